@@ -1,0 +1,130 @@
+#include "platform/canvas.h"
+
+#include <cmath>
+#include <utility>
+
+namespace wyndra::platform {
+namespace {
+
+int round_to_pixel(double v) {
+  if (!std::isfinite(v)) return 0;
+  if (v > 1e9) return 1000000000;
+  if (v < -1e9) return -1000000000;
+  return static_cast<int>(std::lround(v));
+}
+
+}  // namespace
+
+void Canvas::set_window(double origin_x, double origin_y, double extent_x, double extent_y) {
+  win_org_x_ = origin_x;
+  win_org_y_ = origin_y;
+  win_ext_x_ = extent_x == 0 ? 1 : extent_x;
+  win_ext_y_ = extent_y == 0 ? 1 : extent_y;
+}
+
+void Canvas::set_viewport(int origin_x, int origin_y, int extent_x, int extent_y) {
+  vp_org_x_ = origin_x;
+  vp_org_y_ = origin_y;
+  vp_ext_x_ = extent_x == 0 ? 1 : extent_x;
+  vp_ext_y_ = extent_y == 0 ? 1 : extent_y;
+}
+
+Point Canvas::to_device(double x, double y) const {
+  return {round_to_pixel((x - win_org_x_) * vp_ext_x_ / win_ext_x_ + vp_org_x_),
+          round_to_pixel((y - win_org_y_) * vp_ext_y_ / win_ext_y_ + vp_org_y_)};
+}
+
+void Canvas::to_world(int device_x, int device_y, double& x, double& y) const {
+  x = (device_x - vp_org_x_) * win_ext_x_ / vp_ext_x_ + win_org_x_;
+  y = (device_y - vp_org_y_) * win_ext_y_ / vp_ext_y_ + win_org_y_;
+}
+
+void Canvas::select_pen(Colour colour, int width) {
+  pen_ = colour;
+  pen_width_ = width < 1 ? 1 : width;
+  path_open_ = false;
+}
+
+void Canvas::move_to(double x, double y) {
+  current_ = to_device(x, y);
+  path_open_ = false;
+}
+
+void Canvas::line_to(double x, double y) {
+  const Point p = to_device(x, y);
+  if (!path_open_) {
+    CanvasItem item;
+    item.kind = CanvasItem::Kind::polyline;
+    item.points = {current_};
+    item.pen = pen_;
+    item.pen_width = pen_width_;
+    items_.push_back(std::move(item));
+    path_open_ = true;
+  }
+  items_.back().points.push_back(p);
+  current_ = p;
+}
+
+void Canvas::polyline(const std::vector<double>& xy) {
+  if (xy.size() < 4) return;
+  move_to(xy[0], xy[1]);
+  for (std::size_t i = 2; i + 1 < xy.size(); i += 2) line_to(xy[i], xy[i + 1]);
+  path_open_ = false;
+}
+
+void Canvas::polygon(const std::vector<double>& xy, bool filled) {
+  CanvasItem item;
+  item.kind = CanvasItem::Kind::polygon;
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) item.points.push_back(to_device(xy[i], xy[i + 1]));
+  item.pen = pen_;
+  item.pen_width = pen_width_;
+  item.filled = filled;
+  item.fill = brush_;
+  items_.push_back(std::move(item));
+  path_open_ = false;
+}
+
+void Canvas::rectangle(double x1, double y1, double x2, double y2, bool filled) {
+  CanvasItem item;
+  item.kind = CanvasItem::Kind::rectangle;
+  item.points = {to_device(x1, y1), to_device(x2, y2)};
+  item.pen = pen_;
+  item.pen_width = pen_width_;
+  item.filled = filled;
+  item.fill = brush_;
+  items_.push_back(std::move(item));
+  path_open_ = false;
+}
+
+void Canvas::marker(double x, double y, int half, Colour colour, bool filled) {
+  const Point c = to_device(x, y);
+  CanvasItem item;
+  item.kind = CanvasItem::Kind::rectangle;
+  item.points = {{c.x - half, c.y - half}, {c.x + half, c.y + half}};
+  item.pen = colour;
+  item.filled = filled;
+  item.fill = colour;
+  items_.push_back(std::move(item));
+  path_open_ = false;
+}
+
+void Canvas::text_out(double x, double y, std::string text) {
+  CanvasItem item;
+  item.kind = CanvasItem::Kind::text;
+  item.points = {to_device(x, y)};
+  item.pen = text_colour_;
+  item.text = std::move(text);
+  items_.push_back(std::move(item));
+  path_open_ = false;
+}
+
+void Canvas::clear() {
+  items_.clear();
+  path_open_ = false;
+}
+
+void Canvas::invalidate() {
+  if (on_invalidate) on_invalidate();
+}
+
+}  // namespace wyndra::platform

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace wyndra::platform {
+
+// Windows colour value: red in the low byte, then green, then blue.
+using Colour = std::uint32_t;
+constexpr Colour rgb(int r, int g, int b) {
+  return static_cast<Colour>((r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16));
+}
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// One retained drawing primitive, in device (client) pixels.
+struct CanvasItem {
+  enum class Kind { polyline, polygon, rectangle, text };
+  Kind kind = Kind::polyline;
+  std::vector<Point> points;  // polyline, polygon; rectangle: two corners; text: origin
+  Colour pen = 0;
+  int pen_width = 1;
+  bool filled = false;
+  Colour fill = 0;
+  std::string text;  // UTF-8
+};
+
+// The main window's 2D drawing: a retained list of primitives with a
+// world-to-device mapping. Drawing may happen outside paint; the host shows
+// the list whenever it paints.
+class Canvas {
+ public:
+  // Mapping: device = (world - window_origin) * viewport_extent / window_extent
+  //                   + viewport_origin, per axis (extents may be negative).
+  void set_window(double origin_x, double origin_y, double extent_x, double extent_y);
+  void set_viewport(int origin_x, int origin_y, int extent_x, int extent_y);
+  Point to_device(double x, double y) const;
+  // Inverse mapping, for picks.
+  void to_world(int device_x, int device_y, double& x, double& y) const;
+
+  void select_pen(Colour colour, int width = 1);
+  void select_brush(Colour colour) { brush_ = colour; }
+  void set_text_colour(Colour colour) { text_colour_ = colour; }
+
+  void move_to(double x, double y);
+  void line_to(double x, double y);
+  void polyline(const std::vector<double>& xy);  // x0, y0, x1, y1, ...
+  void polygon(const std::vector<double>& xy, bool filled);
+  void rectangle(double x1, double y1, double x2, double y2, bool filled);
+  // A square marker half pixels wide around a world point.
+  void marker(double x, double y, int half, Colour colour, bool filled);
+  void text_out(double x, double y, std::string text);
+
+  // Erases the drawing (the whole client area back to the background).
+  void clear();
+  const std::vector<CanvasItem>& items() const { return items_; }
+
+  // Asks the host to show the drawing again.
+  void invalidate();
+  std::function<void()> on_invalidate;
+
+  Size client_size;  // kept up to date by the host
+
+ private:
+  double win_org_x_ = 0, win_org_y_ = 0, win_ext_x_ = 1, win_ext_y_ = 1;
+  int vp_org_x_ = 0, vp_org_y_ = 0, vp_ext_x_ = 1, vp_ext_y_ = 1;
+  Colour pen_ = 0;
+  int pen_width_ = 1;
+  Colour brush_ = 0xffffff;
+  Colour text_colour_ = 0;
+  Point current_;
+  bool path_open_ = false;
+  std::vector<CanvasItem> items_;
+};
+
+}  // namespace wyndra::platform

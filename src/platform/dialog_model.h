@@ -1,0 +1,145 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace wyndra::platform {
+
+// Notification codes a dialog's command handler receives with a control id.
+namespace notify {
+inline constexpr int clicked = 0;         // button pressed, check box or radio toggled
+inline constexpr int selection_changed = 1;  // list or combo selection changed
+inline constexpr int double_clicked = 2;  // list entry double-clicked
+inline constexpr int text_changed = 0x300;  // edit text changed by the user
+inline constexpr int position_changed = 0x400;  // track bar moved
+}  // namespace notify
+
+// Standard ids of the buttons that end a dialog.
+inline constexpr int id_ok = 1;
+inline constexpr int id_cancel = 2;
+inline constexpr int id_yes = 6;
+inline constexpr int id_no = 7;
+
+enum class ControlKind {
+  label,
+  edit,
+  multiline_edit,
+  button,
+  default_button,
+  check_box,
+  radio_button,
+  list_box,
+  combo_box,
+  group_box,
+  track_bar,
+  list_view,
+};
+
+// One control of a dialog. Texts are UTF-8. The place is in dialog units; a
+// control with an empty place is laid out by the host in table order.
+struct Control {
+  int id = 0;
+  ControlKind kind = ControlKind::label;
+  std::string caption;                 // label, button or group caption
+  std::string text;                    // edit contents
+  std::vector<std::string> items;      // list, combo and list-view rows
+  std::vector<std::string> columns;    // list-view column captions
+  int selection = -1;                  // list, combo: selected row, -1 none
+  bool checked = false;                // check box, radio button
+  int range_min = 0;                   // track bar
+  int range_max = 100;
+  int position = 0;
+  bool enabled = true;
+  bool visible = true;
+  Rect place;
+};
+
+// A dialog as a model: a numbered table of controls, an init handler and a
+// command handler that receives (control id, notification) like a dialog
+// procedure. Hosts lay the controls out and report user actions through
+// user_*; the handlers change controls through the setters, which tell the
+// host through on_changed.
+class Dialog {
+ public:
+  using InitHandler = std::function<void(Dialog&)>;
+  using CommandHandler = std::function<void(Dialog&, int id, int notification)>;
+
+  Dialog(int number, std::string title);
+
+  int number() const { return number_; }
+  const std::string& title() const { return title_; }
+  void set_title(std::string title);
+
+  Control& add(Control control);
+  std::vector<Control>& controls() { return controls_; }
+  const std::vector<Control>& controls() const { return controls_; }
+  Control* find(int id);
+  const Control* find(int id) const;
+  // The control with this id; an unknown id is a programming error.
+  Control& at(int id);
+  const Control& at(int id) const;
+
+  // Handler-side access.
+  const std::string& text(int id) const { return at(id).text; }
+  void set_text(int id, std::string text);
+  void set_caption(int id, std::string caption);
+  bool checked(int id) const { return at(id).checked; }
+  void set_checked(int id, bool checked);
+  int selection(int id) const { return at(id).selection; }
+  void set_selection(int id, int row);
+  void set_items(int id, std::vector<std::string> items);
+  void set_position(int id, int position);
+  void set_enabled(int id, bool enabled);
+  void set_visible(int id, bool visible);
+
+  InitHandler on_init;
+  CommandHandler on_command;
+  // Called by the setters above so the host can refresh the widget.
+  std::function<void(int id)> on_changed;
+  // Called when the dialog ends, so a host can close a modeless window.
+  std::function<void()> on_end;
+
+  // Ends the dialog with a result (EndDialog / DestroyWindow).
+  void end(int result);
+  bool ended() const { return ended_; }
+  int result() const { return result_; }
+
+  // Host-side: run the init handler; deliver a user action. The user_* calls
+  // store the new value without calling on_changed, then call the handler.
+  void initialise();
+  void command(int id, int notification);
+  void user_set_text(int id, std::string text);
+  void user_click(int id);
+  void user_check(int id, bool checked);
+  void user_select(int id, int row);
+  void user_move(int id, int position);
+
+  // The position the user left the dialog at, for hosts that remember it.
+  Rect placement;
+
+ private:
+  void changed(int id);
+
+  int number_;
+  std::string title_;
+  std::vector<Control> controls_;
+  bool ended_ = false;
+  int result_ = 0;
+};
+
+// Running dialogs: modal ones return their result; modeless ones stay open
+// beside the main window until they end themselves.
+class DialogHost {
+ public:
+  virtual ~DialogHost() = default;
+  virtual int run_modal(Dialog& dialog) = 0;
+  virtual void open_modeless(std::shared_ptr<Dialog> dialog) = 0;
+  // The warning box: text and caption, an exclamation icon and OK.
+  virtual void message_box(const std::string& text, const std::string& caption) = 0;
+};
+
+}  // namespace wyndra::platform

@@ -1,0 +1,63 @@
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+
+#include "platform/fake/fake_host.h"
+
+namespace wyndra::platform::fake {
+
+struct FakeGlWindow::Context {
+  OSMesaContext context = nullptr;
+  std::vector<std::uint8_t> buffer;
+};
+
+FakeGlWindow::FakeGlWindow() = default;
+
+FakeGlWindow::~FakeGlWindow() { close(); }
+
+bool FakeGlWindow::open(const std::string& window_title, const Rect& placement) {
+  close();
+  title = window_title;
+  size_ = {placement.width() > 0 ? placement.width() : 640,
+           placement.height() > 0 ? placement.height() : 480};
+  auto ctx = std::make_unique<Context>();
+  ctx->context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+  if (!ctx->context) return false;
+  ctx->buffer.assign(static_cast<std::size_t>(size_.width) * size_.height * 4, 0);
+  context_ = std::move(ctx);
+  if (!make_current()) {
+    close();
+    return false;
+  }
+  if (on_resize) on_resize(size_.width, size_.height);
+  return true;
+}
+
+bool FakeGlWindow::is_open() const { return context_ != nullptr; }
+
+void FakeGlWindow::close() {
+  if (!context_) return;
+  OSMesaDestroyContext(context_->context);
+  context_.reset();
+}
+
+bool FakeGlWindow::make_current() {
+  if (!context_) return false;
+  return OSMesaMakeCurrent(context_->context, context_->buffer.data(), GL_UNSIGNED_BYTE,
+                           size_.width, size_.height) == GL_TRUE;
+}
+
+bool FakeGlWindow::read_pixels(std::vector<std::uint8_t>& rgba, Size& size) {
+  if (!make_current()) return false;
+  glFinish();
+  size = size_;
+  rgba.assign(static_cast<std::size_t>(size_.width) * size_.height * 4, 0);
+  glReadPixels(0, 0, size_.width, size_.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return glGetError() == GL_NO_ERROR;
+}
+
+void FakeGlWindow::request_paint() {
+  if (!make_current()) return;
+  if (on_paint) on_paint();
+}
+
+}  // namespace wyndra::platform::fake

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace wyndra::platform::fake {
+
+// Records the text window: the raw writes and the lines they make
+// (CR LF ends a line, NUL units are dropped, UTF-16 becomes UTF-8).
+class FakeTextWindow : public TextWindow {
+ public:
+  bool write_bytes(std::string_view bytes) override;
+  bool write_units(std::u16string_view units) override;
+  std::vector<std::string> lines() const;
+  std::string raw;  // every write as bytes (UTF-16 units below 256 as one byte)
+  std::vector<std::u16string> unit_writes;
+  bool broken = false;  // simulates a text window that cannot be written
+
+ private:
+  std::vector<std::string> complete_;
+  std::string partial_;
+  void add(std::string_view text);
+};
+
+// Answers modal dialogs from a queue of scripts and records message boxes.
+class FakeDialogs : public DialogHost {
+ public:
+  using Script = std::function<void(Dialog&)>;
+  // The next modal dialog runs this script after its init handler; the script
+  // drives it by id (dialog.user_set_text, user_click, ...) and must end it.
+  void queue(Script script) { scripts_.push_back(std::move(script)); }
+  std::size_t pending() const { return scripts_.size(); }
+
+  int run_modal(Dialog& dialog) override;
+  void open_modeless(std::shared_ptr<Dialog> dialog) override;
+  void message_box(const std::string& text, const std::string& caption) override;
+
+  struct Box {
+    std::string text;
+    std::string caption;
+  };
+  std::vector<Box> boxes;
+  std::vector<int> shown;  // dialog numbers in the order they ran
+  std::vector<std::shared_ptr<Dialog>> modeless;
+  // A dialog with no script left, or left open by its script, ends with this.
+  int unscripted_result = id_cancel;
+  std::vector<std::string> faults;  // scripting mistakes, for tests to assert empty
+
+ private:
+  std::deque<Script> scripts_;
+};
+
+class FakeFileChooser : public FileChooser {
+ public:
+  void queue(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
+  std::optional<std::string> choose(const FileRequest& request) override;
+  std::vector<FileRequest> requests;
+
+ private:
+  std::deque<std::optional<std::string>> answers_;
+};
+
+class FakeMainWindow : public MainWindow {
+ public:
+  void create(const std::string& title, MainWindowEvents& events) override;
+  void set_title(const std::string& title) override { title_ = title; }
+  void set_menu(const MenuBar& menu) override { menu_ = menu; ++menu_updates; }
+  Canvas& canvas() override { return canvas_; }
+  void destroy() override;
+  bool exists() const override { return exists_; }
+
+  const std::string& title() const { return title_; }
+  const MenuBar& menu() const { return menu_; }
+  MainWindowEvents* events() const { return events_; }
+  int menu_updates = 0;
+  int invalidations = 0;
+
+ private:
+  std::string title_;
+  MenuBar menu_;
+  Canvas canvas_;
+  MainWindowEvents* events_ = nullptr;
+  bool exists_ = false;
+};
+
+// A 3D window rendered off screen by Mesa, so GL tests need no display.
+class FakeGlWindow : public GlWindow {
+ public:
+  FakeGlWindow();
+  ~FakeGlWindow() override;
+  bool open(const std::string& title, const Rect& placement) override;
+  bool is_open() const override;
+  void close() override;
+  bool make_current() override;
+  void swap_buffers() override { ++swaps; }
+  Size size() const override { return size_; }
+  bool read_pixels(std::vector<std::uint8_t>& rgba, Size& size) override;
+  void request_paint() override;
+  int swaps = 0;
+  std::string title;
+
+ private:
+  struct Context;
+  std::unique_ptr<Context> context_;
+  Size size_;
+};
+
+class FakeProcesses : public Processes {
+ public:
+  int start(const std::vector<std::string>& argv, bool wait) override;
+  std::vector<std::vector<std::string>> started;
+  int result = 0;
+};
+
+class FakeSystem : public SystemServices {
+ public:
+  DateTime local_time() override { return now; }
+  double monotonic_seconds() override { return seconds; }
+  void sleep_ms(int milliseconds) override { seconds += milliseconds / 1000.0; }
+  std::string user_name() override { return user; }
+  std::optional<std::string> environment(const std::string& name) override;
+  Size screen_size() override { return screen; }
+  std::optional<Rect> window_rect(WindowId window) override;
+  void set_window_rect(WindowId window, const Rect& rect) override { rects[window] = rect; }
+  void beep(int frequency_hz, int duration_ms) override;
+
+  DateTime now{2026, 12, 14, 9, 30, 0, 0, 1};
+  double seconds = 0;
+  std::string user = "tester";
+  Size screen{1900, 1200};
+  std::map<std::string, std::string> env;
+  std::map<WindowId, Rect> rects;
+  struct BeepCall {
+    int frequency;
+    int duration;
+  };
+  std::vector<BeepCall> beeps;
+};
+
+// Serves files from a map of address to contents; an unknown address fails.
+// With use_network set it downloads for real (tests on loopback).
+class FakeDownloader : public Downloader {
+ public:
+  bool download(const std::string& url, const std::string& path) override;
+  std::map<std::string, std::string> pages;
+  bool use_network = false;
+  std::vector<std::string> requests;
+};
+
+class FakeHost : public Host {
+ public:
+  TextWindow& text_window() override { return text; }
+  DialogHost& dialogs() override { return dialog_host; }
+  FileChooser& file_chooser() override { return files; }
+  MainWindow& main_window() override { return window; }
+  GlWindow& gl_window() override { return gl; }
+  Processes& processes() override { return process_host; }
+  SystemServices& system() override { return sys; }
+  Downloader& downloader() override { return web; }
+  // Runs the queued commands through the main window, then returns.
+  int run_message_loop() override;
+  void quit(int status) override;
+  void process_events() override {}
+
+  // Commands the message loop delivers to the main window, in order.
+  std::deque<int> posted_commands;
+  bool quit_requested = false;
+  int exit_status = 0;
+
+  FakeTextWindow text;
+  FakeDialogs dialog_host;
+  FakeFileChooser files;
+  FakeMainWindow window;
+  FakeGlWindow gl;
+  FakeProcesses process_host;
+  FakeSystem sys;
+  FakeDownloader web;
+};
+
+}  // namespace wyndra::platform::fake

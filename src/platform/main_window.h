@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/canvas.h"
+#include "platform/menu_model.h"
+
+namespace wyndra::platform {
+
+// What the host delivers to the system's main window procedure.
+class MainWindowEvents {
+ public:
+  virtual ~MainWindowEvents() = default;
+  virtual void on_command(int command) = 0;
+  virtual void on_paint() = 0;
+  virtual void on_size(int width, int height) = 0;
+  virtual void on_mouse_release(int button, int x, int y) = 0;
+  // The user asks to close the main window; the procedure decides.
+  virtual void on_close_request() = 0;
+};
+
+// The main window as the system sees it.
+class MainWindow {
+ public:
+  virtual ~MainWindow() = default;
+  virtual void create(const std::string& title, MainWindowEvents& events) = 0;
+  virtual void set_title(const std::string& title) = 0;
+  // The menu bar changed: show it again.
+  virtual void set_menu(const MenuBar& menu) = 0;
+  virtual Canvas& canvas() = 0;
+  virtual void destroy() = 0;
+  virtual bool exists() const = 0;
+};
+
+}  // namespace wyndra::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "analysis/analysis_state.h"
+#include "designs/design_state.h"
+#include "graphics/graphics_state.h"
+#include "mandrel/mandrel_state.h"
+#include "path/path_state.h"
+#include "payout/payout_state.h"
+#include "platform/host.h"
+#include "post/post_state.h"
+#include "shell/shell_state.h"
+
+namespace wyndra {
+
+// The one session of a run: the host through which it reaches the user and the
+// OS, and the shared tables of every subsystem. Routines receive what they
+// need from it; a test makes a fresh one.
+struct Session {
+  explicit Session(platform::Host& host_) : host(host_) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  platform::Host& host;
+  ShellState shell;
+  MandrelState mandrel;
+  PathState path;
+  PayoutState payout;
+  PostState post;
+  DesignState designs;
+  GraphicsState graphics;
+  AnalysisState analysis;
+};
+
+}  // namespace wyndra
