@@ -1,0 +1,122 @@
+#pragma once
+
+// List-directed (free-form) input as Fortran's READ(unit,*) does it. This is the one free-form
+// reader of the system; the readers of mandrel, fibre path, payout and configuration files take
+// their numbers through it.
+//
+// - Values are separated by blanks (also tabs and a CR), a comma with optional blanks around it,
+//   or the end of a line. Two commas in a row, or a comma first in the read, give a null value:
+//   the variable keeps its value. "r*c" stands for r times the value c, "r*" for r null values.
+// - A read continues over following lines until every variable has its value; the rest of the
+//   last line is ignored, so the next read starts on a new line. A slash ends the read early and
+//   leaves the remaining variables unchanged.
+// - Integers take an optional sign and digits only: "3.0" or "1e3" is an error for an integer.
+// - Reals take the Fortran forms 1, 1., .5, 1e3, 1.5D2, 1.5Q2, 1.5+2 (exponent without letter),
+//   -2.5E-01, Inf, Infinity and NaN. A value beyond the double range reads as infinity, one below
+//   it as zero, as gfortran does.
+// - Texts: a word ends at a blank, comma, slash or line end; a text in quotes ('..' or "..") is
+//   taken whole, a doubled quote standing for one, and may continue over lines.
+//
+// A read stops at the first bad value: the variables before it have their values, it and the
+// ones after it are unchanged.
+
+#include <array>
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace wyndra {
+
+// Lines of a text, one at a time, without their line ends. A returned view stays valid until the
+// next call.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // nullopt at the end of the text.
+  virtual std::optional<std::string_view> next_line() = 0;
+};
+
+// The lines of a text held in memory; LF or CR LF line ends. A last line without a line end is a
+// line; an empty text has none.
+class TextLines : public LineSource {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  std::optional<std::string_view> next_line() override;
+  // How many lines have been handed out: the number of the last line read.
+  std::size_t line_number() const { return line_number_; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t line_number_ = 0;
+};
+
+// The lines of a stream; LF or CR LF line ends.
+class StreamLines : public LineSource {
+ public:
+  explicit StreamLines(std::istream& in) : in_(in) {}
+  std::optional<std::string_view> next_line() override;
+  std::size_t line_number() const { return line_number_; }
+
+ private:
+  std::istream& in_;
+  std::string line_;
+  std::size_t line_number_ = 0;
+};
+
+enum class ReadStatus {
+  ok,           // every variable read, or the read ended at a slash
+  end_of_file,  // the lines ran out before any value or null value (blank lines, or none at all)
+  error,        // a bad value, or the lines ran out inside the read
+};
+
+// A variable that a read fills: an integer, a real or a text.
+class ValueRef {
+ public:
+  ValueRef(int& v) : kind_(Kind::int32), target_(&v) {}
+  ValueRef(long long& v) : kind_(Kind::int64), target_(&v) {}
+  ValueRef(float& v) : kind_(Kind::real32), target_(&v) {}
+  ValueRef(double& v) : kind_(Kind::real64), target_(&v) {}
+  ValueRef(std::string& v) : kind_(Kind::text), target_(&v) {}
+
+  // Stores the value written as `token` (the contents, for a quoted text). False when the token
+  // is not a value of this variable's kind; the variable is then unchanged.
+  bool assign(std::string_view token, bool quoted) const;
+
+ private:
+  enum class Kind { int32, int64, real32, real64, text };
+  Kind kind_;
+  void* target_;
+};
+
+class FreeFormReader {
+ public:
+  explicit FreeFormReader(LineSource& lines) : lines_(lines) {}
+
+  // Reads the variables from the next line on. read() with no variable skips one line. The
+  // reader keeps no line between reads, so a caller may take lines from the same source directly
+  // (for a line of text read whole) between two reads.
+  template <class... T>
+  ReadStatus read(T&... variables) {
+    const std::array<ValueRef, sizeof...(T)> refs{ValueRef(variables)...};
+    return read_list(refs);
+  }
+  ReadStatus read_list(std::span<const ValueRef> variables);
+
+ private:
+  LineSource& lines_;
+};
+
+// The variables read from one line of text, e.g. parse_free_form("1 2.5 abc", n, x, s). A line
+// holding fewer values than variables (and no slash) is an error; a blank line is end_of_file.
+ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef> variables);
+template <class... T>
+ReadStatus parse_free_form(std::string_view line, T&... variables) {
+  const std::array<ValueRef, sizeof...(T)> refs{ValueRef(variables)...};
+  return parse_free_form_list(line, refs);
+}
+
+}  // namespace wyndra

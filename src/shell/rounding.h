@@ -1,0 +1,28 @@
+#pragma once
+
+#include <climits>
+#include <cmath>
+
+namespace wyndra {
+
+// Real-to-integer rounding of the whole system: halves go away from zero (2.5 -> 3, -2.5 -> -3).
+// Values beyond the range of long long give its nearest limit, NaN gives 0, so that a bad input
+// value never becomes undefined behaviour.
+inline long long round_half_away(double x) {
+  if (std::isnan(x)) return 0;
+  // 2^63 is exact in double; everything below it converts without overflow.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (x >= kLimit) return LLONG_MAX;
+  if (x < -kLimit) return LLONG_MIN;
+  return std::llround(x);
+}
+
+// Fortran NINT for a default integer: round_half_away clamped to the range of int.
+inline int nint(double x) {
+  const long long r = round_half_away(x);
+  if (r > INT_MAX) return INT_MAX;
+  if (r < INT_MIN) return INT_MIN;
+  return static_cast<int>(r);
+}
+
+}  // namespace wyndra
