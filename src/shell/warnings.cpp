@@ -1,0 +1,36 @@
+#include "shell/warnings.h"
+
+#include <cerrno>
+
+#include "platform/text_encoding.h"
+#include "shell/catalogue.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+
+namespace wyndra {
+
+void warning_box_by_number(Session& session, int n) {
+  console_write_msg(session, n);
+  session.host.dialogs().message_box(get_message_utf8(session, n), get_message_utf8(session, 311));
+}
+
+void show_error_text(Session& session, std::string_view text) {
+  // The caller's text goes to the text window as it stands, blanks and all.
+  if (!text.empty()) {
+    std::u16string line = platform::latin1_to_utf16(text);
+    if (!(line.size() >= 2 && line.ends_with(u"\r\n"))) {
+      line += u"\r\n";
+      line.push_back(u'\0');
+    }
+    if (!session.host.text_window().write_units(line)) set_os_error(session, EIO);
+  }
+  const std::string_view shown = text.substr(0, text.find('\0'));
+  session.host.dialogs().message_box(platform::latin1_to_utf8(shown),
+                                     get_message_utf8(session, 311));
+}
+
+void warning_beep(Session& session) {
+  if (session.post.beep_off != 1) session.host.system().beep(1500, 100);
+}
+
+}  // namespace wyndra

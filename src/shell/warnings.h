@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace wyndra {
+
+struct Session;
+
+// Echoes message n to the text window, then shows it in the warning box
+// captioned by message 311. Nothing is echoed for n <= 0.
+void warning_box_by_number(Session& session, int n);
+// Echoes a text the caller built (8-bit) and shows it in the warning box.
+void show_error_text(Session& session, std::string_view text);
+// The warning beep callers sound before a box: 1500 Hz for 100 ms, unless
+// the machine configuration silenced warnings.
+void warning_beep(Session& session);
+
+}  // namespace wyndra
