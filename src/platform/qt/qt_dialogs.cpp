@@ -1,0 +1,532 @@
+#include "platform/qt/qt_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace wyndra::platform::qt {
+namespace {
+
+QString from_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QStringList from_utf8(const std::vector<std::string>& items) {
+  QStringList out;
+  out.reserve(static_cast<qsizetype>(items.size()));
+  for (const auto& s : items) out << from_utf8(s);
+  return out;
+}
+
+// Static texts show '&' as Windows does: "&&" is one ampersand, a single one
+// marks the mnemonic and is not shown.
+QString label_text(const std::string& caption) {
+  const QString in = from_utf8(caption);
+  QString out;
+  out.reserve(in.size());
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    if (in[i] == u'&') {
+      if (i + 1 < in.size() && in[i + 1] == u'&') {
+        out += u'&';
+        ++i;
+      }
+      continue;
+    }
+    out += in[i];
+  }
+  return out;
+}
+
+bool has_place(const Control& c) { return c.place.width() > 0 && c.place.height() > 0; }
+
+bool is_button(ControlKind kind) {
+  return kind == ControlKind::button || kind == ControlKind::default_button;
+}
+
+// Sets a flag for the life of the scope, restoring what it was.
+class Flag {
+ public:
+  explicit Flag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~Flag() { flag_ = old_; }
+  Flag(const Flag&) = delete;
+  Flag& operator=(const Flag&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+QStringList list_texts(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+QStringList combo_texts(const QComboBox* combo) {
+  QStringList out;
+  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+  return out;
+}
+
+// A list-view row holds its columns separated by tabs.
+QStringList view_texts(const QTreeWidget* view) {
+  QStringList out;
+  for (int i = 0; i < view->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = view->topLevelItem(i);
+    QStringList cells;
+    for (int c = 0; c < view->columnCount(); ++c) cells << item->text(c);
+    while (!cells.isEmpty() && cells.back().isEmpty()) cells.pop_back();
+    out << cells.join(u'\t');
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- dialog units ----
+
+DialogUnits::DialogUnits(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int width =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  base_x = std::max(1, (width / 26 + 1) / 2);
+  base_y = std::max(1, metrics.height());
+}
+
+// MulDiv: rounded half away from zero.
+int DialogUnits::x(int units) const { return static_cast<int>(std::lround(units * base_x / 4.0)); }
+int DialogUnits::y(int units) const { return static_cast<int>(std::lround(units * base_y / 8.0)); }
+
+// ---- one dialog ----
+
+DialogWindow::DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive)
+    : QDialog(parent), model_(model), keep_alive_(std::move(keep_alive)) {
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  build();
+}
+
+DialogWindow::~DialogWindow() {
+  model_.on_changed = nullptr;
+  model_.on_end = nullptr;
+}
+
+QWidget* DialogWindow::control_widget(int id) const {
+  const auto& controls = model_.controls();
+  for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i)
+    if (controls[i].id == id) return widgets_[i];
+  return nullptr;
+}
+
+void DialogWindow::build() {
+  setWindowTitle(from_utf8(model_.title()));
+  const auto& controls = model_.controls();
+  const DialogUnits units(font());
+
+  auto* outer = new QVBoxLayout(this);
+  QWidget* area = nullptr;
+  int area_right = 0, area_bottom = 0;
+  for (const Control& c : controls) {
+    if (!has_place(c)) continue;
+    placed_ = true;
+    area_right = std::max(area_right, c.place.right);
+    area_bottom = std::max(area_bottom, c.place.bottom);
+  }
+  if (placed_) {
+    area = new QWidget(this);
+    // Dialog templates leave 7 units of margin round their controls.
+    area->setFixedSize(units.x(area_right + 7), units.y(area_bottom + 7));
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
+  }
+
+  const bool any_stacked =
+      std::any_of(controls.begin(), controls.end(), [](const Control& c) { return !has_place(c); });
+  QVBoxLayout* stack = outer;
+  if (placed_ && any_stacked) {
+    stack = new QVBoxLayout;
+    stack->setContentsMargins(units.x(7), 0, units.x(7), units.y(7));
+    outer->addLayout(stack);
+  }
+  QHBoxLayout* button_row = nullptr;
+  std::vector<QWidget*> group_boxes;
+
+  widgets_.assign(controls.size(), nullptr);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const Control& c = controls[i];
+    const bool placed = has_place(c);
+    QWidget* w = make_widget(i, placed);
+    widgets_[i] = w;
+    if (placed) {
+      w->setParent(area);
+      int height = units.y(c.place.height());
+      // A combo box's place includes its drop-down list.
+      if (c.kind == ControlKind::combo_box) height = w->sizeHint().height();
+      w->setGeometry(units.x(c.place.left), units.y(c.place.top), units.x(c.place.width()), height);
+      if (c.kind == ControlKind::group_box) group_boxes.push_back(w);
+      button_row = nullptr;
+      continue;
+    }
+    if (is_button(c.kind)) {
+      if (!button_row) {
+        button_row = new QHBoxLayout;
+        button_row->addStretch(1);
+        stack->addLayout(button_row);
+      }
+      button_row->addWidget(w);
+    } else {
+      button_row = nullptr;
+      stack->addWidget(w);
+    }
+  }
+  // Group boxes are frames drawn behind the controls placed over them.
+  for (QWidget* g : group_boxes) g->lower();
+  if (!any_stacked) outer->setSizeConstraint(QLayout::SetFixedSize);
+  for (std::size_t i = 0; i < widgets_.size(); ++i) refresh_widget(i);
+}
+
+QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
+  const Control& c = model_.controls()[index];
+  switch (c.kind) {
+    case ControlKind::label: {
+      auto* label = new QLabel(this);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      if (placed) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::edit: {
+      auto* edit = new QLineEdit(this);
+      connect(edit, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+        user(index, [&](Dialog& d, int id) { d.user_set_text(id, text.toStdString()); });
+      });
+      return edit;
+    }
+    case ControlKind::multiline_edit: {
+      auto* edit = new QPlainTextEdit(this);
+      edit->setTabChangesFocus(true);
+      connect(edit, &QPlainTextEdit::textChanged, this, [this, index, edit] {
+        // Multi-line edits hold CR LF line ends, as on Windows.
+        QString text = edit->toPlainText();
+        text.replace(u'\n', QStringLiteral("\r\n"));
+        user(index, [&](Dialog& d, int id) { d.user_set_text(id, text.toStdString()); });
+      });
+      return edit;
+    }
+    case ControlKind::button:
+    case ControlKind::default_button: {
+      auto* button = new QPushButton(this);
+      button->setAutoDefault(true);
+      button->setDefault(c.kind == ControlKind::default_button);
+      connect(button, &QPushButton::clicked, this,
+              [this, index] { user(index, [](Dialog& d, int id) { d.user_click(id); }); });
+      return button;
+    }
+    case ControlKind::check_box: {
+      auto* box = new QCheckBox(this);
+      connect(box, &QCheckBox::clicked, this, [this, index](bool checked) {
+        user(index, [checked](Dialog& d, int id) { d.user_check(id, checked); });
+      });
+      return box;
+    }
+    case ControlKind::radio_button: {
+      auto* radio = new QRadioButton(this);
+      // The procedure checks and unchecks the group through the model.
+      radio->setAutoExclusive(false);
+      connect(radio, &QRadioButton::clicked, this,
+              [this, index] { user(index, [](Dialog& d, int id) { d.user_click(id); }); });
+      return radio;
+    }
+    case ControlKind::list_box: {
+      auto* list = new QListWidget(this);
+      connect(list, &QListWidget::currentRowChanged, this, [this, index](int row) {
+        if (updating_) return;
+        // Delivered after the view finished its own change, since the
+        // procedure may refill the list.
+        QMetaObject::invokeMethod(
+            this, [this, index, row] { user(index, [row](Dialog& d, int id) { d.user_select(id, row); }); },
+            Qt::QueuedConnection);
+      });
+      connect(list, &QListWidget::itemDoubleClicked, this, [this, index] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, index] { user(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); }); },
+            Qt::QueuedConnection);
+      });
+      return list;
+    }
+    case ControlKind::combo_box: {
+      auto* combo = new QComboBox(this);
+      connect(combo, &QComboBox::activated, this, [this, index](int row) {
+        if (updating_) return;
+        QMetaObject::invokeMethod(
+            this, [this, index, row] { user(index, [row](Dialog& d, int id) { d.user_select(id, row); }); },
+            Qt::QueuedConnection);
+      });
+      return combo;
+    }
+    case ControlKind::group_box: {
+      auto* group = new QGroupBox(this);
+      if (!placed) {
+        // Stacked, it is a heading over the controls that follow.
+        group->setFlat(true);
+        group->setFixedHeight(group->fontMetrics().height() + 4);
+      }
+      return group;
+    }
+    case ControlKind::track_bar: {
+      auto* slider = new QSlider(Qt::Horizontal, this);
+      connect(slider, &QSlider::valueChanged, this, [this, index](int value) {
+        user(index, [value](Dialog& d, int id) { d.user_move(id, value); });
+      });
+      return slider;
+    }
+    case ControlKind::list_view: {
+      auto* view = new QTreeWidget(this);
+      view->setRootIsDecorated(false);
+      view->setUniformRowHeights(true);
+      view->setSelectionMode(QAbstractItemView::SingleSelection);
+      connect(view, &QTreeWidget::currentItemChanged, this, [this, index, view](QTreeWidgetItem* item) {
+        if (updating_) return;
+        const int row = item ? view->indexOfTopLevelItem(item) : -1;
+        QMetaObject::invokeMethod(
+            this, [this, index, row] { user(index, [row](Dialog& d, int id) { d.user_select(id, row); }); },
+            Qt::QueuedConnection);
+      });
+      connect(view, &QTreeWidget::itemDoubleClicked, this, [this, index] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, index] { user(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); }); },
+            Qt::QueuedConnection);
+      });
+      return view;
+    }
+  }
+  return new QWidget(this);
+}
+
+void DialogWindow::user(std::size_t index, const std::function<void(Dialog&, int)>& action) {
+  if (updating_ || index >= model_.controls().size()) return;
+  action(model_, model_.controls()[index].id);
+  if (index < widgets_.size() && index < model_.controls().size()) refresh_widget(index);
+}
+
+void DialogWindow::refresh(int id) {
+  if (id == 0) setWindowTitle(from_utf8(model_.title()));
+  const auto& controls = model_.controls();
+  for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i)
+    if (controls[i].id == id) refresh_widget(i);
+}
+
+void DialogWindow::refresh_widget(std::size_t index) {
+  const Flag guard(updating_);
+  const Control& c = model_.controls()[index];
+  QWidget* w = widgets_[index];
+  if (!w) return;
+  switch (c.kind) {
+    case ControlKind::label:
+      static_cast<QLabel*>(w)->setText(label_text(c.caption));
+      break;
+    case ControlKind::edit: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      const QString text = from_utf8(c.text);
+      if (edit->text() != text) edit->setText(text);
+      break;
+    }
+    case ControlKind::multiline_edit: {
+      auto* edit = static_cast<QPlainTextEdit*>(w);
+      QString text = from_utf8(c.text);
+      text.remove(u'\r');
+      if (edit->toPlainText() != text) edit->setPlainText(text);
+      break;
+    }
+    case ControlKind::button:
+    case ControlKind::default_button:
+      static_cast<QPushButton*>(w)->setText(from_utf8(c.caption));
+      break;
+    case ControlKind::check_box:
+    case ControlKind::radio_button: {
+      auto* button = static_cast<QAbstractButton*>(w);
+      button->setText(from_utf8(c.caption));
+      button->setChecked(c.checked);
+      break;
+    }
+    case ControlKind::list_box: {
+      auto* list = static_cast<QListWidget*>(w);
+      const QStringList items = from_utf8(c.items);
+      if (list_texts(list) != items) {
+        list->clear();
+        list->addItems(items);
+      }
+      if (list->currentRow() != c.selection) list->setCurrentRow(c.selection);
+      if (c.selection < 0) list->clearSelection();
+      break;
+    }
+    case ControlKind::combo_box: {
+      auto* combo = static_cast<QComboBox*>(w);
+      const QStringList items = from_utf8(c.items);
+      if (combo_texts(combo) != items) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      combo->setCurrentIndex(c.selection);
+      break;
+    }
+    case ControlKind::group_box:
+      static_cast<QGroupBox*>(w)->setTitle(from_utf8(c.caption));
+      break;
+    case ControlKind::track_bar: {
+      auto* slider = static_cast<QSlider*>(w);
+      slider->setRange(c.range_min, c.range_max);
+      slider->setValue(c.position);
+      break;
+    }
+    case ControlKind::list_view: {
+      auto* view = static_cast<QTreeWidget*>(w);
+      const QStringList columns = from_utf8(c.columns);
+      const int column_count = std::max<int>(1, static_cast<int>(columns.size()));
+      if (view->columnCount() != column_count) view->setColumnCount(column_count);
+      view->setHeaderHidden(columns.isEmpty());
+      if (!columns.isEmpty()) view->setHeaderLabels(columns);
+      const QStringList rows = from_utf8(c.items);
+      if (view_texts(view) != rows) {
+        view->clear();
+        QList<QTreeWidgetItem*> items;
+        for (const QString& row : rows) items << new QTreeWidgetItem(row.split(u'\t'));
+        view->addTopLevelItems(items);
+      }
+      QTreeWidgetItem* wanted = c.selection >= 0 ? view->topLevelItem(c.selection) : nullptr;
+      if (view->currentItem() != wanted) view->setCurrentItem(wanted);
+      if (!wanted) view->clearSelection();
+      break;
+    }
+  }
+  w->setEnabled(c.enabled);
+  w->setHidden(!c.visible);
+}
+
+void DialogWindow::remember_placement() {
+  if (!isVisible()) return;
+  const QRect g = frameGeometry();
+  model_.placement = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void DialogWindow::finish() {
+  remember_placement();
+  if (keep_alive_) {
+    hide();
+    deleteLater();
+  } else {
+    done(model_.result());
+  }
+}
+
+// Escape and the close box: IDCANCEL to the procedure, which decides.
+void DialogWindow::reject() { model_.command(id_cancel, notify::clicked); }
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() == Qt::NoModifier ||
+                      (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter));
+  if (enter) {
+    for (QPushButton* button : findChildren<QPushButton*>())
+      if (button->isDefault() && button->isVisible()) return QDialog::keyPressEvent(event);
+    // No default button: Enter is IDOK, as in a Windows dialog.
+    if (const Control* ok = model_.find(id_ok); ok && is_button(ok->kind)) {
+      if (ok->enabled) model_.user_click(id_ok);
+    } else {
+      model_.command(id_ok, notify::clicked);
+    }
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// ---- the host side ----
+
+namespace {
+
+void place_at(DialogWindow& window, const Rect& placement) {
+  if (placement.width() > 0 && placement.height() > 0) window.move(placement.left, placement.top);
+}
+
+}  // namespace
+
+QtDialogs::~QtDialogs() { close_all(); }
+
+QWidget* QtDialogs::parent() const {
+  QWidget* p = parent_ ? parent_() : nullptr;
+  return p && p->isVisible() ? p : nullptr;
+}
+
+int QtDialogs::run_modal(Dialog& dialog) {
+  // On the heap and watched: a parent window destroyed meanwhile takes it along.
+  QPointer<DialogWindow> window = new DialogWindow(dialog, parent());
+  struct Detach {
+    Dialog& d;
+    QPointer<DialogWindow>& w;
+    ~Detach() {
+      d.on_changed = nullptr;
+      d.on_end = nullptr;
+      delete w.data();
+    }
+  } detach{dialog, window};
+  dialog.on_changed = [window](int id) {
+    if (window) window->refresh(id);
+  };
+  dialog.on_end = [window] {
+    if (window) window->finish();
+  };
+  place_at(*window, dialog.placement);
+  dialog.initialise();
+  if (!dialog.ended() && window) window->exec();
+  // The loop was left without the procedure ending the dialog (the program
+  // is quitting): it ends as cancelled.
+  if (!dialog.ended()) dialog.end(id_cancel);
+  return dialog.result();
+}
+
+void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
+  Dialog& model = *dialog;
+  auto* window = new DialogWindow(model, parent(), std::move(dialog));
+  window->setModal(false);
+  model.on_changed = [window](int id) { window->refresh(id); };
+  model.on_end = [window] { window->finish(); };
+  place_at(*window, model.placement);
+  modeless_.erase(std::remove(modeless_.begin(), modeless_.end(), nullptr), modeless_.end());
+  modeless_.emplace_back(window);
+  model.initialise();
+  if (!model.ended()) window->show();
+}
+
+void QtDialogs::message_box(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Warning, from_utf8(caption), from_utf8(text), QMessageBox::Ok, parent());
+  box.exec();
+}
+
+std::vector<DialogWindow*> QtDialogs::modeless() const {
+  std::vector<DialogWindow*> out;
+  for (const auto& w : modeless_)
+    if (w && w->isVisible()) out.push_back(w.data());
+  return out;
+}
+
+void QtDialogs::close_all() {
+  for (auto& w : modeless_) delete w.data();
+  modeless_.clear();
+}
+
+}  // namespace wyndra::platform::qt

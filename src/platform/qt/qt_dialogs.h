@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/dialog_model.h"
+
+namespace wyndra::platform::qt {
+
+// Dialog units to pixels for a font, as Windows converts them: the average
+// character width of the alphabet over 4 horizontally, the font height over 8
+// vertically.
+struct DialogUnits {
+  explicit DialogUnits(const QFont& font);
+  int x(int units) const;
+  int y(int units) const;
+  int base_x = 0;
+  int base_y = 0;
+};
+
+// One dialog on screen: the widgets laid out from the model's table. Controls
+// with a place are put at it (dialog units); the others are stacked below in
+// table order. User actions go to the model's user_* calls, the model's
+// setters come back through on_changed and refresh the widgets.
+class DialogWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  // keep_alive holds a modeless dialog's model for the life of the window.
+  DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive = nullptr);
+  ~DialogWindow() override;
+
+  Dialog& model() { return model_; }
+  // The widget of the control with this id (the first such), or nullptr.
+  QWidget* control_widget(int id) const;
+  // Brings every widget of this id (0 also: the title) up to the model.
+  void refresh(int id);
+  // The model ended: remember the placement and close.
+  void finish();
+
+ protected:
+  void reject() override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void build();
+  QWidget* make_widget(std::size_t index, bool placed);
+  void refresh_widget(std::size_t index);
+  void remember_placement();
+  // Runs a user action unless the widgets are being refreshed, then brings the
+  // control back to the model (the procedure may have refused the change).
+  void user(std::size_t index, const std::function<void(Dialog&, int)>& action);
+
+  Dialog& model_;
+  std::shared_ptr<Dialog> keep_alive_;
+  std::vector<QWidget*> widgets_;  // parallel to the model's controls
+  bool updating_ = false;
+  bool placed_ = false;
+};
+
+// Runs dialogs as Qt windows, the warning box as a QMessageBox.
+class QtDialogs : public DialogHost {
+ public:
+  explicit QtDialogs(std::function<QWidget*()> parent) : parent_(std::move(parent)) {}
+  ~QtDialogs() override;
+
+  int run_modal(Dialog& dialog) override;
+  void open_modeless(std::shared_ptr<Dialog> dialog) override;
+  void message_box(const std::string& text, const std::string& caption) override;
+
+  // The modeless dialogs still open.
+  std::vector<DialogWindow*> modeless() const;
+  // Destroys every modeless dialog window (their models do not end).
+  void close_all();
+
+ private:
+  QWidget* parent() const;
+  std::function<QWidget*()> parent_;
+  std::vector<QPointer<DialogWindow>> modeless_;
+};
+
+}  // namespace wyndra::platform::qt

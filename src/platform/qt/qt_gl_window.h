@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QOpenGLWidget>
+#include <QPointer>
+
+#include "platform/gl_window.h"
+
+namespace wyndra::platform::qt {
+
+class QtGlWindow;
+
+// The 3D window's widget. It draws into its own framebuffer object, which
+// keeps the frame between paints, so the system may draw outside paint and
+// read the frame back at any time.
+class GlView : public QOpenGLWidget {
+  Q_OBJECT
+
+ public:
+  explicit GlView(QtGlWindow& owner);
+
+ protected:
+  void initializeGL() override {}
+  void resizeGL(int width, int height) override;
+  void paintGL() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QtGlWindow& owner_;
+};
+
+// The 3D window: a top-level QOpenGLWidget with an OpenGL compatibility
+// context and a 24-bit depth buffer. swap_buffers shows the frame drawn.
+class QtGlWindow : public GlWindow {
+ public:
+  QtGlWindow() = default;
+  ~QtGlWindow() override;
+  QtGlWindow(const QtGlWindow&) = delete;
+  QtGlWindow& operator=(const QtGlWindow&) = delete;
+
+  bool open(const std::string& title, const Rect& placement) override;
+  bool is_open() const override { return view_ != nullptr; }
+  void close() override;
+  bool make_current() override;
+  void swap_buffers() override;
+  Size size() const override;
+  bool read_pixels(std::vector<std::uint8_t>& rgba, Size& size) override;
+  void request_paint() override;
+
+  GlView* widget() const { return view_; }
+
+ private:
+  friend class GlView;
+  void resized();
+  void painted_by_qt();
+  void closed_by_user();
+
+  QPointer<GlView> view_;
+  bool in_paint_ = false;
+  bool needs_paint_ = true;  // the framebuffer was (re)made and holds no frame
+};
+
+}  // namespace wyndra::platform::qt

@@ -1,0 +1,226 @@
+#include "platform/qt/qt_main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+
+namespace wyndra::platform::qt {
+namespace {
+
+QColor colour_of(Colour c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+
+QString from_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QPen pen_of(const CanvasItem& item) {
+  QPen pen(colour_of(item.pen));
+  pen.setWidth(std::max(1, item.pen_width));
+  // Wide pens are geometric pens with round ends and joins, as GDI draws them.
+  if (item.pen_width > 1) {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  return pen;
+}
+
+QPolygon polygon_of(const std::vector<Point>& points) {
+  QPolygon out;
+  out.reserve(static_cast<qsizetype>(points.size()));
+  for (const Point& p : points) out << QPoint(p.x, p.y);
+  return out;
+}
+
+}  // namespace
+
+void paint_canvas(QPainter& painter, const Canvas& canvas) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  for (const CanvasItem& item : canvas.items()) {
+    switch (item.kind) {
+      case CanvasItem::Kind::polyline:
+        if (item.points.size() < 2) break;
+        painter.setPen(pen_of(item));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(polygon_of(item.points));
+        break;
+      case CanvasItem::Kind::polygon:
+        if (item.points.size() < 2) break;
+        painter.setPen(pen_of(item));
+        painter.setBrush(item.filled ? QBrush(colour_of(item.fill)) : QBrush(Qt::NoBrush));
+        painter.drawPolygon(polygon_of(item.points));
+        break;
+      case CanvasItem::Kind::rectangle: {
+        if (item.points.size() < 2) break;
+        // GDI's Rectangle covers left..right-1 and top..bottom-1.
+        const int left = std::min(item.points[0].x, item.points[1].x);
+        const int right = std::max(item.points[0].x, item.points[1].x);
+        const int top = std::min(item.points[0].y, item.points[1].y);
+        const int bottom = std::max(item.points[0].y, item.points[1].y);
+        if (item.filled) painter.fillRect(QRect(left, top, right - left, bottom - top), colour_of(item.fill));
+        painter.setPen(pen_of(item));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1)));
+        break;
+      }
+      case CanvasItem::Kind::text: {
+        if (item.points.empty()) break;
+        // The origin is the top left of the text, as TextOut places it.
+        painter.setPen(colour_of(item.pen));
+        const QPoint at(item.points[0].x, item.points[0].y + painter.fontMetrics().ascent());
+        painter.drawText(at, from_utf8(item.text));
+        break;
+      }
+    }
+  }
+}
+
+// ---- the client area ----
+
+CanvasView::CanvasView(QtMainWindow& owner) : owner_(owner) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+  setMouseTracking(false);
+}
+
+void CanvasView::paintEvent(QPaintEvent*) {
+  owner_.painting_ = true;
+  if (owner_.events_) owner_.events_->on_paint();
+  owner_.painting_ = false;
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  paint_canvas(painter, owner_.canvas_);
+}
+
+void CanvasView::resizeEvent(QResizeEvent*) {
+  owner_.canvas_.client_size = {width(), height()};
+  if (owner_.events_) owner_.events_->on_size(width(), height());
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+  int button = 0;
+  if (event->button() == Qt::LeftButton) button = 1;
+  if (event->button() == Qt::RightButton) button = 2;
+  if (button == 0 || !owner_.events_) return;
+  const QPoint at = event->position().toPoint();
+  owner_.events_->on_mouse_release(button, at.x(), at.y());
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  // The procedure decides, and destroys the window itself.
+  event->ignore();
+  if (owner_.events_) owner_.events_->on_close_request();
+}
+
+// ---- the main window ----
+
+QtMainWindow::QtMainWindow() {
+  canvas_.on_invalidate = [this] {
+    if (view_ && !painting_) view_->update();
+  };
+}
+
+QtMainWindow::~QtMainWindow() {
+  canvas_.on_invalidate = nullptr;
+  delete frame_.data();
+  for (auto& frame : retired_) delete frame.data();
+}
+
+void QtMainWindow::create(const std::string& title, MainWindowEvents& events) {
+  title_ = title;
+  events_ = &events;
+  if (!frame_) {
+    frame_ = new MainFrame(*this);
+    view_ = new CanvasView(*this);
+    frame_->setCentralWidget(view_);
+    QSize size(1024, 720);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      size = size.boundedTo(area.size() * 9 / 10);
+      frame_->move(area.topLeft() + QPoint(20, 20));
+    }
+    frame_->resize(size);
+  }
+  frame_->setWindowTitle(from_utf8(title_));
+  build_menu();
+  frame_->show();
+  canvas_.client_size = {view_->width(), view_->height()};
+  if (on_created) on_created();
+}
+
+void QtMainWindow::set_title(const std::string& title) {
+  title_ = title;
+  if (frame_) frame_->setWindowTitle(from_utf8(title_));
+}
+
+void QtMainWindow::set_menu(const MenuBar& menu) {
+  menu_ = menu;
+  build_menu();
+}
+
+void QtMainWindow::post_command(int command) {
+  // Delivered once the menu has closed, like a posted WM_COMMAND; the command
+  // may rebuild the menu that sent it.
+  QMetaObject::invokeMethod(
+      frame_.data(),
+      [this, command] {
+        if (events_) events_->on_command(command);
+      },
+      Qt::QueuedConnection);
+}
+
+void QtMainWindow::add_items(QMenu& menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    if (item.separator) {
+      menu.addSeparator();
+    } else if (item.popup) {
+      QMenu* sub = menu.addMenu(from_utf8(item.caption));
+      sub->menuAction()->setEnabled(item.enabled);
+      add_items(*sub, item.items);
+    } else {
+      QAction* action = menu.addAction(from_utf8(item.caption));
+      action->setEnabled(item.enabled);
+      action->setData(item.command);
+      const int command = item.command;
+      QObject::connect(action, &QAction::triggered, frame_.data(), [this, command] { post_command(command); });
+    }
+  }
+}
+
+void QtMainWindow::build_menu() {
+  if (!frame_) return;
+  // A new bar each time; QMainWindow disposes of the old one.
+  auto* bar = new QMenuBar;
+  for (const MenuItem& top : menu_.popups()) {
+    if (top.separator) continue;
+    if (top.popup) {
+      QMenu* menu = bar->addMenu(from_utf8(top.caption));
+      menu->menuAction()->setEnabled(top.enabled);
+      add_items(*menu, top.items);
+    } else {
+      QAction* action = bar->addAction(from_utf8(top.caption));
+      action->setEnabled(top.enabled);
+      action->setData(top.command);
+      const int command = top.command;
+      QObject::connect(action, &QAction::triggered, frame_.data(), [this, command] { post_command(command); });
+    }
+  }
+  frame_->setMenuBar(bar);
+}
+
+void QtMainWindow::destroy() {
+  events_ = nullptr;
+  if (!frame_) return;
+  MainFrame* frame = frame_.data();
+  frame_ = nullptr;
+  view_ = nullptr;
+  frame->hide();
+  frame->deleteLater();
+  std::erase(retired_, nullptr);
+  retired_.emplace_back(frame);
+}
+
+}  // namespace wyndra::platform::qt

@@ -1,0 +1,51 @@
+#pragma once
+
+// Helpers for the Qt host tests: driving modal windows from inside their loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+
+#include "platform/qt/qt_dialogs.h"
+
+namespace wyndra::platform::qt::testing {
+
+// Runs action on the next modal window once it is up. A watchdog ends the
+// window after ten seconds so a failing test fails instead of hanging.
+inline void when_modal(std::function<void(QWidget*)> action) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    action(modal);
+    QTimer::singleShot(10000, modal, [modal] {
+      ADD_FAILURE() << "modal window left open";
+      if (auto* d = qobject_cast<DialogWindow*>(modal)) {
+        d->model().end(-99);
+      } else if (auto* q = qobject_cast<QDialog*>(modal)) {
+        q->reject();
+      }
+    });
+  });
+  poll->start();
+}
+
+// Lets queued calls and deferred deletions run.
+inline void settle(int ms = 0) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (t.elapsed() < ms);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace wyndra::platform::qt::testing
