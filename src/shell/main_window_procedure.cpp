@@ -1,26 +1,78 @@
 #include "shell/main_window_procedure.h"
 
+#include "graphics/graphics_commands.h"
+#include "path/path_commands.h"
+#include "shell/menu_commands.h"
+#include "shell/profile_paint.h"
 #include "shell/session.h"
+#include "shell/startup.h"
+#include "shell/text_output.h"
 
 namespace wyndra {
+namespace {
 
-void MainWindowProcedure::on_command(int) {}
+constexpr int kStartXDialog = 169;
+constexpr int kViewPanel = 145;
 
-void MainWindowProcedure::on_paint() {}
+}  // namespace
 
-void MainWindowProcedure::on_size(int width, int height) {
-  session_.host.main_window().canvas().client_size = {width, height};
+void MainWindowProcedure::on_command(int command) {
+  dispatch_menu_command(session_, command);
 }
 
-void MainWindowProcedure::on_mouse_release(int, int, int) {}
+void MainWindowProcedure::on_paint() {
+  paint_main_window(session_);
+}
+
+void MainWindowProcedure::on_size(int width, int height) {
+  if (!session_.host.main_window().exists()) return;
+  session_.shell.window.client_rect = {0, 0, width, height};
+}
+
+void MainWindowProcedure::on_mouse_release(int button, int x, int y) {
+  forward_mouse_pick(session_, button, x, y);
+}
 
 void MainWindowProcedure::on_close_request() {
-  // Closing destroys the 3D window, closes the text window, then the main
-  // window; its destruction ends the message loop.
-  auto& host = session_.host;
-  if (host.gl_window().is_open()) host.gl_window().close();
-  host.main_window().destroy();
-  host.quit(0);
+  close_main_window(session_);
+}
+
+void close_main_window(Session& session) {
+  gl_window_destroy(session);
+  open_text_window(session, 0);
+  auto& window = session.host.main_window();
+  if (window.exists()) window.destroy();
+  session.host.quit(0);
+}
+
+void forward_mouse_pick(Session& session, int button, int x, int y) {
+  auto& request = session.shell.window.pick_request;
+  if (request.waiting_dialog != 0 && request.button == button) {
+    ++request.count;
+    request.picked = 1;
+    // A release message carries the position as two unsigned 16-bit words.
+    request.x = x & 0xffff;
+    request.y = y & 0xffff;
+    if (request.waiting_dialog == kStartXDialog)
+      start_x_pick_command(session, request.command, request.x, request.y);
+    else if (request.waiting_dialog == kViewPanel)
+      patch_view_command(session, request.command, request.x, request.y);
+  }
+  cc_GetLastError(session);
+}
+
+void paint_main_window(Session& session) {
+  cc_GetLastError(session);
+  // Painting starts from the background, as the window's erase does.
+  session.host.main_window().canvas().clear();
+  const auto& graphics = session.graphics;
+  if (graphics.display_mode == 1)
+    paint_profiles(session);
+  else if (graphics.display_mode == 2 && graphics.opengl_on == 0)
+    draw_mesh_view_2d(session);
+  else if (graphics.display_mode == 4 && graphics.opengl_on == 0)
+    animate_winding_2d(session);
+  cc_GetLastError(session);
 }
 
 }  // namespace wyndra

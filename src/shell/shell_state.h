@@ -1,8 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "shell/catalogue.h"
+#include "shell/common_dialog_state.h"
 #include "shell/log_file.h"
+#include "shell/main_window_state.h"
 
 namespace wyndra {
 
@@ -11,7 +15,8 @@ struct ShellState {
   double program_version = 9.31;
   int program_version_no = 931;
   std::string exe_path;
-  std::string program_folder;  // with no trailing separator
+  std::vector<std::string> arguments;  // the command line, arguments[0] the program
+  std::string program_folder;          // with no trailing separator
   std::string log_path;
   std::string user_name;
   std::string about_text;
@@ -21,6 +26,15 @@ struct ShellState {
   double start_time = 0;  // monotonic seconds at start-up
 
   LogFile log;  // channel 77
+  CatalogueState catalogue;
+  ValuePrompt value_prompt;
+  QuestionState question;
+  // The working folder as the file chooser last saw it.
+  std::string current_folder;
+  int current_folder_length = 0;
+  int web_help = 0;  // 1: help pages open from the web help address first
+  std::string web_help_address = "https://wyndra.example/help/html/";
+  MainWindowState window;  // main window, menu bar, text window, update page
   // The pending OS error (an errno value) that cc_GetLastError sweeps into
   // the log; set by the system's own OS calls when they fail.
   int pending_os_error = 0;

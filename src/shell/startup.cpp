@@ -1,40 +1,269 @@
 #include "shell/startup.h"
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <new>
+#include <optional>
+#include <string_view>
 
+#include "shell/catalogue.h"
+#include "shell/edit_format.h"
+#include "shell/fatal_stop.h"
+#include "shell/folder_paths.h"
+#include "shell/main_menu.h"
 #include "shell/main_window_procedure.h"
 #include "shell/session.h"
+#include "shell/text_output.h"
+#include "shell/window_positions.h"
 
 namespace wyndra {
 namespace {
 
+constexpr std::string_view kLogOpenError = "Log Open Error - Wyndra already running?";
+constexpr std::string_view kInitialisationError = "Error initializing Wyndra";
+constexpr std::string_view kUnknownUser = "unknown_user";
+constexpr std::size_t kUserNameCapacity = 80;  // with the terminating NUL
+constexpr std::size_t kArgumentCapacity = 80;
+constexpr std::size_t kProductLineWidth = 50;
+
+std::string formatted_int(std::string_view format, long long value) {
+  return format_int(format, value).value_or(std::string());
+}
+
+// Minutes east of UTC for the local time now; 0 when the OS cannot say.
+int utc_offset_minutes() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return 0;
+  return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+void note_start_time(Session& session) {
+  auto& window = session.shell.window;
+  const platform::DateTime now = session.host.system().local_time();
+  const int zone = utc_offset_minutes();
+  window.clock_values = {now.year, now.month,  now.day,    zone,
+                         now.hour, now.minute, now.second, now.millisecond};
+  window.clock_date = formatted_int("(I4.4)", now.year) + formatted_int("(I2.2)", now.month) +
+                      formatted_int("(I2.2)", now.day);
+  window.clock_time = formatted_int("(I2.2)", now.hour) + formatted_int("(I2.2)", now.minute) +
+                      formatted_int("(I2.2)", now.second) + "." +
+                      formatted_int("(I3.3)", now.millisecond);
+  const int zone_size = zone < 0 ? -zone : zone;
+  window.clock_zone = std::string(zone < 0 ? "-" : "+") + formatted_int("(I2.2)", zone_size / 60) +
+                      formatted_int("(I2.2)", zone_size % 60);
+  float seconds = static_cast<float>(now.hour) * 3600.0f + static_cast<float>(now.minute) * 60.0f +
+                  static_cast<float>(now.second) + static_cast<float>(now.millisecond) / 1000.0f;
+  while (seconds < 0) seconds += 86400.0f;
+  window.start_seconds = seconds;
+  session.shell.start_time = session.host.system().monotonic_seconds();
+}
+
+// The folder the program was started from; a bare program name stands for
+// the working folder at start, kept as an absolute path so that settings stay
+// there when the working folder moves.
 std::string folder_of(const std::string& exe_path) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(exe_path, ec);
-  if (ec) p = exe_path;
-  return p.parent_path().string();
+  const fs::path program = exe_path.empty() ? fs::path("wyndra") : fs::path(exe_path);
+  fs::path absolute = fs::absolute(program, ec);
+  if (ec) absolute = program;
+  return absolute.parent_path().lexically_normal().string();
+}
+
+std::string product_line(const Session& session) {
+  std::string line = "Wyndra " + format_real("(F10.2)", session.shell.program_version).value_or("");
+  return line.substr(0, kProductLineWidth);
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+void set_start_defaults(Session& session) {
+  auto& graphics = session.graphics;
+  graphics.profile_line_colour = platform::rgb(255, 0, 0);
+  graphics.profile_label_colour = platform::rgb(128, 128, 128);
+  graphics.envelope_line_colour = platform::rgb(0, 0, 255);
+  graphics.envelope_label_colour = platform::rgb(0, 0, 0);
+  graphics.marker_colour = platform::rgb(0, 0, 255);
+  graphics.marker_second_colour = platform::rgb(255, 255, 255);
+  graphics.accent_colour = platform::rgb(255, 0, 255);
+  graphics.colour_table = {0,
+                           platform::rgb(255, 0, 0),
+                           platform::rgb(0, 255, 0),
+                           platform::rgb(0, 0, 0),
+                           platform::rgb(0, 0, 255),
+                           platform::rgb(255, 0, 255),
+                           platform::rgb(0, 255, 255),
+                           platform::rgb(128, 0, 0),
+                           platform::rgb(0, 128, 0),
+                           platform::rgb(128, 128, 0),
+                           platform::rgb(0, 0, 128),
+                           platform::rgb(128, 0, 128),
+                           platform::rgb(0, 128, 128),
+                           platform::rgb(128, 128, 128),
+                           platform::rgb(192, 192, 192),
+                           platform::rgb(255, 255, 255),
+                           platform::rgb(255, 255, 0)};
+  graphics.clip_planes_on = 0;
+  graphics.clip_x_plane1 = -5.0;
+  graphics.clip_x_plane2 = 5.0;
+  session.shell.pi_value = 3.14159265358979;
+  session.designs.spine_path_flag = 0;
+  session.shell.length_unit_name = "MM";
+  session.shell.inch_units = false;
+}
+
+// The tables of fixed capacity: the fibre path store and the point database.
+void allocate_shared_tables(Session& session) {
+  auto& path = session.path;
+  const std::size_t slots = static_cast<std::size_t>(kPathCapacity) + 1;
+  path.path_xyz.resize(slots);
+  path.path_normal.resize(slots);
+  path.path_element.resize(slots);
+  path.path_value.resize(slots);
+  path.path_flag.resize(slots);
+  auto& mandrel = session.mandrel;
+  const std::size_t nodes =
+      static_cast<std::size_t>(mandrel.node_capacity < 0 ? 0 : mandrel.node_capacity);
+  mandrel.node_xyz.resize(std::max(mandrel.node_xyz.size(), nodes));
+  mandrel.node_value.resize(std::max(mandrel.node_value.size(), nodes));
+}
+
+// The value after the first "/units" that is followed by a readable argument.
+std::optional<std::string> units_switch(const std::vector<std::string>& arguments) {
+  auto readable = [&](std::size_t k) {
+    return k < arguments.size() && arguments[k].size() <= kArgumentCapacity;
+  };
+  for (std::size_t k = 1; k < arguments.size(); ++k) {
+    if (!readable(k) || trimmed(arguments[k]) != "/units") continue;
+    if (readable(k + 1)) return trimmed(arguments[k + 1]);
+  }
+  return std::nullopt;
+}
+
+void apply_units_switch(Session& session) {
+  std::optional<std::string> value = units_switch(session.shell.arguments);
+  if (!value || value->empty()) return;
+  for (char& c : *value)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  auto& shell = session.shell;
+  if (*value == "INCH" || *value == "MM") {
+    shell.inch_units = *value == "INCH";
+    shell.length_unit_name = *value;
+    text_window_write(session, "Units set from comamnd line:");
+    text_window_write(session, "$LEN_UNIT_NAME=" + *value);
+    return;
+  }
+  shell.inch_units = false;
+  shell.length_unit_name = "MM";
+}
+
+std::string user_name_of(platform::SystemServices& system) {
+  std::string name = system.user_name();
+  while (!name.empty() && name.back() == '\0') name.pop_back();
+  // The name must fit its field with the terminating NUL.
+  if (name.size() >= kUserNameCapacity || trimmed(name).empty()) return std::string(kUnknownUser);
+  return name;
+}
+
+int initialisation_failed(Session& session) {
+  session.host.dialogs().message_box(std::string(kInitialisationError), "Error");
+  open_text_window(session, 0);
+  return 1;
 }
 
 }  // namespace
 
-int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
-  Session session(host);
+void open_text_window(Session& session, int mode) {
+  auto& window = session.shell.window;
+  if (mode == 0) {
+    cc_GetLastError(session);
+    window.text_window_open = false;
+    return;
+  }
+  window.text_window_open = true;
+  window_rect_from_screen(session, 1, window.console_rect);
+  session.host.system().set_window_rect(platform::WindowId::text, window.console_rect);
+  text_window_write(session, "-");
+}
+
+void startup_init(Session& session) {
   auto& shell = session.shell;
-  shell.start_time = host.system().monotonic_seconds();
-  shell.exe_path = arguments.empty() ? std::string("wyndra") : arguments[0];
+  shell.catalogue.language_mode = 1;
+  const std::string product = product_line(session);
+  shell.about_text = product;
+  cc_GetLastError(session);
+  shell.log.write_line(" " + product);
+  try {
+    allocate_shared_tables(session);
+  } catch (const std::bad_alloc&) {
+    fatal_stop(session, "Insufficent Memory");
+  }
+  cc_GetLastError(session);
+  set_start_defaults(session);
+  apply_units_switch(session);
+  cc_GetLastError(session);
+}
+
+int start_program(Session& session, const std::vector<std::string>& arguments,
+                  platform::MainWindowEvents& procedure) {
+  auto& shell = session.shell;
+  auto& host = session.host;
+  note_start_time(session);
+  shell.program_version = 9.31;
+  shell.program_version_no = 931;
+  shell.window.window_title = "Wyndra" + formatted_int("(I4)", shell.program_version_no);
+
+  shell.arguments = arguments;
+  shell.exe_path = arguments.empty() ? std::string() : arguments[0];
   shell.program_folder = folder_of(shell.exe_path);
-  shell.log_path = shell.program_folder + "/wyndra.log";
+  shell.log_path = program_file_path(session, "wyndra.log");
   if (!shell.log.open(shell.log_path)) {
-    host.dialogs().message_box("Log Open Error - Wyndra already running?", "Wyndra");
+    host.dialogs().message_box(std::string(kLogOpenError), "Error");
     return 1;
   }
-  shell.user_name = host.system().user_name();
+  shell.log.write_line(" Wyndra Version : V" +
+                       format_real("(F0.2)", shell.program_version).value_or(""));
+  shell.log.write_line(" Wyndra exe location : " + shell.program_folder);
 
+  open_text_window(session, 1);
+  startup_init(session);
+  load_language(session, 0);
+  build_main_menu(session);
+  if (!shell.window.main_menu_made) return initialisation_failed(session);
+
+  platform::Rect placement;
+  window_rect_from_screen(session, 0, placement);
+  auto& main_window = host.main_window();
+  main_window.create(shell.window.window_title, procedure);
+  if (!main_window.exists()) return initialisation_failed(session);
+  host.system().set_window_rect(platform::WindowId::main, placement);
+  shell.pending_os_error = 0;
+  main_window.canvas().select_pen(platform::rgb(0, 0, 0), 1);
+  cc_GetLastError(session);
+  const platform::Size client = main_window.canvas().client_size;
+  shell.window.client_rect = {0, 0, client.width, client.height};
+  show_main_menu(session);
+
+  shell.user_name = user_name_of(host.system());
+
+  for (int i = 0; i < 4; ++i) text_window_write(session, "-");
+  text_window_write(session, product_line(session));
+  text_window_write(session, "-");
+  text_window_write(session, "-");
+  return 0;
+}
+
+int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
+  Session session(host);
   MainWindowProcedure procedure(session);
-  host.main_window().create("Wyndra", procedure);
-  const int status = host.run_message_loop();
-  shell.log.close();
-  return status;
+  const int status = start_program(session, arguments, procedure);
+  if (status != 0) return status;
+  return host.run_message_loop();
 }
 
 }  // namespace wyndra

@@ -68,7 +68,8 @@ TEST_F(TextOutputTest, CatalogueMessagesGoOutAsUnitLines) {
 
   console_write_msg(session_, 293);
   ASSERT_EQ(host_.text.unit_writes.size(), 1u);
-  EXPECT_EQ(host_.text.unit_writes[0], std::u16string(u"Number of bands          xxxxxxxxxx\r\n\0", 38));
+  EXPECT_EQ(host_.text.unit_writes[0],
+            std::u16string(u"Number of bands          xxxxxxxxxx\r\n\0", 38));
 
   // A number without text writes the whole 80-unit field, CR, LF and a NUL.
   console_write_msg(session_, 1999);

@@ -1,0 +1,204 @@
+#include "shell/menu_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "shell/machine_type_menu.h"
+#include "started_program.h"
+
+namespace wyndra {
+namespace {
+
+using testing::ScratchFolder;
+using testing::StartedProgram;
+
+constexpr std::string_view kUnavailable = " is not available in this version";
+constexpr int kYesButton = 3;  // of the "Select Choice" question
+constexpr int kNoButton = 2;
+
+void with_default_machine(const ScratchFolder& folder) {
+  ScratchFolder::write(
+      folder / "default.sm",
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/../../data/program/default.sm"));
+}
+
+bool answered_unavailable(const StartedProgram& program) {
+  for (const auto& line : program.lines())
+    if (line.size() > kUnavailable.size() && line.ends_with(kUnavailable)) return true;
+  return false;
+}
+
+void answer_question(StartedProgram& program, int button) {
+  program.host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+}
+
+// What a command does that is carried out in this version; every other
+// command gives the plain "not available" answer of its subsystem.
+struct Carried {
+  std::function<void(StartedProgram&)> prepare;
+  std::function<void(StartedProgram&)> check;
+};
+
+std::map<int, Carried> carried_commands() {
+  std::map<int, Carried> carried;
+  carried[105] = {[](StartedProgram& p) { answer_question(p, kNoButton); },
+                  [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{109});
+                    EXPECT_TRUE(answered_unavailable(p));
+                  }};
+  carried[110] = {{}, [](StartedProgram& p) {
+                    EXPECT_FALSE(p.host.window.exists());
+                    EXPECT_TRUE(p.host.quit_requested);
+                  }};
+  carried[320] = {{}, [](StartedProgram& p) { EXPECT_TRUE(p.wrote("Error opening file >")); }};
+  carried[324] = {
+      {}, [](StartedProgram& p) { EXPECT_TRUE(std::filesystem::exists(p.folder / "LANG1.TXT")); }};
+  carried[404] = {{}, [](StartedProgram& p) {
+                    ASSERT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_TRUE(p.wrote("No file name specified"));
+                  }};
+  carried[4041] = {
+      [](StartedProgram& p) {
+        p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+      },
+      [](StartedProgram& p) { EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{117}); }};
+  carried[505] = {{}, [](StartedProgram& p) {
+                    EXPECT_TRUE(p.wrote("OpenGL Graphics ON"));
+                    EXPECT_EQ(p.session.graphics.opengl_on, 1);
+                  }};
+  carried[506] = {{}, [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_TRUE(p.wrote("No file name specified"));
+                  }};
+  carried[509] = {
+      {}, [](StartedProgram& p) { EXPECT_TRUE(std::filesystem::exists(p.folder / "winpos.txt")); }};
+  carried[510] = {[](StartedProgram& p) {
+                    ScratchFolder::write(p.folder / "winpos.txt", " 10 20 300 400\n 1 2 30 40\n");
+                  },
+                  [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.sys.rects.at(platform::WindowId::main),
+                              (platform::Rect{10, 20, 300, 400}));
+                  }};
+  carried[601] = {[](StartedProgram& p) {
+                    ScratchFolder::write(p.folder / "help/html/contents.htm", "<html/>");
+                  },
+                  [](StartedProgram& p) {
+                    ASSERT_EQ(p.host.process_host.started.size(), 1u);
+                    EXPECT_EQ(p.host.process_host.started[0].back(),
+                              (p.folder / "help/html/contents.htm").string());
+                  }};
+  carried[602] = {{}, [](StartedProgram& p) {
+                    ASSERT_EQ(p.host.dialog_host.boxes.size(), 1u);
+                    EXPECT_EQ(p.host.dialog_host.boxes[0].text, "Wyndra       9.31");
+                    EXPECT_EQ(p.host.dialog_host.boxes[0].caption, "About Wyndra");
+                  }};
+  carried[603] = {{}, [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.web.requests.size(), 1u);
+                    EXPECT_TRUE(p.wrote("Error reaching wyndra.example"));
+                  }};
+  carried[604] = {[](StartedProgram& p) { answer_question(p, kYesButton); },
+                  [](StartedProgram& p) { EXPECT_EQ(p.session.shell.web_help, 1); }};
+  carried[605] = {{}, [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.window.menu().popups().size(), 5u);
+                    EXPECT_TRUE(p.host.files.requests.empty());
+                    EXPECT_EQ(p.session.shell.catalogue.language_mode, 1);
+                  }};
+  carried[606] = {{}, [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_EQ(p.host.window.menu().popups().size(), 5u);
+                  }};
+  return carried;
+}
+
+TEST(CommandDispatch, EveryCommandReachesItsEntryPoint) {
+  const auto carried = carried_commands();
+  for (const MenuCommand& command : menu_commands()) {
+    SCOPED_TRACE("command " + std::to_string(command.id) + " " + std::string(command.entry_point));
+    StartedProgram program({}, with_default_machine);
+    ASSERT_EQ(program.start_status, 0);
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+    const int menu_updates = program.host.window.menu_updates;
+    const auto it = carried.find(command.id);
+    if (it != carried.end() && it->second.prepare) it->second.prepare(program);
+
+    program.procedure.on_command(command.id);
+
+    if (it != carried.end())
+      it->second.check(program);
+    else
+      EXPECT_TRUE(answered_unavailable(program));
+    EXPECT_TRUE(program.host.dialog_host.faults.empty());
+    if (command.id == 605 || command.id == 606) {
+      EXPECT_GT(program.host.window.menu_updates, menu_updates);
+    }
+  }
+}
+
+TEST(CommandDispatch, TheMenuBarAndTheTableHoldTheSameCommands) {
+  StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  std::set<int> in_menu;
+  for (const auto& popup : program.host.window.menu().popups())
+    for (const auto& item : popup.items) in_menu.insert(item.command);
+  std::set<int> in_table;
+  for (const MenuCommand& command : menu_commands()) {
+    EXPECT_TRUE(in_table.insert(command.id).second) << "twice: " << command.id;
+    EXPECT_FALSE(command.entry_point.empty());
+  }
+  EXPECT_EQ(in_menu, in_table);
+}
+
+TEST(CommandDispatch, MachineTypeCommandsRunThePostProcessorForTheirType) {
+  for (const auto& row : kMachineTypeMenu) {
+    const MenuCommand* command = find_menu_command(row.command);
+    ASSERT_NE(command, nullptr) << row.command;
+    EXPECT_EQ(command->entry_point, "postprocess_pay");
+    EXPECT_EQ(command->first, row.machine_type) << row.command;
+  }
+}
+
+TEST(CommandDispatch, FormwizCommandsRunTheirDesignTypes) {
+  const std::map<int, int> type_of{{302, 7},  {303, 18}, {304, 4}, {305, 10}, {306, 11},
+                                   {307, 19}, {308, 13}, {309, 2}, {310, 1},  {311, 22},
+                                   {312, 6},  {313, 8},  {314, 9}, {315, 20}, {316, 12},
+                                   {317, 16}, {318, 15}, {319, 21}};
+  for (const auto& [id, type_code] : type_of) {
+    const MenuCommand* command = find_menu_command(id);
+    ASSERT_NE(command, nullptr) << id;
+    EXPECT_EQ(command->entry_point, "formwiz_dispatch");
+    EXPECT_EQ(command->first, type_code) << id;
+  }
+}
+
+TEST(CommandDispatch, IdentifiersThatAreNoCommands) {
+  StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  program.clear_output();
+  for (int id : {201, 202, 203}) EXPECT_TRUE(dispatch_menu_command(program.session, id));
+  for (int id : {0, 111, 300, 327, 508, 512, 607, 4042})
+    EXPECT_FALSE(dispatch_menu_command(program.session, id));
+  EXPECT_TRUE(program.lines().empty());
+  // Only the low 16 bits name the command.
+  EXPECT_TRUE(dispatch_menu_command(program.session, (1 << 16) | 505));
+  EXPECT_EQ(program.session.graphics.opengl_on, 1);
+}
+
+TEST(CommandDispatch, TheOpenGlSwitchTogglesAndSaysSo) {
+  StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  program.clear_output();
+  program.procedure.on_command(505);
+  program.procedure.on_command(505);
+  EXPECT_EQ(program.session.graphics.opengl_on, 0);
+  EXPECT_EQ(program.lines(),
+            (std::vector<std::string>{"OpenGL Graphics ON", "OpenGL Graphics OFF"}));
+}
+
+}  // namespace
+}  // namespace wyndra

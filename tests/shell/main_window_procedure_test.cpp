@@ -1,0 +1,102 @@
+#include "shell/main_window_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/profile_paint.h"
+#include "started_program.h"
+
+namespace wyndra {
+namespace {
+
+using testing::StartedProgram;
+
+constexpr int kLeft = 1;
+constexpr int kRight = 2;
+
+bool answered_unavailable(const StartedProgram& program) {
+  for (const auto& line : program.lines())
+    if (line.ends_with(" is not available in this version")) return true;
+  return false;
+}
+
+TEST(MousePick, OnlyTheButtonAskedForIsHandedToTheWaitingDialog) {
+  StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  program.clear_output();
+  auto& request = program.session.shell.window.pick_request;
+  request = {.waiting_dialog = 169, .button = kLeft, .command = 4, .dialog_use = 7};
+
+  program.host.window.events()->on_mouse_release(kRight, 12, 34);
+  EXPECT_EQ(request.count, 0);
+  EXPECT_EQ(request.picked, 0);
+  EXPECT_TRUE(program.lines().empty());
+
+  program.host.window.events()->on_mouse_release(kLeft, 300, 200);
+  EXPECT_EQ(request.count, 1);
+  EXPECT_EQ(request.picked, 1);
+  EXPECT_EQ(request.x, 300);
+  EXPECT_EQ(request.y, 200);
+  EXPECT_EQ(request.dialog_use, 7);
+  EXPECT_TRUE(answered_unavailable(program));  // the start X dialog's handling was called
+}
+
+TEST(MousePick, WhoGetsThePick) {
+  struct Case {
+    int waiting_dialog;
+    bool handed_on;  // to the dialog's command handling
+    int count;
+  } cases[] = {{169, true, 1}, {145, true, 1}, {122, false, 1}, {0, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.waiting_dialog);
+    StartedProgram program;
+    ASSERT_EQ(program.start_status, 0);
+    program.clear_output();
+    auto& request = program.session.shell.window.pick_request;
+    request = {.waiting_dialog = c.waiting_dialog, .button = 3, .command = 1142};
+    forward_mouse_pick(program.session, 3, -1, 70000);
+    EXPECT_EQ(request.count, c.count);
+    EXPECT_EQ(answered_unavailable(program), c.handed_on);
+    if (c.count == 1) {
+      // The position travels as two unsigned 16-bit words.
+      EXPECT_EQ(request.x, 65535);
+      EXPECT_EQ(request.y, 70000 & 0xffff);
+    }
+  }
+}
+
+TEST(Paint, StartsFromTheBackgroundAndDrawsOnlyTheViewsItOwns) {
+  struct Case {
+    int display_mode;
+    int opengl_on;
+  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {4, 1}, {3, 0}, {5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display_mode);
+    StartedProgram program;
+    ASSERT_EQ(program.start_status, 0);
+    program.session.graphics.display_mode = c.display_mode;
+    program.session.graphics.opengl_on = c.opengl_on;
+    auto& canvas = program.host.window.canvas();
+    canvas.move_to(0, 0);
+    canvas.line_to(10, 10);
+    ASSERT_FALSE(canvas.items().empty());
+    program.host.window.events()->on_paint();
+    // Mode 1 has neither a mandrel profile nor an envelope here.
+    EXPECT_TRUE(canvas.items().empty());
+  }
+}
+
+TEST(Paint, ProfilePointsAreLabelledWithTheLastRowAtTheirX) {
+  const std::vector<ProfileRow> rows{{0, 5}, {10, 5}, {10, 6}, {20, 6}};
+  const std::vector<XrPoint> points{{-10, 6},       {0, 5},  {5, 5}, {10, 5},
+                                    {10.00005f, 6}, {15, 6}, {20, 6}};
+  EXPECT_EQ(profile_point_labels(rows, 4, points), (std::vector<int>{0, 1, 0, 3, 3, 0, 4}));
+  // Rows past the count are not looked at.
+  EXPECT_EQ(profile_point_labels(rows, 2, points), (std::vector<int>{0, 1, 0, 2, 2, 0, 0}));
+  EXPECT_EQ(profile_point_labels(rows, 0, points), std::vector<int>(points.size(), 0));
+}
+
+}  // namespace
+}  // namespace wyndra
