@@ -1,8 +1,38 @@
 #pragma once
 
+#include <string>
+
+#include "post/config/sm_registry.h"
+#include "post/config/sm_values.h"
+#include "post/feed/feed_state.h"
+#include "post/kinematics/kinematics_state.h"
+
 namespace wyndra {
 
-// The shared tables of this subsystem, owned by the session.
-struct PostState {};
+// Machine configuration and post-processing state, owned by the session.
+struct PostState {
+  // 1 when the machine configuration asks for silent warnings ("$BEEP-OFF").
+  int beep_off = 0;
+  // The mandrel datum in length units (template field "@@XDAT@@").
+  double XDAT = 0;
+  // The static-scene STL file relative to the program folder
+  // ("$VISU-STATIC-SCENE-STL-FILE="); empty when not set.
+  std::string scene_stl_file;
+  // "$DWELL-SPLIT": the dwell split each band pattern search starts from.
+  double dwell_split = 0.5;
+
+  // The active machine configuration: its registry and its live values.
+  SmRegistry sm_registry;
+  SmValues sm;
+  // Full path of the configuration file read last; empty before the first.
+  std::string machine_file_path;
+  // True once a configuration file has been opened and read.
+  bool machine_loaded = false;
+  // Text of the last annotation record applied (template field "@@ANR-TXT@@").
+  std::string anr_text;
+  // Feed rates and kinematics of the post-processor run.
+  FeedState feed;
+  KinematicsState kinematics;
+};
 
 }  // namespace wyndra

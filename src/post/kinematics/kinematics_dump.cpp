@@ -1,0 +1,70 @@
+#include "post/kinematics/kinematics_dump.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "post/kinematics/kinematics_math.h"
+#include "shell/edit_format.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+
+namespace wyndra {
+namespace {
+
+constexpr const char* kDumpName = "dump.csv";
+constexpr std::string_view kHeader =
+    " l1,rot1,rot2,rot3,xm1,xm2,xm3,xp1,xp2,xp3,fp1,fp2,fp3,fd1,fd2,fd3,n1,n2,n3,v1,v2,v3";
+constexpr std::size_t kRecordLength = 512;
+
+void write_line(std::FILE* file, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fputc('\n', file);
+}
+
+bool open_table(Session& session) {
+  auto& k = session.post.kinematics;
+  k.dump_file.reset();
+  std::FILE* file = std::fopen(kDumpName, "wb");
+  if (file == nullptr) {
+    text_window_write(session, "dump.csv cannot be opened: no kinematics table for this file");
+    return false;
+  }
+  k.dump_file.reset(file, [](std::FILE* f) { std::fclose(f); });
+  write_line(file, kHeader);
+  return true;
+}
+
+}  // namespace
+
+void write_dump_csv(Session& session, int point_index, const Vec3& angles, const Vec3& positions,
+                    const Vec3& eye, const Vec3& contact, const Vec3& direction,
+                    const Vec3& normal) {
+  auto& k = session.post.kinematics;
+  if (k.dump_kinematics == 0) return;
+  if (point_index == 1 && !open_table(session)) return;
+  if (!k.dump_file) return;
+
+  static const std::optional<EditFormat> index_format = EditFormat::compile("(i6,a1)");
+  static const std::optional<EditFormat> length_format = EditFormat::compile("(3(f8.3,a1))");
+  static const std::optional<EditFormat> unit_format = EditFormat::compile("(3(f8.5,a1))");
+  std::string row;
+  (*index_format)(row, point_index, ",");
+  const auto group = [&row](const EditFormat& format, const Vec3& v) {
+    format(row, v[0], ",", v[1], ",", v[2], ",");
+  };
+  group(*length_format, angles);
+  group(*length_format, positions);
+  group(*length_format, eye);
+  group(*length_format, contact);
+  group(*unit_format, direction);
+  group(*unit_format, normal);
+  group(*unit_format, kinematics::cross(normal, direction));
+  row.erase(std::remove(row.begin(), row.end(), ' '), row.end());
+  row.insert(row.begin(), ' ');
+  if (row.size() > kRecordLength) row.resize(kRecordLength);
+  write_line(k.dump_file.get(), row);
+}
+
+}  // namespace wyndra

@@ -1,0 +1,170 @@
+#include "post/machine_selection.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "post/config/sm_reader.h"
+#include "post/config/sm_text.h"
+#include "post/machine_types.h"
+#include "shell/folder_paths.h"
+#include "shell/machine_type_menu.h"
+#include "shell/main_menu.h"
+#include "shell/question_dialog.h"
+#include "shell/select_file.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+constexpr std::size_t kArgumentCapacity = 256;
+constexpr int kChosenNameCapacity = 132;
+
+std::string working_folder(const Session& session) {
+  if (!session.shell.current_folder.empty()) return session.shell.current_folder;
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
+// The file called name in folder, matched ignoring case when the exact name
+// is not there; the plain join when neither exists.
+std::string file_in(const std::string& folder, std::string_view name) {
+  if (auto found = find_file_ignoring_case(folder, name)) return *found;
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The argument after "/machine" (letter case counts); the last argument is
+// never taken as the switch. Empty when there is none.
+std::string machine_argument(const std::vector<std::string>& arguments) {
+  const std::size_t n = arguments.empty() ? 0 : arguments.size() - 1;
+  if (n < 2) return {};
+  for (std::size_t i = 1; i + 1 <= n; ++i) {
+    if (arguments[i].size() > kArgumentCapacity) continue;
+    const std::string_view argument = arguments[i];
+    if (argument.substr(0, argument.find_last_not_of(' ') + 1) != "/machine") continue;
+    if (arguments[i + 1].size() <= kArgumentCapacity) return arguments[i + 1];
+  }
+  return {};
+}
+
+// The start-up search: "/machine", then "default.sm"; empty when neither.
+std::string startup_file(Session& session) {
+  const std::string& folder = session.shell.program_folder;
+  const std::string argument = machine_argument(session.shell.arguments);
+  if (!argument.empty()) {
+    text_window_write(session, "/machine " + argument);
+    const std::string path = file_in(folder, argument);
+    if (file_exists(path)) return path;
+    session.shell.pending_os_error = 0;
+  }
+  const std::string path = file_in(folder, "default.sm");
+  if (file_exists(path)) return path;
+  session.shell.pending_os_error = 0;
+  return {};
+}
+
+// The chooser for machine configurations; empty when cancelled.
+std::string chosen_file(Session& session) {
+  std::string name;
+  int name_length = 0;
+  int status = 0;
+  select_file(session, 8, 1, name, kChosenNameCapacity, name_length, ".SM", 0, status);
+  if (status != 0) return {};
+  return file_in(working_folder(session), trim_blanks(name));
+}
+
+void read_configuration(Session& session, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  session.shell.pending_os_error = 0;
+  text_window_write(session, "sm file=" + path);
+  if (!file) return;
+  session.post.machine_file_path = path;
+  session.post.machine_loaded = true;
+  const int errors = read_sm_file(session, file);
+  if (errors < 1) {
+    console_write_msg(session, 785);
+  } else {
+    warning_beep(session);
+    warning_box_by_number(session, 403);
+    view_errors_in_notepad(session);
+  }
+}
+
+// The text editor for a file: $VISUAL, else $EDITOR (its words as the
+// program and its options), else xdg-open.
+std::vector<std::string> editor_command(Session& session, const std::string& file) {
+  std::vector<std::string> argv;
+  auto& system = session.host.system();
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const auto value = system.environment(variable);
+    if (!value) continue;
+    std::size_t start = 0;
+    while (start < value->size()) {
+      const auto begin = value->find_first_not_of(" \t", start);
+      if (begin == std::string::npos) break;
+      const auto end = value->find_first_of(" \t", begin);
+      argv.push_back(value->substr(begin, end - begin));
+      start = end == std::string::npos ? value->size() : end;
+    }
+    if (!argv.empty()) break;
+  }
+  if (argv.empty()) argv.push_back("xdg-open");
+  argv.push_back(file);
+  return argv;
+}
+
+}  // namespace
+
+void select_machine_file(Session& session, int mode, std::optional<std::string_view> name) {
+  const std::string_view given = name ? trim_blanks(*name) : std::string_view{};
+  std::string path;
+  if (!given.empty()) {
+    path = file_in(working_folder(session), given);
+  } else if (mode != 1 && session.post.machine_loaded) {
+    rebuild_machine_type_menu(session);
+    return;
+  } else {
+    if (mode != 1) path = startup_file(session);
+    if (path.empty()) path = chosen_file(session);
+    if (path.empty()) return;
+  }
+  read_configuration(session, path);
+  rebuild_machine_type_menu(session);
+}
+
+void rebuild_machine_type_menu(Session& session) {
+  platform::MenuBar& menu = session.shell.window.main_menu;
+  for (const auto& row : kMachineTypeMenu) {
+    if (row.machine_type == 0 || row.command == 0) continue;
+    menu.remove(row.command);
+  }
+  append_machine_type_items(session);
+  const SmValues& sm = session.post.sm;
+  for (const auto& row : kMachineTypeMenu) {
+    if (row.machine_type == 0 || row.command == 0) continue;
+    if (machine_type_switched_off(sm.user_set_pp_opt_off, row.machine_type) ||
+        !machine_has_required_axes(sm.axis_present, row.machine_type))
+      menu.remove(row.command);
+  }
+  show_main_menu(session);
+}
+
+void view_errors_in_notepad(Session& session) {
+  int answer = 0;
+  ask_yes_no(session, 402, answer, 0);
+  if (answer != 1) return;
+  session.host.processes().start(editor_command(session, session.shell.log_path), true);
+}
+
+}  // namespace wyndra

@@ -1,0 +1,74 @@
+#include "post/machine_types.h"
+
+#include "shell/fatal_stop.h"
+#include "shell/session.h"
+
+namespace wyndra {
+namespace {
+
+// Required axes by type, internal order A X Y Z B C.
+constexpr std::array<AxisFlags, 16> kRequiredAxes{{
+    {1, 1, 0, 0, 0, 0},  // 1
+    {1, 1, 1, 1, 1, 0},  // 2
+    {1, 1, 1, 0, 1, 1},  // 3
+    {1, 1, 1, 0, 1, 0},  // 4
+    {1, 1, 1, 0, 0, 0},  // 5
+    {1, 1, 1, 1, 1, 1},  // 6
+    {1, 1, 1, 1, 1, 1},  // 7
+    {1, 1, 1, 0, 0, 0},  // 8
+    {1, 1, 0, 0, 0, 0},  // 9
+    {1, 1, 1, 0, 0, 1},  // 10
+    {1, 1, 1, 0, 1, 1},  // 11
+    {1, 1, 1, 1, 1, 0},  // 12
+    {1, 1, 1, 0, 1, 1},  // 13
+    {1, 1, 1, 0, 1, 0},  // 14
+    {1, 1, 1, 0, 1, 1},  // 15
+    {1, 1, 1, 1, 0, 1},  // 16
+}};
+
+bool valid_type(int machine_type) {
+  return machine_type >= 1 && machine_type <= 16;
+}
+
+bool all_digits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+AxisFlags ipp_required_axes(Session& session, int machine_type) {
+  if (!valid_type(machine_type)) fatal_stop(session, " INVALID IPP ");
+  return kRequiredAxes[machine_type - 1];
+}
+
+bool machine_has_required_axes(const AxisFlags& axis_present, int machine_type) {
+  if (!valid_type(machine_type)) return false;
+  const AxisFlags& required = kRequiredAxes[machine_type - 1];
+  for (int i = 0; i < kAxisCount; ++i)
+    if (required[i] == 1 && axis_present[i] == 0) return false;
+  return true;
+}
+
+bool machine_type_switched_off(std::string_view opt_off, int machine_type) {
+  const char code[2] = {static_cast<char>('0' + machine_type / 10),
+                        static_cast<char>('0' + machine_type % 10)};
+  std::size_t start = 0;
+  while (true) {
+    const auto open = opt_off.find('[', start);
+    if (open == std::string_view::npos) return false;
+    const auto close = opt_off.find(']', open + 1);
+    if (close == std::string_view::npos) return false;
+    std::string_view group = opt_off.substr(open + 1, close - open - 1);
+    const auto first = group.find_first_not_of(' ');
+    group = first == std::string_view::npos ? std::string_view{} : group.substr(first);
+    group = group.substr(0, group.find_last_not_of(' ') + 1);
+    if (!group.empty() && group.size() % 2 == 0 && all_digits(group))
+      for (std::size_t i = 0; i < group.size(); i += 2)
+        if (group[i] == code[0] && group[i + 1] == code[1]) return true;
+    start = close + 1;
+  }
+}
+
+}  // namespace wyndra

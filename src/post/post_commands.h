@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "mandrel/mandrel_state.h"
+
+namespace wyndra {
+
+struct Session;
+
+// The post-processor for a machine type code 1..16. batch 0 asks for the
+// payout or control file; control_file_name (name_capacity characters) names
+// it in batch runs.
+void postprocess_pay(Session& session, int machine_type, int batch, std::string& control_file_name,
+                     int option, int name_capacity);
+
+// Runs the modal dialog 117, the machine configuration viewer and editor;
+// returns the value the dialog ended with.
+int sm_data_dialog_proc(Session& session, int creation_value);
+
+// Sends an NC program to the machine by the configured transfer mode.
+void transfer_nc_program(Session& session, int ask, int option);
+
+// One payout point in the axes of machine type ipp: the eye in machine
+// coordinates E, the angles A (mandrel rotation, eye roll, eye yaw, radians),
+// the contact point's angle kappa and the twist values T (degrees), from the
+// eye point P, fibre direction D, normal N and contact point C, the head
+// angle h, the eye-roll Z offset z5, the rotation sense neg (1 when the total
+// rotation is not positive) and the yaw limit ylim. status -1 for a machine
+// type that is refused.
+void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const Vec3& P,
+               const Vec3& D, const Vec3& N, const Vec3& C, double h, double z5, int neg,
+               double ylim, int ipp, int& status);
+
+// "Convert Entec MCL File": asks for the MCL file and converts it.
+void mcl_to_mpf(Session& session);
+
+}  // namespace wyndra

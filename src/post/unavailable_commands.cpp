@@ -1,0 +1,18 @@
+#include "post/post_commands.h"
+#include "shell/unavailable.h"
+
+namespace wyndra {
+
+void postprocess_pay(Session& session, int, int, std::string&, int, int) {
+  report_unavailable(session, "The post-processor");
+}
+
+void transfer_nc_program(Session& session, int, int) {
+  report_unavailable(session, "Transfer NC To Winder");
+}
+
+void mcl_to_mpf(Session& session) {
+  report_unavailable(session, "Convert Entec MCL File");
+}
+
+}  // namespace wyndra

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_host.h"
+#include "post/config/sm_reader.h"
+#include "shell/session.h"
+
+namespace wyndra::testing {
+
+// A session with its log open in a scratch folder that is also the program
+// folder and the working folder; the folder goes, and the working folder is
+// put back, afterwards.
+class PostFixture : public ::testing::Test {
+ protected:
+  PostFixture() : saved_cwd_(std::filesystem::current_path()) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("wyndra_post_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+               info->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    folder_ = std::filesystem::canonical(folder_);
+    std::filesystem::current_path(folder_);
+    session.shell.program_folder = folder_.string();
+    session.shell.current_folder = folder_.string();
+    session.shell.arguments = {folder_.string() + "/wyndra"};
+    session.shell.log_path = (folder_ / "wyndra.log").string();
+    session.shell.log.open(session.shell.log_path);
+  }
+  ~PostFixture() override {
+    session.shell.log.close();
+    std::error_code ec;
+    std::filesystem::current_path(saved_cwd_, ec);
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream out(folder_ / name, std::ios::binary);
+    out << text;
+  }
+
+  static std::string read_text(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  static std::string fixture(const std::string& name) {
+    return std::string(WYNDRA_TEST_DATA_DIR) + "/post/" + name;
+  }
+
+  // Reads configuration text through the reader; returns its error count.
+  int read_config(const std::string& text) {
+    write("config.sm", text);
+    return read_config_file(path("config.sm"));
+  }
+  int read_config_file(const std::string& file) {
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    EXPECT_NE(stream, nullptr) << file;
+    return stream ? read_sm_file(session, stream) : -1;
+  }
+
+  // The lines the log holds so far.
+  std::vector<std::string> log_lines() const {
+    std::istringstream in(read_text(session.shell.log_path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  platform::fake::FakeHost host;
+  Session session{host};
+
+ private:
+  std::filesystem::path saved_cwd_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace wyndra::testing
