@@ -1,8 +1,14 @@
 #pragma once
 
+#include <string>
+
 namespace wyndra {
 
 // The shared tables of this subsystem, owned by the session.
-struct DesignState {};
+struct DesignState {
+  std::string design_file_name;  // the current parameter file, bare name
+  // 1 while payout points are placed along a spine (multi-bend ducts).
+  int spine_path_flag = 0;
+};
 
 }  // namespace wyndra

@@ -1,8 +1,27 @@
 #pragma once
 
+#include <array>
+#include <string>
+
+#include "payout/emitter_state.h"
+#include "payout/payout_file_state.h"
+
 namespace wyndra {
 
+inline constexpr int kHeaderVarCapacity = 40;  // entries of reapay_vars
+inline constexpr int kHeaderVarLength = 80;    // characters of one entry
+
 // The shared tables of this subsystem, owned by the session.
-struct PayoutState {};
+struct PayoutState {
+  // Payout header variables: lines "$KEY=value", entries 1..reapay_count in
+  // use. Each entry holds its significant characters only (at most 80), so
+  // its size is its used length.
+  std::array<std::string, kHeaderVarCapacity> reapay_vars;
+  int reapay_count = 0;
+  int header_var_add_flag = 0;  // 1 = read_pay_vars stores the lines it reads
+  EmitterState emitter;  // the payout point emitter
+  PayoutFileState file;  // the payout file being written, read or streamed
+  int payout_type = 0;          // the current payout type ID ("$PAY-TYPE")
+};
 
 }  // namespace wyndra

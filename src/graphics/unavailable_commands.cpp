@@ -1,0 +1,39 @@
+#include "graphics/graphics_commands.h"
+#include "shell/session.h"
+#include "shell/unavailable.h"
+
+namespace wyndra {
+
+void view_pay_file(Session& session, int) {
+  report_unavailable(session, "Payout path viewing");
+}
+
+// Only the window itself until the 3D graphics come: its display lists,
+// capture buffer and options dialog belong to them.
+void gl_window_destroy(Session& session) {
+  auto& gl = session.host.gl_window();
+  if (gl.is_open()) gl.close();
+}
+
+// The 2D drawings are called on every paint; without them the main window
+// shows its background, as it does when there is nothing to draw.
+void set_profile_view(Session&, std::array<double, 2>&, std::array<double, 2>&, int& status) {
+  status = -1;
+}
+
+void draw_profile_2d(Session&, int, int, int, platform::Colour, platform::Colour,
+                     std::span<const XrPoint>, std::span<const int>) {}
+
+void draw_mesh_view_2d(Session&) {}
+
+void animate_winding_2d(Session&) {}
+
+void DRAMAN(Session& session) {
+  report_unavailable(session, "Mandrel outline drawing");
+}
+
+void patch_view_command(Session& session, int, int, int) {
+  report_unavailable(session, "The view panel");
+}
+
+}  // namespace wyndra

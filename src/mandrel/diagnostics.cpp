@@ -1,0 +1,28 @@
+#include "mandrel/diagnostics.h"
+
+#include <string>
+
+#include "shell/session.h"
+
+namespace wyndra {
+
+void log_record(Session& session, std::string_view text,
+                std::initializer_list<FormatValue> values) {
+  static const std::optional<EditFormat> integer_field = EditFormat::compile("(I12)");
+  static const std::optional<EditFormat> real_field = EditFormat::compile("(G25.16)");
+  std::string line = " ";
+  line += text;
+  for (const FormatValue& v : values) {
+    if (v.kind() == FormatValue::Kind::integer) {
+      (*integer_field)(line, v.integer());
+    } else if (v.kind() == FormatValue::Kind::real) {
+      (*real_field)(line, v.real());
+    } else {
+      line += ' ';
+      line += v.text();
+    }
+  }
+  session.shell.log.write_line(line);
+}
+
+}  // namespace wyndra

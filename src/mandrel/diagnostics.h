@@ -1,0 +1,18 @@
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "shell/edit_format.h"
+
+namespace wyndra {
+
+struct Session;
+
+// Writes a list-directed record to the log: one leading blank, the text, then
+// each integer in a field of 12 and each real in a field of 25, as gfortran
+// lays out a list-directed write.
+void log_record(Session& session, std::string_view text,
+                std::initializer_list<FormatValue> values = {});
+
+}  // namespace wyndra

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace wyndra {
+
+struct Session;
+
+// Writes the current mesh as a FETXT mandrel file whose name the user
+// chooses: the header variables, every node (also across gaps in the node
+// numbering), the elements and the segments as beams. Reading the file back
+// gives the same mesh.
+void write_fe_mandrel(Session& session);
+
+}  // namespace wyndra

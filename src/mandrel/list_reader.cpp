@@ -1,0 +1,62 @@
+#include "mandrel/list_reader.h"
+
+#include <cmath>
+#include <vector>
+
+#include "payout/record_reader.h"
+
+namespace wyndra {
+
+bool ListTarget::finite() const {
+  if (real_) return std::isfinite(*real_);
+  if (single_) return std::isfinite(*single_);
+  return true;
+}
+
+std::optional<std::string_view> RecordLines::next_line() {
+  std::string_view line;
+  const ReadStatus s = records_.read_record(line);
+  if (s == ReadStatus::ok) return line;
+  if (s == ReadStatus::error) failed_ = true;
+  return std::nullopt;
+}
+
+int ListReader::status_of(ReadStatus s) const {
+  if (lines_.failed()) return kReadError;
+  return s == ReadStatus::ok ? kReadOk : s == ReadStatus::end_of_file ? kReadEnd : kReadError;
+}
+
+int ListReader::read(std::initializer_list<ListTarget> targets) {
+  std::vector<ValueRef> refs;
+  refs.reserve(targets.size());
+  for (const ListTarget& t : targets) refs.push_back(t.ref());
+  const int s = status_of(reader_.read_list(refs));
+  if (s != kReadOk) return s;
+  for (const ListTarget& t : targets)
+    if (!t.finite()) return kReadError;
+  return kReadOk;
+}
+
+int ListReader::read_word(std::string& word, std::size_t max_length) {
+  const int s = status_of(reader_.read(word));
+  if (s == kReadOk && word.size() > max_length) word.resize(max_length);
+  return s;
+}
+
+int ListReader::read_record(std::string_view& record) {
+  const ReadStatus s = records_.read_record(record);
+  return s == ReadStatus::ok ? kReadOk : s == ReadStatus::end_of_file ? kReadEnd : kReadError;
+}
+
+bool parse_list_integer(std::string_view token, int& value) {
+  return parse_free_form(token, value) == ReadStatus::ok;
+}
+
+bool parse_list_real(std::string_view token, double& value) {
+  double v = 0;
+  if (parse_free_form(token, v) != ReadStatus::ok || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace wyndra

@@ -1,0 +1,162 @@
+#include "mandrel/point_database.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "mandrel/diagnostics.h"
+#include "shell/edit_format.h"
+#include "shell/fatal_stop.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+
+namespace wyndra {
+namespace {
+
+// The numbering tests R > 0 while the count tests R != 0 in older files;
+// treating a negative end radius as 0 keeps the two in step.
+bool has_ring(float end_radius) {
+  return end_radius > 0.0f;
+}
+
+void report_mesh_node_error(Session& session, int n) {
+  text_window_write(session, "Error getting node inode/max=");
+  std::string line;
+  if (const auto f = EditFormat::compile("(I0,'/',I0)"))
+    (*f)(line, n, session.mandrel.node_capacity);
+  text_window_write(session, line);
+}
+
+bool grow_node_arrays(Session& session) {
+  MandrelState& m = session.mandrel;
+  if (m.node_capacity > INT_MAX / 2) return false;
+  const int doubled = 2 * m.node_capacity;
+  console_write_msg(session, 699);  // "increasing memory allocation"
+  try {
+    m.node_value.resize(static_cast<std::size_t>(doubled));
+    m.node_xyz.resize(static_cast<std::size_t>(doubled));
+    m.node_defined.resize(static_cast<std::size_t>(doubled));
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  m.node_capacity = doubled;
+  return true;
+}
+
+}  // namespace
+
+int xr_node_total(int n, int e, float first_radius, float last_radius) {
+  long long total = static_cast<long long>(e) * (n - 2) + 2;
+  if (has_ring(first_radius)) total += e;
+  if (has_ring(last_radius)) total += e;
+  if (total > INT_MAX) return INT_MAX;
+  return static_cast<int>(total);
+}
+
+bool xr_generated_node(const MandrelState& m, double pi_value, int n, Vec3& xyz) {
+  const int rows = m.NOPNT;
+  const int e = m.NOELEM;
+  const int total = xr_node_total(rows, e, m.MAN[0].r, m.MAN[static_cast<std::size_t>(rows - 1)].r);
+  if (n == 1) {
+    xyz = {m.MAN[0].x, 0.0, 0.0};
+    return true;
+  }
+  if (n == total) {
+    xyz = {m.MAN[static_cast<std::size_t>(rows - 1)].x, 0.0, 0.0};
+    return true;
+  }
+  const int q = (n - 1) / e;
+  const int rem = (n - 1) % e;
+  int station = has_ring(m.MAN[0].r) ? q + 1 : q + 2;
+  int j = 0;
+  if (rem == 0) {
+    station -= 1;
+    j = e - 1;
+  } else {
+    j = rem - 1;
+  }
+  if (station < 1 || station > rows || j >= e) return false;
+  const ProfileRow& row = m.MAN[static_cast<std::size_t>(station - 1)];
+  const double a = j * (2.0 * pi_value) / e;
+  const double r = row.r;
+  xyz = {row.x, r * std::sin(a), r * std::cos(a)};
+  return true;
+}
+
+void dNODPT(Session& session, int n, Vec3& xyz, double& value) {
+  MandrelState& m = session.mandrel;
+  if (m.mesh_mandrel == 1) {
+    if (n > 0 && n <= m.node_capacity && m.node_max <= m.node_capacity) {
+      xyz = m.node_xyz[static_cast<std::size_t>(n - 1)];
+      value = m.node_value[static_cast<std::size_t>(n - 1)];
+      return;
+    }
+    report_mesh_node_error(session, n);
+    xyz = {0.0, 0.0, 0.0};
+    value = 0.0;
+    return;
+  }
+  if (m.mesh_nodes_direct == 1 && n >= 1 && n <= m.node_capacity) {
+    xyz = m.node_xyz[static_cast<std::size_t>(n - 1)];
+    value = 0.0;
+    return;
+  }
+
+  const bool tables_valid = m.NOELEM >= 1 && m.NOPNT >= 1 && m.NOPNT <= kProfileCapacity;
+  const int total = tables_valid ? xr_node_total(m.NOPNT, m.NOELEM, m.MAN[0].r,
+                                                 m.MAN[static_cast<std::size_t>(m.NOPNT - 1)].r)
+                                 : 0;
+  if (!tables_valid || n < 1 || n > total) {
+    log_record(session, "Point database- out of range");
+    log_record(session, "INODE,NOPNT,NOELEM,IPTOT", {n, m.NOPNT, m.NOELEM, total});
+    text_window_write(session, "Point database- out of range");
+    return;
+  }
+  if (!xr_generated_node(m, session.shell.pi_value, n, xyz)) {
+    log_record(session, "Point database error", {n, m.NOPNT, m.NOELEM});
+    fatal_stop(session, "10 dNODPT");
+  }
+  value = 0.0;
+}
+
+void add_mesh_node(Session& session, int n, const Vec3& xyz, double value) {
+  MandrelState& m = session.mandrel;
+  if (n < 1) fatal_stop(session, " STOP add_mesh_node: INVALID NODE NUMBER");
+  if (n > m.node_max) m.node_max = n;
+  while (n > m.node_capacity) {
+    if (!grow_node_arrays(session)) {
+      console_write_msg(session, 698);  // "memory allocation failed"
+      return;
+    }
+  }
+  const std::size_t i = static_cast<std::size_t>(n - 1);
+  const int mode = session.graphics.display_mode;
+  if (m.pay_transform_on == 1 && (mode == 4 || mode == 5)) {
+    const Mat3& t = m.pay_transform;
+    for (int r = 0; r < 3; ++r)
+      m.node_xyz[i][static_cast<std::size_t>(r)] = t[static_cast<std::size_t>(r)] * xyz[0] +
+                                                   t[static_cast<std::size_t>(3 + r)] * xyz[1] +
+                                                   t[static_cast<std::size_t>(6 + r)] * xyz[2];
+  } else {
+    m.node_xyz[i] = xyz;
+  }
+  m.node_value[i] = value;
+  m.node_defined[i] = 1;
+}
+
+void cross_product(Vec3& c, const Vec3& a, const Vec3& b) {
+  const Vec3 r{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  c = r;
+}
+
+void reset_mesh_nodes(MandrelState& mandrel) {
+  mandrel.node_max = 0;
+  std::fill(mandrel.node_defined.begin(), mandrel.node_defined.end(), std::uint8_t{0});
+}
+
+}  // namespace wyndra

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "mandrel/mandrel_state.h"
+
+namespace wyndra {
+
+struct Session;
+
+// Coordinates and value of mandrel node n, whatever the kind of mandrel: the
+// one way the rest of the system reads the mandrel surface. Out-of-range
+// nodes are reported; mesh nodes then come back as zeros, generated nodes
+// leave xyz and value as the caller had them.
+void dNODPT(Session& session, int n, Vec3& xyz, double& value);
+
+// Stores node n (at least 1), growing the node arrays by doubling. Nodes
+// stored while payout viewing or post-processing are turned by the payout
+// transform when the mesh asks for it.
+void add_mesh_node(Session& session, int n, const Vec3& xyz, double value);
+
+// c = a x b; c may be a or b.
+void cross_product(Vec3& c, const Vec3& a, const Vec3& b);
+
+// Forgets the nodes of the previous mandrel before a new one is read.
+void reset_mesh_nodes(MandrelState& mandrel);
+
+// Total nodes of the generated grid of an X,R profile of n rows with e nodes
+// per ring; a negative end radius counts as 0.
+int xr_node_total(int n, int e, float first_radius, float last_radius);
+
+// Generated node n (1..xr_node_total) of the X,R profile: false when the
+// numbering yields a station or ring index outside the tables.
+bool xr_generated_node(const MandrelState& mandrel, double pi_value, int n, Vec3& xyz);
+
+}  // namespace wyndra

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+
+#include "mandrel/mandrel_state.h"
+
+namespace wyndra {
+
+struct Session;
+
+// Unit outward normal and unit meridional tangent (towards increasing x) of
+// the surface of revolution of the profile at the point's axial position.
+// status becomes 0 when the point lies within the profile's X range and is
+// left alone otherwise; both vectors are always set.
+void AXMNRM(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point,
+            std::span<const ProfileRow> profile, int count, int& status);
+
+// Turns the first count rows of a profile into plain (X, R) points: extra
+// points are inserted on arcs or straight lines (expand != 0), then the
+// result is mirrored about its first (symmetry 1) or last point (symmetry 2).
+// At most `maximum` points may come out of the expansion and the output's
+// size bounds the mirrored result. Returns 0, or -1 when the expansion and -2
+// when the mirror were refused for want of room (the message is shown and the
+// output holds what fitted).
+int expand_xr_arcs(Session& session, int expand, int symmetry, std::span<const ProfileRow> profile,
+                   int count, std::span<XrPoint> output, int& output_count, int maximum);
+
+}  // namespace wyndra

@@ -1,0 +1,134 @@
+#include "path/band_patterns.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "path/band_pattern_dialog.h"
+#include "payout/header_variables.h"
+#include "shell/session.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kMsgLessThanTwoCycles = 43;
+constexpr int kMsgNoPattern = 44;
+
+// The first m in 1..N/2 after which the band lies next to its start, or 0.
+int adjacency(int n, int k) {
+  for (std::int64_t m = 1; m <= n / 2; ++m) {
+    const std::int64_t slot = (static_cast<std::int64_t>(k) * m - 1) % n + 1;
+    if (slot == 1 || slot == n - 1) return static_cast<int>(m);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void split_rotation(BandPatternState& bp) {
+  bp.whole_turns = std::trunc(bp.rotation / 360);
+  bp.remainder_angle = bp.rotation - 360 * bp.whole_turns;
+}
+
+void band_pattern_list(Session& session) {
+  BandPatternState& bp = session.path.band_pattern;
+  bp.candidate_count = 0;
+  for (int n = bp.first_circuits; n <= bp.last_circuits; ++n) {
+    for (int k = 1; k < n; ++k) {
+      if (k > 1 && n % k == 0) continue;
+      const int m = adjacency(n, k);
+      if (m == 0) continue;
+      const double u = 360.0 * k / n;
+      const double v = u - bp.remainder_angle;
+      double turns = bp.whole_turns + (v < -180 ? 1 : v > 180 ? -1 : 0);
+      double d = (360 * turns + u) / bp.rotation;
+      if (bp.dwell_mode == 1) {
+        if (d < 1) {
+          turns += 1;
+          d = (360 * turns + u) / bp.rotation;
+        }
+        if (d < 1) continue;
+      } else if (bp.dwell_mode == 0 && std::fabs(d - 1) > 1) {
+        continue;
+      }
+      const PatternCandidate c{n, k, m, d};
+      if (bp.candidate_count < kCandidateCapacity) {
+        bp.candidates[static_cast<std::size_t>(bp.candidate_count++)] = c;
+      } else {
+        std::size_t worst = 0;
+        for (std::size_t i = 1; i < bp.candidates.size(); ++i)
+          if (std::fabs(bp.candidates[i].factor - 1) > std::fabs(bp.candidates[worst].factor - 1))
+            worst = i;
+        bp.candidates[worst] = c;
+      }
+    }
+  }
+  if (bp.candidate_count == 0) {
+    warning_beep(session);
+    warning_box_by_number(session, kMsgNoPattern);
+    bp.pattern_number = 0;
+    bp.progression_factor = 1.0;
+    return;
+  }
+  // Stable exchange sort: equal factors keep the order they were found in.
+  for (int i = 1; i < bp.candidate_count; ++i)
+    for (int j = i; j > 0; --j) {
+      auto& a = bp.candidates[static_cast<std::size_t>(j) - 1];
+      auto& b = bp.candidates[static_cast<std::size_t>(j)];
+      if (std::fabs(b.factor - 1) < std::fabs(a.factor - 1)) std::swap(a, b);
+    }
+  bp.dwell_split = session.post.dwell_split;
+  const PatternCandidate* chosen = nullptr;
+  if (bp.selection_mode == 0) {
+    chosen = &bp.candidates[0];
+  } else if (bp.selection_mode == 1) {
+    for (int i = 0; i < bp.candidate_count && !chosen; ++i)
+      if (bp.candidates[static_cast<std::size_t>(i)].adjacency == 1)
+        chosen = &bp.candidates[static_cast<std::size_t>(i)];
+  }
+  if (chosen) {
+    session.path.no_passes = chosen->circuits;
+    bp.pattern_number = chosen->adjacency;
+    bp.progression_factor = chosen->factor;
+  }
+}
+
+void choose_band_pattern(Session& session, double rotation, double& factor, double& dwell_split,
+                         int& dwell_mode, int mode_choice_allowed, int& pattern_number,
+                         int selection_mode, int& status) {
+  BandPatternState& bp = session.path.band_pattern;
+  bp.dwell_mode = dwell_mode;
+  bp.mode_choice_allowed = mode_choice_allowed;
+  bp.rotation = rotation;
+  bp.dwell_split = dwell_split;
+  bp.selection_mode = selection_mode;
+  bp.extra_dwell = 0;
+  status = 0;
+  if (session.path.no_passes < 2) {
+    warning_beep(session);
+    warning_box_by_number(session, kMsgLessThanTwoCycles);
+    bp.pattern_number = 0;
+    bp.progression_factor = 1.0;
+    bp.dwell_mode = 0;
+  } else {
+    split_rotation(bp);
+    bp.first_circuits = bp.last_circuits = session.path.no_passes;
+    band_pattern_list(session);
+    if (selection_mode == 2 && run_band_pattern_dialog(session) != 1) status = -1;
+    if (bp.dwell_mode == 1 && bp.rotation > rotation)
+      bp.progression_factor *= bp.rotation / rotation;
+  }
+  dwell_mode = bp.dwell_mode;
+  pattern_number = bp.pattern_number;
+  factor = bp.progression_factor;
+  dwell_split = bp.dwell_split;
+  pay_var_set_int(session, 1, "$BAND-PAT-NO=xxxxxx", "(i0)", bp.pattern_number);
+  pay_var_set_int(session, 1, "$DWELL-MODE=xxxxxx", "(i0)", bp.dwell_mode);
+  pay_var_set_real(session, 1, "$DWELL-SPLIT-LH=xxxxxx", "(f0.3)", bp.dwell_split);
+  pay_var_set_real(session, 1, "$PROGRESSION=xxxxxx", "(g0)", bp.progression_factor);
+  pay_var_set_real(session, 1, "$ROTATION-PRE-PATTERN=xxxxxx", "(g0)", bp.rotation);
+  pay_var_set_real(session, 1, "$ROTATION-POST-PATTERN=xxxxxx", "(g0)",
+                   bp.rotation * bp.progression_factor);
+}
+
+}  // namespace wyndra

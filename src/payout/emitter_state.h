@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+
+#include "mandrel/mandrel_state.h"
+#include "payout/record_writer.h"
+
+namespace wyndra {
+
+// Clearance settings the designs set before they emit payout points.
+struct EmitterSettings {
+  int clearance_mode_word = 0;    // 0..12: how the payout eye is placed
+  double clearance_distance = 0;  // free length, cylinder or sphere radius by mode
+  std::array<double, 2> end_plane_x{};
+  int fixed_eye_radius_on = 0;
+  double fixed_eye_radius = 0;
+  int keep_close_points = 0;               // 1 = write points closer than 0.01 to the last one
+  std::array<double, 4> plate_envelope{};  // semi-axis Y, semi-axis Z, centre Y, centre Z
+  std::array<double, 2> plate_end_x{};
+  double plate_max_free_length = 0;
+  std::array<Vec3, 2> end_cap_centre{};
+  double yaw_radius = 0;
+  double yaw_cross_offset = 0;
+  int spine_mode = 0;  // 1 = points come as (station, Y, Z) on the spine mandrel
+  // Pin plunge of the cylinder mode, from the machine configuration.
+  int pin_plunge_opt = 0;
+  double pin_plunge_value = 0;
+  double pin_plunge_xlim1 = -100000.0;
+  double pin_plunge_xlim2 = 100000.0;
+};
+
+// The emitter's running state for the payout file being written.
+struct EmitterState {
+  EmitterSettings settings;
+  // Channel 10, the payout file being written, and channel 13, the point
+  // listing of mode 1; opened and closed by the design.
+  RecordWriter* payout_channel = nullptr;
+  RecordWriter* listing_channel = nullptr;
+
+  int emitted_point_count = 0;
+  double circuit_fibre_length = 0;
+  Vec3 last_fibre_point{};
+  Vec3 last_eye_point{};
+
+  // Faults already reported for this file: a fault met at every point is
+  // reported once, not once per point.
+  unsigned reported_faults = 0;
+};
+
+}  // namespace wyndra

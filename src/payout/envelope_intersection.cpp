@@ -1,0 +1,103 @@
+#include "payout/envelope_intersection.h"
+
+#include <cmath>
+#include <utility>
+
+#include "shell/session.h"
+
+namespace wyndra {
+namespace {
+
+bool within(double x1, double x2, double x) {
+  return (x1 - x) * (x2 - x) <= 0;
+}
+
+void ring_cut(const Vec3& p, const Vec3& d, const ProfileRow& e1, const ProfileRow& e2,
+              std::array<double, 2>& roots, int& hits, int& code) {
+  hits = 0;
+  code = kEnvRingMiss;
+  if (d[0] == 0) return;
+  const double t = (static_cast<double>(e1.x) - p[0]) / d[0];
+  const double y = p[1] + t * d[1];
+  const double z = p[2] + t * d[2];
+  const double r = std::sqrt(y * y + z * z);
+  roots[0] = t;
+  // A ring behind the fibre point would put the eye behind the fibre.
+  if (t >= 0 && (r - e1.r) * (r - e2.r) <= 0) {
+    hits = 1;
+    code = kEnvHitRing;
+  }
+}
+
+}  // namespace
+
+void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1,
+            const ProfileRow& e2, std::array<double, 2>& roots, int& hits, int& code) {
+  roots = {0, 0};
+  const float dx = e2.x - e1.x;
+  // The limit is the single-precision 0.01, so rows 0.01 apart form a cone.
+  if (std::fabs(static_cast<double>(dx)) < static_cast<double>(0.01f)) {
+    ring_cut(p, d, e1, e2, roots, hits, code);
+    return;
+  }
+  hits = 0;
+  code = kEnvNoCut;
+  const float dr = e2.r - e1.r;
+  const double g = static_cast<double>(dr) / static_cast<double>(dx);
+  if (std::fabs(g) > 40) {
+    session.shell.log.write_line(" Envelo: cone very steep, possibly ill conditioned");
+  }
+  const double c0 = e1.r - g * e1.x;
+  const double a = d[1] * d[1] + d[2] * d[2] - g * g * d[0] * d[0];
+  const double b = 2 * (p[1] * d[1] + p[2] * d[2] - g * d[0] * (g * p[0] + c0));
+  const double rx = g * p[0] + c0;
+  const double c = p[1] * p[1] + p[2] * p[2] - rx * rx;
+  if (a == 0) {
+    if (b != 0) roots[0] = -c / b;
+    code = kEnvDegenerate;
+    return;
+  }
+  const double disc = b * b - 4 * a * c;
+  if (disc < 0) return;
+  if (disc == 0) {
+    roots = {-b / (2 * a), -b / (2 * a)};
+  } else {
+    const double s = std::sqrt(disc);
+    roots = {(s - b) / (2 * a), -(b + s) / (2 * a)};
+  }
+  const double x1 = e1.x;
+  const double x2 = e2.x;
+  auto on_segment = [&](double t) { return within(x1, x2, p[0] + t * d[0]); };
+
+  if (roots[0] * roots[1] < 0) {
+    if (roots[0] < roots[1]) std::swap(roots[0], roots[1]);
+    if (on_segment(roots[0])) {
+      hits = 1;
+      code = kEnvHitSpanning;
+    } else {
+      code = kEnvMissSpanning;
+    }
+    return;
+  }
+  // A root behind P (also the pair (0, negative)) never becomes the eye.
+  if (roots[0] < 0 || roots[1] < 0) {
+    code = kEnvMissAhead;
+    return;
+  }
+  const double lo = std::min(roots[0], roots[1]);
+  const double hi = std::max(roots[0], roots[1]);
+  if (on_segment(lo)) {
+    roots = {lo, hi};
+    code = kEnvHitAhead;
+    hits = on_segment(hi) ? 2 : 1;
+  } else if (on_segment(hi)) {
+    roots = {hi, lo};
+    code = kEnvHitAhead;
+    hits = 1;
+  } else {
+    roots = {lo, hi};
+    code = kEnvMissAhead;
+  }
+}
+
+}  // namespace wyndra

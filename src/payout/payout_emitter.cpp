@@ -1,0 +1,418 @@
+#include "payout/payout_emitter.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "path/placement.h"
+#include "payout/emitter_messages.h"
+#include "payout/envelope_intersection.h"
+#include "payout/yaw_eye_solver.h"
+#include "shell/edit_format.h"
+#include "shell/fatal_stop.h"
+#include "shell/session.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+// Faults reported once per payout file (bits of EmitterState::reported_faults).
+enum Fault : unsigned {
+  kFaultEnvelope = 1u << 0,
+  kFaultModeUnavailable = 1u << 1,
+  kFaultOutsideSphere = 1u << 2,
+  kFaultAxialFibre = 1u << 3,
+  kFaultYaw = 1u << 4,
+  kFaultWrite = 1u << 5,
+};
+
+Vec3 add(const Vec3& a, const Vec3& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vec3 sub(const Vec3& a, const Vec3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec3 scale(const Vec3& a, double s) {
+  return {a[0] * s, a[1] * s, a[2] * s};
+}
+Vec3 along(const Vec3& p, const Vec3& d, double t) {
+  return add(p, scale(d, t));
+}
+double norm(const Vec3& a) {
+  return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
+Vec3 times(const Mat3& m, const Vec3& v) {
+  return {m[0] * v[0] + m[3] * v[1] + m[6] * v[2], m[1] * v[0] + m[4] * v[1] + m[7] * v[2],
+          m[2] * v[0] + m[5] * v[1] + m[8] * v[2]};
+}
+Vec3 column(const Mat3& m, int c) {
+  return {m[3 * c], m[3 * c + 1], m[3 * c + 2]};
+}
+Vec3 in_frame(const Mat3& f, const Vec3& v) {
+  return add(add(scale(column(f, 0), v[0]), scale(column(f, 1), v[1])), scale(column(f, 2), v[2]));
+}
+
+// Beeps and shows message n the first time its fault occurs in this file.
+void report_once(Session& session, unsigned fault, int message) {
+  EmitterState& emitter = session.payout.emitter;
+  if (emitter.reported_faults & fault) return;
+  emitter.reported_faults |= fault;
+  warning_beep(session);
+  warning_box_by_number(session, message);
+}
+
+// Where the eye lies and the free length; nullopt when the mode gives none.
+struct Eye {
+  Vec3 point;
+  double free_length;
+};
+
+// Cylinder of radius c about X: the cut parameters of P + t D.
+struct CylinderRoots {
+  int count = 0;
+  double t[2] = {0, 0};
+};
+CylinderRoots cylinder_roots(const Vec3& p, const Vec3& d, double c) {
+  const double c2 = c * c;
+  const double a = (d[1] * d[1] + d[2] * d[2]) / c2;
+  const double b = 2 * (d[1] * p[1] + d[2] * p[2]) / c2;
+  const double k = (p[1] * p[1] + p[2] * p[2]) / c2 - 1;
+  CylinderRoots r;
+  if (a == 0) {
+    if (b != 0) r = {1, {-k / b, 0}};
+    return r;
+  }
+  const double disc = b * b - 4 * a * k;
+  if (disc < 0) return r;
+  if (disc == 0) return {1, {-b / (2 * a), 0}};
+  return {2, {(std::sqrt(disc) - b) / (2 * a), -(b + std::sqrt(disc)) / (2 * a)}};
+}
+
+// Mode 2: the cylinder eye with the pin plunge near the ends.
+std::optional<Eye> pin_cylinder_eye(Session& session, const Vec3& p, const Vec3& d) {
+  EmitterState& emitter = session.payout.emitter;
+  const EmitterSettings& s = emitter.settings;
+  const auto eye_on = [&](double radius) -> std::optional<Eye> {
+    const double a = (d[1] * d[1] + d[2] * d[2]) / (radius * radius);
+    if (a == 0) return std::nullopt;
+    const double b = 2 * (d[1] * p[1] + d[2] * p[2]) / (radius * radius);
+    const double c = (p[1] * p[1] + p[2] * p[2]) / (radius * radius) - 1;
+    const double disc = b * b - 4 * a * c;
+    const double t = disc >= 0 ? (std::sqrt(disc) - b) / (2 * a) : 0;
+    return Eye{along(p, d, t), std::fabs(t)};
+  };
+  const auto cylinder = eye_on(s.clearance_distance);
+  if (!cylinder) return std::nullopt;
+  if (s.pin_plunge_opt != 1) return cylinder;
+  if (emitter.emitted_point_count > 0) emitter.last_eye_point = cylinder->point;
+  const double x = cylinder->point[0];
+  const double last_x = emitter.last_eye_point[0];
+  const double plunged_radius = s.clearance_distance - s.pin_plunge_value;
+  const auto plunge = [&](bool beyond_limit) -> std::optional<Eye> {
+    const auto plunged = eye_on(plunged_radius);
+    if (!plunged || beyond_limit) {
+      // The plunged eye would cross the limit: keep the cylinder and mark it.
+      if (emitter.payout_channel) write_payout_line(emitter, "ANR10");
+      return cylinder;
+    }
+    return plunged;
+  };
+  if (x < s.pin_plunge_xlim1 && last_x < s.pin_plunge_xlim1) {
+    const auto plunged = eye_on(plunged_radius);
+    return plunge(plunged && plunged->point[0] > s.pin_plunge_xlim1);
+  }
+  if (x > s.pin_plunge_xlim2 && last_x > s.pin_plunge_xlim2) {
+    const auto plunged = eye_on(plunged_radius);
+    return plunge(plunged && plunged->point[0] < s.pin_plunge_xlim2);
+  }
+  return cylinder;
+}
+
+// Mode 3: the nearest cut ahead of P with the envelope profile.
+Eye envelope_profile_eye(Session& session, const Vec3& p, const Vec3& d) {
+  const MandrelState& mandrel = session.mandrel;
+  double t = 1000000.0;
+  for (int i = 0; i + 1 < mandrel.envelope_count; ++i) {
+    std::array<double, 2> roots{};
+    int hits = 0;
+    int code = 0;
+    Envelo(session, p, d, mandrel.envelope_profile[static_cast<std::size_t>(i)],
+           mandrel.envelope_profile[static_cast<std::size_t>(i) + 1], roots, hits, code);
+    if ((code == kEnvHitSpanning || code == kEnvHitAhead || code == kEnvHitRing) && roots[0] >= 0)
+      t = std::min(t, roots[0]);
+  }
+  if (t == 1000000.0) {
+    if (!(session.payout.emitter.reported_faults & kFaultEnvelope)) {
+      report_once(session, kFaultEnvelope, kMsgEnvelopeError);
+      std::string line;
+      static const auto six = EditFormat::compile("(6E16.7)");
+      (*six)(line, p[0], p[1], p[2], d[0], d[1], d[2]);
+      session.shell.log.write_line(line);
+    }
+    t = session.payout.emitter.settings.clearance_distance;
+  }
+  const Vec3 eye = along(p, d, t);
+  return {eye, norm(sub(eye, p))};
+}
+
+// Moves an eye beyond an end plane back along the fibre onto that plane.
+void hold_between_planes(Vec3& eye, const Vec3& p, const Vec3& d,
+                         const std::array<double, 2>& planes) {
+  if (d[0] == 0) return;
+  double plane;
+  if (eye[0] < planes[0]) {
+    plane = planes[0];
+  } else if (eye[0] > planes[1]) {
+    plane = planes[1];
+  } else {
+    return;
+  }
+  eye = along(p, d, (plane - p[0]) / d[0]);
+  eye[0] = plane;
+}
+
+// Mode 5: the first cylinder cut ahead of P, held between the end planes.
+std::optional<Eye> cylinder_between_planes_eye(Session& session, const Vec3& p, const Vec3& d) {
+  const EmitterSettings& s = session.payout.emitter.settings;
+  // The single-precision 0.001 of the stored designs.
+  const double ahead = static_cast<double>(0.001f);
+  const CylinderRoots roots = cylinder_roots(p, d, s.clearance_distance);
+  double t = 1e12;
+  for (int i = 0; i < roots.count; ++i)
+    if (roots.t[i] > ahead) t = std::min(t, roots.t[i]);
+  // No cut and no end plane ahead: there is no eye.
+  if (t == 1e12 && d[0] == 0) return std::nullopt;
+  Vec3 eye = along(p, d, t);
+  hold_between_planes(eye, p, d, s.end_plane_x);
+  return Eye{eye, norm(sub(eye, p))};
+}
+
+// Mode 10: the sphere of radius c about the origin, from inside it.
+std::optional<Eye> sphere_eye(const Vec3& p, const Vec3& d, double c) {
+  const double b = 2 * (d[0] * p[0] + d[1] * p[1] + d[2] * p[2]);
+  const double k = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - c * c;
+  const double disc = b * b - 4 * k;
+  if (disc <= 0) return std::nullopt;
+  const double t1 = (std::sqrt(disc) - b) / 2;
+  const double t2 = -(b + std::sqrt(disc)) / 2;
+  if (t1 * t2 >= 0) return std::nullopt;
+  const double t = std::max(t1, t2);
+  return Eye{along(p, d, t), t};
+}
+
+int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, const Eye& eye) {
+  EmitterState& emitter = session.payout.emitter;
+  if (emitter.payout_channel == nullptr)
+    fatal_stop(session, "emit_path_point: channel 10 not open");
+  static const auto line1 = EditFormat::compile("(3E13.5,6F11.7)");
+  static const auto line2 = EditFormat::compile("(5E13.5)");
+  RecordWriter& out = *emitter.payout_channel;
+  (*line1)(out.buffer(), p[0], p[1], p[2], d[0], d[1], d[2], n[0], n[1], n[2]);
+  out.end_record();
+  (*line2)(out.buffer(), eye.point[0], eye.point[1], eye.point[2], eye.free_length,
+           emitter.circuit_fibre_length);
+  out.end_record();
+  if (out.failed()) {
+    report_once(session, kFaultWrite, kMsgPayoutWriteError);
+    return kEmitWriteError;
+  }
+  return kEmitWritten;
+}
+
+}  // namespace
+
+void start_payout_emission(EmitterState& emitter) {
+  emitter.emitted_point_count = 0;
+  emitter.circuit_fibre_length = 0;
+  emitter.reported_faults = 0;
+}
+
+bool write_payout_line(EmitterState& emitter, std::string_view text) {
+  if (emitter.payout_channel == nullptr) return false;
+  emitter.payout_channel->write_record(text);
+  return !emitter.payout_channel->failed();
+}
+
+void spine_frame_at(const MandrelState& mandrel, double s, Mat3& frame, Vec3& origin) {
+  frame = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  origin = {0, 0, 0};
+  const auto& st = mandrel.spine_stations;
+  const int n = static_cast<int>(st.size());
+  if (n == 0 || mandrel.spine_frames.size() < st.size() || s < st.front() || s > st.back()) return;
+  const auto node = [&](int i) { return mandrel.node_xyz[static_cast<std::size_t>(i)]; };
+  int i = n - 1;  // index from 0; s equal to the last station takes the last point
+  for (int k = 0; k + 1 < n; ++k) {
+    if (st[static_cast<std::size_t>(k)] <= s && s < st[static_cast<std::size_t>(k) + 1]) {
+      i = k;
+      break;
+    }
+  }
+  const auto si = static_cast<std::size_t>(i);
+  if (std::fabs(st[si] - s) < 0.001 && (i == 0 || i == n - 1)) {
+    frame = mandrel.spine_frames[si];
+    origin = node(i);
+    return;
+  }
+  if (i == n - 1) return;
+  const double f = std::fabs(st[si] - s) / (st[si + 1] - st[si]);
+  const Vec3 a = node(i);
+  const Vec3 b = node(i + 1);
+  origin = add(a, scale(sub(b, a), f));
+  Vec3 t = add(scale(column(mandrel.spine_frames[si], 0), 1 - f),
+               scale(column(mandrel.spine_frames[si + 1], 0), f));
+  t = scale(t, 1 / norm(t));
+  // u = (0, 0, 1) x t, made unit; w completes the right-handed unit frame, so
+  // that section offsets keep their lengths on a climbing spine.
+  Vec3 u = {-t[1], t[0], 0};
+  const double lu = norm(u);
+  if (lu == 0) return;  // a vertical spine has no horizontal side
+  u = scale(u, 1 / lu);
+  const Vec3 w = {t[1] * u[2] - t[2] * u[1], t[2] * u[0] - t[0] * u[2], t[0] * u[1] - t[1] * u[0]};
+  frame = {t[0], t[1], t[2], u[0], u[1], u[2], w[0], w[1], w[2]};
+}
+
+void envelope_payout_point(Vec3& eye, const Vec3& p, const Vec3& d,
+                           const std::array<double, 2>& endx, const std::array<double, 4>& ellipse,
+                           double lmax) {
+  const double y = p[1] - ellipse[2];
+  const double z = p[2] - ellipse[3];
+  const double xe = d[0] <= 0 ? endx[0] : endx[1];
+  const auto onto_plane = [&] {
+    if (d[0] != 0) eye = along(p, d, (xe - p[0]) / d[0]);
+  };
+  if (1 - std::fabs(d[0]) <= 0.00001) {
+    onto_plane();
+  } else {
+    const double a2 = ellipse[0] * ellipse[0];
+    const double b2 = ellipse[1] * ellipse[1];
+    const double qa = d[1] * d[1] / a2 + d[2] * d[2] / b2;
+    const double qb = 2 * (d[1] * y / a2 + d[2] * z / b2);
+    const double qc = y * y / a2 + z * z / b2 - 1;
+    const double disc = qb * qb - 4 * qa * qc;
+    const double t = disc < 0 ? 0 : (std::sqrt(disc) - qb) / (2 * qa);
+    eye = along(p, d, t);
+    if (eye[0] < endx[0] || eye[0] > endx[1]) onto_plane();
+  }
+  if (norm(sub(eye, p)) > lmax) eye = along(p, d, lmax);
+}
+
+int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, const Vec3& direction,
+                    const Vec3& normal, const Vec3& translation, const Vec3& angles) {
+  EmitterState& emitter = session.payout.emitter;
+  const EmitterSettings& s = emitter.settings;
+
+  Vec3 p;
+  Vec3 d;
+  Vec3 n;
+  if (s.spine_mode == 1) {
+    Mat3 frame;
+    Vec3 origin;
+    spine_frame_at(session.mandrel, point[0], frame, origin);
+    p = add(origin, add(scale(column(frame, 1), point[1]), scale(column(frame, 2), point[2])));
+    d = in_frame(frame, direction);
+    n = in_frame(frame, normal);
+  } else {
+    Mat3 m{};
+    frm_dca(m, angles, 1);
+    p = add(times(m, point), translation);
+    d = times(m, direction);
+    n = times(m, normal);
+  }
+
+  double step = 0;
+  if (emitter.emitted_point_count == 0) {
+    emitter.circuit_fibre_length = 0;
+    emitter.last_fibre_point = p;
+  } else {
+    step = norm(sub(p, emitter.last_fibre_point));
+    if (step < 0.01 && s.keep_close_points == 0) return kEmitSkipped;
+  }
+
+  const double c = s.clearance_distance;
+  std::optional<Eye> found;
+  int yaw_status = kYawSolved;
+  switch (s.clearance_mode_word) {
+    case 0:
+    case 11:
+      found = Eye{along(p, d, c), c};
+      break;
+    case 1:
+      found = Eye{eye, 0};
+      break;
+    case 2:
+      found = pin_cylinder_eye(session, p, d);
+      if (!found) {
+        report_once(session, kFaultAxialFibre, kMsgNoEyeAlongAxis);
+        return kEmitNoEye;
+      }
+      break;
+    case 3:
+      found = envelope_profile_eye(session, p, d);
+      break;
+    case 4: {
+      Vec3 e = p;
+      envelope_payout_point(e, p, d, s.plate_end_x, s.plate_envelope, s.plate_max_free_length);
+      found = Eye{e, norm(sub(e, p))};
+      break;
+    }
+    case 5:
+      found = cylinder_between_planes_eye(session, p, d);
+      if (!found) {
+        report_once(session, kFaultAxialFibre, kMsgNoEyeAlongAxis);
+        return kEmitNoEye;
+      }
+      break;
+    case 7:
+      found = Eye{p, 0};
+      break;
+    case 10:
+      found = sphere_eye(p, d, c);
+      if (!found) {
+        report_once(session, kFaultOutsideSphere, kMsgOutsideSphere);
+        return kEmitNoEye;
+      }
+      break;
+    case 12: {
+      const YawSolve solve = solve_yaw_eye(p, d, s.yaw_radius, s.yaw_cross_offset);
+      if (solve.status != kYawSolved && !(emitter.reported_faults & kFaultYaw)) {
+        emitter.reported_faults |= kFaultYaw;
+        report_yaw_failure(session, solve, emitter.emitted_point_count);
+      }
+      yaw_status = solve.status;
+      found = Eye{solve.eye, solve.t};
+      break;
+    }
+    case 9:
+      session.shell.log.write_line(" ioflg9 not configured");
+      [[fallthrough]];
+    default:
+      // Modes 6 and 8 need the section cut of the shaped designs.
+      report_once(session, kFaultModeUnavailable, kMsgClearanceModeUnavailable);
+      return kEmitNoEye;
+  }
+
+  if (flag == kEmitComputeOnly) {
+    if (s.clearance_mode_word != 1) eye = found->point;
+    return kEmitComputed;
+  }
+  if (flag == kEmitWrite) emitter.circuit_fibre_length += step;
+  ++emitter.emitted_point_count;
+  emitter.last_fibre_point = p;
+
+  if (s.clearance_mode_word == 1) {
+    if (emitter.listing_channel == nullptr)
+      fatal_stop(session, "emit_path_point: channel 13 not open");
+    static const auto listing = EditFormat::compile("(I4,1X,3F11.4)");
+    (*listing)(emitter.listing_channel->buffer(), emitter.emitted_point_count, p[0], p[1], p[2]);
+    emitter.listing_channel->end_record();
+    emitter.last_eye_point = eye;
+    return emitter.listing_channel->failed() ? kEmitWriteError : kEmitWritten;
+  }
+  eye = found->point;
+  emitter.last_eye_point = eye;
+  const int written = write_record(session, p, d, n, *found);
+  if (written != kEmitWritten) return written;
+  return yaw_status == kYawSolved ? kEmitWritten : kEmitYawFailed;
+}
+
+}  // namespace wyndra

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+namespace wyndra {
+
+struct Session;
+class RecordReader;
+
+// Modes of read_pay.
+inline constexpr int kReadPayAll = 0;       // header and every point record
+inline constexpr int kReadPayKeepOpen = 1;  // header only; the channel stays at the first body line
+inline constexpr int kReadPayHeaderOnly = 2;  // header only
+
+// Loads the payout file named by payout_file_name (leading blanks removed,
+// opened by exact name, else the one file matching it ignoring case): the
+// header into the payout and mandrel globals and reapay_vars (keys already
+// there keep their values), the point records into the current circuit of the
+// fibre path store from slot 1 on, two slots per record (fibre point with its
+// normal, then the eye point). For header-only modes the circuit count is the
+// stated point count, otherwise twice the records read. An increments file
+// (type 40) fills the slots with its feed rates and axis increments.
+// Returns 0, or -1 after a message: the file cannot be opened, its header or
+// a record does not read, it ends before its stated count, it is of an old
+// layout, or it holds more records than the store takes.
+int read_pay(Session& session, int mode, RecordReader& channel);
+int read_pay(Session& session, int mode);
+
+// The same on a channel already open at the start of a payout file; name is
+// the file name the messages show.
+int read_pay_opened(Session& session, int mode, RecordReader& channel, std::string_view name);
+
+}  // namespace wyndra

@@ -1,0 +1,214 @@
+#include "payout/payout_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "mandrel/diagnostics.h"
+#include "payout/header_variables.h"
+#include "payout/payout_types.h"
+#include "payout/record_writer.h"
+#include "shell/edit_format.h"
+#include "shell/fatal_stop.h"
+#include "shell/session.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+using namespace std::literals;
+
+constexpr int kMsgWriteError = 29;
+constexpr int kMsgInvalidType = 232;
+constexpr int kNameLength = 30;
+constexpr int kMinElementsPerRev = 17;
+constexpr int kDefaultElementsPerRev = 24;
+
+// The edit formats of the payout file, compiled once for the whole run.
+struct PayoutFormats {
+  EditFormat type_record;
+  EditFormat parameter_record;
+  EditFormat point_count;
+  EditFormat point_line1;
+  EditFormat point_line2;
+  EditFormat run_length;
+  EditFormat increment_line;
+  EditFormat fibre_type_record;
+  EditFormat fibre_mesh_counts;
+  EditFormat fibre_counts;
+
+  static std::optional<PayoutFormats> compile() {
+    auto type_record = EditFormat::compile("(1X,I5,6(1X,I1)/1X,A)");
+    auto parameter_record = EditFormat::compile("(1X,I5,1X,I5,3(1X,E13.6))");
+    auto point_count = EditFormat::compile("(1X,I10)");
+    auto point_line1 = EditFormat::compile("(3(1X,G0),6(1X,G0.7))");
+    auto point_line2 = EditFormat::compile("(5E13.5)");
+    auto run_length = EditFormat::compile("('ANR05',I10.10)");
+    auto increment_line = EditFormat::compile("(I4,7(1X,F9.2))");
+    auto fibre_type_record = EditFormat::compile("(1X,I5/1X,A)");
+    auto fibre_mesh_counts = EditFormat::compile("(I4/I4/I4)");
+    auto fibre_counts = EditFormat::compile("(1X,I5/I5)");
+    if (!type_record || !parameter_record || !point_count || !point_line1 || !point_line2 ||
+        !run_length || !increment_line || !fibre_type_record || !fibre_mesh_counts ||
+        !fibre_counts) {
+      return std::nullopt;
+    }
+    return PayoutFormats{*type_record,       *parameter_record, *point_count,    *point_line1,
+                         *point_line2,       *run_length,       *increment_line, *fibre_type_record,
+                         *fibre_mesh_counts, *fibre_counts};
+  }
+};
+
+const PayoutFormats& formats(Session& session) {
+  static const std::optional<PayoutFormats> compiled = PayoutFormats::compile();
+  if (!compiled) fatal_stop(session, "payout writer: edit formats do not compile");
+  return *compiled;
+}
+
+// Appends one record written under a compiled format; a format that refuses
+// its values is a fault of this file, not of the data.
+template <class... T>
+void write_formatted(Session& session, RecordWriter& out, const EditFormat& format,
+                     const T&... values) {
+  if (!format(out.buffer(), values...)) fatal_stop(session, "payout writer: format refused values");
+  out.end_record();
+}
+
+std::string_view trim_right(std::string_view text) {
+  const auto end = text.find_last_not_of(" \0"sv);
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+void store_text_key(Session& session, std::string_view key, std::string_view value) {
+  std::string line(key);
+  line += trim_right(value);
+  store_header_line(session, line, 1);
+}
+
+// The keys the header writer itself puts into reapay_vars.
+void add_header_keys(Session& session, const PayoutHeader& header) {
+  const MaterialData& material = session.analysis.material_data;
+  pay_var_set_real(session, 1, "$PAY-VERSION=xxx", "(F0.2)", session.shell.program_version);
+  pay_var_set_real(session, 1, "$TOT-FIB-LEN=xxx", "(F0.3)",
+                   std::max(1, header.no_passes) * header.circuit_fibre_length);
+  if (material.fibre_data_set != 1) {
+    pay_var_set_real(session, 1, "$MASS-FIBRE=xxx", "(F0.3)", 0.0);
+    pay_var_set_real(session, 1, "$MASS-RESIN=xxx", "(F0.3)", 0.0);
+    pay_var_set_real(session, 1, "$MASS=xxx", "(F0.3)", 0.0);
+    return;
+  }
+  pay_var_set_real(session, 1, "$FIBER-TEX=xxx", "(F0.3)", material.fibre_tex);
+  pay_var_set_int(session, 1, "$FIBER-NUM-ROVINGS=xxx", "(I0)", material.num_rovings);
+  pay_var_set_real(session, 1, "$FIBER-ROVING-WIDTH=xxx", "(F0.3)", material.roving_width);
+  pay_var_set_real(session, 1, "$FIBER-MASS-PERCENT=xxx", "(F0.3)", material.fibre_mass_percent);
+  pay_var_set_real(session, 1, "$FIBER-VOLUME-PERCENT=xxx", "(F0.3)",
+                   material.fibre_volume_percent);
+  store_text_key(session, "$FIBER-NAME=", material.fibre_name);
+  store_text_key(session, "$FIBER-TYPE=", material.fibre_type);
+  store_text_key(session, "$RESIN-NAME=", material.resin_name);
+  store_text_key(session, "$RESIN-TYPE=", material.resin_type);
+
+  // Grams: tex is g/km and lengths are mm (or inches).
+  const double unit = session.shell.inch_units ? 25.4 : 1.0;
+  const double fibre_mass = header.no_passes * material.num_rovings * material.fibre_tex *
+                            header.circuit_fibre_length * unit / 1000000.0;
+  if (fibre_mass <= 0) return;
+  pay_var_set_real(session, 1, "$MASS-FIBRE=xxx", "(F0.3)", fibre_mass);
+  const double percent = material.fibre_mass_percent;
+  if (percent <= 0) return;
+  const double resin_mass = fibre_mass / (percent / 100.0) - fibre_mass;
+  if (resin_mass <= 0) return;
+  pay_var_set_real(session, 1, "$MASS-RESIN=xxx", "(F0.3)", resin_mass);
+  pay_var_set_real(session, 1, "$MASS=xxx", "(F0.3)", fibre_mass + resin_mass);
+}
+
+void write_fibre_header(Session& session, RecordWriter& fibre, const PayoutHeader& header,
+                        std::string_view name) {
+  const PayoutFormats& f = formats(session);
+  write_formatted(session, fibre, f.fibre_type_record, header.type, name);
+  if (header.mesh_mandrel == 1) {
+    write_formatted(session, fibre, f.fibre_mesh_counts, 1, 1, header.point_count);
+  } else {
+    write_formatted(session, fibre, f.fibre_counts, session.mandrel.NOELEM, header.point_count);
+  }
+}
+
+}  // namespace
+
+bool RHED(Session& session, RecordWriter& pay, const PayoutHeader& header, RecordWriter* fibre) {
+  const std::optional<std::array<int, 6>> flags = payout_end_return_flags(header.type);
+  if (!flags) {
+    warning_box_by_number(session, kMsgInvalidType);
+    log_record(session, "RHED: INVALID ifLAG=", {header.type});
+    return false;
+  }
+  const std::string_view name = trim_right(header.mandrel_name).substr(0, kNameLength);
+  int& elements_per_rev = session.mandrel.NOELEM;
+  if (elements_per_rev < kMinElementsPerRev) elements_per_rev = kDefaultElementsPerRev;
+
+  const PayoutFormats& f = formats(session);
+  const std::array<int, 6>& e = *flags;
+  write_formatted(session, pay, f.type_record, header.type, e[0], e[1], e[2], e[3], e[4], e[5],
+                  name);
+  write_formatted(session, pay, f.parameter_record, header.no_passes, elements_per_rev,
+                  header.clearance, header.band_width, header.angt);
+
+  add_header_keys(session, header);
+  const PayoutState& payout = session.payout;
+  for (int i = 0; i < payout.reapay_count; ++i) pay.write_record(payout.reapay_vars[i]);
+  write_formatted(session, pay, f.point_count, header.point_count);
+
+  if (fibre != nullptr && payout_type_writes_fibre_header(header.type)) {
+    write_fibre_header(session, *fibre, header, name);
+    if (fibre->failed()) {
+      warning_box_by_number(session, kMsgWriteError);
+      return false;
+    }
+  }
+  if (pay.failed()) {
+    warning_box_by_number(session, kMsgWriteError);
+    return false;
+  }
+  return true;
+}
+
+void write_pay_record(Session& session, RecordWriter& pay, const Vec3& eye, const Vec3& fibre,
+                      const Vec3& direction, const Vec3& third, double running_length, int type,
+                      int& status) {
+  const double free_length = std::hypot(eye[0] - fibre[0], eye[1] - fibre[1], eye[2] - fibre[2]);
+  const PayoutFormats& f = formats(session);
+  if (JPID(session, kThirdVector, type)) {
+    write_formatted(session, pay, f.point_line1, fibre[0], fibre[1], fibre[2], direction[0],
+                    direction[1], direction[2], third[0], third[1], third[2]);
+  } else {
+    write_formatted(session, pay, f.point_line1, fibre[0], fibre[1], fibre[2], direction[0],
+                    direction[1], direction[2]);
+  }
+  write_formatted(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length, running_length);
+  if (pay.failed()) {
+    warning_box_by_number(session, kMsgWriteError);
+    status = -1;
+  }
+}
+
+void write_annotation_record(RecordWriter& pay, std::string_view record) {
+  pay.write_record(record);
+}
+
+void write_anr10_marker(RecordWriter& pay) {
+  pay.write_record("ANR10");
+}
+
+void write_run_length_annotation(Session& session, RecordWriter& pay, long long run_length) {
+  write_formatted(session, pay, formats(session).run_length, run_length);
+}
+
+void write_increment_line(Session& session, RecordWriter& pay, int item, double feed,
+                          const std::array<double, 6>& increments) {
+  const std::array<double, 6>& d = increments;
+  write_formatted(session, pay, formats(session).increment_line, item, feed, d[0], d[1], d[2], d[3],
+                  d[4], d[5]);
+}
+
+}  // namespace wyndra

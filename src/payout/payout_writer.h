@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "mandrel/mandrel_state.h"
+
+namespace wyndra {
+
+struct Session;
+class RecordWriter;
+
+// The arguments of the payout header.
+struct PayoutHeader {
+  int no_passes = 0;
+  double clearance = 0;
+  float band_width = 0;
+  float angt = 0;                   // winding angle carried for the NC output
+  int point_count = -1;             // point records that follow; -1 = not stated
+  std::string_view mandrel_name;    // trailing blanks are dropped, cut at 30
+  int mesh_mandrel = 0;             // 1 = the fibre path header takes the mesh layout
+  int type = 0;                     // payout type ID, 13..47 but 39, 44 and 45
+  double circuit_fibre_length = 0;  // fibre length of one circuit, for the length and mass keys
+};
+
+// Writes the payout header on pay (the type record, the parameter record, the
+// header variables and the point count), after adding the version, length,
+// material and mass keys to reapay_vars; raises NOELEM below 17 to 24. With
+// fibre given (a fibre path file written beside the payout) it also writes
+// that file's opening records, except for the types that have none.
+// An invalid type shows message 232, logs it and writes nothing; a failed
+// write shows message 29. Returns whether the header was written.
+bool RHED(Session& session, RecordWriter& pay, const PayoutHeader& header, RecordWriter* fibre);
+
+// Writes one point record: the fibre point, the direction and, for the types
+// that carry it, the third vector; then the eye point, the free length (eye
+// to fibre point) and the running length. A failed write shows message 29
+// and sets status to -1; status is left alone otherwise.
+void write_pay_record(Session& session, RecordWriter& pay, const Vec3& eye, const Vec3& fibre,
+                      const Vec3& direction, const Vec3& third, double running_length, int type,
+                      int& status);
+
+// Annotation records, written from column 1: "ANR", a two-digit code and an
+// optional text.
+void write_annotation_record(RecordWriter& pay, std::string_view record);
+void write_anr10_marker(RecordWriter& pay);
+// "ANR05" with the number of point records of the following run, I10.10.
+void write_run_length_annotation(Session& session, RecordWriter& pay, long long run_length);
+
+// One line of an increments file (type 40): item number, feed rate and the
+// six axis increments (mandrel, carriage, cross-feed, vertical, eye roll, eye
+// yaw).
+void write_increment_line(Session& session, RecordWriter& pay, int item, double feed,
+                          const std::array<double, 6>& increments);
+
+}  // namespace wyndra

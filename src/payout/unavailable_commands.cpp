@@ -1,0 +1,14 @@
+#include "payout/payout_commands.h"
+#include "shell/unavailable.h"
+
+namespace wyndra {
+
+void create_payout(Session& session, int, int, int, int& status) {
+  status = report_unavailable(session, "Create Payout Path");
+}
+
+void open_combined_winding_editor(Session& session, int combined) {
+  report_unavailable(session, combined != 0 ? "Combine Programs" : "Increments - manual input NC");
+}
+
+}  // namespace wyndra

@@ -1,0 +1,377 @@
+#include "mandrel/mandrel_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "mandrel_test_support.h"
+#include "payout/header_variables.h"
+
+namespace wyndra {
+namespace {
+
+using testing::distance;
+using testing::expect_closed_consistent_mesh;
+using testing::MandrelFixture;
+
+class MandrelReaderTest : public MandrelFixture {
+ protected:
+  // An X,R mandrel file of the given rows (X, R pairs) with a short envelope.
+  void write_xr(const std::string& name, std::initializer_list<std::pair<double, double>> rows,
+                int symmetry = 0) {
+    std::string text = "  XRDATA   (WYNDRA AXISYMMETRIC)\n";
+    text += std::to_string(symmetry) + "  (SYMMETRY FLAG)\n";
+    text += std::to_string(rows.size()) + "  (NO. OF MANDREL DATA POINTS)\n";
+    for (const auto& [x, r] : rows) text += std::to_string(x) + "," + std::to_string(r) + ",0,0\n";
+    text += "2\n-10 90 0 0\n500 90 0 0\n";
+    write_file(name, text);
+  }
+};
+
+TEST_F(MandrelReaderTest, XrProfileGivesTheCountedGrid) {
+  struct Case {
+    std::initializer_list<std::pair<double, double>> rows;
+    int nodes, elements;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {10, 20}, {30, 20}, {40, 0}}, 122, 180},
+      {{{0, 5}, {10, 20}, {30, 20}, {40, 0}}, 182, 240},
+  };
+  for (const auto& c : cases) {
+    write_xr("part.mnd", c.rows);
+    session.mandrel.NOELEM = 60;
+    ASSERT_EQ(read("part.mnd"), 0);
+    const auto& m = session.mandrel;
+    EXPECT_EQ(m.IPTOT, c.nodes);
+    EXPECT_EQ(m.element_count, c.elements);
+    EXPECT_EQ(m.mesh_mandrel, 0);
+    EXPECT_EQ(m.mesh_nodes_direct, 1);
+  }
+  // The open first end is closed by a flat disc at its X.
+  for (int e = 0; e < 60; ++e)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(node(session.mandrel.element_nodes[static_cast<std::size_t>(e)]
+                                                  [static_cast<std::size_t>(k)])[0],
+                0.0);
+}
+
+TEST_F(MandrelReaderTest, XrGridIsClosedAndItsRingsLieAtTheProfileRadius) {
+  copy_fixture("xr_profile.mnd");
+  session.mandrel.NOELEM = 24;
+  ASSERT_EQ(read("xr_profile.mnd"), 0);
+  const auto& m = session.mandrel;
+  // Four rows with 4 arc points and 2 straight points.
+  ASSERT_EQ(m.NOPNT, 10);
+  EXPECT_EQ(m.IPTOT, 24 * 8 + 2);
+  EXPECT_EQ(m.element_count, 24 * 9);
+  expect_closed_consistent_mesh(m);
+  for (int ring = 1; ring <= 8; ++ring) {
+    const ProfileRow& row = m.MAN[static_cast<std::size_t>(ring)];
+    for (int k = 1; k <= 24; ++k) {
+      const Vec3 p = node((ring - 1) * 24 + 1 + k);
+      EXPECT_FLOAT_EQ(static_cast<float>(p[0]), row.x);
+      EXPECT_NEAR(std::hypot(p[1], p[2]), row.r, 1e-4);
+    }
+  }
+  // The arc points lie on the dome's circle about (50, 0).
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_NEAR(std::hypot(m.MAN[static_cast<std::size_t>(i)].x - 50.0,
+                           m.MAN[static_cast<std::size_t>(i)].r),
+                50.0, 1e-3);
+}
+
+TEST_F(MandrelReaderTest, FewElementsPerRingWarnAndTooFewAsk) {
+  write_xr("part.mnd", {{0, 0}, {10, 20}, {30, 20}, {40, 0}});
+  session.mandrel.NOELEM = 10;
+  ASSERT_EQ(read("part.mnd"), 0);
+  EXPECT_TRUE(box_shown(71));
+  EXPECT_EQ(session.mandrel.element_count, 30);
+
+  // Two per ring: warned, then asked; a cancelled prompt builds no grid.
+  session.mandrel.NOELEM = 2;
+  ASSERT_EQ(read("part.mnd"), 0);
+  EXPECT_EQ(host.dialog_host.shown.back(), 108);
+  EXPECT_EQ(session.mandrel.element_count, 0);
+
+  // Too many elements: warned, and the prompt proposes 32000 div (n + 1).
+  session.mandrel.NOELEM = 20000;
+  host.dialog_host.queue([](platform::Dialog& d) {
+    EXPECT_NE(d.text(1036).find("6400"), std::string::npos);
+    d.user_set_text(1036, "48");
+    d.user_click(platform::id_ok);
+  });
+  ASSERT_EQ(read("part.mnd"), 0);
+  EXPECT_TRUE(box_shown(72));
+  EXPECT_EQ(session.mandrel.NOELEM, 48);
+  EXPECT_EQ(session.mandrel.element_count, 144);
+}
+
+TEST_F(MandrelReaderTest, SymmetricProfilesAreMirroredForPayoutViewsOnly) {
+  write_xr("half.mnd", {{0, 20}, {30, 20}, {40, 0}}, 1);
+  session.mandrel.NOELEM = 60;
+  ASSERT_EQ(read("half.mnd"), 0);
+  EXPECT_EQ(session.mandrel.NOPNT, 3);
+  session.graphics.display_mode = 4;
+  ASSERT_EQ(read("half.mnd"), 0);
+  EXPECT_EQ(session.mandrel.NOPNT, 5);
+  EXPECT_FLOAT_EQ(session.mandrel.MAN[0].x, -40.0f);
+  EXPECT_EQ(session.mandrel.envelope_count, 3);
+}
+
+TEST_F(MandrelReaderTest, AMirroredProfileTooLongForTheTableIsRefused) {
+  std::string text = "XRDATA\n1\n70\n";
+  for (int i = 0; i < 70; ++i) text += std::to_string(i) + " 10 0 0\n";
+  text += "2\n-5 20 0 0\n80 20 0 0\n";
+  write_file("long.mnd", text);
+  session.graphics.display_mode = 4;
+  EXPECT_EQ(read("long.mnd"), -1);
+  EXPECT_EQ(host.dialog_host.boxes.back().text,
+            "Max Data points  127. No. after expansion is    139, aborted.");
+  session.graphics.display_mode = 2;  // not mirrored: read as it stands
+  EXPECT_EQ(read("long.mnd"), 0);
+}
+
+TEST_F(MandrelReaderTest, XrDetailsOfTheFileLayout) {
+  // A symmetry flag out of range is reported and read as none.
+  write_xr("sym.mnd", {{0, 0}, {10, 20}, {20, 0}}, 3);
+  session.mandrel.NOELEM = 20;
+  ASSERT_EQ(read("sym.mnd"), 0);
+  EXPECT_EQ(session.mandrel.symmetry_flag, 0);
+  EXPECT_EQ(box_texts().back(), "Invalid symmetry flag in file. No Symmetry assumed");
+
+  // The editor reads the raw rows and builds no grid.
+  write_file("raw.mnd", "XRDATA\n0\n2\n0 10 4 25\n20 10 0 0\n1\n0 30 0 0\n");
+  session.graphics.display_mode = 1;
+  ASSERT_EQ(read("raw.mnd"), 0);
+  EXPECT_EQ(session.mandrel.NOPNT, 2);
+  EXPECT_FLOAT_EQ(session.mandrel.MAN[0].extra_points, 4.0f);
+  EXPECT_FLOAT_EQ(session.mandrel.MAN[0].fit_radius, 25.0f);
+}
+
+TEST_F(MandrelReaderTest, MandrelNamesAreFoundIgnoringCaseAndMustBeBare) {
+  write_xr("PART.MND", {{0, 0}, {10, 20}, {20, 0}});
+  session.mandrel.NOELEM = 20;
+  EXPECT_EQ(read("part.mnd"), 0);
+  EXPECT_EQ(read("../PART.MND"), -1);  // refused, the retry question answered No
+  EXPECT_EQ(host.dialog_host.shown.back(), 109);
+  EXPECT_EQ(read("missing.mnd"), -1);
+  EXPECT_EQ(message_lines(54), 1);
+}
+
+TEST_F(MandrelReaderTest, AMissingFileCanBeChosenAgain) {
+  copy_fixture("mesh_morva.fle");
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(3); });  // Yes, retry
+  host.files.queue((folder / "mesh_morva.fle").string());
+  session.mandrel.mandrel_file_name = "gone.FLE";
+  int ask_name = 0;
+  int status = 99;
+  read_mnd(session, 0, ask_name, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ask_name, 1);
+  EXPECT_EQ(session.mandrel.mandrel_file_name, "mesh_morva.fle");
+  ASSERT_EQ(host.files.requests.size(), 1u);
+  EXPECT_EQ(host.files.requests[0].filters.at(0).caption, "MORVA Fill time Files");
+
+  // A cancelled chooser returns its own status at once.
+  read_mnd(session, 0, ask_name, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(host.files.requests.size(), 2u);
+}
+
+TEST_F(MandrelReaderTest, ClassifyingReadsOnlyTheFirstWord) {
+  copy_fixture("sections.mnd");
+  copy_fixture("xr_profile.mnd");
+  int ask = 0;
+  int status = 5;
+  session.mandrel.mandrel_file_name = "sections.mnd";
+  read_mnd(session, 1, ask, status);
+  EXPECT_EQ(session.mandrel.mesh_mandrel, 1);
+  session.mandrel.mandrel_file_name = "xr_profile.mnd";
+  read_mnd(session, 1, ask, status);
+  EXPECT_EQ(session.mandrel.mesh_mandrel, 0);
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(session.mandrel.element_count, 0);
+}
+
+TEST_F(MandrelReaderTest, TwoDuctSectionsNumberTheirNodesContinuously) {
+  copy_fixture("sections.mnd");
+  session.payout.header_var_add_flag = 1;
+  ASSERT_EQ(read("sections.mnd"), 0);
+  const auto& m = session.mandrel;
+  EXPECT_EQ(m.IPTOT, 66);
+  EXPECT_EQ(m.element_count, 80);
+  EXPECT_EQ(m.beam_count, 4);
+  EXPECT_EQ(m.duct_count, 2);
+  EXPECT_EQ(session.path.winding_type, 41);  // from its "$IFTYPE=41" line
+  // Duct 2: points are nodes 34..63, its section centres 64..66.
+  EXPECT_NEAR(node(34)[0], 100.0, 1e-9);
+  EXPECT_NEAR(distance(node(64), {100, 0, 0}), 0.0, 1e-6);
+  EXPECT_EQ(m.MAN[2].x, 64.0f);
+  EXPECT_EQ(m.MAN[3].r, 66.0f);
+  // Band 3 is duct 2's first band; caps carry -1.
+  EXPECT_EQ(m.element_property[40], 3);
+  EXPECT_EQ(m.element_property[79], -1);
+  expect_closed_consistent_mesh(m);
+}
+
+TEST_F(MandrelReaderTest, SpineOfThreePointsWithATwentyDegreeBend) {
+  const double bend = 20.0 * 3.14159265358979 / 180.0;
+  write_file("bend.mnd", "SPINE_PTS\n10\n3\n0 0 0\n100 0 0\n" +
+                             std::to_string(100 + 100 * std::cos(bend)) + " " +
+                             std::to_string(100 * std::sin(bend)) + " 0\n");
+  ASSERT_EQ(read("bend.mnd"), 0);
+  const auto& m = session.mandrel;
+  EXPECT_EQ(m.IPTOT, 303);
+  EXPECT_EQ(m.element_count, 360);
+  EXPECT_EQ(m.beam_count, 2);
+  EXPECT_EQ(message_lines(772), 1);
+  EXPECT_EQ(lines_equal_to("2"), 1);
+  expect_closed_consistent_mesh(m);
+}
+
+TEST_F(MandrelReaderTest, StraightSpineRingsStartOnPlusZ) {
+  write_file("straight.mnd", "SPINE_PTS\n10\n2\n0 0 0\n100 0 0\n");
+  ASSERT_EQ(read("straight.mnd"), 0);
+  const auto& m = session.mandrel;
+  EXPECT_EQ(m.IPTOT, 242);
+  EXPECT_EQ(m.element_count, 300);
+  const double radii[] = {9.9, 10, 10, 9.9};
+  for (int ring = 0; ring < 4; ++ring) {
+    const Vec3 first = node(2 + 60 * ring + 1);
+    EXPECT_NEAR(first[1], 0.0, 1e-12);
+    EXPECT_NEAR(first[2], radii[ring], 1e-12);
+  }
+}
+
+TEST_F(MandrelReaderTest, SpineRingsAreCirclesSquareToTheSpineAlsoAlongZ) {
+  copy_fixture("spine_pts.mnd");
+  ASSERT_EQ(read("spine_pts.mnd"), 0);
+  const auto& m = session.mandrel;
+  const int points = 5;
+  ASSERT_EQ(m.IPTOT, points + 60 * (points + 2));
+  expect_closed_consistent_mesh(m);
+  int ring = 0;
+  for (int i = 0; i < points; ++i) {
+    const Vec3 centre = node(i + 1);
+    const Mat3& frame = m.spine_frames[static_cast<std::size_t>(i)];
+    const Vec3 t{frame[0], frame[1], frame[2]};
+    const int rings_here = (i == 0 || i == points - 1) ? 2 : 1;
+    for (int r = 0; r < rings_here; ++r, ++ring) {
+      for (int k = 1; k <= 60; ++k) {
+        const Vec3 p = node(points + 60 * ring + k);
+        const double rho = distance(p, centre);
+        EXPECT_TRUE(std::fabs(rho - 10.0) < 1e-9 || std::fabs(rho - 9.9) < 1e-9) << rho;
+        const Vec3 d{p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
+        EXPECT_NEAR(d[0] * t[0] + d[1] * t[1] + d[2] * t[2], 0.0, 1e-9);
+      }
+    }
+  }
+  EXPECT_NEAR(m.spine_stations.back(), 100 + std::hypot(10.0, 49.0) + std::hypot(15.0, 8.0, 46.0),
+              1e-9);
+}
+
+TEST_F(MandrelReaderTest, SpineCentreLineWithItsFilletForTheEditorAndAsATube) {
+  copy_fixture("spine_mnd.mnd");
+  session.graphics.display_mode = 1;
+  ASSERT_EQ(read("spine_mnd.mnd"), 0);
+  EXPECT_EQ(session.mandrel.NOPNT, 3);
+  EXPECT_FLOAT_EQ(session.mandrel.MAN[1].fit_radius, -100.0f);
+  EXPECT_EQ(session.mandrel.element_count, 0);
+
+  session.graphics.display_mode = 2;
+  ASSERT_EQ(read("spine_mnd.mnd"), 0);
+  const auto& m = session.mandrel;
+  EXPECT_EQ(m.beam_count, 11);  // 3 rows and a fillet of 9 points
+  EXPECT_EQ(m.envelope_count, 2);
+  EXPECT_EQ(message_lines(771) + message_lines(772), 0);  // a smooth fillet
+  // The fillet runs round (100, 100) at radius 100.
+  for (int i = 2; i <= 12; ++i) EXPECT_NEAR(distance(node(i), {100, 100, 0}), 100.0, 1e-3);
+  expect_closed_consistent_mesh(m);
+}
+
+TEST_F(MandrelReaderTest, MeshElementLinesFollowTheOrientationFlag) {
+  const std::string nodes = "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n";
+  struct Case {
+    const char* flag;
+    const char* line;
+    std::array<int, 4> stored;
+  } cases[] = {
+      {"-1.0", "7 1 2 3 4", {1, 2, 3, 4}}, {"0.0", "7 1 2 3 4", {1, 2, 4, 3}},
+      {"-1.0", "3,1,2,3", {1, 3, 2, 0}},   {"1.0", "3,1,2,3", {1, 2, 3, 0}},
+      {"-1.0", "3 1 0 2 4", {1, 4, 2, 0}},  // a zero among the nodes only leaves a gap
+  };
+  for (const auto& c : cases) {
+    write_file("mesh.mnd", std::string(" FETXT\n4 1 ") + c.flag + "\n" + nodes + c.line + "\n");
+    ASSERT_EQ(read("mesh.mnd"), 0) << c.line;
+    EXPECT_EQ(session.mandrel.element_nodes[0], c.stored) << c.line;
+    EXPECT_EQ(session.mandrel.element_count, 1);
+  }
+}
+
+TEST_F(MandrelReaderTest, MeshWithGapsBeamsAndValues) {
+  copy_fixture("mesh_fetxt.mnd");
+  session.payout.header_var_add_flag = 1;
+  ASSERT_EQ(read("mesh_fetxt.mnd"), 0);
+  const auto& m = session.mandrel;
+  EXPECT_EQ(m.NOPNT, 5);
+  EXPECT_EQ(m.IPTOT, 5);
+  EXPECT_EQ(m.node_max, 50);
+  EXPECT_EQ(m.element_count, 3);
+  EXPECT_EQ(m.beam_count, 1);
+  EXPECT_EQ(m.MAN[0].x, 10.0f);
+  EXPECT_EQ(m.MAN[0].r, 30.0f);
+  EXPECT_EQ(session.path.winding_type, 22);
+  Vec3 xyz{};
+  double value = 0;
+  dNODPT(session, 30, xyz, value);
+  EXPECT_EQ(xyz, (Vec3{10, 10, 0}));
+  EXPECT_EQ(value, 3.5);
+}
+
+TEST_F(MandrelReaderTest, PayTransformTurnsTheMeshOnlyForPayoutViewing) {
+  const std::string file =
+      " FETXT\n$PAYTRANFORM=1\n3 1 -1.0\n1 10 0 0\n2 0 10 0\n3 0 0 10\n0 1 2 3\n";
+  write_file("turned.mnd", file);
+  session.payout.header_var_add_flag = 1;
+  session.graphics.display_mode = 2;
+  ASSERT_EQ(read("turned.mnd"), 0);
+  EXPECT_EQ(session.mandrel.pay_transform_on, 1);
+  EXPECT_EQ(node(1), (Vec3{10, 0, 0}));
+  session.graphics.display_mode = 4;
+  ASSERT_EQ(read("turned.mnd"), 0);
+  EXPECT_EQ(lines_equal_to("pay_transform SET IN PAYVEW [0 45 0]"), 1);
+  const double h = 10 * std::sqrt(0.5);
+  EXPECT_NEAR(node(1)[0], h, 1e-9);
+  EXPECT_NEAR(node(1)[2], -h, 1e-9);
+  const Mat3& t = session.mandrel.pay_transform;
+  const Mat3& inverse = session.mandrel.pay_transform_inverse;
+  EXPECT_EQ(inverse[1], t[3]);
+  EXPECT_EQ(inverse[2], t[6]);
+}
+
+TEST_F(MandrelReaderTest, MorvaMeshKeepsItsValues) {
+  copy_fixture("mesh_morva.fle");
+  ASSERT_EQ(read("mesh_morva.fle"), 0);
+  const auto& m = session.mandrel;
+  EXPECT_EQ(m.element_count, 2);
+  EXPECT_EQ(m.element_nodes[0], (std::array<int, 4>{1, 2, 4, 3}));
+  EXPECT_EQ(m.element_property[1], 7);
+  Vec3 xyz{};
+  double value = 0;
+  dNODPT(session, 4, xyz, value);
+  EXPECT_EQ(value, 0.5);
+}
+
+TEST_F(MandrelReaderTest, MoreThanTheElementTableHoldsIsRefused) {
+  std::string file = " FETXT\n3 32001 -1.0\n1 0 0 0\n2 1 0 0\n3 0 1 0\n";
+  for (int i = 0; i < 32001; ++i) file += "0 1 2 3\n";
+  write_file("huge.mnd", file);
+  EXPECT_EQ(read("huge.mnd"), -1);
+  EXPECT_TRUE(box_shown(72));
+  EXPECT_TRUE(box_shown(125));
+  EXPECT_EQ(session.mandrel.element_count, kMaxElements);
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,200 @@
+#include "mandrel/profile_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/fake/fake_host.h"
+#include "shell/catalogue.h"
+#include "shell/session.h"
+
+namespace wyndra {
+namespace {
+
+double dot(const Vec3& a, const Vec3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void expect_near(const Vec3& actual, const Vec3& expected, double tolerance = 1e-9) {
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+}
+
+class ProfileGeometryTest : public ::testing::Test {
+ protected:
+  int normal_at(const Vec3& point, const std::vector<ProfileRow>& rows, Vec3& normal,
+                Vec3& tangent) {
+    int status = 7;
+    AXMNRM(session, normal, tangent, point, rows, static_cast<int>(rows.size()), status);
+    return status;
+  }
+  std::vector<XrPoint> expand(const std::vector<ProfileRow>& rows, int symmetry = 0,
+                              int expand_flag = 1, int* result = nullptr,
+                              std::size_t capacity = 127) {
+    std::vector<XrPoint> out(capacity);
+    int count = 0;
+    const int r = expand_xr_arcs(session, expand_flag, symmetry, rows,
+                                 static_cast<int>(rows.size()), out, count, 127);
+    if (result) *result = r;
+    out.resize(static_cast<std::size_t>(count));
+    return out;
+  }
+  bool box_shown(int n) const {
+    for (const auto& box : host.dialog_host.boxes)
+      if (box.text == get_message_utf8(session, n)) return true;
+    return false;
+  }
+
+  platform::fake::FakeHost host;
+  Session session{host};
+};
+
+// R = 0 at X = 0 up to R = 50 at X = 100, and the same cone listed backwards.
+const std::vector<ProfileRow> kCone{{0, 0, 0, 0}, {100, 50, 0, 0}};
+const std::vector<ProfileRow> kConeBackwards{{100, 50, 0, 0}, {0, 0, 0, 0}};
+
+TEST_F(ProfileGeometryTest, ConeNormalsAreTheAnalyticOnesWhicheverWayTheRowsRun) {
+  const double root5 = std::sqrt(5.0);
+  for (const auto* rows : {&kCone, &kConeBackwards}) {
+    Vec3 normal, tangent;
+    EXPECT_EQ(normal_at({50, 25, 0}, *rows, normal, tangent), 0);
+    expect_near(tangent, {2 / root5, 1 / root5, 0});
+    expect_near(normal, {-1 / root5, 2 / root5, 0});
+    normal_at({50, 0, 25}, *rows, normal, tangent);
+    expect_near(normal, {-1 / root5, 0, 2 / root5});
+  }
+}
+
+TEST_F(ProfileGeometryTest, NormalsAreUnitAndSquareToTheTangentAllRoundTheProfile) {
+  // A widening cone, a cylinder and a narrowing cone; points on and off the
+  // surface, and on the axis.
+  const std::vector<ProfileRow> rows{{0, 10, 0, 0}, {20, 30, 0, 0}, {60, 30, 0, 0}, {90, 5, 0, 0}};
+  for (double x : {0.0, 5.0, 20.0, 40.0, 70.0, 90.0})
+    for (double phi : {0.0, 1.0, 2.5, 4.0})
+      for (double r : {0.0, 3.0, 30.0}) {
+        Vec3 normal, tangent;
+        normal_at({x, r * std::sin(phi), r * std::cos(phi)}, rows, normal, tangent);
+        EXPECT_NEAR(dot(normal, normal), 1.0, 1e-12);
+        EXPECT_NEAR(dot(tangent, tangent), 1.0, 1e-12);
+        EXPECT_NEAR(dot(normal, tangent), 0.0, 1e-12);
+        EXPECT_GE(tangent[0], 0.0);  // towards increasing x
+      }
+}
+
+TEST_F(ProfileGeometryTest, SlopesBelowOneTwentiethAreCylinders) {
+  Vec3 normal, tangent;
+  normal_at({50, 3, 4}, {{0, 10, 0, 0}, {100, 14.99f, 0, 0}}, normal, tangent);
+  expect_near(tangent, {1, 0, 0});
+  expect_near(normal, {0, 0.6, 0.8});
+  normal_at({50, 3, 4}, {{0, 10, 0, 0}, {100, 15, 0, 0}}, normal, tangent);
+  EXPECT_GT(tangent[1], 0.0);  // exactly 0.05 is a cone
+}
+
+TEST_F(ProfileGeometryTest, PointsOffTheProfileGetDefaultsAndLeaveTheStatus) {
+  Vec3 normal, tangent;
+  EXPECT_EQ(normal_at({150, 1, 0}, kCone, normal, tangent), 7);
+  expect_near(normal, {0, 1, 0});
+  expect_near(tangent, {1, 0, 0});
+  EXPECT_EQ(normal_at({0, 1, 0}, {{0, 0, 0, 0}}, normal, tangent), 7);
+  EXPECT_EQ(host.text.lines().size(), 2u);
+  EXPECT_EQ(host.text.lines()[0], "AXMNRM: POINT OUT OF MANDREL RANGE");
+  // Rows too close in X: logged only, the defaults returned.
+  EXPECT_EQ(normal_at({0, 1, 0}, {{0, 0, 0, 0}, {0.00005f, 5, 0, 0}}, normal, tangent), 7);
+  expect_near(normal, {0, 1, 0});
+  EXPECT_EQ(host.text.lines().size(), 2u);
+}
+
+TEST_F(ProfileGeometryTest, StraightSegmentsGetEvenlySpacedPoints) {
+  const auto points = expand({{0, 0, 3, 0}, {8, 8, 0, 0}});
+  ASSERT_EQ(points.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(points[static_cast<std::size_t>(i)].x, 2.0f * i);
+    EXPECT_FLOAT_EQ(points[static_cast<std::size_t>(i)].r, 2.0f * i);
+  }
+  // Without expansion the extra points and radii are ignored.
+  EXPECT_EQ(expand({{0, 0, 3, 5}, {8, 8, 0, 0}}, 0, 0).size(), 2u);
+}
+
+TEST_F(ProfileGeometryTest, ArcsBulgeOutwardsForPositiveRadiiAndInwardsForNegative) {
+  auto points = expand({{0, 10, 1, 5}, {10, 10, 0, 0}});
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_NEAR(points[1].x, 5, 1e-5);
+  EXPECT_NEAR(points[1].r, 15, 1e-5);
+  points = expand({{0, 10, 1, -5}, {10, 10, 0, 0}});
+  EXPECT_NEAR(points[1].x, 5, 1e-5);
+  EXPECT_NEAR(points[1].r, 5, 1e-5);
+}
+
+TEST_F(ProfileGeometryTest, ArcPointsLieAtTheFilletRadiusFromTheCentre) {
+  // A quarter circle about (50, 0) from the pole to the cylinder.
+  const auto points = expand({{0, 0, 5, 50}, {50, 50, 0, 0}});
+  ASSERT_EQ(points.size(), 7u);
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    EXPECT_NEAR(std::hypot(points[i].x - 50.0, points[i].r), 50.0, 1e-3);
+    EXPECT_GT(points[i].x, points[i - 1].x);  // in order along the arc
+  }
+}
+
+TEST_F(ProfileGeometryTest, AnArcShorterThanItsChordStaysStraight) {
+  const auto points = expand({{0, 0, 1, 4}, {10, 0, 0, 0}});
+  EXPECT_EQ(points.size(), 2u);
+  EXPECT_TRUE(box_shown(62));
+  EXPECT_EQ(host.dialog_host.boxes.back().text,
+            "Arc between points   1  &  2 too small or invalid");
+  // Two rows at one point give no arc either, and no division by zero.
+  EXPECT_EQ(expand({{5, 5, 2, 3}, {5, 5, 0, 0}}).size(), 2u);
+}
+
+TEST_F(ProfileGeometryTest, ExpansionBeyondTheMaximumIsRefused) {
+  int result = 0;
+  EXPECT_EQ(expand({{0, 0, 50, 0}, {10, 10, 50, 0}, {20, 20, 0, 0}}, 0, 1, &result).size(), 103u);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(expand({{0, 0, 70, 0}, {10, 10, 70, 0}, {20, 20, 0, 0}}, 0, 1, &result).size(), 3u);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(host.dialog_host.boxes.back().text,
+            "Max Data points  127. No. after expansion is    143, aborted.");
+}
+
+TEST_F(ProfileGeometryTest, NegativeExtraPointsCannotHideAnOverflow) {
+  // 200 points wanted on the first segment; -200 on the second used to
+  // cancel them out of the capacity sum.
+  int result = 0;
+  const auto points = expand({{0, 0, 200, 0}, {10, 10, -200, 0}, {20, 0, 0, 0}}, 0, 1, &result);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(points.size(), 3u);
+}
+
+TEST_F(ProfileGeometryTest, SymmetricProfilesAreMirroredAboutTheirPlane) {
+  const std::vector<ProfileRow> half{{0, 0, 0, 0}, {10, 5, 0, 0}, {20, 5, 0, 0}};
+  auto about_first = expand(half, 1);
+  const std::vector<std::pair<float, float>> first{{-20, 5}, {-10, 5}, {0, 0}, {10, 5}, {20, 5}};
+  ASSERT_EQ(about_first.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_FLOAT_EQ(about_first[i].x, first[i].first);
+    EXPECT_FLOAT_EQ(about_first[i].r, first[i].second);
+  }
+  auto about_last = expand(half, 2);
+  const std::vector<std::pair<float, float>> last{{0, 0}, {10, 5}, {20, 5}, {30, 5}, {40, 0}};
+  ASSERT_EQ(about_last.size(), last.size());
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    EXPECT_FLOAT_EQ(about_last[i].x, last[i].first);
+    EXPECT_FLOAT_EQ(about_last[i].r, last[i].second);
+  }
+}
+
+TEST_F(ProfileGeometryTest, AMirrorThatDoesNotFitTheOutputIsRefused) {
+  std::vector<ProfileRow> half;
+  for (int i = 0; i < 65; ++i) half.push_back({static_cast<float>(i), 10, 0, 0});
+  int result = 0;
+  const auto points = expand(half, 1, 1, &result);  // 129 points into 127 rows
+  EXPECT_EQ(result, -2);
+  EXPECT_EQ(points.size(), 65u);
+  EXPECT_FLOAT_EQ(points.front().x, 0.0f);
+  // A larger output table takes it.
+  EXPECT_EQ(expand(half, 1, 1, &result, 253).size(), 129u);
+  EXPECT_EQ(result, 0);
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,141 @@
+#include "path/band_patterns.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <set>
+
+#include "path/band_pattern_dialog.h"
+#include "platform/fake/fake_host.h"
+#include "shell/edit_format.h"
+#include "shell/session.h"
+
+namespace wyndra {
+namespace {
+
+struct BandPatternTest : ::testing::Test {
+  platform::fake::FakeHost host;
+  Session session{host};
+
+  void search(double rotation, int n, int dwell_mode) {
+    BandPatternState& bp = session.path.band_pattern;
+    bp.rotation = rotation;
+    bp.dwell_mode = dwell_mode;
+    bp.first_circuits = bp.last_circuits = n;
+    bp.selection_mode = 2;
+    split_rotation(bp);
+    band_pattern_list(session);
+  }
+
+  std::string header(std::string_view key) {
+    for (int i = 0; i < session.payout.reapay_count; ++i)
+      if (session.payout.reapay_vars[static_cast<std::size_t>(i)].rfind(key, 0) == 0)
+        return session.payout.reapay_vars[static_cast<std::size_t>(i)].substr(key.size());
+    return "(absent)";
+  }
+};
+
+TEST_F(BandPatternTest, CandidatesAreTheStepsCoprimeWithTheCircuitCount) {
+  const double r = 1000;
+  for (int n = 2; n <= 30; ++n) {
+    search(r, n, 7);  // no filter
+    const BandPatternState& bp = session.path.band_pattern;
+    std::set<int> steps;
+    for (int i = 0; i < bp.candidate_count; ++i) {
+      const PatternCandidate& c = bp.candidates[static_cast<std::size_t>(i)];
+      steps.insert(c.step);
+      // The factor brings the rotation to whole turns plus k / N of a turn, nearest r.
+      const double target = c.factor * r;
+      const double slots = std::fmod(target, 360.0) / 360.0 * n;
+      EXPECT_NEAR(slots, c.step, 1e-9) << n;
+      EXPECT_LE(std::fabs(target - r), 180 + 1e-9) << n << " " << c.step;
+      // After m circuits the band lies next to its start.
+      const long long landing = (static_cast<long long>(c.step) * c.adjacency) % n;
+      EXPECT_TRUE(landing == 1 || landing == n - 1) << n << " " << c.step;
+    }
+    std::set<int> coprime;
+    for (int k = 1; k < n; ++k)
+      if (std::gcd(k, n) == 1) coprime.insert(k);
+    EXPECT_EQ(steps, coprime) << n;
+    for (int i = 1; i < bp.candidate_count; ++i)
+      EXPECT_LE(std::fabs(bp.candidates[static_cast<std::size_t>(i) - 1].factor - 1),
+                std::fabs(bp.candidates[static_cast<std::size_t>(i)].factor - 1));
+  }
+}
+
+TEST_F(BandPatternTest, TwelveCircuitsGiveFiveWithAdjacencyFive) {
+  search(1000, 12, 7);
+  const BandPatternState& bp = session.path.band_pattern;
+  int found = 0;
+  for (int i = 0; i < bp.candidate_count; ++i) {
+    if (bp.candidates[static_cast<std::size_t>(i)].step == 5) {
+      EXPECT_EQ(bp.candidates[static_cast<std::size_t>(i)].adjacency, 5);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(BandPatternTest, RotationSplitsIntoSignedTurnsAndRemainder) {
+  BandPatternState& bp = session.path.band_pattern;
+  bp.rotation = 370;
+  split_rotation(bp);
+  EXPECT_EQ(bp.whole_turns, 1);
+  EXPECT_EQ(bp.remainder_angle, 10);
+  bp.rotation = -360;
+  split_rotation(bp);
+  EXPECT_EQ(bp.whole_turns, -1);
+  EXPECT_EQ(bp.remainder_angle, 0);
+}
+
+TEST_F(BandPatternTest, DialogPickRecordsTheSixHeaderVariables) {
+  session.path.no_passes = 7;
+  session.post.dwell_split = 0.4;
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_select(1046, 1);
+    d.user_click(1);
+  });
+  double factor = 0, split = 0.5;
+  int dwell_mode = 0, pattern = -1, status = 9;
+  choose_band_pattern(session, 1000, factor, split, dwell_mode, 1, pattern, 2, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  const PatternCandidate& picked = session.path.band_pattern.candidates[1];
+  EXPECT_EQ(pattern, picked.adjacency);
+  EXPECT_EQ(factor, picked.factor);
+  EXPECT_EQ(session.path.no_passes, 7);
+  EXPECT_NEAR(split, 0.4, 1e-12);
+  EXPECT_EQ(header("$BAND-PAT-NO="), std::to_string(picked.adjacency));
+  EXPECT_EQ(header("$DWELL-MODE="), "0");
+  EXPECT_EQ(header("$DWELL-SPLIT-LH="), format_real("(f0.3)", 0.4).value());
+  EXPECT_NE(header("$PROGRESSION="), "(absent)");
+  EXPECT_EQ(std::stod(header("$ROTATION-PRE-PATTERN=")), 1000);
+  EXPECT_NEAR(std::stod(header("$ROTATION-POST-PATTERN=")), 1000 * picked.factor, 1e-9);
+}
+
+TEST_F(BandPatternTest, CancelRecordsNoPattern) {
+  session.path.no_passes = 5;
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+  double factor = 0, split = 0.5;
+  int dwell_mode = 1, pattern = -1, status = 0;
+  choose_band_pattern(session, 700, factor, split, dwell_mode, 1, pattern, 2, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(pattern, 0);
+  EXPECT_EQ(factor, 1.0);
+  EXPECT_EQ(header("$BAND-PAT-NO="), "0");
+}
+
+TEST_F(BandPatternTest, FewerThanTwoCircuitsWarnAndRecordNoPattern) {
+  session.path.no_passes = 1;
+  double factor = 0, split = 0.5;
+  int dwell_mode = 1, pattern = -1, status = 0;
+  choose_band_pattern(session, 700, factor, split, dwell_mode, 0, pattern, 0, status);
+  EXPECT_EQ(dwell_mode, 0);
+  EXPECT_EQ(pattern, 0);
+  EXPECT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(header("$DWELL-MODE="), "0");
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,228 @@
+#include "payout/payout_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "payout_file_fixture.h"
+#include "scripted_source.h"
+
+namespace wyndra {
+namespace {
+
+class PayoutStreamTest : public testing::PayoutFileFixture {
+ protected:
+  RecordReader& channel_over(const std::string& text, bool error_at_end = false) {
+    channel_ = std::make_unique<RecordReader>(testing::scripted(text, error_at_end));
+    return *channel_;
+  }
+  ExpandBlock record_blocks() {
+    return [this](int code) { blocks_.push_back(code); };
+  }
+
+  std::unique_ptr<RecordReader> channel_;
+  std::vector<int> blocks_;
+};
+
+TEST_F(PayoutStreamTest, AppliesEveryAnnotationBeforeThePointRecord) {
+  RecordReader& channel = channel_over(
+      "ANR03110000\nANR04   2.500\nANR050000000017\nANR01PRG SPAR PROGRESS= 10 100\n"
+      "ANR02ON POINT\nANR14 INSERT RESTART BLOCK\n 1 0 50 1 0 0\n");
+  AnnotationState state;
+  std::string line;
+  ASSERT_EQ(read_pay_line(channel, line, state, record_blocks()), ReadStatus::ok);
+  EXPECT_EQ(line, " 1 0 50 1 0 0");
+  EXPECT_EQ(state.anr_axis_flags, (std::array<int, 6>{1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(state.feed_override, 2.5);
+  EXPECT_EQ(state.anr_run_length, 17);
+  // ANR01 calls for the ANR02 block and ANR02 for the ANR01 block.
+  EXPECT_EQ(blocks_, (std::vector<int>{7, 6, 10}));
+  EXPECT_EQ(state.anr_text, " INSERT RESTART BLOCK");
+}
+
+TEST_F(PayoutStreamTest, SkippingAnnotationsLeavesTheirStateAlone) {
+  RecordReader& channel = channel_over("ANR10\nANR04   2.500\n 1 0 50 1 0 0\n");
+  std::string line;
+  ASSERT_EQ(read_pay_line(channel, line), ReadStatus::ok);
+  EXPECT_EQ(line, " 1 0 50 1 0 0");
+  EXPECT_EQ(read_pay_line(channel, line), ReadStatus::end_of_file);
+}
+
+TEST_F(PayoutStreamTest, EachAnnotationCodeSetsItsState) {
+  struct Case {
+    const char* record;
+    std::function<bool(const AnnotationState&)> check;
+  } cases[] = {
+      {"ANR04", [](const auto& s) { return s.feed_override == 1.0; }},
+      {"ANR04  abc", [](const auto& s) { return s.feed_override == 1.0; }},
+      {"ANR05", [](const auto& s) { return s.anr_run_length == 0; }},
+      {"ANR06", [](const auto& s) { return s.anr06_flag == 1; }},
+      {"ANR08 ; previous point was hoop point", [](const auto& s) { return s.anr08_flag == 1; }},
+      {"ANR10", [](const auto& s) { return s.anr10_flag == 1; }},
+      {"ANR15", [](const auto& s) { return s.anr15_flag == 1; }},
+      {"ANR11   12345.678",
+       [](const auto& s) { return s.anr11_set == 1 && s.anr11_value == 12345.678; }},
+      {"ANR11", [](const auto& s) { return s.anr11_set == 0 && s.anr11_value == 0; }},
+      {"ANR121", [](const auto& s) { return s.anr12_flag == 1 && s.anr13_flag == 0; }},
+      {"ANR131", [](const auto& s) { return s.anr13_flag == 1 && s.anr12_flag == 0; }},
+      {"ANR120", [](const auto& s) { return s.anr12_flag == 0 && s.anr13_flag == 1; }},
+      {"ANR07 0001       1.000       2.000",
+       [](const auto& s) { return s.anr_text == " 0001       1.000       2.000"; }},
+      {"ANRXY1", [](const auto& s) { return s.anr_text == "1" && s.anr12_flag == 0; }},
+  };
+  for (const Case& c : cases) {
+    AnnotationState state;
+    state.anr13_flag = 1;  // ANR12 and ANR13 clear each other only when set
+    state.feed_override = 7;
+    apply_annotation(c.record, state, record_blocks());
+    EXPECT_TRUE(c.check(state)) << c.record;
+  }
+  EXPECT_TRUE(blocks_.empty());
+}
+
+TEST_F(PayoutStreamTest, ParsesPointRecordsOfTheCurrentAndOlderLayouts) {
+  struct Case {
+    const char* what;
+    int type;
+    std::string line1;
+    std::string line2;
+    PayRecord expected;
+  } cases[] = {
+      {"free form, nine values",
+       46,
+       " 1 2 3 0.6 0.8 0 0 0 1",
+       "  0.10000E+01  0.20000E+01  0.40000E+01  0.10000E+01  0.55000E+02",
+       {{1, 2, 3}, {0.6, 0.8, 0}, {0, 0, 1}, {1, 2, 4}, 1, 55}},
+      {"numbers touching in fixed columns",
+       13,
+       "  1234.567-12345.678  1234.567 0.6000000-0.8000000 0.0000000",
+       "  0.12346E+04 -0.12346E+04  0.12350E+04  0.10000E+01",
+       {{1234.567, -12345.678, 1234.567}, {0.6, -0.8, 0}, {}, {1234.6, -1234.6, 1235}, 1, -1}},
+  };
+  for (const Case& c : cases) {
+    RecordReader& channel = channel_over(c.line2 + "\n");
+    long counter = 10;
+    PayRecord r;
+    ASSERT_EQ(parse_pay_record(session, counter, channel, c.line1, c.type, r), 0) << c.what;
+    EXPECT_EQ(counter, 11);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(r.fibre[i], c.expected.fibre[i]) << c.what;
+      EXPECT_DOUBLE_EQ(r.direction[i], c.expected.direction[i]) << c.what;
+      EXPECT_DOUBLE_EQ(r.third[i], c.expected.third[i]) << c.what;
+      EXPECT_DOUBLE_EQ(r.eye[i], c.expected.eye[i]) << c.what;
+    }
+    EXPECT_EQ(r.free_length, c.expected.free_length) << c.what;
+    EXPECT_EQ(r.running_length, c.expected.running_length) << c.what;
+  }
+}
+
+TEST_F(PayoutStreamTest, ARecordThatDoesNotReadFails) {
+  long counter = 0;
+  PayRecord r;
+  EXPECT_EQ(parse_pay_record(session, counter, channel_over("1 2 3 4 5\n"), "1 2 x", 15, r), -1);
+  EXPECT_EQ(parse_pay_record(session, counter, channel_over(""), "1 2 3 0 0 1", 15, r), -1);
+  EXPECT_EQ(parse_pay_record(session, counter, channel_over("1 2 3\n"), "1 2 3 0 0 1", 15, r), -1);
+}
+
+// Point records whose fibre points turn about the axis by `step` each time.
+std::string turning_body(int points, double step) {
+  std::string text;
+  for (int k = 0; k < points; ++k) {
+    const double a = k * step;
+    text += std::to_string(k) + " " + std::to_string(50 * std::cos(a)) + " " +
+            std::to_string(50 * std::sin(a)) + " 1 0 0\n";
+    text += std::to_string(k * 2.0 - 3) + " 0 80 30 0\n";
+    if (k == 2) text += "ANR10\n";
+  }
+  return text;
+}
+
+TEST_F(PayoutStreamTest, ScanCountsRecordsAndMeasuresTheTurns) {
+  // atan2(z, y) decreases by 30 degrees a step: two turns take 24 steps.
+  const double step = -std::numbers::pi / 6;
+  struct Case {
+    double step;
+    int stated;
+    int count;
+    double rotation;
+    int flag;
+  } cases[] = {
+      {step, -1, 25, 720, 0},
+      {-step, -1, 25, -720, 1},
+      {step, 13, 13, 360, 0},
+      {step, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    RecordReader& channel = channel_over(turning_body(25, c.step));
+    int count = c.stated;
+    PayScan scan;
+    EXPECT_EQ(scan_pay_file(session, channel, count, 15, scan), 0);
+    EXPECT_EQ(count, c.count);
+    EXPECT_NEAR(scan.total_rotation, c.rotation, 1e-3);
+    EXPECT_EQ(scan.direction_flag, c.flag);
+    EXPECT_EQ(scan.min_eye_x, -3);
+    EXPECT_EQ(scan.max_eye_x, c.count * 2.0 - 5);
+  }
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
+TEST_F(PayoutStreamTest, ScanReportsTheLineThatDoesNotRead) {
+  std::string text = turning_body(3, 0.1) + "1 2 x 1 0 0\n";
+  int count = -1;
+  PayScan scan;
+  EXPECT_EQ(scan_pay_file(session, channel_over(text), count, 15, scan), -1);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(box_texts(),
+            std::vector<std::string>{"Error reading payout file line number           8"});
+}
+
+TEST_F(PayoutStreamTest, ScanTakesAReadErrorForAnErrorNotTheEnd) {
+  int count = -1;
+  PayScan scan;
+  EXPECT_EQ(scan_pay_file(session, channel_over(turning_body(3, 0.1), true), count, 15, scan), -1);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(box_texts().size(), 1u);
+}
+
+TEST_F(PayoutStreamTest, ScanLeavesAnIncrementsFileAlone) {
+  int count = 3;
+  PayScan scan;
+  scan.min_eye_x = 99;
+  EXPECT_EQ(scan_pay_file(session, channel_over("   1   1000.00 x\n"), count, 40, scan), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(scan.min_eye_x, 99);
+  EXPECT_EQ(channel_->record_number(), 0);
+}
+
+TEST_F(PayoutStreamTest, RecordsEndInLfOrCrLfAndCanBeReadAgain) {
+  RecordReader& channel = channel_over("one\r\ntwo\n\nlast");
+  std::string_view r;
+  ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+  EXPECT_EQ(r, "one");
+  ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+  EXPECT_EQ(r, "two");
+  channel.step_back();
+  ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+  EXPECT_EQ(r, "two");
+  ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+  EXPECT_EQ(r, "");
+  ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+  EXPECT_EQ(r, "last");
+  EXPECT_EQ(channel.record_number(), 4);
+  EXPECT_EQ(channel.read_record(r), ReadStatus::end_of_file);
+}
+
+TEST_F(PayoutStreamTest, AnOverlongRecordIsCutAndTheNextOneFollows) {
+  const std::string longer(3 * RecordReader::kMaxRecord, 'x');
+  RecordReader& channel = channel_over(longer + "\nnext\n");
+  std::string_view r;
+  ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+  EXPECT_EQ(r.size(), RecordReader::kMaxRecord);
+  ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+  EXPECT_EQ(r, "next");
+}
+
+}  // namespace
+}  // namespace wyndra
