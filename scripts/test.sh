@@ -6,11 +6,9 @@ bash scripts/setup.sh
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWYNDRA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
-run_tests() { ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"; }
+tests=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@")
 if [ -z "${DISPLAY:-}" ]; then
-  export -f run_tests
-  export build
-  xvfb-run -a -s "-screen 0 1920x1200x24" bash -c 'run_tests "$@"' _ "$@"
+  xvfb-run -a -s "-screen 0 1920x1200x24" "${tests[@]}"
 else
-  run_tests "$@"
+  "${tests[@]}"
 fi
