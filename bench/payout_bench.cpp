@@ -73,8 +73,9 @@ bool write_payout(Session& session, const std::string& path, const std::vector<P
   return pay.close() && status == 0;
 }
 
+// Argument: point records written.
 void BM_WritePayout(benchmark::State& state) {
-  const std::vector<Point> points = make_points(kWrittenRecords);
+  const std::vector<Point> points = make_points(static_cast<int>(state.range(0)));
   platform::fake::FakeHost host;
   Session session(host);
   const std::string path = scratch_file("write.pay");
@@ -84,7 +85,7 @@ void BM_WritePayout(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_WritePayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePayout)->Arg(kLoadedRecords)->Arg(kWrittenRecords)->Unit(benchmark::kMillisecond);
 
 // read_pay of a payout that fills the fibre path store.
 void BM_LoadPayout(benchmark::State& state) {

@@ -24,6 +24,7 @@ inline constexpr int kReadPayHeaderOnly = 2;  // header only
 // a record does not read, it ends before its stated count, it is of an old
 // layout, or it holds more records than the store takes.
 int read_pay(Session& session, int mode, RecordReader& channel);
+// The same with a channel of its own, closed afterwards in every mode.
 int read_pay(Session& session, int mode);
 
 // The same on a channel already open at the start of a payout file; name is
