@@ -11,10 +11,10 @@ namespace wyndra::platform {
 
 // Notification codes a dialog's command handler receives with a control id.
 namespace notify {
-inline constexpr int clicked = 0;         // button pressed, check box or radio toggled
-inline constexpr int selection_changed = 1;  // list or combo selection changed
-inline constexpr int double_clicked = 2;  // list entry double-clicked
-inline constexpr int text_changed = 0x300;  // edit text changed by the user
+inline constexpr int clicked = 0;               // button pressed, check box or radio toggled
+inline constexpr int selection_changed = 1;     // list or combo selection changed
+inline constexpr int double_clicked = 2;        // list entry double-clicked
+inline constexpr int text_changed = 0x300;      // edit text changed by the user
 inline constexpr int position_changed = 0x400;  // track bar moved
 }  // namespace notify
 
@@ -39,18 +39,23 @@ enum class ControlKind {
   list_view,
 };
 
+// A control's place from the x, y, width and height of a dialog template.
+inline Rect place(int x, int y, int width, int height) {
+  return {x, y, x + width, y + height};
+}
+
 // One control of a dialog. Texts are UTF-8. The place is in dialog units; a
 // control with an empty place is laid out by the host in table order.
 struct Control {
   int id = 0;
   ControlKind kind = ControlKind::label;
-  std::string caption;                 // label, button or group caption
-  std::string text;                    // edit contents
-  std::vector<std::string> items;      // list, combo and list-view rows
-  std::vector<std::string> columns;    // list-view column captions
-  int selection = -1;                  // list, combo: selected row, -1 none
-  bool checked = false;                // check box, radio button
-  int range_min = 0;                   // track bar
+  std::string caption;               // label, button or group caption
+  std::string text;                  // edit contents
+  std::vector<std::string> items;    // list, combo and list-view rows
+  std::vector<std::string> columns;  // list-view column captions
+  int selection = -1;                // list, combo: selected row, -1 none
+  bool checked = false;              // check box, radio button
+  int range_min = 0;                 // track bar
   int range_max = 100;
   int position = 0;
   bool enabled = true;

@@ -9,7 +9,7 @@ namespace wyndra {
 namespace {
 
 using platform::ControlKind;
-using platform::Rect;
+using platform::place;
 
 constexpr int kYes = 3;
 constexpr int kNo = 2;
@@ -17,11 +17,6 @@ constexpr int kHelp = 4;
 constexpr int kQuestionText = 1007;
 constexpr int kHelpId = 1008;
 constexpr int kChoiceCaption = 633;
-
-// Controls are placed in dialog units: x, y, width, height.
-Rect place(int x, int y, int width, int height) {
-  return {x, y, x + width, y + height};
-}
 
 // Ends the dialog, then keeps the place the host reports it closed at.
 void end_and_remember(Session& session, platform::Dialog& dialog, int answer) {

@@ -20,7 +20,7 @@ namespace wyndra {
 namespace {
 
 using platform::ControlKind;
-using platform::Rect;
+using platform::place;
 
 constexpr int kEntry = 1036;
 constexpr int kPrompt = 1037;
@@ -31,11 +31,6 @@ constexpr std::size_t kEntryCapacity = 79;
 constexpr std::size_t kTextCapacity = 80;
 
 enum class Reading { number, blank, refused };
-
-// Controls are placed in dialog units: x, y, width, height.
-Rect place(int x, int y, int width, int height) {
-  return {x, y, x + width, y + height};
-}
 
 // The whole number an integer prompt shows, echoes and returns.
 double whole_number(double value) {

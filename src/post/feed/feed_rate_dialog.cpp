@@ -15,6 +15,7 @@ namespace wyndra {
 namespace {
 
 using platform::ControlKind;
+using platform::place;
 using platform::Rect;
 
 enum Id {
@@ -48,10 +49,6 @@ constexpr std::array<int, 6> kFeedTypeMessages{315, 316, 317, 318, 747, 319};
 
 constexpr int kHelpTopic = 11;
 constexpr double kTwoPi = 6.28318530717958;
-
-Rect place(int x, int y, int width, int height) {
-  return {x, y, x + width, y + height};
-}
 
 std::string g16(double value) {
   return format_real("(G16.7)", value).value_or("");

@@ -12,7 +12,7 @@ namespace wyndra {
 namespace {
 
 using platform::ControlKind;
-using platform::Rect;
+using platform::place;
 
 constexpr int kList = 1055;
 constexpr int kHelp = 1134;
@@ -21,10 +21,6 @@ constexpr std::size_t kHeaderLength = 50;
 // Configuration axes A, X, Y, Z, B, C and the columns their labels start in.
 constexpr std::array<std::size_t, 6> kHeaderAxes{0, 3, 4, 5, 1, 2};
 constexpr std::array<std::size_t, 6> kHeaderColumns{9, 16, 23, 30, 37, 44};
-
-Rect place(int x, int y, int width, int height) {
-  return {x, y, x + width, y + height};
-}
 
 std::string header_line(const SmValues& sm) {
   std::string line(kHeaderLength, ' ');
