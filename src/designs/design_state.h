@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "designs/axisymmetric/framework/formwiz_state.h"
+
 namespace wyndra {
 
 // The shared tables of this subsystem, owned by the session.
@@ -9,6 +11,7 @@ struct DesignState {
   std::string design_file_name;  // the current parameter file, bare name
   // 1 while payout points are placed along a spine (multi-bend ducts).
   int spine_path_flag = 0;
+  FormwizState formwiz;  // the Formwiz field table, sheet and batch flags
 };
 
 }  // namespace wyndra

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "designs/axisymmetric/framework/design_values.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/axisymmetric/framework/par_files.h"
+#include "shell/session.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+
+// A design's parameter sheet and parameter file.
+template <class V>
+struct DesignSheet {
+  int kind = 0;  // formwiz_kind
+  std::string_view tag;
+  std::span<const SheetRow<V>> rows;
+  std::span<const DesignValue<V>> records;  // the file's values after the tag
+  int optional_tail = 0;                    // values at the end of records that older files lack
+  // The option boxes to preset from the values, and what the design takes
+  // over after the sheet (both may be empty).
+  std::function<std::array<int, 3>(const V&)> presets;
+  std::function<void(V&, const std::array<int, 3>&)> after_sheet;
+};
+
+// Reads the values of a parameter file open after its tag. False when a
+// required value is missing or does not read.
+template <class V>
+bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& values) {
+  ListReader in(channel);
+  int status = 0;
+  const int count = read_par_values(in, values, sheet.records, status);
+  const int required = static_cast<int>(sheet.records.size()) - sheet.optional_tail;
+  if (count == static_cast<int>(sheet.records.size())) return true;
+  return count >= required && status == kReadEnd;
+}
+
+// Reads the named parameter file of a batch run: record 1 is skipped, the
+// batch run has identified it.
+template <class V>
+bool read_batch_design(std::string_view name, const DesignSheet<V>& sheet, V& values) {
+  RecordReader channel;
+  if (!open_named_par_file(name, channel)) return false;
+  std::string_view tag;
+  if (channel.read_record(tag) != ReadStatus::ok) return false;
+  return read_design_values(channel, sheet, values);
+}
+
+template <class V>
+bool write_design_file(const std::string& name, const DesignSheet<V>& sheet, const V& values) {
+  ParWriter out;
+  if (!out.open(name)) return false;
+  out.tag(sheet.tag);
+  write_par_values(out, values, sheet.records);
+  return out.close();
+}
+
+// Shows the sheet until the user calculates or leaves it: Read Param's
+// loads a file, Write Param's saves one, CALCULATE saves (when the sheet took
+// a value) and returns kActionCalculate with the values. A cancelled file
+// dialog writes nothing and shows the sheet again. Returns -1 after Cancel
+// or a file that does not read (83) or cannot be written (82).
+template <class V>
+int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, std::string& name) {
+  FormwizState& fw = session.designs.formwiz;
+  for (;;) {
+    formwiz_reset_fields(fw);
+    add_sheet_rows(fw, values, sheet.rows);
+    fw.formwiz_option_boxes = sheet.presets ? sheet.presets(values) : std::array<int, 3>{};
+    fw.formwiz_fields_read = 0;
+    fw.formwiz_kind = sheet.kind;
+    const int action = formwiz_action(run_formwiz_sheet(session));
+    if (action == kActionReadParams) {
+      RecordReader channel;
+      int status = 0;
+      int index = 0;
+      int length = 0;
+      std::string chosen;
+      const std::string_view tags[] = {sheet.tag};
+      open_par_file(session, kNoQuestion, tags, chosen, length, channel, status, index);
+      if (status < 0) {
+        values = V{};
+        continue;
+      }
+      name = chosen;
+      if (status != 0 || index == 0 || !read_design_values(channel, sheet, values)) {
+        warning_box_by_number(session, kMsgParReadError);
+        return -1;
+      }
+      continue;
+    }
+    if (action != kActionWrite && action != kActionCalculate) return -1;
+    read_sheet_rows(fw, values, sheet.rows);
+    if (sheet.after_sheet) sheet.after_sheet(values, fw.formwiz_option_boxes);
+    if (action == kActionCalculate && fw.formwiz_fields_read == 0) return kActionCalculate;
+    if (!choose_par_save_name(session, name)) continue;
+    if (!write_design_file(name, sheet, values)) {
+      warning_box_by_number(session, kMsgParOpenError);
+      return -1;
+    }
+    if (action == kActionCalculate) return kActionCalculate;
+  }
+}
+
+}  // namespace wyndra

@@ -1,0 +1,144 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/par_files.h"
+#include "designs/axisymmetric/hoop_winding.h"
+#include "designs/axisymmetric/pipe_design.h"
+#include "graphics/graphics_commands.h"
+#include "payout/payout_commands.h"
+#include "shell/folder_paths.h"
+#include "shell/session.h"
+#include "shell/unavailable.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kMsgGoOnWithPost = 74;  // "Now NC Post-Process from main menu"
+
+// Designers of later issues, by type code: what the command is called.
+std::string_view unbuilt_design(int type) {
+  switch (type) {
+    case 1:
+      return "Elbow1 parametric";
+    case 2:
+      return "Plate parametric";
+    case 3:
+      return "Sphere parametric";
+    case 6:
+      return "Sphere2 parametric";
+    case 7:
+      return "Dome Vessel Parametric";
+    case 8:
+      return "Sphere3 parametric";
+    case 11:
+      return "Multi-Hoop Winding";
+    case 12:
+      return "Edgewinding Parametric";
+    case 15:
+      return "Javelin Parametric";
+    case 16:
+      return "Spar Winding";
+    case 19:
+      return "Multi-Pipe";
+    case 20:
+      return "Pipe Reducer";
+    case 21:
+      return "Tape-edgewinding on Cone";
+    case 22:
+      return "Elbow - Hoop on Pipe";
+    case 23:
+      return "Automated Axsym";
+    default:
+      return {};
+  }
+}
+
+bool has_designer(int type) {
+  return type >= 1 && type <= 23 && type != 5 && type != 9 && type != 14 && type != 17;
+}
+
+// The result's name: the extension at the first full stop of the design name.
+std::string result_name(const std::string& name, std::string_view extension) {
+  const std::size_t dot = name.find('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + std::string(extension);
+}
+
+bool file_exists(const std::string& name) {
+  return is_bare_name(name) && find_file_ignoring_case(".", name).has_value();
+}
+
+// Opens the result of an interactive design: a payout file in the viewer, a
+// control file in the combined-winding editor.
+void show_result(Session& session, std::string& name, int& name_length, bool control) {
+  std::string result = result_name(name, control ? ".CTL" : ".PAY");
+  // The generator may have named its file otherwise (a design name with
+  // several full stops): open what was written, never a file that was not.
+  if (!control && !file_exists(result)) result = session.payout.file.payout_file_name;
+  if (!file_exists(result)) return;
+  name = result;
+  name_length = static_cast<int>(name.size());
+  if (control) {
+    // The editor loads the current control file when it has one to load.
+    session.payout.file.payout_file_name.clear();
+    open_combined_winding_editor(session, 1);
+  } else {
+    session.payout.file.payout_file_name = result;
+    view_pay_file(session, 1);
+  }
+  FormwizState& fw = session.designs.formwiz;
+  if (!fw.post_process_hint_shown) {
+    fw.post_process_hint_shown = true;
+    warning_box_by_number(session, kMsgGoOnWithPost);
+  }
+}
+
+}  // namespace
+
+void formwiz_dispatch(Session& session, int type_code, std::string& design_file_name,
+                      int& name_length, int batch, int name_capacity) {
+  session.designs.spine_path_flag = 0;
+  if (!has_designer(type_code)) return;
+  FormwizState& fw = session.designs.formwiz;
+  fw.result_written = false;
+
+  std::string name = design_file_name.substr(
+      0, static_cast<std::size_t>(std::clamp(name_length, 0, name_capacity)));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+
+  int status = -1;
+  switch (type_code) {
+    case 4:
+      PIPWININI(session, name, name_length, batch, status, kPipeMode, name_capacity);
+      break;
+    case 13:
+      PIPWININI(session, name, name_length, batch, status, kJoiningPathMode, name_capacity);
+      break;
+    case 18:
+      PIPWININI(session, name, name_length, batch, status, kTaperedShaftMode, name_capacity);
+      break;
+    case 10:
+      status = hoop_winding_design(session, name);
+      break;
+    default:
+      status = report_unavailable(session, unbuilt_design(type_code));
+      break;
+  }
+  name_length = static_cast<int>(name.size());
+
+  // Only a design that wrote its result is done: a batch leaves the others
+  // out of its control file, and nothing is opened for them.
+  const bool done = status >= 0 && fw.result_written;
+  if (batch == 1) {
+    if (!done) fw.batch_error_flag = 1;
+  } else if (done) {
+    show_result(session, name, name_length, type_code == 3 || type_code == 6 || type_code == 8);
+  }
+  design_file_name = name;
+  name_length = static_cast<int>(design_file_name.size());
+}
+
+}  // namespace wyndra

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/dialog_model.h"
+
+namespace wyndra {
+
+struct Session;
+
+inline constexpr int kFormwizSheet = 171;
+
+// Buttons that close the sheet.
+inline constexpr int kSheetCancel = 2;
+inline constexpr int kSheetReadParams = 1123;
+inline constexpr int kSheetWriteParams = 1124;
+inline constexpr int kSheetCalculate = 1129;
+inline constexpr int kSheetHelp = 1055;
+// Option boxes and the title line.
+inline constexpr int kSheetTwoAxis = 1199;
+inline constexpr int kSheetNonGeodesic = 1200;
+inline constexpr int kSheetJoiningPath = 1201;
+inline constexpr int kSheetTitle = 1190;
+
+// What a design does after the sheet closed.
+inline constexpr int kActionReadParams = 1;
+inline constexpr int kActionWrite = 2;
+inline constexpr int kActionCalculate = 3;
+inline constexpr int kActionCancel = -1;
+inline constexpr int kActionOther = -2;
+
+// Label and edit control of sheet row 1..18.
+int formwiz_row_label(int row);
+int formwiz_row_edit(int row);
+
+// The Formwiz sheet over the session's field table, for formwiz_kind.
+std::unique_ptr<platform::Dialog> make_formwiz_sheet(Session& session);
+
+// Shows the sheet modally; the id of the button that closed it.
+int run_formwiz_sheet(Session& session);
+
+// The design's action for the button that closed the sheet.
+int formwiz_action(int button);
+
+}  // namespace wyndra

@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/par_files.h"
+#include "payout/header_variables.h"
+#include "payout/record_writer.h"
+#include "shell/edit_format.h"
+#include "shell/folder_paths.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+constexpr std::size_t kBatchLineLength = 80;
+constexpr int kMsgFileCreated = 714;
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The design type of a parameter file's tag, 0 when the batch cannot run it.
+int batch_design_type(std::string_view tag) {
+  if (tag.starts_with("MHOOP")) return 11;
+  if (tag.starts_with("PIPE1")) return 4;
+  if (tag.starts_with("JPIPE")) return 13;
+  if (tag.starts_with("TPIPE")) return 18;
+  if (tag == "AUTOFIB") return 23;
+  return 0;
+}
+
+// Runs the parameter file named on one batch line; true when its design
+// wrote its payout file.
+bool run_listed_design(Session& session, const std::string& line) {
+  RecordReader channel;
+  // Items name files in the batch list's folder, nowhere else.
+  if (!is_bare_name(line) || !open_named_par_file(line, channel)) {
+    text_window_write(session, "failed to open file >>>" + line);
+    return false;
+  }
+  std::string_view record;
+  if (channel.read_record(record) != ReadStatus::ok) return false;
+  std::string tag(record.substr(0, kParTagLength));
+  tag.resize(kParTagLength, ' ');
+  std::transform(tag.begin(), tag.end(), tag.begin(), upper);
+  channel.close();
+  const int type = batch_design_type(tag);
+  if (type == 0) {
+    text_window_write(session, "unsupport parameter file type:" + tag + line);
+    return false;
+  }
+  FormwizState& fw = session.designs.formwiz;
+  std::string name = line.substr(0, kParNameCapacity);
+  int name_length = static_cast<int>(name.size());
+  fw.batch_error_flag = 0;
+  formwiz_dispatch(session, type, name, name_length, 1, kParNameCapacity);
+  return fw.batch_error_flag == 0;
+}
+
+}  // namespace
+
+void run_par_batch(Session& session) {
+  RecordReader list;
+  std::string batch_name;
+  int name_length = 0;
+  int status = 0;
+  int index = 0;
+  const std::string_view tags[] = {"PBATCH "};
+  open_par_file(session, kNoQuestion, tags, batch_name, name_length, list, status, index);
+  if (status != 0 || index == 0) return;
+
+  session.payout.reapay_count = 0;
+  std::vector<std::string> payouts;
+  std::string_view record;
+  while (list.read_record(record) == ReadStatus::ok) {
+    std::string line(record.substr(0, kBatchLineLength));
+    line.erase(0, std::min(line.find_first_not_of(" \t"), line.size()));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    if (line.empty()) continue;
+    text_window_write(session, line);
+    if (line.front() == '$') {
+      if (line.find('=') != std::string::npos) store_header_line(session, line, 1);
+      continue;
+    }
+    if (run_listed_design(session, line))
+      payouts.push_back(design_stem(line.substr(0, kParNameCapacity)) + ".pay");
+  }
+  list.close();
+
+  const std::string control = design_stem(batch_name) + ".ctl";
+  RecordWriter out;
+  bool written = out.open(control);
+  if (written) {
+    out.write_record(format_int("(I4)", static_cast<long long>(payouts.size())).value_or(""));
+    for (const std::string& payout : payouts) {
+      out.write_record("1");
+      out.write_record(payout);
+    }
+    written = out.close();
+  }
+  if (!written) {
+    show_error_text(session, "Error writing control file " + control);
+    return;
+  }
+  console_write_msg(session, kMsgFileCreated);
+  text_window_write(session, control);
+}
+
+}  // namespace wyndra

@@ -1,0 +1,119 @@
+#include "designs/axisymmetric/framework/par_files.h"
+
+#include <algorithm>
+
+#include "shell/edit_format.h"
+#include "shell/folder_paths.h"
+#include "shell/question_dialog.h"
+#include "shell/select_file.h"
+#include "shell/session.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kParFileKind = 10;
+constexpr int kShortestName = 5;
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string tag_key(std::string_view tag) {
+  std::string key(tag.substr(0, kParTagLength));
+  key.resize(kParTagLength, ' ');
+  return key;
+}
+
+}  // namespace
+
+bool open_named_par_file(std::string_view name, RecordReader& channel) {
+  if (name.empty() || !is_bare_name(name)) return false;
+  const auto path = find_file_ignoring_case(".", name);
+  return path && channel.open(*path);
+}
+
+void open_par_file(Session& session, int question, std::span<const std::string_view> tags,
+                   std::string& name, int& name_length, RecordReader& channel, int& status,
+                   int& index) {
+  status = -1;
+  if (question != kNoQuestion) {
+    int answer = 0;
+    ask_yes_no(session, question, answer, 0);
+    if (answer != 1) {
+      status = 1;
+      return;
+    }
+  }
+  int chosen = 0;
+  select_file(session, kParFileKind, 1, name, kParNameCapacity, name_length, ".PAR", 0, chosen);
+  if (chosen < 0) {
+    status = chosen;
+    return;
+  }
+  if (name_length < kShortestName) {
+    status = -1;
+    warning_beep(session);
+    warning_box_by_number(session, kMsgNoParName);
+    return;
+  }
+  if (!open_named_par_file(name, channel)) {
+    warning_box_by_number(session, kMsgParOpenError);
+    status = -1;
+    return;
+  }
+  std::string_view record;
+  const ReadStatus read = channel.read_record(record);
+  if (read == ReadStatus::end_of_file) return;  // an empty file stays open, status -1
+  if (read != ReadStatus::ok) {
+    status = kParTagUnreadable;
+    return;
+  }
+  status = 0;
+  std::string tag = tag_key(record);
+  std::transform(tag.begin(), tag.end(), tag.begin(), upper);
+  index = 0;
+  for (std::size_t i = 0; i < tags.size() && index == 0; ++i)
+    if (tag_key(tags[i]) == tag) index = static_cast<int>(i) + 1;
+  if (index == 0) {
+    warning_box_by_number(session, kMsgParWrongType);
+    channel.close();
+  }
+}
+
+std::string design_stem(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.size() >= 4 && name[name.size() - 4] == '.') name.remove_suffix(4);
+  return std::string(name);
+}
+
+bool choose_par_save_name(Session& session, std::string& design_name) {
+  std::string name = design_name;
+  int name_length = static_cast<int>(name.size());
+  int status = 0;
+  select_file(session, kParFileKind, 0, name, kParNameCapacity, name_length, ".PAR", 1, status);
+  if (status < 0 || name.empty()) return false;
+  // A name typed without its extension keeps all its characters.
+  design_name = design_stem(name) + ".PAR";
+  return true;
+}
+
+void ParWriter::real(double value) {
+  // Seventeen digits read back to the same double.
+  static const auto format = EditFormat::compile("(1X,G0.17)");
+  (*format)(out_.buffer(), value);
+  out_.end_record();
+}
+
+void ParWriter::integer(int value) {
+  static const auto format = EditFormat::compile("(1X,I0)");
+  (*format)(out_.buffer(), value);
+  out_.end_record();
+}
+
+void ParWriter::text(std::string_view value) {
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  out_.write_record(value.empty() ? std::string_view(" ") : value);
+}
+
+}  // namespace wyndra

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "payout/record_reader.h"
+#include "payout/record_writer.h"
+
+namespace wyndra {
+
+struct Session;
+
+inline constexpr int kParNameCapacity = 30;
+inline constexpr int kParTagLength = 7;  // characters of the tag that identify a file
+inline constexpr int kNoQuestion = -1;
+
+// Catalogue messages of the parameter files.
+inline constexpr int kMsgParOpenError = 82;   // "Error opening .PAR file"
+inline constexpr int kMsgParReadError = 83;   // "Error Reading .PAR file"
+inline constexpr int kMsgNoParName = 111;     // "No parametric file name loaded"
+inline constexpr int kMsgParWrongType = 112;  // "Invalid parametric file type"
+
+// Status of open_par_file when record 1 could not be read.
+inline constexpr int kParTagUnreadable = 2;
+
+// Lets the user pick a parameter file and identifies it by its tag (the
+// first 7 characters, upper-cased, against the first 7 of each of tags).
+//   question: a Yes/No question asked first, kNoQuestion for none.
+//   name, name_length (out): the chosen bare name.
+//   status (out): 1 the question was answered No; -1 cancelled, a name under
+//     5 characters, an unopenable or empty file; kParTagUnreadable record 1
+//     did not read; 0 with index > 0 the file is open at record 2; 0 with
+//     index 0 the tag is unknown (message 112, file closed).
+void open_par_file(Session& session, int question, std::span<const std::string_view> tags,
+                   std::string& name, int& name_length, RecordReader& channel, int& status,
+                   int& index);
+
+// Opens a parameter file named in a batch list or by a design, by its bare
+// name in the working folder; false when it cannot be opened.
+bool open_named_par_file(std::string_view name, RecordReader& channel);
+
+// The name a design's output files are named after: the parameter file name
+// less its extension (the last four characters when they are a "." and three
+// more), else the whole name.
+std::string design_stem(std::string_view name);
+
+// Offers the save dialog for a parameter file, starting at design_name.
+// After OK design_name becomes the file to write (its stem and ".PAR") and
+// true is returned; a cancelled dialog returns false and nothing is written.
+bool choose_par_save_name(Session& session, std::string& design_name);
+
+// List-directed records of a parameter file being written.
+class ParWriter {
+ public:
+  bool open(const std::string& name) { return out_.open(name); }
+  void tag(std::string_view tag) { out_.write_record(tag); }
+  void real(double value);
+  void integer(int value);
+  // A text record without its trailing blanks; an empty text as one blank.
+  void text(std::string_view value);
+  bool close() { return out_.close(); }
+
+ private:
+  RecordWriter out_;
+};
+
+}  // namespace wyndra

@@ -1,0 +1,83 @@
+#include "designs/axisymmetric/hoop_winding.h"
+
+#include <cmath>
+
+#include "designs/axisymmetric/framework/design_sheet.h"
+#include "designs/axisymmetric/pipe_winding.h"
+
+namespace wyndra {
+namespace {
+
+constexpr double kDegreesPerRadian = 57.2957795130823;
+constexpr double kTwoPi = 6.28318530717958;
+constexpr float kBig = 1000000.0f;
+constexpr int kHoopSheetKind = 3;
+
+struct HoopValues {
+  double R = 0;   // cylinder radius
+  double Rc = 0;  // clearance radius
+  double X0 = 0;  // start position
+  double L = 0;   // length of the winding
+  double BW = 0;
+  double D1 = 0;  // dwell rotations at the two ends, degrees
+  double D2 = 0;
+  double dphi = 12;
+  int dir = 1;
+};
+
+using Row = SheetRow<HoopValues>;
+using Value = DesignValue<HoopValues>;
+constexpr Value real(double HoopValues::*m) {
+  return {m, nullptr};
+}
+
+const Row kHoopRows[] = {
+    {409, 0, kBig, real(&HoopValues::R)},      {410, 0, kBig, real(&HoopValues::Rc)},
+    {420, -kBig, kBig, real(&HoopValues::X0)}, {412, -kBig, kBig, real(&HoopValues::L)},
+    {414, 0, kBig, real(&HoopValues::BW)},     {418, 0, kBig, real(&HoopValues::D1)},
+    {419, 0, kBig, real(&HoopValues::D2)},     {415, 5, 175, real(&HoopValues::dphi)},
+    {416, -1, 1, {nullptr, &HoopValues::dir}},
+};
+const Value kHoopRecords[] = {
+    real(&HoopValues::R),  real(&HoopValues::Rc),   real(&HoopValues::X0),
+    real(&HoopValues::L),  real(&HoopValues::BW),   real(&HoopValues::D1),
+    real(&HoopValues::D2), real(&HoopValues::dphi), {nullptr, &HoopValues::dir},
+};
+
+}  // namespace
+
+int hoop_winding_design(Session& session, std::string& name) {
+  DesignSheet<HoopValues> sheet;
+  sheet.kind = kHoopSheetKind;
+  sheet.tag = "HOOP1  ";
+  sheet.rows = kHoopRows;
+  sheet.records = kHoopRecords;
+  HoopValues v;
+  if (run_design_sheet(session, sheet, v, name) != kActionCalculate) return -1;
+
+  const double angle = std::atan(kTwoPi * v.R / v.BW) * kDegreesPerRadian;
+  if (std::fabs(angle) < 0.001 || v.R < 0.001) return 0;
+  PipeWinding w;
+  w.base = design_stem(name);
+  w.x1 = v.X0;
+  w.r1 = v.R;
+  w.x2 = v.X0 + v.L;
+  w.r2 = v.R;
+  w.cylinder_radius = v.R;
+  w.surface_clearance = v.Rc - v.R;
+  w.clearance_radius = v.Rc;
+  w.wind_angle = angle;
+  w.length = v.L;
+  w.friction = 0.2;
+  w.band_width = v.BW;
+  w.point_spacing = v.dphi;
+  w.direction = v.dir;
+  w.start = v.X0;
+  w.dwell1 = v.D1;
+  w.dwell2 = v.D2;
+  w.type = kPayoutHoop;
+  w.band_pattern_mode = 2;
+  return pipe_winding_generate(session, w);
+}
+
+}  // namespace wyndra

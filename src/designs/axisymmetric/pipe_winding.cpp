@@ -1,0 +1,447 @@
+#include "designs/axisymmetric/pipe_winding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "designs/axisymmetric/framework/scratch_file.h"
+#include "designs/axisymmetric/header_keys.h"
+#include "designs/axisymmetric/taper_interpolation.h"
+#include "mandrel/mandrel_writer.h"
+#include "path/band_patterns.h"
+#include "path/helix_segments.h"
+#include "path/turn_fits.h"
+#include "path/turnaround_kernel.h"
+#include "payout/emitter_messages.h"
+#include "payout/header_variables.h"
+#include "payout/payout_emitter.h"
+#include "payout/payout_writer.h"
+#include "payout/record_reader.h"
+#include "payout/record_writer.h"
+#include "shell/catalogue.h"
+#include "shell/edit_format.h"
+#include "shell/fatal_stop.h"
+#include "shell/rounding.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+constexpr double kDegreesPerRadian = 57.2957795130823;
+constexpr double kTwoPi = 6.28318530717958;
+constexpr double kTaperLimit = 0.06666667014360428;  // 1:15 in single precision
+constexpr double kLargestPointSpacing = 2.9845130209103004;
+constexpr double kTurnStep = 2.5;
+constexpr double kHoop = 90.0;
+constexpr double kEndMargin = 0.1;
+constexpr double kHelixPartLength = 100000.0;
+constexpr int kTurnRecordInterval = 3;
+constexpr int kEnvelopeArcPoints = 64;
+constexpr char kHoopPointRecord[] = "ANR08 ; previous point was hoop point";
+
+constexpr int kMsgBandWidth = 775;
+constexpr int kMsgStartOutside = 433;
+constexpr int kMsgFinishOutside = 434;
+constexpr int kMsgPositionOrder = 435;
+constexpr int kMsgTaper = 436;
+constexpr int kMsgReadTextWindow = 437;
+constexpr int kMsgClearance = 84;
+constexpr int kMsgTooShort = 85;
+constexpr int kMsgProgression = 86;
+constexpr int kMsgTurnLength = 206;
+constexpr int kMsgWindAngle = 292;
+constexpr int kMsgLengthAtAngle = 205;
+constexpr int kMsgValueZero = 778;
+constexpr int kMsgFriction = 503;
+constexpr int kMsgNoName = 111;
+constexpr int kMsgEnd1Position = 428;
+constexpr int kMsgEnd2Position = 430;
+
+bool is_cone(int type) {
+  return type == kPayoutTaperTwoAxis || type == kPayoutTaperSurface;
+}
+
+double turn_length(double angle, double radius, double mu) {
+  return turn_length_fit(radius, mu, angle);
+}
+
+void write_number(Session& session, std::string_view format, double value) {
+  text_window_write(session, format_real(format, value).value_or(""));
+}
+
+// The emitter writes to the scratch channel while the points are laid, and
+// forgets it on every way out.
+class EmitterChannel {
+ public:
+  EmitterChannel(Session& session, RecordWriter& channel) : emitter_(session.payout.emitter) {
+    emitter_.payout_channel = &channel;
+    start_payout_emission(emitter_);
+  }
+  ~EmitterChannel() { emitter_.payout_channel = nullptr; }
+  EmitterChannel(const EmitterChannel&) = delete;
+  EmitterChannel& operator=(const EmitterChannel&) = delete;
+
+ private:
+  EmitterState& emitter_;
+};
+
+// Data checks; every error is listed in the text window. Returns false when
+// the winding cannot be made.
+bool check_input(Session& session, PipeWinding& w, double& rs, double& re) {
+  int errors = 0;
+  bool taper_warning = false;
+  const auto error = [&](int message) {
+    console_write_msg(session, message);
+    ++errors;
+  };
+  if (w.band_width <= 0) error(kMsgBandWidth);
+  if (w.friction <= 0) error(kMsgFriction);
+  if (is_cone(w.type)) {
+    const double xs = w.start;
+    const double xf = w.start + w.length;
+    if ((w.x1 - xs) * (w.x2 - xs) > 0) error(kMsgStartOutside);
+    if ((w.x1 - xf) * (w.x2 - xf) > 0) error(kMsgFinishOutside);
+    if (w.x1 > w.x2) error(kMsgPositionOrder);
+    if (w.x1 == w.x2) {
+      // No cone between two stations at the same position.
+      error(kMsgValueZero);
+      text_window_write(session, get_message_utf8(session, kMsgEnd1Position) + " = " +
+                                     get_message_utf8(session, kMsgEnd2Position));
+    } else if (std::fabs(w.r2 - w.r1) / std::fabs(w.x2 - w.x1) > kTaperLimit) {
+      console_write_msg(session, kMsgTaper);
+      taper_warning = true;
+    }
+    int flag = 0;
+    rs = interp_between_points(xs, w.x1, w.r1, w.x2, w.r2, flag);
+    re = interp_between_points(xf, w.x1, w.r1, w.x2, w.r2, flag);
+    if (w.type == kPayoutTaperTwoAxis && (rs > w.clearance_radius || re > w.clearance_radius))
+      error(kMsgClearance);
+  } else {
+    rs = re = w.cylinder_radius;
+    w.x1 = -100000;
+    w.x2 = 100000;
+    w.r1 = w.r2 = w.cylinder_radius;
+    if (w.cylinder_radius > w.clearance_radius) error(kMsgClearance);
+  }
+  if (errors > 0 || taper_warning) {
+    warning_beep(session);
+    warning_box_by_number(session, kMsgReadTextWindow);
+  }
+  return errors == 0;
+}
+
+// The clearance envelope of a machine with a cylindrical axis: an arc about
+// its rotation centre. False (with the reason in the text window) when the
+// centre and the clearance radius make no arc.
+bool cylindrical_axis_envelope(Session& session, double c) {
+  const auto& centre = session.post.sm.t11_centre_coords;
+  if (centre[0] == 0 && centre[1] == 0) return true;
+  print_axis_centre(session, centre[0], centre[1]);
+  const double a = centre[1];
+  const auto fail = [&](std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) text_window_write(session, line);
+    return false;
+  };
+  if (c + a <= 0)
+    return fail({"Error!!!!!", "$T11-CENTRE-AX5-COORD", "+", "Cylindrical Axis radius", "<=0"});
+  if (a > 0) return fail({"Error!!!!!", "$T11-CENTRE-AX5-COORD", ">0"});
+  if (c <= 0) return fail({"Error!!!!!", "Cylindrical Axis radius", "<=0"});
+  MandrelState& m = session.mandrel;
+  const double beta = std::asin(std::sqrt((c + a) * (c - a)) / c);
+  for (int i = 0; i < kEnvelopeArcPoints; ++i) {
+    const double phi = -beta + 2 * beta * i / (kEnvelopeArcPoints - 1);
+    m.envelope_profile[static_cast<std::size_t>(i)] = ProfileRow{
+        static_cast<float>(c * std::sin(phi)), static_cast<float>(c * std::cos(phi) + a), 0, 0};
+  }
+  m.envelope_count = kEnvelopeArcPoints;
+  session.payout.emitter.settings.clearance_mode_word = 3;
+  return true;
+}
+
+bool write_mandrel(Session& session, const PipeWinding& w) {
+  MandrelState& m = session.mandrel;
+  m.NOPNT = 2;
+  if (is_cone(w.type)) {
+    m.MAN[0] = ProfileRow{static_cast<float>(w.x1), static_cast<float>(w.r1), 0, 0};
+    m.MAN[1] = ProfileRow{static_cast<float>(w.x2), static_cast<float>(w.r2), 0, 0};
+  } else {
+    const double d = kEndMargin * std::fabs(w.length);
+    const double lo = std::min(w.start, w.start + w.length) - d;
+    const double hi = std::max(w.start, w.start + w.length) + d;
+    m.MAN[0] = ProfileRow{static_cast<float>(lo), static_cast<float>(w.cylinder_radius), 0, 0};
+    m.MAN[1] = ProfileRow{static_cast<float>(hi), static_cast<float>(w.cylinder_radius), 0, 0};
+  }
+  if (w.type == kPayoutTaperSurface) {
+    const float d = 0.1f * static_cast<float>(std::fabs(w.length));
+    const auto x1 = static_cast<float>(w.x1);
+    const auto x2 = static_cast<float>(w.x2);
+    const auto e1 = static_cast<float>(w.r1 + w.surface_clearance);
+    const auto e2 = static_cast<float>(w.r2 + w.surface_clearance);
+    m.envelope_profile[0] = ProfileRow{x1 - d, e1, 0, 0};
+    m.envelope_profile[1] = ProfileRow{x1, e1, 0, 0};
+    m.envelope_profile[2] = ProfileRow{x2, e2, 0, 0};
+    m.envelope_profile[3] = ProfileRow{x2 + d, e2, 0, 0};
+    m.envelope_count = 4;
+  } else {
+    const auto rc = static_cast<float>(w.clearance_radius);
+    m.envelope_profile[0] = ProfileRow{m.MAN[0].x, rc, 0, 0};
+    m.envelope_profile[1] = ProfileRow{m.MAN[1].x, rc, 0, 0};
+    m.envelope_count = 2;
+  }
+  if (!cylindrical_axis_envelope(session, session.payout.emitter.settings.clearance_distance))
+    return false;
+  m.symmetry_flag = 0;
+  int ask = 0;
+  write_mnd(session, ask, 1);
+  return true;
+}
+
+// The band pattern for the rotation per circuit (degrees). False when the
+// user cancelled it.
+bool choose_pattern(Session& session, PipeWinding& w, int circuits, double rotation,
+                    double& progression, double& split) {
+  split = 0;
+  for (;;) {
+    session.path.no_passes = circuits;
+    int dwell_mode = 1;
+    int status = 0;
+    choose_band_pattern(session, rotation, progression, split, dwell_mode, 0, w.pattern_number,
+                        w.band_pattern_mode, status);
+    if (status < 0) return false;
+    if (progression >= 1) return true;
+    warning_box_by_number(session, kMsgProgression);
+    // Only the dialog can choose differently.
+    if (w.band_pattern_mode != 2) return false;
+  }
+}
+
+// The pieces of one pass from one end to the other: turn down from the hoop,
+// helix, turn up to the hoop.
+struct Pass {
+  int sense;
+  double r_from, r_to;          // radius of the turns
+  double helix_from, helix_to;  // radius at the helix ends
+  double helix_length;          // signed
+};
+
+int wind_pass(Session& session, const PipeWinding& w, const Pass& pass, int mode, double& x,
+              double& phi) {
+  const ProfileLine profile{w.x1, w.r1, w.x2, w.r2};
+  const Vec3 zero{};
+  double alpha = kHoop;
+  int status = friction_turnaround(session, x, pass.sense, profile, pass.r_from, w.friction, phi,
+                                   alpha, w.wind_angle, kTurnStep, zero, zero, w.direction,
+                                   kTurnRecordInterval, mode);
+  if (status < 0) return status;
+  double part = kHelixPartLength;
+  status =
+      wind_helix_segment(session, x, phi, alpha, alpha, pass.helix_length, pass.helix_from,
+                         pass.helix_to, w.direction, 1.0, zero, zero, 1, mode == 0 ? 0 : 1, part);
+  if (status < 0) return status;
+  return friction_turnaround(session, x, pass.sense, profile, pass.r_to, w.friction, phi, alpha,
+                             kHoop, kTurnStep, zero, zero, w.direction, kTurnRecordInterval, mode);
+}
+
+void record_header_keys(Session& session, const PipeWinding& w) {
+  set_header_real(session, "$PW-MANDREL-RAD=", "(f10.3)", w.cylinder_radius);
+  set_header_real(session, "$PW-CLEARANCE-RAD=", "(f10.3)", w.clearance_radius);
+  set_header_real(session, "$PW-START-POS=", "(f10.3)", w.start);
+  set_header_real(session, "$PW-WIND-LENGTH=", "(f10.3)", std::fabs(w.length));
+  set_header_real(session, "$PW-WIND-ANGLE=", "(f10.3)", w.wind_angle);
+  set_header_int(session, "$PW-WIND-LAYER-NO=", "(I6)", w.layer_number);
+  const auto& sm = session.post.sm;
+  if (sm.pw_pin_plunge_opt != 0) {
+    set_header_int(session, "$PW-PIN-PLUNGE-OPT=", "(I6)", sm.pw_pin_plunge_opt);
+    set_header_real(session, "$PW-PIN-PLUNGE-VALU=", "(f10.3)", sm.pw_pin_plunge_valu);
+    set_header_real(session, "$PW-PIN-PLUNGE-XLIM1=", "(f10.3)", sm.pw_pin_plunge_xlim1);
+    set_header_real(session, "$PW-PIN-PLUNGE-XLIM2=", "(f10.3)", sm.pw_pin_plunge_xlim2);
+  }
+}
+
+// The payout file: the header, then the point records from the scratch file.
+bool write_payout_file(Session& session, const PipeWinding& w, const std::string& scratch,
+                       double rotation_per_circuit) {
+  const std::string& name = session.payout.file.payout_file_name;
+  RecordWriter pay;
+  if (!pay.open(name)) {
+    warning_box_by_number(session, kMsgPayoutWriteError);
+    return false;
+  }
+  const EmitterState& emitter = session.payout.emitter;
+  PayoutHeader header;
+  header.no_passes = session.path.no_passes;
+  header.clearance =
+      w.type == kPayoutTaperSurface ? w.surface_clearance : w.clearance_radius - w.cylinder_radius;
+  header.band_width = static_cast<float>(w.band_width);
+  header.angt = static_cast<float>(rotation_per_circuit);
+  header.point_count = emitter.emitted_point_count;
+  header.mandrel_name = session.mandrel.mandrel_file_name;
+  header.type = w.type;
+  header.circuit_fibre_length = emitter.circuit_fibre_length;
+  if (!RHED(session, pay, header, nullptr)) return false;
+
+  RecordReader points;
+  if (!points.open(scratch)) {
+    warning_box_by_number(session, kMsgPayoutWriteError);
+    return false;
+  }
+  std::string_view record;
+  ReadStatus read;
+  while ((read = points.read_record(record)) == ReadStatus::ok) {
+    while (!record.empty() && record.back() == ' ') record.remove_suffix(1);
+    pay.write_record(record);
+  }
+  if (read == ReadStatus::error || !pay.close()) {
+    warning_box_by_number(session, kMsgPayoutWriteError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int pipe_winding_generate(Session& session, PipeWinding& w) {
+  const int type = w.type;
+  if (type != kPayoutPipe && type != kPayoutHoopPipe && type != kPayoutHoop &&
+      type != kPayoutJoiningPath && !is_cone(type))
+    fatal_stop(session, "pipe_winding_generate: payout type " + std::to_string(type));
+
+  session.payout.reapay_count = 0;
+  EmitterSettings& settings = session.payout.emitter.settings;
+  settings.clearance_distance = w.clearance_radius;
+  settings.clearance_mode_word = type == kPayoutTaperSurface ? 3 : 2;
+  if (w.base.empty()) {
+    warning_box_by_number(session, kMsgNoName);
+    return -1;
+  }
+  session.path.fibre_file_name = w.base + ".FIB";
+  session.payout.file.payout_file_name = w.base + ".PAY";
+  session.mandrel.mandrel_file_name = w.base + ".MND";
+  session.payout.payout_type = type;
+
+  double rs = 0;
+  double re = 0;
+  if (!check_input(session, w, rs, re)) return -1;
+
+  double d1 = w.dwell1 / kDegreesPerRadian;
+  double d2 = w.dwell2 / kDegreesPerRadian;
+  const double spacing =
+      std::min(std::fabs(w.point_spacing) / kDegreesPerRadian, kLargestPointSpacing);
+
+  // Circuits of the pattern: one band width of advance around the widest end.
+  int circuits = 1;
+  if (type == kPayoutPipe || is_cone(type))
+    circuits =
+        nint(std::max(rs, re) * kTwoPi * std::cos(w.wind_angle / kDegreesPerRadian) / w.band_width);
+
+  double t1 = turn_length(w.wind_angle, rs, w.friction);
+  double t2 = turn_length(w.wind_angle, re, w.friction);
+  const double length = std::fabs(w.length);
+  if (type == kPayoutJoiningPath) {
+    // Steeper angles turn in less length; 90 degrees cannot wind a helix.
+    while (t1 + t2 > length && w.wind_angle + 1 < kHoop) {
+      w.wind_angle += 1;
+      t1 = turn_length(w.wind_angle, rs, w.friction);
+      t2 = turn_length(w.wind_angle, re, w.friction);
+    }
+  }
+  w.turn_length = t1 + t2;
+  w.far_turn_length = t2;
+  console_write_msg(session, kMsgTurnLength);
+  write_number(session, "(F0.3)", t1 + t2);
+  console_write_msg(session, kMsgWindAngle);
+  write_number(session, "(F0.3)", w.wind_angle);
+  if (t1 + t2 > length) {
+    warning_beep(session);
+    warning_box_by_number(session, kMsgTooShort);
+    return -1;
+  }
+  console_write_msg(session, kMsgLengthAtAngle);
+  write_number(session, "(F0.2)", length - (t1 + t2));
+
+  if (!write_mandrel(session, w)) return -1;
+
+  const double sign = w.length > 0 ? 1.0 : -1.0;
+  const double helix = (length - (t1 + t2)) * sign;
+  const int s = w.length > 0 ? 1 : -1;
+  const double xa = w.start + s * t1;
+  const double xb = w.start + w.length - s * t2;
+  int flag = 0;
+  const double ra = is_cone(type) ? interp_between_points(xa, w.x1, w.r1, w.x2, w.r2, flag) : rs;
+  const double rb = is_cone(type) ? interp_between_points(xb, w.x1, w.r1, w.x2, w.r2, flag) : re;
+  const Pass there{s, rs, re, ra, rb, helix};
+  const Pass back{-s, re, rs, rb, ra, -helix};
+
+  // Mandrel rotation of one circuit, without the dwells.
+  double rotation = 0;
+  if (is_cone(type)) {
+    double x = w.start;
+    double phi = 0;
+    if (wind_pass(session, w, there, 0, x, phi) < 0) return -1;
+    rotation = std::fabs(2 * phi);
+  } else {
+    // What the turnarounds lay between the hoop and the wind angle.
+    const double turn =
+        std::fabs(turn_angle_fit(w.friction, w.wind_angle) - turn_angle_fit(w.friction, kHoop));
+    rotation = 4 * turn + 2 * std::fabs(helix) * std::tan(w.wind_angle / kDegreesPerRadian) /
+                              w.cylinder_radius;
+  }
+  const double rotation_total = rotation + d1 + d2;
+
+  double progression = 1;
+  double split = 0.5;
+  session.path.no_passes = circuits;
+  w.pattern_number = 0;
+  if (circuits != 1 &&
+      !choose_pattern(session, w, circuits, rotation_total * kDegreesPerRadian, progression, split))
+    return -1;
+  w.circuits = session.path.no_passes;
+  if (type == kPayoutPipe || type == kPayoutHoop || is_cone(type)) {
+    const double extra = (progression - 1) * rotation_total;
+    d1 += split * extra;
+    d2 += (1 - split) * extra;
+  }
+  const double rotation_per_circuit = progression * rotation_total;
+
+  // The writing pass, to a scratch file: the header needs the point count.
+  ScratchFile scratch;
+  RecordWriter points;
+  if (scratch.path().empty() || !points.open(scratch.path())) {
+    warning_box_by_number(session, kMsgPayoutWriteError);
+    return -1;
+  }
+  {
+    EmitterChannel channel(session, points);
+    EmitterState& emitter = session.payout.emitter;
+    const int mode = session.post.sm.pipe_turn_merge_all == 1 ? 2 : 1;
+    const Vec3 zero{};
+    double x = w.start;
+    double phi = 0;
+    const auto laid = [&]() {
+      if (dwell_rotation_points(session, d1, x, rs, spacing, phi, zero, zero, w.direction, 1) < 0)
+        return false;
+      if (!write_payout_line(emitter, kHoopPointRecord)) return false;
+      if (wind_pass(session, w, there, mode, x, phi) < 0) return false;
+      if (dwell_rotation_points(session, d2, x, re, spacing, phi, zero, zero, w.direction, 1) < 0)
+        return false;
+      if (!write_payout_line(emitter, kHoopPointRecord)) return false;
+      return type == kPayoutJoiningPath || wind_pass(session, w, back, mode, x, phi) >= 0;
+    };
+    const bool done = laid();
+    if (!points.close() || !done) {
+      if (done) warning_box_by_number(session, kMsgPayoutWriteError);
+      return -1;
+    }
+  }
+
+  record_header_keys(session, w);
+  if (!write_payout_file(session, w, scratch.path(), rotation_per_circuit)) return -1;
+  w.dwell1 = d1 * kDegreesPerRadian;
+  w.dwell2 = d2 * kDegreesPerRadian;
+  session.designs.formwiz.result_written = true;
+  return 0;
+}
+
+}  // namespace wyndra

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../shell/scratch_folder.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "platform/fake/fake_host.h"
+#include "shell/session.h"
+
+namespace wyndra::testing {
+
+// A fresh session on the fake host working in a scratch folder.
+class DesignBench : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::current_path(folder.path()); }
+
+  // Copies a fixture of tests/data/designs into the working folder.
+  void use_fixture(const std::string& name) {
+    ScratchFolder::write(
+        folder / name, ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/" + name));
+  }
+  std::string path_of(const std::string& name) const { return (folder / name).string(); }
+  bool wrote(std::string_view line) const {
+    const auto all = host.text.lines();
+    return std::find(all.begin(), all.end(), line) != all.end();
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The next sheet: each row's text typed in, then the button clicked.
+  void fill_sheet(std::map<int, std::string> rows, int button) {
+    host.dialog_host.queue([rows, button](platform::Dialog& d) {
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(button);
+    });
+  }
+  // The next sheet's row texts as shown, then the button clicked.
+  void capture_sheet(std::vector<std::string>& shown, int button) {
+    host.dialog_host.queue([&shown, button](platform::Dialog& d) {
+      for (int row = 1; row <= 18; ++row)
+        if (d.at(formwiz_row_edit(row)).visible) shown.push_back(d.text(formwiz_row_edit(row)));
+      d.user_click(button);
+    });
+  }
+  void click_next_dialog(int button) {
+    host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+  }
+  // The band pattern dialog: the first pattern of the list, then OK.
+  void take_first_pattern() {
+    host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_select(1046, 0);
+      d.user_click(platform::id_ok);
+    });
+  }
+  int count_shown(int dialog) const {
+    const auto& shown = host.dialog_host.shown;
+    return static_cast<int>(std::count(shown.begin(), shown.end(), dialog));
+  }
+
+  ScratchFolder folder;
+  platform::fake::FakeHost host;
+  Session session{host};
+};
+
+// A payout file as the designs write it: header, variables, point records.
+struct PayoutFile {
+  int type = 0;
+  int passes = 0;
+  std::map<std::string, std::string> vars;  // "$KEY=" -> value text
+  long long stated_count = -1;
+  struct Point {
+    double x, y, z;
+  };
+  std::vector<Point> fibre;  // fibre point of every record
+  std::vector<std::string> annotations;
+
+  static PayoutFile read(const std::filesystem::path& path) {
+    PayoutFile pay;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    pay.type = std::stoi(line);
+    std::getline(in, line);  // mandrel name
+    std::getline(in, line);
+    pay.passes = std::stoi(line);
+    while (std::getline(in, line) && line.starts_with("$")) {
+      const auto eq = line.find('=');
+      pay.vars[line.substr(0, eq + 1)] = line.substr(eq + 1);
+    }
+    pay.stated_count = std::stoll(line);
+    while (std::getline(in, line)) {
+      if (line.starts_with("ANR")) {
+        pay.annotations.push_back(line);
+        continue;
+      }
+      Point p{};
+      std::sscanf(line.c_str(), "%lf %lf %lf", &p.x, &p.y, &p.z);
+      pay.fibre.push_back(p);
+      std::getline(in, line);  // the eye line
+    }
+    return pay;
+  }
+  double var(const std::string& key) const { return std::stod(vars.at(key)); }
+  // Rotation of point i about the axis, radians.
+  double phi(std::size_t i) const { return std::atan2(fibre[i].y, fibre[i].z); }
+  // The rotation summed from the first record to the last, degrees.
+  double summed_rotation() const {
+    double sum = 0;
+    for (std::size_t i = 1; i < fibre.size(); ++i) {
+      double d = phi(i) - phi(i - 1);
+      while (d > M_PI) d -= 2 * M_PI;
+      while (d < -M_PI) d += 2 * M_PI;
+      sum += d;
+    }
+    return sum * 180 / M_PI;
+  }
+};
+
+}  // namespace wyndra::testing

@@ -1,0 +1,162 @@
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include "design_bench.h"
+#include "designs/axisymmetric/framework/formwiz_fields.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+
+class FormwizSheetTest : public DesignBench {
+ protected:
+  FormwizState& fw = session.designs.formwiz;
+  void add_real(float value, float lower = 0, float upper = 100) {
+    int status = 0;
+    formwiz_add_field(fw, 409, kFieldReal, lower, upper, value, 0, status);
+    ASSERT_EQ(status, 0);
+  }
+  void add_int(int value, float lower, float upper) {
+    int status = 0;
+    formwiz_add_field(fw, 416, kFieldInteger, lower, upper, 0, value, status);
+    ASSERT_EQ(status, 0);
+  }
+};
+
+TEST_F(FormwizSheetTest, TableHoldsSixtyFieldsAsText) {
+  formwiz_reset_fields(fw);
+  for (int i = 0; i < kFormwizFieldCapacity; ++i) add_real(1.0f);
+  int status = 0;
+  formwiz_add_field(fw, 1, kFieldReal, 0, 1, 5.0f, 0, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(fw.field_count, kFormwizFieldCapacity);
+  EXPECT_EQ(fw.fields[0].value_text, "1.000000            ");
+
+  formwiz_reset_fields(fw);
+  formwiz_add_real8_field(fw, 1, 0, 1, 0.1, status);  // kept in single precision
+  float real = 0;
+  int integer = 0;
+  formwiz_get_field(fw, 1, real, integer, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(real, 0.1f);
+}
+
+TEST_F(FormwizSheetTest, ReadingFieldsBack) {
+  struct Case {
+    int type;
+    const char* text;
+    int status;
+    float real;
+    int integer;
+  };
+  const Case cases[] = {
+      {kFieldReal, "12.", 0, 12.0f, -7},    {kFieldReal, "1.5E+02", 0, 150.0f, -7},
+      {kFieldReal, "abc", -1, -3.0f, -7},   {kFieldInteger, "42", 0, -3.0f, 42},
+      {kFieldInfo, "*Info*", 0, -3.0f, -7}, {kFieldSelect, "*SELECT*", 0, -3.0f, -7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    formwiz_reset_fields(fw);
+    int status = 0;
+    formwiz_add_field(fw, 1, c.type, 0, 1, 0, 0, status);
+    fw.fields[0].value_text = formwiz_value_text(c.text);
+    float real = -3.0f;
+    int integer = -7;
+    formwiz_get_field(fw, 1, real, integer, status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(real, c.real);
+    EXPECT_EQ(integer, c.integer);
+  }
+  float real = -3.0f;
+  int integer = -7;
+  int status = 5;
+  for (int index : {0, 2}) {
+    formwiz_get_field(fw, index, real, integer, status);
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(real, -3.0f);
+  EXPECT_EQ(integer, -7);
+}
+
+TEST_F(FormwizSheetTest, WriteTakesValidValuesAndRefusesOthers) {
+  formwiz_reset_fields(fw);
+  add_real(1.0f);
+  add_real(2.0f);
+  add_int(0, -1, 1);
+  add_real(3.0f);
+  fw.formwiz_kind = 2;
+  fill_sheet({{1, "1"}, {2, "abc"}, {3, "2"}, {4, "250"}}, kSheetWriteParams);
+  EXPECT_EQ(run_formwiz_sheet(session), kSheetWriteParams);
+  EXPECT_EQ(fw.formwiz_fields_read, 1);
+  EXPECT_EQ(fw.fields[0].value_text, "1.000000            ");
+  EXPECT_EQ(fw.fields[1].value_text, "2.000000            ");  // unreadable: kept, no message
+  EXPECT_EQ(fw.fields[2].value_text, "0                   ");
+  EXPECT_EQ(fw.fields[3].value_text, "3.000000            ");
+  ASSERT_EQ(host.dialog_host.boxes.size(), 2u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Value out of range      -1 :       1");
+  EXPECT_EQ(host.dialog_host.boxes[1].text,
+            "Value out of range     0.000000     :     100.0000    ");
+}
+
+TEST_F(FormwizSheetTest, RowsBeyondTheTableAreHiddenAndTheLastThreeReadOnly) {
+  formwiz_reset_fields(fw);
+  for (int i = 0; i < 16; ++i) add_real(static_cast<float>(i));
+  fw.formwiz_kind = 2;
+  host.dialog_host.queue([](platform::Dialog& d) {
+    EXPECT_EQ(d.title(), "Formwiz : Pipe/Cylinder Winding");
+    EXPECT_EQ(d.at(kSheetTitle).caption, "Formwiz : Pipe/Cylinder Winding");
+    EXPECT_EQ(d.at(kSheetCalculate).caption, "Calculate");
+    EXPECT_EQ(d.at(formwiz_row_label(1)).caption, "Cylinder Radius");
+    EXPECT_TRUE(d.at(formwiz_row_edit(16)).visible);
+    EXPECT_FALSE(d.at(formwiz_row_edit(16)).enabled);
+    EXPECT_EQ(d.text(formwiz_row_edit(16)), "15.00000            ");
+    EXPECT_FALSE(d.at(formwiz_row_edit(17)).visible);
+    EXPECT_FALSE(d.at(1202).visible);
+    EXPECT_FALSE(d.at(kSheetTwoAxis).enabled);
+    d.user_set_text(formwiz_row_edit(16), "99");
+    d.user_click(kSheetCalculate);
+  });
+  EXPECT_EQ(run_formwiz_sheet(session), kSheetCalculate);
+  EXPECT_EQ(fw.fields[15].value_text, "15.00000            ");
+}
+
+TEST_F(FormwizSheetTest, JoiningPathBox) {
+  formwiz_reset_fields(fw);
+  for (int i = 0; i < 12; ++i) add_real(1.0f);
+  fw.formwiz_kind = 4;
+  host.dialog_host.queue([](platform::Dialog& d) {
+    EXPECT_TRUE(d.checked(kSheetJoiningPath));
+    EXPECT_FALSE(d.at(kSheetJoiningPath).enabled);
+    d.user_click(kSheetCancel);
+  });
+  EXPECT_EQ(formwiz_action(run_formwiz_sheet(session)), kActionCancel);
+
+  // A dome vessel switching the joining path on greys row 4 and the
+  // non-geodesic box, which opening with the flag set does not.
+  fw.formwiz_kind = 1;
+  fw.formwiz_option_boxes = {0, 1, 0};
+  host.dialog_host.queue([](platform::Dialog& d) {
+    EXPECT_TRUE(d.at(formwiz_row_edit(9)).enabled);
+    d.user_check(kSheetJoiningPath, true);
+    EXPECT_FALSE(d.at(formwiz_row_edit(4)).enabled);
+    EXPECT_FALSE(d.at(formwiz_row_edit(9)).enabled);
+    EXPECT_FALSE(d.at(kSheetNonGeodesic).enabled);
+    EXPECT_TRUE(d.at(formwiz_row_edit(11)).enabled);
+    d.user_click(kSheetReadParams);
+  });
+  EXPECT_EQ(formwiz_action(run_formwiz_sheet(session)), kActionReadParams);
+  EXPECT_EQ(fw.formwiz_option_boxes, (std::array<int, 3>{0, 0, 1}));
+  fw.formwiz_option_boxes = {0, 0, 1};
+  host.dialog_host.queue([](platform::Dialog& d) {
+    EXPECT_TRUE(d.at(formwiz_row_edit(4)).enabled);
+    EXPECT_TRUE(d.at(kSheetNonGeodesic).enabled);
+    d.user_click(kSheetCancel);
+  });
+  run_formwiz_sheet(session);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,297 @@
+#include "designs/axisymmetric/pipe_winding.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "design_bench.h"
+#include "designs/axisymmetric/taper_interpolation.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::PayoutFile;
+
+// Scratch files go to a folder of the test's own, so that what is left
+// behind can be seen.
+class PipeWindingTest : public DesignBench {
+ protected:
+  void SetUp() override {
+    DesignBench::SetUp();
+    std::filesystem::create_directories(scratch_dir);
+    const char* old = std::getenv("TMPDIR");
+    saved_tmpdir = old ? old : "";
+    had_tmpdir = old != nullptr;
+    ::setenv("TMPDIR", scratch_dir.c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_tmpdir) {
+      ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+  static PipeWinding pipe() {
+    PipeWinding w;
+    w.base = "pipe";
+    w.cylinder_radius = 50;
+    w.clearance_radius = 100;
+    w.wind_angle = 45;
+    w.length = 1000;
+    w.friction = 0.2;
+    w.band_width = 10;
+    w.band_pattern_mode = 0;
+    return w;
+  }
+
+  // Axial advance per turn of the helix between x0 and x1, one value for the
+  // pass towards +X and one for the way back (the records hold five digits,
+  // so the advance is taken over the whole stretch).
+  static std::vector<double> leads(const PayoutFile& pay, double x0, double x1) {
+    std::array<double, 2> dx{};
+    std::array<double, 2> dphi{};
+    for (std::size_t i = 1; i < pay.fibre.size(); ++i) {
+      const auto& a = pay.fibre[i - 1];
+      const auto& b = pay.fibre[i];
+      if (a.x < x0 || a.x > x1 || b.x < x0 || b.x > x1 || std::fabs(b.x - a.x) < 1e-6) continue;
+      double d = pay.phi(i) - pay.phi(i - 1);
+      while (d > M_PI) d -= 2 * M_PI;
+      while (d < -M_PI) d += 2 * M_PI;
+      const std::size_t way = b.x > a.x ? 0 : 1;
+      dx[way] += b.x - a.x;
+      dphi[way] += d;
+    }
+    std::vector<double> found;
+    for (std::size_t way = 0; way < 2; ++way)
+      if (dphi[way] != 0) found.push_back(std::fabs(dx[way] / dphi[way]) * 2 * M_PI);
+    return found;
+  }
+
+  std::filesystem::path scratch_dir = folder / "tmp";
+  std::string saved_tmpdir;
+  bool had_tmpdir = false;
+};
+
+TEST_F(PipeWindingTest, PipeWritesOneCircuitWithItsPatternInTheHeader) {
+  PipeWinding w = pipe();
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+
+  EXPECT_EQ(files(), (std::vector<std::string>{"pipe.MND", "pipe.PAY", "tmp"}));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_dir));
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
+  EXPECT_EQ(pay.type, 23);
+  EXPECT_EQ(pay.passes, 22);
+  EXPECT_EQ(w.circuits, 22);
+  EXPECT_EQ(pay.vars.at("$PW-WIND-ANGLE="), "45.000");
+  EXPECT_EQ(pay.vars.at("$PW-MANDREL-RAD="), "50.000");
+  EXPECT_EQ(pay.vars.at("$PW-WIND-LENGTH="), "1000.000");
+  EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
+  EXPECT_GT(pay.fibre.size(), 100u);
+
+  const auto helix = leads(pay, 200, 800);
+  ASSERT_EQ(helix.size(), 2u);
+  for (double lead : helix) EXPECT_NEAR(lead, 314.159, 0.01);
+  EXPECT_NEAR(pay.summed_rotation(), pay.var("$ROTATION-POST-PATTERN="), 0.001);
+  EXPECT_GE(pay.var("$PROGRESSION="), 1.0);
+
+  // The mandrel spans the winding with a tenth of its length beyond each end.
+  const std::string mandrel = testing::ScratchFolder::read(folder / "pipe.MND");
+  EXPECT_TRUE(mandrel.starts_with("XRDATA"));
+  EXPECT_NE(mandrel.find("-100.0000"), std::string::npos);
+  EXPECT_NE(mandrel.find("1100.000"), std::string::npos);
+}
+
+TEST_F(PipeWindingTest, NegativeLengthWindsTowardsSmallerX) {
+  PipeWinding w = pipe();
+  w.start = 1000;
+  w.length = -1000;
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
+  ASSERT_GT(pay.fibre.size(), 10u);
+  // The first pass goes down from the start; the circuit comes back to it.
+  const auto lowest = std::min_element(pay.fibre.begin(), pay.fibre.end(),
+                                       [](auto& a, auto& b) { return a.x < b.x; });
+  EXPECT_NEAR(lowest->x, 0, 0.01);
+  EXPECT_NEAR(pay.fibre.front().x, 1000, 0.01);
+  EXPECT_NEAR(pay.fibre.back().x, 1000, 0.01);
+}
+
+TEST_F(PipeWindingTest, HoopAdvancesOneBandWidthPerTurnWithoutPattern) {
+  PipeWinding w = pipe();
+  w.type = kPayoutHoop;
+  w.wind_angle = std::atan(2 * M_PI * 50 / 10) * 180 / M_PI;
+  w.length = 100;
+  w.band_pattern_mode = 2;  // a hoop never asks for a pattern
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+  EXPECT_TRUE(host.dialog_host.shown.empty());
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
+  EXPECT_EQ(pay.passes, 1);
+  EXPECT_EQ(pay.vars.at("$PW-WIND-ANGLE="), "88.177");
+  EXPECT_EQ(pay.vars.count("$BAND-PAT-NO="), 0u);
+  const auto helix = leads(pay, 20, 80);
+  ASSERT_EQ(helix.size(), 2u);
+  for (double lead : helix) EXPECT_NEAR(lead, 10.000, 0.001);
+}
+
+TEST_F(PipeWindingTest, JoiningPathRaisesTheAngleUntilTheTurnsFit) {
+  PipeWinding w = pipe();
+  w.type = kPayoutJoiningPath;
+  w.wind_angle = 20;
+  w.band_width = 1;
+  w.length = 300;
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+  EXPECT_GT(w.wind_angle, 20);
+  EXPECT_LE(w.turn_length, 300);
+  // One degree less would not have fitted.
+  const double t = [&](double a) {
+    const double f = -0.8991425 * std::log(a) + 4.0664469;
+    return 2 * (f * f - 0.00041929866230397503) * 50 / 0.2;
+  }(w.wind_angle - 1);
+  EXPECT_GT(t, 300);
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
+  EXPECT_DOUBLE_EQ(pay.var("$PW-WIND-ANGLE="), w.wind_angle);
+  // One way only: it ends at the far end.
+  EXPECT_NEAR(pay.fibre.back().x, 300, 0.01);
+}
+
+TEST_F(PipeWindingTest, JoiningPathThatNoAngleFitsFailsBelowTheHoop) {
+  PipeWinding w = pipe();
+  w.type = kPayoutJoiningPath;
+  w.wind_angle = 20;
+  w.band_width = 1;
+  w.length = 0.001;
+  EXPECT_EQ(pipe_winding_generate(session, w), -1);
+  EXPECT_LT(w.wind_angle, 90);
+  EXPECT_TRUE(wrote("Wind Length Is Too Short"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "pipe.PAY"));
+}
+
+struct RefusedCase {
+  const char* what;
+  PipeWinding (*make)(PipeWinding);
+  const char* message;
+};
+
+TEST_F(PipeWindingTest, RefusedInputWritesNothing) {
+  const RefusedCase cases[] = {
+      {"band width",
+       [](PipeWinding w) {
+         w.band_width = 0;
+         return w;
+       },
+       "Error: Band width zero or negative"},
+      {"clearance",
+       [](PipeWinding w) {
+         w.clearance_radius = 40;
+         return w;
+       },
+       "Error, clearance radius smaller than mandrel"},
+      {"too short",
+       [](PipeWinding w) {
+         w.length = 150;
+         return w;
+       },
+       "Wind Length Is Too Short"},
+      {"equal stations",
+       [](PipeWinding w) {
+         w.type = kPayoutTaperSurface;
+         w.x1 = w.x2 = 0;
+         w.r1 = 50;
+         w.r2 = 60;
+         return w;
+       },
+       "Error: Value zero or negative"},
+      {"start outside",
+       [](PipeWinding w) {
+         w.type = kPayoutTaperTwoAxis;
+         w.x1 = 100;
+         w.x2 = 1100;
+         w.r1 = w.r2 = 50;
+         return w;
+       },
+       "Error: Start position outside Mandrel ends"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.text = {};
+    PipeWinding w = c.make(pipe());
+    EXPECT_EQ(pipe_winding_generate(session, w), -1);
+    EXPECT_TRUE(wrote(c.message));
+    EXPECT_FALSE(std::filesystem::exists(folder / "pipe.PAY"));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_dir));
+  }
+}
+
+TEST_F(PipeWindingTest, SteepTaperIsWoundAfterAWarning) {
+  PipeWinding w = pipe();
+  w.type = kPayoutTaperTwoAxis;
+  w.x1 = -100;
+  w.x2 = 1100;
+  w.r1 = 50;
+  w.r2 = 170;  // 1:10
+  w.clearance_radius = 300;
+  take_first_pattern();
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+  EXPECT_TRUE(wrote("Warning: Mandrel Taper > 1:15"));
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Read Wyndra Text Window for errors and warnings");
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
+  EXPECT_EQ(pay.type, 29);
+  EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
+  // The dry half circuit measured what the writing pass lays.
+  EXPECT_NEAR(pay.summed_rotation(), pay.var("$ROTATION-POST-PATTERN="), 0.001);
+}
+
+TEST_F(PipeWindingTest, CylindricalAxisCentreAboveTheAxisFailsBeforeAnyFile) {
+  session.post.sm.t11_centre_coords = {0, 10, 0};
+  PipeWinding w = pipe();
+  EXPECT_EQ(pipe_winding_generate(session, w), -1);
+  EXPECT_TRUE(wrote("$T11-CENTRE-AX5-COORD=         10.000"));
+  EXPECT_TRUE(wrote(">0"));
+  EXPECT_EQ(files(), std::vector<std::string>{"tmp"});
+}
+
+TEST_F(PipeWindingTest, PinPlungeKeysOnlyWhenConfigured) {
+  PipeWinding w = pipe();
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+  EXPECT_EQ(PayoutFile::read(folder / "pipe.PAY").vars.count("$PW-PIN-PLUNGE-OPT="), 0u);
+  session.post.sm.pw_pin_plunge_opt = 1;
+  session.post.sm.pw_pin_plunge_valu = 2.5;
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
+  EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-OPT="), "1");
+  EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-VALU="), "2.500");
+}
+
+TEST(TaperInterpolation, StraightLineAndWhetherBetween) {
+  struct Case {
+    double x, x1, y1, x2, y2, y;
+    int flag;
+  };
+  const Case cases[] = {
+      {0, 0, 100, 200, 50, 100, 0},  {200, 0, 100, 200, 50, 50, 0},
+      {100, 0, 100, 200, 50, 75, 0}, {300, 0, 100, 200, 50, 25, -1},
+      {100, 200, 50, 0, 100, 75, 0}, {5, 5, 7, 5, 9, 7, 0},  // no line: the first value
+      {6, 5, 7, 5, 9, 7, -1},
+  };
+  for (const Case& c : cases) {
+    int flag = 99;
+    EXPECT_DOUBLE_EQ(interp_between_points(c.x, c.x1, c.y1, c.x2, c.y2, flag), c.y);
+    EXPECT_EQ(flag, c.flag);
+  }
+}
+
+TEST(AxisCentreReport, ValuesRightAlignedInFifteen) {
+  platform::fake::FakeHost host;
+  Session session{host};
+  print_axis_centre(session, 12.5, -300);
+  EXPECT_EQ(host.text.lines(), (std::vector<std::string>{"Cylindrical axis rotation centre data:",
+                                                         "$T11-CENTRE-AX4-COORD=         12.500",
+                                                         "$T11-CENTRE-AX5-COORD=       -300.000"}));
+}
+
+}  // namespace
+}  // namespace wyndra
