@@ -1,16 +1,23 @@
 #include "path/annotation_records.h"
 
-#include "payout/payout_emitter.h"
-#include "shell/edit_format.h"
+#include "payout/payout_writer.h"
+#include "payout/record_writer.h"
 #include "shell/session.h"
 
 namespace wyndra {
 
 bool write_anr05_record(Session& session, int count) {
-  static const auto format = EditFormat::compile("('ANR05',I10.10)");
-  std::string line;
-  (*format)(line, count);
-  return write_payout_line(session.payout.emitter, line);
+  RecordWriter* pay = session.payout.emitter.payout_channel;
+  if (pay == nullptr) return false;
+  write_run_length_annotation(session, *pay, count);
+  return !pay->failed();
+}
+
+bool write_anr10_record(Session& session) {
+  RecordWriter* pay = session.payout.emitter.payout_channel;
+  if (pay == nullptr) return false;
+  write_anr10_marker(*pay);
+  return !pay->failed();
 }
 
 }  // namespace wyndra

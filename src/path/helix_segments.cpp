@@ -106,7 +106,7 @@ int lay_helix(Session& session, const HelixRun& run, double& phi) {
       if (c == 1) {
         eye_reference = eye_radius;
       } else if (armed && std::fabs(eye_radius - eye_reference) > 0.001) {
-        if (!write_payout_line(session.payout.emitter, "ANR10")) return kEmitWriteError;
+        if (!write_anr10_record(session)) return kEmitWriteError;
         armed = false;
       }
     }

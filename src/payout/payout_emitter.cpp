@@ -7,6 +7,7 @@
 #include "path/placement.h"
 #include "payout/emitter_messages.h"
 #include "payout/envelope_intersection.h"
+#include "payout/payout_writer.h"
 #include "payout/yaw_eye_solver.h"
 #include "shell/edit_format.h"
 #include "shell/fatal_stop.h"
@@ -112,7 +113,7 @@ std::optional<Eye> pin_cylinder_eye(Session& session, const Vec3& p, const Vec3&
     const auto plunged = eye_on(plunged_radius);
     if (!plunged || beyond_limit) {
       // The plunged eye would cross the limit: keep the cylinder and mark it.
-      if (emitter.payout_channel) write_payout_line(emitter, "ANR10");
+      if (emitter.payout_channel) write_anr10_marker(*emitter.payout_channel);
       return cylinder;
     }
     return plunged;
@@ -204,16 +205,20 @@ int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, 
   EmitterState& emitter = session.payout.emitter;
   if (emitter.payout_channel == nullptr)
     fatal_stop(session, "emit_path_point: channel 10 not open");
-  static const auto line1 = EditFormat::compile("(3E13.5,6F11.7)");
-  static const auto line2 = EditFormat::compile("(5E13.5)");
   RecordWriter& out = *emitter.payout_channel;
-  (*line1)(out.buffer(), p[0], p[1], p[2], d[0], d[1], d[2], n[0], n[1], n[2]);
-  out.end_record();
-  (*line2)(out.buffer(), eye.point[0], eye.point[1], eye.point[2], eye.free_length,
-           emitter.circuit_fibre_length);
-  out.end_record();
+  // A file that failed before this record (on an annotation, say) takes no
+  // more records; its failure is shown once.
   if (out.failed()) {
-    report_once(session, kFaultWrite, kMsgPayoutWriteError);
+    if (!(emitter.reported_faults & kFaultWrite))
+      warning_box_by_number(session, kMsgPayoutWriteError);
+    emitter.reported_faults |= kFaultWrite;
+    return kEmitWriteError;
+  }
+  int status = 0;
+  write_emitted_pay_record(session, out, eye.point, p, d, n, eye.free_length,
+                           emitter.circuit_fibre_length, status);
+  if (status != 0) {
+    emitter.reported_faults |= kFaultWrite;  // the writer has shown it
     return kEmitWriteError;
   }
   return kEmitWritten;
@@ -229,7 +234,7 @@ void start_payout_emission(EmitterState& emitter) {
 
 bool write_payout_line(EmitterState& emitter, std::string_view text) {
   if (emitter.payout_channel == nullptr) return false;
-  emitter.payout_channel->write_record(text);
+  write_annotation_record(*emitter.payout_channel, text);
   return !emitter.payout_channel->failed();
 }
 

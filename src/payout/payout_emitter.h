@@ -43,7 +43,8 @@ void envelope_payout_point(Vec3& eye, const Vec3& p, const Vec3& d,
                            const std::array<double, 2>& endx, const std::array<double, 4>& ellipse,
                            double lmax);
 
-// Writes one line on channel 10 (annotation records).
+// Writes one annotation record on channel 10; false when the channel is not
+// open or the write failed.
 bool write_payout_line(EmitterState& emitter, std::string_view text);
 
 }  // namespace wyndra

@@ -31,6 +31,7 @@ struct PayoutFormats {
   EditFormat parameter_record;
   EditFormat point_count;
   EditFormat point_line1;
+  EditFormat emitted_line1;
   EditFormat point_line2;
   EditFormat run_length;
   EditFormat increment_line;
@@ -43,20 +44,21 @@ struct PayoutFormats {
     auto parameter_record = EditFormat::compile("(1X,I5,1X,I5,3(1X,E13.6))");
     auto point_count = EditFormat::compile("(1X,I10)");
     auto point_line1 = EditFormat::compile("(3(1X,G0),6(1X,G0.7))");
+    auto emitted_line1 = EditFormat::compile("(3E13.5,6F11.7)");
     auto point_line2 = EditFormat::compile("(5E13.5)");
     auto run_length = EditFormat::compile("('ANR05',I10.10)");
     auto increment_line = EditFormat::compile("(I4,7(1X,F9.2))");
     auto fibre_type_record = EditFormat::compile("(1X,I5/1X,A)");
     auto fibre_mesh_counts = EditFormat::compile("(I4/I4/I4)");
     auto fibre_counts = EditFormat::compile("(1X,I5/I5)");
-    if (!type_record || !parameter_record || !point_count || !point_line1 || !point_line2 ||
-        !run_length || !increment_line || !fibre_type_record || !fibre_mesh_counts ||
-        !fibre_counts) {
+    if (!type_record || !parameter_record || !point_count || !point_line1 || !emitted_line1 ||
+        !point_line2 || !run_length || !increment_line || !fibre_type_record ||
+        !fibre_mesh_counts || !fibre_counts) {
       return std::nullopt;
     }
-    return PayoutFormats{*type_record,       *parameter_record, *point_count,    *point_line1,
-                         *point_line2,       *run_length,       *increment_line, *fibre_type_record,
-                         *fibre_mesh_counts, *fibre_counts};
+    return PayoutFormats{*type_record,       *parameter_record,  *point_count, *point_line1,
+                         *emitted_line1,     *point_line2,       *run_length,  *increment_line,
+                         *fibre_type_record, *fibre_mesh_counts, *fibre_counts};
   }
 };
 
@@ -185,6 +187,19 @@ void write_pay_record(Session& session, RecordWriter& pay, const Vec3& eye, cons
     write_formatted(session, pay, f.point_line1, fibre[0], fibre[1], fibre[2], direction[0],
                     direction[1], direction[2]);
   }
+  write_formatted(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length, running_length);
+  if (pay.failed()) {
+    warning_box_by_number(session, kMsgWriteError);
+    status = -1;
+  }
+}
+
+void write_emitted_pay_record(Session& session, RecordWriter& pay, const Vec3& eye,
+                              const Vec3& fibre, const Vec3& direction, const Vec3& third,
+                              double free_length, double running_length, int& status) {
+  const PayoutFormats& f = formats(session);
+  write_formatted(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2], direction[0],
+                  direction[1], direction[2], third[0], third[1], third[2]);
   write_formatted(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length, running_length);
   if (pay.failed()) {
     warning_box_by_number(session, kMsgWriteError);

@@ -40,6 +40,13 @@ void write_pay_record(Session& session, RecordWriter& pay, const Vec3& eye, cons
                       const Vec3& direction, const Vec3& third, double running_length, int type,
                       int& status);
 
+// The point emitter's layout of the same record: line 1 in fixed columns,
+// "(3E13.5,6F11.7)", always with the third vector; line 2 as above but with
+// the free length that the clearance mode gives. Status as write_pay_record.
+void write_emitted_pay_record(Session& session, RecordWriter& pay, const Vec3& eye,
+                              const Vec3& fibre, const Vec3& direction, const Vec3& third,
+                              double free_length, double running_length, int& status);
+
 // Annotation records, written from column 1: "ANR", a two-digit code and an
 // optional text.
 void write_annotation_record(RecordWriter& pay, std::string_view record);

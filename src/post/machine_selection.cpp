@@ -101,6 +101,8 @@ void read_configuration(Session& session, const std::string& path) {
   }
 }
 
+}  // namespace
+
 // The text editor for a file: $VISUAL, else $EDITOR (its words as the
 // program and its options), else xdg-open.
 std::vector<std::string> editor_command(Session& session, const std::string& file) {
@@ -123,8 +125,6 @@ std::vector<std::string> editor_command(Session& session, const std::string& fil
   argv.push_back(file);
   return argv;
 }
-
-}  // namespace
 
 void select_machine_file(Session& session, int mode, std::optional<std::string_view> name) {
   const std::string_view given = name ? trim_blanks(*name) : std::string_view{};

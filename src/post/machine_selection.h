@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace wyndra {
 
@@ -26,6 +28,10 @@ void select_machine_file(Session& session, int mode,
 // Removes the 16 machine type items, appends them again in table order and
 // removes those the active configuration cannot run.
 void rebuild_machine_type_menu(Session& session);
+
+// The argument vector that opens a file in the text editor: $VISUAL, else
+// $EDITOR (its words as the program and its options), else xdg-open.
+std::vector<std::string> editor_command(Session& session, const std::string& file);
 
 // Asks "View Errors" and on Yes opens the log in the text editor.
 void view_errors_in_notepad(Session& session);

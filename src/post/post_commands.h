@@ -9,10 +9,10 @@ namespace wyndra {
 struct Session;
 
 // The post-processor for a machine type code 1..16. batch 0 asks for the
-// payout or control file; control_file_name (name_capacity characters) names
-// it in batch runs.
+// payout or control file; control_file_name (its first name_length
+// characters, all of it when 0) names the control file of a batch run.
 void postprocess_pay(Session& session, int machine_type, int batch, std::string& control_file_name,
-                     int option, int name_capacity);
+                     int name_length, int name_capacity);
 
 // Runs the modal dialog 117, the machine configuration viewer and editor;
 // returns the value the dialog ended with.

@@ -6,6 +6,7 @@
 #include "post/config/sm_values.h"
 #include "post/feed/feed_state.h"
 #include "post/kinematics/kinematics_state.h"
+#include "post/run/run_state.h"
 
 namespace wyndra {
 
@@ -33,6 +34,8 @@ struct PostState {
   // Feed rates and kinematics of the post-processor run.
   FeedState feed;
   KinematicsState kinematics;
+  // The post-processor run in work, or the last one.
+  PostRunState run;
 };
 
 }  // namespace wyndra

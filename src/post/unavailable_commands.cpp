@@ -3,10 +3,6 @@
 
 namespace wyndra {
 
-void postprocess_pay(Session& session, int, int, std::string&, int, int) {
-  report_unavailable(session, "The post-processor");
-}
-
 void transfer_nc_program(Session& session, int, int) {
   report_unavailable(session, "Transfer NC To Winder");
 }

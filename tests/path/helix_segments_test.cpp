@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../payout/emitter_fixture.h"
@@ -103,6 +104,27 @@ TEST_F(HelixTest, HelixSegmentCountsItsStepsByTheLargestRotation) {
   EXPECT_EQ(all.front(), "ANR050000000005");
   EXPECT_EQ(point_records(all).size(), 5u);
   EXPECT_NEAR(phi, 2.2, 1e-12);
+}
+
+TEST_F(HelixTest, TheFirstEyeOffItsStartingRadiusIsMarkedOnce) {
+  // The eye rides the cylinder of radius 120 until the end plane at X 150
+  // holds it nearer the axis.
+  settings().clearance_mode_word = 5;
+  settings().clearance_distance = 120;
+  settings().end_plane_x = {-1000, 150};
+  double x = 0, phi = 0;
+  ASSERT_EQ(helix_segment(session_, x, 200, 50, 0.2, phi, 45, kZero, kZero, 1.0, 1, 1, 1),
+            kPieceDone);
+  const auto all = lines();
+  ASSERT_EQ(std::count(all.begin(), all.end(), "ANR10"), 1);
+  const auto marker = std::find(all.begin(), all.end(), "ANR10");
+  const auto before = point_records({all.begin(), marker});
+  const auto after = point_records({marker + 1, all.end()});
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_NEAR(std::hypot(before.back().eye[1], before.back().eye[2]), 120, 0.01);
+  EXPECT_NEAR(after.front().eye[0], 150, 0.01);
+  EXPECT_LT(std::hypot(after.front().eye[1], after.front().eye[2]), 119.99);
 }
 
 TEST_F(HelixTest, UnusableAnglesAndRadiiAreRefusedWithAMessage) {

@@ -8,11 +8,15 @@
 #include "path/helix_segments.h"
 #include "path/kernel_status.h"
 #include "path/turnaround_kernel.h"
+#include "payout/payout_reader.h"
+#include "payout/payout_writer.h"
+#include "shell/catalogue.h"
 
 namespace wyndra {
 namespace {
 
 using testing::point_records;
+using testing::ReadRecord;
 
 const Vec3 kZero{0, 0, 0};
 
@@ -130,23 +134,33 @@ TEST_F(EmitterTest, SpineFrameBetweenPointsIsOrthonormal) {
     }
 }
 
-// Winds helix, turnaround and helix on a cylinder of radius 50 in each
-// clearance mode and checks every eye written against its surface.
+// Half a unit of the fifth significant digit: how far a value written E13.5
+// may lie from the one computed.
+double e13_5_error(double v) {
+  if (v == 0) return 0;
+  return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
+}
+
+double sum_error(const Vec3& v) {
+  return e13_5_error(v[0]) + e13_5_error(v[1]) + e13_5_error(v[2]);
+}
+
+// Winds helix, turnaround and helix on a cylinder of radius 50 at 45 degrees
+// in each clearance mode into a payout file headed by RHED with its record
+// count, reads it back with read_pay, and checks every eye written against
+// its surface.
 TEST_F(EmitterTest, EveryEyeLiesOnItsClearanceSurfaceAheadOfTheFibre) {
   struct Case {
     int mode;
     double clearance;
   };
+  constexpr int kType = 46;  // the emitter's records carry the normal
   MandrelState& m = session_.mandrel;
   m.envelope_count = 2;
   m.envelope_profile[0] = {-1000, 120};
   m.envelope_profile[1] = {1000, 120};
-  for (const Case c : {Case{0, 40}, Case{3, 0}, Case{5, 120}, Case{10, 2000}}) {
-    ASSERT_TRUE(writer_.open(path_));
+  const auto wind = [&] {
     start_payout_emission(session_.payout.emitter);
-    settings().clearance_mode_word = c.mode;
-    settings().clearance_distance = c.clearance;
-    settings().end_plane_x = {-1000, 1000};
     double x = 0, phi = 0, alpha = 45, part = 0;
     ASSERT_EQ(
         wind_helix_segment(session_, x, phi, 45, 45, 300, 50, 50, 1, 1, kZero, kZero, 1, 1, part),
@@ -157,29 +171,90 @@ TEST_F(EmitterTest, EveryEyeLiesOnItsClearanceSurfaceAheadOfTheFibre) {
     ASSERT_EQ(
         wind_helix_segment(session_, x, phi, 45, 45, -300, 50, 50, 1, 1, kZero, kZero, 1, 1, part),
         kPieceDone);
-    const auto records = point_records(lines());
-    ASSERT_GT(records.size(), 50u);
-    for (const auto& r : records) {
-      Vec3 v{r.eye[0] - r.point[0], r.eye[1] - r.point[1], r.eye[2] - r.point[2]};
-      const double ahead = v[0] * r.direction[0] + v[1] * r.direction[1] + v[2] * r.direction[2];
-      EXPECT_GT(ahead, 0) << c.mode;
-      const double radial = std::hypot(r.eye[1], r.eye[2]);
-      // Five significant digits in the file: allow a unit of the fifth digit on each side.
-      const double tolerance = 1e-4 * (std::hypot(r.eye[0], radial) + std::hypot(r.point[0], 50.0));
+  };
+  for (const Case c : {Case{0, 40}, Case{3, 0}, Case{5, 120}, Case{10, 2000}}) {
+    SCOPED_TRACE(c.mode);
+    settings().clearance_mode_word = c.mode;
+    settings().clearance_distance = c.clearance;
+    settings().end_plane_x = {-1000, 1000};
+    // A first pass counts the records the header states.
+    ASSERT_TRUE(writer_.open(path_));
+    wind();
+    const int count = session_.payout.emitter.emitted_point_count;
+    ASSERT_TRUE(writer_.open(path_));
+    session_.payout.reapay_count = 0;
+    const PayoutHeader header{.no_passes = 1,
+                              .clearance = 120,
+                              .band_width = 6.35f,
+                              .angt = 360,
+                              .point_count = count,
+                              .mandrel_name = "CYL50.MND",
+                              .type = kType,
+                              .circuit_fibre_length = session_.payout.emitter.circuit_fibre_length};
+    ASSERT_TRUE(RHED(session_, writer_, header, nullptr));
+    wind();
+    ASSERT_EQ(session_.payout.emitter.emitted_point_count, count);
+    const auto all = lines();
+
+    // The body follows the type and parameter records, the header variables
+    // and the point count.
+    std::size_t body = 3;
+    while (body < all.size() && all[body].starts_with('$')) ++body;
+    ASSERT_LT(body, all.size());
+    EXPECT_EQ(std::stoi(all[body]), count);
+    const auto records = point_records({all.begin() + static_cast<long>(body) + 1, all.end()});
+    ASSERT_EQ(static_cast<int>(records.size()), count);
+    ASSERT_GT(count, 50);
+
+    session_.payout.file.payout_file_name = path_;
+    ASSERT_EQ(read_pay(session_, kReadPayAll), 0);
+    const PathState& store = session_.path;
+    ASSERT_EQ(store.circuit_table[static_cast<std::size_t>(store.path_count)].count, 2 * count);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const ReadRecord& r = records[k];
+      const Vec3& p = store.path_xyz[2 * k + 1];
+      const Vec3& eye = store.path_xyz[2 * k + 2];
+      ASSERT_EQ(p, r.point) << k;
+      ASSERT_EQ(eye, r.eye) << k;
+
+      const Vec3 v{eye[0] - p[0], eye[1] - p[1], eye[2] - p[2]};
+      const double distance = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      const double distance_error = sum_error(eye) + sum_error(p) + 1e-9;
+      EXPECT_GT(v[0] * r.direction[0] + v[1] * r.direction[1] + v[2] * r.direction[2], 0) << k;
+      EXPECT_NEAR(r.free_length, distance, distance_error + e13_5_error(r.free_length)) << k;
+      const double radial = std::hypot(eye[1], eye[2]);
+      const double radial_error = e13_5_error(eye[1]) + e13_5_error(eye[2]) + 1e-9;
       switch (c.mode) {
         case 0:
-          EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 40, tolerance);
+          EXPECT_NEAR(distance, 40, distance_error) << k;
           break;
         case 3:
         case 5:
-          EXPECT_NEAR(radial, 120, tolerance) << c.mode;
+          EXPECT_NEAR(radial, 120, radial_error) << k;
           break;
         case 10:
-          EXPECT_NEAR(std::hypot(r.eye[0], radial), 2000, tolerance);
+          EXPECT_NEAR(std::hypot(eye[0], radial), 2000, sum_error(eye) + 1e-9) << k;
           break;
       }
     }
   }
+}
+
+TEST_F(EmitterTest, AFailedPayoutFileIsReportedOnce) {
+  if (!writer_.open("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  settings().clearance_distance = 50;
+  const auto emit = [&](int i) {
+    Vec3 eye{};
+    return emit_path_point(session_, eye, kEmitWrite, {0.1 * i, 0, 50}, {1, 0, 0}, {0, 0, 1}, kZero,
+                           kZero);
+  };
+  // The writer buffers; the failure shows once the buffer goes out.
+  int i = 0;
+  while (i < 100000 && emit(i) == kEmitWritten) ++i;
+  ASSERT_LT(i, 100000);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(emit(i + k), kEmitWriteError);
+  ASSERT_EQ(host_.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host_.dialog_host.boxes[0].text, get_message_utf8(session_, 29));
 }
 
 }  // namespace

@@ -56,6 +56,25 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_TRUE(p.host.quit_requested);
                   }};
   carried[320] = {{}, [](StartedProgram& p) { EXPECT_TRUE(p.wrote("Error opening file >")); }};
+  // The Formwiz designs of this version show their parameter sheet; leaving
+  // it generates nothing and opens nothing.
+  for (int id : {303, 304, 305, 308})
+    carried[id] = {
+        [](StartedProgram& p) {
+          p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+        },
+        [](StartedProgram& p) {
+          EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{171});
+          EXPECT_TRUE(p.host.dialog_host.boxes.empty());
+        }};
+  carried[314] = {{}, [](StartedProgram& p) {  // "Silo Winding Parametric" has no design
+                    EXPECT_TRUE(p.lines().empty());
+                    EXPECT_TRUE(p.host.dialog_host.shown.empty());
+                  }};
+  carried[322] = {{}, [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_TRUE(p.wrote("No file name specified"));
+                  }};
   carried[324] = {
       {}, [](StartedProgram& p) { EXPECT_TRUE(std::filesystem::exists(p.folder / "LANG1.TXT")); }};
   carried[404] = {{}, [](StartedProgram& p) {
@@ -67,6 +86,15 @@ std::map<int, Carried> carried_commands() {
         p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
       },
       [](StartedProgram& p) { EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{117}); }};
+  // The post-processor checks the machine's axes, then asks for its input.
+  for (int id = 405; id <= 420; ++id)
+    carried[id] = {{}, [](StartedProgram& p) {
+                     EXPECT_TRUE(p.wrote("Active winding machine setup >"));
+                     ASSERT_EQ(p.host.files.requests.size(), 1u);
+                     ASSERT_FALSE(p.host.files.requests[0].filters.empty());
+                     EXPECT_EQ(p.host.files.requests[0].filters[0].caption,
+                               "Post-Proc. input Files");
+                   }};
   carried[505] = {{}, [](StartedProgram& p) {
                     EXPECT_TRUE(p.wrote("OpenGL Graphics ON"));
                     EXPECT_EQ(p.session.graphics.opengl_on, 1);

@@ -1,0 +1,161 @@
+#include "post/graphs/velocity_graph.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "post/config/sm_text.h"
+#include "post/graphs/graph_mapping.h"
+#include "post/run/velocity_spill.h"
+#include "shell/edit_format.h"
+#include "shell/session.h"
+
+namespace wyndra {
+namespace {
+
+using platform::rgb;
+
+constexpr std::array<platform::Colour, 6> kAxisColours{rgb(255, 0, 0),   rgb(0, 255, 0),
+                                                       rgb(0, 0, 0),     rgb(0, 0, 255),
+                                                       rgb(255, 0, 255), rgb(0, 255, 255)};
+constexpr std::array<std::string_view, 6> kAxisNames{"MANDREL",  "CARRIAGE", "CROSSFEED",
+                                                     "VERTICAL", "EYE ROLL", "EYE YAW"};
+constexpr platform::Colour kBlack = rgb(0, 0, 0);
+constexpr platform::Colour kProfilePen = rgb(128, 128, 128);
+
+// One axis's staircase, kept to at most four points a device column: where
+// the curve enters the column, its lowest and highest level there, and
+// where it stands last. Drawn, that covers the same pixels as every step.
+class ColumnTrace {
+ public:
+  void add(int column, double x, double y) {
+    if (column != column_ || xy_.empty()) {
+      column_ = column;
+      start_ = xy_.size();
+      xy_.insert(xy_.end(), {x, y});
+      low_ = high_ = {x, y};
+      return;
+    }
+    if (y < low_[1]) low_ = {x, y};
+    if (y > high_[1]) high_ = {x, y};
+    xy_.resize(start_ + 2);
+    xy_.insert(xy_.end(), {low_[0], low_[1], high_[0], high_[1], x, y});
+  }
+  const std::vector<double>& points() const { return xy_; }
+
+ private:
+  std::vector<double> xy_;
+  std::size_t start_ = 0;
+  int column_ = INT_MIN;
+  std::array<double, 2> low_{};
+  std::array<double, 2> high_{};
+};
+
+void draw_line(platform::Canvas& canvas, double x1, double y1, double x2, double y2) {
+  canvas.move_to(graph_units(x1), graph_units(y1));
+  canvas.line_to(graph_units(x2), graph_units(y2));
+}
+
+void text_at(platform::Canvas& canvas, double x, double y, std::string_view text) {
+  canvas.text_out(graph_units(x), graph_units(y), std::string(trim_right(text)));
+}
+
+std::string level_label(double percent) {
+  return format_values("(F6.1,'%')", {percent}).value_or("*******");
+}
+
+}  // namespace
+
+void velocity_graph(Session& session) {
+  VelocityScratch& scratch = session.post.feed.velocity_scratch;
+  platform::Canvas& canvas = session.host.main_window().canvas();
+  const auto finish = [&] {
+    scratch.close();
+    session.post.run.velocity_spill.remove();
+    session.post.run.velocity_spilled = 0;
+    canvas.select_pen(kProfilePen, 1);
+    canvas.set_text_colour(kBlack);
+  };
+  if (!scratch.open) {
+    session.shell.log.write_line("Temporary velocity file not open");
+    return finish();
+  }
+  long n = 0;
+  double t_max = 0;
+  double v_max = -1;
+  double v_min = 1;
+  for_each_velocity_record(session, [&](const VelocityRecord& r) {
+    ++n;
+    t_max = r.time_before;
+    for (const double f : r.speed_fractions) {
+      v_max = std::max(v_max, f);
+      v_min = std::min(v_min, f);
+    }
+  });
+  // No time scale or no height: nothing to draw.
+  if (n == 0 || !(t_max > 0) || !(v_max > v_min) || !std::isfinite(v_max) || !std::isfinite(v_min))
+    return finish();
+
+  const double a = 1.1 * v_max;
+  const double b = 1.1 * v_min;
+  const double x_lo = -0.05 * t_max;
+  const double x_hi = 1.05 * t_max;
+  const double s = 100.0 / (x_hi - x_lo);
+  const platform::Size size = canvas.client_size;
+  graph_setup_mapping(session, size.width, static_cast<int>(0.4 * size.height), s * x_lo, s * x_hi,
+                      1.2 * b, 1.2 * a);
+  canvas.select_pen(kBlack, 1);
+  canvas.set_text_colour(kBlack);
+  draw_line(canvas, 0, a, 0, b);
+
+  std::string title = "Velocity% / Circuit Time (T) Graph  T(max) = xxxxxxxxxx ";
+  title.replace(45, 10, format_real("(G10.3)", t_max).value_or("**********"));
+  std::string unit = session.post.sm.time_unit_name;
+  unit.resize(20, ' ');
+  text_at(canvas, 0.5 * s * t_max, 1.2 * b, title + unit);
+
+  for (int i = 1; i <= 20; ++i) {
+    const double x = s * t_max * i / 20.0;
+    draw_line(canvas, x, 0, x, (i % 5 == 0 ? 0.1 : 0.05) * a);
+  }
+  draw_line(canvas, 0, 0, s * t_max, 0);
+  text_at(canvas, 0.015 * s * x_hi, a, level_label(100 * a));
+  text_at(canvas, 0.015 * s * x_hi, b, level_label(100 * b));
+  draw_line(canvas, 0, a, 0.01 * s * x_hi, a);
+  draw_line(canvas, 0, b, 0.01 * s * x_hi, b);
+  for (int j = 1; j <= 6; ++j) {
+    canvas.set_text_colour(kAxisColours[static_cast<std::size_t>(j - 1)]);
+    text_at(canvas, s * x_lo + 100.0 * j / 7.0, 1.2 * a,
+            kAxisNames[static_cast<std::size_t>(j - 1)]);
+  }
+
+  std::array<ColumnTrace, 6> traces;
+  bool have_previous = false;
+  VelocityRecord previous;
+  for_each_velocity_record(session, [&](const VelocityRecord& current) {
+    if (have_previous) {
+      const double start = graph_units(s * previous.time_before);
+      const double end = graph_units(s * (previous.time_before + previous.move_time));
+      const int start_column = canvas.to_device(start, 0).x;
+      const int end_column = canvas.to_device(end, 0).x;
+      for (std::size_t k = 0; k < 6; ++k) {
+        const double level = graph_units(previous.speed_fractions[k]);
+        if (traces[k].points().empty()) traces[k].add(start_column, start, level);
+        traces[k].add(end_column, end, level);
+        traces[k].add(end_column, end, graph_units(current.speed_fractions[k]));
+      }
+    }
+    previous = current;
+    have_previous = true;
+  });
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (traces[k].points().size() < 4) continue;
+    canvas.select_pen(kAxisColours[k], 1);
+    canvas.polyline(traces[k].points());
+  }
+  finish();
+}
+
+}  // namespace wyndra

@@ -1,0 +1,106 @@
+// The end of each payout file of a run.
+
+#include <string>
+
+#include "payout/payout_types.h"
+#include "post/config/sm_text.h"
+#include "post/graphs/velocity_graph.h"
+#include "post/run/run_stages.h"
+#include "post/templates/block_emission.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+void write_start_position(Session& session) {
+  PostRunState& run = session.post.run;
+  SmValues& sm = session.post.sm;
+  FeedState& feed = session.post.feed;
+  if (run.payout_type == kIncrementsPayoutType) {
+    const auto present = sm.axis_present;
+    sm.axis_present = {};
+    SM_PRGLIN(session, 3);
+    sm.axis_present = present;
+    return;
+  }
+  const AxisArray values = run.axis_values;
+  const AxisArray before = run.last_output_values;
+  const AxisArray increments = feed.axis_increments;
+  const double nc_feed = feed.nc_feed;
+  const double time = feed.winding_time;
+  run.axis_values = run.axis_start_values;
+  run.last_output_values = run.axis_start_values;
+  feed.axis_increments = {};
+  feed.nc_feed = sm.feed_default_start;
+  feed.winding_time = run.start_winding_time;
+  SM_PRGLIN(session, 3);
+  run.axis_values = values;
+  run.last_output_values = before;
+  feed.axis_increments = increments;
+  feed.nc_feed = nc_feed;
+  feed.winding_time = time;
+}
+
+}  // namespace
+
+int write_sub_program_file(Session& session, std::string_view name) {
+  PostRunState& run = session.post.run;
+  if (!may_write_output(session, name)) return -1;
+  if (static_cast<int>(run.output_file_list.size()) >= kMaxOutputFiles) {
+    show_error_text(session, "Too many output files for one run");
+    return -1;
+  }
+  int status = 0;
+  os_delete_file(session, name, static_cast<int>(name.size()), status);
+  run.units.sub_programs.rewind();
+  os_copy_file(session, run.units.sub_programs.path(), name, status);
+  run.output_file_list.emplace_back(name);
+  if (status != 0) {
+    show_error_text(session, "Sub-program file not written: " + std::string(name));
+    return -1;
+  }
+  return 0;
+}
+
+int end_payout_file(Session& session, bool more_items) {
+  PostRunState& run = session.post.run;
+  const SmValues& sm = session.post.sm;
+  ControlItem& item = run.items.back();
+  const double winding_time = session.post.feed.winding_time;
+  if (run.payout_type != kIncrementsPayoutType) {
+    if (run.control_file_run == 0) velocity_graph(session);
+    run.total_no_passes += run.item_repeats * run.no_passes;
+    run.total_winding_time += winding_time * run.no_passes * run.item_repeats;
+    item.winding_time = winding_time * run.no_passes * run.item_repeats;
+    item.fibre_length = run.circuit_fibre_length * run.item_repeats;
+    item.fibre_mass = run.file_fibre_mass * run.item_repeats;
+    item.resin_mass = run.file_resin_mass * run.item_repeats;
+  }
+  run.no_passes *= run.item_repeats;
+  write_start_position(session);
+  run.sum_mandrel *= run.no_passes;
+
+  const int mode = sm.mpf_first_in_nc;
+  if ((mode == 3 || mode == 4) && item.repeated == 0) {
+    const std::string name = std::string(trim_blanks(sm.spf_file_name_prefix)) +
+                             std::string(trim_blanks(run.spf_name)) + "." + sm.spf_file_ext;
+    if (write_sub_program_file(session, std::string(trim_right(name))) < 0) return -1;
+  }
+  if (more_items) {
+    if ((mode == 3 || mode == 4) && item.repeated == 0 && !run.units.sub_programs.create()) {
+      show_error_text(session, "NC scratch files cannot be made");
+      return -1;
+    }
+    run.spf_start_line = run.spf_line;
+    return 0;
+  }
+  if (mode != 3 && mode != 4 && !run.units.sub_programs.rewind()) {
+    show_error_text(session, "lspf i/o err 004");
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace wyndra

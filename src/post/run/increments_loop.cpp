@@ -1,0 +1,59 @@
+// A payout increments file (type 40): moves ready made, one record each.
+
+#include <string>
+
+#include "payout/record_reader.h"
+#include "post/run/run_stages.h"
+#include "post/templates/block_emission.h"
+#include "post/templates/template_expansion.h"
+#include "shell/catalogue.h"
+#include "shell/free_form.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+
+int process_increments(Session& session, RecordReader& pay) {
+  PostRunState& run = session.post.run;
+  FeedState& feed = session.post.feed;
+  if (run.items.back().repeated == 1) return 0;
+  const double feed_before = feed.nc_feed;
+  const int count = run.point_count;
+  freeze_template_lookup(session);
+  std::string_view record;
+  int status = 0;
+  for (int k = 1; count < 0 || k <= count; ++k) {
+    const ReadStatus read = pay.read_record(record);
+    if (read == ReadStatus::end_of_file && count < 0) break;
+    int item = 0;
+    double move_feed = 0;
+    AxisArray d{};
+    if (read != ReadStatus::ok || parse_free_form(record, item, move_feed, d[0], d[1], d[2], d[3],
+                                                  d[4], d[5]) != ReadStatus::ok) {
+      show_error_text(session, fill_xxx_int(get_message_utf8(session, 57), "(I10)",
+                                            static_cast<int>(pay.record_number())));
+      status = -1;
+      break;
+    }
+    feed.nc_feed = move_feed;
+    feed.axis_increments = d;
+    const bool last = count > 0 && k == count;
+    if (k == 1) {
+      SM_PRGLIN(session, 4);
+      if (last) {
+        feed.axis_increments = {};
+        SM_PRGLIN(session, 2);
+      }
+    } else {
+      SM_PRGLIN(session, last ? 2 : 1);
+    }
+    for (int j = 0; j < kAxisCount; ++j)
+      run.last_output_values[static_cast<std::size_t>(j)] += d[static_cast<std::size_t>(j)];
+  }
+  thaw_template_lookup(session);
+  feed.nc_feed = feed_before;
+  return status;
+}
+
+}  // namespace wyndra

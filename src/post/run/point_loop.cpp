@@ -1,0 +1,474 @@
+// The points of a payout file: axis values, increments, filters and blocks.
+
+#include <climits>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "mandrel/profile_geometry.h"
+#include "payout/payout_stream.h"
+#include "payout/payout_types.h"
+#include "post/feed/feed_rates.h"
+#include "post/kinematics/head_kinematics.h"
+#include "post/kinematics/kinematics_dump.h"
+#include "post/kinematics/kinematics_math.h"
+#include "post/kinematics/quaternion_output.h"
+#include "post/post_commands.h"
+#include "post/run/run_stages.h"
+#include "post/run/velocity_spill.h"
+#include "post/templates/block_emission.h"
+#include "post/templates/template_expansion.h"
+#include "shell/catalogue.h"
+#include "shell/edit_format.h"
+#include "shell/rounding.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+using kinematics::kPi;
+using kinematics::kTwoPi;
+
+constexpr int kMaxHoopCount = 9;
+
+double distance(const Vec3& a, const Vec3& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// v T for a row vector v; the matrix is stored column by column.
+Vec3 times_transform(const Vec3& v, const Mat3& t) {
+  Vec3 out{};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      out[static_cast<std::size_t>(j)] +=
+          v[static_cast<std::size_t>(i)] * t[static_cast<std::size_t>(j * 3 + i)];
+  return out;
+}
+
+// The value on the axis's output grid, halves away from zero.
+double on_grid(double value, double resolution) {
+  return static_cast<double>(nint(value * resolution)) / resolution;
+}
+
+int count_moving(const AxisArray& increments) {
+  int moving = 0;
+  for (const double d : increments)
+    if (d != 0.0) ++moving;
+  return moving;
+}
+
+class PointLoop {
+ public:
+  PointLoop(Session& session, RecordReader& pay)
+      : session_(session),
+        pay_(pay),
+        run_(session.post.run),
+        sm_(session.post.sm),
+        feed_(session.post.feed),
+        anr_(session.payout.file.annotations),
+        mandrel_(session.mandrel) {}
+
+  int run();
+
+ private:
+  struct Step {
+    Vec3 positions;
+    double d_mandrel;
+    double d_roll;
+    double roll_change;  // of the whole point
+    double yaw;
+    bool last_of_point;
+    bool split;  // one of several yaw steps
+  };
+
+  int point(const PayRecord& record);
+  int move(const Step& step);
+  int write_point(AxisArray increments, bool last_line, bool may_reverse);
+  int emit(const AxisArray& increments, bool last_line);
+  void not_written();
+  void take_into_ranges(const AxisArray& values, bool start);
+  bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
+  int read_error();
+
+  Session& session_;
+  RecordReader& pay_;
+  PostRunState& run_;
+  const SmValues& sm_;
+  FeedState& feed_;
+  AnnotationState& anr_;
+  const MandrelState& mandrel_;
+
+  int k_ = 0;
+  int count_ = 0;
+  int first_marker_ = 2;
+  long long run_counter_ = 0;
+  bool expand_ = false;
+  int cycles_ = 1;
+  bool last_point_ = false;
+  AxisArray held_increments_{};  // what an ANR05 run holds back
+  bool held_is_last_ = false;
+};
+
+int PointLoop::read_error() {
+  const std::string text = get_message_utf8(session_, 57);
+  show_error_text(session_, fill_xxx_int(text, "(I10)", static_cast<int>(pay_.record_number())));
+  return -1;
+}
+
+int PointLoop::run() {
+  count_ = run_.point_count;
+  expand_ = sm_.expand_nc_loops == 1;
+  cycles_ = expand_ ? std::max(1, run_.item_repeats * run_.no_passes) : 1;
+  first_marker_ = 2;
+  run_counter_ = 0;
+  freeze_template_lookup(session_);
+  const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
+  std::string line;
+  long counter = 0;
+  PayRecord record;
+  for (k_ = 1; k_ <= count_; ++k_) {
+    // A read error or an unreadable point ends the run: the program would be cut short.
+    if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
+    if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record) != 0)
+      return read_error();
+    const int status = point(record);
+    if (status < 0) return -1;
+    if (status == 1) break;
+  }
+  thaw_template_lookup(session_);
+  if (expand_ && run_.cycle == 1) {
+    run_.repeat_rotation = run_.sum_mandrel;
+    run_.sum_mandrel = 0;
+  }
+  return 0;
+}
+
+int PointLoop::point(const PayRecord& record) {
+  const int type = run_.machine_type;
+  Vec3 C = record.fibre;
+  const Vec3 D = record.direction;
+  Vec3 N = record.third;
+  Vec3 E = record.eye;
+  double free_length = record.free_length;
+  if (mandrel_.pay_transform_on == 1) {
+    C = times_transform(C, mandrel_.pay_transform);
+    N = times_transform(N, mandrel_.pay_transform);
+    E = times_transform(E, mandrel_.pay_transform);
+  }
+  if (anr_.anr10_flag != 0) {
+    anr_.anr10_flag = 0;
+    anr_.anr_run_length = 0;
+    if (run_counter_ > 0) {
+      run_counter_ = 0;
+      if (write_point(held_increments_, held_is_last_, true) < 0) return -1;
+    }
+  }
+  if (sm_.nc_no_merge == 1) anr_.anr_run_length = 0;
+  run_.previous_angles = run_.angles;
+  run_.previous_positions = run_.positions;
+
+  if ((type == 1 || type == 9) && !JPID(session_, kPostFirstPoint, run_.payout_type))
+    line_circle_intersection(C, D, run_.payout_radius, E, free_length);
+  if (mandrel_.mesh_mandrel == 0) {
+    Vec3 tangent{};
+    int status = 0;
+    AXMNRM(session_, N, tangent, C, std::span<const ProfileRow>(mandrel_.MAN), mandrel_.NOPNT,
+           status);
+  }
+
+  Vec3 P{};
+  Vec3 R{};
+  int status = 0;
+  if (type == 2) {
+    payout_eye_angles(C, D, run_.eye_payout_radius, run_.end_planes[0], run_.end_planes[1], P, R,
+                      free_length);
+  } else if (type == 11 || type == 15) {
+    P = run_.positions;
+    R = run_.angles;
+    payout_eye_transform(session_, E, D, N, run_.rotation_centre[0], run_.rotation_centre[1],
+                         run_.yaw_arm, sm_.eye_yaw_limit, type, P, R, status);
+  } else {
+    double kappa = 0;
+    trans_all(session_, P, R, kappa, run_.twist, E, D, N, C, run_.head_angle, sm_.ax5_zoffset,
+              run_.direction_flag, sm_.eye_yaw_limit, type, status);
+  }
+  if (status != 0) return -1;
+  run_.free_fibre_length = distance(E, C);
+  apply_head_corrections(sm_.kuka_mode, P, R, run_.datum_x, run_.rotary_offsets);
+  run_.positions = P;
+  run_.angles = R;
+
+  const bool first_file = run_.pay_item_index == 1;
+  if (k_ == 1 && first_file) {
+    run_.eye_range = {P[0], P[1], P[2], P[0], P[1], P[2]};
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      run_.eye_range[static_cast<std::size_t>(i)] =
+          std::min(run_.eye_range[static_cast<std::size_t>(i)], P[static_cast<std::size_t>(i)]);
+      run_.eye_range[static_cast<std::size_t>(i + 3)] =
+          std::max(run_.eye_range[static_cast<std::size_t>(i + 3)], P[static_cast<std::size_t>(i)]);
+    }
+  }
+
+  const Vec3& R0 = run_.previous_angles;
+  double dA = R[0] - R0[0];
+  double dB = R[1] - R0[1];
+  double dC = R[2] - R0[2];
+  if (anr_.anr15_flag != 0) {
+    const std::string text =
+        format_values("(1X,A,I8,I8,3G15.7)", {"correction AB", k_, run_.spf_line, R0[0], dA, D[2]})
+            .value_or(" correction AB");
+    session_.shell.log.write_line(text);
+    dA -= std::copysign(kTwoPi, dA);
+    dB -= std::copysign(kPi, dB);
+    anr_.anr15_flag = 0;
+  } else {
+    if (std::fabs(dA) > kPi) dA -= std::copysign(kTwoPi, dA);
+    if (std::fabs(dB) > kPi) dB -= std::copysign(kTwoPi, dB);
+  }
+  if (std::fabs(dC) > kPi) dC -= std::copysign(kTwoPi, dC);
+  if (session_.post.kinematics.dump_kinematics != 0) write_dump_csv(session_, k_, R, P, E, C, D, N);
+
+  int steps = 1;
+  if (run_.required_axes[5] == 1 && k_ != 1 && sm_.max_ax3_incr > 0 && run_.yaw_arm != 0) {
+    const double n = std::fabs(dC) / sm_.max_ax3_incr;
+    if (n > 1 && n + 0.999 < static_cast<double>(INT_MAX)) steps = static_cast<int>(n + 0.999);
+  }
+  last_point_ = k_ == count_;
+  const Vec3& P0 = run_.previous_positions;
+  Vec3 from = P0;
+  for (int i = 1; i <= steps; ++i) {
+    const double f = static_cast<double>(i) / steps;
+    Step step{{P0[0] + f * (P[0] - P0[0]), P0[1] + f * (P[1] - P0[1]), P0[2] + f * (P[2] - P0[2])},
+              dA / steps,
+              dB / steps,
+              dB,
+              R0[2] + f * dC,
+              i == steps,
+              steps > 1};
+    feed_.linear_move_length = distance(step.positions, from);
+    from = step.positions;
+    const int result = move(step);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+void PointLoop::take_into_ranges(const AxisArray& values, bool start) {
+  for (int j = 0; j < kAxisCount; ++j) {
+    double& low = run_.axis_range[static_cast<std::size_t>(j)];
+    double& high = run_.axis_range[static_cast<std::size_t>(j + 6)];
+    const double v = values[static_cast<std::size_t>(j)];
+    if (start) {
+      low = high = v;
+    } else {
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+}
+
+int PointLoop::move(const Step& step) {
+  const int type = run_.machine_type;
+  const AxisArray& f = run_.axis_factors;
+  const AxisArray& offsets = sm_.axis_offsets;
+  const Vec3& P = step.positions;
+  double cx = 0;
+  double cy = 0;
+  // The fibre leaves the payout ring where it bears on it, along its own
+  // direction in the ring's plane: the carriage stands that far behind it.
+  if (type == 8 || type == 9)
+    cx = run_.ring_radius * std::cos(run_.previous_angles[1] + step.roll_change);
+  if (run_.required_axes[5] == 1 && type != 15) {
+    cx -= run_.yaw_arm * std::sin(step.yaw);
+    cy = -(1 - std::cos(step.yaw)) * run_.yaw_arm;
+  }
+  if (k_ == 1 && sm_.kuka_mode == 0 && JPID(session_, kPostFirstPoint, run_.payout_type))
+    run_.sum_mandrel = 0;
+  else
+    run_.sum_mandrel += step.d_mandrel;
+  run_.sum_roll += step.d_roll;
+  if (anr_.anr06_flag != 0) {
+    if (run_.sum_roll > kPi)
+      run_.sum_roll -= kTwoPi;
+    else if (run_.sum_roll < -kPi)
+      run_.sum_roll += kTwoPi;
+    anr_.anr06_flag = 0;
+  }
+  const double repeat = (run_.cycle - 1) * run_.repeat_rotation * f[0];
+  AxisArray values{offsets[0] + repeat - run_.angle_offset * f[0] + f[0] * run_.sum_mandrel,
+                   (cx + P[0]) * f[1] + run_.carriage_offset,
+                   (P[1] + run_.eye_length + cy) * f[2] + offsets[4],
+                   P[2] * f[3] + offsets[5],
+                   offsets[1] + run_.sum_roll * f[4],
+                   step.yaw * f[5] + offsets[2]};
+
+  if (anr_.anr08_flag != 0 && anr_.anr_run_length == 0) {
+    if (run_.hoop_count < kMaxHoopCount)
+      ++run_.hoop_count;
+    else
+      session_.shell.log.write_line("NNHP count exeeds 10");
+  }
+  if (anr_.anr08_flag != 0) {
+    const std::size_t which = run_.hoop_count % 2 == 1 ? 0 : 1;
+    run_.hoop_text = sm_.anr08_hoop_action_texts[which].substr(
+        0, static_cast<std::size_t>(std::max(0, sm_.anr08_text_lengths[which])));
+  } else {
+    run_.hoop_text.clear();
+  }
+
+  const AxisArray& resolution = sm_.axis_resolutions;
+  const bool first_file = run_.pay_item_index == 1;
+  if (k_ == 1) {
+    take_into_ranges(values, first_file);
+    for (int j = 0; j < kAxisCount; ++j)
+      values[static_cast<std::size_t>(j)] =
+          on_grid(values[static_cast<std::size_t>(j)], resolution[static_cast<std::size_t>(j)]);
+    if (run_.cycle == 1) {
+      run_.axis_start_values = values;
+      for (int j = 0; j < kAxisCount; ++j)
+        run_.start_move[static_cast<std::size_t>(j)] =
+            values[static_cast<std::size_t>(j)] -
+            run_.last_output_values[static_cast<std::size_t>(j)];
+    }
+    run_.last_output_values = values;
+    run_.axis_values = values;
+    run_.start_winding_time = feed_.winding_time;
+    return run_.items.back().repeated == 1 ? 1 : 0;
+  }
+
+  take_into_ranges(values, false);
+  const bool last = last_point_ && step.last_of_point;
+  if (last) {
+    if (mandrel_.mesh_mandrel == 0 && !JPID(session_, kCompletePath, run_.payout_type))
+      values[0] = run_.total_rotation * f[0] + run_.axis_start_values[0] + repeat;
+    if (sm_.kuka_mode == 0 || sm_.kuka_mode == 5)
+      for (int j = 0; j < kAxisCount; ++j)
+        if (run_.return_flags[static_cast<std::size_t>(j)] == 1)
+          values[static_cast<std::size_t>(j)] = run_.axis_start_values[static_cast<std::size_t>(j)];
+  }
+  AxisArray increments{};
+  for (int j = 0; j < kAxisCount; ++j) {
+    const std::size_t i = static_cast<std::size_t>(j);
+    increments[i] = on_grid(values[i] - run_.last_output_values[i], resolution[i]);
+    values[i] = on_grid(values[i], resolution[i]);
+  }
+  if ((anr_.anr13_flag != 0 && increments[0] >= 0) || (anr_.anr12_flag != 0 && increments[0] < 0))
+    increments[0] = 0;
+
+  const AxisArray no_limits{};
+  const int moving = split_axis_increments(increments, values, run_.last_output_values,
+                                           last ? no_limits : sm_.axis_small_move_limits);
+  run_.axis_values = values;
+  if (!(last && moving == 0)) {
+    for (int j = 0; j < kAxisCount; ++j)
+      if (anr_.anr_axis_flags[static_cast<std::size_t>(j)] != 0)
+        increments[static_cast<std::size_t>(j)] = 0;
+    anr_.anr_axis_flags = {};
+    head_quaternion_from_axes(session_, values[4], values[5]);
+    if (anr_.anr_run_length != 0) {
+      ++run_counter_;
+      if (run_counter_ < anr_.anr_run_length) {
+        held_increments_ = increments;
+        held_is_last_ = last;
+        not_written();
+        return 0;
+      }
+      anr_.anr_run_length = 0;
+      run_counter_ = 0;
+    }
+  }
+  if (moving == 0 && !last) {
+    not_written();
+    return 0;
+  }
+  if (mandrel_.mesh_mandrel == 0 && increments[0] == 0 && !last && !step.split) {
+    not_written();
+    return 0;
+  }
+  return write_point(increments, last, true) < 0 ? -1 : 0;
+}
+
+void PointLoop::not_written() {
+  if (first_marker_ == k_) ++first_marker_;
+}
+
+int PointLoop::write_point(AxisArray increments, bool last_line, bool may_reverse) {
+  bool reverses = false;
+  if (may_reverse && sm_.axis_reverse_nc_mod == 1 && k_ != first_marker_) {
+    for (int j = 1; j < kAxisCount; ++j)
+      if (run_.required_axes[static_cast<std::size_t>(j)] != 0 &&
+          increments[static_cast<std::size_t>(j)] *
+                  run_.last_increments[static_cast<std::size_t>(j)] <
+              0)
+        reverses = true;
+  }
+  if (reverses) {
+    // The mandrel-only line never turns the mandrel against the move: both
+    // lines keep the sign of the mandrel increment.
+    const double dA = increments[0];
+    const double resolution = sm_.axis_resolutions[0];
+    double first = 0;
+    if (std::fabs(dA) >= 1.0) {
+      first = std::copysign(1.0, dA);
+    } else {
+      text_window_write(session_, "post-processing errors for axis_reverse_nc_mod");
+      first = on_grid(dA / 2, resolution);
+    }
+    if (first != 0) {
+      AxisArray mandrel_only{};
+      mandrel_only[0] = first;
+      run_.held_move = increments;
+      run_.held_move[0] = on_grid(dA - first, resolution);
+      if (emit(mandrel_only, false) < 0) return -1;
+      increments = run_.held_move;
+      run_.held_move = {};
+    }
+  }
+  return emit(increments, last_line);
+}
+
+int PointLoop::emit(const AxisArray& increments, bool last_line) {
+  const bool first_move = k_ == first_marker_;
+  feed_.axis_increments = increments;
+  const int status = sm_.feed_calc_method == 1 ? nc_feed_rate_method1(session_, first_move ? 1 : 0)
+                                               : nc_feed_rate(session_, first_move ? 1 : 0);
+  if (status < 0) return -1;
+  run_.move_time = feed_.winding_time - run_.previous_winding_time;
+  spill_velocity_records(session_);
+
+  bool end_follows = false;
+  if (first_move && (!expand_ || run_.cycle == 1)) {
+    SM_PRGLIN(session_, 4);
+    first_marker_ = 0;
+    end_follows = last_line && last_cycle();
+  } else if (last_line && last_cycle()) {
+    SM_PRGLIN(session_, 2);
+  } else if (count_moving(increments) > 0) {
+    SM_PRGLIN(session_, 1);
+  }
+  run_.last_increments = increments;
+  anr_.anr08_flag = 0;
+  run_.previous_winding_time = feed_.winding_time;
+  for (int j = 0; j < kAxisCount; ++j)
+    run_.last_output_values[static_cast<std::size_t>(j)] += increments[static_cast<std::size_t>(j)];
+  if (end_follows) {
+    feed_.axis_increments = {};
+    SM_PRGLIN(session_, 2);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int process_points(Session& session, RecordReader& pay) {
+  PointLoop loop(session, pay);
+  const int status = loop.run();
+  thaw_template_lookup(session);
+  return status;
+}
+
+}  // namespace wyndra

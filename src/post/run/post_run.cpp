@@ -1,0 +1,130 @@
+// The post-processor run: one payout file, or every payout file of a
+// control file, into one NC program.
+
+#include <algorithm>
+#include <string>
+
+#include "payout/payout_types.h"
+#include "payout/record_reader.h"
+#include "post/config/sm_text.h"
+#include "post/machine_types.h"
+#include "post/post_commands.h"
+#include "post/run/run_stages.h"
+#include "post/templates/template_expansion.h"
+#include "shell/session.h"
+#include "shell/text_output.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kPostProcessorView = 5;
+
+// Whatever way the run ends, its scratch sections go and the NC program is closed.
+class RunScope {
+ public:
+  explicit RunScope(Session& session) : session_(session) {}
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  ~RunScope() {
+    PostRunState& run = session_.post.run;
+    run.units.close_all();
+    for (auto& file : run.point_pairs.files) file.remove();
+    run.velocity_spill.remove();
+    run.velocity_spilled = 0;
+    thaw_template_lookup(session_);
+  }
+
+ private:
+  Session& session_;
+};
+
+void start_run(Session& session, int machine_type, int batch) {
+  PostState& post = session.post;
+  post.run.units.close_all();
+  post.run = PostRunState{};
+  post.feed.velocity_scratch.close();
+  PostRunState& run = post.run;
+  const SmValues& sm = post.sm;
+  run.machine_type = machine_type;
+  run.batch = batch;
+  run.spf_line = sm.line_no_start_spf;
+  run.mpf_line = sm.line_no_start_mpf;
+  run.counters = sm.counter_starts;
+  run.eye_length = sm.payout_eye_default_len;
+  post.feed.winding_time = 0;
+  post.feed.pay_item_index = 1;
+}
+
+int process_item(Session& session, bool more_items) {
+  PostRunState& run = session.post.run;
+  if (read_payout_header(session) < 0) return -1;
+  const bool expand = session.post.sm.expand_nc_loops == 1 && run.items.back().repeated == 0;
+  const int cycles = expand ? std::max(1, run.item_repeats * run.no_passes) : 1;
+  for (run.cycle = 1; run.cycle <= cycles; ++run.cycle) {
+    RecordReader pay;
+    if (reopen_payout_file(session, pay) < 0) return -1;
+    if (run.pay_item_index == 1 && run.cycle == 1 && set_up_run(session) < 0) return -1;
+    start_payout_file(session);
+    const int status = run.payout_type == kIncrementsPayoutType ? process_increments(session, pay)
+                                                                : process_points(session, pay);
+    if (status < 0) return -1;
+  }
+  run.cycle = cycles;
+  return end_payout_file(session, more_items);
+}
+
+}  // namespace
+
+void start_payout_file(Session& session) {
+  PostRunState& run = session.post.run;
+  FeedState& feed = session.post.feed;
+  AnnotationState& anr = session.payout.file.annotations;
+  feed.axis_speed_percent[static_cast<std::size_t>(run.pay_item_index - 1)].fill(-1.0);
+  anr.anr_run_length = 0;
+  anr.anr06_flag = anr.anr08_flag = anr.anr10_flag = anr.anr12_flag = anr.anr13_flag = 0;
+  run.hoop_count = 0;
+  if (run.items.back().repeated == 0) feed.winding_time = 0;
+  anr.feed_override = 1.0;
+  run.previous_winding_time = 0;
+  run.move_time = 0;
+}
+
+void postprocess_pay(Session& session, int machine_type, int batch, std::string& control_file_name,
+                     int name_length, int) {
+  start_run(session, machine_type, batch);
+  RunScope scope(session);
+  PostRunState& run = session.post.run;
+  const SmValues& sm = session.post.sm;
+
+  session.graphics.display_mode = kPostProcessorView;
+  platform::Canvas& canvas = session.host.main_window().canvas();
+  canvas.clear();
+  canvas.invalidate();
+  console_write_msg(session, 221);  // "Active winding machine setup >"
+  text_window_write(session, trim_blanks(std::string_view(sm.machine_name).substr(0, 20)));
+  console_write_msg(session, 361);  // "Machine data from file>"
+  text_window_write(session, session.post.machine_file_path);
+
+  run.required_axes = ipp_required_axes(session, machine_type);
+  if (!machine_has_required_axes(sm.axis_present, machine_type)) {
+    warning_box_by_number(session, 58);  // "Winding machine does not have required axes"
+    return;
+  }
+  std::string given = control_file_name.substr(
+      0, name_length > 0 ? static_cast<std::size_t>(name_length) : control_file_name.size());
+  if (open_run_input(session, given) < 0) return;
+  RecordReader control;
+  if (run.control_file_run == 1 && open_control_file(session, control) < 0) return;
+  session.post.sm.no_subs = run.item_count;
+  if (start_nc_output(session) < 0) return;
+
+  for (int item = 1; item <= run.item_count; ++item) {
+    if (take_next_item(session, control) < 0) return;
+    if (process_item(session, item < run.item_count) < 0) return;
+  }
+  if (assemble_nc_program(session) < 0) return;
+  show_run_results(session);
+}
+
+}  // namespace wyndra

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "mandrel/mandrel_state.h"
+#include "post/config/sm_registry.h"
+#include "post/feed/feed_state.h"
+#include "post/run/scratch_text_file.h"
+#include "post/templates/template_numbers.h"
+
+namespace wyndra {
+
+inline constexpr int kMaxOutputFiles = 129;  // 128 sub programs and the main program
+inline constexpr int kRunNameLength = 30;
+inline constexpr int kProgramNameLength = 40;
+
+using AxisArray = std::array<double, kAxisCount>;
+
+// One item of a control file (or the single payout file, as item 1).
+struct ControlItem {
+  std::string payout_file_name;
+  int spf_number = 0;
+  int spf_start_line = 0;
+  int feed_mode = 0;
+  int repeated = 0;
+  double winding_time = 0;
+  double wind_feed = 0;
+  double fibre_length = 0;
+  double fibre_mass = 0;
+  double resin_mass = 0;
+};
+
+// The four outputs of a run: the NC program (channel 12) and the scratch
+// sections for the main program (15), the sub programs (16) and the start
+// positions (17).
+struct NcUnits {
+  std::FILE* nc_program = nullptr;
+  std::string nc_program_path;
+  ScratchTextFile main_program;
+  ScratchTextFile sub_programs;
+  ScratchTextFile start_positions;
+  void close_all();
+};
+
+// The seven files of an MCL point-pair segment (axes 1..6, then the feed).
+struct PointPairFiles {
+  std::array<ScratchTextFile, 7> files;
+};
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
+// A template field found in a line: where it stands and what takes it.
+struct TemplateToken {
+  std::uint32_t pos = 0;
+  std::uint32_t length = 0;
+  int kind = 0;
+  int arg = 0;
+  int order = 0;  // the step of the expansion that replaces it
+};
+struct ParsedTemplateLine {
+  std::vector<TemplateToken> tokens;  // in line order
+  std::vector<std::uint32_t> order;   // token indexes in replacement order
+};
+
+// What the template expander looks up by name, built once while a run
+// streams its points (the header variables do not change meanwhile).
+struct TemplateLookup {
+  bool frozen = false;
+  NameIndex header_index;                  // header variable name -> its value below
+  std::vector<std::string> header_values;  // the text after "=", as stored
+  NameIndex config_variables;              // configuration key without "$" -> G_PPVAR index
+  // Template lines already taken apart while frozen, by block code.
+  std::array<std::unordered_map<std::string, ParsedTemplateLine, NameHash, std::equal_to<>>, 11>
+      lines;
+  // Working storage of one expansion, kept to spare allocations.
+  std::vector<std::string> values;
+  std::vector<char> replaced;
+  std::vector<TemplateToken> parsed_tokens;
+  std::string out;
+};
+
+// State of one post-processor run, reset when a run starts.
+struct PostRunState {
+  // Run mode.
+  int machine_type = 0;
+  int batch = 0;
+  int control_file_run = 0;
+  int spctl = 0;
+  int item_count = 1;
+  int pay_item_index = 0;  // 0 before the first payout file, then the item in work
+
+  // Names and numbers of the programs.
+  std::string input_name;  // the picked name, upper case
+  std::string control_file_name;
+  std::string nc_program_name;  // NC base + ".PRG"
+  std::string mpf_name;
+  std::string spf_name;
+  int mpf_number = 0;
+  int spf_counter = 0;
+
+  // Line numbers and counters of the template fields.
+  int spf_line = 0;
+  int mpf_line = 0;
+  int spf_start_line = 0;  // "@@SPF-FIRST-LINE-NO@@"
+  std::array<int, 3> counters{};
+
+  // Items and totals.
+  std::vector<ControlItem> items;  // at most kMaxPayoutItems
+  int item_repeats = 1;
+  int total_no_passes = 0;
+  double total_winding_time = 0;
+  double total_fibre_length = 0;
+  double total_fibre_mass = 0;
+  double total_resin_mass = 0;
+  std::vector<std::string> output_file_list;  // at most kMaxOutputFiles
+
+  // The payout file in work.
+  int payout_type = 0;
+  std::array<int, kAxisCount> return_flags{0, 1, 1, 1, 1, 1};
+  int no_passes = 0;
+  double clearance = 0;
+  float band_width = 0;
+  double angt = 0;
+  double circuit_fibre_length = 0;
+  double file_fibre_mass = 0;
+  double file_resin_mass = 0;
+  double angle_offset = 0;  // "PW-ANGLE-OFFSET" in radians, payout type 42
+  int point_count = 0;
+  double total_rotation = 0;  // radians, from the scan
+  int direction_flag = 0;     // 1 when the scanned rotation is not positive
+
+  // Machine set-up, once per run.
+  std::array<int, kAxisCount> required_axes{};
+  AxisArray axis_factors{};
+  Vec3 rotary_offsets{};
+  double datum_x = 0;
+  double eye_length = 0;
+  double yaw_arm = 0;
+  double carriage_offset = 0;
+  double payout_radius = 0;
+  double eye_payout_radius = 0;  // machine type 2: negated for a positive winding sense
+  std::array<double, 2> end_planes{};
+  double ring_radius = 0;
+  Vec3 rotation_centre{};
+  double head_angle = 0;
+
+  // What runs on from point to point and file to file.
+  Vec3 positions{};
+  Vec3 angles{};
+  Vec3 previous_positions{};
+  Vec3 previous_angles{};
+  double sum_mandrel = 0;
+  double sum_roll = 0;
+  double repeat_rotation = 0;  // T1 of the expanded loops
+  int cycle = 1;
+  AxisArray axis_values{};
+  AxisArray last_output_values{};
+  AxisArray last_increments{};
+  AxisArray held_move{};
+  AxisArray axis_start_values{};
+  AxisArray start_move{};  // "@@SPOS-INC-n@@"
+  std::array<double, 12> axis_range{};
+  std::array<double, 6> eye_range{};
+  bool ranges_started = false;
+  double start_winding_time = 0;
+  double previous_winding_time = 0;
+  double move_time = 0;
+  double free_fibre_length = 0;
+  Vec3 twist{};
+  int hoop_count = 0;
+  std::string hoop_text;
+
+  NcUnits units;
+  PointPairFiles point_pairs;
+  TemplateLookup lookup;
+  FormatCache formats;
+  // Velocity records moved out of memory as the run goes, so that memory
+  // does not grow with the point count.
+  ScratchTextFile velocity_spill;
+  long velocity_spilled = 0;
+};
+
+}  // namespace wyndra

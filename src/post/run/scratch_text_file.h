@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace wyndra {
+
+// A unique temporary file in the system's temporary folder, removed when it
+// is closed or destroyed: the post-processor's sections are built in these,
+// so that no fixed scratch name can ever replace a file of the user's.
+class ScratchTextFile {
+ public:
+  ScratchTextFile() = default;
+  ScratchTextFile(const ScratchTextFile&) = delete;
+  ScratchTextFile& operator=(const ScratchTextFile&) = delete;
+  ScratchTextFile(ScratchTextFile&& other) noexcept { *this = std::move(other); }
+  ScratchTextFile& operator=(ScratchTextFile&& other) noexcept {
+    if (this != &other) {
+      remove();
+      stream_ = std::exchange(other.stream_, nullptr);
+      path_ = std::move(other.path_);
+      other.path_.clear();
+      failed_ = other.failed_;
+    }
+    return *this;
+  }
+  ~ScratchTextFile() { remove(); }
+
+  // Starts a new empty file, removing the one held before. false when no
+  // file could be made.
+  bool create();
+  bool is_open() const { return stream_ != nullptr; }
+  std::FILE* stream() const { return stream_; }
+  const std::string& path() const { return path_; }
+
+  // Appends the text and a line end.
+  void write_line(std::string_view text);
+  // Back to the start for reading; false when the file is not open or the
+  // seek fails.
+  bool rewind();
+  // The next line without its line end: 1 read, 0 at the end, -1 on an error.
+  int read_line(std::string& line);
+  // True once a write has failed.
+  bool failed() const { return failed_; }
+  // Closes and deletes the file.
+  void remove();
+
+ private:
+  std::FILE* stream_ = nullptr;
+  std::string path_;
+  bool failed_ = false;
+};
+
+}  // namespace wyndra

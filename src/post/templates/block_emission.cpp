@@ -1,0 +1,185 @@
+#include "post/templates/block_emission.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "post/config/sm_text.h"
+#include "post/config/template_blocks.h"
+#include "post/templates/template_expansion.h"
+#include "shell/edit_format.h"
+#include "shell/fatal_stop.h"
+#include "shell/session.h"
+#include "shell/warnings.h"
+
+namespace wyndra {
+namespace {
+
+constexpr std::string_view kStartPositionMarker = "@@BLOCK-START-POSN@@";
+constexpr int kPointPairFeed = 6;  // the "environment" file after the six axes
+
+// Length up to the last character that is neither a blank nor a NUL; 1 for none.
+std::size_t significant_length(std::string_view line) {
+  const auto last = line.find_last_not_of(std::string_view(" \0", 2));
+  return last == std::string_view::npos ? 1 : last + 1;
+}
+
+void write_to(Session& session, int icase, std::string_view text) {
+  NcUnits& units = session.post.run.units;
+  if (icase == 8 || icase == 9) {
+    if (!units.nc_program) fatal_stop(session, "SM_PRGLIN: NC program not open");
+    std::fwrite(text.data(), 1, text.size(), units.nc_program);
+    std::fputc('\n', units.nc_program);
+    return;
+  }
+  ScratchTextFile& file = icase == 3   ? units.start_positions
+                          : icase == 5 ? units.main_program
+                                       : units.sub_programs;
+  if (!file.is_open()) fatal_stop(session, "SM_PRGLIN: output section not open");
+  file.write_line(text);
+}
+
+// Expands one line and writes it, unless nothing is left of it.
+void emit_line(Session& session, int icase, std::string line) {
+  if (expand_template_line(session, line, icase) < 1) return;
+  if (session.post.sm.kill_white_space == 1) squeeze_white_space(line);
+  write_to(session, icase, line);
+}
+
+// The start-position lines, expanded again for the main program.
+bool insert_start_positions(Session& session) {
+  ScratchTextFile& positions = session.post.run.units.start_positions;
+  if (!positions.rewind()) {
+    show_error_text(session, "lspb i/o err 001");
+    return false;
+  }
+  std::string line;
+  int status = 0;
+  while ((status = positions.read_line(line)) == 1) {
+    line.resize(significant_length(line), ' ');
+    emit_line(session, 5, line);
+  }
+  std::fseek(positions.stream(), 0, SEEK_END);
+  if (status < 0) {
+    show_error_text(session, "lspb i/o err 002");
+    return false;
+  }
+  return true;
+}
+
+// ---- MCL point pairs ----
+
+void pair_line(Session& session, ScratchTextFile& file, double time, double value) {
+  const EditFormat* format = session.post.run.formats.get("(F14.7,1X,F14.7)");
+  std::string text;
+  if (format && (*format)(text, time, value)) file.write_line(text);
+}
+
+void copy_into_sub_programs(ScratchTextFile& from, ScratchTextFile& to) {
+  if (!from.rewind()) return;
+  std::string line;
+  while (from.read_line(line) == 1) {
+    if (line.size() > 80) line.resize(80);
+    const auto last = line.find_last_not_of(' ');
+    to.write_line(last == std::string::npos ? std::string_view(" ")
+                                            : std::string_view(line).substr(0, last + 1));
+  }
+  from.remove();
+}
+
+void write_point_pairs(Session& session, int icase) {
+  PostRunState& run = session.post.run;
+  const FeedState& feed = session.post.feed;
+  auto& files = run.point_pairs.files;
+  const auto present = [&](int axis) {
+    const int flag = session.post.sm.axis_present[static_cast<std::size_t>(axis)];
+    return flag == 1 || flag == -1;
+  };
+  const double t = feed.winding_time;
+  if (icase == 4) {
+    constexpr std::string_view kDefinitions[kAxisCount] = {
+        " DEFPTS = MANDREL, PPAIR", " DEFPTS = CARR, PPAIR",
+        " DEFPTS = XFEED, PPAIR",   {},
+        " DEFPTS = EYERO, PPAIR",   {}};
+    for (int axis = 0; axis < kAxisCount; ++axis) {
+      if (!present(axis)) continue;
+      ScratchTextFile& file = files[static_cast<std::size_t>(axis)];
+      if (!file.create()) continue;
+      if (axis == 0) {
+        file.write_line(" ");
+        file.write_line("SEGMENT = PTIME, \"" + std::string(trim_blanks(run.spf_name)) + "\"");
+        file.write_line(" CIRCUITS = " + format_int("(I0)", run.no_passes).value_or("*"));
+      }
+      if (!kDefinitions[axis].empty()) file.write_line(kDefinitions[axis]);
+      pair_line(session, file, 0.0, run.axis_start_values[static_cast<std::size_t>(axis)]);
+      pair_line(session, file, t, run.axis_values[static_cast<std::size_t>(axis)]);
+    }
+    ScratchTextFile& env = files[kPointPairFeed];
+    if (env.create()) {
+      env.write_line(" DEFENV");
+      pair_line(session, env, 0.0, feed.nc_feed);
+      pair_line(session, env, t, feed.nc_feed);
+    }
+    return;
+  }
+  for (int axis = 0; axis < kAxisCount; ++axis) {
+    ScratchTextFile& file = files[static_cast<std::size_t>(axis)];
+    if (!present(axis) || !file.is_open()) continue;
+    pair_line(session, file, t, run.axis_values[static_cast<std::size_t>(axis)]);
+    if (icase == 2) {
+      file.write_line(" ENDDEF");
+      copy_into_sub_programs(file, run.units.sub_programs);
+    }
+  }
+  ScratchTextFile& env = files[kPointPairFeed];
+  if (!env.is_open()) return;
+  pair_line(session, env, t, feed.nc_feed);
+  if (icase == 2) {
+    env.write_line(" ENDDEF");
+    env.write_line(" ENDSEG");
+    copy_into_sub_programs(env, run.units.sub_programs);
+  }
+}
+
+}  // namespace
+
+void squeeze_white_space(std::string& line) {
+  const auto last = line.find_last_not_of(std::string_view(" \0", 2));
+  line.resize(last == std::string::npos ? 0 : last + 1);
+  std::size_t kept = 0;
+  for (const char c : line) {
+    if (c == ' ' && (kept == 0 || line[kept - 1] == ' ')) continue;
+    line[kept++] = c;
+  }
+  line.resize(kept);
+  if (kept == 0) line.push_back(' ');
+}
+
+void SM_PRGLIN(Session& session, int icase) {
+  if (session.post.sm.mcclean_ppair_on == 1 && (icase == 4 || icase == 1 || icase == 2)) {
+    write_point_pairs(session, icase);
+    return;
+  }
+  if (icase < 1 || icase > 10) {
+    show_error_text(session, "invalid icase in SM_PRGLIN");
+    return;
+  }
+  const TemplateBlock* block = find_block_by_code(session.post.sm_registry, icase);
+  if (!block) return;
+  const int item = session.post.run.pay_item_index;
+  for (const std::string& template_line : block->lines) {
+    if (icase == 5 && std::string_view(template_line).substr(0, kStartPositionMarker.size()) ==
+                          kStartPositionMarker) {
+      if (!insert_start_positions(session)) return;
+      continue;
+    }
+    const std::size_t n = significant_length(template_line);
+    if (block->lines.size() == 1 && n <= 1) return;
+    if (item == 1 && template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos) continue;
+    if (item >= 2 && template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos) continue;
+    std::string line = template_line.substr(0, n);
+    line.resize(n, ' ');
+    emit_line(session, icase, std::move(line));
+  }
+}
+
+}  // namespace wyndra

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace wyndra {
+
+struct Session;
+
+// Writes the template block whose event code is icase (1..10) to its output
+// of the run: 1, 2, 4, 6, 7 and 10 the sub-program section, 3 the start
+// positions, 5 the main program, 8 and 9 the NC program. Each line goes
+// through the template expander; a line that expands to nothing is dropped,
+// a line of one blank stays one blank. A block of one line of at most one
+// character writes nothing. In the main program block a line beginning
+// "@@BLOCK-START-POSN@@" takes in every start-position line written so far.
+// With "$MCCLEAN-PPAIR-ON" 1 the codes 4, 1 and 2 write MCL point pairs
+// instead. Another code shows "invalid icase in SM_PRGLIN".
+void SM_PRGLIN(Session& session, int icase);
+
+// "$KILL-WHITE-SPACE": no blank at either end and single blanks between
+// words; a line of blanks becomes one blank.
+void squeeze_white_space(std::string& line);
+
+}  // namespace wyndra

@@ -1,0 +1,666 @@
+#include "post/templates/template_expansion.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "payout/payout_types.h"
+#include "post/config/date_text.h"
+#include "post/config/sm_text.h"
+#include "post/templates/template_numbers.h"
+#include "shell/session.h"
+
+namespace wyndra {
+namespace {
+
+// The single-precision 0.001 below which an axis does not move.
+constexpr double kMoveThreshold = static_cast<double>(0.001f);
+constexpr std::size_t kWorkText = 40;
+constexpr std::size_t kUserDefText = 256;
+constexpr std::size_t kLongText = 80;
+constexpr std::size_t kFileNameText = 30;
+constexpr std::array<double, kAxisCount> kModuli{360, 360, 360, 1, 1, 1};
+
+enum class Kind : unsigned char {
+  user_def,
+  header,
+  config,
+  k_step,
+  k_reset,
+  k_value,
+  prompt,
+  feed,
+  spf_line,
+  spf_line_next,
+  mpf_line,
+  spf_first,
+  lab_ax,
+  spos_inc,
+  ax_inc_u,
+  ax_inc,
+  pos,
+  modpos,
+  spos,
+  modspos,
+  builtin,
+  marker,
+};
+
+// The built-in fields of the last step, in the order they are replaced.
+enum Builtin : int {
+  no_passes,
+  total_no_passes,
+  wyndra_version,
+  date,
+  spf_name,
+  mpf_name,
+  pay_file_name,
+  ctl_file_name,
+  blank_line,
+  wtime,
+  dtime,
+  invtime,
+  rmax,
+  dmax,
+  rclr,
+  bandwidth,
+  xdat,
+  q1,
+  q2,
+  q3,
+  q4,
+  no_layer_repeats,
+  no_payout_files,
+  anr_txt,
+  anr08,
+  user_name,
+  angt,
+  tool_num,
+  ffl,
+  tsw1,
+  tsw2,
+  tsw3,
+  sum_resin_mass,
+  sum_fibre_mass,
+  sum_mass,
+  sum_fibre_length,
+  sum_wind_time,
+  shj,
+};
+
+struct FixedField {
+  Kind kind;
+  int arg;
+};
+
+struct TransparentHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+using FixedTable =
+    std::unordered_map<std::string_view, FixedField, TransparentHash, std::equal_to<>>;
+
+// Names whose meaning does not depend on the state: built once, never changed.
+const FixedTable& fixed_fields() {
+  static const FixedTable table = [] {
+    FixedTable t;
+    t.emplace("FEED", FixedField{Kind::feed, 0});
+    t.emplace("LINE-NUMBER-SPF", FixedField{Kind::spf_line, 0});
+    t.emplace("LINE-NUMBER-SPF++", FixedField{Kind::spf_line_next, 0});
+    t.emplace("LINE-NUMBER-MPF", FixedField{Kind::mpf_line, 0});
+    t.emplace("SPF-FIRST-LINE-NO", FixedField{Kind::spf_first, 0});
+    t.emplace("FIRST-SPF-ONLY", FixedField{Kind::marker, 0});
+    t.emplace("FIRST-SPF-EXCLUDE", FixedField{Kind::marker, 1});
+    constexpr std::array<std::string_view, 38> kBuiltins{"NO-PASSES",
+                                                         "TOTAL-NO-PASSES",
+                                                         "WYNDRA-VERSION",
+                                                         "DATE",
+                                                         "SPF-NAME",
+                                                         "MPF-NAME",
+                                                         "PAY-FILE-NAME",
+                                                         "CTL-FILE-NAME",
+                                                         "BLANK-LINE",
+                                                         "WTIME",
+                                                         "DTIME",
+                                                         "INVTIME",
+                                                         "RMAX",
+                                                         "DMAX",
+                                                         "RCLR",
+                                                         "BANDWIDTH",
+                                                         "XDAT",
+                                                         "Q1",
+                                                         "Q2",
+                                                         "Q3",
+                                                         "Q4",
+                                                         "NO-LAYER-REPEATS",
+                                                         "NO-PAYOUT-FILES",
+                                                         "ANR-TXT",
+                                                         "ANR08",
+                                                         "USER-NAME",
+                                                         "ANGT",
+                                                         "TOOL-NUM",
+                                                         "FFL",
+                                                         "TSW-1",
+                                                         "TSW-2",
+                                                         "TSW-3",
+                                                         "SUM-RESIN-MASS",
+                                                         "SUM-FIBRE-MASS",
+                                                         "SUM-MASS",
+                                                         "SUM-FIBRE-LENGTH",
+                                                         "SUM-WIND-TIME",
+                                                         "SHJ"};
+    for (int i = 0; i < static_cast<int>(kBuiltins.size()); ++i)
+      t.emplace(kBuiltins[static_cast<std::size_t>(i)], FixedField{Kind::builtin, i});
+    return t;
+  }();
+  return table;
+}
+
+// "K2++" and the like: counter n (1..3) of a kind, or 0.
+int counter_field(std::string_view name, std::string_view suffix) {
+  if (name.size() != 2 + suffix.size() || name[0] != 'K' || name.substr(2) != suffix) return 0;
+  return (name[1] >= '1' && name[1] <= '3') ? name[1] - '0' : 0;
+}
+
+// The axis or prompt number 1..max ending name after prefix, or 0.
+int numbered_field(std::string_view name, std::string_view prefix, int max,
+                   std::string_view tail = {}) {
+  if (name.size() != prefix.size() + 1 + tail.size() || !name.starts_with(prefix) ||
+      !name.ends_with(tail))
+    return 0;
+  const char digit = name[prefix.size()];
+  return (digit >= '1' && digit - '0' <= max) ? digit - '0' : 0;
+}
+
+using Token = TemplateToken;
+Kind kind_of(const Token& token) {
+  return static_cast<Kind>(token.kind);
+}
+
+class Expander {
+ public:
+  Expander(Session& session, int block_kind)
+      : session_(session),
+        sm_(session.post.sm),
+        run_(session.post.run),
+        feed_(session.post.feed),
+        block_kind_(block_kind),
+        tokens_(session.post.run.lookup.parsed_tokens) {
+    for (int n = 1; n <= kAxisCount; ++n) {
+      const int k = kAxisMap[static_cast<std::size_t>(n - 1)];
+      shown_[static_cast<std::size_t>(n - 1)] =
+          sm_.axis_present[static_cast<std::size_t>(k - 1)] != 0 &&
+          (n != 2 || run_.required_axes[4] != 0);
+    }
+  }
+
+  int expand(std::string& line);
+
+ private:
+  bool classify(std::string_view name, Token& token);
+  std::string value_of(const Token& token);
+  void after_group(Kind kind, int arg, int occurrences, int replaced);
+  bool line_has(Kind kind, int n) const;
+
+  std::string literal(std::string_view text, std::size_t limit, const Token& token);
+  std::string axis_number(double value, int n) {
+    return replace_token_real(session_, value,
+                              sm_.axis_output_formats[static_cast<std::size_t>(n - 1)]);
+  }
+  double before(int k) const { return run_.last_output_values[static_cast<std::size_t>(k - 1)]; }
+  double increment(int k) const { return feed_.axis_increments[static_cast<std::size_t>(k - 1)]; }
+  bool null_ok(int n) const {
+    return sm_.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0;
+  }
+  bool present(int k) const { return sm_.axis_present[static_cast<std::size_t>(k - 1)] != 0; }
+  std::string bracketed(std::string text, int n) const {
+    if (n == 2 && sm_.neg_pos_brackets_ax2 == 1 && sm_.axis_present[4] == 1)
+      return "(" + text + ")";
+    return text;
+  }
+  static double reduced(double value, int n) {
+    const double m = std::fabs(kModuli[static_cast<std::size_t>(n - 1)]);
+    double r = std::fmod(value, m);
+    if (r < 0) r += m;
+    return r;
+  }
+  std::string line_number(int value) {
+    return replace_token_int(session_, value, sm_.format_line_no);
+  }
+
+  Session& session_;
+  const SmValues& sm_;
+  PostRunState& run_;
+  const FeedState& feed_;
+  int block_kind_;
+  std::array<bool, kAxisCount> shown_{};
+  std::vector<Token>& tokens_;
+  std::string_view text_;
+  const Token* current_ = nullptr;
+};
+
+bool Expander::classify(std::string_view name, Token& token) {
+  const auto set = [&](Kind kind, int arg, int order) {
+    token.kind = static_cast<int>(kind);
+    token.arg = arg;
+    token.order = order;
+    return true;
+  };
+  if (const int n = numbered_field(name, "USER-DEF-", 5)) {
+    if (!trim_blanks(sm_.user_defs[static_cast<std::size_t>(n - 1)]).empty())
+      return set(Kind::user_def, n, 2000 + n);
+  }
+  const TemplateLookup& lookup = run_.lookup;
+  if (const auto it = lookup.header_index.find(name); it != lookup.header_index.end())
+    return set(Kind::header, it->second, 3000 + it->second);
+  if (const auto it = lookup.config_variables.find(name); it != lookup.config_variables.end())
+    return set(Kind::config, it->second, 4000 + it->second);
+  if (const int n = counter_field(name, "++")) return set(Kind::k_step, n, 5000 + n);
+  if (const int n = counter_field(name, "-RESET")) return set(Kind::k_reset, n, 6000 + n);
+  if (const int n = counter_field(name, "-VALUE")) return set(Kind::k_value, n, 7000 + n);
+  if (const int n = numbered_field(name, "USR-PRMT-VAL-", 5)) {
+    if (sm_.user_prompts[static_cast<std::size_t>(n - 1)].active == 1)
+      return set(Kind::prompt, n, 8000 + n);
+    return false;
+  }
+  if (const int n = numbered_field(name, "LAB-AX-", 6)) return set(Kind::lab_ax, n, 12000 + n);
+  if (const int n = numbered_field(name, "SPOS-INC-", 6)) return set(Kind::spos_inc, n, 13000 + n);
+  if (const int n = numbered_field(name, "AX-INC-", 6, "U"))
+    return set(Kind::ax_inc_u, n, 14000 + n);
+  if (const int n = numbered_field(name, "AX-INC-", 6)) return set(Kind::ax_inc, n, 15000 + n);
+  if (const int n = numbered_field(name, "POS-", 6)) return set(Kind::pos, n, 16000 + n);
+  if (const int n = numbered_field(name, "MODPOS-", 6)) return set(Kind::modpos, n, 17000 + n);
+  if (const int n = numbered_field(name, "SPOS-", 6)) return set(Kind::spos, n, 18000 + n);
+  if (const int n = numbered_field(name, "MODSPOS-", 6)) return set(Kind::modspos, n, 19000 + n);
+  const FixedTable& fixed = fixed_fields();
+  const auto it = fixed.find(name);
+  if (it == fixed.end()) return false;
+  const FixedField f = it->second;
+  switch (f.kind) {
+    case Kind::feed:
+      return set(f.kind, 0, 9000);
+    case Kind::spf_line:
+    case Kind::spf_line_next:
+    case Kind::mpf_line:
+      if (block_kind_ == 3) return false;  // filled in when the main program takes the line
+      return set(f.kind, 0, 10000 + static_cast<int>(f.kind) - static_cast<int>(Kind::spf_line));
+    case Kind::spf_first:
+      return set(f.kind, 0, 11000);
+    case Kind::marker:
+      return set(f.kind, f.arg, 21000 + f.arg);
+    default:
+      return set(f.kind, f.arg, 20000 + f.arg);
+  }
+}
+
+bool Expander::line_has(Kind kind, int n) const {
+  return std::any_of(tokens_.begin(), tokens_.end(),
+                     [&](const Token& t) { return kind_of(t) == kind && t.arg == n; });
+}
+
+std::string Expander::literal(std::string_view text, std::size_t limit, const Token&) {
+  if (text.size() > limit) text = text.substr(0, limit);
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      session_.shell.log.write_line("Template text refused, control character in " +
+                                    std::string(text_.substr(current_->pos, current_->length)));
+      return {};
+    }
+  }
+  return std::string(text);
+}
+
+std::string Expander::value_of(const Token& token) {
+  const int n = token.arg;
+  const int k = (n >= 1 && n <= kAxisCount) ? kAxisMap[static_cast<std::size_t>(n - 1)] : 0;
+  const double factor = sm_.feed_output_factor;
+  switch (kind_of(token)) {
+    case Kind::user_def:
+      return literal(trim_right(sm_.user_defs[static_cast<std::size_t>(n - 1)]), kUserDefText,
+                     token);
+    case Kind::header: {
+      std::string_view value = run_.lookup.header_values[static_cast<std::size_t>(n)];
+      if (value.size() > kWorkText) value = value.substr(0, kWorkText);
+      return literal(trim_blanks(value), kWorkText, token);
+    }
+    case Kind::config: {
+      const SmVariable& variable = session_.post.sm_registry.G_PPVAR[static_cast<std::size_t>(n)];
+      if (const auto* real = std::get_if<double*>(&variable.bound)) {
+        std::string text = format_real("(F0.3)", **real).value_or("");
+        // Written without a zero before the point: .500 and -.250.
+        if (text.starts_with("0.")) text.erase(0, 1);
+        if (text.starts_with("-0.")) text.erase(1, 1);
+        return std::string(trim_right(text));
+      }
+      if (const auto* integer = std::get_if<int*>(&variable.bound))
+        return format_int("(I0)", **integer).value_or("");
+      if (const auto* text = std::get_if<std::string*>(&variable.bound)) {
+        std::string_view v = **text;
+        if (v.size() > kWorkText) v = v.substr(0, kWorkText);
+        return literal(trim_right(v), kWorkText, token);
+      }
+      return {};
+    }
+    case Kind::k_step:
+    case Kind::k_reset:
+    case Kind::marker:
+      return {};
+    case Kind::k_value:
+      return replace_token_int(session_, run_.counters[static_cast<std::size_t>(n - 1)], "(i16)");
+    case Kind::prompt: {
+      const std::string& answer = sm_.prompt_answers[static_cast<std::size_t>(n - 1)];
+      std::string_view text = trim_right(answer);
+      if (text.size() > kWorkText) text = text.substr(0, kWorkText);
+      return literal(text, kWorkText, token);
+    }
+    case Kind::feed:
+      return replace_token_real(session_, feed_.nc_feed * factor, sm_.format_feed);
+    case Kind::spf_line:
+    case Kind::spf_line_next:
+      return line_number(run_.spf_line);
+    case Kind::mpf_line:
+      return line_number(run_.mpf_line);
+    case Kind::spf_first:
+      return line_number(run_.spf_start_line);
+    case Kind::lab_ax: {
+      const bool moves =
+          std::fabs(increment(k)) >= kMoveThreshold || null_ok(n) || block_kind_ == 3 ||
+          block_kind_ == 10 || line_has(Kind::spos, n) || line_has(Kind::pos, n) ||
+          (line_has(Kind::spos_inc, n) &&
+           (std::fabs(run_.start_move[static_cast<std::size_t>(k - 1)]) >= kMoveThreshold ||
+            null_ok(n)));
+      if (!moves || !present(k) || (!shown_[static_cast<std::size_t>(n - 1)] && block_kind_ != 3))
+        return {};
+      return std::string(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
+    }
+    case Kind::spos_inc: {
+      const double move = run_.start_move[static_cast<std::size_t>(k - 1)];
+      return (std::fabs(move) >= kMoveThreshold || null_ok(n)) ? axis_number(move, n)
+                                                               : std::string();
+    }
+    case Kind::ax_inc_u:
+      return (std::fabs(increment(k)) >= kMoveThreshold || null_ok(n))
+                 ? axis_number(std::fabs(increment(k)), n)
+                 : std::string();
+    case Kind::ax_inc:
+      return ((std::fabs(increment(k)) >= kMoveThreshold || null_ok(n)) &&
+              shown_[static_cast<std::size_t>(n - 1)])
+                 ? axis_number(increment(k), n)
+                 : std::string();
+    case Kind::pos:
+      return present(k) ? bracketed(axis_number(before(k) + increment(k), n), n) : std::string();
+    case Kind::modpos:
+      return present(k) ? bracketed(axis_number(reduced(before(k) + increment(k), n), n), n)
+                        : std::string();
+    case Kind::spos:
+      return present(k) ? axis_number(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n)
+                        : std::string();
+    case Kind::modspos:
+      return present(k)
+                 ? bracketed(
+                       axis_number(
+                           reduced(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n), n),
+                       n)
+                 : std::string();
+    case Kind::builtin:
+      break;
+  }
+  const double rmax_value = feed_.max_mandrel_radius;
+  switch (token.arg) {
+    case no_passes:
+      return replace_token_int(session_, run_.no_passes, sm_.format_passes);
+    case total_no_passes:
+      return replace_token_int(session_, run_.total_no_passes, sm_.format_passes);
+    case wyndra_version:
+      return replace_token_real(session_, session_.shell.program_version, "(F9.2)");
+    case date:
+      return date_text(session_);
+    case spf_name:
+      return literal(run_.spf_name, kWorkText, token);
+    case mpf_name:
+      return literal(run_.mpf_name, kWorkText, token);
+    case pay_file_name:
+      return literal(trim_right(session_.payout.file.payout_file_name), kFileNameText, token);
+    case ctl_file_name:
+      return literal(trim_right(run_.control_file_name), kFileNameText, token);
+    case blank_line:
+      return " ";
+    case wtime:
+      return replace_token_real(session_, feed_.winding_time / factor, sm_.format_feed);
+    case dtime:
+      return replace_token_real(session_, run_.move_time / factor, sm_.format_feed);
+    case invtime:
+      return replace_token_real(session_, run_.move_time != 0 ? factor / run_.move_time : 0.0,
+                                sm_.format_feed);
+    case rmax:
+      return replace_token_real(session_, rmax_value, sm_.format_radius);
+    case dmax:
+      return replace_token_real(session_, 2 * rmax_value, sm_.format_radius);
+    case rclr:
+      return replace_token_real(session_, run_.payout_radius, sm_.format_radius);
+    case bandwidth:
+      return replace_token_real(session_, run_.band_width, sm_.format_radius);
+    case xdat:
+      return replace_token_real(session_, session_.post.XDAT, sm_.format_radius);
+    case q1:
+    case q2:
+    case q3:
+    case q4:
+      return replace_token_real(
+          session_,
+          session_.post.kinematics.head_quaternion[static_cast<std::size_t>(token.arg - q1)],
+          "(f8.5)");
+    case no_layer_repeats:
+      return replace_token_int(session_, run_.item_repeats, sm_.format_passes);
+    case no_payout_files:
+      return replace_token_int(session_, sm_.no_subs, sm_.format_passes);
+    case anr_txt:
+      return literal(session_.payout.file.annotations.anr_text, kLongText, token);
+    case anr08:
+      return literal(run_.hoop_text, kLongText, token);
+    case user_name:
+      return literal(trim_right(session_.shell.user_name), kLongText, token);
+    case angt:
+      return replace_token_real(session_, run_.angt, sm_.axis_output_formats[0]);
+    case tool_num:
+      return replace_token_int(session_, sm_.tool_number, "(i0)");
+    case ffl:
+      return replace_token_real(session_, run_.free_fibre_length, "(F15.3)");
+    case tsw1:
+    case tsw2:
+    case tsw3:
+      return replace_token_real(session_, run_.twist[static_cast<std::size_t>(token.arg - tsw1)],
+                                "(F0.1)");
+    case sum_resin_mass:
+      return replace_token_real(session_, run_.total_resin_mass, "(F15.3)");
+    case sum_fibre_mass:
+      return replace_token_real(session_, run_.total_fibre_mass, "(F15.3)");
+    case sum_mass:
+      return replace_token_real(session_, run_.total_resin_mass + run_.total_fibre_mass, "(F15.3)");
+    case sum_fibre_length:
+      return replace_token_real(session_, run_.total_fibre_length, "(F15.3)");
+    case sum_wind_time:
+      return replace_token_real(session_, run_.total_winding_time, "(F15.3)");
+    case shj: {
+      const int type = session_.payout.payout_type;
+      int value = 1;
+      if (payout_type_has(kCompletePath, type).value_or(false))
+        value = 7;
+      else if (payout_type_has(kShjFour, type).value_or(false))
+        value = 4;
+      return replace_token_int(session_, value, "(i0)");
+    }
+    default:
+      return {};
+  }
+}
+
+void advance_line_number(int& number, int start, int increment, int max) {
+  if (number == 0) {
+    number = start;
+    return;
+  }
+  number += increment;
+  if (number > max) number = start;
+}
+
+void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
+  switch (kind) {
+    case Kind::k_step:
+      run_.counters[static_cast<std::size_t>(arg - 1)] +=
+          occurrences * sm_.counter_steps[static_cast<std::size_t>(arg - 1)];
+      break;
+    case Kind::k_reset:
+      if (occurrences > 0)
+        run_.counters[static_cast<std::size_t>(arg - 1)] =
+            sm_.counter_starts[static_cast<std::size_t>(arg - 1)];
+      break;
+    case Kind::spf_line:
+      if (replaced > 0)
+        advance_line_number(run_.spf_line, sm_.line_no_start_spf, sm_.line_no_increment_spf,
+                            sm_.line_no_max);
+      break;
+    case Kind::mpf_line:
+      if (replaced > 0)
+        advance_line_number(run_.mpf_line, sm_.line_no_start_mpf, sm_.line_no_increment_mpf,
+                            sm_.line_no_max);
+      break;
+    default:
+      break;
+  }
+}
+
+int Expander::expand(std::string& line) {
+  if (line.size() > static_cast<std::size_t>(kTemplateLineLength)) line.resize(kTemplateLineLength);
+  text_ = line;
+  TemplateLookup& lookup = run_.lookup;
+  const ParsedTemplateLine* parsed = nullptr;
+  ParsedTemplateLine fresh;
+  auto& cache = lookup.lines[static_cast<std::size_t>(std::clamp(block_kind_, 0, 10))];
+  if (lookup.frozen) {
+    const auto it = cache.find(text_);
+    if (it != cache.end()) parsed = &it->second;
+  }
+  if (!parsed) {
+    std::size_t i = text_.find("@@");
+    while (i != std::string_view::npos) {
+      const std::size_t j = text_.find("@@", i + 2);
+      if (j == std::string_view::npos) break;
+      const std::string_view name = text_.substr(i + 2, j - i - 2);
+      Token token;
+      if (!name.empty() && name.find_first_of("@ ") == std::string_view::npos &&
+          classify(name, token)) {
+        token.pos = static_cast<std::uint32_t>(i);
+        token.length = static_cast<std::uint32_t>(j + 2 - i);
+        fresh.tokens.push_back(token);
+        i = text_.find("@@", j + 2);
+      } else {
+        i = text_.find("@@", i + 1);
+      }
+    }
+    fresh.order.resize(fresh.tokens.size());
+    for (std::uint32_t t = 0; t < fresh.order.size(); ++t) fresh.order[t] = t;
+    std::stable_sort(fresh.order.begin(), fresh.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return fresh.tokens[a].order < fresh.tokens[b].order;
+    });
+    if (lookup.frozen)
+      parsed = &cache.emplace(line, std::move(fresh)).first->second;
+    else
+      parsed = &fresh;
+  }
+  if (parsed->tokens.empty()) return static_cast<int>(line.size());
+
+  tokens_.assign(parsed->tokens.begin(), parsed->tokens.end());
+  std::vector<std::string>& values = lookup.values;
+  std::vector<char>& replaced_flags = lookup.replaced;
+  values.resize(tokens_.size());
+  replaced_flags.assign(tokens_.size(), 0);
+  const auto& order = parsed->order;
+
+  long length = static_cast<long>(line.size());
+  for (std::size_t g = 0; g < order.size();) {
+    std::size_t end = g;
+    while (end < order.size() && tokens_[order[end]].order == tokens_[order[g]].order) ++end;
+    const Token& first = tokens_[order[g]];
+    current_ = &first;
+    std::string value = value_of(first);
+    int replaced = 0;
+    for (std::size_t t = g; t < end; ++t) {
+      const Token& token = tokens_[order[t]];
+      const long grown = length + static_cast<long>(value.size()) - static_cast<long>(token.length);
+      if (grown > kTemplateLineLength) {
+        session_.shell.log.write_line("WRITE_ERR SM_PRGLIN" +
+                                      std::string(text_.substr(token.pos, token.length)));
+        continue;
+      }
+      values[order[t]] = value;
+      replaced_flags[order[t]] = 1;
+      length = grown;
+      ++replaced;
+    }
+    after_group(kind_of(first), first.arg, static_cast<int>(end - g), replaced);
+    g = end;
+  }
+
+  std::string& out = lookup.out;
+  out.clear();
+  std::size_t at = 0;
+  for (std::size_t t = 0; t < tokens_.size(); ++t) {
+    if (!replaced_flags[t]) continue;
+    out.append(text_.substr(at, tokens_[t].pos - at));
+    out.append(values[t]);
+    at = tokens_[t].pos + tokens_[t].length;
+  }
+  out.append(text_.substr(at));
+  line.swap(out);
+  return static_cast<int>(line.size());
+}
+
+}  // namespace
+
+int expand_template_line(Session& session, std::string& line, int block_kind) {
+  PostRunState& run = session.post.run;
+  if (!run.lookup.frozen) {
+    freeze_template_lookup(session);
+    run.lookup.frozen = false;
+  }
+  Expander expander(session, block_kind);
+  return expander.expand(line);
+}
+
+void freeze_template_lookup(Session& session) {
+  TemplateLookup& lookup = session.post.run.lookup;
+  lookup.header_index.clear();
+  lookup.header_values.clear();
+  const PayoutState& payout = session.payout;
+  for (int i = 0; i < payout.reapay_count && i < kHeaderVarCapacity; ++i) {
+    const std::string& entry = payout.reapay_vars[static_cast<std::size_t>(i)];
+    const auto equals = entry.find('=');
+    if (entry.empty() || entry[0] != '$' || equals == std::string::npos || equals < 2) continue;
+    const std::string name = entry.substr(1, equals - 1);
+    if (lookup.header_index.count(name)) continue;
+    lookup.header_index.emplace(name, static_cast<int>(lookup.header_values.size()));
+    lookup.header_values.push_back(entry.substr(equals + 1));
+  }
+  lookup.config_variables.clear();
+  const SmRegistry& registry = session.post.sm_registry;
+  for (int i = 0; i < registry.ppvar_count && i < kMaxSmVariables; ++i) {
+    const std::string& name = registry.G_PPVAR[static_cast<std::size_t>(i)].name;
+    if (name.size() < 2) continue;
+    lookup.config_variables.emplace(name.substr(1), i);
+  }
+  for (auto& cache : lookup.lines) cache.clear();
+  lookup.frozen = true;
+}
+
+void thaw_template_lookup(Session& session) {
+  session.post.run.lookup.frozen = false;
+}
+
+}  // namespace wyndra

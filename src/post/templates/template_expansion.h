@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace wyndra {
+
+struct Session;
+
+inline constexpr int kTemplateLineLength = 512;
+
+// Puts the current values in place of the template fields ("@@NAME@@") of
+// one NC template line, in place, and returns the line's new length (below 1
+// when nothing is left of it). block_kind is the event code of the block the
+// line comes from (3 leaves the line-number fields for the main program).
+// Every field is replaced once: the texts put in are never searched for
+// fields again, so a header value or "$USER-DEF-n" text goes into the
+// program as it is. A text holding a control character is refused (logged,
+// and the field left empty). A replacement that would take the line past
+// 512 characters is not made and is logged as "WRITE_ERR SM_PRGLIN" with
+// the field. Fields that nothing knows stay as written.
+int expand_template_line(Session& session, std::string& line, int block_kind);
+
+// While the point loop runs, the header variables and the configuration's
+// names do not change: the run builds their lookup once (freeze) and lets
+// every line use it until it thaws it. Outside that window every line looks
+// them up afresh.
+void freeze_template_lookup(Session& session);
+void thaw_template_lookup(Session& session);
+
+}  // namespace wyndra

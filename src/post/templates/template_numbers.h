@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/edit_format.h"
+
+namespace wyndra {
+
+struct Session;
+
+// Edit formats compiled once per text, so that the point loop never compiles
+// a format again. A format that does not compile is remembered as such.
+class FormatCache {
+ public:
+  const EditFormat* get(std::string_view format);
+  void clear() {
+    formats_.clear();
+    last_text_.clear();
+    last_ = nullptr;
+  }
+
+ private:
+  std::map<std::string, std::optional<EditFormat>, std::less<>> formats_;
+  // The point loop asks for the same few formats over and over.
+  std::string last_text_;
+  const EditFormat* last_ = nullptr;
+};
+
+// The text a template field receives for a number: the value written with
+// the edit format into a 40-character field; a leading "." gains a "0"
+// (".5" -> "0.5", "-.5" -> "-0.5"); with "$KILL-WHITE-SPACE" 1 the leading
+// blanks go, otherwise the value stays right-aligned in its field. Trailing
+// blanks are always dropped. "mgrep_ERR1" when the value cannot be written.
+std::string replace_token_real(Session& session, double value, std::string_view format);
+std::string replace_token_int(Session& session, long long value, std::string_view format);
+
+}  // namespace wyndra

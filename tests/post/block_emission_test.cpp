@@ -1,0 +1,77 @@
+#include "post/templates/block_emission.h"
+
+#include <gtest/gtest.h>
+
+#include "post_fixture.h"
+
+namespace wyndra {
+namespace {
+
+class BlockEmission : public testing::PostFixture {
+ protected:
+  void configure(const std::string& blocks) {
+    ASSERT_EQ(read_config("Emission test\n$FORMAT-LINE-NO=(I3)\n" + blocks), 0);
+    NcUnits& units = session.post.run.units;
+    ASSERT_TRUE(units.sub_programs.create());
+    ASSERT_TRUE(units.main_program.create());
+    ASSERT_TRUE(units.start_positions.create());
+  }
+  static std::vector<std::string> lines(ScratchTextFile& file) {
+    std::vector<std::string> out;
+    file.rewind();
+    for (std::string line; file.read_line(line) == 1;) out.push_back(line);
+    std::fseek(file.stream(), 0, SEEK_END);
+    return out;
+  }
+  NcUnits& units = session.post.run.units;
+};
+
+TEST_F(BlockEmission, BlankLinesStayOneBlankAndEmptyFieldsDropTheirLine) {
+  configure(
+      "$BLOCK-SPF-MIDDLE=G01\n$BLOCK-SPF-MIDDLE=\n$BLOCK-SPF-MIDDLE=@@ANR08@@\n"
+      "$BLOCK-SPF-END=%\n");
+  SM_PRGLIN(session, 1);
+  SM_PRGLIN(session, 2);  // one line of one character: nothing
+  EXPECT_EQ(lines(units.sub_programs), (std::vector<std::string>{"G01", " "}));
+}
+
+TEST_F(BlockEmission, FirstSubProgramMarkersFollowThePayoutItem) {
+  configure("$BLOCK-SPF-START=A @@FIRST-SPF-ONLY@@\n$BLOCK-SPF-START=B @@FIRST-SPF-EXCLUDE@@\n");
+  for (int item : {0, 1, 2}) {
+    session.post.run.pay_item_index = item;
+    SM_PRGLIN(session, 4);
+  }
+  EXPECT_EQ(lines(units.sub_programs), (std::vector<std::string>{"A ", "B ", "A ", "B "}));
+}
+
+TEST_F(BlockEmission, TheMainProgramTakesInTheStartPositionsWithItsLineNumbers) {
+  configure(
+      "$LINE-NO-START-MPF=5\n"
+      "$BLOCK-START-POSN=N@@LINE-NUMBER-MPF@@ START @@PAY-FILE-NAME@@\n"
+      "$BLOCK-MAIN-PROGRAM=N@@LINE-NUMBER-MPF@@ MAIN\n"
+      "$BLOCK-MAIN-PROGRAM=@@BLOCK-START-POSN@@\n"
+      "$BLOCK-MAIN-PROGRAM= @@BLOCK-START-POSN@@\n");
+  session.post.run.mpf_line = 5;
+  session.payout.file.payout_file_name = "ONE.PAY";
+  SM_PRGLIN(session, 3);
+  session.payout.file.payout_file_name = "TWO.PAY";
+  SM_PRGLIN(session, 3);
+  EXPECT_EQ(lines(units.start_positions),
+            (std::vector<std::string>{"N@@LINE-NUMBER-MPF@@ START ONE.PAY",
+                                      "N@@LINE-NUMBER-MPF@@ START TWO.PAY"}));
+  SM_PRGLIN(session, 5);
+  // Only a marker in column 1 inserts; the other line stays a template line.
+  EXPECT_EQ(lines(units.main_program),
+            (std::vector<std::string>{"N  5 MAIN", "N  6 START ONE.PAY", "N  7 START TWO.PAY",
+                                      " @@BLOCK-START-POSN@@"}));
+}
+
+TEST_F(BlockEmission, AnUnknownEventIsRefused) {
+  configure("");
+  SM_PRGLIN(session, 11);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "invalid icase in SM_PRGLIN");
+}
+
+}  // namespace
+}  // namespace wyndra

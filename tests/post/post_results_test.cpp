@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../shell/started_program.h"
+#include "post/config/sm_text.h"
+#include "post/graphs/velocity_graph.h"
+#include "post/templates/user_prompts.h"
+#include "post_run_fixture.h"
+
+namespace wyndra {
+namespace {
+
+using platform::CanvasItem;
+using platform::rgb;
+
+class PostResults : public testing::PostRunFixture {
+ protected:
+  void type_answer(const std::string& text) {
+    host.dialog_host.queue([text](platform::Dialog& d) {
+      d.user_set_text(testing::kValueEntry, text);
+      d.user_click(platform::id_ok);
+    });
+  }
+  std::vector<const CanvasItem*> texts() {
+    std::vector<const CanvasItem*> out;
+    for (const auto& item : host.window.canvas().items())
+      if (item.kind == CanvasItem::Kind::text) out.push_back(&item);
+    return out;
+  }
+};
+
+TEST_F(PostResults, UserPromptsKeepTheirAnswersAsTyped) {
+  ASSERT_EQ(read_config("Prompts\n$USR-PRMT-ACTIVE-1=1\n$USR-PRMT-MSG-1=Batch number\n"
+                        "$USR-PRMT-TYPE-1=2\n$USR-PRMT-ACTIVE-2=2\n$USR-PRMT-ACTIVE-3=1\n"
+                        "$USR-PRMT-MSG-3=Tension\n$USR-PRMT-TYPE-3=1\n$USR-PRMT-ACTIVE-5=1\n"),
+            0);
+  session.post.sm.prompt_answers[1] = "kept";
+  type_answer("4.5");  // not an integer: asked again
+  type_answer("12");
+  type_answer("abc");      // not a real: asked again
+  type_answer("2.50 mm");  // the first item reads; the rest is kept
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+  ASSERT_EQ(ask_user_prompts(session), 0);
+  const auto& answers = session.post.sm.prompt_answers;
+  EXPECT_EQ(std::string(trim_right(answers[0])), "12");
+  EXPECT_EQ(answers[1], "kept");
+  EXPECT_EQ(std::string(trim_right(answers[2])), "2.50 mm");
+  EXPECT_EQ(std::string(trim_right(answers[4])), "");  // a cancelled text prompt
+  EXPECT_EQ(host.dialog_host.shown.size(), 5u);
+  const auto written = host.text.lines();
+  EXPECT_EQ(std::count(written.begin(), written.end(), "Invalid integer value"), 1);
+  EXPECT_EQ(std::count(written.begin(), written.end(), "Invalid real value"), 1);
+
+  // Cancel on a number prompt leaves the questions instead of asking forever.
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+  EXPECT_EQ(ask_user_prompts(session), -1);
+}
+
+TEST_F(PostResults, VelocityGraphDrawsEachAxisInItsColour) {
+  host.window.canvas().client_size = {800, 500};
+  VelocityScratch& scratch = session.post.feed.velocity_scratch;
+  scratch.open = true;
+  scratch.records = {{0.0, 1.0, {0.8, -0.5, 0, 0, 0, 0}},
+                     {1.0, 1.0, {0.4, 0.2, 0, 0, 0, 0}},
+                     {2.0, 1.0, {0.1, 0.1, 0, 0, 0, 0}}};
+  velocity_graph(session);
+  EXPECT_FALSE(scratch.open);
+  const auto& items = host.window.canvas().items();
+  std::vector<std::string> labels;
+  for (const auto* item : texts()) labels.push_back(item->text);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "  88.0%"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), " -55.0%"), labels.end());
+  EXPECT_EQ(labels.front(), "Velocity% / Circuit Time (T) Graph  T(max) =   2.00     MINUTES");
+  const platform::Colour colours[] = {rgb(255, 0, 0), rgb(0, 255, 0),   rgb(0, 0, 0),
+                                      rgb(0, 0, 255), rgb(255, 0, 255), rgb(0, 255, 255)};
+  for (const auto colour : colours)
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const CanvasItem& item) {
+      return item.kind == CanvasItem::Kind::polyline && item.pen == colour &&
+             item.points.size() >= 5;
+    }));
+  // Drawn in the top 40 % of the window.
+  for (const auto& item : items)
+    for (const auto& p : item.points) EXPECT_LE(p.y, 201);
+}
+
+TEST_F(PostResults, PositionSummaryShowsOutOfLimitAxesInRed) {
+  ASSERT_EQ(read_config("Limits\n$CHECK-LIMITS-AX-4=1\n$MAX-POS-AX-4=100\n$CHECK-LIMITS-AX-5=1\n"
+                        "$MAX-POS-AX-5=100\n"),
+            0);
+  host.window.canvas().client_size = {800, 500};
+  PositionSummary summary;
+  summary.axis_range = {0, 0, 0, 0, 0, 0, 10, 150, 50, 0, 0, 0};  // carriage beyond 100
+  summary.total_time = 12.5;
+  machine_position_summary(session, summary);
+  std::vector<std::string> red;
+  for (const auto* item : texts())
+    if (item->pen == rgb(255, 0, 0)) red.push_back(item->text);
+  ASSERT_EQ(red.size(), 1u);
+  EXPECT_TRUE(red[0].starts_with("CARRIAGE"));
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Axis data in red outside limits");
+  const auto all = texts();
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const CanvasItem* item) {
+    return item->text == "Total winding time is      12.50MINUTES";
+  }));
+}
+
+TEST(PostMenuCommand, RunsTheWholeChainInTheMainWindow) {
+  testing::StartedProgram program({}, [](const testing::ScratchFolder& folder) {
+    testing::ScratchFolder::write(folder / "default.sm", testing::gcode_machine());
+  });
+  ASSERT_EQ(program.start_status, 0);
+  const auto folder = program.folder.path();
+  std::filesystem::current_path(folder);
+  testing::ScratchFolder::write(folder / "TUBE.MND", testing::kTubeMandrel);
+  testing::ScratchFolder::write(folder / "HELIX.PAY", testing::Helix{}.text());
+  program.host.files.queue((folder / "HELIX.PAY").string());
+  program.host.files.queue((folder / "HELIX.PRG").string());
+  auto& dialogs = program.host.dialog_host;
+  dialogs.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });  // datum as shown
+  dialogs.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });     // feed rates
+  dialogs.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });  // feed summary
+  dialogs.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+  program.clear_output();
+  program.procedure.on_command(407);  // machine type 5
+  EXPECT_TRUE(dialogs.faults.empty());
+  EXPECT_EQ(dialogs.shown, (std::vector<int>{108, 135, 201, 109}));
+  const std::string nc = testing::ScratchFolder::read(folder / "HELIX.PRG");
+  EXPECT_TRUE(nc.starts_with("%\n(GCODE)\nO0008\nG91 G01 A"));
+  EXPECT_TRUE(nc.ends_with("M30\n%\n"));
+  EXPECT_EQ(program.session.graphics.display_mode, 5);
+  EXPECT_FALSE(program.host.window.canvas().items().empty());
+}
+
+}  // namespace
+}  // namespace wyndra

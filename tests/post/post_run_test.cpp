@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "post/kinematics/kinematics_math.h"
+#include "post_run_fixture.h"
+
+namespace wyndra {
+namespace {
+
+using testing::Helix;
+using testing::NcWord;
+using testing::parse_nc_line;
+
+class PostRun : public testing::PostRunFixture {};
+
+std::map<char, double> words_of(const std::vector<NcWord>& words) {
+  std::map<char, double> out;
+  for (const NcWord& w : words) out[w.letter] = w.value;
+  return out;
+}
+
+TEST_F(PostRun, IncrementsSumBackToThePayoutEye) {
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  const Helix helix;
+  write("HELIX.PAY", helix.text());
+  answer_run("HELIX.PAY", "HELIX.PRG", 3.0);
+  run(5);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  ASSERT_EQ(session.post.run.output_file_list, std::vector<std::string>{"HELIX.PRG"});
+
+  // Sub program first (mode 0): its moves, then the main program's start.
+  std::vector<std::map<char, double>> moves;
+  std::map<char, double> start;
+  for (const std::string& line : lines_of("HELIX.PRG")) {
+    const auto words = parse_nc_line(line);
+    ASSERT_TRUE(words) << line;
+    const auto w = words_of(*words);
+    if (line.starts_with("G90"))
+      start = w;
+    else if (w.count('A'))
+      moves.push_back(w);
+  }
+  ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
+  ASSERT_FALSE(start.empty());
+
+  // Undo the axis factors and offsets, then the mandrel turn.
+  const double f1 = 2.0 * 57.29577951308232;
+  const double theta0 = -std::atan2(helix.eye(0)[2], helix.eye(0)[1]);
+  std::map<char, double> at = start;
+  const auto eye_of = [&](const std::map<char, double>& p) {
+    const double theta = theta0 + (p.at('A') - 10.0) / f1;
+    const Vec3 turned{(p.at('X') - 100.0) - 3.0, (p.at('Y') + 20.0) - 10.0, p.at('Z') - 5.0};
+    return kinematics::rotate_about_x(turned, -theta);
+  };
+  for (int i = 0; i < helix.points; ++i) {
+    if (i > 0)
+      for (const char axis : {'A', 'X', 'Y', 'Z', 'B', 'C'})
+        at[axis] += moves[static_cast<std::size_t>(i - 1)].at(axis);
+    const Vec3 eye = eye_of(at);
+    const Vec3 expected = helix.eye(i);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(eye[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 2e-3)
+          << "point " << i;
+  }
+  // The mandrel ends one net rotation (in degrees, geared) after its start.
+  const double net = (helix.points - 1) * helix.dphi * f1;
+  EXPECT_NEAR(at.at('A') - start.at('A'), net, 1e-3);
+  for (const auto& move : moves) EXPECT_GT(move.at('F'), 0);
+}
+
+TEST_F(PostRun, AReversalSplitNeverTurnsTheMandrelBack) {
+  ASSERT_EQ(read_config(testing::gcode_machine("$AXIS-REVERSE-NC-MOD=1\n")), 0);
+  Helix helix;
+  helix.points = 12;
+  helix.dphi = -0.15;  // the mandrel turns the negative way
+  helix.turn_at = 6;   // and the carriage comes back
+  write("HELIX.PAY", helix.text());
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  int mandrel_only = 0;
+  for (const std::string& line : lines_of("HELIX.PRG")) {
+    if (!line.starts_with("G01") && !line.starts_with("G91")) continue;
+    const auto w = words_of(*parse_nc_line(line));
+    EXPECT_LT(w.at('A'), 0) << line;
+    if (w.at('A') == -1 && w.at('X') == 0) ++mandrel_only;
+  }
+  EXPECT_EQ(mandrel_only, 1);
+}
+
+TEST_F(PostRun, AnUnreadablePointEndsTheRunWithoutAProgram) {
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  std::string text = Helix{}.text();
+  const auto at = text.find('\n', text.size() / 2);
+  text.insert(at + 1, "  12.5 not-a-number 3.0 0.1 0.2 0.3\n");
+  write("HELIX.PAY", text);
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_TRUE(
+      host.dialog_host.boxes.back().text.starts_with("Error reading payout file line number"));
+  EXPECT_TRUE(session.post.run.output_file_list.empty());
+  EXPECT_EQ(std::count(host.dialog_host.shown.begin(), host.dialog_host.shown.end(), 109), 0);
+  EXPECT_EQ(read_text(path("HELIX.PRG")).find("M30"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "post_run_fixture.h"
+
+namespace wyndra {
+namespace {
+
+using testing::Helix;
+
+// Sub and main programs of small windings, so that every file of a layout
+// can be read as a whole.
+std::string layout_machine(int mode, const std::string& settings = {}) {
+  return "Layout test machine\n"
+         "$CONFIG=LAYOUT\n"
+         "$MPF-FIRST-IN-NC=" +
+         std::to_string(mode) + "\n" + settings +
+         "$ASK-MPF-NUMBER=0\n"
+         "$DEFAULT-MPF-NUMBER=7\n"
+         "$ASK-FOR-PAYOUT-EYE-LEN=0\n"
+         "$KILL-WHITE-SPACE=1\n"
+         "$FEED-DEFAULT-WIND=5000\n"
+         "$FORMAT-LINE-NO=(I4)\n"
+         "$LINE-NO-START-SPF=10\n"
+         "$LINE-NO-INCREMENT-SPF=10\n"
+         "$LINE-NO-START-MPF=1\n"
+         "$FORMAT-AXIS-1=(F9.2)\n"
+         "$FORMAT-AXIS-4=(F9.2)\n"
+         "$BLOCK-NC-TOP=%\n"
+         "$BLOCK-MAIN-PROGRAM=O@@MPF-NAME@@ (@@NO-PAYOUT-FILES@@ FILES @@TOTAL-NO-PASSES@@ "
+         "PASSES)\n"
+         "$BLOCK-MAIN-PROGRAM=@@BLOCK-START-POSN@@\n"
+         "$BLOCK-START-POSN=N@@LINE-NUMBER-MPF@@ G90 A@@SPOS-1@@ X@@SPOS-4@@\n"
+         "$BLOCK-START-POSN=N@@LINE-NUMBER-MPF@@ M98 P@@SPF-NAME@@ L@@NO-LAYER-REPEATS@@\n"
+         "$BLOCK-SPF-START=O@@SPF-NAME@@ (@@PAY-FILE-NAME@@ FROM LINE @@SPF-FIRST-LINE-NO@@)\n"
+         "$BLOCK-SPF-START=N@@LINE-NUMBER-SPF@@ G91 A@@AX-INC-1@@ X@@AX-INC-4@@\n"
+         "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ A@@AX-INC-1@@ X@@AX-INC-4@@\n"
+         "$BLOCK-SPF-END=N@@LINE-NUMBER-SPF@@ A@@AX-INC-1@@ X@@AX-INC-4@@\n"
+         "$BLOCK-SPF-END=M99\n"
+         "$BLOCK-NC-BOT=M30\n"
+         "$BLOCK-NC-BOT=\n"
+         "$BLOCK-NC-BOT=%\n";
+}
+
+class ProgramAssembly : public testing::PostRunFixture {
+ protected:
+  // Two payout files and a control file listing A, B, A.
+  void write_control_run() {
+    Helix a;
+    a.points = 4;
+    Helix b = a;
+    b.dphi = -0.2;
+    b.pitch = -3;
+    b.passes = 2;
+    write("HOOPA.PAY", a.text());
+    write("HOOPB.PAY", b.text());
+    write("WIND.CTL", "3\n 1\nHOOPA.PAY\n 2\n  HOOPB.PAY\n 1\nHOOPA.PAY\n");
+  }
+  // Every file the run left beside its inputs, by name.
+  std::map<std::string, std::string> outputs() const {
+    static const std::set<std::string> inputs{"HOOPA.PAY", "HOOPB.PAY",  "WIND.CTL", "TUBE.MND",
+                                              "config.sm", "wyndra.log", "WIND.PAY"};
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path("")))
+      if (!inputs.count(entry.path().filename().string()))
+        files[entry.path().filename().string()] = read_text(entry.path().string());
+    return files;
+  }
+  // Compares with the golden files of the folder (rewritten when
+  // WYNDRA_UPDATE_GOLDEN is set).
+  void expect_golden(const std::string& folder, const std::map<std::string, std::string>& files) {
+    const std::filesystem::path golden =
+        std::string(WYNDRA_TEST_DATA_DIR) + "/post/assembly/" + folder;
+    if (std::getenv("WYNDRA_UPDATE_GOLDEN")) {
+      std::filesystem::remove_all(golden);
+      std::filesystem::create_directories(golden);
+      for (const auto& [name, text] : files) {
+        std::ofstream out(golden / name, std::ios::binary);
+        out << text;
+      }
+    }
+    std::map<std::string, std::string> expected;
+    for (const auto& entry : std::filesystem::directory_iterator(golden))
+      expected[entry.path().filename().string()] = read_text(entry.path().string());
+    EXPECT_EQ(files, expected) << folder;
+  }
+};
+
+TEST_F(ProgramAssembly, ControlFileLayoutsMatchTheirGoldenFiles) {
+  for (int mode = 0; mode <= 4; ++mode) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    for (const auto& [name, text] : outputs()) std::filesystem::remove(path(name));
+    ASSERT_EQ(read_config(layout_machine(mode)), 0);
+    write_control_run();
+    answer_run("WIND.CTL", "WIND.PRG", 0.0);
+    run(5);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+    const PostRunState& state = session.post.run;
+    ASSERT_EQ(state.items.size(), 3u);
+    // A, B, A: the third item calls A's sub program, the counter stays at 9.
+    EXPECT_EQ(state.items[0].spf_number, 8);
+    EXPECT_EQ(state.items[1].spf_number, 9);
+    EXPECT_EQ(state.items[2].spf_number, 8);
+    EXPECT_EQ(state.items[2].repeated, 1);
+    EXPECT_EQ(state.spf_counter, 9);
+    expect_golden("mode" + std::to_string(mode), outputs());
+  }
+}
+
+TEST_F(ProgramAssembly, TheMainProgramNeverReplacesASubProgramOfTheRun) {
+  // Mode 4 names the main program with the sub-program extension; a sub
+  // program named after the payout file then has the very same name.
+  ASSERT_EQ(read_config(layout_machine(4, "$SPF-NAMED-AS-PAYFILE=1\n")), 0);
+  Helix helix;
+  helix.points = 4;
+  write("WIND.PAY", helix.text());
+  answer_run("WIND.PAY", "WIND.PRG", 0.0);
+  run(5);
+  EXPECT_EQ(session.post.run.output_file_list, (std::vector<std::string>{"WIND.SPF", "WIND.PRG"}));
+  EXPECT_NE(read_text(path("WIND.SPF")).find("OWIND (WIND.PAY"), std::string::npos);
+  EXPECT_NE(read_text(path("WIND.PRG")).find("M98 PWIND"), std::string::npos);
+}
+
+TEST_F(ProgramAssembly, AProgramThatKeepsItsNameIsOfferedToTheEditor) {
+  ASSERT_EQ(read_config(layout_machine(1, "$MPF-FILE-EXT=prg\n")), 0);
+  host.sys.env["VISUAL"] = "myedit -w";
+  Helix helix;
+  helix.points = 3;
+  write("WIND.PAY", helix.text());
+  answer_run("WIND.PAY", "WIND.PRG", 0.0, testing::kYesButton);
+  run(5);
+  ASSERT_TRUE(exists("WIND.PRG"));
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  EXPECT_EQ(host.process_host.started[0], (std::vector<std::string>{"myedit", "-w", "WIND.PRG"}));
+}
+
+}  // namespace
+}  // namespace wyndra

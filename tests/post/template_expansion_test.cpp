@@ -1,0 +1,122 @@
+#include "post/templates/template_expansion.h"
+
+#include <gtest/gtest.h>
+
+#include "payout/header_variables.h"
+#include "post/templates/block_emission.h"
+#include "post_fixture.h"
+
+namespace wyndra {
+namespace {
+
+class TemplateExpansion : public testing::PostFixture {
+ protected:
+  TemplateExpansion() {
+    EXPECT_EQ(read_config("Expansion test\n"
+                          "$FORMAT-FEED=(F15.4)\n"
+                          "$FORMAT-LINE-NO=(I4)\n"
+                          "$LINE-NO-START-SPF=10\n"
+                          "$LINE-NO-INCREMENT-SPF=10\n"
+                          "$LINE-NO-MAX=30\n"
+                          "$K1-STEP=5\n"
+                          "$K2-START=3\n"
+                          "$FORMAT-AXIS-1=(F8.2)\n"
+                          "$FORMAT-AXIS-4=(F8.3)\n"
+                          "$TENSION-VALUE-1=0.5\n"
+                          "$NEG-POS-BRACKETS-AX-2=1\n"
+                          "$USER-DEF-1=@@DATE@@ shift 1\n"),
+              0);
+    session.post.run.spf_line = 10;
+    session.post.run.required_axes.fill(1);
+  }
+  std::string expand(std::string line, int block = 1) {
+    expand_template_line(session, line, block);
+    return line;
+  }
+  SmValues& sm = session.post.sm;
+  PostRunState& run = session.post.run;
+  FeedState& feed = session.post.feed;
+};
+
+TEST_F(TemplateExpansion, NumbersFollowTheirFormatsAndTheWhiteSpaceSwitch) {
+  feed.nc_feed = 1500;
+  EXPECT_EQ(expand("F@@FEED@@"), "F      1500.0000");
+  sm.kill_white_space = 1;
+  EXPECT_EQ(expand("F@@FEED@@"), "F1500.0000");
+  // Configuration values: reals without a leading zero, integers plain.
+  EXPECT_EQ(expand("T@@TENSION-VALUE-1@@ S@@K1-STEP@@"), "T.500 S5");
+  // An axis increment below 0.001 is empty; the unsigned form drops the sign.
+  feed.axis_increments = {0, 0.0004, 0, 0, 0, 0};
+  EXPECT_EQ(expand("X@@AX-INC-4@@"), "X");
+  feed.axis_increments = {0, -12.5, 0, 0, 0, 0};
+  EXPECT_EQ(expand("X@@AX-INC-4U@@"), "X12.500");
+  // Positions reduced into one turn; the eye roll in brackets.
+  run.last_output_values = {-30, 0, 0, 0, 0, 0};
+  feed.axis_increments = {};
+  EXPECT_EQ(expand("A@@MODPOS-1@@"), "A330.00");
+  run.last_output_values[0] = 720;
+  EXPECT_EQ(expand("A@@MODPOS-1@@"), "A0.00");
+  run.last_output_values[4] = -5;
+  EXPECT_EQ(expand("B@@POS-2@@"), "B(-5.0000)");
+}
+
+TEST_F(TemplateExpansion, CountersAndLineNumbersAdvanceOncePerLine) {
+  sm.kill_white_space = 1;
+  EXPECT_EQ(expand("R=@@K1-VALUE@@ @@K1++@@ @@K1++@@"), "R=10  ");
+  std::string reset = "@@K2-RESET@@";
+  EXPECT_LT(expand_template_line(session, reset, 1), 1);
+  EXPECT_EQ(run.counters[1], 3);
+  EXPECT_EQ(expand("N@@LINE-NUMBER-SPF@@ N@@LINE-NUMBER-SPF@@"), "N10 N10");
+  EXPECT_EQ(expand("N@@LINE-NUMBER-SPF@@"), "N20");
+  EXPECT_EQ(expand("N@@LINE-NUMBER-SPF@@"), "N30");
+  EXPECT_EQ(expand("N@@LINE-NUMBER-SPF++@@"), "N10");  // past the maximum: back to the start
+  // The start-position block keeps its line numbers for the main program.
+  EXPECT_EQ(expand("N@@LINE-NUMBER-SPF@@", 3), "N@@LINE-NUMBER-SPF@@");
+}
+
+TEST_F(TemplateExpansion, TextsFromFilesAndTheConfigurationGoInLiterally) {
+  store_header_line(session, "$ABC=@@ABC@@", 1);
+  store_header_line(session, "$OPERATOR=@@DATE@@ and @@FEED@@", 1);
+  store_header_line(session, std::string("$BAD=one\x07two"), 1);
+  EXPECT_EQ(expand("@@ABC@@|@@OPERATOR@@|@@USER-DEF-1@@"),
+            "@@ABC@@|@@DATE@@ and @@FEED@@|@@DATE@@ shift 1");
+  EXPECT_EQ(expand("[@@BAD@@]"), "[]");
+  bool refused = false;
+  for (const auto& line : log_lines())
+    refused |= line.find("control character in @@BAD@@") != std::string::npos;
+  EXPECT_TRUE(refused);
+  // A field nothing knows stays as written.
+  EXPECT_EQ(expand("@@NOT-A-FIELD@@ @@$NO-SUBS@@"), "@@NOT-A-FIELD@@ @@$NO-SUBS@@");
+}
+
+TEST_F(TemplateExpansion, ALineNeverGrowsPast512) {
+  std::string line(502, 'x');
+  line += "@@DATE@@";
+  EXPECT_EQ(expand_template_line(session, line, 1), 510);
+  EXPECT_TRUE(line.ends_with("@@DATE@@"));
+  bool logged = false;
+  for (const auto& l : log_lines()) logged |= l == "WRITE_ERR SM_PRGLIN@@DATE@@";
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(TemplateExpansion, AxisLabelsShowOnlyForAxesThatMove) {
+  sm.kill_white_space = 1;
+  feed.axis_increments = {0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(expand("@@LAB-AX-5@@"), "");
+  EXPECT_EQ(expand("@@LAB-AX-5@@", 3), "Y");
+  EXPECT_EQ(expand("@@LAB-AX-5@@@@POS-5@@"), "Y0.0000");
+  sm.axis_present[2] = 0;  // cross-feed
+  EXPECT_EQ(expand("@@LAB-AX-5@@", 3), "");
+}
+
+TEST(WhiteSpaceSqueeze, LeavesSingleBlanksBetweenWords) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  G01   X1  ", "G01 X1"}, {"   ", " "}, {"A", "A"}, {"A B", "A B"}};
+  for (auto [in, out] : cases) {
+    squeeze_white_space(in);
+    EXPECT_EQ(in, out);
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
