@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,21 @@ namespace wyndra::testing {
 // put back, afterwards.
 class PostFixture : public ::testing::Test {
  protected:
+  // Every value text and block line by key, in registry order.
+  std::multimap<std::string, std::string> loaded_settings() const {
+    std::multimap<std::string, std::string> loaded;
+    const auto& registry = session.post.sm_registry;
+    for (int i = 0; i < registry.ppvar_count; ++i)
+      loaded.emplace(registry.G_PPVAR[i].name, registry.G_PPVAR[i].value_text);
+    for (int g = 0; g < registry.axis_family_count; ++g)
+      for (const auto& member : registry.axis_families[g].members)
+        loaded.emplace(member.name, member.value_text);
+    for (int b = 1; b < registry.block_count; ++b)
+      for (const auto& line : registry.blocks[b].lines)
+        loaded.emplace(registry.blocks[b].name, line);
+    return loaded;
+  }
+
   PostFixture() : saved_cwd_(std::filesystem::current_path()) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::filesystem::temp_directory_path() /

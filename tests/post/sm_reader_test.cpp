@@ -34,21 +34,6 @@ std::vector<std::pair<std::string, std::string>> settings_of(const std::string& 
 
 class SmReader : public PostFixture {
  protected:
-  // Every value text and block line by key, in registry order.
-  std::multimap<std::string, std::string> loaded_settings() const {
-    std::multimap<std::string, std::string> loaded;
-    const auto& registry = session.post.sm_registry;
-    for (int i = 0; i < registry.ppvar_count; ++i)
-      loaded.emplace(registry.G_PPVAR[i].name, registry.G_PPVAR[i].value_text);
-    for (int g = 0; g < registry.axis_family_count; ++g)
-      for (const auto& member : registry.axis_families[g].members)
-        loaded.emplace(member.name, member.value_text);
-    for (int b = 1; b < registry.block_count; ++b)
-      for (const auto& line : registry.blocks[b].lines)
-        loaded.emplace(registry.blocks[b].name, line);
-    return loaded;
-  }
-
   // The log lines after the banner and before the closing entry.
   std::vector<std::string> diagnostics() const {
     const auto lines = log_lines();

@@ -24,20 +24,6 @@ constexpr int kNo = 2;
 
 class SmViewer : public PostFixture {
  protected:
-  std::multimap<std::string, std::string> loaded_settings() const {
-    std::multimap<std::string, std::string> loaded;
-    const auto& registry = session.post.sm_registry;
-    for (int i = 0; i < registry.ppvar_count; ++i)
-      loaded.emplace(registry.G_PPVAR[i].name, registry.G_PPVAR[i].value_text);
-    for (int g = 0; g < registry.axis_family_count; ++g)
-      for (const auto& member : registry.axis_families[g].members)
-        loaded.emplace(member.name, member.value_text);
-    for (int b = 1; b < registry.block_count; ++b)
-      for (const auto& line : registry.blocks[b].lines)
-        loaded.emplace(registry.blocks[b].name, line);
-    return loaded;
-  }
-
   static int row_of(const Dialog& d, int list, const std::string& start) {
     const auto& items = d.at(list).items;
     for (std::size_t r = 0; r < items.size(); ++r)
