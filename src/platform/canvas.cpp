@@ -63,6 +63,7 @@ void Canvas::line_to(double x, double y) {
   }
   items_.back().points.push_back(p);
   current_ = p;
+  drawn();
 }
 
 void Canvas::polyline(const std::vector<double>& xy) {
@@ -73,27 +74,27 @@ void Canvas::polyline(const std::vector<double>& xy) {
 }
 
 void Canvas::polygon(const std::vector<double>& xy, bool filled) {
-  CanvasItem item;
-  item.kind = CanvasItem::Kind::polygon;
-  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) item.points.push_back(to_device(xy[i], xy[i + 1]));
-  item.pen = pen_;
-  item.pen_width = pen_width_;
-  item.filled = filled;
-  item.fill = brush_;
-  items_.push_back(std::move(item));
-  path_open_ = false;
+  std::vector<Point> points;
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) points.push_back(to_device(xy[i], xy[i + 1]));
+  add_shape(CanvasItem::Kind::polygon, std::move(points), filled);
 }
 
 void Canvas::rectangle(double x1, double y1, double x2, double y2, bool filled) {
+  add_shape(CanvasItem::Kind::rectangle, {to_device(x1, y1), to_device(x2, y2)}, filled);
+}
+
+// Shapes take the selected pen and brush; they end any open line path.
+void Canvas::add_shape(CanvasItem::Kind kind, std::vector<Point> points, bool filled) {
   CanvasItem item;
-  item.kind = CanvasItem::Kind::rectangle;
-  item.points = {to_device(x1, y1), to_device(x2, y2)};
+  item.kind = kind;
+  item.points = std::move(points);
   item.pen = pen_;
   item.pen_width = pen_width_;
   item.filled = filled;
   item.fill = brush_;
   items_.push_back(std::move(item));
   path_open_ = false;
+  drawn();
 }
 
 void Canvas::marker(double x, double y, int half, Colour colour, bool filled) {
@@ -106,6 +107,7 @@ void Canvas::marker(double x, double y, int half, Colour colour, bool filled) {
   item.fill = colour;
   items_.push_back(std::move(item));
   path_open_ = false;
+  drawn();
 }
 
 void Canvas::text_out(double x, double y, std::string text) {
@@ -116,11 +118,13 @@ void Canvas::text_out(double x, double y, std::string text) {
   item.text = std::move(text);
   items_.push_back(std::move(item));
   path_open_ = false;
+  drawn();
 }
 
 void Canvas::clear() {
   items_.clear();
   path_open_ = false;
+  drawn();
 }
 
 void Canvas::invalidate() {

@@ -66,10 +66,18 @@ class Canvas {
   // Asks the host to show the drawing again.
   void invalidate();
   std::function<void()> on_invalidate;
+  // Called when an item was added or the drawing cleared, so that a host
+  // shows drawing made outside paint.
+  std::function<void()> on_drawn;
 
   Size client_size;  // kept up to date by the host
 
  private:
+  void add_shape(CanvasItem::Kind kind, std::vector<Point> points, bool filled);
+  void drawn() {
+    if (on_drawn) on_drawn();
+  }
+
   double win_org_x_ = 0, win_org_y_ = 0, win_ext_x_ = 1, win_ext_y_ = 1;
   int vp_org_x_ = 0, vp_org_y_ = 0, vp_ext_x_ = 1, vp_ext_y_ = 1;
   Colour pen_ = 0;
