@@ -3,7 +3,9 @@
 
 namespace wyndra {
 
-void mandrel_xr_entry(Session& session, int) { report_unavailable(session, "The X,R mandrel editor"); }
+void mandrel_xr_entry(Session& session, int) {
+  report_unavailable(session, "The X,R mandrel editor");
+}
 
 void EXTDXF(Session& session, int, int& status) {
   status = report_unavailable(session, "Convert DXF File");
@@ -13,8 +15,7 @@ void stl_import(Session& session, int, int& status) {
   status = report_unavailable(session, "convert STL file to MND");
 }
 
-void iges_point_import(Session& session, const std::string&, const std::string&, int,
-                       int& status) {
+void iges_point_import(Session& session, const std::string&, const std::string&, int, int& status) {
   status = report_unavailable(session, "IGES import");
 }
 

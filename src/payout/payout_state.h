@@ -19,8 +19,8 @@ struct PayoutState {
   std::array<std::string, kHeaderVarCapacity> reapay_vars;
   int reapay_count = 0;
   int header_var_add_flag = 0;  // 1 = read_pay_vars stores the lines it reads
-  EmitterState emitter;  // the payout point emitter
-  PayoutFileState file;  // the payout file being written, read or streamed
+  EmitterState emitter;         // the payout point emitter
+  PayoutFileState file;         // the payout file being written, read or streamed
   int payout_type = 0;          // the current payout type ID ("$PAY-TYPE")
 };
 

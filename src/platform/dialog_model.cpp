@@ -36,7 +36,9 @@ Control& Dialog::at(int id) {
                           std::to_string(id));
 }
 
-const Control& Dialog::at(int id) const { return const_cast<Dialog*>(this)->at(id); }
+const Control& Dialog::at(int id) const {
+  return const_cast<Dialog*>(this)->at(id);
+}
 
 void Dialog::changed(int id) {
   if (on_changed) on_changed(id);

@@ -44,7 +44,9 @@ MenuItem& MenuBar::add_popup(std::string caption) {
   return popups_.back();
 }
 
-MenuItem* MenuBar::find(int command) { return find_in(popups_, command); }
+MenuItem* MenuBar::find(int command) {
+  return find_in(popups_, command);
+}
 
 const MenuItem* MenuBar::find(int command) const {
   return find_in(const_cast<std::vector<MenuItem>&>(popups_), command);
@@ -65,7 +67,9 @@ void MenuBar::set_popup_enabled(std::size_t position, bool enabled) {
   if (position < popups_.size()) popups_[position].enabled = enabled;
 }
 
-bool MenuBar::remove(int command) { return remove_in(popups_, command); }
+bool MenuBar::remove(int command) {
+  return remove_in(popups_, command);
+}
 
 MenuItem& append_item(MenuItem& popup, int command, std::string caption) {
   MenuItem item;

@@ -7,7 +7,7 @@ namespace wyndra::platform {
 
 // One entry of a menu: a command item, a separator, or a popup with items.
 struct MenuItem {
-  int command = 0;  // 0 for separators and popups
+  int command = 0;      // 0 for separators and popups
   std::string caption;  // UTF-8; '&' marks the mnemonic
   bool enabled = true;
   bool separator = false;

@@ -8,7 +8,9 @@
 
 namespace wyndra {
 
-LogFile::~LogFile() { close(); }
+LogFile::~LogFile() {
+  close();
+}
 
 bool LogFile::open(const std::string& path) {
   close();

@@ -114,7 +114,8 @@ void console_write_msg(Session& session, int n) {
   std::u16string text = get_message_text(session, n);
   text.resize(kFieldWidth, u'\0');
   const auto& lengths = session.shell.catalogue.message_lengths;
-  const int length = n < static_cast<int>(lengths.size()) ? lengths[static_cast<std::size_t>(n)] : 0;
+  const int length =
+      n < static_cast<int>(lengths.size()) ? lengths[static_cast<std::size_t>(n)] : 0;
   if (length > 0) text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), kFieldWidth));
   write_unit_line(session, std::move(text));
 }
@@ -137,13 +138,17 @@ std::string fill_xxx_real(std::string_view text, std::string_view format, double
   return fill_xxx(text, format, value);
 }
 
-std::string int_to_cstring(int value, std::string_view format) { return to_cstring(value, format); }
+std::string int_to_cstring(int value, std::string_view format) {
+  return to_cstring(value, format);
+}
 
 std::string real_to_cstring(double value, std::string_view format) {
   return to_cstring(value, format);
 }
 
-void set_os_error(Session& session, int error_code) { session.shell.pending_os_error = error_code; }
+void set_os_error(Session& session, int error_code) {
+  session.shell.pending_os_error = error_code;
+}
 
 void cc_GetLastError(Session& session) {
   const int code = session.shell.pending_os_error;
@@ -157,7 +162,8 @@ void cc_GetLastError(Session& session) {
 }
 
 void os_delete_file(Session&, std::string_view name, int n, int& status) {
-  const std::size_t count = std::min<std::size_t>(n < 0 ? 0 : static_cast<std::size_t>(n), name.size());
+  const std::size_t count =
+      std::min<std::size_t>(n < 0 ? 0 : static_cast<std::size_t>(n), name.size());
   const std::string path(name.substr(0, count));
   status = 0;
   struct stat info {};
@@ -170,8 +176,7 @@ void os_delete_file(Session&, std::string_view name, int n, int& status) {
   if (::unlink(path.c_str()) != 0 && (errno == EACCES || errno == EPERM)) status = -1;
 }
 
-void os_copy_file(Session& session, std::string_view source, std::string_view target,
-                  int& status) {
+void os_copy_file(Session& session, std::string_view source, std::string_view target, int& status) {
   std::error_code ec;
   std::filesystem::copy_file(std::string(trim_trailing_blanks(source)),
                              std::string(trim_trailing_blanks(target)),

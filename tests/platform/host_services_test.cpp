@@ -16,8 +16,7 @@ namespace wyndra::platform {
 namespace {
 
 std::filesystem::path temp_dir() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("wyndra_host_" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() / ("wyndra_host_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -88,7 +87,8 @@ TEST(TextEncoding, RoundTripsLatin1Utf8AndUtf16) {
   const std::string utf8 = latin1_to_utf8(latin1);
   EXPECT_EQ(utf8, "Ma\xc3\x9f 25\xc2\xb0");
   EXPECT_EQ(utf8_to_latin1(utf8), latin1);
-  EXPECT_EQ(utf16_to_utf8(utf8_to_utf16("\xe2\x82\xac \xf0\x9f\x98\x80")), "\xe2\x82\xac \xf0\x9f\x98\x80");
+  EXPECT_EQ(utf16_to_utf8(utf8_to_utf16("\xe2\x82\xac \xf0\x9f\x98\x80")),
+            "\xe2\x82\xac \xf0\x9f\x98\x80");
   EXPECT_EQ(utf16_to_latin1(u"\u20ac1"), "?1");
   EXPECT_EQ(utf8_to_latin1("\xe2\x82"), "??");  // truncated sequence
 }
@@ -146,8 +146,7 @@ TEST(LogFile, SecondOpenOfTheSameLogFails) {
 TEST(Processes, StartsByArgumentVectorWithoutAShell) {
   // A shell would expand the $ and split at ';'; here they are literal text.
   const auto out = (temp_dir() / "args.txt").string();
-  EXPECT_EQ(spawn_process({"sh", "-c", "printf '%s' \"$0\" > \"$1\"", "a;b $HOME", out}, true),
-            0);
+  EXPECT_EQ(spawn_process({"sh", "-c", "printf '%s' \"$0\" > \"$1\"", "a;b $HOME", out}, true), 0);
   std::ifstream in(out);
   std::string text;
   std::getline(in, text);

@@ -115,8 +115,12 @@ TEST(QtDialogs, PlacedControlsUseDialogUnitsAndThePlacementIsKept) {
   Dialog dialog(130, "Placed");
   dialog.add({.id = 10, .kind = ControlKind::label, .caption = "Radius", .place = {7, 9, 57, 17}});
   dialog.add({.id = 11, .kind = ControlKind::edit, .place = {60, 7, 120, 21}});
-  dialog.add({.id = 12, .kind = ControlKind::group_box, .caption = "Frame", .place = {4, 0, 130, 30}});
-  dialog.add({.id = id_ok, .kind = ControlKind::default_button, .caption = "OK", .place = {70, 40, 120, 54}});
+  dialog.add(
+      {.id = 12, .kind = ControlKind::group_box, .caption = "Frame", .place = {4, 0, 130, 30}});
+  dialog.add({.id = id_ok,
+              .kind = ControlKind::default_button,
+              .caption = "OK",
+              .place = {70, 40, 120, 54}});
   dialog.on_command = [](Dialog& d, int id, int) {
     if (id == id_ok) d.end(id_ok);
   };
@@ -127,7 +131,8 @@ TEST(QtDialogs, PlacedControlsUseDialogUnitsAndThePlacementIsKept) {
     auto* edit = widget<QLineEdit>(w, 11);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->geometry(), QRect(units.x(60), units.y(7), units.x(60), units.y(14)));
-    EXPECT_EQ(widget<QLabel>(w, 10)->geometry(), QRect(units.x(7), units.y(9), units.x(50), units.y(8)));
+    EXPECT_EQ(widget<QLabel>(w, 10)->geometry(),
+              QRect(units.x(7), units.y(9), units.x(50), units.y(8)));
     // The dialog fits its controls with a margin of 7 units.
     EXPECT_EQ(w->size(), QSize(units.x(137), units.y(61)));
     // The group box lies behind the controls over it.
@@ -171,7 +176,8 @@ TEST(QtDialogs, EveryControlKindFollowsTheModelBothWays) {
   dialog.on_command = [&](Dialog& d, int id, int code) {
     calls.emplace_back(id, code);
     if (id == 23 || id == 24) d.set_checked(id == 23 ? 24 : 23, false);  // the radio group
-    if (id == 25 && code == notify::selection_changed) d.set_caption(20, "picked " + std::to_string(d.selection(25)));
+    if (id == 25 && code == notify::selection_changed)
+      d.set_caption(20, "picked " + std::to_string(d.selection(25)));
     if (id == 29) {
       d.set_items(25, {"X.PAY"});
       d.set_visible(27, false);
@@ -236,14 +242,10 @@ TEST(QtDialogs, EveryControlKindFollowsTheModelBothWays) {
   EXPECT_EQ(dialog.selection(28), 1);
   EXPECT_EQ(dialog.text(21), "three\r\nfour");
   EXPECT_EQ(dialog.selection(25), -1);  // refilled
-  const Calls expected{{24, notify::clicked},
-                       {25, notify::selection_changed},
-                       {25, notify::double_clicked},
-                       {26, notify::selection_changed},
-                       {27, notify::position_changed},
-                       {28, notify::selection_changed},
-                       {21, notify::text_changed},
-                       {29, notify::clicked},
+  const Calls expected{{24, notify::clicked},          {25, notify::selection_changed},
+                       {25, notify::double_clicked},   {26, notify::selection_changed},
+                       {27, notify::position_changed}, {28, notify::selection_changed},
+                       {21, notify::text_changed},     {29, notify::clicked},
                        {id_ok, notify::clicked}};
   EXPECT_EQ(calls, expected);
 }

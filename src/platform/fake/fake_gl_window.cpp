@@ -12,7 +12,9 @@ struct FakeGlWindow::Context {
 
 FakeGlWindow::FakeGlWindow() = default;
 
-FakeGlWindow::~FakeGlWindow() { close(); }
+FakeGlWindow::~FakeGlWindow() {
+  close();
+}
 
 bool FakeGlWindow::open(const std::string& window_title, const Rect& placement) {
   close();
@@ -32,7 +34,9 @@ bool FakeGlWindow::open(const std::string& window_title, const Rect& placement) 
   return true;
 }
 
-bool FakeGlWindow::is_open() const { return context_ != nullptr; }
+bool FakeGlWindow::is_open() const {
+  return context_ != nullptr;
+}
 
 void FakeGlWindow::close() {
   if (!context_) return;

@@ -71,7 +71,10 @@ class FakeMainWindow : public MainWindow {
  public:
   void create(const std::string& title, MainWindowEvents& events) override;
   void set_title(const std::string& title) override { title_ = title; }
-  void set_menu(const MenuBar& menu) override { menu_ = menu; ++menu_updates; }
+  void set_menu(const MenuBar& menu) override {
+    menu_ = menu;
+    ++menu_updates;
+  }
   Canvas& canvas() override { return canvas_; }
   void destroy() override;
   bool exists() const override { return exists_; }

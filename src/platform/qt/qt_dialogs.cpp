@@ -23,7 +23,9 @@
 namespace wyndra::platform::qt {
 namespace {
 
-QString from_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString from_utf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QStringList from_utf8(const std::vector<std::string>& items) {
   QStringList out;
@@ -51,7 +53,9 @@ QString label_text(const std::string& caption) {
   return out;
 }
 
-bool has_place(const Control& c) { return c.place.width() > 0 && c.place.height() > 0; }
+bool has_place(const Control& c) {
+  return c.place.width() > 0 && c.place.height() > 0;
+}
 
 bool is_button(ControlKind kind) {
   return kind == ControlKind::button || kind == ControlKind::default_button;
@@ -101,15 +105,19 @@ QStringList view_texts(const QTreeWidget* view) {
 
 DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetrics metrics(font);
-  const int width =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int width = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   base_x = std::max(1, (width / 26 + 1) / 2);
   base_y = std::max(1, metrics.height());
 }
 
 // MulDiv: rounded half away from zero.
-int DialogUnits::x(int units) const { return static_cast<int>(std::lround(units * base_x / 4.0)); }
-int DialogUnits::y(int units) const { return static_cast<int>(std::lround(units * base_y / 8.0)); }
+int DialogUnits::x(int units) const {
+  return static_cast<int>(std::lround(units * base_x / 4.0));
+}
+int DialogUnits::y(int units) const {
+  return static_cast<int>(std::lround(units * base_y / 8.0));
+}
 
 // ---- one dialog ----
 
@@ -257,13 +265,18 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
         // Delivered after the view finished its own change, since the
         // procedure may refill the list.
         QMetaObject::invokeMethod(
-            this, [this, index, row] { user(index, [row](Dialog& d, int id) { d.user_select(id, row); }); },
+            this,
+            [this, index, row] {
+              user(index, [row](Dialog& d, int id) { d.user_select(id, row); });
+            },
             Qt::QueuedConnection);
       });
       connect(list, &QListWidget::itemDoubleClicked, this, [this, index] {
         QMetaObject::invokeMethod(
             this,
-            [this, index] { user(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); }); },
+            [this, index] {
+              user(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); });
+            },
             Qt::QueuedConnection);
       });
       return list;
@@ -273,7 +286,10 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
       connect(combo, &QComboBox::activated, this, [this, index](int row) {
         if (updating_) return;
         QMetaObject::invokeMethod(
-            this, [this, index, row] { user(index, [row](Dialog& d, int id) { d.user_select(id, row); }); },
+            this,
+            [this, index, row] {
+              user(index, [row](Dialog& d, int id) { d.user_select(id, row); });
+            },
             Qt::QueuedConnection);
       });
       return combo;
@@ -299,17 +315,23 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
       view->setRootIsDecorated(false);
       view->setUniformRowHeights(true);
       view->setSelectionMode(QAbstractItemView::SingleSelection);
-      connect(view, &QTreeWidget::currentItemChanged, this, [this, index, view](QTreeWidgetItem* item) {
-        if (updating_) return;
-        const int row = item ? view->indexOfTopLevelItem(item) : -1;
-        QMetaObject::invokeMethod(
-            this, [this, index, row] { user(index, [row](Dialog& d, int id) { d.user_select(id, row); }); },
-            Qt::QueuedConnection);
-      });
+      connect(view, &QTreeWidget::currentItemChanged, this,
+              [this, index, view](QTreeWidgetItem* item) {
+                if (updating_) return;
+                const int row = item ? view->indexOfTopLevelItem(item) : -1;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, index, row] {
+                      user(index, [row](Dialog& d, int id) { d.user_select(id, row); });
+                    },
+                    Qt::QueuedConnection);
+              });
       connect(view, &QTreeWidget::itemDoubleClicked, this, [this, index] {
         QMetaObject::invokeMethod(
             this,
-            [this, index] { user(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); }); },
+            [this, index] {
+              user(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); });
+            },
             Qt::QueuedConnection);
       });
       return view;
@@ -435,7 +457,9 @@ void DialogWindow::finish() {
 }
 
 // Escape and the close box: IDCANCEL to the procedure, which decides.
-void DialogWindow::reject() { model_.command(id_cancel, notify::clicked); }
+void DialogWindow::reject() {
+  model_.command(id_cancel, notify::clicked);
+}
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
   const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -465,7 +489,9 @@ void place_at(DialogWindow& window, const Rect& placement) {
 
 }  // namespace
 
-QtDialogs::~QtDialogs() { close_all(); }
+QtDialogs::~QtDialogs() {
+  close_all();
+}
 
 QWidget* QtDialogs::parent() const {
   QWidget* p = parent_ ? parent_() : nullptr;
@@ -513,7 +539,8 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
 }
 
 void QtDialogs::message_box(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Warning, from_utf8(caption), from_utf8(text), QMessageBox::Ok, parent());
+  QMessageBox box(QMessageBox::Warning, from_utf8(caption), from_utf8(text), QMessageBox::Ok,
+                  parent());
   box.exec();
 }
 

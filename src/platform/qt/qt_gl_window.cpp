@@ -25,16 +25,22 @@ GlView::GlView(QtGlWindow& owner) : owner_(owner) {
   setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
 
-void GlView::resizeGL(int, int) { owner_.resized(); }
+void GlView::resizeGL(int, int) {
+  owner_.resized();
+}
 
-void GlView::paintGL() { owner_.painted_by_qt(); }
+void GlView::paintGL() {
+  owner_.painted_by_qt();
+}
 
 void GlView::closeEvent(QCloseEvent* event) {
   event->accept();
   owner_.closed_by_user();
 }
 
-QtGlWindow::~QtGlWindow() { close(); }
+QtGlWindow::~QtGlWindow() {
+  close();
+}
 
 bool QtGlWindow::open(const std::string& title, const Rect& placement) {
   close();

@@ -10,9 +10,12 @@ QtHost::QtHost()
       files_([this] { return main_.frame(); }),
       system_([this](WindowId id) -> QWidget* {
         switch (id) {
-          case WindowId::main: return main_.frame();
-          case WindowId::text: return text_.widget();
-          case WindowId::gl: return gl_.widget();
+          case WindowId::main:
+            return main_.frame();
+          case WindowId::text:
+            return text_.widget();
+          case WindowId::gl:
+            return gl_.widget();
         }
         return nullptr;
       }) {
@@ -47,6 +50,8 @@ void QtHost::quit(int status) {
   if (in_loop_) QCoreApplication::exit(status);
 }
 
-void QtHost::process_events() { QCoreApplication::processEvents(); }
+void QtHost::process_events() {
+  QCoreApplication::processEvents();
+}
 
 }  // namespace wyndra::platform::qt

@@ -24,8 +24,8 @@ DateTime QtSystem::local_time() {
   const QDateTime now = QDateTime::currentDateTime();
   const QDate d = now.date();
   const QTime t = now.time();
-  return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(),
-          d.dayOfWeek() % 7};  // Qt counts Monday 1 .. Sunday 7
+  return {d.year(),   d.month(),  d.day(),  t.hour(),
+          t.minute(), t.second(), t.msec(), d.dayOfWeek() % 7};  // Qt counts Monday 1 .. Sunday 7
 }
 
 double QtSystem::monotonic_seconds() {
@@ -81,6 +81,8 @@ void QtSystem::set_window_rect(WindowId window, const Rect& rect) {
   w->resize(std::max(1, rect.width() - extra_w), std::max(1, rect.height() - extra_h));
 }
 
-void QtSystem::beep(int, int) { QApplication::beep(); }
+void QtSystem::beep(int, int) {
+  QApplication::beep();
+}
 
 }  // namespace wyndra::platform::qt

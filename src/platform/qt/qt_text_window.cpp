@@ -30,9 +30,13 @@ constexpr qint64 repaint_interval_ms = 25;
 }  // namespace
 
 // Made at once (hidden) so the system can place it before its first line.
-QtTextWindow::QtTextWindow() { ensure_created(); }
+QtTextWindow::QtTextWindow() {
+  ensure_created();
+}
 
-QtTextWindow::~QtTextWindow() { delete edit_.data(); }
+QtTextWindow::~QtTextWindow() {
+  delete edit_.data();
+}
 
 void QtTextWindow::ensure_created() {
   if (edit_) return;
@@ -93,8 +97,8 @@ bool QtTextWindow::write_bytes(std::string_view bytes) {
 }
 
 bool QtTextWindow::write_units(std::u16string_view units) {
-  return append(QString(reinterpret_cast<const QChar*>(units.data()),
-                        static_cast<qsizetype>(units.size())));
+  return append(
+      QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size())));
 }
 
 QStringList QtTextWindow::lines() const {

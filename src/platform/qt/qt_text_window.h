@@ -7,7 +7,6 @@
 
 #include "platform/text_window.h"
 
-
 namespace wyndra::platform::qt {
 
 // The text window: a top-level read-only plain text view, blue monospace text
