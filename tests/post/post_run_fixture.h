@@ -27,6 +27,8 @@ struct Helix {
   std::string return_flags = " 0 0 0 0 0 0";
   int passes = 1;
   int turn_at = 0;           // the carriage comes back from this point on (0: never)
+  double lead_step = 0;      // the eye leads the fibre point along X by 5 + i lead_step
+  bool normal = false;       // point records carry the surface normal (a third vector)
   std::string header_lines;  // extra "$KEY=value" lines
   // Annotation records written before point k (1-based).
   std::vector<std::pair<int, std::string>> annotations;
@@ -38,7 +40,7 @@ struct Helix {
   }
   Vec3 eye(int i) const {
     const double psi = i * dphi + lag;
-    return {x(i) + 5, 75 * std::sin(psi), 75 * std::cos(psi)};
+    return {x(i) + 5 + i * lead_step, 75 * std::sin(psi), 75 * std::cos(psi)};
   }
 
   std::string text() const {
@@ -53,7 +55,12 @@ struct Helix {
       const Vec3 e = eye(i);
       const Vec3 d{e[0] - c[0], e[1] - c[1], e[2] - c[2]};
       const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      out += format_values("(3F20.12,3F18.14)", {c[0], c[1], c[2], d[0] / l, d[1] / l, d[2] / l})
+      const double phi = i * dphi;
+      out += (normal ? format_values("(3F20.12,6F18.14)",
+                                     {c[0], c[1], c[2], d[0] / l, d[1] / l, d[2] / l, 0.0,
+                                      std::sin(phi), std::cos(phi)})
+                     : format_values("(3F20.12,3F18.14)",
+                                     {c[0], c[1], c[2], d[0] / l, d[1] / l, d[2] / l}))
                  .value() +
              "\n";
       out += format_values("(5F20.12)", {e[0], e[1], e[2], l, l * i}).value() + "\n";

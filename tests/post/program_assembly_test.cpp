@@ -110,6 +110,24 @@ TEST_F(ProgramAssembly, ControlFileLayoutsMatchTheirGoldenFiles) {
   }
 }
 
+TEST_F(ProgramAssembly, SubProgramsNamedAfterTheirPayoutFilesAreWrittenOnce) {
+  ASSERT_EQ(read_config(layout_machine(3, "$SPF-NAMED-AS-PAYFILE=1\n$SPF-FILE-NAME-PREFIX=SP\n")),
+            0);
+  write_control_run();
+  answer_run("WIND.CTL", "WIND.PRG", 0.0);
+  run(5);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  // A, B, A: the third item calls A's sub program and writes none.
+  EXPECT_EQ(session.post.run.output_file_list,
+            (std::vector<std::string>{"SPHOOPA.SPF", "SPHOOPB.SPF", "WIND.MPF"}));
+  EXPECT_TRUE(read_text(path("SPHOOPA.SPF")).starts_with("OHOOPA (HOOPA.PAY FROM LINE 10)\n"));
+  EXPECT_TRUE(read_text(path("SPHOOPB.SPF")).starts_with("OHOOPB (HOOPB.PAY FROM LINE 40)\n"));
+  std::vector<std::string> calls;
+  for (const std::string& line : lines_of("WIND.MPF"))
+    if (line.find("M98") != std::string::npos) calls.push_back(line.substr(line.find("M98")));
+  EXPECT_EQ(calls, (std::vector<std::string>{"M98 PHOOPA L1", "M98 PHOOPB L2", "M98 PHOOPA L1"}));
+}
+
 TEST_F(ProgramAssembly, TheMainProgramNeverReplacesASubProgramOfTheRun) {
   // Mode 4 names the main program with the sub-program extension; a sub
   // program named after the payout file then has the very same name.

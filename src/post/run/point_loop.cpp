@@ -88,7 +88,7 @@ class PointLoop {
   int move(const Step& step);
   int write_point(AxisArray increments, bool last_line, bool may_reverse);
   int emit(const AxisArray& increments, bool last_line);
-  void not_written();
+  void not_written(bool last_step_of_point);
   void take_into_ranges(const AxisArray& values, bool start);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
   int read_error();
@@ -109,7 +109,6 @@ class PointLoop {
   int cycles_ = 1;
   bool last_point_ = false;
   AxisArray held_increments_{};  // what an ANR05 run holds back
-  bool held_is_last_ = false;
 };
 
 int PointLoop::read_error() {
@@ -163,7 +162,7 @@ int PointLoop::point(const PayRecord& record) {
     anr_.anr_run_length = 0;
     if (run_counter_ > 0) {
       run_counter_ = 0;
-      if (write_point(held_increments_, held_is_last_, true) < 0) return -1;
+      if (write_point(held_increments_, false, true) < 0) return -1;
     }
   }
   if (sm_.nc_no_merge == 1) anr_.anr_run_length = 0;
@@ -371,10 +370,11 @@ int PointLoop::move(const Step& step) {
     head_quaternion_from_axes(session_, values[4], values[5]);
     if (anr_.anr_run_length != 0) {
       ++run_counter_;
-      if (run_counter_ < anr_.anr_run_length) {
+      // The file's last point ends any merge run: holding it back would lose
+      // its motion and the end of the sub program.
+      if (run_counter_ < anr_.anr_run_length && !last) {
         held_increments_ = increments;
-        held_is_last_ = last;
-        not_written();
+        not_written(step.last_of_point);
         return 0;
       }
       anr_.anr_run_length = 0;
@@ -382,18 +382,20 @@ int PointLoop::move(const Step& step) {
     }
   }
   if (moving == 0 && !last) {
-    not_written();
+    not_written(step.last_of_point);
     return 0;
   }
   if (mandrel_.mesh_mandrel == 0 && increments[0] == 0 && !last && !step.split) {
-    not_written();
+    not_written(step.last_of_point);
     return 0;
   }
   return write_point(increments, last, true) < 0 ? -1 : 0;
 }
 
-void PointLoop::not_written() {
-  if (first_marker_ == k_) ++first_marker_;
+// The sub program starts with the first line written: the marker moves on
+// to the next point only when no step of this one was written.
+void PointLoop::not_written(bool last_step_of_point) {
+  if (first_marker_ == k_ && last_step_of_point) ++first_marker_;
 }
 
 int PointLoop::write_point(AxisArray increments, bool last_line, bool may_reverse) {
