@@ -2,6 +2,7 @@
 
 #include "../shell/started_program.h"
 #include "design_bench.h"
+#include "shell/help_topics.h"
 #include "shell/menu_commands.h"
 
 namespace wyndra {
@@ -89,6 +90,92 @@ TEST_F(FormwizMenuTest, ADesignThatGeneratesNothingOpensNothing) {
   EXPECT_EQ(boxes_saying("Wind Length Is Too Short"), 1);
   EXPECT_FALSE(std::filesystem::exists(program.folder / "short.PAY"));
   EXPECT_EQ(boxes_saying(kGoOn), 0);
+}
+
+TEST_F(FormwizMenuTest, TheResultOpenedIsTheFileTheDesignWrote) {
+  // A file at the name's first full stop, left from an earlier design.
+  ScratchFolder::write(program.folder / "a.PAY", "stale");
+  hoop("50", "a.par.par");
+  EXPECT_TRUE(std::filesystem::exists(program.folder / "a.par.PAY"));
+  EXPECT_EQ(program.session.payout.file.payout_file_name, "a.par.PAY");
+  const auto viewed = [&] {
+    const auto lines = program.lines();
+    return std::count(lines.begin(), lines.end(),
+                      "Payout path viewing is not available in this version");
+  };
+  EXPECT_EQ(viewed(), 1);
+  EXPECT_EQ(ScratchFolder::read(program.folder / "a.PAY"), "stale");
+
+  // The same design failing (clearance inside the cylinder) leaves the
+  // earlier payout file where it is, unopened.
+  sheet({{1, "50"}, {2, "40"}, {3, "0"}, {4, "100"}, {5, "10"}}, kSheetCalculate);
+  save_as("a.par.par");
+  program.procedure.on_command(kHoopWinding);
+  EXPECT_EQ(boxes_saying("Read Wyndra Text Window for errors and warnings"), 1);
+  EXPECT_TRUE(std::filesystem::exists(program.folder / "a.par.PAY"));
+  EXPECT_EQ(viewed(), 1);
+}
+
+TEST_F(FormwizMenuTest, HoopWindingStartsAfreshInEveryRun) {
+  const std::map<int, std::string> rows{{1, "50"}, {2, "80"}, {3, "0"}, {4, "100"},
+                                        {5, "10"}, {6, "30"}, {7, "45"}};
+  std::vector<std::vector<std::string>> shown(2);
+  std::vector<std::string> pay;
+  std::vector<std::string> mnd;
+  for (auto& texts : shown) {
+    program.host.dialog_host.queue([&texts, rows](platform::Dialog& d) {
+      for (int row = 1; row <= 9; ++row) texts.push_back(d.text(formwiz_row_edit(row)));
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(kSheetCalculate);
+    });
+    save_as("hoop.par");
+    program.procedure.on_command(kHoopWinding);
+    pay.push_back(ScratchFolder::read(program.folder / "hoop.PAY"));
+    mnd.push_back(ScratchFolder::read(program.folder / "hoop.MND"));
+    if (pay.size() == 1) {
+      // Another design between the two runs leaves its pattern, header
+      // variables and emitter counts behind.
+      sheet({{1, "60"}, {2, "120"}, {3, "-20"}, {4, "800"}, {5, "30"}, {6, "0.25"}, {7, "12"}},
+            kSheetCalculate);
+      save_as("pipe.par");
+      program.host.dialog_host.queue([](platform::Dialog& d) {
+        d.user_select(1046, 0);
+        d.user_click(platform::id_ok);
+      });
+      program.procedure.on_command(kPipeWinding);
+      ASSERT_TRUE(std::filesystem::exists(program.folder / "pipe.PAY"));
+    }
+  }
+  EXPECT_TRUE(program.host.dialog_host.faults.empty());
+  EXPECT_EQ(shown[1], shown[0]);  // the sheet shows the defaults again
+  ASSERT_FALSE(pay[0].empty());
+  EXPECT_EQ(pay[1], pay[0]);
+  EXPECT_EQ(mnd[1], mnd[0]);
+}
+
+TEST_F(FormwizMenuTest, SheetHelpOpensTheTopicOfTheDesign) {
+  const struct {
+    int command;
+    int topic;
+  } cases[] = {{kPipeWinding, 29}, {308, 30}, {303, 31}, {kHoopWinding, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::filesystem::path page =
+        program.folder / "help" / "html" / std::string(help_page_name(c.topic));
+    ScratchFolder::write(page, "<html></html>");
+    program.host.process_host.started.clear();
+    bool open_after_help = false;
+    program.host.dialog_host.queue([&open_after_help](platform::Dialog& d) {
+      d.user_click(kSheetHelp);
+      open_after_help = !d.ended();
+      d.user_click(kSheetCancel);
+    });
+    program.procedure.on_command(c.command);
+    EXPECT_TRUE(open_after_help);
+    EXPECT_EQ(program.host.process_host.started,
+              (std::vector<std::vector<std::string>>{{"xdg-open", page.string()}}));
+  }
+  EXPECT_TRUE(program.host.dialog_host.faults.empty());
 }
 
 }  // namespace

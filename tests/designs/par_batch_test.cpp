@@ -21,10 +21,18 @@ class ParBatchTest : public DesignBench {
 
 TEST_F(ParBatchTest, RunsTheListedPipesAndListsTheirPayouts) {
   host.files.queue(path_of("batch.par"));
-  take_first_pattern();  // pipe1 runs with the dialog, pipe2 after "$BAND-PAT-MODE=1"
+  // pipe1 runs with the dialog, pipe2 after "$BAND-PAT-MODE=1" without it.
+  std::string asked_for;
+  host.dialog_host.queue([this, &asked_for](platform::Dialog& d) {
+    asked_for = session.payout.file.payout_file_name;
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
   run_par_batch(session);
 
   EXPECT_EQ(count_shown(112), 1);
+  EXPECT_EQ(asked_for, "pipe1.PAY");
+  EXPECT_EQ(count_shown(kFormwizSheet), 0);
   EXPECT_EQ(host.dialog_host.pending(), 0u);
   EXPECT_TRUE(host.dialog_host.faults.empty());
   EXPECT_EQ(ScratchFolder::read(folder / "batch.ctl"), "   2\n1\npipe1.pay\n1\npipe2.pay\n");
@@ -39,6 +47,7 @@ TEST_F(ParBatchTest, RunsTheListedPipesAndListsTheirPayouts) {
   const PayoutFile second = PayoutFile::read(folder / "pipe2.PAY");
   EXPECT_EQ(second.vars.at("$PW-MANDREL-RAD="), "60.000");
   EXPECT_EQ(second.vars.at("$PW-START-POS="), "0.000");
+  EXPECT_EQ(second.vars.at("$BAND-PAT-NO="), "1");  // mode 1: the best adjacent pattern
   EXPECT_TRUE(std::filesystem::exists(folder / "pipe1.PAY"));
   // Batch runs open nothing.
   for (const auto& box : host.dialog_host.boxes)

@@ -73,10 +73,11 @@ bool file_exists(const std::string& name) {
 // Opens the result of an interactive design: a payout file in the viewer, a
 // control file in the combined-winding editor.
 void show_result(Session& session, std::string& name, int& name_length, bool control) {
-  std::string result = result_name(name, control ? ".CTL" : ".PAY");
-  // The generator may have named its file otherwise (a design name with
-  // several full stops): open what was written, never a file that was not.
-  if (!control && !file_exists(result)) result = session.payout.file.payout_file_name;
+  // A payout result is the file the generator has just written. The name at
+  // the design name's first full stop differs from it when the name holds
+  // several full stops ("a.par.PAR" writes a.par.PAY), and a file of that other
+  // name would be one left from an earlier design.
+  std::string result = control ? result_name(name, ".CTL") : session.payout.file.payout_file_name;
   if (!file_exists(result)) return;
   name = result;
   name_length = static_cast<int>(name.size());

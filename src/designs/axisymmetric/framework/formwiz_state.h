@@ -44,8 +44,9 @@ struct FormwizState {
   // Set by a design run from a batch list that could not read, save or
   // generate; the batch run then leaves the design out of its control file.
   int batch_error_flag = 0;
-  // Set by a generator once it has written the design's payout or control
-  // file; the dispatcher opens a result only when it is set.
+  // Set by a generator once it has written the design's payout file (named by
+  // payout_file_name) or control file; the dispatcher opens a result only
+  // when it is set.
   bool result_written = false;
   // "Now NC Post-Process from main menu" is shown once per run.
   bool post_process_hint_shown = false;
