@@ -30,7 +30,8 @@ TEST(QtTextWindow, ShowsLatin1AndUtf16LinesAndKeepsThem) {
   ASSERT_TRUE(text.write_bytes(std::string_view("Caf\xe9 \0ok\r\n", 10)));
   ASSERT_TRUE(text.write_bytes("part "));
   ASSERT_TRUE(text.write_units(u"\u03a9 end\r\n"));
-  for (int i = 1; i <= 400; ++i) ASSERT_TRUE(text.write_bytes("line " + std::to_string(i) + "\r\n"));
+  for (int i = 1; i <= 400; ++i)
+    ASSERT_TRUE(text.write_bytes("line " + std::to_string(i) + "\r\n"));
 
   QtTextWindow& window = host.qt_text_window();
   QPlainTextEdit* edit = window.widget();
@@ -116,8 +117,10 @@ TEST(QtMainWindow, MenuBarIsBuiltFromTheModelAndItemsSendCommands) {
 
   items[0]->trigger();
   EXPECT_TRUE(events.commands.empty());  // posted, like WM_COMMAND
+  EXPECT_TRUE(host.qt_main_window().command_pending());
   settle();
   EXPECT_EQ(events.commands, std::vector<int>{101});
+  EXPECT_FALSE(host.qt_main_window().command_pending());
 
   // A new menu replaces the old one.
   bar.set_enabled(108, true);
@@ -164,7 +167,8 @@ TEST(QtMainWindow, CanvasIsPaintedAndInputReachesTheProcedure) {
   EXPECT_EQ(image.pixelColor(300, 100), QColor(0, 0, 0));
   bool green = false;  // some of the text's pixels
   for (int y = 200; y < 220; ++y)
-    for (int x = 20; x < 80; ++x) green = green || image.pixelColor(x, y).green() > image.pixelColor(x, y).red() + 40;
+    for (int x = 20; x < 80; ++x)
+      green = green || image.pixelColor(x, y).green() > image.pixelColor(x, y).red() + 40;
   EXPECT_TRUE(green);
 
   QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(30, 40));
@@ -184,6 +188,69 @@ TEST(QtMainWindow, CanvasIsPaintedAndInputReachesTheProcedure) {
   main.destroy();
   EXPECT_FALSE(main.exists());
   EXPECT_FALSE(host.system().window_rect(WindowId::main).has_value());
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The paint procedure runs when the window is new or resized and when the
+// system invalidates it, and erases the drawing as the system's does. What
+// the system draws at other times shows at once and stays until then.
+TEST(QtMainWindow, DrawingOutsidePaintShowsAndStaysUntilInvalidated) {
+  QtHost host;
+  MainWindow& main = host.main_window();
+  Canvas& canvas = main.canvas();
+  struct Erasing : Recorder {
+    Canvas* canvas = nullptr;
+    void on_paint() override {
+      Recorder::on_paint();
+      canvas->clear();
+    }
+  } events;
+  events.canvas = &canvas;
+  main.create("Wyndra", events);
+  settle(50);
+  CanvasView* view = host.qt_main_window().view();
+  const int first = events.paints;
+  ASSERT_GE(first, 1);
+  PaintCounter counter;
+  view->installEventFilter(&counter);
+  const auto draw_line = [&] {
+    canvas.select_pen(rgb(255, 0, 0), 1);
+    canvas.move_to(10, 50);
+    canvas.line_to(200, 50);
+  };
+
+  draw_line();
+  settle(50);
+  EXPECT_GT(counter.paints, 0);  // shown without being asked
+  EXPECT_EQ(events.paints, first);
+  EXPECT_EQ(view->grab().toImage().pixelColor(100, 50), QColor(255, 0, 0));
+  EXPECT_EQ(events.paints, first);  // a paint Qt needs keeps it as well
+  EXPECT_EQ(canvas.items().size(), 1u);
+
+  canvas.invalidate();
+  settle(50);
+  EXPECT_EQ(events.paints, first + 1);
+  EXPECT_TRUE(canvas.items().empty());
+  EXPECT_EQ(view->grab().toImage().pixelColor(100, 50), QColor(255, 255, 255));
+
+  draw_line();
+  MainFrame* frame = host.qt_main_window().frame();
+  frame->resize(frame->width() - 40, frame->height() - 30);
+  settle(50);
+  EXPECT_EQ(events.paints, first + 2);
+  EXPECT_TRUE(canvas.items().empty());
+  main.destroy();
 }
 
 // ---- GL window ----
@@ -272,7 +339,8 @@ TEST(QtGlWindow, CompatibilityContextWithDepthClearsDrawsAndReadsBack) {
 
 TEST(QtFileChooser, ReturnsTheChosenPathOrNothing) {
   QtHost host;
-  const auto dir = std::filesystem::temp_directory_path() / ("wyndra_qt_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("wyndra_qt_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "DOME.PAY") << "x";
   FileRequest request;
@@ -298,6 +366,21 @@ TEST(QtFileChooser, ReturnsTheChosenPathOrNothing) {
 
   when_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_FALSE(host.file_chooser().choose(request).has_value());
+
+  // Save mode hands back an existing file without a question of its own.
+  request.save = true;
+  bool asks_overwrite = true;
+  when_modal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_TRUE(dialog);
+    asks_overwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile("DOME.PAY");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  const auto saved = host.file_chooser().choose(request);
+  EXPECT_FALSE(asks_overwrite);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(*saved, (dir / "DOME.PAY").string());
   std::filesystem::remove_all(dir);
 }
 

@@ -13,9 +13,13 @@
 namespace wyndra::platform::qt {
 namespace {
 
-QColor colour_of(Colour c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+QColor colour_of(Colour c) {
+  return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+}
 
-QString from_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString from_utf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QPen pen_of(const CanvasItem& item) {
   QPen pen(colour_of(item.pen));
@@ -60,10 +64,12 @@ void paint_canvas(QPainter& painter, const Canvas& canvas) {
         const int right = std::max(item.points[0].x, item.points[1].x);
         const int top = std::min(item.points[0].y, item.points[1].y);
         const int bottom = std::max(item.points[0].y, item.points[1].y);
-        if (item.filled) painter.fillRect(QRect(left, top, right - left, bottom - top), colour_of(item.fill));
+        if (item.filled)
+          painter.fillRect(QRect(left, top, right - left, bottom - top), colour_of(item.fill));
         painter.setPen(pen_of(item));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1)));
+        painter.drawRect(
+            QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1)));
         break;
       }
       case CanvasItem::Kind::text: {
@@ -87,15 +93,20 @@ CanvasView::CanvasView(QtMainWindow& owner) : owner_(owner) {
 }
 
 void CanvasView::paintEvent(QPaintEvent*) {
-  owner_.painting_ = true;
-  if (owner_.events_) owner_.events_->on_paint();
-  owner_.painting_ = false;
+  owner_.show_pending_ = false;
+  if (owner_.procedure_paint_) {
+    owner_.procedure_paint_ = false;
+    owner_.painting_ = true;
+    if (owner_.events_) owner_.events_->on_paint();
+    owner_.painting_ = false;
+  }
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   paint_canvas(painter, owner_.canvas_);
 }
 
 void CanvasView::resizeEvent(QResizeEvent*) {
+  owner_.procedure_paint_ = true;
   owner_.canvas_.client_size = {width(), height()};
   if (owner_.events_) owner_.events_->on_size(width(), height());
 }
@@ -119,12 +130,20 @@ void MainFrame::closeEvent(QCloseEvent* event) {
 
 QtMainWindow::QtMainWindow() {
   canvas_.on_invalidate = [this] {
-    if (view_ && !painting_) view_->update();
+    if (!view_ || painting_) return;
+    procedure_paint_ = true;
+    view_->update();
+  };
+  canvas_.on_drawn = [this] {
+    if (!view_ || painting_ || show_pending_) return;
+    show_pending_ = true;
+    view_->update();
   };
 }
 
 QtMainWindow::~QtMainWindow() {
   canvas_.on_invalidate = nullptr;
+  canvas_.on_drawn = nullptr;
   delete frame_.data();
   for (auto& frame : retired_) delete frame.data();
 }
@@ -135,6 +154,8 @@ void QtMainWindow::create(const std::string& title, MainWindowEvents& events) {
   if (!frame_) {
     frame_ = new MainFrame(*this);
     view_ = new CanvasView(*this);
+    procedure_paint_ = true;
+    show_pending_ = false;
     frame_->setCentralWidget(view_);
     QSize size(1024, 720);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -164,12 +185,20 @@ void QtMainWindow::set_menu(const MenuBar& menu) {
 void QtMainWindow::post_command(int command) {
   // Delivered once the menu has closed, like a posted WM_COMMAND; the command
   // may rebuild the menu that sent it.
-  QMetaObject::invokeMethod(
+  ++commands_pending_;
+  const bool posted = QMetaObject::invokeMethod(
       frame_.data(),
       [this, command] {
+        struct Done {
+          int& pending;
+          ~Done() {
+            if (pending > 0) --pending;
+          }
+        } done{commands_pending_};
         if (events_) events_->on_command(command);
       },
       Qt::QueuedConnection);
+  if (!posted) --commands_pending_;
 }
 
 void QtMainWindow::add_items(QMenu& menu, const std::vector<MenuItem>& items) {
@@ -185,7 +214,8 @@ void QtMainWindow::add_items(QMenu& menu, const std::vector<MenuItem>& items) {
       action->setEnabled(item.enabled);
       action->setData(item.command);
       const int command = item.command;
-      QObject::connect(action, &QAction::triggered, frame_.data(), [this, command] { post_command(command); });
+      QObject::connect(action, &QAction::triggered, frame_.data(),
+                       [this, command] { post_command(command); });
     }
   }
 }
@@ -205,7 +235,8 @@ void QtMainWindow::build_menu() {
       action->setEnabled(top.enabled);
       action->setData(top.command);
       const int command = top.command;
-      QObject::connect(action, &QAction::triggered, frame_.data(), [this, command] { post_command(command); });
+      QObject::connect(action, &QAction::triggered, frame_.data(),
+                       [this, command] { post_command(command); });
     }
   }
   frame_->setMenuBar(bar);
@@ -213,6 +244,8 @@ void QtMainWindow::build_menu() {
 
 void QtMainWindow::destroy() {
   events_ = nullptr;
+  // Commands still queued go with the frame.
+  commands_pending_ = 0;
   if (!frame_) return;
   MainFrame* frame = frame_.data();
   frame_ = nullptr;

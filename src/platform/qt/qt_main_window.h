@@ -14,7 +14,10 @@ namespace wyndra::platform::qt {
 
 class QtMainWindow;
 
-// The main window's client area: shows the canvas on white.
+// The main window's client area: shows the canvas on white. The paint
+// procedure runs when the window is new or resized and when the system
+// invalidates it, as WM_PAINT came; drawing made at other times shows as
+// soon as the loop runs and stays until then.
 class CanvasView : public QWidget {
   Q_OBJECT
 
@@ -66,6 +69,9 @@ class QtMainWindow : public MainWindow {
   MainFrame* frame() const { return frame_; }
   CanvasView* view() const { return view_; }
   MainWindowEvents* events() const { return events_; }
+  // A menu command has been chosen and has not finished yet (it may be
+  // waiting in the queue or running, with its dialogs open).
+  bool command_pending() const { return commands_pending_ > 0; }
   // Called once the window is created and shown.
   std::function<void()> on_created;
 
@@ -84,6 +90,12 @@ class QtMainWindow : public MainWindow {
   MenuBar menu_;
   std::string title_;
   bool painting_ = false;
+  // The next paint asks the procedure first (the window is new or resized,
+  // or the system invalidated it); other paints show the drawing as it
+  // stands, so what was drawn outside paint stays until then.
+  bool procedure_paint_ = true;
+  bool show_pending_ = false;  // drawing made outside paint awaits a paint
+  int commands_pending_ = 0;
 };
 
 }  // namespace wyndra::platform::qt
