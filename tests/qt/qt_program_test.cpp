@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,27 +8,14 @@
 #include <filesystem>
 
 #include "platform/qt/qt_host.h"
+#include "qt_test_support.h"
 #include "shell/startup.h"
 
 namespace wyndra::platform::qt {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A program folder of its own (so its log is not shared) holding the files the
-// build places beside the executable.
-fs::path make_program_folder() {
-  const fs::path folder = fs::temp_directory_path() / ("wyndra_qt_program_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path bin = QCoreApplication::applicationDirPath().toStdString();
-  for (const auto& entry : fs::directory_iterator(bin)) {
-    if (!entry.is_regular_file() || entry.path().filename() == "wyndra.log") continue;
-    if ((entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
-    fs::create_symlink(entry.path(), folder / entry.path().filename());
-  }
-  return folder;
-}
+using testing::make_program_folder;
 
 // The program as main() runs it: start-up shows the main window and the text
 // window; the main window's close box ends the message loop with status 0.

@@ -2,13 +2,16 @@
 
 // Helpers for the Qt host tests: driving modal windows from inside their loop.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/qt/qt_dialogs.h"
 
@@ -46,6 +49,24 @@ inline void settle(int ms = 0) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   } while (t.elapsed() < ms);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A program folder of its own (so its log is not shared with another test)
+// holding the files the build places beside the executable; name tells the
+// tests apart.
+inline std::filesystem::path make_program_folder(const std::string& name = "program") {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("wyndra_qt_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path bin = QCoreApplication::applicationDirPath().toStdString();
+  for (const auto& entry : fs::directory_iterator(bin)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "wyndra.log") continue;
+    if ((entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
+    fs::create_symlink(entry.path(), folder / entry.path().filename());
+  }
+  return folder;
 }
 
 }  // namespace wyndra::platform::qt::testing
