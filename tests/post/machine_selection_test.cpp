@@ -202,6 +202,9 @@ TEST(MachineTypes, RequiredAxesFollowTheTypeTable) {
   for (int type = 1; type <= 16; ++type)
     if (machine_has_required_axes({1, 1, 1, 1, 0, 1}, type)) usable.push_back(type);
   EXPECT_EQ(usable, (std::vector<int>{1, 5, 8, 9, 10, 16}));
+  // Earlier tests in the same process may have started GL threads: re-execute
+  // rather than fork a copy of them.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ipp_required_axes(session, 17), ::testing::ExitedWithCode(3), "");
 }
 
