@@ -1,10 +1,16 @@
 #include "shell/free_form.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace wyndra {
 
@@ -28,14 +34,26 @@ std::optional<std::string_view> StreamLines::next_line() {
 
 namespace {
 
+// Character classes by table: the scanner asks for them at every character of a line.
+enum : unsigned char { kBlank = 1, kWordEnd = 2, kDigit = 4 };
+constexpr std::array<unsigned char, 256> kClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (const char c : {' ', '\t', '\r', '\n'})
+    classes[static_cast<unsigned char>(c)] = kBlank | kWordEnd;
+  classes[static_cast<unsigned char>(',')] = kWordEnd;
+  classes[static_cast<unsigned char>('/')] = kWordEnd;
+  for (char c = '0'; c <= '9'; ++c) classes[static_cast<unsigned char>(c)] = kDigit;
+  return classes;
+}();
+
 bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return (kClasses[static_cast<unsigned char>(c)] & kBlank) != 0;
 }
 bool ends_word(char c) {
-  return is_blank(c) || c == ',' || c == '/';
+  return (kClasses[static_cast<unsigned char>(c)] & kWordEnd) != 0;
 }
 bool is_digit(char c) {
-  return c >= '0' && c <= '9';
+  return (kClasses[static_cast<unsigned char>(c)] & kDigit) != 0;
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view lower) {
@@ -67,9 +85,107 @@ bool parse_integer(std::string_view token, long long min, long long max, long lo
   return true;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Whether the eight characters in a word (first character in the lowest byte) are all digits.
+bool eight_digits(std::uint64_t chars) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  // '0'..'9' are 0x30..0x39; adding 6 carries past the low nibble for 0x3A..0x3F.
+  return (chars & kHigh) == kZeros && ((chars + 0x0606060606060606) & kHigh) == kZeros;
+}
+
+// The number eight digits write, the first character in the lowest byte.
+std::uint64_t eight_digits_value(std::uint64_t chars) {
+  chars -= 0x3030303030303030;
+  chars = chars * 10 + (chars >> 8);  // pairs of digits, in every other byte
+  chars = (((chars & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+           (((chars >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+          32;
+  return chars;
+}
+
+// Leading decimal digits from p on, taken into digits: where they end.
+const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d > 9) break;
+    digits = digits * 10 + d;
+  }
+  return p;
+}
+
+// The same, eight digits at a time while they last: for fractions, which in the files run to
+// eight digits and more.
+const char* take_many_digits(const char* p, const char* end, std::uint64_t& digits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (std::uint64_t chars = 0; end - p >= 8; p += 8) {
+      std::memcpy(&chars, p, 8);
+      if (!eight_digits(chars)) break;
+      digits = digits * 100000000 + eight_digits_value(chars);
+    }
+  }
+  return take_digits(p, end, digits);
+}
+
+// The common case of the files, a plain decimal "[sign]digits[.digits][E[sign]digits]" at the
+// start of [p, end) whose digits make an integer of at most 2^53 and whose power of ten lies
+// within 10^-22..10^22. The integer and the power are then both exact doubles, so the one
+// multiplication or division rounds correctly and gives the very double std::from_chars gives.
+// Returns where the number ends, or nullptr when the text does not start with such a number: the
+// general conversion then takes it. The caller checks what follows the number.
+const char* read_plain_decimal(const char* p, const char* const end, double& value) {
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t digits = 0;
+  const char* const whole_start = p;
+  p = take_digits(p, end, digits);
+  std::ptrdiff_t digit_count = p - whole_start;  // leading zeros included: 19 cannot overflow
+  int scale = 0;                                 // digits after the point
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    p = take_many_digits(p, end, digits);
+    scale = static_cast<int>(p - fraction);
+    digit_count += scale;
+  }
+  if (digit_count == 0 || digit_count > 19 || digits > (std::uint64_t{1} << 53)) return nullptr;
+  int exponent = 0;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p != end && (*p == '-' || *p == '+')) {
+      exponent_negative = *p == '-';
+      ++p;
+    }
+    std::uint64_t exponent_digits = 0;
+    const char* const exponent_start = p;
+    p = take_digits(p, end, exponent_digits);
+    if (p == exponent_start || p - exponent_start > 3) return nullptr;
+    exponent = static_cast<int>(exponent_digits);
+    if (exponent_negative) exponent = -exponent;
+  }
+  const int power = exponent - scale;
+  if (power < -22 || power > 22) return nullptr;
+  const double whole = static_cast<double>(digits);
+  const double magnitude =
+      power < 0 ? whole / kExactPowersOfTen[-power] : whole * kExactPowersOfTen[power];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
 // The Fortran real forms, converted with correct rounding.
 template <class Real>
 bool parse_real(std::string_view token, Real& value) {
+  if constexpr (std::is_same_v<Real, double>) {
+    const char* const end = token.data() + token.size();
+    if (read_plain_decimal(token.data(), end, value) == end) return true;
+  }
   const bool negative = !token.empty() && token[0] == '-';
   if (!token.empty() && (token[0] == '-' || token[0] == '+')) token.remove_prefix(1);
   const Real sign = negative ? Real(-1) : Real(1);
@@ -184,7 +300,8 @@ class ListScanner {
           taken = true;
           // A repeat count beyond the last variable is dropped with the rest of the line.
           for (long r = 0; r < repeat_ && next < variables.size(); ++r, ++next) {
-            if (!null_ && !variables[next].assign(text_, quoted_)) return ReadStatus::error;
+            if (null_ || (plain_ && variables[next].assign_double(number_))) continue;
+            if (!variables[next].assign(text_, quoted_)) return ReadStatus::error;
           }
           break;
       }
@@ -206,7 +323,7 @@ class ListScanner {
   // The next value (with its repeat count), null value or slash.
   Scan scan() {
     for (;;) {
-      while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
+      skip_blanks();
       if (pos_ == line_.size()) {
         if (!fetch()) return Scan::end_of_lines;
         continue;  // the line end counts as a blank
@@ -228,28 +345,50 @@ class ListScanner {
     }
   }
 
+  // Fixed-width fields leave long runs of spaces: eight at a time, then one by one.
+  void skip_blanks() {
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+    for (std::uint64_t eight = 0; pos_ + 8 <= line_.size(); pos_ += 8) {
+      std::memcpy(&eight, line_.data() + pos_, 8);
+      if (eight != kEightSpaces) break;
+    }
+    while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
+  }
+
   Scan value() {
     repeat_ = 1;
     null_ = false;
     quoted_ = false;
     after_value_ = true;
-    std::size_t digits_end = pos_;
-    while (digits_end < line_.size() && is_digit(line_[digits_end])) ++digits_end;
-    if (digits_end > pos_ && digits_end < line_.size() && line_[digits_end] == '*') {
+    // A plain decimal converts as it is scanned; any other word goes the general way.
+    const char* const line_end = line_.data() + line_.size();
+    const char* const stop = read_plain_decimal(line_.data() + pos_, line_end, number_);
+    plain_ = stop != nullptr && (stop == line_end || ends_word(*stop));
+    if (plain_) {
+      text_ = std::string_view(line_.data() + pos_,
+                               static_cast<std::size_t>(stop - line_.data()) - pos_);
+      pos_ = static_cast<std::size_t>(stop - line_.data());
+      return Scan::value;
+    }
+    std::size_t start = pos_;
+    std::size_t word_end = pos_;
+    while (word_end < line_.size() && is_digit(line_[word_end])) ++word_end;
+    if (word_end > start && word_end < line_.size() && line_[word_end] == '*') {
       const auto [end, ec] =
-          std::from_chars(line_.data() + pos_, line_.data() + digits_end, repeat_);
+          std::from_chars(line_.data() + start, line_.data() + word_end, repeat_);
       if (ec != std::errc() || repeat_ < 1) return Scan::bad;
-      pos_ = digits_end + 1;
+      pos_ = start = word_end = word_end + 1;
       if (pos_ == line_.size() || ends_word(line_[pos_])) {  // "r*": r null values
         null_ = true;
         return Scan::value;
       }
     }
-    const char c = line_[pos_];
+    const char c = line_[start];
     if (c == '\'' || c == '"') return quoted(c);
-    const std::size_t start = pos_;
-    while (pos_ < line_.size() && !ends_word(line_[pos_])) ++pos_;
-    text_ = line_.substr(start, pos_ - start);
+    // The leading digits are part of the word already.
+    while (word_end < line_.size() && !ends_word(line_[word_end])) ++word_end;
+    pos_ = word_end;
+    text_ = line_.substr(start, word_end - start);
     return Scan::value;
   }
 
@@ -286,9 +425,30 @@ class ListScanner {
   long repeat_ = 1;
   bool null_ = false;
   bool quoted_ = false;
+  bool plain_ = false;  // a plain decimal, its double in number_
+  double number_ = 0;
   std::string_view text_;
   std::string owned_;  // the contents of a quoted text
 };
+
+// The records of the payout and fibre path files: doubles only, each a plain decimal, blanks
+// between them. Reads them into values, or returns false at anything else (another separator
+// or form, too few values) without a value taken: the general reader then reads the line. What
+// follows the last value is ignored, as in any read.
+constexpr std::size_t kMaxPlainDoubles = 16;
+bool read_plain_doubles(std::string_view line, std::span<double> values) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    while (p != end && is_blank(*p)) ++p;
+    const char* const stop = read_plain_decimal(p, end, values[i]);
+    if (stop == nullptr) return false;
+    const bool last = i + 1 == values.size();
+    if (stop != end && !(last ? ends_word(*stop) : is_blank(*stop))) return false;
+    p = stop;
+  }
+  return true;
+}
 
 class SingleLine : public LineSource {
  public:
@@ -331,6 +491,15 @@ ReadStatus FreeFormReader::read_list(std::span<const ValueRef> variables) {
 }
 
 ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef> variables) {
+  std::array<double, kMaxPlainDoubles> values;
+  const std::size_t n = variables.size();
+  if (n > 0 && n <= values.size() &&
+      std::all_of(variables.begin(), variables.end(),
+                  [](const ValueRef& v) { return v.takes_double(); }) &&
+      read_plain_doubles(line, std::span(values.data(), n))) {
+    for (std::size_t i = 0; i < n; ++i) variables[i].assign_double(values[i]);
+    return ReadStatus::ok;
+  }
   SingleLine source(line);
   return ListScanner(source).run(variables);
 }

@@ -85,6 +85,15 @@ class ValueRef {
   // Stores the value written as `token` (the contents, for a quoted text). False when the token
   // is not a value of this variable's kind; the variable is then unchanged.
   bool assign(std::string_view token, bool quoted) const;
+  // Whether the variable is a double.
+  bool takes_double() const { return kind_ == Kind::real64; }
+  // Stores a double the reader has already converted from a plain decimal. False when this
+  // variable is not a double; the caller then assigns from the text.
+  bool assign_double(double value) const {
+    if (kind_ != Kind::real64) return false;
+    *static_cast<double*>(target_) = value;
+    return true;
+  }
 
  private:
   enum class Kind { int32, int64, real32, real64, text };

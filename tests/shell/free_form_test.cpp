@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace wyndra {
 namespace {
@@ -103,6 +109,104 @@ TEST(FreeForm, RealForms) {
   float f = 0;
   EXPECT_EQ(parse_free_form("0.1", f), ReadStatus::ok);
   EXPECT_EQ(f, 0.1f);  // rounded once, from the decimal text
+}
+
+// Plain decimals take a short way through the reader. Every double read must be the one a
+// correctly rounding conversion (strtod) gives, at the edges of that way too: 2^53 as the
+// digits, powers of ten beyond 10^22, more than 19 digits.
+TEST(FreeForm, DecimalsReadAsCorrectlyRounded) {
+  std::vector<std::string> texts = {
+      "9007199254740992",
+      "9007199254740993",
+      "-9007199254740993e-5",
+      "1e22",
+      "1e23",
+      "1.0E+022",
+      "1e-22",
+      "1e-23",
+      "4.5e-22",
+      "1234567890123456789",
+      "12345678901234567890",
+      "0.30000000000000004",
+      "0.1",
+      "-0.06651901",
+      "123456.78901234",
+      "7.e5",
+      ".3e-7",
+      "00000000000000000000001.5",
+      "1.000000000000000000001",
+      "9999999999999999e-10",
+      "2.2250738585072011e-308",
+      "4.9406564584124654e-324",
+      "1.7976931348623157e308",
+      "0.000000000000000000000000001",
+  };
+  // Random decimals of 1 to 21 digits, the point anywhere or absent, exponents from -40 to 40.
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 3 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 21);
+    const int point = static_cast<int>(random() % (digits + 2));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2 == 0)
+      text += (random() % 2 ? "e" : "E") + std::to_string(static_cast<int>(random() % 81) - 40);
+    texts.push_back(text);
+  }
+  // Blanks only between the numbers, and the list with its other separators.
+  const auto lines = [](const std::string& t) {
+    return std::array<std::string, 2>{"  " + t + "\t" + t + " ", t + " ," + t + "/"};
+  };
+  for (const std::string& text : texts) {
+    const auto expected = std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr));
+    for (const std::string& line : lines(text)) {
+      double x = -7;
+      double y = -7;
+      ASSERT_EQ(parse_free_form(line, x, y), ReadStatus::ok) << line;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x), expected) << line;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(y), expected) << line;
+    }
+  }
+}
+
+// Reals next to separators, repeats and other forms follow the same list rules as integers.
+TEST(FreeForm, RealsInLists) {
+  const struct {
+    const char* line;
+    ReadStatus status;
+    double a, b, c;
+  } cases[] = {
+      {"1.5,2.5 3.5", ReadStatus::ok, 1.5, 2.5, 3.5},
+      {"1.5 , 2.5,3.5,", ReadStatus::ok, 1.5, 2.5, 3.5},
+      {"2*1.5 7", ReadStatus::ok, 1.5, 1.5, 7},
+      {"1.5/ 2 3", ReadStatus::ok, 1.5, -1, -1},
+      {"1.5,,2.", ReadStatus::ok, 1.5, -1, 2},
+      {"1.5+2 1e1 -2.5D-1", ReadStatus::ok, 150, 10, -0.25},
+      {"1.5\t2.5\r", ReadStatus::error, 1.5, 2.5, -1},
+      {"1.5*2 1 1", ReadStatus::error, -1, -1, -1},
+      {"1 1.5e2x 1", ReadStatus::error, 1, -1, -1},
+      {"1 2 1.5'x'", ReadStatus::error, 1, 2, -1},
+      {"1 2 3.5.5", ReadStatus::error, 1, 2, -1},
+  };
+  for (const auto& c : cases) {
+    double a = -1;
+    double b = -1;
+    double c3 = -1;
+    EXPECT_EQ(parse_free_form(c.line, a, b, c3), c.status) << '"' << c.line << '"';
+    EXPECT_EQ(a, c.a) << '"' << c.line << '"';
+    EXPECT_EQ(b, c.b) << '"' << c.line << '"';
+    EXPECT_EQ(c3, c.c) << '"' << c.line << '"';
+  }
+  // A plain decimal read into another kind of variable is taken as its text.
+  int n = -1;
+  float f = 0;
+  std::string s;
+  EXPECT_EQ(parse_free_form("2.5 0.1 1e3", s, f, n), ReadStatus::error);
+  EXPECT_EQ(s, "2.5");
+  EXPECT_EQ(f, 0.1f);
+  EXPECT_EQ(n, -1);
 }
 
 TEST(FreeForm, Texts) {
