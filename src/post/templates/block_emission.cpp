@@ -174,8 +174,12 @@ void SM_PRGLIN(Session& session, int icase) {
     }
     const std::size_t n = significant_length(template_line);
     if (block->lines.size() == 1 && n <= 1) return;
-    if (item == 1 && template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos) continue;
-    if (item >= 2 && template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos) continue;
+    // Every point's block passes here: the rare letters of the markers' common part are looked
+    // for first, not the "@@" that every field of the line begins with.
+    if (template_line.find("FIRST-SPF-") != std::string::npos) {
+      if (item == 1 && template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos) continue;
+      if (item >= 2 && template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos) continue;
+    }
     std::string line = template_line.substr(0, n);
     line.resize(n, ' ');
     emit_line(session, icase, std::move(line));
