@@ -1,13 +1,16 @@
-// Post-processing speed and memory: a helical payout file of up to 200,000
-// points into a G-code program, as the menu command runs it.
+// Post-processing speed and memory: a helical payout file of 50,000 to
+// 200,000 points into a G-code program, as the menu command runs it. Beside
+// the time each size reports the peak resident memory while the command ran
+// and how far it rose above the resident memory at the start: the figures
+// that show whether memory grows with the point count.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/fake/fake_host.h"
 #include "post/config/sm_reader.h"
@@ -56,10 +59,22 @@ void write_payout(const std::string& file, int points) {
   }
 }
 
-long max_rss_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// A "VmRSS:" or "VmHWM:" line of /proc/self/status, in kB; -1 when missing.
+long status_kb(std::string_view key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(key)) return std::stol(line.substr(key.size()));
+  return -1;
+}
+
+// Resets the peak resident size (VmHWM) to the present one, so that the peak
+// read afterwards belongs to what ran since. False where the kernel refuses;
+// the peak then is that of the whole process.
+bool reset_peak_rss() {
+  std::ofstream clear_refs("/proc/self/clear_refs");
+  clear_refs << "5";
+  clear_refs.flush();
+  return static_cast<bool>(clear_refs);
 }
 
 void BM_PostProcessHelix(benchmark::State& state) {
@@ -78,7 +93,8 @@ void BM_PostProcessHelix(benchmark::State& state) {
   session.shell.current_folder = folder.string();
   std::FILE* config = std::fopen((folder / "bench.sm").c_str(), "rb");
   if (read_sm_file(session, config) != 0) state.SkipWithError("machine configuration has errors");
-  const long rss_before = max_rss_kb();
+  const bool peak_reset = reset_peak_rss();
+  const long rss_start = status_kb("VmRSS:");
   for (auto _ : state) {
     host.files.queue((folder / "HELIX.PAY").string());
     host.files.queue((folder / "HELIX.PRG").string());
@@ -91,12 +107,15 @@ void BM_PostProcessHelix(benchmark::State& state) {
     postprocess_pay(session, 5, 0, name, 0, 30);
     host.window.canvas().clear();
   }
+  const long peak = status_kb("VmHWM:");
   state.counters["points"] = points;
-  state.counters["rss_growth_MB"] = static_cast<double>(max_rss_kb() - rss_before) / 1024.0;
+  state.counters["peak_RSS_MB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["RSS_growth_MB"] = static_cast<double>(peak - rss_start) / 1024.0;
+  if (!peak_reset) state.SetLabel("peak of the whole process");
   std::filesystem::current_path(saved);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_PostProcessHelix)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostProcessHelix)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wyndra
