@@ -75,15 +75,7 @@ void store(Session& session, std::string_view line, bool replace) {
 
 // A value text read as one list-directed real: its first item counts.
 int read_value(std::string_view text, double& value) {
-  switch (parse_free_form(text, value)) {
-    case ReadStatus::ok:
-      return 0;
-    case ReadStatus::end_of_file:
-      return -1;
-    case ReadStatus::error:
-      break;
-  }
-  return 1;
+  return iostat_of(parse_free_form(text, value));
 }
 
 }  // namespace

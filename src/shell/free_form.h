@@ -73,6 +73,19 @@ enum class ReadStatus {
   error,        // a bad value, or the lines ran out inside the read
 };
 
+// The status as the I/O status number its callers test: 0, -1 at the end, 1 on an error.
+inline int iostat_of(ReadStatus status) {
+  switch (status) {
+    case ReadStatus::ok:
+      return 0;
+    case ReadStatus::end_of_file:
+      return -1;
+    case ReadStatus::error:
+      break;
+  }
+  return 1;
+}
+
 // A variable that a read fills: an integer, a real or a text.
 class ValueRef {
  public:

@@ -33,18 +33,6 @@ struct CheckedPoint {
   int first_annotation = 0;
 };
 
-int status_of(ReadStatus status) {
-  switch (status) {
-    case ReadStatus::ok:
-      return 0;
-    case ReadStatus::end_of_file:
-      return -1;
-    case ReadStatus::error:
-      break;
-  }
-  return 1;
-}
-
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
   return text;
@@ -119,11 +107,11 @@ void payout_file_check(Session& session) {
   // The header: every read is numbered, and the first failing one is shown.
   int check = 1;
   std::string_view record;
-  if (report_line_error(session, status_of(channel.read_record(record)), check)) return;
+  if (report_line_error(session, iostat_of(channel.read_record(record)), check)) return;
   const std::string line1(record.substr(0, kPayLineLength));
   int type = 0;
   if (report_line_error(session, read_type_and_flags(line1, type), check)) return;
-  if (report_line_error(session, status_of(channel.read_record(record)), check)) return;
+  if (report_line_error(session, iostat_of(channel.read_record(record)), check)) return;
   std::string_view mandrel_name = record;
   mandrel_name.remove_prefix(std::min(mandrel_name.find_first_not_of(' '), mandrel_name.size()));
   if (trimmed(mandrel_name.substr(0, kMandrelNameWidth)).size() < 5) {
