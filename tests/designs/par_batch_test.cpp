@@ -45,8 +45,8 @@ TEST_F(ParBatchTest, RunsTheListedPipesAndListsTheirPayouts) {
   EXPECT_FALSE(std::filesystem::exists(folder / "short.PAY"));
 
   const PayoutFile second = PayoutFile::read(folder / "pipe2.PAY");
-  EXPECT_EQ(second.vars.at("$PW-MANDREL-RAD="), "60.000");
-  EXPECT_EQ(second.vars.at("$PW-START-POS="), "0.000");
+  EXPECT_EQ(second.vars.at("$PW-MANDREL-RAD="), "    60.000");
+  EXPECT_EQ(second.vars.at("$PW-START-POS="), "     0.000");
   EXPECT_EQ(second.vars.at("$BAND-PAT-NO="), "1");  // mode 1: the best adjacent pattern
   EXPECT_TRUE(std::filesystem::exists(folder / "pipe1.PAY"));
   // Batch runs open nothing.

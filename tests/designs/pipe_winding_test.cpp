@@ -85,9 +85,11 @@ TEST_F(PipeWindingTest, PipeWritesOneCircuitWithItsPatternInTheHeader) {
   EXPECT_EQ(pay.type, 23);
   EXPECT_EQ(pay.passes, 22);
   EXPECT_EQ(w.circuits, 22);
-  EXPECT_EQ(pay.vars.at("$PW-WIND-ANGLE="), "45.000");
-  EXPECT_EQ(pay.vars.at("$PW-MANDREL-RAD="), "50.000");
-  EXPECT_EQ(pay.vars.at("$PW-WIND-LENGTH="), "1000.000");
+  // Header values keep the width of their edit format.
+  EXPECT_EQ(pay.vars.at("$PW-WIND-ANGLE="), "    45.000");
+  EXPECT_EQ(pay.vars.at("$PW-MANDREL-RAD="), "    50.000");
+  EXPECT_EQ(pay.vars.at("$PW-WIND-LENGTH="), "  1000.000");
+  EXPECT_EQ(pay.vars.at("$PW-WIND-LAYER-NO="), "     0");
   EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
   EXPECT_GT(pay.fibre.size(), 100u);
 
@@ -129,7 +131,7 @@ TEST_F(PipeWindingTest, HoopAdvancesOneBandWidthPerTurnWithoutPattern) {
   EXPECT_TRUE(host.dialog_host.shown.empty());
   const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
   EXPECT_EQ(pay.passes, 1);
-  EXPECT_EQ(pay.vars.at("$PW-WIND-ANGLE="), "88.177");
+  EXPECT_EQ(pay.vars.at("$PW-WIND-ANGLE="), "    88.177");
   EXPECT_EQ(pay.vars.count("$BAND-PAT-NO="), 0u);
   const auto helix = leads(pay, 20, 80);
   ASSERT_EQ(helix.size(), 2u);
@@ -262,8 +264,8 @@ TEST_F(PipeWindingTest, PinPlungeKeysOnlyWhenConfigured) {
   session.post.sm.pw_pin_plunge_valu = 2.5;
   ASSERT_EQ(pipe_winding_generate(session, w), 0);
   const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
-  EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-OPT="), "1");
-  EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-VALU="), "2.500");
+  EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-OPT="), "     1");
+  EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-VALU="), "     2.500");
 }
 
 TEST(TaperInterpolation, StraightLineAndWhetherBetween) {

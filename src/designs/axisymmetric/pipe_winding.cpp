@@ -5,7 +5,6 @@
 #include <string>
 
 #include "designs/axisymmetric/framework/scratch_file.h"
-#include "designs/axisymmetric/header_keys.h"
 #include "designs/axisymmetric/taper_interpolation.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/band_patterns.h"
@@ -245,18 +244,21 @@ int wind_pass(Session& session, const PipeWinding& w, const Pass& pass, int mode
 }
 
 void record_header_keys(Session& session, const PipeWinding& w) {
-  set_header_real(session, "$PW-MANDREL-RAD=", "(f10.3)", w.cylinder_radius);
-  set_header_real(session, "$PW-CLEARANCE-RAD=", "(f10.3)", w.clearance_radius);
-  set_header_real(session, "$PW-START-POS=", "(f10.3)", w.start);
-  set_header_real(session, "$PW-WIND-LENGTH=", "(f10.3)", std::fabs(w.length));
-  set_header_real(session, "$PW-WIND-ANGLE=", "(f10.3)", w.wind_angle);
-  set_header_int(session, "$PW-WIND-LAYER-NO=", "(I6)", w.layer_number);
+  pay_var_set_real(session, 1, "$PW-MANDREL-RAD=xxxxxxxxxx", "(f10.3)", w.cylinder_radius);
+  pay_var_set_real(session, 1, "$PW-CLEARANCE-RAD=xxxxxxxxxx", "(f10.3)", w.clearance_radius);
+  pay_var_set_real(session, 1, "$PW-START-POS=xxxxxxxxxx", "(f10.3)", w.start);
+  pay_var_set_real(session, 1, "$PW-WIND-LENGTH=xxxxxxxxxx", "(f10.3)", std::fabs(w.length));
+  pay_var_set_real(session, 1, "$PW-WIND-ANGLE=xxxxxxxxxx", "(f10.3)", w.wind_angle);
+  pay_var_set_int(session, 1, "$PW-WIND-LAYER-NO=xxxxxx", "(I6)", w.layer_number);
   const auto& sm = session.post.sm;
   if (sm.pw_pin_plunge_opt != 0) {
-    set_header_int(session, "$PW-PIN-PLUNGE-OPT=", "(I6)", sm.pw_pin_plunge_opt);
-    set_header_real(session, "$PW-PIN-PLUNGE-VALU=", "(f10.3)", sm.pw_pin_plunge_valu);
-    set_header_real(session, "$PW-PIN-PLUNGE-XLIM1=", "(f10.3)", sm.pw_pin_plunge_xlim1);
-    set_header_real(session, "$PW-PIN-PLUNGE-XLIM2=", "(f10.3)", sm.pw_pin_plunge_xlim2);
+    pay_var_set_int(session, 1, "$PW-PIN-PLUNGE-OPT=xxxxxx", "(I6)", sm.pw_pin_plunge_opt);
+    pay_var_set_real(session, 1, "$PW-PIN-PLUNGE-VALU=xxxxxxxxxx", "(f10.3)",
+                     sm.pw_pin_plunge_valu);
+    pay_var_set_real(session, 1, "$PW-PIN-PLUNGE-XLIM1=xxxxxxxxxx", "(f10.3)",
+                     sm.pw_pin_plunge_xlim1);
+    pay_var_set_real(session, 1, "$PW-PIN-PLUNGE-XLIM2=xxxxxxxxxx", "(f10.3)",
+                     sm.pw_pin_plunge_xlim2);
   }
 }
 
