@@ -128,6 +128,27 @@ TEST_F(ProgramAssembly, SubProgramsNamedAfterTheirPayoutFilesAreWrittenOnce) {
   EXPECT_EQ(calls, (std::vector<std::string>{"M98 PHOOPA L1", "M98 PHOOPB L2", "M98 PHOOPA L1"}));
 }
 
+TEST_F(ProgramAssembly, AnItemNamingAnEarlierFileInOtherLettersCallsItsSubProgram) {
+  ASSERT_EQ(read_config(layout_machine(3, "$SPF-NAMED-AS-PAYFILE=1\n$SPF-FILE-NAME-PREFIX=SP\n")),
+            0);
+  write_control_run();
+  write("WIND.CTL", "3\n 1\nHOOPA.PAY\n 2\n  HOOPB.PAY\n 1\nhoopa.pay\n");
+  answer_run("WIND.CTL", "WIND.PRG", 0.0);
+  run(5);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  const PostRunState& state = session.post.run;
+  ASSERT_EQ(state.items.size(), 3u);
+  EXPECT_EQ(state.items[2].repeated, 1);
+  EXPECT_EQ(state.items[2].spf_number, 8);
+  EXPECT_EQ(state.spf_counter, 9);
+  EXPECT_EQ(state.output_file_list,
+            (std::vector<std::string>{"SPHOOPA.SPF", "SPHOOPB.SPF", "WIND.MPF"}));
+  std::vector<std::string> calls;
+  for (const std::string& line : lines_of("WIND.MPF"))
+    if (line.find("M98") != std::string::npos) calls.push_back(line.substr(line.find("M98")));
+  EXPECT_EQ(calls, (std::vector<std::string>{"M98 PHOOPA L1", "M98 PHOOPB L2", "M98 PHOOPA L1"}));
+}
+
 TEST_F(ProgramAssembly, TheMainProgramNeverReplacesASubProgramOfTheRun) {
   // Mode 4 names the main program with the sub-program extension; a sub
   // program named after the payout file then has the very same name.

@@ -100,10 +100,14 @@ int take_next_item(Session& session, RecordReader& control) {
   if (run.pay_item_index == 1) {
     if (choose_program_numbers(session) < 0) return -1;
   }
-  // Items naming a payout file already listed call that item's sub program.
+  // Items naming a payout file already listed call that item's sub program,
+  // under the name it was written with; the names are compared ignoring
+  // case, as the file is opened.
+  std::string_view spf_source = item.payout_file_name;
   for (const ControlItem& earlier : run.items) {
-    if (earlier.payout_file_name != item.payout_file_name) continue;
+    if (!same_file_name(earlier.payout_file_name, item.payout_file_name)) continue;
     item.repeated = 1;
+    spf_source = earlier.payout_file_name;
     item.spf_number = earlier.spf_number;
     item.spf_start_line = earlier.spf_start_line;
     session.post.feed.winding_time = earlier.winding_time;
@@ -121,7 +125,7 @@ int take_next_item(Session& session, RecordReader& control) {
     run.mpf_name = four_digits(run.mpf_number);
     run.spf_name = four_digits(item.spf_number);
   } else {
-    const std::string& name = item.payout_file_name;
+    const std::string_view name = spf_source;
     run.spf_name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
   }
   run.items.push_back(item);
