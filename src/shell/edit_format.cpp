@@ -372,6 +372,41 @@ void write_text(Record& rec, std::string_view s, int w) {
 // exactly representable values go to even, as gfortran's printf rounding does).
 void write_fixed(Record& rec, double x, int w, int d, bool plus, std::size_t zero_room,
                  int trailing) {
+  std::uint64_t scaled = 0;
+  if (d <= 19 && static_cast<std::size_t>(w) + static_cast<std::size_t>(trailing) <= kFieldBuffer &&
+      scaled_to_integer(std::fabs(x), d, scaled)) {
+    // The usual case: all digits come from one integer, and the field is built from its right
+    // end in a local buffer (at most 20 + 19 digits, the point, the sign and a zero besides the
+    // blanks).
+    char field[kFieldBuffer + 48];
+    char* const end = field + sizeof field;
+    char* const numeral_end = end - trailing;
+    char* p = numeral_end;
+    std::uint64_t whole = scaled / kPowersOfTen[d];
+    std::uint64_t decimals = scaled % kPowersOfTen[d];
+    for (int i = 0; i < d; ++i) {
+      *--p = static_cast<char>('0' + decimals % 10);
+      decimals /= 10;
+    }
+    *--p = '.';
+    const bool has_before = whole != 0;
+    for (; whole != 0; whole /= 10) *--p = static_cast<char>('0' + whole % 10);
+    const char sign = sign_of(x, plus);
+    std::size_t size = static_cast<std::size_t>(numeral_end - p) + (sign != 0);
+    const bool lead_zero = !has_before && (d == 0 || size < zero_room);
+    size += lead_zero;
+    if (w > 0 && size > static_cast<std::size_t>(w)) {
+      rec.put_stars(static_cast<std::size_t>(w) + static_cast<std::size_t>(trailing));
+      return;
+    }
+    if (lead_zero) *--p = '0';
+    if (sign != 0) *--p = sign;
+    const std::size_t width = w > 0 ? static_cast<std::size_t>(w) : size;
+    while (static_cast<std::size_t>(numeral_end - p) < width) *--p = ' ';
+    for (char* q = numeral_end; q != end; ++q) *q = ' ';
+    rec.put({p, static_cast<std::size_t>(end - p)});
+    return;
+  }
   char buf[kNumeralBuffer];
   const std::string_view text = fixed_digits(std::fabs(x), d, buf, sizeof buf);
   const std::size_t whole = d > 0 ? text.size() - static_cast<std::size_t>(d) - 1 : text.size();
@@ -808,6 +843,14 @@ bool EditFormat::FieldWriter::write(Record& rec, const Item& item, const FormatV
 
 bool EditFormat::write(std::string& out, std::span<const FormatValue> values) const {
   const std::size_t original = out.size();
+  if (items_.size() == 1 && values.size() == 1 && items_[0].op <= Op::text) {
+    // One value under one data descriptor, as every template field writes it.
+    Record rec(out);
+    if (FieldWriter::write(rec, items_[0], values[0], false) && rec.column() <= kMaxRecord)
+      return true;
+    out.resize(original);
+    return false;
+  }
   const auto fail = [&] {
     out.resize(original);
     return false;

@@ -40,8 +40,15 @@ class ColumnTrace {
     }
     if (y < low_[1]) low_ = {x, y};
     if (y > high_[1]) high_ = {x, y};
-    xy_.resize(start_ + 2);
-    xy_.insert(xy_.end(), {low_[0], low_[1], high_[0], high_[1], x, y});
+    // The column's entry, lowest, highest and last points, written in place.
+    xy_.resize(start_ + 8);
+    double* p = xy_.data() + start_ + 2;
+    p[0] = low_[0];
+    p[1] = low_[1];
+    p[2] = high_[0];
+    p[3] = high_[1];
+    p[4] = x;
+    p[5] = y;
   }
   const std::vector<double>& points() const { return xy_; }
 

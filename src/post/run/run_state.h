@@ -80,14 +80,26 @@ struct TemplateLookup {
   NameIndex header_index;                  // header variable name -> its value below
   std::vector<std::string> header_values;  // the text after "=", as stored
   NameIndex config_variables;              // configuration key without "$" -> G_PPVAR index
-  // Template lines already taken apart while frozen, by block code.
-  std::array<std::unordered_map<std::string, ParsedTemplateLine, NameHash, std::equal_to<>>, 11>
-      lines;
-  // Working storage of one expansion, kept to spare allocations.
-  std::vector<std::string> values;
-  std::vector<char> replaced;
-  std::vector<TemplateToken> parsed_tokens;
+  // Template lines already taken apart while frozen, by block code, and the
+  // entries each block used last: a block's few lines are found again
+  // without hashing them.
+  using ParsedLines =
+      std::unordered_map<std::string, ParsedTemplateLine, NameHash, std::equal_to<>>;
+  static constexpr std::size_t kRecentLines = 4;
+  std::array<ParsedLines, 11> lines;
+  std::array<std::array<const ParsedLines::value_type*, kRecentLines>, 11> recent_lines{};
+  // Working storage of one expansion, kept to spare allocations: the values
+  // of the fields one after another in `values`, each field's part of it in
+  // `value_spans` (size npos: not replaced), the expanded line in `out`, and
+  // the template line being emitted in `line`.
+  struct ValueSpan {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+  };
+  std::string values;
+  std::vector<ValueSpan> value_spans;
   std::string out;
+  std::string line;
 };
 
 // State of one post-processor run, reset when a run starts.

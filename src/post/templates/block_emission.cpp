@@ -38,8 +38,8 @@ void write_to(Session& session, int icase, std::string_view text) {
   file.write_line(text);
 }
 
-// Expands one line and writes it, unless nothing is left of it.
-void emit_line(Session& session, int icase, std::string line) {
+// Expands one line, in place, and writes it, unless nothing is left of it.
+void emit_line(Session& session, int icase, std::string& line) {
   if (expand_template_line(session, line, icase) < 1) return;
   if (session.post.sm.kill_white_space == 1) squeeze_white_space(line);
   write_to(session, icase, line);
@@ -180,9 +180,11 @@ void SM_PRGLIN(Session& session, int icase) {
       if (item == 1 && template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos) continue;
       if (item >= 2 && template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos) continue;
     }
-    std::string line = template_line.substr(0, n);
+    // Every point's block passes here: the line is built in a buffer kept for it.
+    std::string& line = session.post.run.lookup.line;
+    line.assign(template_line, 0, n);
     line.resize(n, ' ');
-    emit_line(session, icase, std::move(line));
+    emit_line(session, icase, line);
   }
 }
 

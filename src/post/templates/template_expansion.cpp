@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
@@ -189,8 +190,7 @@ class Expander {
         sm_(session.post.sm),
         run_(session.post.run),
         feed_(session.post.feed),
-        block_kind_(block_kind),
-        tokens_(session.post.run.lookup.parsed_tokens) {
+        block_kind_(block_kind) {
     for (int n = 1; n <= kAxisCount; ++n) {
       const int k = kAxisMap[static_cast<std::size_t>(n - 1)];
       shown_[static_cast<std::size_t>(n - 1)] =
@@ -203,14 +203,27 @@ class Expander {
 
  private:
   bool classify(std::string_view name, Token& token);
-  std::string value_of(const Token& token);
+  void value_of(const Token& token, std::string& out);
   void after_group(Kind kind, int arg, int occurrences, int replaced);
   bool line_has(Kind kind, int n) const;
 
-  std::string literal(std::string_view text, std::size_t limit, const Token& token);
-  std::string axis_number(double value, int n) {
-    return replace_token_real(session_, value,
-                              sm_.axis_output_formats[static_cast<std::size_t>(n - 1)]);
+  void literal(std::string_view text, std::size_t limit, std::string& out);
+  void axis_number(double value, int n, std::string& out) {
+    append_token_real(session_, value, sm_.axis_output_formats[static_cast<std::size_t>(n - 1)],
+                      out);
+  }
+  // An axis position, in brackets where the configuration wants them.
+  void position(double value, int n, std::string& out) {
+    const bool brackets = n == 2 && sm_.neg_pos_brackets_ax2 == 1 && sm_.axis_present[4] == 1;
+    if (brackets) out.push_back('(');
+    axis_number(value, n, out);
+    if (brackets) out.push_back(')');
+  }
+  void real(double value, std::string_view format, std::string& out) {
+    append_token_real(session_, value, format, out);
+  }
+  void integer(long long value, std::string_view format, std::string& out) {
+    append_token_int(session_, value, format, out);
   }
   double before(int k) const { return run_.last_output_values[static_cast<std::size_t>(k - 1)]; }
   double increment(int k) const { return feed_.axis_increments[static_cast<std::size_t>(k - 1)]; }
@@ -218,20 +231,13 @@ class Expander {
     return sm_.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0;
   }
   bool present(int k) const { return sm_.axis_present[static_cast<std::size_t>(k - 1)] != 0; }
-  std::string bracketed(std::string text, int n) const {
-    if (n == 2 && sm_.neg_pos_brackets_ax2 == 1 && sm_.axis_present[4] == 1)
-      return "(" + text + ")";
-    return text;
-  }
   static double reduced(double value, int n) {
     const double m = std::fabs(kModuli[static_cast<std::size_t>(n - 1)]);
     double r = std::fmod(value, m);
     if (r < 0) r += m;
     return r;
   }
-  std::string line_number(int value) {
-    return replace_token_int(session_, value, sm_.format_line_no);
-  }
+  void line_number(int value, std::string& out) { integer(value, sm_.format_line_no, out); }
 
   Session& session_;
   const SmValues& sm_;
@@ -239,7 +245,7 @@ class Expander {
   const FeedState& feed_;
   int block_kind_;
   std::array<bool, kAxisCount> shown_{};
-  std::vector<Token>& tokens_;
+  std::span<const Token> tokens_;
   std::string_view text_;
   const Token* current_ = nullptr;
 };
@@ -303,71 +309,74 @@ bool Expander::line_has(Kind kind, int n) const {
                      [&](const Token& t) { return kind_of(t) == kind && t.arg == n; });
 }
 
-std::string Expander::literal(std::string_view text, std::size_t limit, const Token&) {
+void Expander::literal(std::string_view text, std::size_t limit, std::string& out) {
   if (text.size() > limit) text = text.substr(0, limit);
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) {
       session_.shell.log.write_line("Template text refused, control character in " +
                                     std::string(text_.substr(current_->pos, current_->length)));
-      return {};
+      return;
     }
   }
-  return std::string(text);
+  out.append(text);
 }
 
-std::string Expander::value_of(const Token& token) {
+// Appends the text the field takes to out.
+void Expander::value_of(const Token& token, std::string& out) {
   const int n = token.arg;
   const int k = (n >= 1 && n <= kAxisCount) ? kAxisMap[static_cast<std::size_t>(n - 1)] : 0;
   const double factor = sm_.feed_output_factor;
   switch (kind_of(token)) {
     case Kind::user_def:
-      return literal(trim_right(sm_.user_defs[static_cast<std::size_t>(n - 1)]), kUserDefText,
-                     token);
+      return literal(trim_right(sm_.user_defs[static_cast<std::size_t>(n - 1)]), kUserDefText, out);
     case Kind::header: {
       std::string_view value = run_.lookup.header_values[static_cast<std::size_t>(n)];
       if (value.size() > kWorkText) value = value.substr(0, kWorkText);
-      return literal(trim_blanks(value), kWorkText, token);
+      return literal(trim_blanks(value), kWorkText, out);
     }
     case Kind::config: {
       const SmVariable& variable = session_.post.sm_registry.G_PPVAR[static_cast<std::size_t>(n)];
-      if (const auto* real = std::get_if<double*>(&variable.bound)) {
-        std::string text = format_real("(F0.3)", **real).value_or("");
+      if (const auto* real_value = std::get_if<double*>(&variable.bound)) {
+        std::string text = format_real("(F0.3)", **real_value).value_or("");
         // Written without a zero before the point: .500 and -.250.
         if (text.starts_with("0.")) text.erase(0, 1);
         if (text.starts_with("-0.")) text.erase(1, 1);
-        return std::string(trim_right(text));
+        out.append(trim_right(text));
+        return;
       }
-      if (const auto* integer = std::get_if<int*>(&variable.bound))
-        return format_int("(I0)", **integer).value_or("");
+      if (const auto* integer_value = std::get_if<int*>(&variable.bound)) {
+        out.append(format_int("(I0)", **integer_value).value_or(""));
+        return;
+      }
       if (const auto* text = std::get_if<std::string*>(&variable.bound)) {
         std::string_view v = **text;
         if (v.size() > kWorkText) v = v.substr(0, kWorkText);
-        return literal(trim_right(v), kWorkText, token);
+        return literal(trim_right(v), kWorkText, out);
       }
-      return {};
+      return;
     }
     case Kind::k_step:
     case Kind::k_reset:
     case Kind::marker:
-      return {};
+      return;
     case Kind::k_value:
-      return replace_token_int(session_, run_.counters[static_cast<std::size_t>(n - 1)], "(i16)");
+      return integer(run_.counters[static_cast<std::size_t>(n - 1)], "(i16)", out);
     case Kind::prompt: {
       const std::string& answer = sm_.prompt_answers[static_cast<std::size_t>(n - 1)];
       std::string_view text = trim_right(answer);
       if (text.size() > kWorkText) text = text.substr(0, kWorkText);
-      return literal(text, kWorkText, token);
+      return literal(text, kWorkText, out);
     }
     case Kind::feed:
-      return replace_token_real(session_, feed_.nc_feed * factor, sm_.format_feed);
+      return real(feed_.nc_feed * factor, sm_.format_feed, out);
     case Kind::spf_line:
     case Kind::spf_line_next:
-      return line_number(run_.spf_line);
+      return line_number(run_.spf_line, out);
     case Kind::mpf_line:
-      return line_number(run_.mpf_line);
+      return line_number(run_.mpf_line, out);
     case Kind::spf_first:
-      return line_number(run_.spf_start_line);
+      return line_number(run_.spf_start_line, out);
     case Kind::lab_ax: {
       const bool moves =
           std::fabs(increment(k)) >= kMoveThreshold || null_ok(n) || block_kind_ == 3 ||
@@ -376,117 +385,115 @@ std::string Expander::value_of(const Token& token) {
            (std::fabs(run_.start_move[static_cast<std::size_t>(k - 1)]) >= kMoveThreshold ||
             null_ok(n)));
       if (!moves || !present(k) || (!shown_[static_cast<std::size_t>(n - 1)] && block_kind_ != 3))
-        return {};
-      return std::string(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
+        return;
+      out.append(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
+      return;
     }
     case Kind::spos_inc: {
       const double move = run_.start_move[static_cast<std::size_t>(k - 1)];
-      return (std::fabs(move) >= kMoveThreshold || null_ok(n)) ? axis_number(move, n)
-                                                               : std::string();
+      if (std::fabs(move) >= kMoveThreshold || null_ok(n)) axis_number(move, n, out);
+      return;
     }
     case Kind::ax_inc_u:
-      return (std::fabs(increment(k)) >= kMoveThreshold || null_ok(n))
-                 ? axis_number(std::fabs(increment(k)), n)
-                 : std::string();
+      if (std::fabs(increment(k)) >= kMoveThreshold || null_ok(n))
+        axis_number(std::fabs(increment(k)), n, out);
+      return;
     case Kind::ax_inc:
-      return ((std::fabs(increment(k)) >= kMoveThreshold || null_ok(n)) &&
-              shown_[static_cast<std::size_t>(n - 1)])
-                 ? axis_number(increment(k), n)
-                 : std::string();
+      if ((std::fabs(increment(k)) >= kMoveThreshold || null_ok(n)) &&
+          shown_[static_cast<std::size_t>(n - 1)])
+        axis_number(increment(k), n, out);
+      return;
     case Kind::pos:
-      return present(k) ? bracketed(axis_number(before(k) + increment(k), n), n) : std::string();
+      if (present(k)) position(before(k) + increment(k), n, out);
+      return;
     case Kind::modpos:
-      return present(k) ? bracketed(axis_number(reduced(before(k) + increment(k), n), n), n)
-                        : std::string();
+      if (present(k)) position(reduced(before(k) + increment(k), n), n, out);
+      return;
     case Kind::spos:
-      return present(k) ? axis_number(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n)
-                        : std::string();
+      if (present(k)) axis_number(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n, out);
+      return;
     case Kind::modspos:
-      return present(k)
-                 ? bracketed(
-                       axis_number(
-                           reduced(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n), n),
-                       n)
-                 : std::string();
+      if (present(k))
+        position(reduced(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n), n, out);
+      return;
     case Kind::builtin:
       break;
   }
   const double rmax_value = feed_.max_mandrel_radius;
   switch (token.arg) {
     case no_passes:
-      return replace_token_int(session_, run_.no_passes, sm_.format_passes);
+      return integer(run_.no_passes, sm_.format_passes, out);
     case total_no_passes:
-      return replace_token_int(session_, run_.total_no_passes, sm_.format_passes);
+      return integer(run_.total_no_passes, sm_.format_passes, out);
     case wyndra_version:
-      return replace_token_real(session_, session_.shell.program_version, "(F9.2)");
+      return real(session_.shell.program_version, "(F9.2)", out);
     case date:
-      return date_text(session_);
+      out.append(date_text(session_));
+      return;
     case spf_name:
-      return literal(run_.spf_name, kWorkText, token);
+      return literal(run_.spf_name, kWorkText, out);
     case mpf_name:
-      return literal(run_.mpf_name, kWorkText, token);
+      return literal(run_.mpf_name, kWorkText, out);
     case pay_file_name:
-      return literal(trim_right(session_.payout.file.payout_file_name), kFileNameText, token);
+      return literal(trim_right(session_.payout.file.payout_file_name), kFileNameText, out);
     case ctl_file_name:
-      return literal(trim_right(run_.control_file_name), kFileNameText, token);
+      return literal(trim_right(run_.control_file_name), kFileNameText, out);
     case blank_line:
-      return " ";
+      out.push_back(' ');
+      return;
     case wtime:
-      return replace_token_real(session_, feed_.winding_time / factor, sm_.format_feed);
+      return real(feed_.winding_time / factor, sm_.format_feed, out);
     case dtime:
-      return replace_token_real(session_, run_.move_time / factor, sm_.format_feed);
+      return real(run_.move_time / factor, sm_.format_feed, out);
     case invtime:
-      return replace_token_real(session_, run_.move_time != 0 ? factor / run_.move_time : 0.0,
-                                sm_.format_feed);
+      return real(run_.move_time != 0 ? factor / run_.move_time : 0.0, sm_.format_feed, out);
     case rmax:
-      return replace_token_real(session_, rmax_value, sm_.format_radius);
+      return real(rmax_value, sm_.format_radius, out);
     case dmax:
-      return replace_token_real(session_, 2 * rmax_value, sm_.format_radius);
+      return real(2 * rmax_value, sm_.format_radius, out);
     case rclr:
-      return replace_token_real(session_, run_.payout_radius, sm_.format_radius);
+      return real(run_.payout_radius, sm_.format_radius, out);
     case bandwidth:
-      return replace_token_real(session_, run_.band_width, sm_.format_radius);
+      return real(run_.band_width, sm_.format_radius, out);
     case xdat:
-      return replace_token_real(session_, session_.post.XDAT, sm_.format_radius);
+      return real(session_.post.XDAT, sm_.format_radius, out);
     case q1:
     case q2:
     case q3:
     case q4:
-      return replace_token_real(
-          session_,
+      return real(
           session_.post.kinematics.head_quaternion[static_cast<std::size_t>(token.arg - q1)],
-          "(f8.5)");
+          "(f8.5)", out);
     case no_layer_repeats:
-      return replace_token_int(session_, run_.item_repeats, sm_.format_passes);
+      return integer(run_.item_repeats, sm_.format_passes, out);
     case no_payout_files:
-      return replace_token_int(session_, sm_.no_subs, sm_.format_passes);
+      return integer(sm_.no_subs, sm_.format_passes, out);
     case anr_txt:
-      return literal(session_.payout.file.annotations.anr_text, kLongText, token);
+      return literal(session_.payout.file.annotations.anr_text, kLongText, out);
     case anr08:
-      return literal(run_.hoop_text, kLongText, token);
+      return literal(run_.hoop_text, kLongText, out);
     case user_name:
-      return literal(trim_right(session_.shell.user_name), kLongText, token);
+      return literal(trim_right(session_.shell.user_name), kLongText, out);
     case angt:
-      return replace_token_real(session_, run_.angt, sm_.axis_output_formats[0]);
+      return real(run_.angt, sm_.axis_output_formats[0], out);
     case tool_num:
-      return replace_token_int(session_, sm_.tool_number, "(i0)");
+      return integer(sm_.tool_number, "(i0)", out);
     case ffl:
-      return replace_token_real(session_, run_.free_fibre_length, "(F15.3)");
+      return real(run_.free_fibre_length, "(F15.3)", out);
     case tsw1:
     case tsw2:
     case tsw3:
-      return replace_token_real(session_, run_.twist[static_cast<std::size_t>(token.arg - tsw1)],
-                                "(F0.1)");
+      return real(run_.twist[static_cast<std::size_t>(token.arg - tsw1)], "(F0.1)", out);
     case sum_resin_mass:
-      return replace_token_real(session_, run_.total_resin_mass, "(F15.3)");
+      return real(run_.total_resin_mass, "(F15.3)", out);
     case sum_fibre_mass:
-      return replace_token_real(session_, run_.total_fibre_mass, "(F15.3)");
+      return real(run_.total_fibre_mass, "(F15.3)", out);
     case sum_mass:
-      return replace_token_real(session_, run_.total_resin_mass + run_.total_fibre_mass, "(F15.3)");
+      return real(run_.total_resin_mass + run_.total_fibre_mass, "(F15.3)", out);
     case sum_fibre_length:
-      return replace_token_real(session_, run_.total_fibre_length, "(F15.3)");
+      return real(run_.total_fibre_length, "(F15.3)", out);
     case sum_wind_time:
-      return replace_token_real(session_, run_.total_winding_time, "(F15.3)");
+      return real(run_.total_winding_time, "(F15.3)", out);
     case shj: {
       const int type = session_.payout.payout_type;
       int value = 1;
@@ -494,10 +501,10 @@ std::string Expander::value_of(const Token& token) {
         value = 7;
       else if (payout_type_has(kShjFour, type).value_or(false))
         value = 4;
-      return replace_token_int(session_, value, "(i0)");
+      return integer(value, "(i0)", out);
     }
     default:
-      return {};
+      return;
   }
 }
 
@@ -542,10 +549,24 @@ int Expander::expand(std::string& line) {
   TemplateLookup& lookup = run_.lookup;
   const ParsedTemplateLine* parsed = nullptr;
   ParsedTemplateLine fresh;
-  auto& cache = lookup.lines[static_cast<std::size_t>(std::clamp(block_kind_, 0, 10))];
+  const std::size_t block = static_cast<std::size_t>(std::clamp(block_kind_, 0, 10));
+  auto& cache = lookup.lines[block];
+  auto& recent = lookup.recent_lines[block];
   if (lookup.frozen) {
-    const auto it = cache.find(text_);
-    if (it != cache.end()) parsed = &it->second;
+    for (const auto* entry : recent) {
+      if (entry && entry->first == text_) {
+        parsed = &entry->second;
+        break;
+      }
+    }
+    if (!parsed) {
+      const auto it = cache.find(text_);
+      if (it != cache.end()) {
+        parsed = &it->second;
+        std::move_backward(recent.begin(), recent.end() - 1, recent.end());
+        recent[0] = &*it;
+      }
+    }
   }
   if (!parsed) {
     std::size_t i = text_.find("@@");
@@ -569,18 +590,24 @@ int Expander::expand(std::string& line) {
     std::stable_sort(fresh.order.begin(), fresh.order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return fresh.tokens[a].order < fresh.tokens[b].order;
     });
-    if (lookup.frozen)
-      parsed = &cache.emplace(line, std::move(fresh)).first->second;
-    else
+    if (lookup.frozen) {
+      const auto it = cache.emplace(line, std::move(fresh)).first;
+      parsed = &it->second;
+      std::move_backward(recent.begin(), recent.end() - 1, recent.end());
+      recent[0] = &*it;
+    } else {
       parsed = &fresh;
+    }
   }
   if (parsed->tokens.empty()) return static_cast<int>(line.size());
 
-  tokens_.assign(parsed->tokens.begin(), parsed->tokens.end());
-  std::vector<std::string>& values = lookup.values;
-  std::vector<char>& replaced_flags = lookup.replaced;
-  values.resize(tokens_.size());
-  replaced_flags.assign(tokens_.size(), 0);
+  tokens_ = parsed->tokens;
+  // The values go one after another into one buffer; a group of fields that
+  // takes the same value shares its text there.
+  std::string& values = lookup.values;
+  auto& spans = lookup.value_spans;
+  values.clear();
+  spans.assign(tokens_.size(), {0, std::string::npos});
   const auto& order = parsed->order;
 
   long length = static_cast<long>(line.size());
@@ -589,18 +616,19 @@ int Expander::expand(std::string& line) {
     while (end < order.size() && tokens_[order[end]].order == tokens_[order[g]].order) ++end;
     const Token& first = tokens_[order[g]];
     current_ = &first;
-    std::string value = value_of(first);
+    const std::size_t offset = values.size();
+    value_of(first, values);
+    const std::size_t size = values.size() - offset;
     int replaced = 0;
     for (std::size_t t = g; t < end; ++t) {
       const Token& token = tokens_[order[t]];
-      const long grown = length + static_cast<long>(value.size()) - static_cast<long>(token.length);
+      const long grown = length + static_cast<long>(size) - static_cast<long>(token.length);
       if (grown > kTemplateLineLength) {
         session_.shell.log.write_line("WRITE_ERR SM_PRGLIN" +
                                       std::string(text_.substr(token.pos, token.length)));
         continue;
       }
-      values[order[t]] = value;
-      replaced_flags[order[t]] = 1;
+      spans[order[t]] = {offset, size};
       length = grown;
       ++replaced;
     }
@@ -612,9 +640,9 @@ int Expander::expand(std::string& line) {
   out.clear();
   std::size_t at = 0;
   for (std::size_t t = 0; t < tokens_.size(); ++t) {
-    if (!replaced_flags[t]) continue;
+    if (spans[t].size == std::string::npos) continue;
     out.append(text_.substr(at, tokens_[t].pos - at));
-    out.append(values[t]);
+    out.append(values, spans[t].offset, spans[t].size);
     at = tokens_[t].pos + tokens_[t].length;
   }
   out.append(text_.substr(at));
@@ -656,6 +684,7 @@ void freeze_template_lookup(Session& session) {
     lookup.config_variables.emplace(name.substr(1), i);
   }
   for (auto& cache : lookup.lines) cache.clear();
+  lookup.recent_lines = {};
   lookup.frozen = true;
 }
 

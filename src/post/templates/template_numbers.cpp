@@ -8,55 +8,89 @@ namespace {
 constexpr std::size_t kWorkTextLength = 40;
 constexpr std::string_view kMissingValue = "mgrep_ERR1";
 
-std::string finish(Session& session, std::string text, bool real) {
-  if (text.size() > kWorkTextLength) return std::string(kMissingValue);
+// Appends the text a field takes for the number written as text.
+void finish(Session& session, std::string_view text, bool real, std::string& out) {
+  if (text.size() > kWorkTextLength) {
+    out.append(kMissingValue);
+    return;
+  }
+  // A sign or nothing, then a zero, goes before a leading point.
+  std::string_view prefix;
   if (real) {
     const auto dot = text.find('.');
     if (dot == 0) {
-      text.insert(0, 1, '0');
-    } else if (dot != std::string::npos && (text[dot - 1] == '-' || text[dot - 1] == '+')) {
-      text = std::string(1, text[dot - 1]) + "0" + text.substr(dot);
+      prefix = "0";
+    } else if (dot != std::string_view::npos && (text[dot - 1] == '-' || text[dot - 1] == '+')) {
+      prefix = text[dot - 1] == '-' ? "-0" : "+0";
+      text = text.substr(dot);
     }
   }
   const auto last = text.find_last_not_of(' ');
   if (session.post.sm.kill_white_space == 1) {
-    if (last == std::string::npos) return {};
-    const auto first = text.find_first_not_of(' ');
-    return text.substr(first, last + 1 - first);
+    if (prefix.empty()) {
+      if (last == std::string_view::npos) return;
+      const auto first = text.find_first_not_of(' ');
+      out.append(text.substr(first, last + 1 - first));
+    } else {  // the text starts with the point
+      out.append(prefix);
+      out.append(text.substr(0, last + 1));
+    }
+    return;
   }
-  if (last == std::string::npos) return text.empty() ? std::string(" ") : text.substr(0, 1);
-  return text.substr(0, last + 1);
+  out.append(prefix);
+  if (prefix.empty() && last == std::string_view::npos)
+    out.push_back(' ');
+  else
+    out.append(text.substr(0, last + 1));
 }
 
 template <class T>
-std::string write_number(Session& session, T value, std::string_view format, bool real) {
+void write_number(Session& session, T value, std::string_view format, bool real, std::string& out) {
   const EditFormat* compiled = session.post.run.formats.get(format);
-  std::string text;
-  if (!compiled || !(*compiled)(text, value)) return std::string(kMissingValue);
-  return finish(session, std::move(text), real);
+  std::string text;  // a field of up to 15 characters stays off the heap
+  if (!compiled || !(*compiled)(text, value)) {
+    out.append(kMissingValue);
+    return;
+  }
+  finish(session, text, real, out);
 }
 
 }  // namespace
 
 const EditFormat* FormatCache::get(std::string_view format) {
-  if (last_ && format == last_text_) return last_;
+  for (std::size_t i = 0; i < recent_count_; ++i)
+    if (recent_[i].text == format) return recent_[i].format;
   auto it = formats_.find(format);
   if (it == formats_.end())
     it = formats_.emplace(std::string(format), EditFormat::compile(format)).first;
   const EditFormat* compiled = it->second ? &*it->second : nullptr;
   if (compiled) {
-    last_text_.assign(format);
-    last_ = compiled;
+    recent_[recent_next_] = {it->first, compiled};
+    recent_next_ = (recent_next_ + 1) % kRecent;
+    if (recent_count_ < kRecent) ++recent_count_;
   }
   return compiled;
 }
 
+void append_token_real(Session& session, double value, std::string_view format, std::string& out) {
+  write_number(session, value, format, true, out);
+}
+
+void append_token_int(Session& session, long long value, std::string_view format,
+                      std::string& out) {
+  write_number(session, value, format, false, out);
+}
+
 std::string replace_token_real(Session& session, double value, std::string_view format) {
-  return write_number(session, value, format, true);
+  std::string text;
+  append_token_real(session, value, format, text);
+  return text;
 }
 
 std::string replace_token_int(Session& session, long long value, std::string_view format) {
-  return write_number(session, value, format, false);
+  std::string text;
+  append_token_int(session, value, format, text);
+  return text;
 }
 
 }  // namespace wyndra

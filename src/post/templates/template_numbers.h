@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,15 +20,23 @@ class FormatCache {
   const EditFormat* get(std::string_view format);
   void clear() {
     formats_.clear();
-    last_text_.clear();
-    last_ = nullptr;
+    recent_ = {};
+    recent_count_ = 0;
+    recent_next_ = 0;
   }
 
  private:
   std::map<std::string, std::optional<EditFormat>, std::less<>> formats_;
-  // The point loop asks for the same few formats over and over.
-  std::string last_text_;
-  const EditFormat* last_ = nullptr;
+  // The point loop asks for the same few formats over and over: the last
+  // ones compiled are compared first (their texts view the map's keys).
+  struct Recent {
+    std::string_view text;
+    const EditFormat* format = nullptr;
+  };
+  static constexpr std::size_t kRecent = 8;
+  std::array<Recent, kRecent> recent_{};
+  std::size_t recent_count_ = 0;
+  std::size_t recent_next_ = 0;
 };
 
 // The text a template field receives for a number: the value written with
@@ -36,5 +46,8 @@ class FormatCache {
 // blanks are always dropped. "mgrep_ERR1" when the value cannot be written.
 std::string replace_token_real(Session& session, double value, std::string_view format);
 std::string replace_token_int(Session& session, long long value, std::string_view format);
+// The same texts appended to out.
+void append_token_real(Session& session, double value, std::string_view format, std::string& out);
+void append_token_int(Session& session, long long value, std::string_view format, std::string& out);
 
 }  // namespace wyndra
