@@ -17,6 +17,13 @@ struct Session;
 // a format again. A format that does not compile is remembered as such.
 class FormatCache {
  public:
+  FormatCache() = default;
+  // Moving keeps the map's nodes, which the recent entries view; a copy would not.
+  FormatCache(FormatCache&&) = default;
+  FormatCache& operator=(FormatCache&&) = default;
+  FormatCache(const FormatCache&) = delete;
+  FormatCache& operator=(const FormatCache&) = delete;
+
   const EditFormat* get(std::string_view format);
   void clear() {
     formats_.clear();
