@@ -262,22 +262,10 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
       auto* list = new QListWidget(this);
       connect(list, &QListWidget::currentRowChanged, this, [this, index](int row) {
         if (updating_) return;
-        // Delivered after the view finished its own change, since the
-        // procedure may refill the list.
-        QMetaObject::invokeMethod(
-            this,
-            [this, index, row] {
-              user(index, [row](Dialog& d, int id) { d.user_select(id, row); });
-            },
-            Qt::QueuedConnection);
+        user_later(index, [row](Dialog& d, int id) { d.user_select(id, row); });
       });
       connect(list, &QListWidget::itemDoubleClicked, this, [this, index] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, index] {
-              user(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); });
-            },
-            Qt::QueuedConnection);
+        user_later(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); });
       });
       return list;
     }
@@ -285,12 +273,7 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
       auto* combo = new QComboBox(this);
       connect(combo, &QComboBox::activated, this, [this, index](int row) {
         if (updating_) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, index, row] {
-              user(index, [row](Dialog& d, int id) { d.user_select(id, row); });
-            },
-            Qt::QueuedConnection);
+        user_later(index, [row](Dialog& d, int id) { d.user_select(id, row); });
       });
       return combo;
     }
@@ -319,25 +302,23 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
               [this, index, view](QTreeWidgetItem* item) {
                 if (updating_) return;
                 const int row = item ? view->indexOfTopLevelItem(item) : -1;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, index, row] {
-                      user(index, [row](Dialog& d, int id) { d.user_select(id, row); });
-                    },
-                    Qt::QueuedConnection);
+                user_later(index, [row](Dialog& d, int id) { d.user_select(id, row); });
               });
       connect(view, &QTreeWidget::itemDoubleClicked, this, [this, index] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, index] {
-              user(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); });
-            },
-            Qt::QueuedConnection);
+        user_later(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); });
       });
       return view;
     }
   }
   return new QWidget(this);
+}
+
+// Delivered after the view has finished its own change, since the procedure
+// may refill the list that sent it.
+void DialogWindow::user_later(std::size_t index, std::function<void(Dialog&, int)> action) {
+  QMetaObject::invokeMethod(
+      this, [this, index, action = std::move(action)] { user(index, action); },
+      Qt::QueuedConnection);
 }
 
 void DialogWindow::user(std::size_t index, const std::function<void(Dialog&, int)>& action) {

@@ -53,6 +53,7 @@ class DialogWindow : public QDialog {
   // Runs a user action unless the widgets are being refreshed, then brings the
   // control back to the model (the procedure may have refused the change).
   void user(std::size_t index, const std::function<void(Dialog&, int)>& action);
+  void user_later(std::size_t index, std::function<void(Dialog&, int)> action);
 
   Dialog& model_;
   std::shared_ptr<Dialog> keep_alive_;
