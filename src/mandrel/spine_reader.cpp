@@ -13,6 +13,7 @@
 #include "mandrel/point_database.h"
 #include "mandrel/profile_geometry.h"
 #include "payout/record_reader.h"
+#include "shell/angle_constants.h"
 #include "shell/edit_format.h"
 #include "shell/session.h"
 #include "shell/text_output.h"
@@ -20,9 +21,6 @@
 
 namespace wyndra {
 namespace {
-
-constexpr double kTwoPi = 6.28318530717958;
-constexpr double kDegreesPerRadian = 57.2957795130823;
 
 Vec3 sub(const Vec3& a, const Vec3& b) {
   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};

@@ -5,6 +5,7 @@
 #include "path/annotation_records.h"
 #include "path/kernel_status.h"
 #include "payout/payout_emitter.h"
+#include "shell/angle_constants.h"
 #include "shell/rounding.h"
 #include "shell/session.h"
 #include "shell/warnings.h"
@@ -12,7 +13,6 @@
 namespace wyndra {
 namespace {
 
-constexpr double kPi = 3.14159265358979;
 constexpr double kDegree = kPi / 180;
 
 int refuse(Session& session, int message, int status) {

@@ -11,6 +11,7 @@
 #include "payout/payout_stream.h"
 #include "payout/record_reader.h"
 #include "post/post_commands.h"
+#include "shell/angle_constants.h"
 #include "shell/folder_paths.h"
 #include "shell/session.h"
 #include "shell/text_output.h"
@@ -24,7 +25,6 @@ constexpr std::size_t kPointCapacity = 5000;
 constexpr std::size_t kAnnotationWidth = 80;
 constexpr std::size_t kMandrelNameWidth = 30;
 constexpr int kCheckMachineType = 4;
-constexpr double kPi = 3.14159265358979;
 
 struct CheckedPoint {
   PayRecord record;

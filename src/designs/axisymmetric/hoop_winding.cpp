@@ -4,12 +4,11 @@
 
 #include "designs/axisymmetric/framework/design_sheet.h"
 #include "designs/axisymmetric/pipe_winding.h"
+#include "shell/angle_constants.h"
 
 namespace wyndra {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.2957795130823;
-constexpr double kTwoPi = 6.28318530717958;
 constexpr float kBig = 1000000.0f;
 constexpr int kHoopSheetKind = 3;
 

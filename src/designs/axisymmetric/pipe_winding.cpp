@@ -17,6 +17,7 @@
 #include "payout/payout_writer.h"
 #include "payout/record_reader.h"
 #include "payout/record_writer.h"
+#include "shell/angle_constants.h"
 #include "shell/catalogue.h"
 #include "shell/edit_format.h"
 #include "shell/fatal_stop.h"
@@ -28,8 +29,6 @@
 namespace wyndra {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.2957795130823;
-constexpr double kTwoPi = 6.28318530717958;
 constexpr double kTaperLimit = 0.06666667014360428;  // 1:15 in single precision
 constexpr double kLargestPointSpacing = 2.9845130209103004;
 constexpr double kTurnStep = 2.5;

@@ -8,13 +8,12 @@
 
 #include "post/config/sm_diagnostics.h"
 #include "post/config/sm_text.h"
+#include "shell/angle_constants.h"
 #include "shell/session.h"
 #include "shell/text_output.h"
 
 namespace wyndra {
 namespace {
-
-constexpr double kDegreesPerRadian = 57.2957795130823;
 
 void check_int(Session& session, int value, int low, int high, std::string_view key, int& errors) {
   if (value < low || value > high) sm_diagnostic(session, kSmInvalidInteger, key, errors);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/angle_constants.h"
 #include "shell/catalogue.h"
 #include "shell/edit_format.h"
 #include "shell/free_form.h"
@@ -48,7 +49,6 @@ constexpr std::array<int, 6> kRowAccelerations{1096, 1097, 1098, 1099, 1100, 110
 constexpr std::array<int, 6> kFeedTypeMessages{315, 316, 317, 318, 747, 319};
 
 constexpr int kHelpTopic = 11;
-constexpr double kTwoPi = 6.28318530717958;
 
 std::string g16(double value) {
   return format_real("(G16.7)", value).value_or("");

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "mandrel/mandrel_state.h"
+#include "shell/angle_constants.h"
 
 namespace wyndra::kinematics {
 
-// The machine's own constants: its kinematics were tuned with these values,
-// not with the full double-precision ones.
-inline constexpr double kPi = 3.14159265358979;
-inline constexpr double kHalfPi = 1.570796326794895;
-inline constexpr double kTwoPi = 6.28318530717958;
-inline constexpr double kDegreesPerRadian = 57.2957795130823;
+// The machine kinematics were tuned with the system's own angle constants.
+using wyndra::kDegreesPerRadian;
+using wyndra::kHalfPi;
+using wyndra::kPi;
+using wyndra::kTwoPi;
 
 // atan2(y, x) with a fixed answer where x is exactly 0: the machines were
 // set up against these values at the poles, including y = 0 there.
