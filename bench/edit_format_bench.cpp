@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/edit_format.h"
+#include "base/edit_format.h"
 
 namespace wyndra {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/record_writer.h"
+#include "base/session.h"
 #include "payout/payout_emitter.h"
 #include "payout/payout_writer.h"
-#include "payout/record_writer.h"
 #include "platform/fake/fake_host.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

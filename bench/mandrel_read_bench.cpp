@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/edit_format.h"
+#include "base/session.h"
 #include "mandrel/mandrel_reader.h"
 #include "platform/fake/fake_host.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

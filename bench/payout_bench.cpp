@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/record_reader.h"
+#include "base/record_writer.h"
+#include "base/session.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_writer.h"
-#include "payout/record_reader.h"
-#include "payout/record_writer.h"
 #include "platform/fake/fake_host.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

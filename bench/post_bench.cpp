@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/edit_format.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
 #include "post/config/sm_reader.h"
 #include "post/post_commands.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -90,7 +90,7 @@ void BM_PostProcessHelix(benchmark::State& state) {
 
   platform::fake::FakeHost host;
   Session session{host};
-  session.shell.current_folder = folder.string();
+  session.program.current_folder = folder.string();
   std::FILE* config = std::fopen((folder / "bench.sm").c_str(), "rb");
   if (read_sm_file(session, config) != 0) state.SkipWithError("machine configuration has errors");
   const bool peak_reset = reset_peak_rss();

@@ -1,5 +1,5 @@
 #include "analysis/analysis_commands.h"
-#include "shell/unavailable.h"
+#include "base/unavailable.h"
 
 namespace wyndra {
 

@@ -1,9 +1,9 @@
-#include "shell/builtin_messages.h"
+#include "base/builtin_messages.h"
 
 #include <array>
 #include <cstddef>
 
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 
 extern const unsigned char embedded_messages_en[];
 extern const std::size_t embedded_messages_en_size;

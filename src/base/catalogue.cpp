@@ -1,11 +1,11 @@
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 
 #include <algorithm>
 
+#include "base/builtin_messages.h"
+#include "base/edit_format.h"
+#include "base/session.h"
 #include "platform/text_encoding.h"
-#include "shell/builtin_messages.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -25,7 +25,7 @@ void widen_into(std::u16string& field, std::string_view latin1) {
 
 std::string catalogue_text_english(const Session& session, int n) {
   std::string text;
-  if (session.shell.catalogue.show_msg_numbers == 1) {
+  if (session.program.catalogue.show_msg_numbers == 1) {
     text = format_int("(I0)", n).value_or(std::string());
     text += '!';
   }
@@ -36,7 +36,7 @@ std::string catalogue_text_english(const Session& session, int n) {
 
 std::u16string get_message_text(const Session& session, int n) {
   std::u16string field(kMessageUnits, u'\0');
-  const CatalogueState& catalogue = session.shell.catalogue;
+  const CatalogueState& catalogue = session.program.catalogue;
   if (n == -1) {
     widen_into(field, without_trailing_blanks(catalogue.custom_message_text));
     return field;

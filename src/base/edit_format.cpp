@@ -1,4 +1,4 @@
-#include "shell/edit_format.h"
+#include "base/edit_format.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "shell/file_kinds.h"
+#include "base/file_kinds.h"
 
 #include <array>
 

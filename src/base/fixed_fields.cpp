@@ -1,4 +1,4 @@
-#include "payout/fixed_fields.h"
+#include "base/fixed_fields.h"
 
 #include <charconv>
 #include <string>

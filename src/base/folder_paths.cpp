@@ -1,9 +1,9 @@
-#include "shell/folder_paths.h"
+#include "base/folder_paths.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "shell/session.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {
@@ -28,7 +28,7 @@ std::string join(const std::string& folder, std::string_view name) {
 }  // namespace
 
 std::string program_file_path(const Session& session, std::string_view name) {
-  return join(session.shell.program_folder, name);
+  return join(session.program.program_folder, name);
 }
 
 bool is_bare_name(std::string_view name) {

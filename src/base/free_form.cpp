@@ -1,4 +1,4 @@
-#include "shell/free_form.h"
+#include "base/free_form.h"
 
 #include <algorithm>
 #include <array>

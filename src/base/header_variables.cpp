@@ -1,12 +1,12 @@
-#include "payout/header_variables.h"
+#include "base/header_variables.h"
 
 #include <algorithm>
 
-#include "payout/record_reader.h"
-#include "shell/free_form.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
+#include "base/free_form.h"
+#include "base/record_reader.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -69,7 +69,7 @@ void store(Session& session, std::string_view line, bool replace) {
     ++payout.reapay_count;
     return;
   }
-  session.shell.log.write_line(" error: reapay_vars buffer full");
+  session.program.log.write_line(" error: reapay_vars buffer full");
   payout.reapay_vars[kHeaderVarCapacity - 1] = text;
 }
 

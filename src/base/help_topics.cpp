@@ -1,11 +1,11 @@
-#include "shell/help_topics.h"
+#include "base/help_topics.h"
 
 #include <array>
 #include <filesystem>
 #include <string>
 
-#include "shell/folder_paths.h"
-#include "shell/session.h"
+#include "base/folder_paths.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {
@@ -177,9 +177,9 @@ std::string_view help_page_name(int topic) {
 void show_help_topic(Session& session, int topic, std::optional<std::string_view> anchor) {
   const std::string page(help_page_name(topic));
   auto& processes = session.host.processes();
-  if (session.shell.web_help == 1) {
+  if (session.program.web_help == 1) {
     // The anchor is not used on the web pages.
-    if (processes.start({"xdg-open", session.shell.web_help_address + page}, false) != -1) return;
+    if (processes.start({"xdg-open", session.program.web_help_address + page}, false) != -1) return;
   }
   std::error_code ec;
   const std::filesystem::path path =

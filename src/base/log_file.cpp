@@ -1,4 +1,4 @@
-#include "shell/log_file.h"
+#include "base/log_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,8 +1,8 @@
-#include "mandrel/diagnostics.h"
+#include "base/log_record.h"
 
 #include <string>
 
-#include "shell/session.h"
+#include "base/session.h"
 
 namespace wyndra {
 
@@ -22,7 +22,7 @@ void log_record(Session& session, std::string_view text,
       line += v.text();
     }
   }
-  session.shell.log.write_line(line);
+  session.program.log.write_line(line);
 }
 
 }  // namespace wyndra

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "shell/edit_format.h"
+#include "base/edit_format.h"
 
 namespace wyndra {
 

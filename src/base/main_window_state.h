@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "base/pick_request.h"
 #include "platform/geometry.h"
 #include "platform/menu_model.h"
-#include "shell/pick_request.h"
 
 namespace wyndra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mandrel/mandrel_state.h"
+#include "base/vectors.h"
 
 namespace wyndra {
 

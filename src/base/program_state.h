@@ -3,15 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "shell/catalogue.h"
-#include "shell/common_dialog_state.h"
-#include "shell/log_file.h"
-#include "shell/main_window_state.h"
+#include "base/catalogue.h"
+#include "base/common_dialog_state.h"
+#include "base/log_file.h"
+#include "base/main_window_state.h"
 
 namespace wyndra {
 
-// The shell's shared state: set by the shell, read everywhere.
-struct ShellState {
+// What the whole program shares: its folder and version, the log, the
+// catalogue, the common dialogs' state, the units and the main window. Set at
+// start-up, read everywhere.
+struct ProgramState {
   double program_version = 9.31;
   int program_version_no = 931;
   std::string exe_path;

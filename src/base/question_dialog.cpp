@@ -1,9 +1,9 @@
-#include "shell/question_dialog.h"
+#include "base/question_dialog.h"
 
-#include "shell/catalogue.h"
-#include "shell/help_topics.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
+#include "base/catalogue.h"
+#include "base/help_topics.h"
+#include "base/session.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -21,7 +21,7 @@ constexpr int kChoiceCaption = 633;
 // Ends the dialog, then keeps the place the host reports it closed at.
 void end_and_remember(Session& session, platform::Dialog& dialog, int answer) {
   dialog.end(answer);
-  session.shell.question.choice_dialog_position = {dialog.placement.left, dialog.placement.top};
+  session.program.question.choice_dialog_position = {dialog.placement.left, dialog.placement.top};
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ platform::Dialog make_choice_dialog(Session& session) {
               .place = place(7, 31, 19, 12)});
   // Opens where the last question closed. Hosts move the dialog to the
   // placement's corner; its size comes from its controls.
-  const ScreenPoint at = session.shell.question.choice_dialog_position;
+  const ScreenPoint at = session.program.question.choice_dialog_position;
   dialog.placement = {at.x, at.y, at.x + 1, at.y + 1};
   dialog.on_init = [&session](platform::Dialog& d) { choice_dialog_init(session, d); };
   dialog.on_command = [&session](platform::Dialog& d, int id, int notification) {
@@ -55,7 +55,7 @@ platform::Dialog make_choice_dialog(Session& session) {
 }
 
 void choice_dialog_init(Session& session, platform::Dialog& dialog) {
-  const QuestionState& question = session.shell.question;
+  const QuestionState& question = session.program.question;
   dialog.set_title(get_message_utf8(session, kChoiceCaption));
   dialog.set_enabled(kHelp, question.help_topic > 0);
   dialog.set_caption(kQuestionText, get_message_utf8(session, question.message));
@@ -70,7 +70,7 @@ void choice_dialog_proc(Session& session, platform::Dialog& dialog, int id, int)
       end_and_remember(session, dialog, 2);
       break;
     case kHelp:
-      show_help_topic(session, session.shell.question.help_topic);
+      show_help_topic(session, session.program.question.help_topic);
       break;
     default:
       break;
@@ -78,8 +78,8 @@ void choice_dialog_proc(Session& session, platform::Dialog& dialog, int id, int)
 }
 
 void ask_yes_no(Session& session, int message, int& answer, int help_topic) {
-  session.shell.question.message = message;
-  session.shell.question.help_topic = help_topic;
+  session.program.question.message = message;
+  session.program.question.help_topic = help_topic;
   platform::Dialog dialog = make_choice_dialog(session);
   answer = session.host.dialogs().run_modal(dialog);
   set_os_error(session, 0);

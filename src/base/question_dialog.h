@@ -13,7 +13,7 @@ inline constexpr int kChoiceDialog = 109;
 // box. The dialog opens where the user last left it.
 void ask_yes_no(Session& session, int message, int& answer, int help_topic);
 
-// Dialog 109 for the question in session.shell.question, with its procedure.
+// Dialog 109 for the question in session.program.question, with its procedure.
 platform::Dialog make_choice_dialog(Session& session);
 void choice_dialog_init(Session& session, platform::Dialog& dialog);
 void choice_dialog_proc(Session& session, platform::Dialog& dialog, int id, int notification);

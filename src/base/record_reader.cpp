@@ -1,4 +1,4 @@
-#include "payout/record_reader.h"
+#include "base/record_reader.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/free_form.h"  // ReadStatus
+#include "base/free_form.h"  // ReadStatus
 
 namespace wyndra {
 

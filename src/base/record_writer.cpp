@@ -1,4 +1,4 @@
-#include "payout/record_writer.h"
+#include "base/record_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>

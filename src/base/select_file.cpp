@@ -1,14 +1,14 @@
-#include "shell/select_file.h"
+#include "base/select_file.h"
 
 #include <algorithm>
 #include <filesystem>
 
+#include "base/file_kinds.h"
+#include "base/folder_paths.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "platform/file_chooser.h"
-#include "shell/file_kinds.h"
-#include "shell/folder_paths.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -46,8 +46,8 @@ std::string patterns_in_both_cases(std::string_view patterns) {
 void refresh_current_folder(Session& session) {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
-  session.shell.current_folder = ec ? std::string() : cwd.string();
-  session.shell.current_folder_length = static_cast<int>(session.shell.current_folder.size());
+  session.program.current_folder = ec ? std::string() : cwd.string();
+  session.program.current_folder_length = static_cast<int>(session.program.current_folder.size());
 }
 
 // The caller's name from its first non-blank character to its last character
@@ -98,10 +98,10 @@ void select_file(Session& session, int kind, int mode, std::string& file_name, i
   for (;;) {
     refresh_current_folder(session);
     if (row.starts_in_program_folder) {
-      request.start_folder = session.shell.program_folder;
+      request.start_folder = session.program.program_folder;
       request.default_name.clear();
     } else {
-      request.start_folder = session.shell.current_folder;
+      request.start_folder = session.program.current_folder;
       request.default_name = offered;
     }
     const std::optional<std::string> chosen = session.host.file_chooser().choose(request);

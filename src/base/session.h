@@ -1,14 +1,15 @@
 #pragma once
 
 #include "analysis/analysis_state.h"
-#include "designs/design_state.h"
+#include "base/higher_layers.h"
+#include "base/program_state.h"
+#include "designs/axisymmetric/design_state.h"
 #include "graphics/graphics_state.h"
 #include "mandrel/mandrel_state.h"
 #include "path/path_state.h"
 #include "payout/payout_state.h"
 #include "platform/host.h"
 #include "post/post_state.h"
-#include "shell/shell_state.h"
 
 namespace wyndra {
 
@@ -21,7 +22,8 @@ struct Session {
   Session& operator=(const Session&) = delete;
 
   platform::Host& host;
-  ShellState shell;
+  ProgramState program;
+  HigherLayerRoutines higher_layers;
   MandrelState mandrel;
   PathState path;
   PayoutState payout;

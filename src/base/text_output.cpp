@@ -1,4 +1,4 @@
-#include "shell/text_output.h"
+#include "base/text_output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {
@@ -113,7 +113,7 @@ void console_write_msg(Session& session, int n) {
   if (n <= 0) return;
   std::u16string text = get_message_text(session, n);
   text.resize(kFieldWidth, u'\0');
-  const auto& lengths = session.shell.catalogue.message_lengths;
+  const auto& lengths = session.program.catalogue.message_lengths;
   const int length =
       n < static_cast<int>(lengths.size()) ? lengths[static_cast<std::size_t>(n)] : 0;
   if (length > 0) text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), kFieldWidth));
@@ -147,15 +147,15 @@ std::string real_to_cstring(double value, std::string_view format) {
 }
 
 void set_os_error(Session& session, int error_code) {
-  session.shell.pending_os_error = error_code;
+  session.program.pending_os_error = error_code;
 }
 
 void cc_GetLastError(Session& session) {
-  const int code = session.shell.pending_os_error;
+  const int code = session.program.pending_os_error;
   if (code == 0) return;
   const char* text = std::strerror(code);
-  session.shell.pending_os_error = 0;
-  auto& log = session.shell.log;
+  session.program.pending_os_error = 0;
+  auto& log = session.program.log;
   if (!log.is_open()) return;
   log.write_line("cc_GetLastError error code: " + std::to_string(code));
   if (text && *text) log.write_line(text);

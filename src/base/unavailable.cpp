@@ -1,8 +1,8 @@
-#include "shell/unavailable.h"
+#include "base/unavailable.h"
 
 #include <string>
 
-#include "shell/text_output.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 

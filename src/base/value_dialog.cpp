@@ -1,4 +1,4 @@
-#include "shell/value_dialog.h"
+#include "base/value_dialog.h"
 
 #include <algorithm>
 #include <array>
@@ -6,15 +6,15 @@
 #include <cmath>
 #include <limits>
 
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/free_form.h"
+#include "base/help_topics.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "platform/text_encoding.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/free_form.h"
-#include "shell/help_topics.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -94,7 +94,7 @@ void refuse(Session& session) {
 }
 
 void accept_entry(Session& session, platform::Dialog& dialog) {
-  ValuePrompt& prompt = session.shell.value_prompt;
+  ValuePrompt& prompt = session.program.value_prompt;
   std::string entry = platform::utf8_to_latin1(dialog.text(kEntry));
   if (entry.size() > kEntryCapacity) entry.resize(kEntryCapacity);
   if (entry.empty()) return;
@@ -150,7 +150,7 @@ platform::Dialog make_enter_value_dialog(Session& session) {
 }
 
 void enter_value_dialog_init(Session& session, platform::Dialog& dialog) {
-  const ValuePrompt& prompt = session.shell.value_prompt;
+  const ValuePrompt& prompt = session.program.value_prompt;
   dialog.set_enabled(kHelp, prompt.help_topic > 0);
   std::string field = " ";
   if (prompt.show_current == 1) {
@@ -172,11 +172,11 @@ void enter_value_dialog_proc(Session& session, platform::Dialog& dialog, int id,
       accept_entry(session, dialog);
       break;
     case platform::id_cancel:  // also Escape and the close box
-      session.shell.value_prompt.status = -1;
+      session.program.value_prompt.status = -1;
       dialog.end(platform::id_cancel);
       break;
     case kHelp:
-      show_help_topic(session, session.shell.value_prompt.help_topic);
+      show_help_topic(session, session.program.value_prompt.help_topic);
       break;
     default:
       break;
@@ -187,12 +187,12 @@ void run_enter_value_dialog(Session& session) {
   platform::Dialog dialog = make_enter_value_dialog(session);
   // A dialog that ended other than by an accepted OK was cancelled.
   if (session.host.dialogs().run_modal(dialog) != platform::id_ok)
-    session.shell.value_prompt.status = -1;
+    session.program.value_prompt.status = -1;
 }
 
 void ask_value(Session& session, int type, int message, int entry_required, int show_current,
                double& value, int& status, int help_topic) {
-  ValuePrompt& prompt = session.shell.value_prompt;
+  ValuePrompt& prompt = session.program.value_prompt;
   prompt.type = type;
   prompt.message = message;
   prompt.entry_required = entry_required;

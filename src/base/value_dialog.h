@@ -16,7 +16,7 @@ inline constexpr int kValueDialog = 108;
 void ask_value(Session& session, int type, int message, int entry_required, int show_current,
                double& value, int& status, int help_topic);
 
-// Runs dialog 108 on session.shell.value_prompt as the caller set it up (the
+// Runs dialog 108 on session.program.value_prompt as the caller set it up (the
 // list and text types are asked this way); the answer is left in the record.
 void run_enter_value_dialog(Session& session);
 

@@ -1,11 +1,11 @@
-#include "shell/warnings.h"
+#include "base/warnings.h"
 
 #include <cerrno>
 
+#include "base/catalogue.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "platform/text_encoding.h"
-#include "shell/catalogue.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 

@@ -1,11 +1,11 @@
-#include "shell/profile_paint.h"
+#include "graphics/profile_paint.h"
 
 #include <array>
 #include <cmath>
 
+#include "base/session.h"
 #include "graphics/graphics_commands.h"
 #include "mandrel/profile_geometry.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

@@ -1,6 +1,6 @@
+#include "base/session.h"
+#include "base/unavailable.h"
 #include "graphics/graphics_commands.h"
-#include "shell/session.h"
-#include "shell/unavailable.h"
 
 namespace wyndra {
 

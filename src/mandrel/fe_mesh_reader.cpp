@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "mandrel/diagnostics.h"
+#include "base/header_variables.h"
+#include "base/log_record.h"
+#include "base/placement.h"
+#include "base/record_reader.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "mandrel/list_reader.h"
 #include "mandrel/mandrel_messages.h"
 #include "mandrel/point_database.h"
-#include "path/placement.h"
-#include "payout/header_variables.h"
-#include "payout/record_reader.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

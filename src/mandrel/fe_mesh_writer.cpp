@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/edit_format.h"
+#include "base/record_writer.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "mandrel/mandrel_output.h"
 #include "mandrel/point_database.h"
-#include "payout/record_writer.h"
-#include "shell/edit_format.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -1,15 +1,15 @@
-#include "shell/iges_command.h"
+#include "mandrel/iges_command.h"
 
 #include <string>
 
-#include "graphics/graphics_commands.h"
+#include "base/higher_layers.h"
+#include "base/question_dialog.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "mandrel/mandrel_commands.h"
 #include "mandrel/mandrel_reader.h"
 #include "mandrel/mandrel_writer.h"
-#include "shell/question_dialog.h"
-#include "shell/select_file.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -72,7 +72,7 @@ void iges_import_command(Session& session) {
     int read_status = 0;
     int ask_name = 0;
     read_mnd(session, 0, ask_name, read_status);
-    if (read_status == 0) DRAMAN(session);
+    if (read_status == 0) draw_mandrel_outline(session);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "payout/record_reader.h"
+#include "base/record_reader.h"
 
 namespace wyndra {
 

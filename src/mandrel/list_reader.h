@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/free_form.h"
+#include "base/free_form.h"
 
 namespace wyndra {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "shell/edit_format.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
+#include "base/edit_format.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 
 namespace wyndra {
 

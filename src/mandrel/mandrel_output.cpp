@@ -1,11 +1,11 @@
 #include "mandrel/mandrel_output.h"
 
-#include "payout/record_writer.h"
-#include "shell/folder_paths.h"
-#include "shell/question_dialog.h"
-#include "shell/select_file.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
+#include "base/folder_paths.h"
+#include "base/question_dialog.h"
+#include "base/record_writer.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/warnings.h"
 
 namespace wyndra {
 namespace {

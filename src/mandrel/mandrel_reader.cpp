@@ -3,20 +3,19 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/graphics_commands.h"
+#include "base/folder_paths.h"
+#include "base/header_variables.h"
+#include "base/question_dialog.h"
+#include "base/record_reader.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "mandrel/fe_mesh_reader.h"
 #include "mandrel/list_reader.h"
 #include "mandrel/mandrel_bodies.h"
 #include "mandrel/point_database.h"
 #include "mandrel/spine_reader.h"
-#include "payout/header_variables.h"
-#include "payout/record_reader.h"
-#include "shell/folder_paths.h"
-#include "shell/question_dialog.h"
-#include "shell/select_file.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

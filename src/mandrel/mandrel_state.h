@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace wyndra {
+#include "base/vectors.h"
 
-using Vec3 = std::array<double, 3>;
-// A 3x3 matrix stored column by column: m[0..2] is the first column.
-using Mat3 = std::array<double, 9>;
+namespace wyndra {
 
 // One row of a profile table (MAN, envelope_profile): all single precision,
 // as the mandrel file and every reader of these tables expect.

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "base/edit_format.h"
+#include "base/record_writer.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/value_dialog.h"
+#include "base/warnings.h"
 #include "mandrel/mandrel_output.h"
 #include "mandrel/point_database.h"
-#include "payout/record_writer.h"
-#include "shell/edit_format.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/value_dialog.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "mandrel/diagnostics.h"
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/log_record.h"
+#include "base/session.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -117,7 +117,7 @@ void dNODPT(Session& session, int n, Vec3& xyz, double& value) {
     text_window_write(session, "Point database- out of range");
     return;
   }
-  if (!xr_generated_node(m, session.shell.pi_value, n, xyz)) {
+  if (!xr_generated_node(m, session.program.pi_value, n, xyz)) {
     log_record(session, "Point database error", {n, m.NOPNT, m.NOELEM});
     fatal_stop(session, "10 dNODPT");
   }

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "mandrel/diagnostics.h"
+#include "base/edit_format.h"
+#include "base/log_record.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "mandrel/point_database.h"
-#include "shell/edit_format.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

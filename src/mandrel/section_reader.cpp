@@ -3,14 +3,14 @@
 #include <limits>
 #include <string_view>
 
+#include "base/header_variables.h"
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "mandrel/list_reader.h"
 #include "mandrel/mandrel_bodies.h"
 #include "mandrel/point_database.h"
-#include "payout/header_variables.h"
-#include "payout/record_reader.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics_commands.h"
+#include "base/angle_constants.h"
+#include "base/edit_format.h"
+#include "base/higher_layers.h"
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "mandrel/list_reader.h"
 #include "mandrel/point_database.h"
 #include "mandrel/profile_geometry.h"
-#include "payout/record_reader.h"
-#include "shell/angle_constants.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -283,7 +283,7 @@ void read_spine_mandrel(Session& session, RecordReader& channel, int& status) {
   const int count = static_cast<int>(points.size());
   if (!make_room(m, (kSpineRingNodes + 1) * count + 200)) return fail(-1);
   build_tube(session, points, tangents);
-  DRAMAN(session);
+  draw_mandrel_outline(session);
 }
 
 }  // namespace wyndra

@@ -1,5 +1,5 @@
+#include "base/unavailable.h"
 #include "mandrel/mandrel_commands.h"
-#include "shell/unavailable.h"
 
 namespace wyndra {
 

@@ -2,18 +2,18 @@
 #include <array>
 #include <string>
 
-#include "mandrel/diagnostics.h"
+#include "base/fatal_stop.h"
+#include "base/log_record.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/value_dialog.h"
+#include "base/warnings.h"
 #include "mandrel/list_reader.h"
 #include "mandrel/mandrel_bodies.h"
 #include "mandrel/mandrel_messages.h"
 #include "mandrel/point_database.h"
 #include "mandrel/profile_geometry.h"
-#include "shell/fatal_stop.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/value_dialog.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -117,7 +117,7 @@ void generate_node_table(Session& session) {
   }
   m.mesh_nodes_direct = 0;  // the table is not valid until it is filled
   for (int n = 1; n <= m.IPTOT; ++n) {
-    if (!xr_generated_node(m, session.shell.pi_value, n,
+    if (!xr_generated_node(m, session.program.pi_value, n,
                            m.node_xyz[static_cast<std::size_t>(n - 1)])) {
       log_record(session, "POINT DATABASE ERROR", {n, m.NOELEM, m.NOPNT});
       fatal_stop(session, "10 nodbas");

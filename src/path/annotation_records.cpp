@@ -1,8 +1,8 @@
 #include "path/annotation_records.h"
 
+#include "base/record_writer.h"
+#include "base/session.h"
 #include "payout/payout_writer.h"
-#include "payout/record_writer.h"
-#include "shell/session.h"
 
 namespace wyndra {
 

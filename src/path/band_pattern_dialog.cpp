@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/session.h"
 #include "path/band_patterns.h"
 #include "platform/text_encoding.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/header_variables.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "path/band_pattern_dialog.h"
-#include "payout/header_variables.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "path/annotation_records.h"
 #include "path/kernel_status.h"
 #include "path/turn_fits.h"
 #include "payout/payout_emitter.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/record_writer.h"
 #include "mandrel/mandrel_state.h"
-#include "payout/record_writer.h"
 
 namespace wyndra {
 

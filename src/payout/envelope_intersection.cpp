@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "shell/session.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {
@@ -45,7 +45,7 @@ void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1
   const float dr = e2.r - e1.r;
   const double g = static_cast<double>(dr) / static_cast<double>(dx);
   if (std::fabs(g) > 40) {
-    session.shell.log.write_line(" Envelo: cone very steep, possibly ill conditioned");
+    session.program.log.write_line(" Envelo: cone very steep, possibly ill conditioned");
   }
   const double c0 = e1.r - g * e1.x;
   const double a = d[1] * d[1] + d[2] * d[2] - g * g * d[0] * d[0];

@@ -4,15 +4,15 @@
 #include <limits>
 #include <optional>
 
-#include "path/placement.h"
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/placement.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "payout/emitter_messages.h"
 #include "payout/envelope_intersection.h"
 #include "payout/payout_writer.h"
 #include "payout/yaw_eye_solver.h"
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -148,7 +148,7 @@ Eye envelope_profile_eye(Session& session, const Vec3& p, const Vec3& d) {
       std::string line;
       static const auto six = EditFormat::compile("(6E16.7)");
       (*six)(line, p[0], p[1], p[2], d[0], d[1], d[2]);
-      session.shell.log.write_line(line);
+      session.program.log.write_line(line);
     }
     t = session.payout.emitter.settings.clearance_distance;
   }
@@ -388,7 +388,7 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
       break;
     }
     case 9:
-      session.shell.log.write_line(" ioflg9 not configured");
+      session.program.log.write_line(" ioflg9 not configured");
       [[fallthrough]];
     default:
       // Modes 6 and 8 need the section cut of the shaped designs.

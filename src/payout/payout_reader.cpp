@@ -3,19 +3,19 @@
 #include <span>
 #include <string>
 
-#include "mandrel/diagnostics.h"
+#include "base/catalogue.h"
+#include "base/fixed_fields.h"
+#include "base/folder_paths.h"
+#include "base/free_form.h"
+#include "base/header_variables.h"
+#include "base/log_record.h"
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "mandrel/profile_geometry.h"
-#include "payout/fixed_fields.h"
-#include "payout/header_variables.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
-#include "payout/record_reader.h"
 #include "platform/text_encoding.h"
-#include "shell/catalogue.h"
-#include "shell/folder_paths.h"
-#include "shell/free_form.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -4,11 +4,11 @@
 #include <numbers>
 #include <string>
 
-#include "payout/fixed_fields.h"
+#include "base/edit_format.h"
+#include "base/fixed_fields.h"
+#include "base/free_form.h"
+#include "base/warnings.h"
 #include "payout/payout_types.h"
-#include "shell/edit_format.h"
-#include "shell/free_form.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

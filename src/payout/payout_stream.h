@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/record_reader.h"
 #include "mandrel/mandrel_state.h"
 #include "payout/payout_file_state.h"
-#include "payout/record_reader.h"
 
 namespace wyndra {
 

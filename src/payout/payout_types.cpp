@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "shell/edit_format.h"
-#include "shell/warnings.h"
+#include "base/edit_format.h"
+#include "base/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "mandrel/diagnostics.h"
-#include "payout/header_variables.h"
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/header_variables.h"
+#include "base/log_record.h"
+#include "base/record_writer.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "payout/payout_types.h"
-#include "payout/record_writer.h"
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -91,7 +91,7 @@ void store_text_key(Session& session, std::string_view key, std::string_view val
 // The keys the header writer itself puts into reapay_vars.
 void add_header_keys(Session& session, const PayoutHeader& header) {
   const MaterialData& material = session.analysis.material_data;
-  pay_var_set_real(session, 1, "$PAY-VERSION=xxx", "(F0.2)", session.shell.program_version);
+  pay_var_set_real(session, 1, "$PAY-VERSION=xxx", "(F0.2)", session.program.program_version);
   pay_var_set_real(session, 1, "$TOT-FIB-LEN=xxx", "(F0.3)",
                    std::max(1, header.no_passes) * header.circuit_fibre_length);
   if (material.fibre_data_set != 1) {
@@ -112,7 +112,7 @@ void add_header_keys(Session& session, const PayoutHeader& header) {
   store_text_key(session, "$RESIN-TYPE=", material.resin_type);
 
   // Grams: tex is g/km and lengths are mm (or inches).
-  const double unit = session.shell.inch_units ? 25.4 : 1.0;
+  const double unit = session.program.inch_units ? 25.4 : 1.0;
   const double fibre_mass = header.no_passes * material.num_rovings * material.fibre_tex *
                             header.circuit_fibre_length * unit / 1000000.0;
   if (fibre_mass <= 0) return;

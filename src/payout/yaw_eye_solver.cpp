@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "shell/session.h"
-#include "shell/text_output.h"
+#include "base/session.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 namespace {

@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "base/catalogue.h"
+#include "base/folder_paths.h"
+#include "base/main_menu_bar.h"
+#include "base/question_dialog.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
+#include "platform/menu_model.h"
 #include "post/config/sm_reader.h"
 #include "post/config/sm_text.h"
+#include "post/machine_type_menu.h"
 #include "post/machine_types.h"
-#include "shell/folder_paths.h"
-#include "shell/machine_type_menu.h"
-#include "shell/main_menu.h"
-#include "shell/question_dialog.h"
-#include "shell/select_file.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -24,7 +26,7 @@ constexpr std::size_t kArgumentCapacity = 256;
 constexpr int kChosenNameCapacity = 132;
 
 std::string working_folder(const Session& session) {
-  if (!session.shell.current_folder.empty()) return session.shell.current_folder;
+  if (!session.program.current_folder.empty()) return session.program.current_folder;
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
 }
@@ -60,17 +62,17 @@ std::string machine_argument(const std::vector<std::string>& arguments) {
 
 // The start-up search: "/machine", then "default.sm"; empty when neither.
 std::string startup_file(Session& session) {
-  const std::string& folder = session.shell.program_folder;
-  const std::string argument = machine_argument(session.shell.arguments);
+  const std::string& folder = session.program.program_folder;
+  const std::string argument = machine_argument(session.program.arguments);
   if (!argument.empty()) {
     text_window_write(session, "/machine " + argument);
     const std::string path = file_in(folder, argument);
     if (file_exists(path)) return path;
-    session.shell.pending_os_error = 0;
+    session.program.pending_os_error = 0;
   }
   const std::string path = file_in(folder, "default.sm");
   if (file_exists(path)) return path;
-  session.shell.pending_os_error = 0;
+  session.program.pending_os_error = 0;
   return {};
 }
 
@@ -86,7 +88,7 @@ std::string chosen_file(Session& session) {
 
 void read_configuration(Session& session, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  session.shell.pending_os_error = 0;
+  session.program.pending_os_error = 0;
   text_window_write(session, "sm file=" + path);
   if (!file) return;
   session.post.machine_file_path = path;
@@ -143,8 +145,16 @@ void select_machine_file(Session& session, int mode, std::optional<std::string_v
   rebuild_machine_type_menu(session);
 }
 
+void append_machine_type_items(Session& session) {
+  auto& popups = session.program.window.main_menu.popups();
+  if (popups.size() <= kNcPostProcessMenu) return;
+  for (const auto& row : kMachineTypeMenu)
+    platform::append_item(popups[kNcPostProcessMenu], row.command,
+                          get_message_utf8(session, row.caption_message));
+}
+
 void rebuild_machine_type_menu(Session& session) {
-  platform::MenuBar& menu = session.shell.window.main_menu;
+  platform::MenuBar& menu = session.program.window.main_menu;
   for (const auto& row : kMachineTypeMenu) {
     if (row.machine_type == 0 || row.command == 0) continue;
     menu.remove(row.command);
@@ -164,7 +174,7 @@ void view_errors_in_notepad(Session& session) {
   int answer = 0;
   ask_yes_no(session, 402, answer, 0);
   if (answer != 1) return;
-  session.host.processes().start(editor_command(session, session.shell.log_path), true);
+  session.host.processes().start(editor_command(session, session.program.log_path), true);
 }
 
 }  // namespace wyndra

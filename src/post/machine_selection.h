@@ -36,4 +36,7 @@ std::vector<std::string> editor_command(Session& session, const std::string& fil
 // Asks "View Errors" and on Yes opens the log in the text editor.
 void view_errors_in_notepad(Session& session);
 
+// Appends the 16 machine type items, in table order, to "NC Post-Process".
+void append_machine_type_items(Session& session);
+
 }  // namespace wyndra

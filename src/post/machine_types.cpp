@@ -1,7 +1,7 @@
 #include "post/machine_types.h"
 
-#include "shell/fatal_stop.h"
-#include "shell/session.h"
+#include "base/fatal_stop.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {

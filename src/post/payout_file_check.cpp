@@ -1,21 +1,21 @@
-#include "shell/payout_file_check.h"
+#include "post/payout_file_check.h"
 
 #include <cmath>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/angle_constants.h"
+#include "base/fixed_fields.h"
+#include "base/folder_paths.h"
+#include "base/header_variables.h"
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "mandrel/list_reader.h"
-#include "payout/fixed_fields.h"
-#include "payout/header_variables.h"
 #include "payout/payout_stream.h"
-#include "payout/record_reader.h"
 #include "post/post_commands.h"
-#include "shell/angle_constants.h"
-#include "shell/folder_paths.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "post/config/sm_text.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

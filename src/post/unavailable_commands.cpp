@@ -1,5 +1,5 @@
+#include "base/unavailable.h"
 #include "post/post_commands.h"
-#include "shell/unavailable.h"
 
 namespace wyndra {
 

@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "post/template_tokens.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -48,7 +48,7 @@ void write_translation_template(Session& session) {
 void dumpmenu(Session& session) {
   text_window_write(session, "dumpmenu start");
   // The export is of the built-in texts; the loaded tables stay as they are.
-  session.shell.catalogue.language_mode = 1;
+  session.program.catalogue.language_mode = 1;
   write_translation_template(session);
   text_window_write(session, "dumpmenu end");
   text_window_write(session, "dump logicals start");

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/folder_paths.h"
-#include "shell/select_file.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/folder_paths.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -79,7 +79,7 @@ void index_language_pool(CatalogueState& catalogue) {
 }
 
 void use_builtin_lengths(Session& session) {
-  auto& lengths = session.shell.catalogue.message_lengths;
+  auto& lengths = session.program.catalogue.message_lengths;
   for (int n = 1; n <= kMessageCount; ++n) {
     const std::string text = catalogue_text_english(session, n);
     const std::size_t last = text.find_last_not_of(' ');
@@ -91,18 +91,18 @@ void use_builtin_lengths(Session& session) {
 }  // namespace
 
 void load_language(Session& session, int mode) {
-  CatalogueState& catalogue = session.shell.catalogue;
+  CatalogueState& catalogue = session.program.catalogue;
   catalogue.language_mode = mode;
   catalogue.message_offsets.fill(0);
   catalogue.message_lengths.fill(0);
   catalogue.language_pool.clear();
-  catalogue.show_msg_numbers = numbers_shown(session.shell.arguments);
+  catalogue.show_msg_numbers = numbers_shown(session.program.arguments);
 
-  std::string folder = session.shell.program_folder;
+  std::string folder = session.program.program_folder;
   std::string file_name;
   if (mode == 0) {
     catalogue.language_mode = 1;
-    if (const auto value = switch_value(session.shell.arguments, "/lang")) {
+    if (const auto value = switch_value(session.program.arguments, "/lang")) {
       catalogue.language_mode = 2;
       file_name = *value;
       text_window_write(session, "-");
@@ -116,7 +116,7 @@ void load_language(Session& session, int mode) {
     if (status == 0 && name_length > 0) {
       catalogue.language_mode = 2;
       // The file the user chose, in the folder it was chosen from.
-      folder = session.shell.current_folder;
+      folder = session.program.current_folder;
     } else {
       catalogue.language_mode = 1;
     }

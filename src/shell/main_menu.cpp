@@ -3,12 +3,12 @@
 #include <array>
 #include <span>
 
+#include "base/catalogue.h"
+#include "base/help_topics.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "post/machine_selection.h"
-#include "shell/catalogue.h"
-#include "shell/help_topics.h"
-#include "shell/machine_type_menu.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
+#include "post/machine_type_menu.h"
 
 namespace wyndra {
 namespace {
@@ -85,22 +85,14 @@ constexpr std::array<MenuDefinition, kMainMenuCount> kMenus{{
 
 }  // namespace
 
-void append_machine_type_items(Session& session) {
-  auto& popups = session.shell.window.main_menu.popups();
-  if (popups.size() <= kNcPostProcessMenu) return;
-  for (const auto& row : kMachineTypeMenu)
-    platform::append_item(popups[kNcPostProcessMenu], row.command,
-                          get_message_utf8(session, row.caption_message));
-}
-
 void build_main_menu(Session& session) {
-  auto& catalogue = session.shell.catalogue;
+  auto& catalogue = session.program.catalogue;
   if (catalogue.language_mode < 1 || catalogue.language_mode > 3) {
     catalogue.language_mode = 1;
     show_help_topic(session, 12);
   }
 
-  auto& window = session.shell.window;
+  auto& window = session.program.window;
   window.main_menu.clear();
   window.main_menu_made = true;
   cc_GetLastError(session);
@@ -118,24 +110,6 @@ void build_main_menu(Session& session) {
   select_machine_file(session, 0);
   cc_GetLastError(session);
   show_main_menu(session);
-}
-
-void enable_main_menus(Session& session, int mode) {
-  cc_GetLastError(session);
-  if (mode != 0 && mode != 1) return;
-  auto& menu = session.shell.window.main_menu;
-  for (std::size_t position = kMainOptionsMenu; position <= kNcPostProcessMenu; ++position) {
-    menu.set_popup_enabled(position, mode == 0);
-    cc_GetLastError(session);
-  }
-  cc_GetLastError(session);
-  show_main_menu(session);
-}
-
-void show_main_menu(Session& session) {
-  auto& main_window = session.host.main_window();
-  if (main_window.exists() && session.shell.window.main_menu_made)
-    main_window.set_menu(session.shell.window.main_menu);
 }
 
 }  // namespace wyndra

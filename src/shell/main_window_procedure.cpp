@@ -1,12 +1,12 @@
 #include "shell/main_window_procedure.h"
 
+#include "base/session.h"
+#include "base/text_output.h"
 #include "graphics/graphics_commands.h"
+#include "graphics/profile_paint.h"
 #include "path/path_commands.h"
 #include "shell/menu_commands.h"
-#include "shell/profile_paint.h"
-#include "shell/session.h"
 #include "shell/startup.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -26,7 +26,7 @@ void MainWindowProcedure::on_paint() {
 
 void MainWindowProcedure::on_size(int width, int height) {
   if (!session_.host.main_window().exists()) return;
-  session_.shell.window.client_rect = {0, 0, width, height};
+  session_.program.window.client_rect = {0, 0, width, height};
 }
 
 void MainWindowProcedure::on_mouse_release(int button, int x, int y) {
@@ -46,7 +46,7 @@ void close_main_window(Session& session) {
 }
 
 void forward_mouse_pick(Session& session, int button, int x, int y) {
-  auto& request = session.shell.window.pick_request;
+  auto& request = session.program.window.pick_request;
   if (request.waiting_dialog != 0 && request.button == button) {
     ++request.count;
     request.picked = 1;

@@ -4,25 +4,25 @@
 #include <string>
 
 #include "analysis/analysis_commands.h"
+#include "base/catalogue.h"
+#include "base/help_topics.h"
+#include "base/question_dialog.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/shaped/shaped_commands.h"
 #include "graphics/graphics_commands.h"
+#include "mandrel/iges_command.h"
 #include "mandrel/mandrel_commands.h"
 #include "path/path_commands.h"
 #include "payout/payout_commands.h"
 #include "platform/text_encoding.h"
 #include "post/machine_selection.h"
+#include "post/payout_file_check.h"
 #include "post/post_commands.h"
-#include "shell/catalogue.h"
 #include "shell/design_and_post_runs.h"
-#include "shell/help_topics.h"
-#include "shell/iges_command.h"
 #include "shell/main_menu.h"
 #include "shell/main_window_procedure.h"
-#include "shell/payout_file_check.h"
-#include "shell/question_dialog.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 #include "shell/update_check.h"
 #include "shell/window_positions.h"
 
@@ -176,7 +176,7 @@ void help_index(Session& session, int, int) {
 }
 
 void about_box(Session& session, int, int) {
-  std::string_view text = session.shell.about_text;
+  std::string_view text = session.program.about_text;
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
   session.host.dialogs().message_box(platform::latin1_to_utf8(text), "About Wyndra");
 }
@@ -188,7 +188,7 @@ void updates(Session& session, int, int) {
 void web_help_question(Session& session, int, int) {
   int answer = 0;
   ask_yes_no(session, 1809, answer, 0);
-  session.shell.web_help = answer == kYes ? 1 : 0;
+  session.program.web_help = answer == kYes ? 1 : 0;
 }
 
 void switch_language(Session& session, int mode, int) {

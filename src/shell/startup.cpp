@@ -7,14 +7,15 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/folder_paths.h"
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/folder_paths.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "shell/connect_layers.h"
 #include "shell/main_menu.h"
 #include "shell/main_window_procedure.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 #include "shell/window_positions.h"
 
 namespace wyndra {
@@ -40,7 +41,7 @@ int utc_offset_minutes() {
 }
 
 void note_start_time(Session& session) {
-  auto& window = session.shell.window;
+  auto& window = session.program.window;
   const platform::DateTime now = session.host.system().local_time();
   const int zone = utc_offset_minutes();
   window.clock_values = {now.year, now.month,  now.day,    zone,
@@ -57,7 +58,7 @@ void note_start_time(Session& session) {
                   static_cast<float>(now.second) + static_cast<float>(now.millisecond) / 1000.0f;
   while (seconds < 0) seconds += 86400.0f;
   window.start_seconds = seconds;
-  session.shell.start_time = session.host.system().monotonic_seconds();
+  session.program.start_time = session.host.system().monotonic_seconds();
 }
 
 // The folder the program was started from; a bare program name stands for
@@ -73,7 +74,8 @@ std::string folder_of(const std::string& exe_path) {
 }
 
 std::string product_line(const Session& session) {
-  std::string line = "Wyndra " + format_real("(F10.2)", session.shell.program_version).value_or("");
+  std::string line =
+      "Wyndra " + format_real("(F10.2)", session.program.program_version).value_or("");
   return line.substr(0, kProductLineWidth);
 }
 
@@ -111,10 +113,10 @@ void set_start_defaults(Session& session) {
   graphics.clip_planes_on = 0;
   graphics.clip_x_plane1 = -5.0;
   graphics.clip_x_plane2 = 5.0;
-  session.shell.pi_value = 3.14159265358979;
+  session.program.pi_value = 3.14159265358979;
   session.designs.spine_path_flag = 0;
-  session.shell.length_unit_name = "MM";
-  session.shell.inch_units = false;
+  session.program.length_unit_name = "MM";
+  session.program.inch_units = false;
 }
 
 // The tables of fixed capacity: the fibre path store and the point database.
@@ -146,20 +148,20 @@ std::optional<std::string> units_switch(const std::vector<std::string>& argument
 }
 
 void apply_units_switch(Session& session) {
-  std::optional<std::string> value = units_switch(session.shell.arguments);
+  std::optional<std::string> value = units_switch(session.program.arguments);
   if (!value || value->empty()) return;
   for (char& c : *value)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  auto& shell = session.shell;
+  auto& program = session.program;
   if (*value == "INCH" || *value == "MM") {
-    shell.inch_units = *value == "INCH";
-    shell.length_unit_name = *value;
+    program.inch_units = *value == "INCH";
+    program.length_unit_name = *value;
     text_window_write(session, "Units set from comamnd line:");
     text_window_write(session, "$LEN_UNIT_NAME=" + *value);
     return;
   }
-  shell.inch_units = false;
-  shell.length_unit_name = "MM";
+  program.inch_units = false;
+  program.length_unit_name = "MM";
 }
 
 std::string user_name_of(platform::SystemServices& system) {
@@ -179,7 +181,7 @@ int initialisation_failed(Session& session) {
 }  // namespace
 
 void open_text_window(Session& session, int mode) {
-  auto& window = session.shell.window;
+  auto& window = session.program.window;
   if (mode == 0) {
     cc_GetLastError(session);
     window.text_window_open = false;
@@ -192,12 +194,12 @@ void open_text_window(Session& session, int mode) {
 }
 
 void startup_init(Session& session) {
-  auto& shell = session.shell;
-  shell.catalogue.language_mode = 1;
+  auto& program = session.program;
+  program.catalogue.language_mode = 1;
   const std::string product = product_line(session);
-  shell.about_text = product;
+  program.about_text = product;
   cc_GetLastError(session);
-  shell.log.write_line(" " + product);
+  program.log.write_line(" " + product);
   try {
     allocate_shared_tables(session);
   } catch (const std::bad_alloc&) {
@@ -211,45 +213,46 @@ void startup_init(Session& session) {
 
 int start_program(Session& session, const std::vector<std::string>& arguments,
                   platform::MainWindowEvents& procedure) {
-  auto& shell = session.shell;
+  auto& program = session.program;
   auto& host = session.host;
+  connect_higher_layers(session);
   note_start_time(session);
-  shell.program_version = 9.31;
-  shell.program_version_no = 931;
-  shell.window.window_title = "Wyndra" + formatted_int("(I4)", shell.program_version_no);
+  program.program_version = 9.31;
+  program.program_version_no = 931;
+  program.window.window_title = "Wyndra" + formatted_int("(I4)", program.program_version_no);
 
-  shell.arguments = arguments;
-  shell.exe_path = arguments.empty() ? std::string() : arguments[0];
-  shell.program_folder = folder_of(shell.exe_path);
-  shell.log_path = program_file_path(session, "wyndra.log");
-  if (!shell.log.open(shell.log_path)) {
+  program.arguments = arguments;
+  program.exe_path = arguments.empty() ? std::string() : arguments[0];
+  program.program_folder = folder_of(program.exe_path);
+  program.log_path = program_file_path(session, "wyndra.log");
+  if (!program.log.open(program.log_path)) {
     host.dialogs().message_box(std::string(kLogOpenError), "Error");
     return 1;
   }
-  shell.log.write_line(" Wyndra Version : V" +
-                       format_real("(F0.2)", shell.program_version).value_or(""));
-  shell.log.write_line(" Wyndra exe location : " + shell.program_folder);
+  program.log.write_line(" Wyndra Version : V" +
+                         format_real("(F0.2)", program.program_version).value_or(""));
+  program.log.write_line(" Wyndra exe location : " + program.program_folder);
 
   open_text_window(session, 1);
   startup_init(session);
   load_language(session, 0);
   build_main_menu(session);
-  if (!shell.window.main_menu_made) return initialisation_failed(session);
+  if (!program.window.main_menu_made) return initialisation_failed(session);
 
   platform::Rect placement;
   window_rect_from_screen(session, 0, placement);
   auto& main_window = host.main_window();
-  main_window.create(shell.window.window_title, procedure);
+  main_window.create(program.window.window_title, procedure);
   if (!main_window.exists()) return initialisation_failed(session);
   host.system().set_window_rect(platform::WindowId::main, placement);
-  shell.pending_os_error = 0;
+  program.pending_os_error = 0;
   main_window.canvas().select_pen(platform::rgb(0, 0, 0), 1);
   cc_GetLastError(session);
   const platform::Size client = main_window.canvas().client_size;
-  shell.window.client_rect = {0, 0, client.width, client.height};
+  program.window.client_rect = {0, 0, client.width, client.height};
   show_main_menu(session);
 
-  shell.user_name = user_name_of(host.system());
+  program.user_name = user_name_of(host.system());
 
   for (int i = 0; i < 4; ++i) text_window_write(session, "-");
   text_window_write(session, product_line(session));

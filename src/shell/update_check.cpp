@@ -9,13 +9,13 @@
 #include <fstream>
 #include <optional>
 
+#include "base/edit_format.h"
+#include "base/help_topics.h"
+#include "base/question_dialog.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "mandrel/list_reader.h"
-#include "shell/edit_format.h"
-#include "shell/help_topics.h"
-#include "shell/question_dialog.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -111,7 +111,7 @@ std::string address_host(std::string_view address) {
 }
 
 void check_for_updates(Session& session) {
-  const std::string& address = session.shell.window.update_page_address;
+  const std::string& address = session.program.window.update_page_address;
   ScratchFile copy;
   if (copy.path().empty() || !session.host.downloader().download(address, copy.path())) {
     text_window_write(session, "Error reaching " + address_host(address));
@@ -142,7 +142,7 @@ void check_for_updates(Session& session) {
   const double latest =
       *std::max_element(found.versions.begin(), found.versions.end(),
                         [](double a, double b) { return version_number(a) < version_number(b); });
-  const int running = session.shell.program_version_no;
+  const int running = session.program.program_version_no;
   console_write_msg(session, 481);
   write_version_line(session, static_cast<double>(static_cast<float>(running) / 100.0f));
   console_write_msg(session, 483);

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "shell/edit_format.h"
-#include "shell/folder_paths.h"
-#include "shell/free_form.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
+#include "base/edit_format.h"
+#include "base/folder_paths.h"
+#include "base/free_form.h"
+#include "base/session.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -34,7 +34,7 @@ void log_rect(Session& session, const char* window, const Rect& rect) {
                                                {"_right=", rect.right},
                                                {"_bottom=", rect.bottom}};
   for (const auto& [side, value] : sides)
-    session.shell.log.write_line(
+    session.program.log.write_line(
         format_values("(A,1X,I0)", {prefix + side, value}).value_or(prefix + side));
 }
 

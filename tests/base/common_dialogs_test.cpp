@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/question_dialog.h"
+#include "base/session.h"
+#include "base/value_dialog.h"
+#include "base/warnings.h"
 #include "platform/fake/fake_host.h"
-#include "shell/question_dialog.h"
-#include "shell/session.h"
-#include "shell/value_dialog.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(CommonDialogsTest, QuestionAnswersYesOrNoAndReopensWhereItWasLeft) {
 }
 
 TEST_F(CommonDialogsTest, QuestionHelpOpensItsTopicAndKeepsTheDialogOpen) {
-  session.shell.web_help = 1;
+  session.program.web_help = 1;
   host.dialog_host.queue([](Dialog& d) {
     ASSERT_TRUE(d.at(kQuestionHelp).enabled);
     d.user_click(kQuestionHelp);
@@ -81,7 +81,7 @@ TEST_F(CommonDialogsTest, QuestionHelpOpensItsTopicAndKeepsTheDialogOpen) {
   ask_yes_no(session, 486, answer, 21);
   EXPECT_EQ(answer, 1);
   ASSERT_EQ(host.process_host.started.size(), 1u);
-  EXPECT_EQ(host.process_host.started[0][1], session.shell.web_help_address + "wynh_updates.htm");
+  EXPECT_EQ(host.process_host.started[0][1], session.program.web_help_address + "wynh_updates.htm");
 }
 
 TEST_F(CommonDialogsTest, RealPromptShowsTheCurrentValueAndReadsExponentForm) {
@@ -133,7 +133,7 @@ TEST_F(CommonDialogsTest, EntryWithoutANumberIsRefusedAndAskedAgain) {
   EXPECT_EQ(host.dialog_host.boxes.size(), 3u);
   EXPECT_EQ(host.dialog_host.boxes[0].text, "Value out of range");
   EXPECT_EQ(host.sys.beeps.size(), 3u);
-  EXPECT_EQ(session.shell.value_prompt.status, -1);
+  EXPECT_EQ(session.program.value_prompt.status, -1);
 
   // Refused first, the next entry is taken.
   host.dialog_host.boxes.clear();
@@ -165,7 +165,7 @@ TEST_F(CommonDialogsTest, ListPromptReadsIntegersUpToTheFirstOtherItem) {
       {"3 x 7", {3, 0, 0, 0, 0}, 1}, {"0", {0, 0, 0, 0, 0}, 0},
       {" ", {0, 0, 0, 0, 0}, 0},
   };
-  auto& prompt = session.shell.value_prompt;
+  auto& prompt = session.program.value_prompt;
   for (const auto& c : cases) {
     prompt.list.fill(-9);
     prompt.type = 2;
@@ -196,7 +196,7 @@ TEST_F(CommonDialogsTest, ListPromptReadsIntegersUpToTheFirstOtherItem) {
 }
 
 TEST_F(CommonDialogsTest, TextPromptShowsAndReturnsTheText) {
-  auto& prompt = session.shell.value_prompt;
+  auto& prompt = session.program.value_prompt;
   prompt.type = 3;
   prompt.message = 150;
   prompt.show_current = 1;
@@ -215,7 +215,7 @@ TEST_F(CommonDialogsTest, TextPromptShowsAndReturnsTheText) {
 }
 
 TEST_F(CommonDialogsTest, CustomPromptTextIsShownForMessageMinusOne) {
-  session.shell.catalogue.custom_message_text = "Enter spindle speed      ";
+  session.program.catalogue.custom_message_text = "Enter spindle speed      ";
   host.dialog_host.queue([](Dialog& d) {
     EXPECT_EQ(d.at(kPrompt).caption, "Enter spindle speed");
     d.user_click(platform::id_cancel);
@@ -228,7 +228,7 @@ TEST_F(CommonDialogsTest, CustomPromptTextIsShownForMessageMinusOne) {
 
 TEST_F(CommonDialogsTest, WarningBoxesEchoToTheTextWindow) {
   warning_box_by_number(session, 400);
-  session.shell.catalogue.custom_message_text = "Own text";
+  session.program.catalogue.custom_message_text = "Own text";
   warning_box_by_number(session, -1);
   show_error_text(session, "  Curve 3 has 2 points  ");
   show_error_text(session, "Ends in a line end\r\n");

@@ -1,4 +1,4 @@
-#include "shell/edit_format.h"
+#include "base/edit_format.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "shell/rounding.h"
+#include "base/rounding.h"
 
 #ifndef WYNDRA_TEST_DATA_DIR
 #define WYNDRA_TEST_DATA_DIR "tests/data"

@@ -1,4 +1,4 @@
-#include "shell/free_form.h"
+#include "base/free_form.h"
 
 #include <gtest/gtest.h>
 

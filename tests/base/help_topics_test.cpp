@@ -1,13 +1,13 @@
-#include "shell/help_topics.h"
+#include "base/help_topics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "scratch_folder.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -17,7 +17,7 @@ using Argv = std::vector<std::string>;
 
 class HelpTopicsTest : public ::testing::Test {
  protected:
-  void SetUp() override { session.shell.program_folder = folder.str(); }
+  void SetUp() override { session.program.program_folder = folder.str(); }
   std::string page_path(const std::string& page) const {
     return (folder / "help" / "html" / page).string();
   }
@@ -61,8 +61,8 @@ TEST_F(HelpTopicsTest, PagesOpenFromTheHelpFolderWithTheDesktopProgram) {
 
 TEST_F(HelpTopicsTest, WebHelpOpensTheWebPageWithoutAnchorAndFallsBackWhenItCannotStart) {
   add_page("sm_file_edit.html");
-  session.shell.web_help = 1;
-  session.shell.web_help_address = "https://help.example/help/html/";
+  session.program.web_help = 1;
+  session.program.web_help_address = "https://help.example/help/html/";
   show_help_topic(session, 39, "$FEED");
   EXPECT_EQ(host.process_host.started,
             (std::vector<Argv>{{"xdg-open", "https://help.example/help/html/sm_file_edit.html"}}));

@@ -1,4 +1,4 @@
-#include "path/placement.h"
+#include "base/placement.h"
 
 #include <gtest/gtest.h>
 

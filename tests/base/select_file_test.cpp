@@ -1,15 +1,15 @@
-#include "shell/select_file.h"
+#include "base/select_file.h"
 
-#include "shell/file_kinds.h"
+#include "base/file_kinds.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "scratch_folder.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -28,7 +28,7 @@ class SelectFileTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(folder / "program");
     fs::create_directories(folder / "work");
-    session.shell.program_folder = (folder / "program").string();
+    session.program.program_folder = (folder / "program").string();
     fs::current_path(folder / "work");
   }
   Choice choose(int kind, int mode, std::string_view extension, int capacity = 30,
@@ -104,7 +104,7 @@ TEST_F(SelectFileTest, EveryKindOffersItsFilterFolderAndExtensionRule) {
       EXPECT_EQ(file_kind(code).pattern, k.pattern);
       EXPECT_EQ(request.filters[0].patterns.find(k.pattern.substr(0, k.pattern.find(';'))), 0u);
       EXPECT_EQ(request.start_folder,
-                k.program_folder ? session.shell.program_folder : (folder / "work").string());
+                k.program_folder ? session.program.program_folder : (folder / "work").string());
       EXPECT_FALSE(request.save);
       EXPECT_EQ(host.files.requests.size(), k.checks_extension ? 2u : 1u);
       EXPECT_EQ(c.status, k.checks_extension ? -1 : 0);
@@ -175,9 +175,9 @@ TEST_F(SelectFileTest, ChosenFileFolderBecomesTheWorkingFolder) {
   EXPECT_EQ(c.file_name, "Tube.MND");
   EXPECT_EQ(c.name_length, 8);
   EXPECT_EQ(fs::current_path(), folder / "jobs" / "tube");
-  EXPECT_EQ(session.shell.current_folder, (folder / "jobs" / "tube").string());
-  EXPECT_EQ(session.shell.current_folder_length,
-            static_cast<int>(session.shell.current_folder.size()));
+  EXPECT_EQ(session.program.current_folder, (folder / "jobs" / "tube").string());
+  EXPECT_EQ(session.program.current_folder_length,
+            static_cast<int>(session.program.current_folder.size()));
   EXPECT_EQ(host.text.lines(), (std::vector<std::string>{chosen.string(), "Tube.MND"}));
   EXPECT_TRUE(host.files.requests[0].save);
 
@@ -189,7 +189,7 @@ TEST_F(SelectFileTest, ChosenFileFolderBecomesTheWorkingFolder) {
   EXPECT_EQ(host.files.requests[1].start_folder, (folder / "jobs" / "tube").string());
   host.files.queue((folder / "work" / "winder.sm").string());
   const Choice machine = choose(8, 1, ".SM");
-  EXPECT_EQ(host.files.requests[2].start_folder, session.shell.program_folder);
+  EXPECT_EQ(host.files.requests[2].start_folder, session.program.program_folder);
   EXPECT_EQ(machine.file_name, "winder.sm");
   EXPECT_EQ(fs::current_path(), folder / "work");
 }

@@ -1,4 +1,4 @@
-#include "shell/text_output.h"
+#include "base/text_output.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/catalogue.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "platform/fake/fake_host.h"
-#include "shell/catalogue.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -26,7 +26,7 @@ class TextOutputTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    session_.shell.log.close();
+    session_.program.log.close();
     std::error_code ec;
     fs::permissions(dir_ / "readonly.txt", fs::perms::owner_all, ec);
     fs::remove_all(dir_, ec);
@@ -94,7 +94,7 @@ TEST_F(TextOutputTest, ConsoleNumbersGoOverTheFirstXxx) {
   EXPECT_EQ(host_.text.unit_writes.size(), 2u);
 
   // A number that would run past unit 80 writes nothing.
-  session_.shell.catalogue.custom_message_text = std::string(75, '-') + "xxx";
+  session_.program.catalogue.custom_message_text = std::string(75, '-') + "xxx";
   console_msg_int(session_, -1, "(I6)", 6, 5);
   EXPECT_EQ(host_.text.unit_writes.size(), 2u);
 }
@@ -144,10 +144,10 @@ TEST_F(TextOutputTest, CStringsKeepLeadingBlanksAndReportBadFormats) {
 }
 
 TEST_F(TextOutputTest, PendingOsErrorsAreLoggedOnceAroundTextWindowLines) {
-  ASSERT_TRUE(session_.shell.log.open((dir_ / "wyndra.log").string()));
+  ASSERT_TRUE(session_.program.log.open((dir_ / "wyndra.log").string()));
   set_os_error(session_, ENOENT);
   text_window_write(session_, "hello");
-  EXPECT_EQ(session_.shell.pending_os_error, 0);
+  EXPECT_EQ(session_.program.pending_os_error, 0);
   const std::string log = read_log();
   EXPECT_NE(log.find("cc_GetLastError error code: 2\n"), std::string::npos);
   EXPECT_NE(log.find("No such file or directory"), std::string::npos);
@@ -158,10 +158,10 @@ TEST_F(TextOutputTest, PendingOsErrorsAreLoggedOnceAroundTextWindowLines) {
   EXPECT_NE(read_log().find("code: 5\n"), std::string::npos);
 
   // With the log closed the error is cleared and nothing is written.
-  session_.shell.log.close();
+  session_.program.log.close();
   set_os_error(session_, EACCES);
   cc_GetLastError(session_);
-  EXPECT_EQ(session_.shell.pending_os_error, 0);
+  EXPECT_EQ(session_.program.pending_os_error, 0);
 }
 
 TEST_F(TextOutputTest, DeleteReportsOnlyRefusalsAndCopyReplacesTheTarget) {
@@ -193,7 +193,7 @@ TEST_F(TextOutputTest, DeleteReportsOnlyRefusalsAndCopyReplacesTheTarget) {
 
   os_copy_file(session_, (dir_ / "none.txt").string(), target.string(), status);
   EXPECT_EQ(status, -1);
-  EXPECT_NE(session_.shell.pending_os_error, 0);
+  EXPECT_NE(session_.program.pending_os_error, 0);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../shell/scratch_folder.h"
+#include "../support/scratch_folder.h"
+#include "base/session.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "platform/fake/fake_host.h"
-#include "shell/session.h"
 
 namespace wyndra::testing {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../post/post_run_fixture.h"
-#include "../shell/started_program.h"
+#include "../support/started_program.h"
 #include "design_bench.h"
 
 namespace wyndra {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../shell/started_program.h"
+#include "../support/started_program.h"
+#include "base/help_topics.h"
 #include "design_bench.h"
-#include "shell/help_topics.h"
 #include "shell/menu_commands.h"
 
 namespace wyndra {

@@ -1,11 +1,11 @@
-#include "shell/iges_command.h"
+#include "mandrel/iges_command.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "started_program.h"
+#include "../support/started_program.h"
 
 namespace wyndra {
 namespace {

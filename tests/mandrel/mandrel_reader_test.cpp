@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/header_variables.h"
 #include "mandrel_test_support.h"
-#include "payout/header_variables.h"
 
 namespace wyndra {
 namespace {

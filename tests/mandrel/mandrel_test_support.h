@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "../shell/scratch_folder.h"
+#include "../support/scratch_folder.h"
+#include "base/catalogue.h"
+#include "base/session.h"
 #include "mandrel/mandrel_reader.h"
 #include "mandrel/point_database.h"
 #include "platform/fake/fake_host.h"
-#include "shell/catalogue.h"
-#include "shell/session.h"
 
 namespace wyndra::testing {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/catalogue.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "shell/catalogue.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

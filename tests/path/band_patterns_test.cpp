@@ -6,10 +6,10 @@
 #include <numeric>
 #include <set>
 
+#include "base/edit_format.h"
+#include "base/session.h"
 #include "path/band_pattern_dialog.h"
 #include "platform/fake/fake_host.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/record_writer.h"
+#include "base/session.h"
 #include "payout/payout_emitter.h"
-#include "payout/record_writer.h"
 #include "platform/fake/fake_host.h"
-#include "shell/session.h"
 
 namespace wyndra::testing {
 

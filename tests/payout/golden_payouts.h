@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/header_variables.h"
+#include "base/session.h"
 #include "mandrel/mandrel_state.h"
-#include "payout/header_variables.h"
 #include "payout/payout_writer.h"
-#include "shell/session.h"
 
 namespace wyndra::testing {
 

@@ -1,13 +1,13 @@
-#include "payout/header_variables.h"
+#include "base/header_variables.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "payout/record_reader.h"
+#include "base/record_reader.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

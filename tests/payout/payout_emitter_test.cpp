@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "base/catalogue.h"
 #include "emitter_fixture.h"
 #include "path/helix_segments.h"
 #include "path/kernel_status.h"
 #include "path/turnaround_kernel.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_writer.h"
-#include "shell/catalogue.h"
 
 namespace wyndra {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../shell/scratch_folder.h"
+#include "../support/scratch_folder.h"
+#include "base/catalogue.h"
+#include "base/record_writer.h"
+#include "base/session.h"
 #include "payout/payout_writer.h"
-#include "payout/record_writer.h"
 #include "platform/fake/fake_host.h"
-#include "shell/catalogue.h"
-#include "shell/session.h"
 
 namespace wyndra::testing {
 

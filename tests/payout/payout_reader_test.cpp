@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "payout/header_variables.h"
+#include "base/header_variables.h"
+#include "base/record_reader.h"
+#include "base/record_writer.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_writer.h"
-#include "payout/record_reader.h"
-#include "payout/record_writer.h"
 #include "payout_file_fixture.h"
 #include "scripted_source.h"
 

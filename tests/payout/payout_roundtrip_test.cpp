@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <variant>
 
+#include "base/free_form.h"
+#include "base/header_variables.h"
+#include "base/record_reader.h"
 #include "golden_payouts.h"
-#include "payout/header_variables.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
-#include "payout/record_reader.h"
 #include "payout_file_fixture.h"
-#include "shell/free_form.h"
 
 namespace wyndra {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <variant>
 
+#include "base/header_variables.h"
 #include "golden_payouts.h"
-#include "payout/header_variables.h"
 #include "payout_file_fixture.h"
 
 namespace wyndra {
@@ -55,7 +55,7 @@ TEST_F(PayoutWriterTest, WritesEachGoldenPayoutByteForByte) {
 }
 
 TEST_F(PayoutWriterTest, RefusesTypesThatMayNotHeadAPayout) {
-  ASSERT_TRUE(session.shell.log.open((folder / "wyndra.log").string()));
+  ASSERT_TRUE(session.program.log.open((folder / "wyndra.log").string()));
   for (int type : {12, 39, 44, 45, 48}) {
     host.dialog_host.boxes.clear();
     RecordWriter pay;
@@ -66,7 +66,7 @@ TEST_F(PayoutWriterTest, RefusesTypesThatMayNotHeadAPayout) {
     EXPECT_EQ(read_file("BAD.PAY"), "") << type;
     EXPECT_TRUE(message_shown(232)) << type;
   }
-  session.shell.log.close();
+  session.program.log.close();
   EXPECT_NE(read_file("wyndra.log").find(" RHED: INVALID ifLAG=          45"), std::string::npos);
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "payout/record_reader.h"
+#include "base/record_reader.h"
 
 namespace wyndra::testing {
 

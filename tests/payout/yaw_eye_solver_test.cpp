@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

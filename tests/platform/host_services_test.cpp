@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/log_file.h"
 #include "platform/canvas.h"
 #include "platform/fake/fake_host.h"
 #include "platform/menu_model.h"
 #include "platform/posix_processes.h"
 #include "platform/text_encoding.h"
-#include "shell/log_file.h"
 
 namespace wyndra::platform {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

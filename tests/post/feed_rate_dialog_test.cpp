@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/catalogue.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
 #include "post/feed/feed_summary_dialog.h"
-#include "shell/catalogue.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/free_form.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "shell/free_form.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "base/session.h"
 #include "kinematics_test_support.h"
 #include "platform/fake/fake_host.h"
 #include "post/post_commands.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "post/machine_type_menu.h"
 #include "post/machine_types.h"
 #include "post_fixture.h"
-#include "shell/machine_type_menu.h"
 #include "shell/main_menu.h"
 
 namespace wyndra {
@@ -21,14 +21,14 @@ class MachineSelection : public PostFixture {
  protected:
   // The menu bar as start-up builds it, before any configuration is read.
   void build_menu_without_configuration() {
-    session.shell.window.main_menu_made = false;
+    session.program.window.main_menu_made = false;
     build_main_menu(session);  // finds nothing; the chooser is cancelled
   }
 
   // The machine types the "NC Post-Process" menu offers, in menu order.
   std::vector<int> offered_types() const {
     std::vector<int> types;
-    const auto& popups = session.shell.window.main_menu.popups();
+    const auto& popups = session.program.window.main_menu.popups();
     if (popups.size() <= kNcPostProcessMenu) return types;
     for (const auto& item : popups[kNcPostProcessMenu].items)
       if (const int type = machine_type_of_command(item.command)) types.push_back(type);
@@ -101,16 +101,16 @@ TEST_F(MachineSelection, StartUpTakesTheMachineSwitchThenDefaultSmThenTheChooser
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches.back());
     session.post.machine_loaded = false;
-    session.shell.arguments.resize(1);
-    session.shell.arguments.insert(session.shell.arguments.end(), c.switches.begin(),
-                                   c.switches.end());
+    session.program.arguments.resize(1);
+    session.program.arguments.insert(session.program.arguments.end(), c.switches.begin(),
+                                     c.switches.end());
     select_machine_file(session, 0);
     EXPECT_EQ(session.post.sm.machine_name, c.machine);
     EXPECT_TRUE(host.files.requests.empty());
   }
   host.text = {};
   session.post.machine_loaded = false;
-  session.shell.arguments = {path("wyndra"), "/machine", "bench.sm"};
+  session.program.arguments = {path("wyndra"), "/machine", "bench.sm"};
   select_machine_file(session, 0);
   EXPECT_EQ(host.text.lines(),
             (std::vector<std::string>{"/machine bench.sm", "sm file=" + path("bench.sm"),
@@ -121,7 +121,7 @@ TEST_F(MachineSelection, StartUpTakesTheMachineSwitchThenDefaultSmThenTheChooser
 TEST_F(MachineSelection, WithNoFileAtStartUpTheChooserAsksAndCancelChangesNothing) {
   build_menu_without_configuration();
   ASSERT_EQ(host.files.requests.size(), 1u);
-  EXPECT_EQ(host.files.requests[0].start_folder, session.shell.program_folder);
+  EXPECT_EQ(host.files.requests[0].start_folder, session.program.program_folder);
   EXPECT_FALSE(session.post.machine_loaded);
   EXPECT_EQ(session.post.machine_file_path, "");
   EXPECT_EQ(session.post.sm.axis_present, (std::array<int, 6>{}));
@@ -129,7 +129,7 @@ TEST_F(MachineSelection, WithNoFileAtStartUpTheChooserAsksAndCancelChangesNothin
 
   write("chosen.sm", "$CONFIG=CHOSEN\n$AX-STATUS-6=0\n");
   host.files.queue(path("chosen.sm"));
-  session.shell.window.main_menu_made = false;
+  session.program.window.main_menu_made = false;
   build_main_menu(session);
   EXPECT_EQ(session.post.sm.machine_name, "CHOSEN");
   EXPECT_EQ(session.post.machine_file_path, path("chosen.sm"));
@@ -181,13 +181,13 @@ TEST_F(MachineSelection, ErrorsWarnAndOfferTheLogInTheEditor) {
   EXPECT_EQ(host.sys.beeps.size(), 1u);
   ASSERT_EQ(host.process_host.started.size(), 1u);
   EXPECT_EQ(host.process_host.started[0],
-            (std::vector<std::string>{"vi", "-R", session.shell.log_path}));
+            (std::vector<std::string>{"vi", "-R", session.program.log_path}));
 
   host.sys.env.clear();
   host.dialog_host.queue([](platform::Dialog& d) { d.user_click(3); });
   select_machine_file(session, 0, "bad.sm");
   EXPECT_EQ(host.process_host.started.back(),
-            (std::vector<std::string>{"xdg-open", session.shell.log_path}));
+            (std::vector<std::string>{"xdg-open", session.program.log_path}));
 }
 
 TEST(MachineTypes, RequiredAxesFollowTheTypeTable) {

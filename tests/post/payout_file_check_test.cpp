@@ -1,4 +1,4 @@
-#include "shell/payout_file_check.h"
+#include "post/payout_file_check.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "started_program.h"
+#include "../support/started_program.h"
 
 namespace wyndra {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
 #include "post/config/sm_reader.h"
-#include "shell/session.h"
 
 namespace wyndra::testing {
 
@@ -47,14 +47,14 @@ class PostFixture : public ::testing::Test {
     std::filesystem::create_directories(folder_);
     folder_ = std::filesystem::canonical(folder_);
     std::filesystem::current_path(folder_);
-    session.shell.program_folder = folder_.string();
-    session.shell.current_folder = folder_.string();
-    session.shell.arguments = {folder_.string() + "/wyndra"};
-    session.shell.log_path = (folder_ / "wyndra.log").string();
-    session.shell.log.open(session.shell.log_path);
+    session.program.program_folder = folder_.string();
+    session.program.current_folder = folder_.string();
+    session.program.arguments = {folder_.string() + "/wyndra"};
+    session.program.log_path = (folder_ / "wyndra.log").string();
+    session.program.log.open(session.program.log_path);
   }
   ~PostFixture() override {
-    session.shell.log.close();
+    session.program.log.close();
     std::error_code ec;
     std::filesystem::current_path(saved_cwd_, ec);
     std::filesystem::remove_all(folder_, ec);
@@ -89,7 +89,7 @@ class PostFixture : public ::testing::Test {
 
   // The lines the log holds so far.
   std::vector<std::string> log_lines() const {
-    std::istringstream in(read_text(session.shell.log_path));
+    std::istringstream in(read_text(session.program.log_path));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../shell/started_program.h"
+#include "../support/started_program.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/velocity_graph.h"
 #include "post/templates/user_prompts.h"

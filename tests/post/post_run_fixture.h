@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/edit_format.h"
 #include "post/post_commands.h"
 #include "post_fixture.h"
-#include "shell/edit_format.h"
 
 namespace wyndra::testing {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
+#include "base/session.h"
 #include "kinematics_test_support.h"
 #include "platform/fake/fake_host.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

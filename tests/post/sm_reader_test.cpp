@@ -77,7 +77,7 @@ TEST_F(SmReader, TheReferenceFileLoadsEveryKeyFamilyAndBlockAsWritten) {
   EXPECT_EQ(sm.nc_transfer_prg, "sendnc");
   EXPECT_EQ(sm.nc_transfer_cmd_ln, "--port 2 --baud 19200");
   EXPECT_EQ(sm.user_defs[2], "  leading blanks kept");
-  EXPECT_TRUE(session.shell.inch_units);
+  EXPECT_TRUE(session.program.inch_units);
   EXPECT_DOUBLE_EQ(sm.max_ax3_incr, 7.5 / 57.2957795130823);
   // Yaw limits 90 and -30 over the yaw axis's own gearing 3.0, in radians.
   EXPECT_DOUBLE_EQ(sm.eye_yaw_limit, 30.0 / 57.2957795130823);
@@ -188,10 +188,10 @@ TEST_F(SmReader, SingleLinesAreTakenOrReportedAsTheFileSyntaxSays) {
       {"$AX-STATUS-3=-1\n$AX-STATUS-6=2\n",
        {"Error, Invalid integer Number for $AX-STATUS-6"},
        nullptr},
-      {"$LEN_UNIT_NAME= inch\n", {}, [](const Session& s) { EXPECT_TRUE(s.shell.inch_units); }},
+      {"$LEN_UNIT_NAME= inch\n", {}, [](const Session& s) { EXPECT_TRUE(s.program.inch_units); }},
       {"$LEN_UNIT_NAME=FEET\n",
        {"Error, Invalid Value for $LEN_UNIT_NAME"},
-       [](const Session& s) { EXPECT_FALSE(s.shell.inch_units); }},
+       [](const Session& s) { EXPECT_FALSE(s.program.inch_units); }},
       {"$USER-SET-PP-OPT-OFF=  [05][12]\n",
        {},
        [](const Session& s) { EXPECT_EQ(s.post.sm.user_set_pp_opt_off, "[05][12]"); }},
@@ -224,8 +224,8 @@ TEST_F(SmReader, SingleLinesAreTakenOrReportedAsTheFileSyntaxSays) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.file);
-    session.shell.log.open(session.shell.log_path);  // empties it
-    session.shell.length_unit_name = "MM";
+    session.program.log.open(session.program.log_path);  // empties it
+    session.program.length_unit_name = "MM";
     const int errors = read_config(c.file);
     EXPECT_EQ(errors, static_cast<int>(std::count_if(
                           c.entries.begin(), c.entries.end(),
@@ -251,8 +251,8 @@ TEST_F(SmReader, EachReadStartsFromTheDefaultsButKeptKeysCarryOver) {
   ASSERT_EQ(read_config("only comments\n"), 0);
   EXPECT_EQ(session.post.sm.feed_max, 5000.0);
   EXPECT_EQ(session.post.sm.sio_baud, 9600);
-  EXPECT_EQ(session.shell.length_unit_name, "INCH");
-  EXPECT_TRUE(session.shell.inch_units);
+  EXPECT_EQ(session.program.length_unit_name, "INCH");
+  EXPECT_TRUE(session.program.inch_units);
   EXPECT_TRUE(session.post.sm_registry.blocks[8].lines.empty());
   EXPECT_EQ(session.post.sm_registry.blocks[0].lines, std::vector<std::string>{"only comments"});
   const auto shown = host.text.lines();

@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
+#include "base/free_form.h"
 #include "post/config/sm_key_table.h"
 #include "post/config/sm_registration.h"
 #include "post_fixture.h"
-#include "shell/free_form.h"
 
 namespace wyndra {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "payout/header_variables.h"
+#include "base/header_variables.h"
 #include "post/templates/block_emission.h"
 #include "post_fixture.h"
 

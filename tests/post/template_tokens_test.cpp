@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/catalogue.h"
 #include "post_fixture.h"
-#include "shell/catalogue.h"
 
 namespace wyndra {
 namespace {

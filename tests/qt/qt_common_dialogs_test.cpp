@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "base/catalogue.h"
+#include "base/common_dialog_state.h"
+#include "base/question_dialog.h"
+#include "base/session.h"
+#include "base/value_dialog.h"
 #include "platform/qt/qt_host.h"
 #include "qt_test_support.h"
-#include "shell/catalogue.h"
-#include "shell/common_dialog_state.h"
-#include "shell/question_dialog.h"
-#include "shell/session.h"
-#include "shell/value_dialog.h"
 
 namespace wyndra::platform::qt {
 namespace {

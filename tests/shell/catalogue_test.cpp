@@ -1,14 +1,14 @@
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
 #include "platform/text_encoding.h"
-#include "scratch_folder.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -50,13 +50,14 @@ std::vector<std::string> split_crlf_lines(const std::string& text) {
 class CatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    session.shell.program_folder = folder.str();
-    session.shell.arguments = {folder.str() + "/wyndra"};
+    session.program.program_folder = folder.str();
+    session.program.arguments = {folder.str() + "/wyndra"};
     std::filesystem::current_path(folder.path());
   }
   void load_with_arguments(std::vector<std::string> switches, int mode) {
-    session.shell.arguments.resize(1);
-    session.shell.arguments.insert(session.shell.arguments.end(), switches.begin(), switches.end());
+    session.program.arguments.resize(1);
+    session.program.arguments.insert(session.program.arguments.end(), switches.begin(),
+                                     switches.end());
     load_language(session, mode);
   }
 
@@ -74,7 +75,7 @@ TEST_F(CatalogueTest, BuiltInTextsAreKeptExactly) {
   EXPECT_FALSE(shown(session, 1809).empty());
   for (int n : {40, 786, 1000, 1812, 0, -5, 2500}) EXPECT_EQ(shown(session, n), u"") << n;
 
-  session.shell.catalogue.custom_message_text = "Enter the tool angle   ";
+  session.program.catalogue.custom_message_text = "Enter the tool angle   ";
   EXPECT_EQ(shown(session, -1), u"Enter the tool angle");
 
   // The English text as a field: Latin-1, blank-padded to 80.
@@ -85,10 +86,10 @@ TEST_F(CatalogueTest, BuiltInTextsAreKeptExactly) {
 
 TEST_F(CatalogueTest, StartUpWithoutSwitchesGivesEnglishWithItsLengths) {
   load_language(session, 0);
-  EXPECT_EQ(session.shell.catalogue.language_mode, 1);
-  EXPECT_EQ(session.shell.catalogue.message_lengths[311], 14);
-  EXPECT_EQ(session.shell.catalogue.message_lengths[601], 20);
-  EXPECT_EQ(session.shell.catalogue.message_lengths[40], 0);
+  EXPECT_EQ(session.program.catalogue.language_mode, 1);
+  EXPECT_EQ(session.program.catalogue.message_lengths[311], 14);
+  EXPECT_EQ(session.program.catalogue.message_lengths[601], 20);
+  EXPECT_EQ(session.program.catalogue.message_lengths[40], 0);
   EXPECT_TRUE(host.text.lines().empty());
 }
 
@@ -115,7 +116,7 @@ TEST_F(CatalogueTest, NumberPrefixFollowsTheNostrSwitch) {
     const std::string expected = c.prefixed ? "311!Wyndra Message" : "Wyndra Message";
     EXPECT_EQ(platform::utf16_to_utf8(shown(session, 311)), expected)
         << ::testing::PrintToString(c.switches);
-    EXPECT_EQ(session.shell.catalogue.message_lengths[311], static_cast<int>(expected.size()));
+    EXPECT_EQ(session.program.catalogue.message_lengths[311], static_cast<int>(expected.size()));
     EXPECT_EQ(platform::utf16_to_utf8(shown(session, 1000)), c.prefixed ? "1000!" : "");
   }
 }
@@ -133,11 +134,11 @@ TEST_F(CatalogueTest, LanguageFileReplacesTheTextsItHolds) {
 
   load_with_arguments({"/lang", "lang_de.txt"}, 0);
 
-  EXPECT_EQ(session.shell.catalogue.language_mode, 2);
+  EXPECT_EQ(session.program.catalogue.language_mode, 2);
   EXPECT_EQ(host.text.lines(),
             (std::vector<std::string>{"-", "/lang " + folder.str() + "/lang_de.txt"}));
   EXPECT_EQ(shown(session, 311), u"Meldungen");
-  EXPECT_EQ(session.shell.catalogue.message_lengths[311], 9);
+  EXPECT_EQ(session.program.catalogue.message_lengths[311], 9);
   EXPECT_EQ(shown(session, 1), u"rest of two");
   EXPECT_EQ(shown(session, 2), u"abc00001,rest of two");
   EXPECT_EQ(shown(session, 7), std::u16string(80, u'z'));
@@ -150,7 +151,7 @@ TEST_F(CatalogueTest, LanguageFileReplacesTheTextsItHolds) {
 
   // Back to English: nothing of the file is left.
   load_language(session, 1);
-  EXPECT_EQ(session.shell.catalogue.language_mode, 1);
+  EXPECT_EQ(session.program.catalogue.language_mode, 1);
   EXPECT_EQ(shown(session, 311), u"Wyndra Message");
   EXPECT_EQ(shown(session, 1), u"Invalid Envelope flag  in mandrel file");
 }
@@ -159,9 +160,9 @@ TEST_F(CatalogueTest, UnopenableLanguageFileFallsBackToEnglishWithMessageAndBeep
   // Outside the program folder: a name with a path in it is refused even
   // though the file exists.
   ScratchFolder::write(folder / "outside.txt", utf16_file(u"00311,Hijacked\r\n"));
-  session.shell.program_folder = (folder / "program").string();
+  session.program.program_folder = (folder / "program").string();
   std::filesystem::create_directories(folder / "program");
-  const std::string program = session.shell.program_folder;
+  const std::string program = session.program.program_folder;
   struct Case {
     std::string name;
     int beep_off;
@@ -171,7 +172,7 @@ TEST_F(CatalogueTest, UnopenableLanguageFileFallsBackToEnglishWithMessageAndBeep
     host.sys.beeps.clear();
     session.post.beep_off = c.beep_off;
     load_with_arguments({"/lang", c.name}, 0);
-    EXPECT_EQ(session.shell.catalogue.language_mode, 1);
+    EXPECT_EQ(session.program.catalogue.language_mode, 1);
     EXPECT_EQ(shown(session, 311), u"Wyndra Message");
     EXPECT_EQ(host.text.lines(),
               (std::vector<std::string>{"-", "/lang " + program + "/" + c.name,
@@ -187,7 +188,7 @@ TEST_F(CatalogueTest, UnopenableLanguageFileFallsBackToEnglishWithMessageAndBeep
 TEST_F(CatalogueTest, LanguageFileNamedInOtherCaseIsFound) {
   ScratchFolder::write(folder / "LANG_FR.TXT", utf16_file(u"00311,Message de Wyndra\r\n"));
   load_with_arguments({"/lang", "lang_fr.txt"}, 0);
-  EXPECT_EQ(session.shell.catalogue.language_mode, 2);
+  EXPECT_EQ(session.program.catalogue.language_mode, 2);
   EXPECT_EQ(shown(session, 311), u"Message de Wyndra");
 }
 
@@ -196,7 +197,7 @@ TEST_F(CatalogueTest, ChosenLanguageFileIsLoadedFromWhereTheUserChoseIt) {
   ScratchFolder::write(elsewhere, utf16_file(u"00311,Mensaje\r\n"));
   host.files.queue(elsewhere.string());
   load_language(session, -1);
-  EXPECT_EQ(session.shell.catalogue.language_mode, 2);
+  EXPECT_EQ(session.program.catalogue.language_mode, 2);
   EXPECT_EQ(shown(session, 311), u"Mensaje");
   ASSERT_EQ(host.files.requests.size(), 1u);
   EXPECT_EQ(host.files.requests[0].start_folder, folder.str());
@@ -204,7 +205,7 @@ TEST_F(CatalogueTest, ChosenLanguageFileIsLoadedFromWhereTheUserChoseIt) {
 
   host.files.queue(std::nullopt);
   load_language(session, -1);
-  EXPECT_EQ(session.shell.catalogue.language_mode, 1);
+  EXPECT_EQ(session.program.catalogue.language_mode, 1);
   EXPECT_EQ(shown(session, 311), u"Wyndra Message");
 }
 
@@ -237,12 +238,12 @@ TEST_F(CatalogueTest, ExportedStringsLoadBackAsTheSameTexts) {
   ScratchFolder::write(folder / "lang_en.txt", utf16_file(platform::latin1_to_utf16(exported)));
   Session english(host);
   load_with_arguments({"/lang", "lang_en.txt"}, 0);
-  ASSERT_EQ(session.shell.catalogue.language_mode, 2);
+  ASSERT_EQ(session.program.catalogue.language_mode, 2);
   int from_file = 0;
   for (int n = 1; n <= kMessageCount; ++n) {
     EXPECT_EQ(shown(session, n), shown(english, n)) << "message " << n;
-    if (session.shell.catalogue.message_lengths[n] > 0 &&
-        session.shell.catalogue.message_offsets[n] > 0)
+    if (session.program.catalogue.message_lengths[n] > 0 &&
+        session.program.catalogue.message_offsets[n] > 0)
       ++from_file;
   }
   EXPECT_EQ(from_file, static_cast<int>(builtin_texts));

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "shell/machine_type_menu.h"
-#include "started_program.h"
+#include "../support/started_program.h"
+#include "post/machine_type_menu.h"
 
 namespace wyndra {
 namespace {
@@ -130,11 +130,11 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_TRUE(p.wrote("Error reaching wyndra.example"));
                   }};
   carried[604] = {[](StartedProgram& p) { answer_question(p, kYesButton); },
-                  [](StartedProgram& p) { EXPECT_EQ(p.session.shell.web_help, 1); }};
+                  [](StartedProgram& p) { EXPECT_EQ(p.session.program.web_help, 1); }};
   carried[605] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.window.menu().popups().size(), 5u);
                     EXPECT_TRUE(p.host.files.requests.empty());
-                    EXPECT_EQ(p.session.shell.catalogue.language_mode, 1);
+                    EXPECT_EQ(p.session.program.catalogue.language_mode, 1);
                   }};
   carried[606] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);

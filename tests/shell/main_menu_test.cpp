@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/machine_type_menu.h"
-#include "started_program.h"
+#include "../support/started_program.h"
+#include "post/machine_type_menu.h"
 
 namespace wyndra {
 namespace {

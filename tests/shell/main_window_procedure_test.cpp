@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/profile_paint.h"
-#include "started_program.h"
+#include "../support/started_program.h"
+#include "graphics/profile_paint.h"
 
 namespace wyndra {
 namespace {
@@ -26,7 +26,7 @@ TEST(MousePick, OnlyTheButtonAskedForIsHandedToTheWaitingDialog) {
   StartedProgram program;
   ASSERT_EQ(program.start_status, 0);
   program.clear_output();
-  auto& request = program.session.shell.window.pick_request;
+  auto& request = program.session.program.window.pick_request;
   request = {.waiting_dialog = 169, .button = kLeft, .command = 4, .dialog_use = 7};
 
   program.host.window.events()->on_mouse_release(kRight, 12, 34);
@@ -54,7 +54,7 @@ TEST(MousePick, WhoGetsThePick) {
     StartedProgram program;
     ASSERT_EQ(program.start_status, 0);
     program.clear_output();
-    auto& request = program.session.shell.window.pick_request;
+    auto& request = program.session.program.window.pick_request;
     request = {.waiting_dialog = c.waiting_dialog, .button = 3, .command = 1142};
     forward_mouse_pick(program.session, 3, -1, 70000);
     EXPECT_EQ(request.count, c.count);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
+#include "base/log_file.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "scratch_folder.h"
-#include "shell/log_file.h"
 #include "shell/main_window_procedure.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -118,7 +118,7 @@ TEST(StartUp, ExitAndTheCloseBoxShutDownInOrder) {
     MainWindowProcedure procedure(session);
     ASSERT_EQ(start_program(session, {(folder / "wyndra").string()}, procedure), 0);
     ASSERT_TRUE(host.recording_gl.open("3D", {0, 0, 64, 64}));
-    ASSERT_TRUE(session.shell.window.text_window_open);
+    ASSERT_TRUE(session.program.window.text_window_open);
 
     if (close_box)
       host.window.events()->on_close_request();
@@ -127,7 +127,7 @@ TEST(StartUp, ExitAndTheCloseBoxShutDownInOrder) {
 
     EXPECT_EQ(host.events, (std::vector<std::string>{"3D window closed, main window up",
                                                      "quit, main window gone"}));
-    EXPECT_FALSE(session.shell.window.text_window_open);
+    EXPECT_FALSE(session.program.window.text_window_open);
     EXPECT_EQ(host.exit_status, 0);
   }
 }
@@ -188,12 +188,12 @@ TEST(StartUp, TheUnitsSwitch) {
     SCOPED_TRACE(::testing::PrintToString(c.switches));
     FakeHost host;
     Session session(host);
-    session.shell.arguments = {"wyndra"};
-    session.shell.arguments.insert(session.shell.arguments.end(), c.switches.begin(),
-                                   c.switches.end());
+    session.program.arguments = {"wyndra"};
+    session.program.arguments.insert(session.program.arguments.end(), c.switches.begin(),
+                                     c.switches.end());
     startup_init(session);
-    EXPECT_EQ(session.shell.inch_units, c.inch);
-    EXPECT_EQ(session.shell.length_unit_name, c.inch ? "INCH" : "MM");
+    EXPECT_EQ(session.program.inch_units, c.inch);
+    EXPECT_EQ(session.program.length_unit_name, c.inch ? "INCH" : "MM");
     EXPECT_EQ(host.text.lines(), c.written);
   }
 }
@@ -202,8 +202,8 @@ TEST(StartUp, DefaultsOfTheSubsystems) {
   FakeHost host;
   Session session(host);
   startup_init(session);
-  EXPECT_EQ(session.shell.about_text, "Wyndra       9.31");
-  EXPECT_EQ(session.shell.pi_value, 3.14159265358979);
+  EXPECT_EQ(session.program.about_text, "Wyndra       9.31");
+  EXPECT_EQ(session.program.pi_value, 3.14159265358979);
   EXPECT_EQ(session.graphics.profile_line_colour, platform::rgb(255, 0, 0));
   EXPECT_EQ(session.graphics.envelope_line_colour, platform::rgb(0, 0, 255));
   EXPECT_EQ(session.graphics.colour_table[7], platform::rgb(128, 0, 0));
@@ -230,7 +230,7 @@ TEST(StartUp, TheUserNameComesFromTheSystemOrIsUnknown) {
     Session session(host);
     MainWindowProcedure procedure(session);
     ASSERT_EQ(start_program(session, {(folder / "wyndra").string()}, procedure), 0);
-    EXPECT_EQ(session.shell.user_name, c.user_name);
+    EXPECT_EQ(session.program.user_name, c.user_name);
   }
 }
 
@@ -245,7 +245,7 @@ TEST(StartUp, WindowsArePlacedOnTheScreenAndTheClientAreaIsKept) {
   EXPECT_EQ(host.sys.rects.at(platform::WindowId::text), (platform::Rect{0, 0, 480, 1069}));
 
   host.window.events()->on_size(640, 480);
-  EXPECT_EQ(session.shell.window.client_rect, (platform::Rect{0, 0, 640, 480}));
+  EXPECT_EQ(session.program.window.client_rect, (platform::Rect{0, 0, 640, 480}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "started_program.h"
+#include "../support/started_program.h"
 
 namespace wyndra {
 namespace {
@@ -151,7 +151,7 @@ UpdateRun check_updates_at(const std::string& address, int answer) {
   };
   program.clear_output();
   program.host.web.use_network = true;
-  program.session.shell.window.update_page_address = address;
+  program.session.program.window.update_page_address = address;
   program.host.dialog_host.queue([answer](platform::Dialog& d) { d.user_click(answer); });
   check_for_updates(program.session);
   UpdateRun run{program.lines(), program.host.dialog_host.shown, program.host.process_host.started,

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "scratch_folder.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -18,8 +18,8 @@ using testing::ScratchFolder;
 
 class WindowPositionsTest : public ::testing::Test {
  protected:
-  void SetUp() override { session.shell.program_folder = folder.str(); }
-  void TearDown() override { session.shell.log.close(); }
+  void SetUp() override { session.program.program_folder = folder.str(); }
+  void TearDown() override { session.program.log.close(); }
   std::string positions_path() const { return (folder / "winpos.txt").string(); }
 
   ScratchFolder folder;
@@ -51,7 +51,7 @@ TEST_F(WindowPositionsTest, DefaultRectanglesComeFromTheScreenInSinglePrecision)
 }
 
 TEST_F(WindowPositionsTest, SavedPositionsComeBackUnchanged) {
-  ASSERT_TRUE(session.shell.log.open((folder / "wyndra.log").string()));
+  ASSERT_TRUE(session.program.log.open((folder / "wyndra.log").string()));
   const Rect main{499, 0, 1900, 1069};
   const Rect text{-8, 12, 480, 1069};
   host.sys.rects = {{WindowId::main, main}, {WindowId::text, text}};

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/scratch_folder.h"
+#include "base/session.h"
 #include "platform/fake/fake_host.h"
-#include "scratch_folder.h"
 #include "shell/main_window_procedure.h"
-#include "shell/session.h"
 #include "shell/startup.h"
 
 namespace wyndra::testing {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/angle_constants.h"
 #include "designs/axisymmetric/framework/design_sheet.h"
 #include "designs/axisymmetric/pipe_winding.h"
-#include "shell/angle_constants.h"
 
 namespace wyndra {
 namespace {

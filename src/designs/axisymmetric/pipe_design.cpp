@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
+#include "base/header_variables.h"
 #include "designs/axisymmetric/framework/design_sheet.h"
 #include "designs/axisymmetric/pipe_winding.h"
-#include "payout/header_variables.h"
 
 namespace wyndra {
 namespace {

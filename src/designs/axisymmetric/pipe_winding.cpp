@@ -4,6 +4,17 @@
 #include <cmath>
 #include <string>
 
+#include "base/angle_constants.h"
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/header_variables.h"
+#include "base/record_reader.h"
+#include "base/record_writer.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/framework/scratch_file.h"
 #include "designs/axisymmetric/taper_interpolation.h"
 #include "mandrel/mandrel_writer.h"
@@ -12,19 +23,8 @@
 #include "path/turn_fits.h"
 #include "path/turnaround_kernel.h"
 #include "payout/emitter_messages.h"
-#include "payout/header_variables.h"
 #include "payout/payout_emitter.h"
 #include "payout/payout_writer.h"
-#include "payout/record_reader.h"
-#include "payout/record_writer.h"
-#include "shell/angle_constants.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "shell/edit_format.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
+#include "base/edit_format.h"
+#include "base/session.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 

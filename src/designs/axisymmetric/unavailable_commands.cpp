@@ -1,5 +1,5 @@
+#include "base/unavailable.h"
 #include "designs/axisymmetric/formwiz_commands.h"
-#include "shell/unavailable.h"
 
 namespace wyndra {
 

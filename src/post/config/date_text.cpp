@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "shell/edit_format.h"
-#include "shell/session.h"
+#include "base/edit_format.h"
+#include "base/session.h"
 
 namespace wyndra {
 

@@ -2,8 +2,8 @@
 
 #include <variant>
 
+#include "base/session.h"
 #include "post/config/sm_key_table.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
+#include "base/catalogue.h"
+#include "base/fatal_stop.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "post/config/sm_text.h"
-#include "shell/catalogue.h"
-#include "shell/fatal_stop.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -42,7 +42,7 @@ void sm_diagnostic(Session& session, int kind, std::string_view key_text, int& e
                    std::optional<std::string_view> line) {
   if (kind < 1 || kind > static_cast<int>(kKindTexts.size()))
     fatal_stop(session, "sm_diagnostic: invalid kind " + std::to_string(kind));
-  LogFile& log = session.shell.log;
+  LogFile& log = session.program.log;
   if (errors++ == 0) {
     log.write_line(kRule);
     log.write_line(trim_right(catalogue_text_english(session, 404)));

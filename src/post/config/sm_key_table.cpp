@@ -1,6 +1,6 @@
 #include "post/config/sm_key_table.h"
 
-#include "shell/session.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {
@@ -58,7 +58,7 @@ const ScalarKeyDefinition kScalarKeys[] = {
     {"$MCCLEAN-PPAIR-ON", kInteger, 0, {}, 0, true, 0, "", BIND(post.sm.mcclean_ppair_on)},
     {"$PIPE-MAX-CARRIAGE-INCREMENT", kReal, 0, {}, 15, true, 100000.0, "", BIND(post.sm.pipe_max_carriage_increment)},
     {"$AXIS-REVERSE-NC-MOD", kInteger, 0, {}, 0, true, 0, "", BIND(post.sm.axis_reverse_nc_mod)},
-    {"$LEN_UNIT_NAME", kText, 20, {}, 11, false, 0, "", BIND(shell.length_unit_name)},
+    {"$LEN_UNIT_NAME", kText, 20, {}, 11, false, 0, "", BIND(program.length_unit_name)},
     {"$ROTN_UNIT_NAME", kText, 20, {}, 11, true, 0, "DEGREES", BIND(post.sm.rotn_unit_name)},
     {"$TIME_UNIT_NAME", kText, 20, {}, 11, true, 0, "MINUTES", BIND(post.sm.time_unit_name)},
     {"$PAYOUT-EYE-DEFAULT-LEN", kReal, 0, {}, 25, true, 0.0, "", BIND(post.sm.payout_eye_default_len)},

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/angle_constants.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "post/config/sm_diagnostics.h"
 #include "post/config/sm_text.h"
-#include "shell/angle_constants.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -117,15 +117,15 @@ double eye_yaw_limit(const SmValues& sm) {
 }
 
 void set_units(Session& session, int& errors) {
-  std::string& unit = session.shell.length_unit_name;
+  std::string& unit = session.program.length_unit_name;
   for (char& c : unit)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (unit == "INCH") {
-    session.shell.inch_units = true;
+    session.program.inch_units = true;
     text_window_write(session, "$LEN_UNIT_NAME=INCH");
     return;
   }
-  session.shell.inch_units = false;
+  session.program.inch_units = false;
   if (unit == "MM")
     text_window_write(session, "$LEN_UNIT_NAME=MM");
   else
@@ -135,7 +135,7 @@ void set_units(Session& session, int& errors) {
 // Decimals of each axis output format, which the post-processor rounds to.
 void set_axis_rounding(Session& session) {
   SmValues& sm = session.post.sm;
-  LogFile& log = session.shell.log;
+  LogFile& log = session.program.log;
   for (int n = 1; n <= kAxisCount; ++n) {
     const std::string& format = sm.axis_output_formats[n - 1];
     const int i = kAxisMap[n - 1] - 1;
@@ -181,7 +181,7 @@ void apply_read_checks(Session& session, int& errors) {
     sm_diagnostic(session, kSmInvalidValue, "$USER-SET-PP-OPT-OFF", errors);
     sm.user_set_pp_opt_off.clear();
   }
-  left_adjust(session.shell.length_unit_name);
+  left_adjust(session.program.length_unit_name);
   left_adjust(sm.rotn_unit_name);
   left_adjust(sm.time_unit_name);
   for (int n = 0; n < kAxisCount; ++n) {

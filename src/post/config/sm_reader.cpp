@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/session.h"
 #include "post/config/sm_defaults.h"
 #include "post/config/sm_diagnostics.h"
 #include "post/config/sm_read_checks.h"
@@ -12,7 +13,6 @@
 #include "post/config/sm_value_parser.h"
 #include "post/config/template_blocks.h"
 #include "post/template_tokens.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

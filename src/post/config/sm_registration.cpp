@@ -1,11 +1,11 @@
 #include "post/config/sm_registration.h"
 
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "post/config/sm_text.h"
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 

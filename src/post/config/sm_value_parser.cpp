@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/edit_format.h"
+#include "base/free_form.h"
+#include "base/session.h"
 #include "post/config/sm_diagnostics.h"
 #include "post/config/sm_text.h"
-#include "shell/edit_format.h"
-#include "shell/free_form.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

@@ -17,7 +17,7 @@ struct UserPrompt {
 
 // The live values of the machine configuration: the variables its keys are
 // bound to (a few live elsewhere: "$BEEP-OFF", "$DWELL-SPLIT" and
-// "$VISU-STATIC-SCENE-STL-FILE" in PostState, "$LEN_UNIT_NAME" in ShellState,
+// "$VISU-STATIC-SCENE-STL-FILE" in PostState, "$LEN_UNIT_NAME" in ProgramState,
 // "$PAY-TYPE" in PayoutState), and what the reader derives from them. Texts hold no trailing
 // blanks. Per-axis arrays are 0-based: element n-1 holds configuration axis n,
 // or internal axis n for the arrays kept in internal order.
@@ -60,7 +60,7 @@ struct SmValues {
   std::array<int, 3> counter_starts{};  // K1..K3
   std::array<int, 3> counter_steps{1, 1, 1};
 
-  // Feed and units ("$LEN_UNIT_NAME" is the shell's length unit name).
+  // Feed and units ("$LEN_UNIT_NAME" is the program's length unit name).
   double max_mandrel_surf_speed = 900000.0;
   int max_mandrel_surf_speed_on = 0;
   int accel_disabled = 1;

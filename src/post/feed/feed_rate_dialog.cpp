@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "shell/angle_constants.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/free_form.h"
-#include "shell/help_topics.h"
-#include "shell/session.h"
+#include "base/angle_constants.h"
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/free_form.h"
+#include "base/help_topics.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {
@@ -175,7 +175,7 @@ void nc_feedrate_dialog_init(Session& session, platform::Dialog& d) {
   d.set_caption(kStartLabel, get_message_utf8(session, 312));
   d.set_caption(kWindLabel, get_message_utf8(session, 313));
   d.set_caption(kModeLabel, get_message_utf8(session, 314));
-  d.set_text(kLengthUnit, session.shell.length_unit_name);
+  d.set_text(kLengthUnit, session.program.length_unit_name);
   d.set_text(kRotationUnit, sm.rotn_unit_name);
   d.set_text(kTimeUnit, sm.time_unit_name);
   d.set_text(kStart, g16(sm.feed_default_start));

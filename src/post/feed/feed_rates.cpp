@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/session.h"
+#include "base/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -116,7 +116,7 @@ void log_acceleration(Session& session, const AccelerationResult& a) {
   std::string line;
   (*format)(line, a.stretches, a.stretches, a.largest, a.ratios[0], a.ratios[1], a.ratios[2],
             a.ratios[3], a.ratios[4], a.ratios[5]);
-  session.shell.log.write_line(line);
+  session.program.log.write_line(line);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "shell/edit_format.h"
-#include "shell/help_topics.h"
-#include "shell/session.h"
+#include "base/edit_format.h"
+#include "base/help_topics.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {

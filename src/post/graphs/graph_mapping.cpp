@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/session.h"
+#include "base/session.h"
 
 namespace wyndra {
 

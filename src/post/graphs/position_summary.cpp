@@ -1,13 +1,13 @@
 #include <string>
 
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/graph_mapping.h"
 #include "post/graphs/velocity_graph.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/edit_format.h"
+#include "base/session.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/graph_mapping.h"
 #include "post/run/velocity_spill.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -86,7 +86,7 @@ void velocity_graph(Session& session) {
     canvas.set_text_colour(kBlack);
   };
   if (!scratch.open) {
-    session.shell.log.write_line("Temporary velocity file not open");
+    session.program.log.write_line("Temporary velocity file not open");
     return finish();
   }
   long n = 0;

@@ -1,7 +1,7 @@
 #include "post/kinematics/head_angle.h"
 
+#include "base/value_dialog.h"
 #include "post/kinematics/kinematics_math.h"
-#include "shell/value_dialog.h"
 
 namespace wyndra {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "base/warnings.h"
 #include "post/kinematics/kinematics_math.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

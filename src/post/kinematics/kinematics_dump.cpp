@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "base/edit_format.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "post/kinematics/kinematics_math.h"
-#include "shell/edit_format.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 namespace {

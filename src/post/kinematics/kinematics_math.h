@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "base/angle_constants.h"
 #include "mandrel/mandrel_state.h"
-#include "shell/angle_constants.h"
 
 namespace wyndra::kinematics {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "mandrel/diagnostics.h"
+#include "base/log_record.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "post/kinematics/kinematics_math.h"
 #include "post/post_commands.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

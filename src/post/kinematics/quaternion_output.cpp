@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "path/placement.h"
+#include "base/placement.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "post/kinematics/kinematics_math.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "payout/payout_types.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/velocity_graph.h"
 #include "post/run/run_stages.h"
 #include "post/templates/block_emission.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

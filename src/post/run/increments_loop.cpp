@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "payout/record_reader.h"
+#include "base/catalogue.h"
+#include "base/free_form.h"
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "post/run/run_stages.h"
 #include "post/templates/block_emission.h"
 #include "post/templates/template_expansion.h"
-#include "shell/catalogue.h"
-#include "shell/free_form.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 

@@ -4,22 +4,22 @@
 #include <cmath>
 #include <string>
 
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/fixed_fields.h"
+#include "base/folder_paths.h"
+#include "base/free_form.h"
+#include "base/header_variables.h"
+#include "base/record_reader.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "mandrel/mandrel_reader.h"
-#include "payout/fixed_fields.h"
-#include "payout/header_variables.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
-#include "payout/record_reader.h"
 #include "post/config/sm_text.h"
 #include "post/run/run_stages.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/folder_paths.h"
-#include "shell/free_form.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <string>
 
-#include "payout/record_reader.h"
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/folder_paths.h"
+#include "base/free_form.h"
+#include "base/record_reader.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/value_dialog.h"
+#include "base/warnings.h"
 #include "post/config/sm_text.h"
 #include "post/run/run_stages.h"
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/folder_paths.h"
-#include "shell/free_form.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/value_dialog.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -5,6 +5,12 @@
 #include <span>
 #include <string>
 
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "mandrel/profile_geometry.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
@@ -18,12 +24,6 @@
 #include "post/run/velocity_spill.h"
 #include "post/templates/block_emission.h"
 #include "post/templates/template_expansion.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -220,7 +220,7 @@ int PointLoop::point(const PayRecord& record) {
     const std::string text =
         format_values("(1X,A,I8,I8,3G15.7)", {"correction AB", k_, run_.spf_line, R0[0], dA, D[2]})
             .value_or(" correction AB");
-    session_.shell.log.write_line(text);
+    session_.program.log.write_line(text);
     dA -= std::copysign(kTwoPi, dA);
     dB -= std::copysign(kPi, dB);
     anr_.anr15_flag = 0;
@@ -309,7 +309,7 @@ int PointLoop::move(const Step& step) {
     if (run_.hoop_count < kMaxHoopCount)
       ++run_.hoop_count;
     else
-      session_.shell.log.write_line("NNHP count exeeds 10");
+      session_.program.log.write_line("NNHP count exeeds 10");
   }
   if (anr_.anr08_flag != 0) {
     const std::size_t which = run_.hoop_count % 2 == 1 ? 0 : 1;

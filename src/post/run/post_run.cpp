@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <string>
 
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "payout/payout_types.h"
-#include "payout/record_reader.h"
 #include "post/config/sm_text.h"
 #include "post/machine_types.h"
 #include "post/post_commands.h"
 #include "post/run/run_stages.h"
 #include "post/templates/template_expansion.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

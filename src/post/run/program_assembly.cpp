@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "post/config/sm_text.h"
 #include "post/feed/feed_summary_dialog.h"
 #include "post/run/run_stages.h"
 #include "post/templates/block_emission.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

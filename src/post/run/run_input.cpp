@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "payout/record_reader.h"
+#include "base/edit_format.h"
+#include "base/folder_paths.h"
+#include "base/free_form.h"
+#include "base/question_dialog.h"
+#include "base/record_reader.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "post/config/sm_text.h"
 #include "post/run/run_stages.h"
 #include "post/templates/block_emission.h"
-#include "shell/edit_format.h"
-#include "shell/folder_paths.h"
-#include "shell/free_form.h"
-#include "shell/question_dialog.h"
-#include "shell/select_file.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

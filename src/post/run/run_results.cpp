@@ -1,11 +1,11 @@
 // What the user sees when a run has finished: the summary and the editor offer.
 
+#include "base/question_dialog.h"
+#include "base/session.h"
+#include "base/text_output.h"
 #include "post/graphs/velocity_graph.h"
 #include "post/machine_selection.h"
 #include "post/run/run_stages.h"
-#include "shell/question_dialog.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
 
 namespace wyndra {
 

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "payout/header_variables.h"
+#include "base/header_variables.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/value_dialog.h"
 #include "payout/payout_types.h"
 #include "post/feed/feed_rate_dialog.h"
 #include "post/kinematics/head_angle.h"
 #include "post/run/run_stages.h"
 #include "post/templates/user_prompts.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/value_dialog.h"
 
 namespace wyndra {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/session.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {

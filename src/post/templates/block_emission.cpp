@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/edit_format.h"
+#include "base/fatal_stop.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "post/config/sm_text.h"
 #include "post/config/template_blocks.h"
 #include "post/templates/template_expansion.h"
-#include "shell/edit_format.h"
-#include "shell/fatal_stop.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

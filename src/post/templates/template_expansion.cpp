@@ -9,11 +9,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/session.h"
 #include "payout/payout_types.h"
 #include "post/config/date_text.h"
 #include "post/config/sm_text.h"
 #include "post/templates/template_numbers.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {
@@ -314,8 +314,8 @@ void Expander::literal(std::string_view text, std::size_t limit, std::string& ou
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) {
-      session_.shell.log.write_line("Template text refused, control character in " +
-                                    std::string(text_.substr(current_->pos, current_->length)));
+      session_.program.log.write_line("Template text refused, control character in " +
+                                      std::string(text_.substr(current_->pos, current_->length)));
       return;
     }
   }
@@ -426,7 +426,7 @@ void Expander::value_of(const Token& token, std::string& out) {
     case total_no_passes:
       return integer(run_.total_no_passes, sm_.format_passes, out);
     case wyndra_version:
-      return real(session_.shell.program_version, "(F9.2)", out);
+      return real(session_.program.program_version, "(F9.2)", out);
     case date:
       out.append(date_text(session_));
       return;
@@ -473,7 +473,7 @@ void Expander::value_of(const Token& token, std::string& out) {
     case anr08:
       return literal(run_.hoop_text, kLongText, out);
     case user_name:
-      return literal(trim_right(session_.shell.user_name), kLongText, out);
+      return literal(trim_right(session_.program.user_name), kLongText, out);
     case angt:
       return real(run_.angt, sm_.axis_output_formats[0], out);
     case tool_num:
@@ -624,8 +624,8 @@ int Expander::expand(std::string& line) {
       const Token& token = tokens_[order[t]];
       const long grown = length + static_cast<long>(size) - static_cast<long>(token.length);
       if (grown > kTemplateLineLength) {
-        session_.shell.log.write_line("WRITE_ERR SM_PRGLIN" +
-                                      std::string(text_.substr(token.pos, token.length)));
+        session_.program.log.write_line("WRITE_ERR SM_PRGLIN" +
+                                        std::string(text_.substr(token.pos, token.length)));
         continue;
       }
       spans[order[t]] = {offset, size};

@@ -1,6 +1,6 @@
 #include "post/templates/template_numbers.h"
 
-#include "shell/session.h"
+#include "base/session.h"
 
 namespace wyndra {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/edit_format.h"
+#include "base/edit_format.h"
 
 namespace wyndra {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/free_form.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/value_dialog.h"
 #include "post/config/sm_text.h"
-#include "shell/free_form.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/value_dialog.h"
 
 namespace wyndra {
 namespace {
@@ -39,8 +39,8 @@ int ask_user_prompts(Session& session) {
     const UserPrompt& prompt = sm.user_prompts[n];
     if (prompt.active != 1) continue;
     for (;;) {
-      session.shell.catalogue.custom_message_text = std::string(trim_right(prompt.message));
-      ValuePrompt& entry = session.shell.value_prompt;
+      session.program.catalogue.custom_message_text = std::string(trim_right(prompt.message));
+      ValuePrompt& entry = session.program.value_prompt;
       entry.type = 3;
       entry.message = -1;
       entry.entry_required = 0;

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "shell/session.h"
+#include "base/session.h"
 
 namespace wyndra {
 

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <string>
 
+#include "base/help_topics.h"
+#include "base/session.h"
 #include "platform/text_encoding.h"
 #include "post/viewer/block_lines.h"
-#include "shell/help_topics.h"
-#include "shell/session.h"
 
 namespace wyndra {
 namespace {

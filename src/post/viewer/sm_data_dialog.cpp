@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "base/catalogue.h"
+#include "base/help_topics.h"
+#include "base/question_dialog.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "platform/text_encoding.h"
 #include "post/machine_selection.h"
 #include "post/post_commands.h"
 #include "post/viewer/edit_value_dialog.h"
 #include "post/viewer/sm_file_writer.h"
-#include "shell/catalogue.h"
-#include "shell/help_topics.h"
-#include "shell/question_dialog.h"
-#include "shell/select_file.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -118,7 +118,7 @@ void save_configuration(Session& session) {
   int status = 0;
   select_file(session, 8, 0, name, kSavedNameCapacity, name_length, ".SM", 0, status);
   if (status != 0 || name_length < 4) return;
-  std::string path = session.shell.current_folder;
+  std::string path = session.program.current_folder;
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
   std::FILE* file = std::fopen(path.c_str(), "wb");

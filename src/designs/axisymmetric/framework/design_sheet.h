@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/session.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_values.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/par_files.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 

@@ -2,16 +2,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/folder_paths.h"
+#include "base/session.h"
+#include "base/unavailable.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/hoop_winding.h"
 #include "designs/axisymmetric/pipe_design.h"
 #include "graphics/graphics_commands.h"
 #include "payout/payout_commands.h"
-#include "shell/folder_paths.h"
-#include "shell/session.h"
-#include "shell/unavailable.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/edit_format.h"
-#include "shell/free_form.h"
+#include "base/edit_format.h"
+#include "base/free_form.h"
 
 namespace wyndra {
 namespace {

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "base/catalogue.h"
+#include "base/edit_format.h"
+#include "base/free_form.h"
+#include "base/help_topics.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/framework/formwiz_fields.h"
-#include "shell/catalogue.h"
-#include "shell/edit_format.h"
-#include "shell/free_form.h"
-#include "shell/help_topics.h"
-#include "shell/rounding.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

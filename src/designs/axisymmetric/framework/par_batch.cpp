@@ -3,15 +3,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/edit_format.h"
+#include "base/folder_paths.h"
+#include "base/header_variables.h"
+#include "base/record_writer.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/par_files.h"
-#include "payout/header_variables.h"
-#include "payout/record_writer.h"
-#include "shell/edit_format.h"
-#include "shell/folder_paths.h"
-#include "shell/session.h"
-#include "shell/text_output.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

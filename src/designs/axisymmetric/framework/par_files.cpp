@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "shell/edit_format.h"
-#include "shell/folder_paths.h"
-#include "shell/question_dialog.h"
-#include "shell/select_file.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
+#include "base/edit_format.h"
+#include "base/folder_paths.h"
+#include "base/question_dialog.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "payout/record_reader.h"
-#include "payout/record_writer.h"
+#include "base/record_reader.h"
+#include "base/record_writer.h"
 
 namespace wyndra {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "base/session.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "mandrel/list_reader.h"
-#include "shell/session.h"
-#include "shell/warnings.h"
 
 namespace wyndra {
 namespace {

@@ -1,0 +1,2 @@
+#pragma once
+#include "mandrel/mandrel_state.h"

@@ -1,0 +1,2 @@
+#include "base/session.h"
+#include "graphics/views.h"
