@@ -60,6 +60,7 @@ struct Control {
   int position = 0;
   bool enabled = true;
   bool visible = true;
+  bool read_only = false;  // edit: shown as usual but not typed into (a result)
   Rect place;
 };
 

@@ -347,6 +347,7 @@ void DialogWindow::refresh_widget(std::size_t index) {
       auto* edit = static_cast<QLineEdit*>(w);
       const QString text = from_utf8(c.text);
       if (edit->text() != text) edit->setText(text);
+      edit->setReadOnly(c.read_only);
       break;
     }
     case ControlKind::multiline_edit: {
@@ -437,6 +438,34 @@ void DialogWindow::finish() {
   }
 }
 
+// A dialog of several rows, each with its own default button (a calculator):
+// Enter presses the one level with the field being edited, or the button
+// that has the focus. nullptr when the dialog has one default button or none.
+QPushButton* DialogWindow::row_default_button() const {
+  std::vector<QPushButton*> defaults;
+  const auto& controls = model_.controls();
+  for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i)
+    if (controls[i].kind == ControlKind::default_button && widgets_[i]->isVisible())
+      defaults.push_back(static_cast<QPushButton*>(widgets_[i]));
+  if (defaults.size() < 2) return nullptr;
+  QWidget* focus = focusWidget();
+  if (auto* button = qobject_cast<QPushButton*>(focus)) return button;
+  if (!focus) return defaults.front();
+  const QRect field(focus->mapTo(this, QPoint(0, 0)), focus->size());
+  QPushButton* best = nullptr;
+  int best_distance = 0;
+  for (QPushButton* button : defaults) {
+    const QRect place(button->mapTo(this, QPoint(0, 0)), button->size());
+    if (place.bottom() < field.top() || place.top() > field.bottom()) continue;
+    const int distance = std::abs(place.center().x() - field.center().x());
+    if (!best || distance < best_distance) {
+      best = button;
+      best_distance = distance;
+    }
+  }
+  return best ? best : defaults.front();
+}
+
 // Escape and the close box: IDCANCEL to the procedure, which decides.
 void DialogWindow::reject() {
   model_.command(id_cancel, notify::clicked);
@@ -447,6 +476,10 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
                      (event->modifiers() == Qt::NoModifier ||
                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter));
   if (enter) {
+    if (QPushButton* button = row_default_button()) {
+      if (button->isEnabled()) button->click();
+      return;
+    }
     for (QPushButton* button : findChildren<QPushButton*>())
       if (button->isDefault() && button->isVisible()) return QDialog::keyPressEvent(event);
     // No default button: Enter is IDOK, as in a Windows dialog.

@@ -8,6 +8,8 @@
 
 #include "platform/dialog_model.h"
 
+class QPushButton;
+
 namespace wyndra::platform::qt {
 
 // Dialog units to pixels for a font, as Windows converts them: the average
@@ -44,6 +46,7 @@ class DialogWindow : public QDialog {
  protected:
   void reject() override;
   void keyPressEvent(QKeyEvent* event) override;
+  QPushButton* row_default_button() const;
 
  private:
   void build();
