@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libosmesa6-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gfortran xvfb xauth
 )

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "payout/build_up_state.h"
 #include "payout/emitter_state.h"
 #include "payout/payout_file_state.h"
 
@@ -22,6 +23,7 @@ struct PayoutState {
   EmitterState emitter;         // the payout point emitter
   PayoutFileState file;         // the payout file being written, read or streamed
   int payout_type = 0;          // the current payout type ID ("$PAY-TYPE")
+  BuildUpState build_up;        // material options of the thickness build-up
 };
 
 }  // namespace wyndra

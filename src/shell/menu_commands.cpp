@@ -151,8 +151,8 @@ void iges_import(Session& session, int, int) {
   iges_import_command(session);
 }
 
-void useful_calculations(Session& session, int creation_value, int) {
-  useful_calculations_dialog_proc(session, creation_value);
+void useful_calculations(Session& session, int, int) {
+  run_useful_calculations(session);
 }
 
 void save_positions(Session& session, int, int) {
@@ -260,7 +260,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {504, "patch_winding_command", patch_winding, 5, 15},
     {505, "opengl_on", opengl_switch},
     {506, "iges_import_command", iges_import},
-    {507, "useful_calculations_dialog_proc", useful_calculations, 159},
+    {507, "useful_calculations_dialog_proc", useful_calculations},
     {509, "save_window_positions", save_positions},
     {510, "restore_window_positions", restore_positions},
     {511, "stl_import", convert_stl, 1},

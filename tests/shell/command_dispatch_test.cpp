@@ -46,6 +46,11 @@ struct Carried {
 
 std::map<int, Carried> carried_commands() {
   std::map<int, Carried> carried;
+  // Without a material database anywhere: said, and no dialog.
+  carried[103] = {{}, [](StartedProgram& p) {
+                    EXPECT_TRUE(p.wrote("Error opening Install Folder database"));
+                    EXPECT_TRUE(p.host.dialog_host.shown.empty());
+                  }};
   carried[105] = {[](StartedProgram& p) { answer_question(p, kNoButton); },
                   [](StartedProgram& p) {
                     EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{109});
@@ -103,6 +108,11 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
                     EXPECT_TRUE(p.wrote("No file name specified"));
                   }};
+  carried[507] = {
+      [](StartedProgram& p) {
+        p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+      },
+      [](StartedProgram& p) { EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{159}); }};
   carried[509] = {
       {}, [](StartedProgram& p) { EXPECT_TRUE(std::filesystem::exists(p.folder / "winpos.txt")); }};
   carried[510] = {[](StartedProgram& p) {
