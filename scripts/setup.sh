@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gfortran xvfb xauth
+  clang lld libclang-rt-dev
 )
 
 missing=()

@@ -38,7 +38,7 @@ std::array<Vec3, 3> rotation_onto_x(const Vec3& u) {
           Vec3{v * n[2] * n[0] - s * n[1], v * n[2] * n[1] + s * n[0], c + v * n[2] * n[2]}};
 }
 
-Vec3 apply(const std::array<Vec3, 3>& rows, const Vec3& v) {
+Vec3 rotated(const std::array<Vec3, 3>& rows, const Vec3& v) {
   return {dot(rows[0], v), dot(rows[1], v), dot(rows[2], v)};
 }
 
@@ -58,8 +58,8 @@ void segment_cylinder_intersect(std::array<Vec3, 2>& points, int& count, const V
   if (span == 0.0) return;  // a point has no direction
 
   const auto rotation = rotation_onto_x({axis[0] / length, axis[1] / length, axis[2] / length});
-  const Vec3 q0 = apply(rotation, sub(p0, a0));
-  const Vec3 q1 = apply(rotation, sub(p1, a0));
+  const Vec3 q0 = rotated(rotation, sub(p0, a0));
+  const Vec3 q1 = rotated(rotation, sub(p1, a0));
   const Vec3 dq = sub(q1, q0);
   const double dq_length = norm(dq);
   const Vec3 w{dq[0] / dq_length, dq[1] / dq_length, dq[2] / dq_length};

@@ -1,0 +1,67 @@
+// The free-form reader: list-directed reads of mixed variables over the
+// lines of a text, and whole-line reads. The first line chooses the kinds
+// of the variables of each read: i int, l long long, f float, d double,
+// s text (six doubles when it names none); the rest is read again and
+// again with them until it ends or a read fails.
+#include <string>
+
+#include "base/free_form.h"
+#include "fuzz_target.h"
+
+namespace {
+
+using wyndra::ReadStatus;
+using wyndra::ValueRef;
+
+struct Variables {
+  int i[8]{};
+  long long l[8]{};
+  float f[8]{};
+  double d[8]{};
+  std::string s[8];
+  std::vector<ValueRef> refs;
+
+  explicit Variables(std::string_view kinds) {
+    for (char c : kinds) {
+      const std::size_t k = refs.size();
+      if (k == 8) break;
+      switch (c) {
+        case 'i':
+          refs.emplace_back(i[k]);
+          break;
+        case 'l':
+          refs.emplace_back(l[k]);
+          break;
+        case 'f':
+          refs.emplace_back(f[k]);
+          break;
+        case 'd':
+          refs.emplace_back(d[k]);
+          break;
+        case 's':
+          refs.emplace_back(s[k]);
+          break;
+        default:
+          break;
+      }
+    }
+    if (refs.empty())
+      for (std::size_t k = 0; k < 6; ++k) refs.emplace_back(d[k]);
+  }
+};
+
+}  // namespace
+
+WYNDRA_FUZZ_TARGET(free_form) {
+  const auto line_end = input.find('\n');
+  const std::string_view kinds = input.substr(0, line_end);
+  Variables variables(kinds);
+
+  wyndra::TextLines lines(input);
+  wyndra::FreeFormReader reader(lines);
+  for (int reads = 0; reads < 100000; ++reads)
+    if (reader.read_list(variables.refs) != ReadStatus::ok) break;
+
+  wyndra::TextLines each(input);
+  while (const auto line = each.next_line()) wyndra::parse_free_form_list(*line, variables.refs);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/session.h"
+#include "platform/fake/fake_host.h"
+
+namespace wyndra::fuzz {
+
+// A fresh session on the scripted host for one input. It works in a scratch
+// folder of the process, emptied for each input, which is also its program
+// folder and holds its log. Dialogs with no script end with Cancel, and file
+// choosers with no answer queued are cancelled.
+class FuzzSession {
+ public:
+  FuzzSession();
+  ~FuzzSession();
+  FuzzSession(const FuzzSession&) = delete;
+  FuzzSession& operator=(const FuzzSession&) = delete;
+
+  // Writes bytes as a file of the working folder; returns its full path.
+  std::string write_file(std::string_view name, std::string_view bytes) const;
+  const std::string& folder() const;
+
+  platform::fake::FakeHost host;
+  Session session{host};
+};
+
+// Queues `count` answers of a user who goes along with every dialog: a value
+// prompt is given 0 where it is empty and taken, the feed rate dialog is left
+// with Cancel (the rates as configured), a Yes/No question is answered No, a
+// list takes its first row, and any other dialog is closed with OK.
+void answer_dialogs_plainly(platform::fake::FakeHost& host, int count);
+
+// The separator of the files of a multi-file input: a line of its own.
+inline constexpr std::string_view kPartSeparator = "\n~~~~~\n";
+
+// Cuts an input into exactly `count` parts at the first count - 1 separators;
+// the parts that have none are empty.
+std::vector<std::string_view> split_input(std::string_view input, std::size_t count);
+
+// The first byte of an input as a small choice (0..choices-1) and the rest:
+// lets one target pick a mode, a file kind or a machine type from the input.
+struct Choice {
+  int value = 0;
+  std::string_view rest;
+};
+Choice take_choice(std::string_view input, int choices);
+
+}  // namespace wyndra::fuzz

@@ -1,0 +1,40 @@
+// The payout file as the post-processor streams it: the header with the
+// channel kept open, the first pass that counts and measures the points
+// (scan), then the point loop's reading of the file opened again: each
+// record after its annotation records, which are applied and call for
+// template blocks.
+#include <string>
+
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "fuzz_session.h"
+#include "fuzz_target.h"
+#include "payout/payout_reader.h"
+#include "payout/payout_stream.h"
+
+WYNDRA_FUZZ_TARGET(payout_stream) {
+  wyndra::fuzz::FuzzSession fuzz;
+  wyndra::Session& session = fuzz.session;
+  fuzz.write_file("FUZZ.PAY", input);
+  session.payout.file.payout_file_name = "FUZZ.PAY";
+
+  wyndra::RecordReader channel;
+  if (wyndra::read_pay(session, wyndra::kReadPayKeepOpen, channel) != 0) return;
+  const int type = session.payout.payout_type;
+  int count = session.path.circuit_table[session.path.path_count].count;
+  wyndra::PayScan scan;
+  if (wyndra::scan_pay_file(session, channel, count, type, scan) != 0) return;
+
+  wyndra::RecordReader pay;
+  if (wyndra::read_pay(session, wyndra::kReadPayKeepOpen, pay) != 0) return;
+  wyndra::AnnotationState& annotations = session.payout.file.annotations;
+  int blocks = 0;
+  const wyndra::ExpandBlock expand = [&blocks](int) { ++blocks; };
+  long line_counter = 0;
+  std::string line;
+  for (int points = 0; points < count || count < 0; ++points) {
+    if (wyndra::read_pay_line(pay, line, annotations, expand) != wyndra::ReadStatus::ok) break;
+    wyndra::PayRecord record;
+    if (wyndra::parse_pay_record(session, line_counter, pay, line, type, record) != 0) break;
+  }
+}

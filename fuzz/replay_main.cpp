@@ -1,0 +1,130 @@
+// Replays saved inputs through a fuzz target without libFuzzer: every file
+// named, and every file under every folder named, once each in name order.
+// A sanitizer report or a crash fails the run, and so does an input that runs
+// longer than the timeout (a hang is a finding). Missing folders are skipped,
+// since a target may have no findings yet; but a target must have inputs.
+//
+//   wyndra_fuzz_replay [--timeout SECONDS] TARGET PATH...
+//   wyndra_fuzz_replay --list
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz_target.h"
+
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char current_input[4096] = "";
+
+void say_current_input() {
+  const char head[] = "\nwyndra_fuzz_replay: the input that failed: ";
+  [[maybe_unused]] auto a = ::write(2, head, sizeof head - 1);
+  [[maybe_unused]] auto b = ::write(2, current_input, std::strlen(current_input));
+  [[maybe_unused]] auto c = ::write(2, "\n", 1);
+}
+
+void on_timeout(int) {
+  const char text[] = "\nwyndra_fuzz_replay: timeout: the input ran past its time";
+  [[maybe_unused]] auto a = ::write(2, text, sizeof text - 1);
+  say_current_input();
+  ::_exit(70);
+}
+
+void on_fatal_signal(int signal) {
+  say_current_input();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+std::vector<fs::path> inputs_under(const std::vector<std::string>& paths) {
+  std::vector<fs::path> files;
+  for (const auto& name : paths) {
+    const fs::path path(name);
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+      files.push_back(path);
+    } else if (fs::is_directory(path, ec)) {
+      for (const auto& entry : fs::recursive_directory_iterator(path))
+        if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
+          files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: wyndra_fuzz_replay [--timeout SECONDS] TARGET PATH...\n"
+               "       wyndra_fuzz_replay --list\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using wyndra::fuzz::targets;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--list") {
+    for (const auto& target : targets())
+      std::printf("%.*s\n", int(target.name.size()), target.name.data());
+    return 0;
+  }
+  unsigned timeout = 60;
+  if (args.size() >= 2 && args[0] == "--timeout") {
+    timeout = static_cast<unsigned>(std::strtoul(args[1].c_str(), nullptr, 10));
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty()) return usage();
+  const auto found = std::find_if(targets().begin(), targets().end(),
+                                  [&](const auto& target) { return target.name == args[0]; });
+  if (found == targets().end()) {
+    std::fprintf(stderr, "wyndra_fuzz_replay: no target %s\n", args[0].c_str());
+    return 2;
+  }
+  const std::vector<fs::path> files = inputs_under({args.begin() + 1, args.end()});
+  if (files.empty()) {
+    std::fprintf(stderr, "wyndra_fuzz_replay: %s has no inputs to replay\n", args[0].c_str());
+    return 1;
+  }
+
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(say_current_input);
+  std::signal(SIGALRM, on_timeout);
+  std::signal(SIGSEGV, on_fatal_signal);
+  std::signal(SIGABRT, on_fatal_signal);
+  std::signal(SIGFPE, on_fatal_signal);
+  std::size_t skipped = 0;
+  for (const auto& file : files) {
+    std::snprintf(current_input, sizeof current_input, "%s", file.c_str());
+    const std::string bytes = read_file(file);
+    if (bytes.size() > wyndra::fuzz::kMaxInputBytes) {
+      ++skipped;
+      continue;
+    }
+    ::alarm(timeout);
+    found->run(bytes);
+    ::alarm(0);
+  }
+  std::printf("%s: %zu inputs replayed", args[0].c_str(), files.size() - skipped);
+  if (skipped > 0) std::printf(", %zu over the size cap skipped", skipped);
+  std::printf("\n");
+  return 0;
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up and builds the test build: clang with AddressSanitizer,
+# UndefinedBehaviorSanitizer and the fuzz programs, in build-test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+build=build-test
+# A build folder made by another compiler is made again.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWYNDRA_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
