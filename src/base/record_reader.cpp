@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace wyndra {
 namespace {
@@ -27,20 +29,60 @@ class FileSource : public ByteSource {
   int fd_;
 };
 
+// Buffers of closed readers, kept for the next reader: a fresh megabyte
+// costs its page faults again at every file opened.
+class SpareBuffers {
+ public:
+  std::unique_ptr<char[]> take() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!spare_.empty()) {
+        std::unique_ptr<char[]> buffer = std::move(spare_.back());
+        spare_.pop_back();
+        return buffer;
+      }
+    }
+    return std::unique_ptr<char[]>(new char[kBufferSize]);
+  }
+  void give(std::unique_ptr<char[]> buffer) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (buffer && spare_.size() < kKept) spare_.push_back(std::move(buffer));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<char[]>> spare_;
+};
+
+// Never destroyed, so that a reader closed at the very end still finds it.
+SpareBuffers& spare_buffers() {
+  static SpareBuffers& spares = *new SpareBuffers;
+  return spares;
+}
+
 }  // namespace
 
 RecordReader::RecordReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {
-  buffer_.resize(kBufferSize);
+  allocate_buffer();
 }
 
-RecordReader::~RecordReader() = default;
+void RecordReader::allocate_buffer() {
+  // The bytes are left as they are: filling a megabyte with zeros that the
+  // first read overwrites would cost more than reading a small file.
+  if (!buffer_) buffer_ = spare_buffers().take();
+}
+
+RecordReader::~RecordReader() {
+  spare_buffers().give(std::move(buffer_));
+}
 
 bool RecordReader::open(const std::string& path) {
   close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   source_ = std::make_unique<FileSource>(fd);
-  buffer_.resize(kBufferSize);
+  allocate_buffer();
   return true;
 }
 
@@ -56,11 +98,11 @@ bool RecordReader::fill() {
   if (at_end_) return false;
   // Keep only the bytes not yet read as records.
   if (next_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + next_, end_ - next_);
+    std::memmove(buffer_.get(), buffer_.get() + next_, end_ - next_);
     end_ -= next_;
     start_ = next_ = 0;
   }
-  const long n = source_->read(buffer_.data() + end_, buffer_.size() - end_);
+  const long n = source_->read(buffer_.get() + end_, kBufferSize - end_);
   if (n <= 0) {
     at_end_ = true;
     error_ = n < 0;
@@ -79,7 +121,7 @@ ReadStatus RecordReader::read_record(std::string_view& record) {
     return ReadStatus::ok;
   }
   for (;;) {
-    const char* base = buffer_.data();
+    const char* base = buffer_.get();
     const std::size_t available = end_ - next_;
     const std::size_t look = available < kMaxRecord ? available : kMaxRecord;
     const void* lf = std::memchr(base + next_, '\n', look);
@@ -95,10 +137,10 @@ ReadStatus RecordReader::read_record(std::string_view& record) {
       long_record_.assign(base + next_, kMaxRecord);
       next_ += kMaxRecord;
       for (;;) {
-        const void* end_of_line = std::memchr(buffer_.data() + next_, '\n', end_ - next_);
+        const void* end_of_line = std::memchr(buffer_.get() + next_, '\n', end_ - next_);
         if (end_of_line != nullptr) {
           next_ =
-              static_cast<std::size_t>(static_cast<const char*>(end_of_line) - buffer_.data()) + 1;
+              static_cast<std::size_t>(static_cast<const char*>(end_of_line) - buffer_.get()) + 1;
           break;
         }
         next_ = end_;
@@ -114,7 +156,7 @@ ReadStatus RecordReader::read_record(std::string_view& record) {
       // The last record has no line end.
       start_ = next_;
       next_ = end_;
-      record = std::string_view(buffer_.data() + start_, end_ - start_);
+      record = std::string_view(buffer_.get() + start_, end_ - start_);
       break;
     }
   }

@@ -45,8 +45,13 @@ class RecordReader {
  private:
   bool fill();  // more bytes after the current record; false at the end
 
+  void allocate_buffer();
+
   std::unique_ptr<ByteSource> source_;
-  std::string buffer_;
+  // The bytes read ahead (a megabyte), taken at the first open from the
+  // buffers other readers left and given back at the end; never cleared,
+  // since only bytes read into it are looked at.
+  std::unique_ptr<char[]> buffer_;
   std::size_t start_ = 0;  // start of the record last read
   std::size_t next_ = 0;   // start of the next record
   std::size_t end_ = 0;    // end of the valid bytes in buffer_

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/zeroed_table.h"
 #include "mandrel/mandrel_state.h"
 #include "path/band_patterns.h"
 
@@ -22,14 +23,16 @@ struct CircuitRecord {
 // Every table is indexed from 1 as the formats and callers count: point
 // slots 1..kPathCapacity, circuits 1..kCircuitCapacity; index 0 is unused
 // (circuit record 0 holds zeros). The point arrays are allocated once, with
-// the session, and never resized.
+// the session, and never resized; their pages are only touched as points are
+// stored, so a fresh session is cheap.
 struct PathState {
-  std::vector<Vec3> path_xyz = std::vector<Vec3>(kPathCapacity + 1);
-  std::vector<Vec3> path_normal = std::vector<Vec3>(kPathCapacity + 1);  // (0,0,0) = unknown
+  static constexpr std::size_t kSlots = static_cast<std::size_t>(kPathCapacity) + 1;
+  ZeroedTable<Vec3> path_xyz{kSlots};
+  ZeroedTable<Vec3> path_normal{kSlots};  // (0,0,0) = unknown
   // Patch from which the path goes on; negative = excluded from the payout.
-  std::vector<int> path_element = std::vector<int>(kPathCapacity + 1);
-  std::vector<double> path_value = std::vector<double>(kPathCapacity + 1);
-  std::vector<int> path_flag = std::vector<int>(kPathCapacity + 1);
+  ZeroedTable<int> path_element{kSlots};
+  ZeroedTable<double> path_value{kSlots};
+  ZeroedTable<int> path_flag{kSlots};
 
   std::array<CircuitRecord, kCircuitCapacity + 1> circuit_table{};
   std::array<Vec3, kCircuitCapacity + 1> circuit_start_dir{};

@@ -119,15 +119,9 @@ void set_start_defaults(Session& session) {
   session.program.inch_units = false;
 }
 
-// The tables of fixed capacity: the fibre path store and the point database.
+// The point database at its configured capacity (the fibre path store is
+// allocated with the session).
 void allocate_shared_tables(Session& session) {
-  auto& path = session.path;
-  const std::size_t slots = static_cast<std::size_t>(kPathCapacity) + 1;
-  path.path_xyz.resize(slots);
-  path.path_normal.resize(slots);
-  path.path_element.resize(slots);
-  path.path_value.resize(slots);
-  path.path_flag.resize(slots);
   auto& mandrel = session.mandrel;
   const std::size_t nodes =
       static_cast<std::size_t>(mandrel.node_capacity < 0 ? 0 : mandrel.node_capacity);
