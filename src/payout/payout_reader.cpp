@@ -267,11 +267,15 @@ int PayoutLoad::run(int mode) {
     path.circuit_table[path.path_count].count = count_;
     return 0;
   }
-  path.circuit_table[path.path_count].count = 2 * count_;
+  // Two slots a record, counted wide: a stated count near the int range must
+  // not wrap past the capacity test. A count the store cannot hold is not
+  // left in the circuit table, where it would be taken for slots filled.
+  const long long slots = 2LL * count_;
+  path.circuit_table[path.path_count].count = slots <= kPathCapacity ? static_cast<int>(slots) : 0;
   if (session_.payout.file.payout_clearance == 0 || count_ == 0 || path.band_width <= 0) {
     return fail_message(kMsgOldLayout);
   }
-  if (first_ + 2 * count_ >= kPathCapacity) return fail_message(kMsgStoreFull);
+  if (first_ + slots >= kPathCapacity) return fail_message(kMsgStoreFull);
   if (session_.payout.payout_type == kIncrementsPayoutType) return read_increments();
   return read_points();
 }
