@@ -87,6 +87,21 @@ class PostFixture : public ::testing::Test {
     return stream ? read_sm_file(session, stream) : -1;
   }
 
+  // The configuration reader's diagnostics: the log lines after its banner
+  // and before its closing entry.
+  std::vector<std::string> diagnostics() const {
+    const std::string rule(59, '*');
+    const auto lines = log_lines();
+    std::vector<std::string> entries;
+    bool inside = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == rule && i + 1 < lines.size() && lines[i + 1] == "Error log end ") break;
+      if (inside) entries.push_back(lines[i]);
+      if (lines[i] == rule && i >= 3 && lines[i - 3] == rule) inside = true;
+    }
+    return entries;
+  }
+
   // The lines the log holds so far.
   std::vector<std::string> log_lines() const {
     std::istringstream in(read_text(session.program.log_path));

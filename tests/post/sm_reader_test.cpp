@@ -32,21 +32,7 @@ std::vector<std::pair<std::string, std::string>> settings_of(const std::string& 
   return settings;
 }
 
-class SmReader : public PostFixture {
- protected:
-  // The log lines after the banner and before the closing entry.
-  std::vector<std::string> diagnostics() const {
-    const auto lines = log_lines();
-    std::vector<std::string> entries;
-    bool inside = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i] == kRule && i + 1 < lines.size() && lines[i + 1] == "Error log end ") break;
-      if (inside) entries.push_back(lines[i]);
-      if (lines[i] == kRule && i >= 3 && lines[i - 3] == kRule) inside = true;
-    }
-    return entries;
-  }
-};
+class SmReader : public PostFixture {};
 
 TEST_F(SmReader, TheReferenceFileLoadsEveryKeyFamilyAndBlockAsWritten) {
   const std::string text = read_text(fixture("reference.sm"));

@@ -103,6 +103,22 @@ void check_ranges(Session& session, int& errors) {
   if (sm.nc_no_condense == 1)
     text_window_write(session, "$NC-NO-CONDENSE=0 option redundant/ignored");
   check_switch(session, sm.nc_no_merge, "$NC-NO-MERGE", errors);
+
+  // Line numbers and counters are written as integers and stepped on every
+  // line: nine digits keep each step inside the integer range.
+  constexpr int kNineDigits = 999'999'999;
+  check_int(session, sm.line_no_start_mpf, 0, kNineDigits, "$LINE-NO-START-MPF", errors);
+  check_int(session, sm.line_no_start_spf, 0, kNineDigits, "$LINE-NO-START-SPF", errors);
+  check_int(session, sm.line_no_increment_mpf, 0, kNineDigits, "$LINE-NO-INCREMENT-MPF", errors);
+  check_int(session, sm.line_no_increment_spf, 0, kNineDigits, "$LINE-NO-INCREMENT-SPF", errors);
+  check_int(session, sm.line_no_max, 0, kNineDigits, "$LINE-NO-MAX", errors);
+  for (int k = 0; k < 3; ++k) {
+    const std::string n(1, static_cast<char>('1' + k));
+    check_int(session, sm.counter_starts[static_cast<std::size_t>(k)], -kNineDigits, kNineDigits,
+              "$K" + n + "-START", errors);
+    check_int(session, sm.counter_steps[static_cast<std::size_t>(k)], -kNineDigits, kNineDigits,
+              "$K" + n + "-STEP", errors);
+  }
 }
 
 // The eye yaw axis (configuration axis 3, C) may turn this far, in radians.

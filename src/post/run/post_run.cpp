@@ -2,6 +2,7 @@
 // control file, into one NC program.
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "base/record_reader.h"
@@ -56,10 +57,33 @@ void start_run(Session& session, int machine_type, int batch) {
   post.feed.pay_item_index = 1;
 }
 
+// Whether the item's passes (the control file's repeats times the payout's
+// passes) fit an NC program: its pass counts are written in eight digits,
+// and with the loops written out every pass is a copy of the item's blocks.
+// Shows why not.
+bool passes_fit_program(Session& session, bool expand) {
+  const PostRunState& run = session.post.run;
+  const long long passes = static_cast<long long>(run.item_repeats) * run.no_passes;
+  const long long total = run.total_no_passes + passes;
+  if (std::llabs(passes) > kMaxNcPasses || std::llabs(total) > kMaxNcPasses) {
+    show_error_text(session, "Too many passes for one NC program: " + std::to_string(passes) +
+                                 " (at most " + std::to_string(kMaxNcPasses) + ")");
+    return false;
+  }
+  const long long blocks = std::max(1LL, passes) * std::max(1, run.point_count);
+  if (expand && blocks > kMaxExpandedBlocks) {
+    show_error_text(session, "NC loops too long to write out: " + std::to_string(blocks) +
+                                 " blocks (at most " + std::to_string(kMaxExpandedBlocks) + ")");
+    return false;
+  }
+  return true;
+}
+
 int process_item(Session& session, bool more_items) {
   PostRunState& run = session.post.run;
   if (read_payout_header(session) < 0) return -1;
   const bool expand = session.post.sm.expand_nc_loops == 1 && run.items.back().repeated == 0;
+  if (!passes_fit_program(session, expand)) return -1;
   const int cycles = expand ? std::max(1, run.item_repeats * run.no_passes) : 1;
   for (run.cycle = 1; run.cycle <= cycles; ++run.cycle) {
     RecordReader pay;

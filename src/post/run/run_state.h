@@ -20,6 +20,12 @@ namespace wyndra {
 inline constexpr int kMaxOutputFiles = 129;  // 128 sub programs and the main program
 inline constexpr int kRunNameLength = 30;
 inline constexpr int kProgramNameLength = 40;
+// Passes of one payout item, and of a whole run: pass counts go into the
+// program in eight digits ("$FORMAT-PASSES").
+inline constexpr long long kMaxNcPasses = 99'999'999;
+// Point blocks an item may write with "$EXPAND-NC-LOOPS": a hundred times the
+// largest payout the fibre path store holds, some half a gigabyte of NC text.
+inline constexpr long long kMaxExpandedBlocks = 10'000'000;
 
 using AxisArray = std::array<double, kAxisCount>;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -513,16 +514,20 @@ void advance_line_number(int& number, int start, int increment, int max) {
     number = start;
     return;
   }
-  number += increment;
-  if (number > max) number = start;
+  // Wide, so that a number near the integer range restarts instead of wrapping.
+  const long long next = static_cast<long long>(number) + increment;
+  number = next > max || next < INT_MIN ? start : static_cast<int>(next);
 }
 
 void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
   switch (kind) {
-    case Kind::k_step:
-      run_.counters[static_cast<std::size_t>(arg - 1)] +=
-          occurrences * sm_.counter_steps[static_cast<std::size_t>(arg - 1)];
-      break;
+    case Kind::k_step: {
+      // A counter stops at the end of the integer range rather than wrap.
+      int& counter = run_.counters[static_cast<std::size_t>(arg - 1)];
+      const long long next = counter + static_cast<long long>(occurrences) *
+                                           sm_.counter_steps[static_cast<std::size_t>(arg - 1)];
+      counter = static_cast<int>(std::clamp<long long>(next, INT_MIN, INT_MAX));
+    } break;
     case Kind::k_reset:
       if (occurrences > 0)
         run_.counters[static_cast<std::size_t>(arg - 1)] =
