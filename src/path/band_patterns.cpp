@@ -1,7 +1,9 @@
 #include "path/band_patterns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "base/header_variables.h"
 #include "base/session.h"
@@ -14,13 +16,27 @@ namespace {
 constexpr int kMsgLessThanTwoCycles = 43;
 constexpr int kMsgNoPattern = 44;
 
-// The first m in 1..N/2 after which the band lies next to its start, or 0.
+// The first m in 1..N/2 after which the band lies next to its start (slot 1
+// or N - 1 after advancing k slots m times), or 0: the least m with
+// k m = 1 or k m = -1 modulo N. Both come from the inverse of k modulo N,
+// which exists only when k and N have no common factor, as m and N - m; one
+// of them is at most N/2. Euclid finds it in a few steps where trying every
+// m took N/2, which made the search of a large N take minutes.
 int adjacency(int n, int k) {
-  for (std::int64_t m = 1; m <= n / 2; ++m) {
-    const std::int64_t slot = (static_cast<std::int64_t>(k) * m - 1) % n + 1;
-    if (slot == 1 || slot == n - 1) return static_cast<int>(m);
+  std::int64_t r0 = n;
+  std::int64_t r1 = k % n;
+  std::int64_t t0 = 0;
+  std::int64_t t1 = 1;
+  while (r1 != 0) {
+    const std::int64_t q = r0 / r1;
+    r0 = std::exchange(r1, r0 - q * r1);
+    t0 = std::exchange(t1, t0 - q * t1);
   }
-  return 0;
+  if (r0 != 1) return 0;
+  std::int64_t inverse = t0 % n;
+  if (inverse < 0) inverse += n;
+  const std::int64_t m = std::min(inverse, n - inverse);
+  return m >= 1 && m <= n / 2 ? static_cast<int>(m) : 0;
 }
 
 }  // namespace

@@ -14,6 +14,16 @@
 namespace wyndra {
 namespace {
 
+// The first m in 1..N/2 after which a band advancing k of N slots a circuit
+// lies next to its start, found by trying every m.
+int first_landing(int n, int k) {
+  for (long long m = 1; m <= n / 2; ++m) {
+    const long long landing = k * m % n;
+    if (landing == 1 || landing == n - 1) return static_cast<int>(m);
+  }
+  return 0;
+}
+
 struct BandPatternTest : ::testing::Test {
   platform::fake::FakeHost host;
   Session session{host};
@@ -50,9 +60,8 @@ TEST_F(BandPatternTest, CandidatesAreTheStepsCoprimeWithTheCircuitCount) {
       const double slots = std::fmod(target, 360.0) / 360.0 * n;
       EXPECT_NEAR(slots, c.step, 1e-9) << n;
       EXPECT_LE(std::fabs(target - r), 180 + 1e-9) << n << " " << c.step;
-      // After m circuits the band lies next to its start.
-      const long long landing = (static_cast<long long>(c.step) * c.adjacency) % n;
-      EXPECT_TRUE(landing == 1 || landing == n - 1) << n << " " << c.step;
+      // After m circuits the band lies next to its start, and not before.
+      EXPECT_EQ(first_landing(n, c.step), c.adjacency) << n << " " << c.step;
     }
     std::set<int> coprime;
     for (int k = 1; k < n; ++k)
@@ -61,6 +70,20 @@ TEST_F(BandPatternTest, CandidatesAreTheStepsCoprimeWithTheCircuitCount) {
     for (int i = 1; i < bp.candidate_count; ++i)
       EXPECT_LE(std::fabs(bp.candidates[static_cast<std::size_t>(i) - 1].factor - 1),
                 std::fabs(bp.candidates[static_cast<std::size_t>(i)].factor - 1));
+  }
+}
+
+TEST_F(BandPatternTest, AQuarterMillionCircuitsFillTheTableWithTrueAdjacencies) {
+  // A band width of 0.001 on the sheet's pipe: 222,144 circuits.
+  const int n = 222144;
+  search(1000, n, 0);
+  const BandPatternState& bp = session.path.band_pattern;
+  ASSERT_EQ(bp.candidate_count, kCandidateCapacity);
+  for (int i = 0; i < bp.candidate_count; ++i) {
+    const PatternCandidate& c = bp.candidates[static_cast<std::size_t>(i)];
+    EXPECT_EQ(std::gcd(c.step, n), 1);
+    EXPECT_EQ(first_landing(n, c.step), c.adjacency) << c.step;
+    EXPECT_LE(std::fabs(c.factor - 1), 1) << c.step;
   }
 }
 

@@ -180,6 +180,11 @@ void PIPWININI(Session& session, std::string& name, int& name_length, int batch,
       status = -1;
       return;
     }
+    if (!values_in_sheet_ranges(session, values, sheet.rows)) {
+      session.designs.formwiz.batch_error_flag = 1;
+      status = -1;
+      return;
+    }
   } else if (run_design_sheet(session, sheet, values, design) != kActionCalculate) {
     hand_back();
     status = -1;

@@ -40,6 +40,23 @@ bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& v
   return count >= required && status == kReadEnd;
 }
 
+// Whether the values a parameter file gave lie in the ranges the sheet puts
+// on its rows, as if they had been typed in; the sheet's message for the
+// first that does not. A design that runs from a file takes no value the
+// sheet would refuse.
+template <class V>
+bool values_in_sheet_ranges(Session& session, const V& values, std::span<const SheetRow<V>> rows) {
+  for (const SheetRow<V>& row : rows) {
+    const bool in_range =
+        row.value.real
+            ? sheet_real_in_range(session, static_cast<float>(values.*row.value.real), row.lower,
+                                  row.upper)
+            : sheet_integer_in_range(session, values.*row.value.integer, row.lower, row.upper);
+    if (!in_range) return false;
+  }
+  return true;
+}
+
 // Reads the named parameter file of a batch run: record 1 is skipped, the
 // batch run has identified it.
 template <class V>
@@ -61,7 +78,8 @@ bool write_design_file(const std::string& name, const DesignSheet<V>& sheet, con
 }
 
 // Shows the sheet until the user calculates or leaves it: Read Param's
-// loads a file, Write Param's saves one, CALCULATE saves (when the sheet took
+// loads a file (refused, after the sheet's message, when a value lies outside
+// its row's range), Write Param's saves one, CALCULATE saves (when the sheet took
 // a value) and returns kActionCalculate with the values. A cancelled file
 // dialog writes nothing and shows the sheet again. Returns -1 after Cancel
 // or a file that does not read (83) or cannot be written (82).
@@ -92,6 +110,7 @@ int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, s
         warning_box_by_number(session, kMsgParReadError);
         return -1;
       }
+      if (!values_in_sheet_ranges(session, values, sheet.rows)) return -1;
       continue;
     }
     if (action != kActionWrite && action != kActionCalculate) return -1;

@@ -153,10 +153,6 @@ void init_sheet(Session& session, Dialog& d) {
   }
 }
 
-std::string out_of_range_text(const std::string& lower, const std::string& upper) {
-  return "Value out of range " + lower + " : " + upper;
-}
-
 // Takes one edited row over into the field table.
 void take_row(Session& session, Dialog& d, int row) {
   FormwizState& fw = session.designs.formwiz;
@@ -168,22 +164,12 @@ void take_row(Session& session, Dialog& d, int row) {
   if (field.type == kFieldReal) {
     float value = 0;
     if (parse_free_form(text, value) != ReadStatus::ok) return;
-    if (value < field.lower || value > field.upper) {
-      show_error_text(session, out_of_range_text(format_real("(G16.7)", field.lower).value_or(""),
-                                                 format_real("(G16.7)", field.upper).value_or("")));
-      return;
-    }
+    if (!sheet_real_in_range(session, value, field.lower, field.upper)) return;
     field.value_text = formwiz_value_text(format_real("(G16.7)", value).value_or(""));
   } else if (field.type == kFieldInteger) {
     int value = 0;
     if (parse_free_form(text, value) != ReadStatus::ok) return;
-    const int lower = nint(field.lower);
-    const int upper = nint(field.upper);
-    if (value < lower || value > upper) {
-      show_error_text(session, out_of_range_text(format_int("(I7)", lower).value_or(""),
-                                                 format_int("(I7)", upper).value_or("")));
-      return;
-    }
+    if (!sheet_integer_in_range(session, value, field.lower, field.upper)) return;
     field.value_text = formwiz_value_text(format_int("(I7)", value).value_or(""));
   }
   fw.formwiz_fields_read = 1;
@@ -250,6 +236,23 @@ void sheet_command(Session& session, Dialog& d, int id) {
 }
 
 }  // namespace
+
+bool sheet_real_in_range(Session& session, float value, float lower, float upper) {
+  // Written so that a value that is no number is out of every range.
+  if (value >= lower && value <= upper) return true;
+  show_error_text(session, "Value out of range " + format_real("(G16.7)", lower).value_or("") +
+                               " : " + format_real("(G16.7)", upper).value_or(""));
+  return false;
+}
+
+bool sheet_integer_in_range(Session& session, int value, float lower, float upper) {
+  const int low = nint(lower);
+  const int high = nint(upper);
+  if (value >= low && value <= high) return true;
+  show_error_text(session, "Value out of range " + format_int("(I7)", low).value_or("") + " : " +
+                               format_int("(I7)", high).value_or(""));
+  return false;
+}
 
 int formwiz_row_label(int row) {
   return kRowLabels[static_cast<std::size_t>(row - 1)];

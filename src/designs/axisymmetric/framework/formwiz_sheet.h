@@ -42,4 +42,9 @@ int run_formwiz_sheet(Session& session);
 // The design's action for the button that closed the sheet.
 int formwiz_action(int button);
 
+// The sheet's range test of a row: true when the value lies in lower..upper
+// (an integer row's bounds rounded), else false after "Value out of range".
+bool sheet_real_in_range(Session& session, float value, float lower, float upper);
+bool sheet_integer_in_range(Session& session, int value, float lower, float upper);
+
 }  // namespace wyndra

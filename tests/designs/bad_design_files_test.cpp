@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "design_bench.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::ScratchFolder;
+
+std::filesystem::path bad_design(const std::string& name) {
+  return std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "bad" / name;
+}
+
+// A parameter file of tests/data/designs/bad, run by a batch list naming it
+// (the first band pattern taken where one is asked for): the last box its
+// design shows (none: "") and the control file the batch writes.
+struct BadDesign {
+  const char* name;
+  std::string box;
+  std::string control = "   0\n";  // the design refused
+};
+
+void PrintTo(const BadDesign& bad, std::ostream* out) {
+  *out << bad.name;
+}
+
+const BadDesign kBadDesigns[] = {
+    // The sheet's ranges hold for a file as for typed values.
+    {"point_spacing_too_fine.par", "Value out of range     5.000000     :     175.0000    "},
+    {"length_too_long.par", "Value out of range    -1000000.     :     1000000.    "},
+    // Inside the sheet's range: 222,144 circuits, whose band patterns are
+    // found at once.
+    {"band_width_fine.par", "", "   1\n1\nband_width_fine.pay\n"},
+};
+
+class BadDesignFilesTest : public DesignBench, public ::testing::WithParamInterface<BadDesign> {};
+
+TEST_P(BadDesignFilesTest, RunsInABatchWithinTheSheetsRanges) {
+  const BadDesign& bad = GetParam();
+  std::filesystem::copy_file(bad_design(bad.name), folder / bad.name);
+  ScratchFolder::write(folder / "list.par", std::string("PBATCH \n") + bad.name + "\n");
+  host.files.queue(path_of("list.par"));
+  take_first_pattern();
+  run_par_batch(session);
+  EXPECT_EQ(host.dialog_host.boxes.empty() ? "" : host.dialog_host.boxes.back().text, bad.box);
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), bad.control);
+}
+
+std::string case_name(const ::testing::TestParamInfo<BadDesign>& bad) {
+  std::string name = bad.param.name;
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, BadDesignFilesTest, ::testing::ValuesIn(kBadDesigns), case_name);
+
+TEST(BadDesignFolder, EveryFileThereHasItsCase) {
+  std::set<std::string> listed;
+  for (const auto& bad : kBadDesigns) listed.insert(bad.name);
+  for (const auto& entry : std::filesystem::directory_iterator(bad_design("")))
+    EXPECT_TRUE(listed.count(entry.path().filename().string())) << entry.path();
+}
+
+}  // namespace
+}  // namespace wyndra
