@@ -103,19 +103,15 @@ struct MeshReader {
         return false;
       }
       if (n < 1 || n > kMaxNodeNumber) return refuse_line();
-      if (n <= m().node_capacity && m().node_defined[static_cast<std::size_t>(n - 1)])
-        return refuse_line();  // the same node twice
-      add_mesh_node(session, n, xyz, value);
-      if (m().node_max > m().node_capacity) return false;  // the arrays could not grow
+      if (mesh_node_index(m(), n) >= 0) return refuse_line();    // the same node twice
+      if (!add_mesh_node(session, n, xyz, value)) return false;  // the arrays could not grow
     }
     m().NOPNT = node_count;
     m().IPTOT = node_count;
     return true;
   }
 
-  bool known_node(int n) {
-    return n >= 1 && n <= m().node_max && m().node_defined[static_cast<std::size_t>(n - 1)] != 0;
-  }
+  bool known_node(int n) { return mesh_node_index(m(), n) >= 0; }
 
   bool read_elements() {
     MandrelState& mandrel = m();

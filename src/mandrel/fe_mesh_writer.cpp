@@ -20,10 +20,10 @@ namespace {
 // else 1..IPTOT.
 std::vector<int> nodes_to_write(const MandrelState& m) {
   std::vector<int> nodes;
-  const bool gaps = m.mesh_mandrel == 1 && m.node_max > m.IPTOT && m.node_max <= m.node_capacity;
+  const bool gaps = m.mesh_mandrel == 1 && m.node_max > m.IPTOT &&
+                    (m.node_max <= m.node_capacity || !m.node_slots.empty());
   if (gaps) {
-    for (int n = 1; n <= m.node_max; ++n)
-      if (m.node_defined[static_cast<std::size_t>(n - 1)] != 0) nodes.push_back(n);
+    nodes = stored_mesh_node_numbers(m);
   } else {
     for (int n = 1; n <= m.IPTOT; ++n) nodes.push_back(n);
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/vectors.h"
@@ -62,15 +63,21 @@ struct MandrelState {
 
   int beam_count = 0;  // segments in MAN for the mesh kinds
 
-  // Growable node arrays, node N at index N - 1.
+  // Growable node arrays, node N at index N - 1 while node_slots is empty.
+  // A mesh numbered with gaps far wider than its node count has its nodes in
+  // the order stored, and node_slots gives each number its index: the
+  // arrays grow with the nodes a file holds, not with its largest number.
   std::vector<Vec3> node_xyz = std::vector<Vec3>(kStartNodeCapacity);
   std::vector<double> node_value = std::vector<double>(kStartNodeCapacity);
-  // 1 for every node stored since the last reset, so that writers can tell a
-  // numbering gap from a node.
+  // 1 for every index holding a node stored since the last reset, so that
+  // writers can tell a numbering gap from a node.
   std::vector<std::uint8_t> node_defined = std::vector<std::uint8_t>(kStartNodeCapacity);
   int node_capacity = kStartNodeCapacity;
-  int node_max = 0;
-  int mesh_nodes_direct = 0;  // 1 = generated X,R nodes are kept in node_xyz
+  int node_max = 0;                         // the largest node number stored
+  int nodes_stored = 0;                     // nodes stored since the last reset
+  std::unordered_map<int, int> node_slots;  // node number -> index, for gapped meshes
+  int node_slots_used = 0;                  // indexes handed out through node_slots
+  int mesh_nodes_direct = 0;                // 1 = generated X,R nodes are kept in node_xyz
 
   // Payout transform of a mesh that asks for it (PAYTRANFORM).
   Mat3 pay_transform{1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -91,14 +91,21 @@ bool xr_generated_node(const MandrelState& m, double pi_value, int n, Vec3& xyz)
 void dNODPT(Session& session, int n, Vec3& xyz, double& value) {
   MandrelState& m = session.mandrel;
   if (m.mesh_mandrel == 1) {
-    if (n > 0 && n <= m.node_capacity && m.node_max <= m.node_capacity) {
+    if (m.node_slots.empty() && n > 0 && n <= m.node_capacity && m.node_max <= m.node_capacity) {
       xyz = m.node_xyz[static_cast<std::size_t>(n - 1)];
       value = m.node_value[static_cast<std::size_t>(n - 1)];
       return;
     }
-    report_mesh_node_error(session, n);
+    if (const int i = mesh_node_index(m, n); i >= 0) {
+      xyz = m.node_xyz[static_cast<std::size_t>(i)];
+      value = m.node_value[static_cast<std::size_t>(i)];
+      return;
+    }
     xyz = {0.0, 0.0, 0.0};
     value = 0.0;
+    // A gap in the numbering reads as the origin, as an unfilled slot does.
+    if (!m.node_slots.empty() && n >= 1 && n <= m.node_max) return;
+    report_mesh_node_error(session, n);
     return;
   }
   if (m.mesh_nodes_direct == 1 && n >= 1 && n <= m.node_capacity) {
@@ -124,17 +131,79 @@ void dNODPT(Session& session, int n, Vec3& xyz, double& value) {
   value = 0.0;
 }
 
-void add_mesh_node(Session& session, int n, const Vec3& xyz, double value) {
+int mesh_node_index(const MandrelState& m, int n) {
+  if (m.node_slots.empty()) {
+    if (n < 1 || n > m.node_capacity || m.node_defined[static_cast<std::size_t>(n - 1)] == 0)
+      return -1;
+    return n - 1;
+  }
+  const auto found = m.node_slots.find(n);
+  return found == m.node_slots.end() ? -1 : found->second;
+}
+
+std::vector<int> stored_mesh_node_numbers(const MandrelState& m) {
+  std::vector<int> numbers;
+  if (m.node_slots.empty()) {
+    const int last = std::min(m.node_max, m.node_capacity);
+    for (int n = 1; n <= last; ++n)
+      if (m.node_defined[static_cast<std::size_t>(n - 1)] != 0) numbers.push_back(n);
+  } else {
+    numbers.reserve(m.node_slots.size());
+    for (const auto& [number, index] : m.node_slots) numbers.push_back(number);
+    std::sort(numbers.begin(), numbers.end());
+  }
+  return numbers;
+}
+
+namespace {
+
+// Node numbers are stored by number while they stay within this many slots:
+// a few times the nodes held, so that a dense numbering of any order fits
+// and one large number does not claim megabytes.
+long long direct_limit(const MandrelState& m) {
+  return 4LL * (m.nodes_stored + 1) + kStartNodeCapacity;
+}
+
+// From storage by number to storage in order: every node stored so far
+// keeps its index and is entered under its number.
+void start_node_slots(MandrelState& m) {
+  const int last = std::min(m.node_max, m.node_capacity);
+  for (int n = 1; n <= last; ++n)
+    if (m.node_defined[static_cast<std::size_t>(n - 1)] != 0) m.node_slots.emplace(n, n - 1);
+  m.node_slots_used = last;
+}
+
+// The index that takes node n, growing the arrays as needed; -1 when they
+// cannot grow.
+int index_for_node(Session& session, int n) {
+  MandrelState& m = session.mandrel;
+  if (m.node_slots.empty()) {
+    if (n <= m.node_capacity || n <= direct_limit(m)) {
+      while (n > m.node_capacity)
+        if (!grow_node_arrays(session)) return -1;
+      return n - 1;
+    }
+    start_node_slots(m);
+  }
+  if (const auto found = m.node_slots.find(n); found != m.node_slots.end()) return found->second;
+  while (m.node_slots_used >= m.node_capacity)
+    if (!grow_node_arrays(session)) return -1;
+  m.node_slots.emplace(n, m.node_slots_used);
+  return m.node_slots_used++;
+}
+
+}  // namespace
+
+bool add_mesh_node(Session& session, int n, const Vec3& xyz, double value) {
   MandrelState& m = session.mandrel;
   if (n < 1) fatal_stop(session, " STOP add_mesh_node: INVALID NODE NUMBER");
-  if (n > m.node_max) m.node_max = n;
-  while (n > m.node_capacity) {
-    if (!grow_node_arrays(session)) {
-      console_write_msg(session, 698);  // "memory allocation failed"
-      return;
-    }
+  const int index = index_for_node(session, n);
+  if (index < 0) {
+    console_write_msg(session, 698);  // "memory allocation failed"
+    return false;
   }
-  const std::size_t i = static_cast<std::size_t>(n - 1);
+  if (n > m.node_max) m.node_max = n;
+  const std::size_t i = static_cast<std::size_t>(index);
   const int mode = session.graphics.display_mode;
   if (m.pay_transform_on == 1 && (mode == 4 || mode == 5)) {
     const Mat3& t = m.pay_transform;
@@ -146,7 +215,9 @@ void add_mesh_node(Session& session, int n, const Vec3& xyz, double value) {
     m.node_xyz[i] = xyz;
   }
   m.node_value[i] = value;
+  if (m.node_defined[i] == 0) ++m.nodes_stored;
   m.node_defined[i] = 1;
+  return true;
 }
 
 void cross_product(Vec3& c, const Vec3& a, const Vec3& b) {
@@ -156,6 +227,9 @@ void cross_product(Vec3& c, const Vec3& a, const Vec3& b) {
 
 void reset_mesh_nodes(MandrelState& mandrel) {
   mandrel.node_max = 0;
+  mandrel.nodes_stored = 0;
+  mandrel.node_slots.clear();
+  mandrel.node_slots_used = 0;
   std::fill(mandrel.node_defined.begin(), mandrel.node_defined.end(), std::uint8_t{0});
 }
 

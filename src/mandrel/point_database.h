@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "mandrel/mandrel_state.h"
 
 namespace wyndra {
@@ -12,10 +14,16 @@ struct Session;
 // leave xyz and value as the caller had them.
 void dNODPT(Session& session, int n, Vec3& xyz, double& value);
 
-// Stores node n (at least 1), growing the node arrays by doubling. Nodes
-// stored while payout viewing or post-processing are turned by the payout
-// transform when the mesh asks for it.
-void add_mesh_node(Session& session, int n, const Vec3& xyz, double value);
+// Stores node n (at least 1), growing the node arrays by doubling: node n at
+// index n - 1 while the numbers stay within a few times the nodes held, else
+// in the order stored under node_slots. Nodes stored while payout viewing or
+// post-processing are turned by the payout transform when the mesh asks for
+// it. False, after a message, when the arrays cannot grow.
+bool add_mesh_node(Session& session, int n, const Vec3& xyz, double value);
+// The index in the node arrays of mesh node n, or -1 when it was not stored.
+int mesh_node_index(const MandrelState& mandrel, int n);
+// The numbers of the mesh nodes stored, in ascending order.
+std::vector<int> stored_mesh_node_numbers(const MandrelState& mandrel);
 
 // c = a x b; c may be a or b.
 void cross_product(Vec3& c, const Vec3& a, const Vec3& b);

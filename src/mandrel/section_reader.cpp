@@ -27,6 +27,7 @@ struct DuctShape {
 };
 
 // Reads one duct's point records; marks whether any section misses the axis.
+// False when a record does not read or the node arrays cannot grow.
 bool read_duct(Session& session, ListReader& list, const DuctShape& duct, bool& off_axis) {
   const int p = duct.points;
   for (int s = 1; s <= duct.sections; ++s) {
@@ -37,7 +38,7 @@ bool read_duct(Session& session, ListReader& list, const DuctShape& duct, bool& 
       int index = 0;
       Vec3 xyz{};
       if (list.read({index, xyz[0], xyz[1], xyz[2]}) != kReadOk) return false;
-      add_mesh_node(session, duct.first_node + (s - 1) * p + k, xyz, 0.0);
+      if (!add_mesh_node(session, duct.first_node + (s - 1) * p + k, xyz, 0.0)) return false;
       for (std::size_t i = 0; i < 3; ++i) centre[i] += xyz[i];
       y_min = std::min(y_min, xyz[1]);
       y_max = std::max(y_max, xyz[1]);
@@ -45,7 +46,7 @@ bool read_duct(Session& session, ListReader& list, const DuctShape& duct, bool& 
       z_max = std::max(z_max, xyz[2]);
     }
     for (double& c : centre) c /= p;
-    add_mesh_node(session, duct.first_node + duct.sections * p + s, centre, 0.0);
+    if (!add_mesh_node(session, duct.first_node + duct.sections * p + s, centre, 0.0)) return false;
     if (y_min * y_max >= 0.0 || z_min * z_max >= 0.0) off_axis = true;
   }
   return true;
@@ -110,7 +111,6 @@ bool read_sections(Session& session, RecordReader& channel) {
     duct.first_node = nodes;
     if (!read_duct(session, list, duct, off_axis)) return false;
     nodes += duct.sections * (duct.points + 1);
-    if (m.node_max > m.node_capacity) return false;  // the node arrays could not grow
   }
   m.NOPNT = m.IPTOT = m.node_max = nodes;
   if (off_axis) show_error_text(session, "WARNING: Check x axis as it is outside section");

@@ -69,6 +69,8 @@ const BadFile kBadFiles[] = {
     {"fetxt_property_without_beam.mnd", {{125}}},
     {"fetxt_empty_element_line.mnd", {{125}}},
     {"morva_letters_in_counts.fle", {{125}}},
+    // Read, with storage for its one node rather than ten million.
+    {"fetxt_node_number_far_beyond_count.mnd", {}, 0},
 };
 
 class BadMandrelFilesTest : public MandrelFixture, public ::testing::WithParamInterface<BadFile> {};

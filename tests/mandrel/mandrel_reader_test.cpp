@@ -329,6 +329,31 @@ TEST_F(MandrelReaderTest, MeshWithGapsBeamsAndValues) {
   EXPECT_EQ(value, 3.5);
 }
 
+TEST_F(MandrelReaderTest, NodeNumbersFarBeyondTheNodeCountTakeStorageForTheNodesHeld) {
+  write_file("far.mnd",
+             " FETXT\n4 1 1\n5 0 0 0\n9999999 10 0 0 2.5\n1000000 10 10 0\n7 0 10 0\n"
+             "1 5 9999999 1000000 7\n");
+  ASSERT_EQ(read("far.mnd"), 0);
+  const auto& m = session.mandrel;
+  EXPECT_EQ(m.node_max, 9999999);
+  EXPECT_LE(m.node_capacity, kStartNodeCapacity);
+  ASSERT_EQ(m.element_count, 1);
+  EXPECT_EQ(m.element_nodes[0], (std::array<int, 4>{5, 9999999, 7, 1000000}));
+  Vec3 xyz{};
+  double value = 0;
+  dNODPT(session, 9999999, xyz, value);
+  EXPECT_EQ(xyz, (Vec3{10, 0, 0}));
+  EXPECT_EQ(value, 2.5);
+  dNODPT(session, 1000000, xyz, value);
+  EXPECT_EQ(xyz, (Vec3{10, 10, 0}));
+  // A number in a gap reads as the origin, quietly, as a gap always has.
+  xyz = {1, 1, 1};
+  dNODPT(session, 6, xyz, value);
+  EXPECT_EQ(xyz, (Vec3{0, 0, 0}));
+  EXPECT_EQ(lines_equal_to("Error getting node inode/max="), 0);
+  EXPECT_EQ(stored_mesh_node_numbers(m), (std::vector<int>{5, 7, 1000000, 9999999}));
+}
+
 TEST_F(MandrelReaderTest, PayTransformTurnsTheMeshOnlyForPayoutViewing) {
   const std::string file =
       " FETXT\n$PAYTRANFORM=1\n3 1 -1.0\n1 10 0 0\n2 0 10 0\n3 0 0 10\n0 1 2 3\n";

@@ -93,8 +93,10 @@ TEST_F(PointDatabaseTest, StoringBeyondTheCapacityDoublesItAndKeepsTheNodes) {
   auto& m = session.mandrel;
   m.mesh_mandrel = 1;
   add_mesh_node(session, 1, {1, 1, 1}, 0.5);
+  for (int n = 2; n < 9000; ++n) add_mesh_node(session, n, {2, 2, 2}, 0);
   add_mesh_node(session, 9000, {9, 9, 9}, 9.5);
   EXPECT_EQ(m.node_capacity, 16000);
+  EXPECT_TRUE(m.node_slots.empty());  // stored by number
   EXPECT_EQ(m.node_max, 9000);
   EXPECT_EQ(lines_with(get_message_utf8(session, 699)), 3);
   Vec3 xyz{};
@@ -104,6 +106,32 @@ TEST_F(PointDatabaseTest, StoringBeyondTheCapacityDoublesItAndKeepsTheNodes) {
   EXPECT_EQ(value, 0.5);
   dNODPT(session, 9000, xyz, value);
   EXPECT_EQ(value, 9.5);
+}
+
+TEST_F(PointDatabaseTest, ANumberFarBeyondTheNodesHeldTakesTheNextSlot) {
+  auto& m = session.mandrel;
+  m.mesh_mandrel = 1;
+  add_mesh_node(session, 3, {3, 3, 3}, 0.3);
+  add_mesh_node(session, 9'000'000, {9, 9, 9}, 9.5);
+  add_mesh_node(session, 2, {2, 2, 2}, 0.2);
+  EXPECT_EQ(m.node_capacity, kStartNodeCapacity);
+  EXPECT_EQ(m.node_max, 9'000'000);
+  EXPECT_EQ(mesh_node_index(m, 3), 2);  // stored before the far number: where it was
+  EXPECT_EQ(mesh_node_index(m, 9'000'000), 3);
+  EXPECT_EQ(mesh_node_index(m, 2), 4);
+  EXPECT_EQ(mesh_node_index(m, 1), -1);
+  Vec3 xyz{};
+  double value = 0;
+  dNODPT(session, 9'000'000, xyz, value);
+  expect_near(xyz, {9, 9, 9});
+  EXPECT_EQ(value, 9.5);
+  dNODPT(session, 2, xyz, value);
+  expect_near(xyz, {2, 2, 2});
+  // A new mandrel starts again from storage by number.
+  reset_mesh_nodes(m);
+  add_mesh_node(session, 1, {1, 1, 1}, 0);
+  EXPECT_TRUE(m.node_slots.empty());
+  EXPECT_EQ(mesh_node_index(m, 1), 0);
 }
 
 TEST_F(PointDatabaseTest, ThePayoutTransformTurnsNodesOnlyForPayoutViewsAndPosting) {
