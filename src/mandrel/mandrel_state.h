@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/vectors.h"
+#include "base/zeroed_table.h"
 
 namespace wyndra {
 
@@ -56,9 +57,8 @@ struct MandrelState {
   int NOELEM = 0;  // nodes per ring of an X,R mandrel
   int IPTOT = 0;   // mandrel nodes in all
 
-  std::vector<std::array<int, 4>> element_nodes =
-      std::vector<std::array<int, 4>>(kMaxElements);  // a fourth 0 makes a triangle
-  std::vector<int> element_property = std::vector<int>(kMaxElements);
+  ZeroedTable<std::array<int, 4>> element_nodes{kMaxElements};  // a fourth 0 makes a triangle
+  ZeroedTable<int> element_property{kMaxElements};
   int element_count = 0;
 
   int beam_count = 0;  // segments in MAN for the mesh kinds
