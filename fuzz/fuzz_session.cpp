@@ -69,7 +69,7 @@ void answer_dialogs_plainly(platform::fake::FakeHost& host, int count) {
   for (int k = 0; k < count; ++k) host.dialog_host.queue(answer_plainly);
 }
 
-FuzzSession::FuzzSession() {
+FuzzSession::FuzzSession() : saved_cwd_(fs::current_path()) {
   const std::string& folder = scratch_folder();
   empty_folder(folder);
   fs::current_path(folder);
@@ -86,6 +86,9 @@ FuzzSession::FuzzSession() {
 
 FuzzSession::~FuzzSession() {
   session.program.log.close();
+  // The fuzzer and the replay driver name their inputs relative to it.
+  std::error_code ec;
+  fs::current_path(saved_cwd_, ec);
 }
 
 std::string FuzzSession::write_file(std::string_view name, std::string_view bytes) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,9 @@ namespace wyndra::fuzz {
 
 // A fresh session on the scripted host for one input. It works in a scratch
 // folder of the process, emptied for each input, which is also its program
-// folder and holds its log. Dialogs with no script end with Cancel, and file
-// choosers with no answer queued are cancelled.
+// folder and holds its log; the working folder is put back afterwards.
+// Dialogs with no script end with Cancel, and file choosers with no answer
+// queued are cancelled.
 class FuzzSession {
  public:
   FuzzSession();
@@ -26,6 +28,9 @@ class FuzzSession {
 
   platform::fake::FakeHost host;
   Session session{host};
+
+ private:
+  std::filesystem::path saved_cwd_;
 };
 
 // Queues `count` answers of a user who goes along with every dialog: a value
