@@ -57,8 +57,13 @@ std::vector<TemplateLine> template_lines(const std::string& configuration) {
       pattern +=
           std::regex_replace(std::string(from, text.cbegin() + it->position()), special, R"(\$&)");
       const std::string name = it->str().substr(2, it->length() - 4);
-      pattern += settings.count(name) ? std::regex_replace(settings[name], special, R"(\$&)")
-                                      : "-?[0-9]+(\\.[0-9]+)?";
+      if (name == "ANR08") {
+        pattern += "(" + settings["ANR08_HOOP_ACTION_TXT1"] + "|" +
+                   settings["ANR08_HOOP_ACTION_TXT2"] + ")?";
+      } else {
+        pattern += settings.count(name) ? std::regex_replace(settings[name], special, R"(\$&)")
+                                        : "-?[0-9]+(\\.[0-9]+)?";
+      }
       from = text.cbegin() + it->position() + it->length();
     }
     pattern += std::regex_replace(std::string(from, text.cend()), special, R"(\$&)");
@@ -74,7 +79,10 @@ double word(const std::string& line, char letter) {
   return std::stod(line.substr(at + 2));
 }
 
-class FormwizChain : public ::testing::Test {
+// The chain runs with the merging of annotated point runs on (the
+// machine's default) and off, so that every payout point becomes an NC block
+// of its own.
+class FormwizChain : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(work);
@@ -101,9 +109,15 @@ class FormwizChain : public ::testing::Test {
     return names;
   }
 
-  // The machine of the post tests, with the merging of annotated point runs
-  // off, so that every payout point becomes an NC block of its own.
-  const std::string machine = testing::gcode_machine("$NC-NO-MERGE=1\n");
+  static bool merging() { return GetParam(); }
+
+  // The machine of the post tests; every block of a move first writes the
+  // hoop action text of its point in a comment.
+  const std::string machine = testing::gcode_machine(
+      std::string(merging() ? "" : "$NC-NO-MERGE=1\n") +
+      "$ANR08_HOOP_ACTION_TXT1=ONE\n$ANR08_HOOP_ACTION_TXT2=TWO\n"
+      "$BLOCK-SPF-START=(HOOP @@ANR08@@)\n$BLOCK-SPF-MIDDLE=(HOOP @@ANR08@@)\n"
+      "$BLOCK-SPF-END=(HOOP @@ANR08@@)\n");
   StartedProgram program{{}, [this](const ScratchFolder& folder) {
                            ScratchFolder::write(folder / "default.sm", machine);
                          }};
@@ -115,7 +129,7 @@ class FormwizChain : public ::testing::Test {
   bool had_tmpdir = false;
 };
 
-TEST_F(FormwizChain, PipeSheetThroughThePostProcessorToAnNcProgram) {
+TEST_P(FormwizChain, PipeSheetThroughThePostProcessorToAnNcProgram) {
   ASSERT_EQ(program.start_status, 0);
   auto& dialogs = program.host.dialog_host;
   // Formwiz, "Pipe Winding": the sheet, its parameter file, the best band
@@ -162,11 +176,14 @@ TEST_F(FormwizChain, PipeSheetThroughThePostProcessorToAnNcProgram) {
   int point_blocks = 0;
   double start = 0;       // the mandrel axis at the start position
   double increments = 0;  // and what the moves add to it
+  std::vector<std::string> hoop_texts;
   for (std::string line; std::getline(nc, line);) {
     const auto t = std::find_if(
         templates.begin(), templates.end(),
         [&](const TemplateLine& candidate) { return std::regex_match(line, candidate.pattern); });
     ASSERT_TRUE(t != templates.end()) << "no template gives the line " << line;
+    if (line.starts_with("(HOOP ") && line != "(HOOP )")
+      hoop_texts.push_back(line.substr(6, line.size() - 7));
     if (!t->moves_axes) continue;
     ++point_blocks;
     if (t->block == "$BLOCK-START-POSN") {
@@ -175,12 +192,30 @@ TEST_F(FormwizChain, PipeSheetThroughThePostProcessorToAnNcProgram) {
       increments += word(line, 'A');
     }
   }
-  EXPECT_EQ(point_blocks, pay.stated_count);
+  if (merging())
+    EXPECT_LT(point_blocks, pay.stated_count);
+  else
+    EXPECT_EQ(point_blocks, pay.stated_count);
+  // Every hoop point of the payout gives one block its hoop action text: the
+  // first text at odd counts, the second at even ones, and the count stops
+  // at nine.
+  std::vector<std::string> expected_hoops;
+  for (const std::string& record : pay.annotations)
+    if (record.starts_with("ANR08"))
+      expected_hoops.push_back(
+          std::min<int>(static_cast<int>(expected_hoops.size()) + 1, 9) % 2 ? "ONE" : "TWO");
+  ASSERT_GE(expected_hoops.size(), 2u);
+  EXPECT_EQ(hoop_texts, expected_hoops);
   // The mandrel ends one net rotation of the payout (geared) after its start.
   const double final_position = start + increments;
   EXPECT_NEAR(final_position, start + kMandrelGearing * pay.summed_rotation(), 2e-3);
   EXPECT_GT(std::fabs(pay.summed_rotation()), 360.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Merging, FormwizChain, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& merging) {
+                           return merging.param ? "On" : "Off";
+                         });
 
 }  // namespace
 }  // namespace wyndra

@@ -129,6 +129,7 @@ int PointLoop::run() {
   long counter = 0;
   PayRecord record;
   for (k_ = 1; k_ <= count_; ++k_) {
+    run_.point_index = k_;
     // A read error or an unreadable point ends the run: the program would be cut short.
     if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
     if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record) != 0)
@@ -137,6 +138,7 @@ int PointLoop::run() {
     if (status < 0) return -1;
     if (status == 1) break;
   }
+  run_.point_index = 0;
   thaw_template_lookup(session_);
   if (expand_ && run_.cycle == 1) {
     run_.repeat_rotation = run_.sum_mandrel;
@@ -305,7 +307,8 @@ int PointLoop::move(const Step& step) {
                    offsets[1] + run_.sum_roll * f[4],
                    step.yaw * f[5] + offsets[2]};
 
-  if (anr_.anr08_flag != 0 && anr_.anr_run_length == 0) {
+  // A hoop point counts once: not again while a merge run holds its points back.
+  if (anr_.anr08_flag != 0 && run_counter_ == 0) {
     if (run_.hoop_count < kMaxHoopCount)
       ++run_.hoop_count;
     else
@@ -461,7 +464,7 @@ int PointLoop::emit(const AxisArray& increments, bool last_line) {
     feed_.axis_increments = {};
     SM_PRGLIN(session_, 2);
   }
-  return 0;
+  return nc_output_stopped(session_) ? -1 : 0;
 }
 
 }  // namespace
