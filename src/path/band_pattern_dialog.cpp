@@ -47,14 +47,29 @@ std::string fmt_real(std::string_view format, double v) {
   return format_real(format, v).value_or("");
 }
 
+// What an edit holds: nothing, a finite number, or a text that does not read.
+struct EditEntry {
+  bool empty = true;
+  std::optional<double> number;
+};
+
+EditEntry read_entry(const std::string& text) {
+  auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  if (text[first] == '+' && first < last) ++first;
+  double v = 0;
+  const char* end = text.data() + last + 1;
+  const auto r = std::from_chars(text.data() + first, end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return {false, std::nullopt};
+  return {false, v};
+}
+
 // An edit read as a number: nullopt when empty, 0 when it does not read.
 std::optional<double> read_number(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  double v = 0;
-  const auto last = text.find_last_not_of(' ');
-  const auto r = std::from_chars(text.data() + first, text.data() + last + 1, v);
-  return r.ec == std::errc() ? v : 0.0;
+  const EditEntry entry = read_entry(text);
+  if (entry.empty) return std::nullopt;
+  return entry.number.value_or(0.0);
 }
 
 void show_rotation(platform::Dialog& d, const BandPatternState& bp) {
@@ -188,10 +203,10 @@ std::unique_ptr<platform::Dialog> make_band_pattern_dialog(Session& session) {
       case platform::id_ok: {
         const int row = dlg.selection(kList);
         if (row < 0 || row >= bp.candidate_count) return;
-        if (const auto percent = read_number(dlg.text(kSplit))) {
-          bp.dwell_split = *percent / 100;
-          if (*percent != *percent || bp.dwell_split < 0 || bp.dwell_split > 1)
-            bp.dwell_split = 0.5;
+        // A split that does not read, or lies outside 0..1, becomes an even split.
+        if (const EditEntry percent = read_entry(dlg.text(kSplit)); !percent.empty) {
+          bp.dwell_split = percent.number.value_or(50.0) / 100;
+          if (bp.dwell_split < 0 || bp.dwell_split > 1) bp.dwell_split = 0.5;
         }
         const PatternCandidate& c = bp.candidates[static_cast<std::size_t>(row)];
         session.path.no_passes = c.circuits;

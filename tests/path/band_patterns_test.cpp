@@ -137,6 +137,33 @@ TEST_F(BandPatternTest, DialogPickRecordsTheSixHeaderVariables) {
   EXPECT_NEAR(std::stod(header("$ROTATION-POST-PATTERN=")), 1000 * picked.factor, 1e-9);
 }
 
+// The first hoop's share of a dwell as typed before OK: a split that does
+// not read, or lies outside 0..100 %, is an even split; an empty field keeps
+// the split the search started from.
+TEST_F(BandPatternTest, SplitTypedBeforeOkIsRecorded) {
+  const struct {
+    std::string typed;
+    double split;
+  } cases[] = {{"25", 0.25}, {" 75.0 ", 0.75}, {"150", 0.5}, {"-10", 0.5},
+               {"abc", 0.5}, {"40x", 0.5},     {"", 0.4},    {"0", 0.0}};
+  for (const auto& c : cases) {
+    session.path.no_passes = 7;
+    session.post.dwell_split = 0.4;
+    host.dialog_host.queue([&c](platform::Dialog& d) {
+      d.user_set_text(1355, c.typed);
+      d.user_select(1046, 0);
+      d.user_click(1);
+    });
+    double factor = 0, split = 0.5;
+    int dwell_mode = 1, pattern = -1, status = 9;
+    choose_band_pattern(session, 1000, factor, split, dwell_mode, 1, pattern, 2, status);
+    EXPECT_EQ(status, 0) << c.typed;
+    EXPECT_DOUBLE_EQ(split, c.split) << c.typed;
+    EXPECT_EQ(header("$DWELL-SPLIT-LH="), format_real("(f0.3)", c.split).value()) << c.typed;
+  }
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
 TEST_F(BandPatternTest, CancelRecordsNoPattern) {
   session.path.no_passes = 5;
   host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
