@@ -2,6 +2,7 @@
 
 #include "base/fatal_stop.h"
 #include "base/session.h"
+#include "post/config/code_list.h"
 
 namespace wyndra {
 namespace {
@@ -30,12 +31,6 @@ bool valid_type(int machine_type) {
   return machine_type >= 1 && machine_type <= 16;
 }
 
-bool all_digits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 }  // namespace
 
 AxisFlags ipp_required_axes(Session& session, int machine_type) {
@@ -52,23 +47,7 @@ bool machine_has_required_axes(const AxisFlags& axis_present, int machine_type) 
 }
 
 bool machine_type_switched_off(std::string_view opt_off, int machine_type) {
-  const char code[2] = {static_cast<char>('0' + machine_type / 10),
-                        static_cast<char>('0' + machine_type % 10)};
-  std::size_t start = 0;
-  while (true) {
-    const auto open = opt_off.find('[', start);
-    if (open == std::string_view::npos) return false;
-    const auto close = opt_off.find(']', open + 1);
-    if (close == std::string_view::npos) return false;
-    std::string_view group = opt_off.substr(open + 1, close - open - 1);
-    const auto first = group.find_first_not_of(' ');
-    group = first == std::string_view::npos ? std::string_view{} : group.substr(first);
-    group = group.substr(0, group.find_last_not_of(' ') + 1);
-    if (!group.empty() && group.size() % 2 == 0 && all_digits(group))
-      for (std::size_t i = 0; i < group.size(); i += 2)
-        if (group[i] == code[0] && group[i + 1] == code[1]) return true;
-    start = close + 1;
-  }
+  return valid_type(machine_type) && lists_code(opt_off, machine_type);
 }
 
 }  // namespace wyndra

@@ -20,10 +20,8 @@ AxisFlags ipp_required_axes(Session& session, int machine_type);
 // True when every axis the type needs is present (type 1..16).
 bool machine_has_required_axes(const AxisFlags& axis_present, int machine_type);
 
-// True when "$USER-SET-PP-OPT-OFF" switches the type off. The value lists
-// codes of two digits in brackets, "[05][12]", or run together in one pair,
-// "[0512]"; a code counts only where it stands whole, so "[1016]" names types
-// 10 and 16 but not 1. A group that is not an even run of digits names none.
+// True when "$USER-SET-PP-OPT-OFF" switches the type off: the value lists
+// its code of two digits, as in "[05][12]" (lists_code).
 bool machine_type_switched_off(std::string_view opt_off, int machine_type);
 
 }  // namespace wyndra

@@ -18,6 +18,7 @@
 #include "mandrel/mandrel_reader.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
+#include "post/config/code_list.h"
 #include "post/config/sm_text.h"
 #include "post/run/run_stages.h"
 
@@ -187,9 +188,8 @@ int reopen_payout_file(Session& session, RecordReader& pay) {
   run.angle_offset = run.payout_type == 42 ? angle_offset / kDegreesPerRadian : 0.0;
 
   // The eye roll takes part unless the type or the file switches it off.
-  const std::string code = format_int("(I2.2)", run.payout_type).value_or("");
   double off = 0;
-  bool off_given = !code.empty() && sm.ax2_type_off.find(code) != std::string::npos;
+  bool off_given = lists_code(sm.ax2_type_off, run.payout_type);
   if (off_given) {
     off = 1;
   } else {
