@@ -74,6 +74,8 @@ int set_up_run(Session& session) {
   const MandrelState& mandrel = session.mandrel;
   const int type = run.machine_type;
 
+  // The tool number is the configuration's default unless the user is asked for it.
+  if (run.batch == 1 || sm.tool_ask != 1) sm.tool_number = sm.tool_default;
   if (run.batch != 1 && ask_start_questions(session) < 0) return -1;
   run.datum_x = session.post.XDAT;
 
