@@ -84,7 +84,7 @@ TEST_F(FeedRateDialog, OpensWithTheSettingsAndStoresTheChoices) {
   });
   ASSERT_EQ(items.size(), 6u);
   EXPECT_EQ(items[0], "0: Constant F value");
-  EXPECT_EQ(items[4], get_message_utf8(session, 747));
+  EXPECT_EQ(items[4], "4: Maximum Speed, respect axis limits");
   EXPECT_EQ(items[5], "5: Payout eye Centre (TCP) Speed");
   EXPECT_EQ(feed.feed_type, 5);
   EXPECT_EQ(sm.accel_calc_off, 1);

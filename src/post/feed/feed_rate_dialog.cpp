@@ -73,6 +73,18 @@ std::optional<double> read_field(const std::string& text) {
   return 0.0;
 }
 
+// The list row of a feed type: its catalogue text, led by the type's own
+// number where the text starts with a number and a colon (the catalogue's
+// text of type 4 starts with "5:").
+std::string feed_type_row(const Session& session, int type) {
+  std::string text = get_message_utf8(session, kFeedTypeMessages[static_cast<std::size_t>(type)]);
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits > 0 && digits < text.size() && text[digits] == ':')
+    text.replace(0, digits, std::to_string(type));
+  return text;
+}
+
 // An axis maximum: a readable new value held within 1% and 200% of the old.
 void store_axis_maximum(const std::string& text, double& stored) {
   double value = 0.0;
@@ -198,7 +210,8 @@ void nc_feedrate_dialog_init(Session& session, platform::Dialog& d) {
     d.set_enabled(kRowAccelerations[n], present);
   }
   std::vector<std::string> types;
-  for (const int message : kFeedTypeMessages) types.push_back(get_message_utf8(session, message));
+  for (int type = 0; type < static_cast<int>(kFeedTypeMessages.size()); ++type)
+    types.push_back(feed_type_row(session, type));
   d.set_items(kModeList, types);
   if (feed.feed_type >= 0 && feed.feed_type < static_cast<int>(types.size()))
     d.set_selection(kModeList, feed.feed_type);
