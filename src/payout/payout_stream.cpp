@@ -14,6 +14,7 @@ namespace wyndra {
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr int kMsgStoreFull = 99;  // "Path data storage full"
 
 bool is_annotation(std::string_view line) {
   return line.substr(0, 3) == "ANR";
@@ -197,6 +198,7 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   scan.min_eye_x = scan.max_eye_x = record.eye[0];
   double previous = axis_angle(record.fibre);
   double total = 0;
+  const int stated = count;
   int limit = count;
   if (count == -1) {
     limit = kMaxStreamedRecords;
@@ -224,6 +226,19 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   scan.direction_flag = total <= 0 ? 1 : 0;
   scan.total_rotation = total * kDegreesPerRadian;
   scan.scale = 1.0;
+  // A file without a count is read up to the limit: a point beyond it would
+  // be lost without a word.
+  if (stated == -1 && count == limit) {
+    const ReadStatus more = read_pay_line(channel, line);
+    if (more == ReadStatus::ok) {
+      warning_box_by_number(session, kMsgStoreFull);
+      return -1;
+    }
+    if (more == ReadStatus::error) {
+      show_scan_error(session, channel.record_number());
+      return -1;
+    }
+  }
   return 0;
 }
 

@@ -186,6 +186,21 @@ TEST_F(PayoutStreamTest, ScanTakesAReadErrorForAnErrorNotTheEnd) {
   EXPECT_EQ(box_texts().size(), 1u);
 }
 
+// Without a count the scan reads at most 200,000 records; a file that holds
+// more fails with the message the payout reader gives, not cut short.
+TEST_F(PayoutStreamTest, ScanOfMoreRecordsThanItTakesFails) {
+  std::string body;
+  for (int k = 0; k < 200000; ++k) body += "1 0 50 0 1 0\n1 80 0 30\n";
+  for (const bool one_more : {false, true}) {
+    int count = -1;
+    PayScan scan;
+    const std::string text = body + (one_more ? "ANR08\n2 0 50 0 1 0\n1 80 0 30\n" : "ANR08\n");
+    EXPECT_EQ(scan_pay_file(session, channel_over(text), count, 15, scan), one_more ? -1 : 0);
+    EXPECT_EQ(count, 200000);
+  }
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Path data storage full"});
+}
+
 TEST_F(PayoutStreamTest, ScanLeavesAnIncrementsFileAlone) {
   int count = 3;
   PayScan scan;
