@@ -22,7 +22,8 @@ struct EmitterSettings {
   double yaw_radius = 0;
   double yaw_cross_offset = 0;
   int spine_mode = 0;  // 1 = points come as (station, Y, Z) on the spine mandrel
-  // Pin plunge of the cylinder mode, from the machine configuration.
+  // Pin plunge of the cylinder mode: the machine configuration's
+  // "$PW-PIN-PLUNGE-OPT", "-VALU", "-XLIM1" and "-XLIM2", read into here.
   int pin_plunge_opt = 0;
   double pin_plunge_value = 0;
   double pin_plunge_xlim1 = -100000.0;

@@ -260,8 +260,8 @@ TEST_F(PipeWindingTest, PinPlungeKeysOnlyWhenConfigured) {
   PipeWinding w = pipe();
   ASSERT_EQ(pipe_winding_generate(session, w), 0);
   EXPECT_EQ(PayoutFile::read(folder / "pipe.PAY").vars.count("$PW-PIN-PLUNGE-OPT="), 0u);
-  session.post.sm.pw_pin_plunge_opt = 1;
-  session.post.sm.pw_pin_plunge_valu = 2.5;
+  session.payout.emitter.settings.pin_plunge_opt = 1;
+  session.payout.emitter.settings.pin_plunge_value = 2.5;
   ASSERT_EQ(pipe_winding_generate(session, w), 0);
   const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
   EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-OPT="), "     1");

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "base/catalogue.h"
 #include "emitter_fixture.h"
@@ -11,10 +16,12 @@
 #include "path/turnaround_kernel.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_writer.h"
+#include "post/config/sm_reader.h"
 
 namespace wyndra {
 namespace {
 
+using testing::annotation_lines;
 using testing::point_records;
 using testing::ReadRecord;
 
@@ -113,6 +120,43 @@ TEST_F(EmitterTest, CylinderEyeIsHeldOnTheEndPlane) {
   EXPECT_NEAR(eye[0], 20, 1e-12);
   EXPECT_NEAR(eye[2], 50 + 10 / 0.6 * 0.8, 1e-9);
   EXPECT_NEAR(point_records(lines()).front().free_length, 10 / 0.6, 1e-3);
+}
+
+// The cylinder mode's pin plunge takes its four values from the machine
+// configuration: beyond either X limit the eye comes in by the plunge value,
+// unless the plunged eye would cross back over the limit (then the cylinder
+// eye and an "ANR10" marker).
+TEST_F(EmitterTest, CylinderEyePlungesBeyondTheConfiguredLimits) {
+  const std::filesystem::path config = folder_ / "pin.sm";
+  std::ofstream(config) << "Pin plunge\n$PW-PIN-PLUNGE-OPT=1\n$PW-PIN-PLUNGE-VALU=20\n"
+                           "$PW-PIN-PLUNGE-XLIM1=0\n$PW-PIN-PLUNGE-XLIM2=100\n";
+  std::FILE* stream = std::fopen(config.c_str(), "rb");
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(read_sm_file(session_, stream), 0);
+  settings().clearance_mode_word = 2;
+  settings().clearance_distance = 100;
+  const Vec3 up{0, 0, 1};
+  const struct {
+    Vec3 point, direction, eye;
+    double free_length;
+  } cases[] = {
+      {{50, 0, 50}, up, {50, 0, 100}, 50},                  // between the limits: the cylinder
+      {{-10, 0, 50}, up, {-10, 0, 80}, 30},                 // below the first limit: plunged
+      {{150, 0, 50}, up, {150, 0, 80}, 30},                 // above the second
+      {{30, 0, 50}, {-0.6, 0, 0.8}, {-7.5, 0, 100}, 62.5},  // plunged would cross back
+  };
+  for (const auto& c : cases) {
+    Vec3 eye{};
+    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, c.point, c.direction, up, kZero, kZero),
+              kEmitWritten);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(eye[i], c.eye[i], 1e-9) << c.point[0];
+  }
+  const auto all = lines();
+  const auto records = point_records(all);
+  ASSERT_EQ(records.size(), std::size(cases));
+  for (std::size_t i = 0; i < records.size(); ++i)
+    EXPECT_NEAR(records[i].free_length, cases[i].free_length, 1e-3) << i;
+  EXPECT_EQ(annotation_lines(all), std::vector<std::string>{"ANR10"});
 }
 
 TEST_F(EmitterTest, SpineFrameBetweenPointsIsOrthonormal) {

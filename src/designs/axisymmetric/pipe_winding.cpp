@@ -249,15 +249,14 @@ void record_header_keys(Session& session, const PipeWinding& w) {
   pay_var_set_real(session, 1, "$PW-WIND-LENGTH=xxxxxxxxxx", "(f10.3)", std::fabs(w.length));
   pay_var_set_real(session, 1, "$PW-WIND-ANGLE=xxxxxxxxxx", "(f10.3)", w.wind_angle);
   pay_var_set_int(session, 1, "$PW-WIND-LAYER-NO=xxxxxx", "(I6)", w.layer_number);
-  const auto& sm = session.post.sm;
-  if (sm.pw_pin_plunge_opt != 0) {
-    pay_var_set_int(session, 1, "$PW-PIN-PLUNGE-OPT=xxxxxx", "(I6)", sm.pw_pin_plunge_opt);
-    pay_var_set_real(session, 1, "$PW-PIN-PLUNGE-VALU=xxxxxxxxxx", "(f10.3)",
-                     sm.pw_pin_plunge_valu);
+  const EmitterSettings& pin = session.payout.emitter.settings;
+  if (pin.pin_plunge_opt != 0) {
+    pay_var_set_int(session, 1, "$PW-PIN-PLUNGE-OPT=xxxxxx", "(I6)", pin.pin_plunge_opt);
+    pay_var_set_real(session, 1, "$PW-PIN-PLUNGE-VALU=xxxxxxxxxx", "(f10.3)", pin.pin_plunge_value);
     pay_var_set_real(session, 1, "$PW-PIN-PLUNGE-XLIM1=xxxxxxxxxx", "(f10.3)",
-                     sm.pw_pin_plunge_xlim1);
+                     pin.pin_plunge_xlim1);
     pay_var_set_real(session, 1, "$PW-PIN-PLUNGE-XLIM2=xxxxxxxxxx", "(f10.3)",
-                     sm.pw_pin_plunge_xlim2);
+                     pin.pin_plunge_xlim2);
   }
 }
 

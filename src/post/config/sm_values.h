@@ -115,10 +115,8 @@ struct SmValues {
   int nc_no_condense = 1;
   int nc_no_merge = 0;
   int pipe_turn_merge_all = 0;
-  int pw_pin_plunge_opt = 0;
-  double pw_pin_plunge_valu = 0.0;
-  double pw_pin_plunge_xlim1 = -100000.0;
-  double pw_pin_plunge_xlim2 = 100000.0;
+  // "$PW-PIN-PLUNGE-OPT" and its three values are bound to the payout
+  // emitter's settings, where the cylinder clearance mode reads them.
 
   // Other.
   std::string user_set_pp_opt_off;
