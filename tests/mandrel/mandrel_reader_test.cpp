@@ -388,6 +388,27 @@ TEST_F(MandrelReaderTest, MorvaMeshKeepsItsValues) {
   EXPECT_EQ(value, 0.5);
 }
 
+// A cross-section mandrel whose bands and caps need more elements than the
+// table holds: the mesh stops at the table's end, the read stands, and the
+// text window says so.
+TEST_F(MandrelReaderTest, SectionMeshCutAtTheElementTableIsReported) {
+  constexpr int kSections = 101;  // 100 bands and two caps of 400 elements: 40,800
+  constexpr int kPoints = 400;
+  std::string file = "SECTION  (one duct)\n     1\n" + std::to_string(kSections) + "\n" +
+                     std::to_string(kPoints) + "\n";
+  for (int s = 0; s < kSections; ++s)
+    for (int k = 0; k < kPoints; ++k) {
+      const double a = 2 * 3.14159265358979 * k / kPoints;
+      file += std::to_string(k + 1) + " " + std::to_string(10.0 * s) + " " +
+              std::to_string(50 * std::sin(a)) + " " + std::to_string(50 * std::cos(a)) + "\n";
+    }
+  write_file("long.mnd", file);
+  EXPECT_EQ(read("long.mnd"), 0);
+  EXPECT_EQ(session.mandrel.element_count, kMaxElements);
+  EXPECT_EQ(message_lines(72), 1);
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
 TEST_F(MandrelReaderTest, MoreThanTheElementTableHoldsIsRefused) {
   std::string file = " FETXT\n3 32001 -1.0\n1 0 0 0\n2 1 0 0\n3 0 1 0\n";
   for (int i = 0; i < 32001; ++i) file += "0 1 2 3\n";
