@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "post/kinematics/kinematics_math.h"
 #include "post_run_fixture.h"
@@ -104,6 +108,99 @@ TEST_F(PostRun, AnUnreadablePointEndsTheRunWithoutAProgram) {
   EXPECT_TRUE(session.post.run.output_file_list.empty());
   EXPECT_EQ(std::count(host.dialog_host.shown.begin(), host.dialog_host.shown.end(), 109), 0);
   EXPECT_EQ(read_text(path("HELIX.PRG")).find("M30"), std::string::npos);
+}
+
+// A value too wide for its field is never written as asterisks: the run
+// stops at it, names the field, its axis, the point, the block and the
+// format, and leaves no program.
+TEST_F(PostRun, AValueTooWideForItsFormatStopsTheRunWithoutAProgram) {
+  const struct {
+    std::string settings;
+    std::string where;
+  } cases[] = {
+      // The carriage passes X 99.9 at point 44 (the eye at 15 + 2 (k - 1)).
+      {"$OFFSET-AX-4=0.0\n$FORMAT-AXIS-4=(F4.1)\n$BLOCK-SPF-MIDDLE=(X@@POS-4@@)\n",
+       "@@POS-4@@ (axis X), point 44, $BLOCK-SPF-MIDDLE, format (F4.1), value 101"},
+      // A feed of 5000 in three columns, at the first move.
+      {"$FORMAT-FEED=(F3.0)\n", "@@FEED@@, point 2, $BLOCK-SPF-START, format (F3.0), value 5000"},
+  };
+  Helix helix;
+  helix.points = 60;
+  write("HELIX.PAY", helix.text());
+  for (const auto& c : cases) {
+    ASSERT_EQ(read_config(testing::gcode_machine(c.settings)), 0);
+    host.dialog_host.boxes.clear();
+    host.files.queue(path("HELIX.PAY"));
+    host.files.queue(path("HELIX.PRG"));
+    answer_value(0.0);                                                                // the datum
+    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });  // feed
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u) << c.settings;
+    EXPECT_EQ(host.dialog_host.boxes[0].text.substr(0, host.dialog_host.boxes[0].text.find('\n')),
+              "NC value too wide for its format, no NC program written");
+    EXPECT_NE(host.dialog_host.boxes[0].text.find(c.where), std::string::npos)
+        << host.dialog_host.boxes[0].text;
+    EXPECT_FALSE(exists("HELIX.PRG"));
+    EXPECT_TRUE(session.post.run.output_file_list.empty());
+    EXPECT_EQ(std::count(host.dialog_host.shown.begin(), host.dialog_host.shown.end(), 109), 0);
+  }
+}
+
+// "@@TOOL-NUM@@": the configuration's default unless the run asks for the
+// tool, and then the answer when it lies in 0.."$TOOL-MAX-NUM".
+TEST_F(PostRun, ToolNumberIsTheDefaultUnlessAsked) {
+  const struct {
+    std::string settings;
+    std::optional<double> answer;
+    std::string tool_line;
+  } cases[] = {
+      {"$TOOL-ASK=0\n$TOOL-DEFAULT=3\n", std::nullopt, "(TOOL 3)"},
+      {"$TOOL-ASK=1\n$TOOL-DEFAULT=3\n$TOOL-MAX-NUM=4\n", 2.0, "(TOOL 2)"},
+      {"$TOOL-ASK=1\n$TOOL-DEFAULT=3\n$TOOL-MAX-NUM=4\n", 5.0, "(TOOL 3)"},
+      {"$TOOL-ASK=1\n$TOOL-DEFAULT=3\n$TOOL-MAX-NUM=4\n", -1.0, "(TOOL 3)"},
+  };
+  Helix helix;
+  helix.points = 5;
+  write("HELIX.PAY", helix.text());
+  for (const auto& c : cases) {
+    ASSERT_EQ(read_config(
+                  testing::gcode_machine(c.settings + "$BLOCK-MAIN-PROGRAM=(TOOL @@TOOL-NUM@@)\n")),
+              0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.files.queue(path("HELIX.PAY"));
+    host.files.queue(path("HELIX.PRG"));
+    answer_value(0.0);  // the datum
+    if (c.answer) answer_value(*c.answer);
+    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u) << c.settings;
+    const std::vector<std::string> lines = lines_of("HELIX.PRG");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.tool_line), lines.end()) << c.settings;
+  }
+}
+
+// "$AX-2-TYPE-OFF" lists payout types of two digits each: the eye roll is
+// off for a type it names whole, and only for that type.
+TEST_F(PostRun, EyeRollIsOffForTheListedPayoutTypesOnly) {
+  const struct {
+    std::string listed;
+    bool off;
+  } cases[] = {{"", false},       {"15", true},       {"[15]", true}, {"22 15 41", true},
+               {"0115", true},    {"115", false},     {"151", false}, {"[1516]", true},
+               {"[0151]", false}, {"[05][01]", false}};
+  Helix helix;  // payout type 15
+  helix.points = 5;
+  write("HELIX.PAY", helix.text());
+  for (const auto& c : cases) {
+    ASSERT_EQ(read_config(testing::gcode_machine("$AX-2-TYPE-OFF=" + c.listed + "\n")), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_EQ(session.post.run.required_axes[4], c.off ? 0 : 1) << c.listed;
+  }
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ void velocity_graph(Session& session) {
     scratch.close();
     session.post.run.velocity_spill.remove();
     session.post.run.velocity_spilled = 0;
+    session.post.run.velocity_spilled_summary = {};
     canvas.select_pen(kProfilePen, 1);
     canvas.set_text_colour(kBlack);
   };
@@ -89,18 +90,11 @@ void velocity_graph(Session& session) {
     session.program.log.write_line("Temporary velocity file not open");
     return finish();
   }
-  long n = 0;
-  double t_max = 0;
-  double v_max = -1;
-  double v_min = 1;
-  for_each_velocity_record(session, [&](const VelocityRecord& r) {
-    ++n;
-    t_max = r.time_before;
-    for (const double f : r.speed_fractions) {
-      v_max = std::max(v_max, f);
-      v_min = std::min(v_min, f);
-    }
-  });
+  const VelocitySummary summary = velocity_summary(session);
+  const long n = summary.count;
+  const double t_max = summary.last_time_before;
+  const double v_max = summary.v_max;
+  const double v_min = summary.v_min;
   // No time scale or no height: nothing to draw.
   if (n == 0 || !(t_max > 0) || !(v_max > v_min) || !std::isfinite(v_max) || !std::isfinite(v_min))
     return finish();
@@ -141,21 +135,23 @@ void velocity_graph(Session& session) {
   std::array<ColumnTrace, 6> traces;
   bool have_previous = false;
   VelocityRecord previous;
-  for_each_velocity_record(session, [&](const VelocityRecord& current) {
-    if (have_previous) {
-      const double start = graph_units(s * previous.time_before);
-      const double end = graph_units(s * (previous.time_before + previous.move_time));
-      const int start_column = canvas.to_device(start, 0).x;
-      const int end_column = canvas.to_device(end, 0).x;
-      for (std::size_t k = 0; k < 6; ++k) {
-        const double level = graph_units(previous.speed_fractions[k]);
-        if (traces[k].points().empty()) traces[k].add(start_column, start, level);
-        traces[k].add(end_column, end, level);
-        traces[k].add(end_column, end, graph_units(current.speed_fractions[k]));
+  for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
+    for (const VelocityRecord& current : block) {
+      if (have_previous) {
+        const double start = graph_units(s * previous.time_before);
+        const double end = graph_units(s * (previous.time_before + previous.move_time));
+        const int start_column = canvas.to_device(start, 0).x;
+        const int end_column = canvas.to_device(end, 0).x;
+        for (std::size_t k = 0; k < 6; ++k) {
+          const double level = graph_units(previous.speed_fractions[k]);
+          if (traces[k].points().empty()) traces[k].add(start_column, start, level);
+          traces[k].add(end_column, end, level);
+          traces[k].add(end_column, end, graph_units(current.speed_fractions[k]));
+        }
       }
+      previous = current;
+      have_previous = true;
     }
-    previous = current;
-    have_previous = true;
   });
   for (std::size_t k = 0; k < 6; ++k) {
     if (traces[k].points().size() < 4) continue;

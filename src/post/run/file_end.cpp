@@ -35,7 +35,9 @@ void write_start_position(Session& session) {
   feed.axis_increments = {};
   feed.nc_feed = sm.feed_default_start;
   feed.winding_time = run.start_winding_time;
+  run.point_index = 1;  // the start position is the file's first point
   SM_PRGLIN(session, 3);
+  run.point_index = 0;
   run.axis_values = values;
   run.last_output_values = before;
   feed.axis_increments = increments;
@@ -80,6 +82,7 @@ int end_payout_file(Session& session, bool more_items) {
   }
   run.no_passes *= run.item_repeats;
   write_start_position(session);
+  if (nc_output_stopped(session)) return -1;
   run.sum_mandrel *= run.no_passes;
 
   const int mode = sm.mpf_first_in_nc;

@@ -21,11 +21,14 @@ int process_increments(Session& session, RecordReader& pay) {
   const double feed_before = feed.nc_feed;
   const int count = run.point_count;
   freeze_template_lookup(session);
+  // Without a count the file is read to its end: one record is read ahead,
+  // so that the last one is known and ends the sub program.
   std::string_view record;
+  ReadStatus read = count == 0 ? ReadStatus::end_of_file : pay.read_record(record);
   int status = 0;
   for (int k = 1; count < 0 || k <= count; ++k) {
-    const ReadStatus read = pay.read_record(record);
     if (read == ReadStatus::end_of_file && count < 0) break;
+    run.point_index = k;
     int item = 0;
     double move_feed = 0;
     AxisArray d{};
@@ -36,9 +39,15 @@ int process_increments(Session& session, RecordReader& pay) {
       status = -1;
       break;
     }
+    bool last = k == count;
+    if (count < 0) {
+      read = pay.read_record(record);
+      last = read == ReadStatus::end_of_file;
+    } else if (!last) {
+      read = pay.read_record(record);
+    }
     feed.nc_feed = move_feed;
     feed.axis_increments = d;
-    const bool last = count > 0 && k == count;
     if (k == 1) {
       SM_PRGLIN(session, 4);
       if (last) {
@@ -48,9 +57,14 @@ int process_increments(Session& session, RecordReader& pay) {
     } else {
       SM_PRGLIN(session, last ? 2 : 1);
     }
+    if (nc_output_stopped(session)) {
+      status = -1;
+      break;
+    }
     for (int j = 0; j < kAxisCount; ++j)
       run.last_output_values[static_cast<std::size_t>(j)] += d[static_cast<std::size_t>(j)];
   }
+  run.point_index = 0;
   thaw_template_lookup(session);
   feed.nc_feed = feed_before;
   return status;

@@ -2,6 +2,7 @@
 // control file, into one NC program.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "post/machine_types.h"
 #include "post/post_commands.h"
 #include "post/run/run_stages.h"
+#include "post/templates/block_emission.h"
 #include "post/templates/template_expansion.h"
 
 namespace wyndra {
@@ -29,10 +31,15 @@ class RunScope {
   RunScope& operator=(const RunScope&) = delete;
   ~RunScope() {
     PostRunState& run = session_.post.run;
+    const bool open = run.units.nc_program != nullptr;
     run.units.close_all();
+    // A program that a value did not fit is not left behind half written.
+    if (open && nc_output_stopped(session_) && !run.units.nc_program_path.empty())
+      std::remove(run.units.nc_program_path.c_str());
     for (auto& file : run.point_pairs.files) file.remove();
     run.velocity_spill.remove();
     run.velocity_spilled = 0;
+    run.velocity_spilled_summary = {};
     thaw_template_lookup(session_);
   }
 

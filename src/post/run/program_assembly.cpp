@@ -78,6 +78,7 @@ int assemble_nc_program(Session& session) {
   }
   run_feed_rate_summary_dialog(session);
   SM_PRGLIN(session, 5);
+  if (nc_output_stopped(session)) return -1;
   units.start_positions.remove();
   if (!units.main_program.rewind()) {
     show_error_text(session, "lmpf i/o err 003");
@@ -93,6 +94,7 @@ int assemble_nc_program(Session& session) {
     units.sub_programs.remove();
   }
   SM_PRGLIN(session, 9);
+  if (nc_output_stopped(session)) return -1;
   const bool written = std::fflush(units.nc_program) == 0 && !std::ferror(units.nc_program);
   std::fclose(units.nc_program);
   units.nc_program = nullptr;

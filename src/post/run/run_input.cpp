@@ -184,6 +184,7 @@ int start_nc_output(Session& session) {
   PostRunState& run = session.post.run;
   if (open_nc_program(session) < 0) return -1;
   SM_PRGLIN(session, 8);
+  if (nc_output_stopped(session)) return -1;
   if (!run.units.sub_programs.create() || !run.units.start_positions.create() ||
       !run.units.main_program.create()) {
     show_error_text(session, "NC scratch files cannot be made");

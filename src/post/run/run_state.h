@@ -13,6 +13,7 @@
 #include "post/config/sm_registry.h"
 #include "post/feed/feed_state.h"
 #include "post/run/scratch_text_file.h"
+#include "post/run/velocity_spill.h"
 #include "post/templates/template_numbers.h"
 
 namespace wyndra {
@@ -198,6 +199,14 @@ struct PostRunState {
   Vec3 twist{};
   int hoop_count = 0;
   std::string hoop_text;
+  int point_index = 0;  // the payout point in work, 0 outside the points
+
+  // A template value too wide for its edit format: the format and the value
+  // (set where the number is written), then the report of the run's stop.
+  // Once the report is set nothing more is written into the program.
+  std::string overflow_format;
+  std::string overflow_value;
+  std::string output_fault;
 
   NcUnits units;
   PointPairFiles point_pairs;
@@ -207,6 +216,7 @@ struct PostRunState {
   // does not grow with the point count.
   ScratchTextFile velocity_spill;
   long velocity_spilled = 0;
+  VelocitySummary velocity_spilled_summary;
 };
 
 }  // namespace wyndra

@@ -1,6 +1,8 @@
 #include "post/run/velocity_spill.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "base/session.h"
 
@@ -11,6 +13,17 @@ constexpr std::size_t kRecordsInMemory = 4096;
 
 }  // namespace
 
+void VelocitySummary::take(std::span<const VelocityRecord> records) {
+  if (records.empty()) return;
+  count += static_cast<long>(records.size());
+  last_time_before = records.back().time_before;
+  for (const VelocityRecord& r : records)
+    for (const double f : r.speed_fractions) {
+      v_max = std::max(v_max, f);
+      v_min = std::min(v_min, f);
+    }
+}
+
 void spill_velocity_records(Session& session) {
   auto& records = session.post.feed.velocity_scratch.records;
   if (records.size() < kRecordsInMemory) return;
@@ -19,24 +32,38 @@ void spill_velocity_records(Session& session) {
     if (!run.velocity_spill.is_open()) run.velocity_spill.create();
     if (run.velocity_spill.is_open() &&
         std::fwrite(records.data(), sizeof(VelocityRecord), records.size(),
-                    run.velocity_spill.stream()) == records.size())
+                    run.velocity_spill.stream()) == records.size()) {
       run.velocity_spilled += static_cast<long>(records.size());
+      run.velocity_spilled_summary.take(records);
+    }
   }
   records.clear();
 }
 
-void for_each_velocity_record(Session& session,
-                              const std::function<void(const VelocityRecord&)>& use) {
+VelocitySummary velocity_summary(const Session& session) {
+  VelocitySummary summary = session.post.run.velocity_spilled_summary;
+  summary.take(session.post.feed.velocity_scratch.records);
+  return summary;
+}
+
+void for_each_velocity_block(Session& session,
+                             const std::function<void(std::span<const VelocityRecord>)>& use) {
   PostRunState& run = session.post.run;
   if (run.velocity_spilled > 0 && run.velocity_spill.rewind()) {
-    VelocityRecord record;
-    for (long i = 0; i < run.velocity_spilled; ++i) {
-      if (std::fread(&record, sizeof record, 1, run.velocity_spill.stream()) != 1) break;
-      use(record);
+    std::vector<VelocityRecord> block(kRecordsInMemory);
+    long left = run.velocity_spilled;
+    while (left > 0) {
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<long>(left, static_cast<long>(block.size())));
+      const std::size_t got =
+          std::fread(block.data(), sizeof(VelocityRecord), wanted, run.velocity_spill.stream());
+      if (got > 0) use(std::span<const VelocityRecord>(block.data(), got));
+      if (got != wanted) break;
+      left -= static_cast<long>(got);
     }
     std::fseek(run.velocity_spill.stream(), 0, SEEK_END);
   }
-  for (const VelocityRecord& record : session.post.feed.velocity_scratch.records) use(record);
+  use(session.post.feed.velocity_scratch.records);
 }
 
 }  // namespace wyndra

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
 #include "base/session.h"
@@ -54,7 +55,7 @@ bool insert_start_positions(Session& session) {
   }
   std::string line;
   int status = 0;
-  while ((status = positions.read_line(line)) == 1) {
+  while ((status = positions.read_line(line)) == 1 && !nc_output_stopped(session)) {
     line.resize(significant_length(line), ' ');
     emit_line(session, 5, line);
   }
@@ -69,9 +70,21 @@ bool insert_start_positions(Session& session) {
 // ---- MCL point pairs ----
 
 void pair_line(Session& session, ScratchTextFile& file, double time, double value) {
-  const EditFormat* format = session.post.run.formats.get("(F14.7,1X,F14.7)");
+  constexpr std::string_view kPairFormat = "(F14.7,1X,F14.7)";
+  PostRunState& run = session.post.run;
+  const EditFormat* format = run.formats.get(kPairFormat);
   std::string text;
-  if (format && (*format)(text, time, value)) file.write_line(text);
+  if (!format || !(*format)(text, time, value)) return;
+  if (text.find('*') != std::string::npos) {
+    if (run.output_fault.empty()) {
+      run.output_fault = get_message_utf8(session, 864) + "\nMCL point pair, point " +
+                         std::to_string(run.point_index) + ", format " + std::string(kPairFormat) +
+                         ", values " + format_values("(G0,1X,G0)", {time, value}).value_or("");
+      show_error_text(session, run.output_fault);
+    }
+    return;
+  }
+  file.write_line(text);
 }
 
 void copy_into_sub_programs(ScratchTextFile& from, ScratchTextFile& to) {
@@ -154,7 +167,12 @@ void squeeze_white_space(std::string& line) {
   if (kept == 0) line.push_back(' ');
 }
 
+bool nc_output_stopped(const Session& session) {
+  return !session.post.run.output_fault.empty();
+}
+
 void SM_PRGLIN(Session& session, int icase) {
+  if (nc_output_stopped(session)) return;
   if (session.post.sm.mcclean_ppair_on == 1 && (icase == 4 || icase == 1 || icase == 2)) {
     write_point_pairs(session, icase);
     return;
@@ -167,6 +185,7 @@ void SM_PRGLIN(Session& session, int icase) {
   if (!block) return;
   const int item = session.post.run.pay_item_index;
   for (const std::string& template_line : block->lines) {
+    if (nc_output_stopped(session)) return;
     if (icase == 5 && std::string_view(template_line).substr(0, kStartPositionMarker.size()) ==
                           kStartPositionMarker) {
       if (!insert_start_positions(session)) return;

@@ -15,7 +15,13 @@ struct Session;
 // "@@BLOCK-START-POSN@@" takes in every start-position line written so far.
 // With "$MCCLEAN-PPAIR-ON" 1 the codes 4, 1 and 2 write MCL point pairs
 // instead. Another code shows "invalid icase in SM_PRGLIN".
+// A value too wide for its edit format is never written: the line that holds
+// it is dropped, the fault is reported once, and from then on the run's
+// blocks write nothing (nc_output_stopped).
 void SM_PRGLIN(Session& session, int icase);
+
+// True once a value did not fit its format: the run must end without a program.
+bool nc_output_stopped(const Session& session);
 
 // "$KILL-WHITE-SPACE": no blank at either end and single blanks between
 // words; a line of blanks becomes one blank.

@@ -10,10 +10,13 @@
 #include <variant>
 #include <vector>
 
+#include "base/catalogue.h"
 #include "base/session.h"
+#include "base/warnings.h"
 #include "payout/payout_types.h"
 #include "post/config/date_text.h"
 #include "post/config/sm_text.h"
+#include "post/config/template_blocks.h"
 #include "post/templates/template_numbers.h"
 
 namespace wyndra {
@@ -209,6 +212,7 @@ class Expander {
   bool line_has(Kind kind, int n) const;
 
   void literal(std::string_view text, std::size_t limit, std::string& out);
+  void report_overflow(const Token& token);
   void axis_number(double value, int n, std::string& out) {
     append_token_real(session_, value, sm_.axis_output_formats[static_cast<std::size_t>(n - 1)],
                       out);
@@ -321,6 +325,35 @@ void Expander::literal(std::string_view text, std::size_t limit, std::string& ou
     }
   }
   out.append(text);
+}
+
+// A value did not fit its format: the run stops, telling where. The report
+// names the field, its axis, the payout point, the block and the format.
+void Expander::report_overflow(const Token& token) {
+  if (!run_.output_fault.empty()) return;
+  std::string where(text_.substr(token.pos, token.length));
+  switch (kind_of(token)) {
+    case Kind::spos_inc:
+    case Kind::ax_inc_u:
+    case Kind::ax_inc:
+    case Kind::pos:
+    case Kind::modpos:
+    case Kind::spos:
+    case Kind::modspos:
+      where += " (axis " +
+               std::string(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(token.arg - 1)])) +
+               ")";
+      break;
+    default:
+      break;
+  }
+  if (run_.point_index > 0) where += ", point " + std::to_string(run_.point_index);
+  if (const TemplateBlock* block =
+          find_block_by_code(session_.post.sm_registry, std::clamp(block_kind_, 1, 11)))
+    where += ", " + block->name;
+  where += ", format " + run_.overflow_format + ", value " + run_.overflow_value;
+  run_.output_fault = get_message_utf8(session_, 864) + "\n" + where;
+  show_error_text(session_, run_.output_fault);
 }
 
 // Appends the text the field takes to out.
@@ -623,6 +656,10 @@ int Expander::expand(std::string& line) {
     current_ = &first;
     const std::size_t offset = values.size();
     value_of(first, values);
+    if (!run_.overflow_format.empty()) {
+      report_overflow(first);
+      return -1;
+    }
     const std::size_t size = values.size() - offset;
     int replaced = 0;
     for (std::size_t t = g; t < end; ++t) {

@@ -44,12 +44,27 @@ void finish(Session& session, std::string_view text, bool real, std::string& out
     out.append(text.substr(0, last + 1));
 }
 
+// A value too wide for its field comes out as asterisks; a format may hold
+// an asterisk of its own in a literal.
+bool overflowed(std::string_view text, std::string_view format) {
+  return text.find('*') != std::string_view::npos && format.find('*') == std::string_view::npos;
+}
+
 template <class T>
 void write_number(Session& session, T value, std::string_view format, bool real, std::string& out) {
-  const EditFormat* compiled = session.post.run.formats.get(format);
+  PostRunState& run = session.post.run;
+  const EditFormat* compiled = run.formats.get(format);
   std::string text;  // a field of up to 15 characters stays off the heap
   if (!compiled || !(*compiled)(text, value)) {
     out.append(kMissingValue);
+    return;
+  }
+  if (overflowed(text, format)) {
+    // Never into a program: the expander reports the field and the run stops.
+    if (run.overflow_format.empty()) {
+      run.overflow_format = std::string(format);
+      run.overflow_value = format_values("(G0)", {value}).value_or("");
+    }
     return;
   }
   finish(session, text, real, out);

@@ -51,6 +51,8 @@ class FormatCache {
 // (".5" -> "0.5", "-.5" -> "-0.5"); with "$KILL-WHITE-SPACE" 1 the leading
 // blanks go, otherwise the value stays right-aligned in its field. Trailing
 // blanks are always dropped. "mgrep_ERR1" when the value cannot be written.
+// A value too wide for its field gives no text: its format and value are
+// kept in the run (overflow_format, overflow_value) for the expander to report.
 std::string replace_token_real(Session& session, double value, std::string_view format);
 std::string replace_token_int(Session& session, long long value, std::string_view format);
 // The same texts appended to out.
