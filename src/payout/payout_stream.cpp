@@ -58,13 +58,24 @@ void show_scan_error(Session& session, long line_number) {
   show_error_text(session, text);
 }
 
-// Reads one point record for the scan: 0, 1 at the end of the file, -1 on failure.
-int next_scanned_record(Session& session, RecordReader& channel, std::string& line, long& counter,
-                        int type, PayRecord& record) {
+// Reads one point record for the scan, which needs only its fibre point and
+// its eye's X: 0, 1 at the end of the file, -1 on failure. The rest of the
+// record is read by the point loop, which reports it when it does not read.
+int next_scanned_record(RecordReader& channel, std::string& line, long& counter,
+                        PayRecord& record) {
   const ReadStatus status = read_pay_line(channel, line);
   if (status == ReadStatus::end_of_file) return 1;
   if (status != ReadStatus::ok) return -1;
-  return parse_pay_record(session, counter, channel, line, type, record);
+  Vec3& c = record.fibre;
+  if (parse_free_form(line, c[0], c[1], c[2]) != ReadStatus::ok) {
+    double v[3] = {};
+    if (!read_line1_fixed(line, v, 3)) return -1;
+    c = {v[0], v[1], v[2]};
+  }
+  ++counter;
+  std::string_view line2;
+  if (channel.read_record(line2) != ReadStatus::ok) return -1;
+  return parse_free_form(line2, record.eye[0]) == ReadStatus::ok ? 0 : -1;
 }
 
 double axis_angle(const Vec3& p) {
@@ -191,7 +202,7 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   long counter = 0;
   std::string line;
   PayRecord record;
-  if (next_scanned_record(session, channel, line, counter, type, record) != 0) {
+  if (next_scanned_record(channel, line, counter, record) != 0) {
     show_scan_error(session, channel.record_number());
     return -1;
   }
@@ -207,7 +218,7 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   }
   count = 1;
   for (int k = 2; k <= limit; ++k) {
-    const int status = next_scanned_record(session, channel, line, counter, type, record);
+    const int status = next_scanned_record(channel, line, counter, record);
     if (status == 1) break;
     if (status != 0) {
       show_scan_error(session, channel.record_number());
