@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/record_writer.h"
+#include "base/file_save.h"
 #include "base/session.h"
 #include "payout/payout_emitter.h"
 #include "payout/payout_writer.h"
@@ -55,7 +55,7 @@ void BM_EmitPayout(benchmark::State& state) {
                                .string();
   const Vec3 zero{0, 0, 0};
   for (auto _ : state) {
-    RecordWriter pay;
+    FileSave pay(session);
     session.payout.reapay_count = 0;
     const PayoutHeader header{.no_passes = 1,
                               .clearance = 120,
@@ -74,7 +74,7 @@ void BM_EmitPayout(benchmark::State& state) {
     for (const LocalPoint& p : points)
       emit_path_point(session, eye, kEmitWrite, p.point, p.direction, p.normal, zero, zero);
     session.payout.emitter.payout_channel = nullptr;
-    if (!pay.close() || session.payout.emitter.emitted_point_count != kPoints)
+    if (!pay.commit() || session.payout.emitter.emitted_point_count != kPoints)
       state.SkipWithError("points not written");
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_save.h"
 #include "base/record_reader.h"
-#include "base/record_writer.h"
 #include "base/session.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
@@ -54,7 +54,7 @@ std::string scratch_file(const char* name) {
 }
 
 bool write_payout(Session& session, const std::string& path, const std::vector<Point>& points) {
-  RecordWriter pay;
+  FileSave pay(session);
   if (!pay.open(path)) return false;
   PayoutHeader header{.no_passes = 12,
                       .clearance = 25,
@@ -70,7 +70,7 @@ bool write_payout(Session& session, const std::string& path, const std::vector<P
   for (const Point& p : points) {
     write_pay_record(session, pay, p.eye, p.fibre, p.direction, p.normal, p.running, kType, status);
   }
-  return pay.close() && status == 0;
+  return pay.commit() && status == 0;
 }
 
 // Argument: point records written.

@@ -1,7 +1,6 @@
 // A machine configuration (.SM) read as the program selects one, then every
 // template block of it expanded into the NC outputs a few times over, first
 // with the names looked up afresh, then with the lookup a run freezes.
-#include <cstdio>
 #include <string>
 
 #include "base/session.h"
@@ -33,9 +32,11 @@ WYNDRA_FUZZ_TARGET(machine_config) {
   run.required_axes.fill(1);
   run.pay_item_index = 1;
   auto& units = run.units;
-  units.nc_program = std::fopen("FUZZ.NC", "wb");
-  if (!units.nc_program || !units.main_program.create() || !units.sub_programs.create() ||
-      !units.start_positions.create()) {
+  // The program's top and bottom blocks are gathered in memory for it.
+  units.nc_program_path = "FUZZ.NC";
+  wyndra::platform::FileSystem& disk = session.host.file_system();
+  if (!units.main_program.create(disk) || !units.sub_programs.create(disk) ||
+      !units.start_positions.create(disk)) {
     units.close_all();
     return;
   }

@@ -10,6 +10,8 @@
 
 namespace wyndra {
 
+class SaveGroup;
+
 // What the whole program shares: its folder and version, the log, the
 // catalogue, the common dialogs' state, the units and the main window. Set at
 // start-up, read everywhere.
@@ -40,6 +42,8 @@ struct ProgramState {
   // The pending OS error (an errno value) that cc_GetLastError sweeps into
   // the log; set by the system's own OS calls when they fail.
   int pending_os_error = 0;
+  // The saves of the command in work that stand or fall together (FileSave).
+  SaveGroup* save_group = nullptr;
 };
 
 }  // namespace wyndra

@@ -29,6 +29,14 @@ void show_error_text(Session& session, std::string_view text) {
                                      get_message_utf8(session, 311));
 }
 
+void file_warning_box(Session& session, int n, std::string_view name) {
+  std::string text = platform::utf8_to_latin1(get_message_utf8(session, n));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  text += ' ';
+  text += name;
+  show_error_text(session, text);
+}
+
 void warning_beep(Session& session) {
   if (session.post.beep_off != 1) session.host.system().beep(1500, 100);
 }

@@ -11,6 +11,9 @@ struct Session;
 void warning_box_by_number(Session& session, int n);
 // Echoes a text the caller built (8-bit) and shows it in the warning box.
 void show_error_text(Session& session, std::string_view text);
+// Message n, a blank and the file's name, echoed and shown in the warning
+// box: how a save that failed names its file.
+void file_warning_box(Session& session, int n, std::string_view name);
 // The warning beep callers sound before a box: 1500 Hz for 100 ms, unless
 // the machine configuration silenced warnings.
 void warning_beep(Session& session);

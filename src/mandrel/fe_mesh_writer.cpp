@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/edit_format.h"
-#include "base/record_writer.h"
+#include "base/file_save.h"
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -38,10 +38,10 @@ bool fits_six(const std::array<int, 5>& values) {
 
 }  // namespace
 
-void write_fe_mandrel(Session& session) {
-  RecordWriter out;
+bool write_fe_mandrel(Session& session) {
+  FileSave out(session);
   std::string name;
-  if (!open_mandrel_output(session, true, 0, out, name)) return;
+  if (!open_mandrel_output(session, true, 0, out, name)) return false;
   MandrelState& m = session.mandrel;
 
   const EditFormat counts = *EditFormat::compile("(I0,1X,I0,1X,F0.1)");
@@ -92,7 +92,9 @@ void write_fe_mandrel(Session& session) {
     const ProfileRow& beam = m.MAN[static_cast<std::size_t>(b - 1)];
     write_line({b, nint(beam.x), nint(beam.r), 0, 0});
   }
-  if (!out.close()) show_error_text(session, "Error writing mandrel file " + name);
+  if (out.commit()) return true;
+  file_warning_box(session, kMsgMandrelWriteError, name);
+  return false;
 }
 
 }  // namespace wyndra

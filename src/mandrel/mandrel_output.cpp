@@ -1,8 +1,8 @@
 #include "mandrel/mandrel_output.h"
 
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/question_dialog.h"
-#include "base/record_writer.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -21,7 +21,7 @@ std::string left_adjusted(const std::string& text) {
 
 }  // namespace
 
-bool open_mandrel_output(Session& session, bool ask, int retry_message, RecordWriter& out,
+bool open_mandrel_output(Session& session, bool ask, int retry_message, FileSave& out,
                          std::string& name) {
   std::string& current = session.mandrel.mandrel_file_name;
   for (;;) {

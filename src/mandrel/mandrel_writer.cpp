@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/edit_format.h"
-#include "base/record_writer.h"
+#include "base/file_save.h"
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -30,12 +30,12 @@ struct Formats {
 };
 
 template <class... T>
-void write_record(RecordWriter& out, const EditFormat& format, const T&... values) {
+void write_record(FileSave& out, const EditFormat& format, const T&... values) {
   format(out.buffer(), values...);
   out.end_record();
 }
 
-void write_rows(RecordWriter& out, const Formats& f,
+void write_rows(FileSave& out, const Formats& f,
                 const std::array<ProfileRow, kProfileCapacity>& table, int count) {
   for (int i = 0; i < count; ++i) {
     const ProfileRow& row = table[static_cast<std::size_t>(i)];
@@ -107,7 +107,7 @@ void default_envelope(Session& session) {
   m.envelope_count = static_cast<int>(points.size());
 }
 
-void write_xr_body(Session& session, RecordWriter& out, const Formats& f) {
+void write_xr_body(Session& session, FileSave& out, const Formats& f) {
   MandrelState& m = session.mandrel;
   m.mesh_mandrel = 0;
   out.write_record("XRDATA   (WYNDRA AXISYMMETRIC)");
@@ -119,7 +119,7 @@ void write_xr_body(Session& session, RecordWriter& out, const Formats& f) {
   write_rows(out, f, m.envelope_profile, std::max(m.envelope_count, 0));
 }
 
-void write_section_body(Session& session, RecordWriter& out, const Formats& f, int steps) {
+void write_section_body(Session& session, FileSave& out, const Formats& f, int steps) {
   MandrelState& m = session.mandrel;
   m.mesh_mandrel = 1;
   out.write_record("SECTION   (WYNDRA SPAR)");
@@ -139,7 +139,7 @@ void write_section_body(Session& session, RecordWriter& out, const Formats& f, i
                         m.spar_core_radius, steps, m.spar_end_extension);
 }
 
-void write_spine_body(Session& session, RecordWriter& out, const Formats& f) {
+void write_spine_body(Session& session, FileSave& out, const Formats& f) {
   MandrelState& m = session.mandrel;
   out.write_record("SPINE_MND");
   if (m.spine_radius <= 0.0 || m.spine_radius > 100000.0) m.spine_radius = 50.0;
@@ -163,9 +163,9 @@ std::string name_after_design(std::string_view design) {
 
 }  // namespace
 
-void write_section_nodes(Session& session, RecordWriter& channel,
-                         std::span<const ProfileRow> outline, int count, double x0, double length,
-                         double core_radius, int steps, double extension) {
+void write_section_nodes(Session& session, FileSave& channel, std::span<const ProfileRow> outline,
+                         int count, double x0, double length, double core_radius, int steps,
+                         double extension) {
   count = std::clamp(count, 0, static_cast<int>(outline.size()));
   if (steps < 1 || count < 1) return;
   std::vector<double> rho(static_cast<std::size_t>(count));
@@ -210,24 +210,24 @@ void write_section_nodes(Session& session, RecordWriter& channel,
   }
 }
 
-void write_mnd(Session& session, int& ask_name, int kind) {
+bool write_mnd(Session& session, int& ask_name, int kind) {
   MandrelState& m = session.mandrel;
-  if (m.NOPNT <= 0 && m.envelope_count <= 0) return;
+  if (m.NOPNT <= 0 && m.envelope_count <= 0) return false;
   const bool xr = kind == 0 || kind == 1;
   const bool spine = kind == 4;
   // What the readers refuse is not written either.
   if (m.NOPNT > kMaxProfileRows) {
     warning_box_by_number(session, 68);  // "Too many mandrel points"
-    return;
+    return false;
   }
   if ((xr || spine) && m.envelope_count > kMaxProfileRows) {
     warning_box_by_number(session, 69);  // "Too many Envelope points"
-    return;
+    return false;
   }
   const int steps = std::max(m.spar_end_steps, 0);
   if (!xr && !spine && (steps == 0 ? 1 : 2 * steps + 3) > kMaxSegments) {
     warning_box_by_number(session, 119);  // "Too many spine segments"
-    return;
+    return false;
   }
   if (kind == 2 || kind == 3) {
     const std::string& design = session.designs.design_file_name;
@@ -236,9 +236,9 @@ void write_mnd(Session& session, int& ask_name, int kind) {
     ask_name = blank ? 1 : 0;
   }
 
-  RecordWriter out;
+  FileSave out(session);
   std::string name;
-  if (!open_mandrel_output(session, ask_name == 1, 530, out, name)) return;
+  if (!open_mandrel_output(session, ask_name == 1, 530, out, name)) return false;
   const Formats f;
   if (xr) {
     clean_profile(session);
@@ -248,11 +248,12 @@ void write_mnd(Session& session, int& ask_name, int kind) {
   } else {
     write_section_body(session, out, f, steps);
   }
-  if (!out.close()) {
-    show_error_text(session, "Error writing mandrel file " + name);
-    return;
+  if (!out.commit()) {
+    file_warning_box(session, kMsgMandrelWriteError, name);
+    return false;
   }
   text_window_write(session, "Created Mandrel File>>> " + name);
+  return true;
 }
 
 }  // namespace wyndra

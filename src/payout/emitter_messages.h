@@ -3,6 +3,7 @@
 namespace wyndra {
 
 // Catalogue messages of the payout point emitter.
+inline constexpr int kMsgPayoutOpenError = 26;   // "Unable to open .PAY file"
 inline constexpr int kMsgPayoutWriteError = 29;  // "Error writing to payout file"
 inline constexpr int kMsgEnvelopeError = 95;     // "Envelope error, check envelope"
 inline constexpr int kMsgClearanceModeUnavailable = 860;

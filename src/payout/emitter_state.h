@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/record_writer.h"
+#include "base/file_save.h"
 #include "mandrel/mandrel_state.h"
 
 namespace wyndra {
@@ -35,8 +35,8 @@ struct EmitterState {
   EmitterSettings settings;
   // Channel 10, the payout file being written, and channel 13, the point
   // listing of mode 1; opened and closed by the design.
-  RecordWriter* payout_channel = nullptr;
-  RecordWriter* listing_channel = nullptr;
+  FileSave* payout_channel = nullptr;
+  FileSave* listing_channel = nullptr;
 
   int emitted_point_count = 0;
   double circuit_fibre_length = 0;

@@ -205,7 +205,7 @@ int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, 
   EmitterState& emitter = session.payout.emitter;
   if (emitter.payout_channel == nullptr)
     fatal_stop(session, "emit_path_point: channel 10 not open");
-  RecordWriter& out = *emitter.payout_channel;
+  FileSave& out = *emitter.payout_channel;
   // A file that failed before this record (on an annotation, say) takes no
   // more records; its failure is shown once.
   if (out.failed()) {

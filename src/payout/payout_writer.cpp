@@ -7,9 +7,9 @@
 
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
+#include "base/file_save.h"
 #include "base/header_variables.h"
 #include "base/log_record.h"
-#include "base/record_writer.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "payout/payout_types.h"
@@ -71,7 +71,7 @@ const PayoutFormats& formats(Session& session) {
 // Appends one record written under a compiled format; a format that refuses
 // its values is a fault of this file, not of the data.
 template <class... T>
-void write_formatted(Session& session, RecordWriter& out, const EditFormat& format,
+void write_formatted(Session& session, FileSave& out, const EditFormat& format,
                      const T&... values) {
   if (!format(out.buffer(), values...)) fatal_stop(session, "payout writer: format refused values");
   out.end_record();
@@ -125,7 +125,7 @@ void add_header_keys(Session& session, const PayoutHeader& header) {
   pay_var_set_real(session, 1, "$MASS=xxx", "(F0.3)", fibre_mass + resin_mass);
 }
 
-void write_fibre_header(Session& session, RecordWriter& fibre, const PayoutHeader& header,
+void write_fibre_header(Session& session, FileSave& fibre, const PayoutHeader& header,
                         std::string_view name) {
   const PayoutFormats& f = formats(session);
   write_formatted(session, fibre, f.fibre_type_record, header.type, name);
@@ -138,7 +138,7 @@ void write_fibre_header(Session& session, RecordWriter& fibre, const PayoutHeade
 
 }  // namespace
 
-bool RHED(Session& session, RecordWriter& pay, const PayoutHeader& header, RecordWriter* fibre) {
+bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave* fibre) {
   const std::optional<std::array<int, 6>> flags = payout_end_return_flags(header.type);
   if (!flags) {
     warning_box_by_number(session, kMsgInvalidType);
@@ -175,7 +175,7 @@ bool RHED(Session& session, RecordWriter& pay, const PayoutHeader& header, Recor
   return true;
 }
 
-void write_pay_record(Session& session, RecordWriter& pay, const Vec3& eye, const Vec3& fibre,
+void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
                       const Vec3& direction, const Vec3& third, double running_length, int type,
                       int& status) {
   const double free_length = std::hypot(eye[0] - fibre[0], eye[1] - fibre[1], eye[2] - fibre[2]);
@@ -194,9 +194,9 @@ void write_pay_record(Session& session, RecordWriter& pay, const Vec3& eye, cons
   }
 }
 
-void write_emitted_pay_record(Session& session, RecordWriter& pay, const Vec3& eye,
-                              const Vec3& fibre, const Vec3& direction, const Vec3& third,
-                              double free_length, double running_length, int& status) {
+void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
+                              const Vec3& direction, const Vec3& third, double free_length,
+                              double running_length, int& status) {
   const PayoutFormats& f = formats(session);
   write_formatted(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2], direction[0],
                   direction[1], direction[2], third[0], third[1], third[2]);
@@ -207,19 +207,19 @@ void write_emitted_pay_record(Session& session, RecordWriter& pay, const Vec3& e
   }
 }
 
-void write_annotation_record(RecordWriter& pay, std::string_view record) {
+void write_annotation_record(FileSave& pay, std::string_view record) {
   pay.write_record(record);
 }
 
-void write_anr10_marker(RecordWriter& pay) {
+void write_anr10_marker(FileSave& pay) {
   pay.write_record("ANR10");
 }
 
-void write_run_length_annotation(Session& session, RecordWriter& pay, long long run_length) {
+void write_run_length_annotation(Session& session, FileSave& pay, long long run_length) {
   write_formatted(session, pay, formats(session).run_length, run_length);
 }
 
-void write_increment_line(Session& session, RecordWriter& pay, int item, double feed,
+void write_increment_line(Session& session, FileSave& pay, int item, double feed,
                           const std::array<double, 6>& increments) {
   const std::array<double, 6>& d = increments;
   write_formatted(session, pay, formats(session).increment_line, item, feed, d[0], d[1], d[2], d[3],

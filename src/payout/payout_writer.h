@@ -8,7 +8,7 @@
 namespace wyndra {
 
 struct Session;
-class RecordWriter;
+class FileSave;
 
 // The arguments of the payout header.
 struct PayoutHeader {
@@ -30,34 +30,34 @@ struct PayoutHeader {
 // that file's opening records, except for the types that have none.
 // An invalid type shows message 232, logs it and writes nothing; a failed
 // write shows message 29. Returns whether the header was written.
-bool RHED(Session& session, RecordWriter& pay, const PayoutHeader& header, RecordWriter* fibre);
+bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave* fibre);
 
 // Writes one point record: the fibre point, the direction and, for the types
 // that carry it, the third vector; then the eye point, the free length (eye
 // to fibre point) and the running length. A failed write shows message 29
 // and sets status to -1; status is left alone otherwise.
-void write_pay_record(Session& session, RecordWriter& pay, const Vec3& eye, const Vec3& fibre,
+void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
                       const Vec3& direction, const Vec3& third, double running_length, int type,
                       int& status);
 
 // The point emitter's layout of the same record: line 1 in fixed columns,
 // "(3E13.5,6F11.7)", always with the third vector; line 2 as above but with
 // the free length that the clearance mode gives. Status as write_pay_record.
-void write_emitted_pay_record(Session& session, RecordWriter& pay, const Vec3& eye,
-                              const Vec3& fibre, const Vec3& direction, const Vec3& third,
-                              double free_length, double running_length, int& status);
+void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
+                              const Vec3& direction, const Vec3& third, double free_length,
+                              double running_length, int& status);
 
 // Annotation records, written from column 1: "ANR", a two-digit code and an
 // optional text.
-void write_annotation_record(RecordWriter& pay, std::string_view record);
-void write_anr10_marker(RecordWriter& pay);
+void write_annotation_record(FileSave& pay, std::string_view record);
+void write_anr10_marker(FileSave& pay);
 // "ANR05" with the number of point records of the following run, I10.10.
-void write_run_length_annotation(Session& session, RecordWriter& pay, long long run_length);
+void write_run_length_annotation(Session& session, FileSave& pay, long long run_length);
 
 // One line of an increments file (type 40): item number, feed rate and the
 // six axis increments (mandrel, carriage, cross-feed, vertical, eye roll, eye
 // yaw).
-void write_increment_line(Session& session, RecordWriter& pay, int item, double feed,
+void write_increment_line(Session& session, FileSave& pay, int item, double feed,
                           const std::array<double, 6>& increments);
 
 }  // namespace wyndra

@@ -3,6 +3,7 @@
 #include "platform/dialog_model.h"
 #include "platform/downloader.h"
 #include "platform/file_chooser.h"
+#include "platform/file_system.h"
 #include "platform/gl_window.h"
 #include "platform/main_window.h"
 #include "platform/processes.h"
@@ -24,6 +25,7 @@ class Host {
   virtual Processes& processes() = 0;
   virtual SystemServices& system() = 0;
   virtual Downloader& downloader() = 0;
+  virtual FileSystem& file_system() = 0;
   // Runs the message loop until quit() is called; returns the exit status.
   virtual int run_message_loop() = 0;
   virtual void quit(int status) = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -48,14 +49,17 @@ std::string_view builtin_template_field_list() {
   return kBuiltinFields;
 }
 
-int pp_token_check(Session& session, std::string_view token, std::FILE* channel) {
+int pp_token_check(Session& session, std::string_view token, FileSave* channel) {
   if (channel) {
     std::string_view rest = kBuiltinFields;
     while (!rest.empty()) {
       const auto comma = rest.find(',');
       const std::string_view field = rest.substr(0, comma);
-      if (!field.empty())
-        std::fprintf(channel, " %.*s\n", static_cast<int>(field.size()), field.data());
+      if (!field.empty()) {
+        channel->buffer() += ' ';
+        channel->buffer() += field;
+        channel->end_record();
+      }
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }

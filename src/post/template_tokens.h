@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdio>
 #include <string_view>
 
 namespace wyndra {
 
 struct Session;
+class FileSave;
 
 // The 147 built-in NC template fields ("@@FEED@@" ... "@@SHJ@@") joined by
 // commas as one text, in their stored order.
@@ -16,7 +16,7 @@ std::string_view builtin_template_field_list();
 // not looked at. Without one, returns 1 when the token ("@@NAME@@") is a
 // known template field: in the built-in list, or a scalar configuration key
 // without its "$". "@@MDF-NAME@@" is refused with a message.
-int pp_token_check(Session& session, std::string_view token, std::FILE* channel = nullptr);
+int pp_token_check(Session& session, std::string_view token, FileSave* channel = nullptr);
 
 // The reader's check of one template field: the same as pp_token_check
 // without a channel.

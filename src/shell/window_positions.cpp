@@ -1,13 +1,13 @@
 #include "shell/window_positions.h"
 
 #include <climits>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
 #include "base/session.h"
@@ -20,6 +20,8 @@ using platform::Rect;
 using platform::WindowId;
 
 constexpr const char* kPositionsFile = "winpos.txt";
+constexpr int kErrorOpeningFile = 257;  // "Error opening file >"
+constexpr int kErrorWritingFile = 867;  // "Error writing file >"
 
 // Screen fraction in single precision, truncated: a 1900-pixel screen puts
 // the main window's left edge at 493, not 494.
@@ -77,17 +79,18 @@ void save_window_positions(Session& session) {
 
   if (main_rect && text_rect) {
     const std::string path = program_file_path(session, kPositionsFile);
-    std::remove(path.c_str());  // a missing file is no error here
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-      bool written = true;
-      for (const Rect* rect : {&*main_rect, &*text_rect}) {
-        const std::optional<std::string> line = rect_line(*rect);
-        written =
-            written && line && std::fwrite(line->data(), 1, line->size(), file) == line->size();
-      }
-      if (std::fclose(file) != 0) written = false;
-      if (written) text_window_write(session, path);
+    FileSave file(session);
+    bool written = file.open(path);
+    const int failure = written ? kErrorWritingFile : kErrorOpeningFile;
+    for (const Rect* rect : {&*main_rect, &*text_rect}) {
+      const std::optional<std::string> line = rect_line(*rect);
+      written = written && line;
+      if (written) file.write(*line);
     }
+    written = written && file.commit();
+    // The earlier file, if any, is kept as it was.
+    if (!written) console_write_msg(session, failure);
+    text_window_write(session, path);
   }
   set_os_error(session, 0);
 }

@@ -11,7 +11,9 @@ struct Session;
 // Any other mode leaves rect as it is.
 void window_rect_from_screen(Session& session, int mode, platform::Rect& rect);
 
-// Writes both windows' rectangles to "winpos.txt" in the program folder.
+// Writes both windows' rectangles to "winpos.txt" in the program folder,
+// and its path to the text window; a failed save says so first and keeps
+// the earlier file.
 void save_window_positions(Session& session);
 // Places both windows as "winpos.txt" in the program folder says.
 void restore_window_positions(Session& session);

@@ -7,7 +7,7 @@
 #include "analysis/analysis_commands.h"
 #include "analysis/material_dialogs.h"
 #include "analysis/material_text.h"
-#include "base/record_writer.h"
+#include "base/file_save.h"
 #include "material_bench.h"
 #include "payout/payout_writer.h"
 
@@ -229,7 +229,7 @@ TEST_F(SelectMaterialsTest, PayoutHeaderCarriesTheMaterialSet) {
     d.user_click(platform::id_ok);
   });
   ASSERT_EQ(run(), 0);
-  RecordWriter pay;
+  FileSave pay(session);
   ASSERT_TRUE(pay.open("M.PAY"));
   const PayoutHeader header{.no_passes = 2,
                             .clearance = 10,
@@ -239,7 +239,7 @@ TEST_F(SelectMaterialsTest, PayoutHeaderCarriesTheMaterialSet) {
                             .type = 15,
                             .circuit_fibre_length = 1000};
   ASSERT_TRUE(RHED(session, pay, header, nullptr));
-  ASSERT_TRUE(pay.close());
+  ASSERT_TRUE(pay.commit());
   const std::string text = testing::ScratchFolder::read(folder / "work" / "M.PAY");
   // 2 passes of 1 m of 2400 tex: 4.8 g of fibre, as much resin at 50 %.
   for (const char* line :

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/folder_snapshot.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 
@@ -63,6 +64,18 @@ TEST_F(ParBatchTest, ControlFileIsWrittenWhenEveryDesignFails) {
   EXPECT_EQ(ScratchFolder::read(folder / "bad.ctl"), "   0\n");
   EXPECT_TRUE(wrote("failed to open file >>>missing.par"));
   EXPECT_EQ(host.dialog_host.boxes.back().text, "Error Reading .PAR file");
+}
+
+TEST_F(ParBatchTest, AControlFileThatFailsKeepsTheEarlierOne) {
+  ScratchFolder::write(folder / "bad.par", "pbatch\nmissing.par\n");
+  ScratchFolder::write(folder / "bad.ctl", "   1\n1\nold.pay\n");
+  const auto before = testing::folder_snapshot(folder.path());
+  host.disk.fill_after(folder.str(), 2);
+  host.files.queue(path_of("bad.par"));
+  run_par_batch(session);
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error writing CTL file bad.ctl");
+  EXPECT_FALSE(wrote("File Created"));
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/folder_snapshot.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/framework/par_material.h"
 #include "designs/axisymmetric/hoop_winding.h"
@@ -175,14 +176,45 @@ TEST_F(ParFilesTest, CancelledSaveWritesNothing) {
   EXPECT_TRUE(wrote("No file name specified"));
 }
 
+TEST_F(ParFilesTest, AFailedSaveKeepsTheEarlierFileAndEndsTheSheet) {
+  ScratchFolder::write(folder / "pipe.PAR", "PIPE1  \n 50\n");
+  const auto before = testing::folder_snapshot(folder.path());
+  struct Case {
+    const char* what;
+    void (*fault)(platform::fake::FakeFileSystem&, const std::string& folder);
+    std::string message;
+  } cases[] = {
+      {"disk full", [](auto& disk, const auto& f) { disk.fill_after(f, 4); },
+       "Error Writing .PAR file pipe.PAR"},
+      {"read-only folder", [](auto& disk, const auto& f) { disk.make_read_only(f); },
+       "Error opening .PAR file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.disk = platform::fake::FakeFileSystem();
+    c.fault(host.disk, folder.str());
+    host.dialog_host.boxes.clear();
+    fill_sheet({{1, "60"}}, kSheetCalculate);
+    host.files.queue(path_of("pipe.PAR"));
+    std::string name;
+    int length = 0;
+    int status = 0;
+    PIPWININI(session, name, length, 0, status, kPipeMode, kParNameCapacity);
+    EXPECT_EQ(status, -1);  // and no design calculated
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.back().text, c.message);
+    EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+  }
+}
+
 TEST_F(ParFilesTest, MaterialBlockRoundTrip) {
   MaterialData& m = session.analysis.material_data;
   const auto write_and_read = [&](const MaterialData& set) {
     m = set;
-    ParWriter out;
+    ParWriter out(session);
     EXPECT_TRUE(out.open("m.par"));
     write_par_material(session, out);
-    EXPECT_TRUE(out.close());
+    EXPECT_TRUE(out.commit());
     m = MaterialData{};
     m.num_rovings = 77;
     RecordReader channel;

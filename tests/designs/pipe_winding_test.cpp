@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "../support/folder_snapshot.h"
+#include "../support/small_disk.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/taper_interpolation.h"
 
@@ -27,6 +29,7 @@ class PipeWindingTest : public DesignBench {
     ::setenv("TMPDIR", scratch_dir.c_str(), 1);
   }
   void TearDown() override {
+    if (scratch_dir != folder / "tmp") std::filesystem::remove_all(scratch_dir);
     if (had_tmpdir) {
       ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
     } else {
@@ -68,6 +71,20 @@ class PipeWindingTest : public DesignBench {
     for (std::size_t way = 0; way < 2; ++way)
       if (dphi[way] != 0) found.push_back(std::fabs(dx[way] / dphi[way]) * 2 * M_PI);
     return found;
+  }
+
+  static std::vector<std::string> files_in(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+  // Scratch files away from the working folder, so that a fault put on the
+  // working folder meets the saves alone.
+  void scratch_elsewhere() {
+    scratch_dir = folder.str() + "-tmp";
+    std::filesystem::create_directories(scratch_dir);
+    ::setenv("TMPDIR", scratch_dir.c_str(), 1);
   }
 
   std::filesystem::path scratch_dir = folder / "tmp";
@@ -266,6 +283,71 @@ TEST_F(PipeWindingTest, PinPlungeKeysOnlyWhenConfigured) {
   const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
   EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-OPT="), "     1");
   EXPECT_EQ(pay.vars.at("$PW-PIN-PLUNGE-VALU="), "     2.500");
+}
+
+// A disk that fills while a design saves: the mandrel and payout files of
+// the run before stay as they were, the run leaves no file of its own, and
+// nothing is written after the file that failed.
+TEST_F(PipeWindingTest, AFailedSaveKeepsTheFilesOfTheRunBefore) {
+  scratch_elsewhere();
+  PipeWinding w = pipe();
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+  std::filesystem::remove(scratch_dir);  // the scratch is gone
+  std::filesystem::remove(folder / "tmp");
+  const auto before = testing::folder_snapshot(folder.path());
+  const long long mandrel_size = static_cast<long long>(before.at("pipe.MND").size());
+  struct Case {
+    const char* what;
+    long long room;
+    std::string message;
+  } cases[] = {
+      {"mandrel file", mandrel_size / 2, "Error writing mandrel file pipe.MND"},
+      {"payout file", mandrel_size + 5000, "Error writing to payout file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(scratch_dir);
+    host.disk = platform::fake::FakeFileSystem();
+    host.disk.fill_after(folder.str(), c.room);
+    host.dialog_host.boxes.clear();
+    PipeWinding again = pipe();
+    again.length = 900;
+    EXPECT_EQ(pipe_winding_generate(session, again), -1);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text, c.message);
+    EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+    EXPECT_EQ(files_in(scratch_dir), std::vector<std::string>{});
+    std::filesystem::remove(scratch_dir);
+  }
+}
+
+// The same on a real disk that fills: a tmpfs holding the working folder.
+TEST_F(PipeWindingTest, AFullTmpfsKeepsTheFilesOfTheRunBefore) {
+  scratch_elsewhere();
+  const std::filesystem::path work = folder / "disk";
+  testing::SmallDisk disk(work, 1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs: " << disk.reason();
+  std::filesystem::current_path(work);
+  PipeWinding w = pipe();
+  ASSERT_EQ(pipe_winding_generate(session, w), 0);
+  const auto before = testing::folder_snapshot(work);
+  // A file fills the disk but for two pages: room for a mandrel file, not a payout.
+  {
+    std::ofstream filler(work / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  std::filesystem::resize_file(work / "filler", std::filesystem::file_size(work / "filler") - 8192);
+  host.dialog_host.boxes.clear();
+  PipeWinding again = pipe();
+  again.length = 900;
+  EXPECT_EQ(pipe_winding_generate(session, again), -1);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error writing to payout file");
+  std::filesystem::remove(work / "filler");
+  EXPECT_EQ(testing::folder_snapshot(work), before);
+  std::filesystem::current_path(folder.path());
 }
 
 TEST(TaperInterpolation, StraightLineAndWhetherBetween) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "../support/folder_snapshot.h"
 #include "mandrel/fe_mesh_writer.h"
 #include "mandrel_test_support.h"
 
@@ -205,6 +207,37 @@ TEST_F(MandrelWriterTest, MeshFileCountsSkipEmptyElementsAndAddBeams) {
   EXPECT_EQ(m.element_count, 2);
   EXPECT_EQ(m.beam_count, 3);
   EXPECT_EQ(m.element_nodes[1], (std::array<int, 4>{1, 3, 4, 0}));
+}
+
+TEST_F(MandrelWriterTest, AFailedSaveKeepsTheEarlierFileAndSaysSo) {
+  set_profile({{0, 5}, {10, 5}});
+  write_xr("a.mnd");
+  const auto before = testing::folder_snapshot(folder.path());
+  struct Case {
+    const char* what;
+    std::function<bool()> write;
+  } cases[] = {
+      {"X,R mandrel",
+       [&] {
+         int ask_name = 0;
+         return write_mnd(session, ask_name, 1);
+       }},
+      {"finite element mesh",
+       [&] {
+         host.files.queue((folder / "a.mnd").string());
+         return write_fe_mandrel(session);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.disk = platform::fake::FakeFileSystem();
+    host.disk.fill_after(folder.str(), 10);
+    host.dialog_host.boxes.clear();
+    session.mandrel.mandrel_file_name = "a.mnd";
+    EXPECT_FALSE(c.write());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Error writing mandrel file a.mnd"});
+    EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/record_writer.h"
+#include "base/file_save.h"
 #include "base/session.h"
 #include "payout/payout_emitter.h"
 #include "platform/fake/fake_host.h"
@@ -30,13 +30,13 @@ class EmitterFixture : public ::testing::Test {
     start_payout_emission(session_.payout.emitter);
   }
   void TearDown() override {
-    writer_.close();
+    writer_.commit();
     std::filesystem::remove_all(folder_);
   }
 
   // The lines written so far (closes the file).
   std::vector<std::string> lines() {
-    writer_.close();
+    writer_.commit();
     std::ifstream in(path_);
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -47,7 +47,7 @@ class EmitterFixture : public ::testing::Test {
 
   platform::fake::FakeHost host_;
   Session session_{host_};
-  RecordWriter writer_;
+  FileSave writer_{session_};
   std::filesystem::path folder_;
   std::string path_;
 };

@@ -285,7 +285,7 @@ TEST_F(EmitterTest, EveryEyeLiesOnItsClearanceSurfaceAheadOfTheFibre) {
 }
 
 TEST_F(EmitterTest, AFailedPayoutFileIsReportedOnce) {
-  if (!writer_.open("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  host_.disk.fill_after(folder_.string(), 4096);
   settings().clearance_distance = 50;
   const auto emit = [&](int i) {
     Vec3 eye{};

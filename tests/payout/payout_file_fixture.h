@@ -9,7 +9,7 @@
 
 #include "../support/scratch_folder.h"
 #include "base/catalogue.h"
-#include "base/record_writer.h"
+#include "base/file_save.h"
 #include "base/session.h"
 #include "payout/payout_writer.h"
 #include "platform/fake/fake_host.h"

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
+#include "base/file_save.h"
 #include "base/header_variables.h"
 #include "base/record_reader.h"
-#include "base/record_writer.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_writer.h"
 #include "payout_file_fixture.h"
@@ -134,7 +134,7 @@ TEST_F(PayoutReaderTest, AFirstLinePastColumn132ReadsBackWhole) {
   const Vec3 direction{0.05, -0.0375, 0.998};
   const Vec3 normal{-0.04, 0.02, -0.999};
   const Vec3 eye{-0.0125, 0.0, -175.0};
-  RecordWriter pay;
+  FileSave pay(session);
   ASSERT_TRUE(pay.open("LONG.PAY"));
   PayoutHeader header{.no_passes = 1,
                       .clearance = 25,
@@ -145,7 +145,7 @@ TEST_F(PayoutReaderTest, AFirstLinePastColumn132ReadsBackWhole) {
   ASSERT_TRUE(RHED(session, pay, header, nullptr));
   int status = 0;
   write_pay_record(session, pay, eye, fibre, direction, normal, 0, 46, status);
-  ASSERT_TRUE(pay.close());
+  ASSERT_TRUE(pay.commit());
   std::vector<std::string> lines;
   std::istringstream text(read_file("LONG.PAY"));
   for (std::string line; std::getline(text, line);) lines.push_back(line);

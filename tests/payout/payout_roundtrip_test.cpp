@@ -122,7 +122,7 @@ TEST_F(PayoutRoundTripTest, EachGoldenPayoutWritesAgainIdentically) {
                         .mandrel_name = s->mandrel.mandrel_file_name,
                         .type = type,
                         .circuit_fibre_length = total_length / std::max(1, s->path.no_passes)};
-    RecordWriter out;
+    FileSave out(*s);
     ASSERT_TRUE(out.open("AGAIN.PAY"));
     ASSERT_TRUE(RHED(*s, out, header, nullptr));
 
@@ -146,7 +146,7 @@ TEST_F(PayoutRoundTripTest, EachGoldenPayoutWritesAgainIdentically) {
                          status);
       }
     }
-    ASSERT_TRUE(out.close());
+    ASSERT_TRUE(out.commit());
     EXPECT_EQ(read_file("AGAIN.PAY"), testing::ScratchFolder::read(testing::payout_data(g.file)));
   }
 }

@@ -22,7 +22,7 @@ class PayoutWriterTest : public testing::PayoutFileFixture {
   void write_golden(const GoldenPayout& g, const std::string& name) {
     session.mandrel.NOELEM = g.elements_per_rev;
     if (g.prepare) g.prepare(session);
-    RecordWriter pay;
+    FileSave pay(session);
     ASSERT_TRUE(pay.open(name));
     ASSERT_TRUE(RHED(session, pay, g.header, nullptr));
     for (const auto& item : g.body) {
@@ -38,7 +38,7 @@ class PayoutWriterTest : public testing::PayoutFileFixture {
         write_increment_line(session, pay, inc.item, inc.feed, inc.increments);
       }
     }
-    ASSERT_TRUE(pay.close());
+    ASSERT_TRUE(pay.commit());
   }
 };
 
@@ -58,11 +58,11 @@ TEST_F(PayoutWriterTest, RefusesTypesThatMayNotHeadAPayout) {
   ASSERT_TRUE(session.program.log.open((folder / "wyndra.log").string()));
   for (int type : {12, 39, 44, 45, 48}) {
     host.dialog_host.boxes.clear();
-    RecordWriter pay;
+    FileSave pay(session);
     ASSERT_TRUE(pay.open("BAD.PAY"));
     PayoutHeader header{.point_count = 1, .mandrel_name = "M.MND", .type = type};
     EXPECT_FALSE(RHED(session, pay, header, nullptr));
-    ASSERT_TRUE(pay.close());
+    ASSERT_TRUE(pay.commit());
     EXPECT_EQ(read_file("BAD.PAY"), "") << type;
     EXPECT_TRUE(message_shown(232)) << type;
   }
@@ -72,7 +72,7 @@ TEST_F(PayoutWriterTest, RefusesTypesThatMayNotHeadAPayout) {
 
 TEST_F(PayoutWriterTest, MassKeysNeedPassesAndFibreData) {
   testing::set_test_material(session);
-  RecordWriter pay;
+  FileSave pay(session);
   ASSERT_TRUE(pay.open("P.PAY"));
   PayoutHeader header{.no_passes = 0,
                       .clearance = 1,
@@ -82,7 +82,7 @@ TEST_F(PayoutWriterTest, MassKeysNeedPassesAndFibreData) {
                       .type = 15,
                       .circuit_fibre_length = 80};
   ASSERT_TRUE(RHED(session, pay, header, nullptr));
-  ASSERT_TRUE(pay.close());
+  ASSERT_TRUE(pay.commit());
   const std::string text = read_file("P.PAY");
   // No passes: the length counts one circuit, and there is no mass at all.
   EXPECT_NE(text.find("\n$TOT-FIB-LEN=80.000\n"), std::string::npos);
@@ -103,14 +103,14 @@ TEST_F(PayoutWriterTest, WritesTheFibrePathHeaderBesideThePayout) {
   };
   for (const Case& c : cases) {
     session.mandrel.NOELEM = 10;  // raised to 24 before it is written
-    RecordWriter pay;
-    RecordWriter fibre;
+    FileSave pay(session);
+    FileSave fibre(session);
     ASSERT_TRUE(pay.open("J.PAY"));
     ASSERT_TRUE(fibre.open("J.FIB"));
     PayoutHeader header{
         .point_count = 5, .mandrel_name = "JOIN.MND", .mesh_mandrel = c.mesh, .type = c.type};
     ASSERT_TRUE(RHED(session, pay, header, &fibre));
-    ASSERT_TRUE(fibre.close());
+    ASSERT_TRUE(fibre.commit());
     EXPECT_EQ(read_file("J.FIB"), c.expected) << c.type << " mesh " << c.mesh;
   }
 }
@@ -118,12 +118,12 @@ TEST_F(PayoutWriterTest, WritesTheFibrePathHeaderBesideThePayout) {
 TEST_F(PayoutWriterTest, HeaderKeysReplaceTheGeneratorsOwnInPlace) {
   pay_var_set_real(session, 1, "$MASS=xxx", "(F0.3)", 5.0);
   pay_var_set_int(session, 1, "$BAND-PAT-NO=xxx", "(i0)", 3);
-  RecordWriter pay;
+  FileSave pay(session);
   ASSERT_TRUE(pay.open("P.PAY"));
   PayoutHeader header{
       .clearance = 1, .band_width = 1, .point_count = 0, .mandrel_name = "M.MND", .type = 13};
   ASSERT_TRUE(RHED(session, pay, header, nullptr));
-  ASSERT_TRUE(pay.close());
+  ASSERT_TRUE(pay.commit());
   EXPECT_EQ(read_file("P.PAY"),
             "    13 0 0 0 0 0 0\n"
             " M.MND\n"
@@ -138,8 +138,10 @@ TEST_F(PayoutWriterTest, HeaderKeysReplaceTheGeneratorsOwnInPlace) {
 }
 
 TEST_F(PayoutWriterTest, AFailedWriteShowsMessage29AndFailsTheRecord) {
-  RecordWriter pay;
-  if (!pay.open("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  testing::ScratchFolder::write(folder / "P.PAY", "the earlier file\n");
+  host.disk.fill_after(folder.str(), 100000);
+  FileSave pay(session);
+  ASSERT_TRUE(pay.open("P.PAY"));
   int status = 0;
   const Vec3 eye{0, 0, 80};
   const Vec3 fibre{0, 0, 50};
@@ -150,7 +152,9 @@ TEST_F(PayoutWriterTest, AFailedWriteShowsMessage29AndFailsTheRecord) {
   }
   EXPECT_EQ(status, -1);
   EXPECT_TRUE(message_shown(29));
-  EXPECT_FALSE(pay.close());
+  EXPECT_FALSE(pay.commit());
+  EXPECT_EQ(read_file("P.PAY"), "the earlier file\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 }  // namespace

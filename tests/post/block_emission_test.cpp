@@ -12,9 +12,9 @@ class BlockEmission : public testing::PostFixture {
   void configure(const std::string& blocks) {
     ASSERT_EQ(read_config("Emission test\n$FORMAT-LINE-NO=(I3)\n" + blocks), 0);
     NcUnits& units = session.post.run.units;
-    ASSERT_TRUE(units.sub_programs.create());
-    ASSERT_TRUE(units.main_program.create());
-    ASSERT_TRUE(units.start_positions.create());
+    ASSERT_TRUE(units.sub_programs.create(host.disk));
+    ASSERT_TRUE(units.main_program.create(host.disk));
+    ASSERT_TRUE(units.start_positions.create(host.disk));
   }
   static std::vector<std::string> lines(ScratchTextFile& file) {
     std::vector<std::string> out;

@@ -61,6 +61,7 @@ class PostFixture : public ::testing::Test {
   }
 
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  const std::filesystem::path& folder() const { return folder_; }
 
   void write(const std::string& name, const std::string& text) const {
     std::ofstream out(folder_ / name, std::ios::binary);

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 
+#include "../support/folder_snapshot.h"
 #include "post_run_fixture.h"
 
 namespace wyndra {
@@ -174,6 +177,96 @@ TEST_F(ProgramAssembly, AProgramThatKeepsItsNameIsOfferedToTheEditor) {
   ASSERT_TRUE(exists("WIND.PRG"));
   ASSERT_EQ(host.process_host.started.size(), 1u);
   EXPECT_EQ(host.process_host.started[0], (std::vector<std::string>{"myedit", "-w", "WIND.PRG"}));
+}
+
+// The scratch sections in a folder of the test's own, outside the working
+// folder, so that a fault can be put on either.
+class FailedRuns : public ProgramAssembly {
+ protected:
+  FailedRuns() {
+    const char* old = std::getenv("TMPDIR");
+    if (old) saved_tmpdir_ = old;
+    std::filesystem::create_directories(scratch_);
+    ::setenv("TMPDIR", scratch_.c_str(), 1);
+  }
+  ~FailedRuns() override {
+    if (saved_tmpdir_)
+      ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    std::filesystem::remove_all(scratch_);
+  }
+  // A fresh start for the next run: no fault, no answers left.
+  void reset() {
+    host.disk = platform::fake::FakeFileSystem();
+    host.dialog_host = platform::fake::FakeDialogs();
+    host.files = platform::fake::FakeFileChooser();
+    host.text = platform::fake::FakeTextWindow();
+  }
+  std::string last_box() const {
+    return host.dialog_host.boxes.empty() ? "" : host.dialog_host.boxes.back().text;
+  }
+
+  std::string scratch_ = folder().string() + "-tmp";
+  std::optional<std::string> saved_tmpdir_;
+};
+
+TEST_F(FailedRuns, AFailedRunKeepsTheEarlierProgramAndLeavesNoScratch) {
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  write("HELIX.PAY", Helix{}.text());
+  write("HELIX.PRG", "%\n(the program the machine runs today)\nM30\n%\n");
+  const auto before = testing::folder_snapshot(folder());
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    std::string message;
+  } cases[] = {
+      {"working folder fills", [&] { host.disk.fill_after(folder().string(), 300); },
+       "Error writing NC file HELIX.PRG"},
+      {"temporary folder full", [&] { host.disk.fill_after(scratch_, 100); },
+       "Error writing NC file HELIX.PRG"},
+      {"scratch section unreadable", [&] { host.disk.make_unreadable(scratch_); },
+       "Error writing NC file HELIX.PRG"},
+      {"read-only working folder", [&] { host.disk.make_read_only(folder().string()); },
+       "Error opening NC file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    c.fault();
+    host.files.queue(path("HELIX.PAY"));
+    host.files.queue(path("HELIX.PRG"));
+    // "Program file exists.": replace it.
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kYesButton); });
+    answer_value(0.0);
+    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+    run(5);
+    EXPECT_EQ(last_box(), c.message);
+    EXPECT_GT(host.disk.faults, 0);
+    EXPECT_TRUE(session.post.run.output_file_list.empty());
+    EXPECT_EQ(testing::folder_snapshot(folder()), before);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_));
+  }
+}
+
+// Mode 3 saves a sub program per payout file, then the main program: when
+// the main program fails, the sub programs saved before it are undone too.
+TEST_F(FailedRuns, SubProgramsGoBackWhenTheMainProgramFails) {
+  ASSERT_EQ(read_config(layout_machine(3)), 0);
+  write_control_run();
+  write("0008.SPF", "earlier 8\n");
+  write("0009.SPF", "earlier 9\n");
+  write("WIND.MPF", "earlier main\n");
+  const auto before = testing::folder_snapshot(folder());
+  const std::string golden = std::string(WYNDRA_TEST_DATA_DIR) + "/post/assembly/mode3/";
+  const auto sub_programs = std::filesystem::file_size(golden + "0008.SPF") +
+                            std::filesystem::file_size(golden + "0009.SPF");
+  host.disk.fill_after(folder().string(), static_cast<long long>(sub_programs) + 20);
+  answer_run("WIND.CTL", "WIND.PRG", 0.0);
+  run(5);
+  EXPECT_EQ(last_box(), "Error writing NC file WIND.MPF");
+  EXPECT_EQ(testing::folder_snapshot(folder()), before);
 }
 
 }  // namespace

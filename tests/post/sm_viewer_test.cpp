@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/folder_snapshot.h"
 #include "post/post_commands.h"
 #include "post/viewer/block_lines.h"
 #include "post_fixture.h"
@@ -174,6 +175,21 @@ TEST_F(SmViewer, ABlockWithoutLinesIsSavedAsItsSeparatorAloneAndStaysEmpty) {
             0);
   EXPECT_EQ(session.post.machine_file_path, path("blocks.sm"));
   for (int b = 1; b < 11; ++b) EXPECT_TRUE(session.post.sm_registry.blocks[b].lines.empty());
+}
+
+TEST_F(SmViewer, AFailedSaveKeepsTheEarlierFileAndIsNotReadBack) {
+  ASSERT_EQ(read_config("$CONFIG=KEEP\n"), 0);
+  write("saved.sm", "; the earlier configuration\n$CONFIG=EARLIER\n");
+  const auto before = testing::folder_snapshot(folder());
+  host.disk.fill_after(folder().string(), 40);
+  host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });
+  host.files.queue(path("saved.sm"));
+  EXPECT_EQ(sm_data_dialog_proc(session, 117), 1);
+  EXPECT_EQ(host.dialog_host.pending(), 0u);  // no offer to read it back
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error Writing Config File saved.sm");
+  EXPECT_EQ(testing::folder_snapshot(folder()), before);
 }
 
 TEST_F(SmViewer, NoFileIsWrittenWhenSavingIsDeclinedOrTheNameIsTooShort) {

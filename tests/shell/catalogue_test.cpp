@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/folder_snapshot.h"
 #include "../support/scratch_folder.h"
 #include "base/session.h"
 #include "platform/fake/fake_host.h"
@@ -268,6 +269,19 @@ TEST_F(CatalogueTest, ExportThatCannotCreateItsFileSaysSo) {
   EXPECT_EQ(lines[1], "Error opening file >");
   EXPECT_EQ(lines[2], "LANG1.TXT");
   EXPECT_EQ(lines.back(), "dump logicals end");
+}
+
+TEST_F(CatalogueTest, AnExportThatFailsKeepsTheEarlierFilesAndSaysSo) {
+  ScratchFolder::write(folder / "LANG1.TXT", "00001,earlier\r\n");
+  ScratchFolder::write(folder / "LOGI.TXT", " @@EARLIER@@\n");
+  const auto before = testing::folder_snapshot(folder.path());
+  host.disk.fill_after(folder.str(), 100);
+  dumpmenu(session);
+  EXPECT_EQ(host.text.lines(),
+            (std::vector<std::string>{"dumpmenu start", "Error writing file >", "LANG1.TXT",
+                                      "dumpmenu end", "dump logicals start", "Error writing file >",
+                                      "LOGI.TXT", "dump logicals end"}));
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 
 }  // namespace

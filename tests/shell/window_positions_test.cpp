@@ -69,6 +69,17 @@ TEST_F(WindowPositionsTest, SavedPositionsComeBackUnchanged) {
   EXPECT_EQ(host.text.lines(), (std::vector<std::string>{positions_path(), positions_path()}));
 }
 
+TEST_F(WindowPositionsTest, AFailedSaveKeepsTheEarlierFileAndSaysSo) {
+  host.sys.rects = {{WindowId::main, {499, 0, 1900, 1069}}, {WindowId::text, {0, 0, 480, 1069}}};
+  ScratchFolder::write(positions_path(), " 1 2 3 4\n 5 6 7 8\n");
+  host.disk.fill_after(folder.str(), 5);
+  save_window_positions(session);
+  EXPECT_EQ(ScratchFolder::read(positions_path()), " 1 2 3 4\n 5 6 7 8\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  EXPECT_EQ(host.text.lines(),
+            (std::vector<std::string>{"Error writing file >", positions_path()}));
+}
+
 TEST_F(WindowPositionsTest, SaveNeedsBothWindows) {
   host.sys.rects = {{WindowId::main, {1, 2, 3, 4}}};
   save_window_positions(session);

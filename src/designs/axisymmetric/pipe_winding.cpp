@@ -8,9 +8,9 @@
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
+#include "base/file_save.h"
 #include "base/header_variables.h"
 #include "base/record_reader.h"
-#include "base/record_writer.h"
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -73,7 +73,7 @@ void write_number(Session& session, std::string_view format, double value) {
 // forgets it on every way out.
 class EmitterChannel {
  public:
-  EmitterChannel(Session& session, RecordWriter& channel) : emitter_(session.payout.emitter) {
+  EmitterChannel(Session& session, FileSave& channel) : emitter_(session.payout.emitter) {
     emitter_.payout_channel = &channel;
     start_payout_emission(emitter_);
   }
@@ -192,8 +192,7 @@ bool write_mandrel(Session& session, const PipeWinding& w) {
     return false;
   m.symmetry_flag = 0;
   int ask = 0;
-  write_mnd(session, ask, 1);
-  return true;
+  return write_mnd(session, ask, 1);
 }
 
 // The band pattern for the rotation per circuit (degrees). False when the
@@ -264,9 +263,9 @@ void record_header_keys(Session& session, const PipeWinding& w) {
 bool write_payout_file(Session& session, const PipeWinding& w, const std::string& scratch,
                        double rotation_per_circuit) {
   const std::string& name = session.payout.file.payout_file_name;
-  RecordWriter pay;
+  FileSave pay(session);
   if (!pay.open(name)) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    warning_box_by_number(session, kMsgPayoutOpenError);
     return false;
   }
   const EmitterState& emitter = session.payout.emitter;
@@ -293,7 +292,7 @@ bool write_payout_file(Session& session, const PipeWinding& w, const std::string
     while (!record.empty() && record.back() == ' ') record.remove_suffix(1);
     pay.write_record(record);
   }
-  if (read == ReadStatus::error || !pay.close()) {
+  if (read == ReadStatus::error || !pay.commit()) {
     warning_box_by_number(session, kMsgPayoutWriteError);
     return false;
   }
@@ -308,6 +307,8 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
       type != kPayoutJoiningPath && !is_cone(type))
     fatal_stop(session, "pipe_winding_generate: payout type " + std::to_string(type));
 
+  // The mandrel and payout files stand together or not at all.
+  SaveGroup files(session);
   session.payout.reapay_count = 0;
   EmitterSettings& settings = session.payout.emitter.settings;
   settings.clearance_distance = w.clearance_radius;
@@ -407,8 +408,8 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
 
   // The writing pass, to a scratch file: the header needs the point count.
   ScratchFile scratch;
-  RecordWriter points;
-  if (scratch.path().empty() || !points.open(scratch.path())) {
+  FileSave points(session);
+  if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
     warning_box_by_number(session, kMsgPayoutWriteError);
     return -1;
   }
@@ -430,7 +431,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
       return type == kPayoutJoiningPath || wind_pass(session, w, back, mode, x, phi) >= 0;
     };
     const bool done = laid();
-    if (!points.close() || !done) {
+    if (!done || !points.commit()) {
       if (done) warning_box_by_number(session, kMsgPayoutWriteError);
       return -1;
     }
@@ -438,6 +439,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
 
   record_header_keys(session, w);
   if (!write_payout_file(session, w, scratch.path(), rotation_per_circuit)) return -1;
+  files.keep();
   w.dwell1 = d1 * kDegreesPerRadian;
   w.dwell2 = d2 * kDegreesPerRadian;
   session.designs.formwiz.result_written = true;

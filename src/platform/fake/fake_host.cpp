@@ -1,6 +1,8 @@
 #include "platform/fake/fake_host.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/text_encoding.h"
 
@@ -130,6 +132,113 @@ bool FakeDownloader::download(const std::string& url, const std::string& path) {
   if (!f) return false;
   const bool ok = std::fwrite(it->second.data(), 1, it->second.size(), f) == it->second.size();
   return std::fclose(f) == 0 && ok;
+}
+
+// ---- file system ----
+
+namespace {
+
+// True when path is folder or lies below it.
+bool lies_in(const std::string& path, const std::string& folder) {
+  return path.starts_with(folder) &&
+         (path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+std::string FakeFileSystem::normal(const std::string& path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path.empty() ? "." : path, ec);
+  std::string text = (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+bool FakeFileSystem::read_only(const std::string& path) const {
+  const std::string p = normal(path);
+  for (const std::string& folder : read_only_)
+    if (lies_in(p, folder)) return true;
+  return false;
+}
+
+int FakeFileSystem::refuse(int error) {
+  ++faults;
+  errno = error;
+  return -1;
+}
+
+int FakeFileSystem::create_unique(std::string& path_template) {
+  if (read_only(path_template)) return refuse(EROFS);
+  const int fd = FileSystem::create_unique(path_template);
+  if (fd >= 0) open_files_[fd] = normal(path_template);
+  return fd;
+}
+
+int FakeFileSystem::open_for_writing(const std::string& path) {
+  if (read_only(path)) return refuse(EROFS);
+  const int fd = FileSystem::open_for_writing(path);
+  if (fd >= 0) open_files_[fd] = normal(path);
+  return fd;
+}
+
+ssize_t FakeFileSystem::write(int fd, const void* data, std::size_t size) {
+  const auto file = open_files_.find(fd);
+  if (file != open_files_.end()) {
+    for (auto& [folder, left] : space_) {
+      if (!lies_in(file->second, folder)) continue;
+      if (left <= 0) return refuse(ENOSPC);
+      // What fits is written, as a disk that fills up mid-write does.
+      const ssize_t n = FileSystem::write(fd, data, std::min<std::size_t>(size, left));
+      if (n > 0) left -= n;
+      return n;
+    }
+  }
+  return FileSystem::write(fd, data, size);
+}
+
+ssize_t FakeFileSystem::read(int fd, void* data, std::size_t size) {
+  const auto file = open_files_.find(fd);
+  if (file != open_files_.end())
+    for (const std::string& folder : unreadable_)
+      if (lies_in(file->second, folder)) return refuse(EIO);
+  return FileSystem::read(fd, data, size);
+}
+
+int FakeFileSystem::close(int fd) {
+  open_files_.erase(fd);
+  return FileSystem::close(fd);
+}
+
+int FakeFileSystem::rename(const std::string& from, const std::string& to) {
+  if (read_only(from) || read_only(to)) return refuse(EROFS);
+  return FileSystem::rename(from, to);
+}
+
+int FakeFileSystem::link(const std::string& from, const std::string& to) {
+  if (read_only(to)) return refuse(EROFS);
+  return FileSystem::link(from, to);
+}
+
+int FakeFileSystem::remove(const std::string& path) {
+  if (read_only(path)) return refuse(EROFS);
+  return FileSystem::remove(path);
+}
+
+bool FakeFileSystem::can_write(const std::string& path) {
+  if (read_only(path)) {
+    refuse(EROFS);
+    return false;
+  }
+  return FileSystem::can_write(path);
+}
+
+bool FakeFileSystem::make_folders(const std::string& path) {
+  std::error_code ec;
+  if (read_only(path) && !std::filesystem::is_directory(path, ec)) {
+    refuse(EROFS);
+    return false;
+  }
+  return FileSystem::make_folders(path);
 }
 
 // ---- message loop ----

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/host.h"
 
 namespace wyndra::platform::fake {
@@ -157,6 +158,41 @@ class FakeDownloader : public Downloader {
   std::vector<std::string> requests;
 };
 
+// The real file system, with the faults a test asks for. A folder given
+// here stands for every file in it and below it (absolute paths).
+class FakeFileSystem : public FileSystem {
+ public:
+  // The disk under folder takes `bytes` more: a write past them writes what
+  // fits and then fails with ENOSPC, as a full disk does.
+  void fill_after(const std::string& folder, long long bytes) { space_[normal(folder)] = bytes; }
+  // Nothing can be made, replaced or removed in folder (EROFS).
+  void make_read_only(const std::string& folder) { read_only_.push_back(normal(folder)); }
+  // Reads of the files in folder fail (EIO).
+  void make_unreadable(const std::string& folder) { unreadable_.push_back(normal(folder)); }
+  // How many calls failed for one of the faults above.
+  int faults = 0;
+
+  int create_unique(std::string& path_template) override;
+  int open_for_writing(const std::string& path) override;
+  ssize_t write(int fd, const void* data, std::size_t size) override;
+  ssize_t read(int fd, void* data, std::size_t size) override;
+  int close(int fd) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int link(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
+  bool can_write(const std::string& path) override;
+  bool make_folders(const std::string& path) override;
+
+ private:
+  static std::string normal(const std::string& path);
+  bool read_only(const std::string& path) const;
+  int refuse(int error);
+  std::map<int, std::string> open_files_;  // descriptor -> absolute path
+  std::map<std::string, long long> space_;
+  std::vector<std::string> read_only_;
+  std::vector<std::string> unreadable_;
+};
+
 class FakeHost : public Host {
  public:
   TextWindow& text_window() override { return text; }
@@ -167,6 +203,7 @@ class FakeHost : public Host {
   Processes& processes() override { return process_host; }
   SystemServices& system() override { return sys; }
   Downloader& downloader() override { return web; }
+  FileSystem& file_system() override { return disk; }
   // Runs the queued commands through the main window, then returns.
   int run_message_loop() override;
   void quit(int status) override;
@@ -185,6 +222,7 @@ class FakeHost : public Host {
   FakeProcesses process_host;
   FakeSystem sys;
   FakeDownloader web;
+  FakeFileSystem disk;
 };
 
 }  // namespace wyndra::platform::fake

@@ -31,6 +31,7 @@ class QtHost : public Host {
   Processes& processes() override { return processes_; }
   SystemServices& system() override { return system_; }
   Downloader& downloader() override { return downloader_; }
+  FileSystem& file_system() override { return file_system_; }
   int run_message_loop() override;
   void quit(int status) override;
   void process_events() override;
@@ -50,6 +51,7 @@ class QtHost : public Host {
   QtProcesses processes_;
   QtSystem system_;
   QtDownloader downloader_;
+  FileSystem file_system_;
   bool quit_requested_ = false;
   bool in_loop_ = false;
   int quit_status_ = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -54,15 +55,19 @@ int write_sub_program_file(Session& session, std::string_view name) {
     show_error_text(session, "Too many output files for one run");
     return -1;
   }
-  int status = 0;
-  os_delete_file(session, name, static_cast<int>(name.size()), status);
-  run.units.sub_programs.rewind();
-  os_copy_file(session, run.units.sub_programs.path(), name, status);
-  run.output_file_list.emplace_back(name);
-  if (status != 0) {
-    show_error_text(session, "Sub-program file not written: " + std::string(name));
+  FileSave out(session);
+  if (!out.open(std::string(name))) {
+    warning_box_by_number(session, kMsgNcOpenError);
     return -1;
   }
+  if (!run.units.sub_programs.copy_to(out)) {
+    if (!out.failed()) return scratch_section_failed(session, "lspf i/o err 005");
+  }
+  if (out.failed() || !out.commit()) {
+    file_warning_box(session, kMsgNcWriteError, name);
+    return -1;
+  }
+  run.output_file_list.emplace_back(name);
   return 0;
 }
 
@@ -92,17 +97,16 @@ int end_payout_file(Session& session, bool more_items) {
     if (write_sub_program_file(session, std::string(trim_right(name))) < 0) return -1;
   }
   if (more_items) {
-    if ((mode == 3 || mode == 4) && item.repeated == 0 && !run.units.sub_programs.create()) {
+    if ((mode == 3 || mode == 4) && item.repeated == 0 &&
+        !run.units.sub_programs.create(session.host.file_system())) {
       show_error_text(session, "NC scratch files cannot be made");
       return -1;
     }
     run.spf_start_line = run.spf_line;
     return 0;
   }
-  if (mode != 3 && mode != 4 && !run.units.sub_programs.rewind()) {
-    show_error_text(session, "lspf i/o err 004");
-    return -1;
-  }
+  if (mode != 3 && mode != 4 && !run.units.sub_programs.rewind())
+    return scratch_section_failed(session, "lspf i/o err 004");
   return 0;
 }
 

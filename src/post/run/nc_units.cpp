@@ -3,10 +3,9 @@
 namespace wyndra {
 
 void NcUnits::close_all() {
-  if (nc_program) {
-    std::fclose(nc_program);
-    nc_program = nullptr;
-  }
+  nc_program_path.clear();
+  program_start.clear();
+  program_end.clear();
   main_program.remove();
   sub_programs.remove();
   start_positions.remove();

@@ -2,10 +2,10 @@
 // control file, into one NC program.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/file_save.h"
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -31,11 +31,7 @@ class RunScope {
   RunScope& operator=(const RunScope&) = delete;
   ~RunScope() {
     PostRunState& run = session_.post.run;
-    const bool open = run.units.nc_program != nullptr;
     run.units.close_all();
-    // A program that a value did not fit is not left behind half written.
-    if (open && nc_output_stopped(session_) && !run.units.nc_program_path.empty())
-      std::remove(run.units.nc_program_path.c_str());
     for (auto& file : run.point_pairs.files) file.remove();
     run.velocity_spill.remove();
     run.velocity_spilled = 0;
@@ -148,6 +144,8 @@ void postprocess_pay(Session& session, int machine_type, int batch, std::string&
   RecordReader control;
   if (run.control_file_run == 1 && open_control_file(session, control) < 0) return;
   session.post.sm.no_subs = run.item_count;
+  // The sub programs and the program of a run stand together or not at all.
+  SaveGroup outputs(session);
   if (start_nc_output(session) < 0) return;
 
   for (int item = 1; item <= run.item_count; ++item) {
@@ -155,6 +153,7 @@ void postprocess_pay(Session& session, int machine_type, int batch, std::string&
     if (process_item(session, item < run.item_count) < 0) return;
   }
   if (assemble_nc_program(session) < 0) return;
+  outputs.keep();
   show_run_results(session);
 }
 

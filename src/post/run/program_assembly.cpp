@@ -1,9 +1,9 @@
 // End of a run: the main program, and the sections joined into the NC
 // program and its separate files.
 
-#include <cstdio>
 #include <string>
 
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -16,18 +16,21 @@ namespace wyndra {
 namespace {
 
 // Copies a section into the NC program line by line, without trailing
-// blanks (a blank line as one blank), and removes it.
-void copy_section(ScratchTextFile& section, std::FILE* nc) {
+// blanks (a blank line as one blank), and removes it. False when the
+// section did not read whole.
+bool copy_section(ScratchTextFile& section, FileSave& nc) {
   std::string line;
-  while (section.read_line(line) == 1) {
+  int status = 0;
+  while ((status = section.read_line(line)) == 1) {
     const auto last = line.find_last_not_of(std::string_view(" \0", 2));
     if (last == std::string::npos)
-      std::fputs(" ", nc);
+      nc.write(" ");
     else
-      std::fwrite(line.data(), 1, last + 1, nc);
-    std::fputc('\n', nc);
+      nc.write(std::string_view(line).substr(0, last + 1));
+    nc.write("\n");
   }
   section.remove();
+  return status == 0;
 }
 
 std::string nc_base(const PostRunState& run) {
@@ -35,30 +38,34 @@ std::string nc_base(const PostRunState& run) {
   return name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
 }
 
-// The NC program under its final name: copied there unless the name is its
-// own (ignoring case), or one the run must not overwrite; then it keeps its
-// name. Either way the name it ends under is listed.
-void rename_program(Session& session, std::string_view extension) {
+// The name the NC program is saved under: the base name with the extension
+// of the run's mode, unless that is the chosen name itself (ignoring case)
+// or one the run must not overwrite; then the chosen name.
+std::string program_file_name(Session& session) {
   PostRunState& run = session.post.run;
-  std::string target = nc_base(run) + "." + std::string(extension);
-  target = std::string(trim_right(target));
-  const auto keep = [&] { run.output_file_list.push_back(run.nc_program_name); };
-  if (same_file_name(target, run.nc_program_name) || !may_write_output(session, target))
-    return keep();
-  if (static_cast<int>(run.output_file_list.size()) >= kMaxOutputFiles) return keep();
-  int status = 0;
-  os_delete_file(session, target, static_cast<int>(target.size()), status);
-  os_copy_file(session, run.units.nc_program_path, target, status);
-  if (status == 0) {
-    os_delete_file(session, run.units.nc_program_path,
-                   static_cast<int>(run.units.nc_program_path.size()), status);
-  } else {
-    show_error_text(session, "NC program not copied to " + target);
+  const SmValues& sm = session.post.sm;
+  const int mode = sm.mpf_first_in_nc;
+  std::string_view extension = sm.mpf_file_ext;
+  if (mode == 4) {
+    extension = sm.spf_file_ext;
+  } else if (mode != 2 && mode != 3) {
+    extension = trim_blanks(sm.mpf_file_ext);
+    if (extension.empty()) return run.units.nc_program_path;
   }
-  run.output_file_list.push_back(target);
+  const std::string target = std::string(trim_right(nc_base(run) + "." + std::string(extension)));
+  if (same_file_name(target, run.nc_program_name) || !may_write_output(session, target) ||
+      static_cast<int>(run.output_file_list.size()) >= kMaxOutputFiles)
+    return run.units.nc_program_path;
+  return target;
 }
 
 }  // namespace
+
+int scratch_section_failed(Session& session, std::string_view code) {
+  text_window_write(session, "NC scratch file not written or read whole: " + std::string(code));
+  file_warning_box(session, kMsgNcWriteError, session.post.run.nc_program_name);
+  return -1;
+}
 
 int assemble_nc_program(Session& session) {
   PostRunState& run = session.post.run;
@@ -80,14 +87,8 @@ int assemble_nc_program(Session& session) {
   SM_PRGLIN(session, 5);
   if (nc_output_stopped(session)) return -1;
   units.start_positions.remove();
-  if (!units.main_program.rewind()) {
-    show_error_text(session, "lmpf i/o err 003");
-    return -1;
-  }
+  if (!units.main_program.rewind()) return scratch_section_failed(session, "lmpf i/o err 003");
   const int mode = sm.mpf_first_in_nc;
-  if (mode == 0) copy_section(units.sub_programs, units.nc_program);
-  copy_section(units.main_program, units.nc_program);
-  if (mode == 1) copy_section(units.sub_programs, units.nc_program);
   if (mode == 2) {
     const std::string name = std::string(trim_right(nc_base(run) + "." + sm.spf_file_ext));
     if (write_sub_program_file(session, name) < 0) return -1;
@@ -95,25 +96,27 @@ int assemble_nc_program(Session& session) {
   }
   SM_PRGLIN(session, 9);
   if (nc_output_stopped(session)) return -1;
-  const bool written = std::fflush(units.nc_program) == 0 && !std::ferror(units.nc_program);
-  std::fclose(units.nc_program);
-  units.nc_program = nullptr;
-  if (!written) {
-    warning_box_by_number(session, 60);  // "Error opening NC file"
+
+  // Every part is ready: the program is saved in one go.
+  const std::string name = program_file_name(session);
+  FileSave nc(session);
+  if (!nc.open(name)) {
+    warning_box_by_number(session, kMsgNcOpenError);
     return -1;
   }
-
-  if (mode == 4) {
-    rename_program(session, sm.spf_file_ext);
-  } else if (mode == 2 || mode == 3) {
-    rename_program(session, sm.mpf_file_ext);
-  } else {
-    const std::string_view extension = trim_blanks(sm.mpf_file_ext);
-    if (extension.empty())
-      run.output_file_list.push_back(run.nc_program_name);
-    else
-      rename_program(session, extension);
+  nc.write(units.program_start);
+  bool sections = true;
+  if (mode == 0) sections = copy_section(units.sub_programs, nc);
+  sections = sections && copy_section(units.main_program, nc);
+  if (mode == 1) sections = sections && copy_section(units.sub_programs, nc);
+  if (!sections) return scratch_section_failed(session, "lnc i/o err 006");
+  nc.write(units.program_end);
+  if (!nc.commit()) {
+    file_warning_box(session, kMsgNcWriteError, name);
+    return -1;
   }
+  // Listed under the name it was saved as.
+  run.output_file_list.push_back(name == units.nc_program_path ? run.nc_program_name : name);
   return 0;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
 #include "base/question_dialog.h"
@@ -113,16 +113,16 @@ int open_nc_program(Session& session) {
     break;
   }
   if (!is_bare_name(name) || !may_write_output(session, name)) return -1;
-  // An existing program of this name in another letter case is the one replaced.
-  const std::string path = find_file_ignoring_case("", name).value_or(name);
-  run.units.nc_program = std::fopen(path.c_str(), "wb");
-  if (!run.units.nc_program) {
-    warning_box_by_number(session, 60);  // "Error opening NC file"
+  // The program is saved at the end of the run; trying the save now tells
+  // at once when it cannot be made there. An existing program of this name
+  // in another letter case is the one replaced.
+  FileSave probe(session);
+  if (!probe.open(name)) {
+    warning_box_by_number(session, kMsgNcOpenError);
     return -1;
   }
-  std::setvbuf(run.units.nc_program, nullptr, _IOFBF, 1 << 16);
-  run.units.nc_program_path = path;
-  run.nc_program_name = std::filesystem::path(path).filename().string();
+  run.units.nc_program_path = probe.target();
+  run.nc_program_name = std::filesystem::path(probe.target()).filename().string();
   return 0;
 }
 
@@ -185,8 +185,9 @@ int start_nc_output(Session& session) {
   if (open_nc_program(session) < 0) return -1;
   SM_PRGLIN(session, 8);
   if (nc_output_stopped(session)) return -1;
-  if (!run.units.sub_programs.create() || !run.units.start_positions.create() ||
-      !run.units.main_program.create()) {
+  platform::FileSystem& disk = session.host.file_system();
+  if (!run.units.sub_programs.create(disk) || !run.units.start_positions.create(disk) ||
+      !run.units.main_program.create(disk)) {
     show_error_text(session, "NC scratch files cannot be made");
     return -1;
   }

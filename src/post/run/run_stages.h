@@ -8,6 +8,9 @@ namespace wyndra {
 struct Session;
 class RecordReader;
 
+inline constexpr int kMsgNcOpenError = 60;    // "Error opening NC file"
+inline constexpr int kMsgNcWriteError = 866;  // "Error writing NC file"
+
 // The stages of a post-processor run. Each returns 0 to go on and -1 when
 // the run ends (after its own message, or silently for a cancel).
 
@@ -37,13 +40,17 @@ int process_points(Session& session, RecordReader& pay);
 int process_increments(Session& session, RecordReader& pay);
 // End of a payout file: totals, start-position block, sub-program file.
 int end_payout_file(Session& session, bool more_items);
-// Copies the sub-program section to its own file (a name the run has not
-// written or read before) and lists it.
+// Saves the sub-program section as its own file (a name the run has not
+// written or read before) and lists it; -1 after message 60 or 866.
 int write_sub_program_file(Session& session, std::string_view name);
 // End of the run: main program, joining and naming of the output files.
 int assemble_nc_program(Session& session);
 // The end-of-run summary and the offer to open the results in the editor.
 void show_run_results(Session& session);
+
+// A scratch section that did not write or read whole: the text window says
+// which (code), message 866 names the NC program, and the run ends (-1).
+int scratch_section_failed(Session& session, std::string_view code);
 
 // True when two file names are the same ignoring letter case.
 bool same_file_name(std::string_view a, std::string_view b);

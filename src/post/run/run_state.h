@@ -46,10 +46,13 @@ struct ControlItem {
 
 // The four outputs of a run: the NC program (channel 12) and the scratch
 // sections for the main program (15), the sub programs (16) and the start
-// positions (17).
+// positions (17). The program is saved only at the end of the run, from its
+// top and end blocks and the sections, so that a run that fails leaves an
+// earlier program of that name as it was.
 struct NcUnits {
-  std::FILE* nc_program = nullptr;
-  std::string nc_program_path;
+  std::string nc_program_path;  // the program the run replaces, found ignoring case
+  std::string program_start;    // lines of block 8, each ended by LF
+  std::string program_end;      // lines of block 9
   ScratchTextFile main_program;
   ScratchTextFile sub_programs;
   ScratchTextFile start_positions;

@@ -2,28 +2,80 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-namespace wyndra {
+#include "base/file_save.h"
 
-bool ScratchTextFile::create() {
+namespace wyndra {
+namespace {
+
+// The stream's calls, passed to the host's file system.
+struct Cookie {
+  platform::FileSystem* disk;
+  int fd;
+};
+
+ssize_t cookie_read(void* cookie, char* buffer, std::size_t size) {
+  auto* c = static_cast<Cookie*>(cookie);
+  for (;;) {
+    const ssize_t n = c->disk->read(c->fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+ssize_t cookie_write(void* cookie, const char* buffer, std::size_t size) {
+  auto* c = static_cast<Cookie*>(cookie);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = c->disk->write(c->fd, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  // Fewer bytes than asked marks the stream failed.
+  return static_cast<ssize_t>(done);
+}
+
+int cookie_seek(void* cookie, off64_t* offset, int whence) {
+  auto* c = static_cast<Cookie*>(cookie);
+  const off_t at = c->disk->seek(c->fd, static_cast<off_t>(*offset), whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int cookie_close(void* cookie) {
+  auto* c = static_cast<Cookie*>(cookie);
+  const int status = c->disk->close(c->fd);
+  delete c;
+  return status;
+}
+
+}  // namespace
+
+bool ScratchTextFile::create(platform::FileSystem& disk) {
   remove();
   std::error_code ec;
   const auto folder = std::filesystem::temp_directory_path(ec);
   std::string pattern = (ec ? std::string("/tmp") : folder.string()) + "/wyndra_nc_XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
+  const int fd = disk.create_unique(pattern);
   if (fd < 0) return false;
-  stream_ = ::fdopen(fd, "w+b");
+  auto* cookie = new Cookie{&disk, fd};
+  stream_ = ::fopencookie(
+      cookie, "w+b", cookie_io_functions_t{cookie_read, cookie_write, cookie_seek, cookie_close});
   if (!stream_) {
-    ::close(fd);
-    ::unlink(pattern.c_str());
+    delete cookie;
+    disk.close(fd);
+    disk.remove(pattern);
     return false;
   }
   // Sections of a 200,000-point program are written line by line.
   std::setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
+  disk_ = &disk;
   path_ = pattern;
   failed_ = false;
   return true;
@@ -41,7 +93,8 @@ void ScratchTextFile::write_line(std::string_view text) {
 
 bool ScratchTextFile::rewind() {
   if (!stream_) return false;
-  if (std::fflush(stream_) != 0) return false;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) failed_ = true;
+  if (failed_) return false;
   return std::fseek(stream_, 0, SEEK_SET) == 0;
 }
 
@@ -53,7 +106,9 @@ int ScratchTextFile::read_line(std::string& line) {
   const ssize_t n = ::getline(&buffer, &capacity, stream_);
   if (n < 0) {
     std::free(buffer);
-    return std::ferror(stream_) ? -1 : 0;
+    if (!std::ferror(stream_)) return 0;
+    failed_ = true;
+    return -1;
   }
   line.assign(buffer, static_cast<std::size_t>(n));
   std::free(buffer);
@@ -62,13 +117,22 @@ int ScratchTextFile::read_line(std::string& line) {
   return 1;
 }
 
+bool ScratchTextFile::copy_to(FileSave& out) {
+  if (!rewind()) return false;
+  char chunk[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, stream_)) > 0) out.write({chunk, n});
+  if (std::ferror(stream_)) failed_ = true;
+  return !failed_ && !out.failed();
+}
+
 void ScratchTextFile::remove() {
   if (stream_) {
     std::fclose(stream_);
     stream_ = nullptr;
   }
   if (!path_.empty()) {
-    ::unlink(path_.c_str());
+    if (disk_) disk_->remove(path_);
     path_.clear();
   }
 }

@@ -5,11 +5,18 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/file_system.h"
+
 namespace wyndra {
+
+class FileSave;
 
 // A unique temporary file in the system's temporary folder, removed when it
 // is closed or destroyed: the post-processor's sections are built in these,
-// so that no fixed scratch name can ever replace a file of the user's.
+// so that no fixed scratch name can ever replace a file of the user's. Its
+// reads and writes go through the host's file system, and every failure is
+// kept: a section that did not write or read whole is never taken as one
+// that ended.
 class ScratchTextFile {
  public:
   ScratchTextFile() = default;
@@ -20,6 +27,7 @@ class ScratchTextFile {
     if (this != &other) {
       remove();
       stream_ = std::exchange(other.stream_, nullptr);
+      disk_ = other.disk_;
       path_ = std::move(other.path_);
       other.path_.clear();
       failed_ = other.failed_;
@@ -30,25 +38,31 @@ class ScratchTextFile {
 
   // Starts a new empty file, removing the one held before. false when no
   // file could be made.
-  bool create();
+  bool create(platform::FileSystem& disk);
   bool is_open() const { return stream_ != nullptr; }
   std::FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
 
   // Appends the text and a line end.
   void write_line(std::string_view text);
-  // Back to the start for reading; false when the file is not open or the
-  // seek fails.
+  // Back to the start for reading; false when the file is not open, a write
+  // failed (also one still buffered) or the seek fails.
   bool rewind();
   // The next line without its line end: 1 read, 0 at the end, -1 on an error.
   int read_line(std::string& line);
-  // True once a write has failed.
+  // Appends the whole file, from its start, to out as it stands; false when
+  // it did not read (or write) whole.
+  bool copy_to(FileSave& out);
+  // True once a write (or read) has failed; set_failed() marks a section
+  // that lost lines on their way into it.
   bool failed() const { return failed_; }
+  void set_failed() { failed_ = true; }
   // Closes and deletes the file.
   void remove();
 
  private:
   std::FILE* stream_ = nullptr;
+  platform::FileSystem* disk_ = nullptr;
   std::string path_;
   bool failed_ = false;
 };

@@ -29,7 +29,7 @@ void spill_velocity_records(Session& session) {
   if (records.size() < kRecordsInMemory) return;
   PostRunState& run = session.post.run;
   if (run.control_file_run == 0) {
-    if (!run.velocity_spill.is_open()) run.velocity_spill.create();
+    if (!run.velocity_spill.is_open()) run.velocity_spill.create(session.host.file_system());
     if (run.velocity_spill.is_open() &&
         std::fwrite(records.data(), sizeof(VelocityRecord), records.size(),
                     run.velocity_spill.stream()) == records.size()) {

@@ -27,9 +27,10 @@ std::size_t significant_length(std::string_view line) {
 void write_to(Session& session, int icase, std::string_view text) {
   NcUnits& units = session.post.run.units;
   if (icase == 8 || icase == 9) {
-    if (!units.nc_program) fatal_stop(session, "SM_PRGLIN: NC program not open");
-    std::fwrite(text.data(), 1, text.size(), units.nc_program);
-    std::fputc('\n', units.nc_program);
+    if (units.nc_program_path.empty()) fatal_stop(session, "SM_PRGLIN: NC program not open");
+    std::string& block = icase == 8 ? units.program_start : units.program_end;
+    block += text;
+    block += '\n';
     return;
   }
   ScratchTextFile& file = icase == 3   ? units.start_positions
@@ -88,14 +89,16 @@ void pair_line(Session& session, ScratchTextFile& file, double time, double valu
 }
 
 void copy_into_sub_programs(ScratchTextFile& from, ScratchTextFile& to) {
-  if (!from.rewind()) return;
   std::string line;
-  while (from.read_line(line) == 1) {
+  int status = from.rewind() ? 1 : -1;
+  while (status == 1 && (status = from.read_line(line)) == 1) {
     if (line.size() > 80) line.resize(80);
     const auto last = line.find_last_not_of(' ');
     to.write_line(last == std::string::npos ? std::string_view(" ")
                                             : std::string_view(line).substr(0, last + 1));
   }
+  // What did not come across makes the sub programs unusable.
+  if (status < 0) to.set_failed();
   from.remove();
 }
 
@@ -116,7 +119,7 @@ void write_point_pairs(Session& session, int icase) {
     for (int axis = 0; axis < kAxisCount; ++axis) {
       if (!present(axis)) continue;
       ScratchTextFile& file = files[static_cast<std::size_t>(axis)];
-      if (!file.create()) continue;
+      if (!file.create(session.host.file_system())) continue;
       if (axis == 0) {
         file.write_line(" ");
         file.write_line("SEGMENT = PTIME, \"" + std::string(trim_blanks(run.spf_name)) + "\"");
@@ -127,7 +130,7 @@ void write_point_pairs(Session& session, int icase) {
       pair_line(session, file, t, run.axis_values[static_cast<std::size_t>(axis)]);
     }
     ScratchTextFile& env = files[kPointPairFeed];
-    if (env.create()) {
+    if (env.create(session.host.file_system())) {
       env.write_line(" DEFENV");
       pair_line(session, env, 0.0, feed.nc_feed);
       pair_line(session, env, t, feed.nc_feed);

@@ -2,11 +2,11 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/catalogue.h"
+#include "base/file_save.h"
 #include "base/help_topics.h"
 #include "base/question_dialog.h"
 #include "base/select_file.h"
@@ -121,14 +121,14 @@ void save_configuration(Session& session) {
   std::string path = session.program.current_folder;
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    warning_box_by_number(session, 45);
+  FileSave file(session);
+  if (!file.open(path)) {
+    warning_box_by_number(session, 45);  // "Error Opening Config File"
     return;
   }
-  const bool written = write_sm_file(session, file);
-  if (std::fclose(file) != 0 || !written) {
-    warning_box_by_number(session, 47);
+  write_sm_file(session, file);
+  if (!file.commit()) {
+    file_warning_box(session, 47, name);  // "Error Writing Config File"
     return;
   }
   text_window_write(session, "SM Data file created");

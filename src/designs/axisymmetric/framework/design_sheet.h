@@ -68,13 +68,22 @@ bool read_batch_design(std::string_view name, const DesignSheet<V>& sheet, V& va
   return read_design_values(channel, sheet, values);
 }
 
+// Saves the values as the parameter file name. False after message 82 (the
+// file cannot be made) or 91 (it could not be written); the earlier file of
+// that name is then kept.
 template <class V>
-bool write_design_file(const std::string& name, const DesignSheet<V>& sheet, const V& values) {
-  ParWriter out;
-  if (!out.open(name)) return false;
+bool write_design_file(Session& session, const std::string& name, const DesignSheet<V>& sheet,
+                       const V& values) {
+  ParWriter out(session);
+  if (!out.open(name)) {
+    warning_box_by_number(session, kMsgParOpenError);
+    return false;
+  }
   out.tag(sheet.tag);
   write_par_values(out, values, sheet.records);
-  return out.close();
+  if (out.commit()) return true;
+  file_warning_box(session, kMsgParWriteError, name);
+  return false;
 }
 
 // Shows the sheet until the user calculates or leaves it: Read Param's
@@ -82,7 +91,7 @@ bool write_design_file(const std::string& name, const DesignSheet<V>& sheet, con
 // its row's range), Write Param's saves one, CALCULATE saves (when the sheet took
 // a value) and returns kActionCalculate with the values. A cancelled file
 // dialog writes nothing and shows the sheet again. Returns -1 after Cancel
-// or a file that does not read (83) or cannot be written (82).
+// or a file that does not read (83), cannot be made (82) or written (91).
 template <class V>
 int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, std::string& name) {
   FormwizState& fw = session.designs.formwiz;
@@ -118,10 +127,7 @@ int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, s
     if (sheet.after_sheet) sheet.after_sheet(values, fw.formwiz_option_boxes);
     if (action == kActionCalculate && fw.formwiz_fields_read == 0) return kActionCalculate;
     if (!choose_par_save_name(session, name)) continue;
-    if (!write_design_file(name, sheet, values)) {
-      warning_box_by_number(session, kMsgParOpenError);
-      return -1;
-    }
+    if (!write_design_file(session, name, sheet, values)) return -1;
     if (action == kActionCalculate) return kActionCalculate;
   }
 }

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/header_variables.h"
-#include "base/record_writer.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::size_t kBatchLineLength = 80;
 constexpr int kMsgFileCreated = 714;
+constexpr int kMsgCtlOpenError = 49;   // "Error opening CTL file"
+constexpr int kMsgCtlWriteError = 50;  // "Error writing CTL file"
 
 char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -92,18 +94,18 @@ void run_par_batch(Session& session) {
   list.close();
 
   const std::string control = design_stem(batch_name) + ".ctl";
-  RecordWriter out;
-  bool written = out.open(control);
-  if (written) {
-    out.write_record(format_int("(I4)", static_cast<long long>(payouts.size())).value_or(""));
-    for (const std::string& payout : payouts) {
-      out.write_record("1");
-      out.write_record(payout);
-    }
-    written = out.close();
+  FileSave out(session);
+  if (!out.open(control)) {
+    file_warning_box(session, kMsgCtlOpenError, control);
+    return;
   }
-  if (!written) {
-    show_error_text(session, "Error writing control file " + control);
+  out.write_record(format_int("(I4)", static_cast<long long>(payouts.size())).value_or(""));
+  for (const std::string& payout : payouts) {
+    out.write_record("1");
+    out.write_record(payout);
+  }
+  if (!out.commit()) {
+    file_warning_box(session, kMsgCtlWriteError, control);
     return;
   }
   console_write_msg(session, kMsgFileCreated);

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_save.h"
 #include "base/record_reader.h"
-#include "base/record_writer.h"
 
 namespace wyndra {
 
@@ -18,6 +18,7 @@ inline constexpr int kNoQuestion = -1;
 // Catalogue messages of the parameter files.
 inline constexpr int kMsgParOpenError = 82;   // "Error opening .PAR file"
 inline constexpr int kMsgParReadError = 83;   // "Error Reading .PAR file"
+inline constexpr int kMsgParWriteError = 91;  // "Error Writing .PAR file"
 inline constexpr int kMsgNoParName = 111;     // "No parametric file name loaded"
 inline constexpr int kMsgParWrongType = 112;  // "Invalid parametric file type"
 
@@ -50,19 +51,20 @@ std::string design_stem(std::string_view name);
 // true is returned; a cancelled dialog returns false and nothing is written.
 bool choose_par_save_name(Session& session, std::string& design_name);
 
-// List-directed records of a parameter file being written.
+// List-directed records of a parameter file being saved.
 class ParWriter {
  public:
+  explicit ParWriter(Session& session) : out_(session) {}
   bool open(const std::string& name) { return out_.open(name); }
   void tag(std::string_view tag) { out_.write_record(tag); }
   void real(double value);
   void integer(int value);
   // A text record without its trailing blanks; an empty text as one blank.
   void text(std::string_view value);
-  bool close() { return out_.close(); }
+  bool commit() { return out_.commit(); }
 
  private:
-  RecordWriter out_;
+  FileSave out_;
 };
 
 }  // namespace wyndra
