@@ -219,6 +219,13 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   count = 1;
   for (int k = 2; k <= limit; ++k) {
     const int status = next_scanned_record(channel, line, counter, record);
+    // A file that ends before its stated count was cut short: an NC program
+    // made from it would end early without a word. The line it lacks is told.
+    if (status == 1 && stated >= 2) {
+      show_scan_error(session, channel.record_number());
+      scan.total_rotation = total * kDegreesPerRadian;
+      return -1;
+    }
     if (status == 1) break;
     if (status != 0) {
       show_scan_error(session, channel.record_number());

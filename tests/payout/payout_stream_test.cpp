@@ -178,6 +178,32 @@ TEST_F(PayoutStreamTest, ScanReportsTheLineThatDoesNotRead) {
             std::vector<std::string>{"Error reading payout file line number           8"});
 }
 
+// A payout cut short is never taken for a shorter one: the post-processor
+// would end the program early without a word.
+TEST_F(PayoutStreamTest, ScanRefusesAFileThatEndsBeforeItsStatedCount) {
+  const std::string four = turning_body(4, 0.1);
+  struct Case {
+    const char* what;
+    std::string text;
+    int stated;
+    const char* message;
+  } cases[] = {
+      {"cut at a record boundary", turning_body(3, 0.1), 5,
+       "Error reading payout file line number           7"},
+      {"cut inside a record", four.substr(0, four.rfind('\n', four.size() - 2) + 1), 4,
+       "Error reading payout file line number           8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.dialog_host.boxes.clear();
+    int count = c.stated;
+    PayScan scan;
+    EXPECT_EQ(scan_pay_file(session, channel_over(c.text), count, 15, scan), -1);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{c.message});
+  }
+}
+
 TEST_F(PayoutStreamTest, ScanTakesAReadErrorForAnErrorNotTheEnd) {
   int count = -1;
   PayScan scan;
