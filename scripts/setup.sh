@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libosmesa6-dev
   libcurl4-openssl-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gfortran xvfb xauth
+  gfortran xvfb xauth xdotool x11-utils
   clang lld libclang-rt-dev
 )
 

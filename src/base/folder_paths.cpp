@@ -1,6 +1,7 @@
 #include "base/folder_paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "base/session.h"
@@ -29,6 +30,38 @@ std::string join(const std::string& folder, std::string_view name) {
 
 std::string program_file_path(const Session& session, std::string_view name) {
   return join(session.program.program_folder, name);
+}
+
+int choose_writable_folder(Session& session) {
+  ProgramState& program = session.program;
+  platform::FileSystem& disk = session.host.file_system();
+  if (disk.can_write(program.program_folder)) {
+    program.writable_folder = program.program_folder;
+    return 0;
+  }
+  platform::SystemServices& system = session.host.system();
+  const std::optional<std::string> state_home = system.environment("XDG_STATE_HOME");
+  std::string folder;
+  if (state_home && state_home->starts_with('/')) {
+    folder = join(*state_home, "wyndra");
+  } else {
+    const std::optional<std::string> home = system.environment("HOME");
+    if (!home || home->empty()) {
+      program.writable_folder = "~/.local/state/wyndra";
+      return ENOENT;  // no home folder to put it in
+    }
+    folder = join(*home, ".local/state/wyndra");
+  }
+  program.writable_folder = folder;
+  errno = 0;
+  if (!disk.make_folders(folder) || !disk.can_write(folder)) return errno != 0 ? errno : EACCES;
+  return 0;
+}
+
+std::string writable_file_path(const Session& session, std::string_view name) {
+  const ProgramState& program = session.program;
+  return join(program.writable_folder.empty() ? program.program_folder : program.writable_folder,
+              name);
 }
 
 bool is_bare_name(std::string_view name) {

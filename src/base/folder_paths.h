@@ -11,6 +11,17 @@ struct Session;
 // The path of a file of the program folder (settings, language files, help).
 std::string program_file_path(const Session& session, std::string_view name);
 
+// Decides, once at start-up, the folder the program writes its own files in
+// (wyndra.log and its lock, winpos.txt): the program folder when this user
+// may write there, else the user's state folder, $XDG_STATE_HOME/wyndra (an
+// absolute XDG_STATE_HOME), else ~/.local/state/wyndra, made when missing.
+// Sets program.writable_folder and returns 0, or the errno why the state
+// folder cannot be made or written (writable_folder then names it).
+int choose_writable_folder(Session& session);
+// The path of such a file: in the folder chosen at start-up (the program
+// folder while none was chosen).
+std::string writable_file_path(const Session& session, std::string_view name);
+
 // A bare name names a file in one folder: no path separator, no "..".
 bool is_bare_name(std::string_view name);
 

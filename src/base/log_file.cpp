@@ -14,10 +14,15 @@ LogFile::~LogFile() {
 
 bool LogFile::open(const std::string& path) {
   close();
+  error_ = 0;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   // Lock before emptying, so a second instance never truncates the first's log.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+    error_ = errno;
     ::close(fd);
     return false;
   }

@@ -5,8 +5,8 @@
 
 namespace wyndra {
 
-// The log file wyndra.log in the program folder, open for the whole run and
-// held with an exclusive lock so that a second instance cannot open it.
+// The log file wyndra.log, open for the whole run and held with an exclusive
+// lock so that a second instance cannot open it.
 class LogFile {
  public:
   LogFile() = default;
@@ -15,8 +15,9 @@ class LogFile {
   ~LogFile();
 
   // Opens (and empties) the file; false when it cannot be opened or another
-  // process holds it.
+  // process holds it; error() then says which (EWOULDBLOCK for the lock).
   bool open(const std::string& path);
+  int error() const { return error_; }
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
   // Writes the text followed by a line end.
@@ -25,6 +26,7 @@ class LogFile {
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   std::string path_;
 };
 

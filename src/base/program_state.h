@@ -21,6 +21,9 @@ struct ProgramState {
   std::string exe_path;
   std::vector<std::string> arguments;  // the command line, arguments[0] the program
   std::string program_folder;          // with no trailing separator
+  // Where the program writes its own files (the log, winpos.txt): the program
+  // folder, or the user's state folder when the program folder is read-only.
+  std::string writable_folder;
   std::string log_path;
   std::string user_name;
   std::string about_text;

@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <new>
@@ -61,15 +63,35 @@ void note_start_time(Session& session) {
   session.program.start_time = session.host.system().monotonic_seconds();
 }
 
-// The folder the program was started from; a bare program name stands for
-// the working folder at start, kept as an absolute path so that settings stay
-// there when the working folder moves.
-std::string folder_of(const std::string& exe_path) {
+// The folder of the program: that of the path it was started by, or, for a
+// bare name, that of the program of the name on PATH, as the shell found it
+// (the working folder at start when there is none). A link is followed to
+// the program it leads to, so that an installed link finds the program's own
+// folder. Kept as an absolute path so that settings stay there when the
+// working folder moves.
+std::string folder_of(Session& session, const std::string& exe_path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path program = exe_path.empty() ? fs::path("wyndra") : fs::path(exe_path);
+  fs::path program = exe_path.empty() ? fs::path("wyndra") : fs::path(exe_path);
+  if (!program.has_parent_path()) {
+    const std::string search = session.host.system().environment("PATH").value_or("");
+    for (std::size_t start = 0; start <= search.size();) {
+      const std::size_t end = std::min(search.find(':', start), search.size());
+      const fs::path candidate =
+          fs::path(end == start ? "." : search.substr(start, end - start)) / program;
+      const fs::perms perms = fs::status(candidate, ec).permissions();
+      if (fs::is_regular_file(candidate, ec) &&
+          (perms & fs::perms::owner_exec) != fs::perms::none) {
+        program = candidate;
+        break;
+      }
+      start = end + 1;
+    }
+  }
   fs::path absolute = fs::absolute(program, ec);
   if (ec) absolute = program;
+  const fs::path real = fs::weakly_canonical(absolute, ec);
+  if (!ec) absolute = real;
   return absolute.parent_path().lexically_normal().string();
 }
 
@@ -217,15 +239,23 @@ int start_program(Session& session, const std::vector<std::string>& arguments,
 
   program.arguments = arguments;
   program.exe_path = arguments.empty() ? std::string() : arguments[0];
-  program.program_folder = folder_of(program.exe_path);
-  program.log_path = program_file_path(session, "wyndra.log");
-  if (!program.log.open(program.log_path)) {
-    host.dialogs().message_box(std::string(kLogOpenError), "Error");
+  program.program_folder = folder_of(session, program.exe_path);
+  int error = choose_writable_folder(session);
+  program.log_path = writable_file_path(session, "wyndra.log");
+  if (error == 0 && !program.log.open(program.log_path)) error = program.log.error();
+  if (error != 0) {
+    // A held lock is a second instance; anything else is said as it is.
+    const bool running = error == EWOULDBLOCK || error == EAGAIN;
+    host.dialogs().message_box(running ? std::string(kLogOpenError)
+                                       : "Wyndra cannot create its log file in " +
+                                             program.writable_folder + ": " + std::strerror(error),
+                               "Error");
     return 1;
   }
   program.log.write_line(" Wyndra Version : V" +
                          format_real("(F0.2)", program.program_version).value_or(""));
   program.log.write_line(" Wyndra exe location : " + program.program_folder);
+  program.log.write_line(" Wyndra writes its own files in : " + program.writable_folder);
 
   open_text_window(session, 1);
   startup_init(session);

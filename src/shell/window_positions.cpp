@@ -78,7 +78,7 @@ void save_window_positions(Session& session) {
   if (text_rect) log_rect(session, "console", *text_rect);
 
   if (main_rect && text_rect) {
-    const std::string path = program_file_path(session, kPositionsFile);
+    const std::string path = writable_file_path(session, kPositionsFile);
     FileSave file(session);
     bool written = file.open(path);
     const int failure = written ? kErrorWritingFile : kErrorOpeningFile;
@@ -96,7 +96,7 @@ void save_window_positions(Session& session) {
 }
 
 void restore_window_positions(Session& session) {
-  const std::string path = program_file_path(session, kPositionsFile);
+  const std::string path = writable_file_path(session, kPositionsFile);
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
   const std::string text{std::istreambuf_iterator<char>(in), {}};

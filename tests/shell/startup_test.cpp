@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "base/session.h"
 #include "platform/fake/fake_host.h"
 #include "shell/main_window_procedure.h"
+#include "shell/window_positions.h"
 
 namespace wyndra {
 namespace {
@@ -57,6 +60,7 @@ TEST(StartUp, ShowsTheMainWindowMenusCommentaryAndLog) {
 
   const std::string log = ScratchFolder::read(folder / "wyndra.log");
   EXPECT_EQ(log.rfind(" Wyndra Version : V9.31\n Wyndra exe location : " + folder.str() +
+                          "\n Wyndra writes its own files in : " + folder.str() +
                           "\n Wyndra       9.31\n",
                       0),
             0u)
@@ -80,6 +84,122 @@ TEST(StartUp, ASecondCopyFindsTheLogHeldAndStops) {
   EXPECT_FALSE(host.window.exists());
   EXPECT_TRUE(host.text.lines().empty());
   EXPECT_EQ(ScratchFolder::read(folder / "wyndra.log"), "first copy\n");
+}
+
+// The program installed where its user may not write: it keeps its own
+// files (the log with its lock, winpos.txt) in the user's state folder.
+TEST(StartUp, AReadOnlyProgramFolderKeepsItsOwnFilesInTheStateFolder) {
+  ScratchFolder folder;
+  const std::string program = (folder / "program").string();
+  const std::string home = (folder / "home").string();
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string state;
+  } cases[] = {
+      {"XDG_STATE_HOME",
+       {{"XDG_STATE_HOME", folder.str() + "/xdg"}, {"HOME", home}},
+       folder.str() + "/xdg/wyndra"},
+      {"HOME", {{"HOME", home}}, home + "/.local/state/wyndra"},
+      {"a relative XDG_STATE_HOME",
+       {{"XDG_STATE_HOME", "xdg"}, {"HOME", home}},
+       home + "/.local/state/wyndra"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(program);
+    FakeHost host;
+    host.disk.make_read_only(program);
+    host.sys.env = c.env;
+    Session session(host);
+    MainWindowProcedure procedure(session);
+    ASSERT_EQ(start_program(session, {program + "/wyndra"}, procedure), 0);
+    EXPECT_EQ(session.program.program_folder, program);
+    EXPECT_EQ(session.program.writable_folder, c.state);
+    const std::string log = ScratchFolder::read(c.state + "/wyndra.log");
+    EXPECT_TRUE(log.starts_with(" Wyndra Version : V9.31\n Wyndra exe location : " + program +
+                                "\n Wyndra writes its own files in : " + c.state + "\n"))
+        << log;
+
+    // The lock is held there: a second copy is refused with the old message.
+    FakeHost second_host;
+    second_host.disk.make_read_only(program);
+    second_host.sys.env = c.env;
+    EXPECT_NE(run_program(second_host, {program + "/wyndra"}), 0);
+    ASSERT_EQ(second_host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(second_host.dialog_host.boxes[0].text, "Log Open Error - Wyndra already running?");
+
+    // Window positions are saved and restored there too.
+    host.sys.rects = {{platform::WindowId::main, {500, 0, 1900, 1000}},
+                      {platform::WindowId::text, {0, 0, 480, 1000}}};
+    save_window_positions(session);
+    EXPECT_EQ(ScratchFolder::read(c.state + "/winpos.txt"), " 500 0 1900 1000\n 0 0 480 1000\n");
+    host.sys.rects.clear();
+    restore_window_positions(session);
+    EXPECT_EQ(host.sys.rects.at(platform::WindowId::main), (platform::Rect{500, 0, 1900, 1000}));
+    EXPECT_TRUE(std::filesystem::is_empty(program));
+    std::filesystem::remove_all(program);
+  }
+}
+
+TEST(StartUp, ALogThatCannotBeMadeSaysWhereAndWhyAndStops) {
+  ScratchFolder folder;
+  const std::string program = (folder / "program").string();
+  std::filesystem::create_directories(program);
+  ScratchFolder::write(folder / "a-file", "in the way\n");
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string read_only;
+    std::string message;
+  } cases[] = {
+      {"read-only state folder",
+       {{"XDG_STATE_HOME", folder.str() + "/xdg"}},
+       folder.str() + "/xdg",
+       "Wyndra cannot create its log file in " + folder.str() +
+           "/xdg/wyndra: Read-only file system"},
+      {"a file in the way",
+       {{"XDG_STATE_HOME", folder.str() + "/a-file/xdg"}},
+       "",
+       "Wyndra cannot create its log file in " + folder.str() +
+           "/a-file/xdg/wyndra: Not a directory"},
+      {"no home",
+       {},
+       "",
+       "Wyndra cannot create its log file in ~/.local/state/wyndra: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.disk.make_read_only(program);
+    if (!c.read_only.empty()) host.disk.make_read_only(c.read_only);
+    host.sys.env = c.env;
+    EXPECT_NE(run_program(host, {program + "/wyndra"}), 0);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text, c.message);
+    EXPECT_EQ(host.dialog_host.boxes[0].caption, "Error");
+    EXPECT_FALSE(host.window.exists());
+  }
+}
+
+// Started by name from PATH through an installed link, the program finds its
+// own folder, where the link leads.
+TEST(StartUp, TheProgramFolderIsWhereTheProgramIsEvenThroughALink) {
+  ScratchFolder folder;
+  const auto program = folder / "lib" / "wyndra" / "wyndra";
+  ScratchFolder::write(program, "#!/bin/sh\n");
+  std::filesystem::permissions(program, std::filesystem::perms(0755));
+  std::filesystem::create_directories(folder / "bin");
+  std::filesystem::create_symlink("../lib/wyndra/wyndra", folder / "bin" / "wyndra");
+  for (const std::string& started_as : {std::string("wyndra"), (folder / "bin/wyndra").string()}) {
+    SCOPED_TRACE(started_as);
+    FakeHost host;
+    host.sys.env["PATH"] = "/nowhere:" + (folder / "bin").string();
+    Session session(host);
+    MainWindowProcedure procedure(session);
+    ASSERT_EQ(start_program(session, {started_as}, procedure), 0);
+    EXPECT_EQ(session.program.program_folder, (folder / "lib" / "wyndra").string());
+  }
 }
 
 // Records the order in which shut-down closes the windows and ends the loop.
