@@ -1,5 +1,6 @@
 #include "base/text_output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "base/catalogue.h"
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/session.h"
 
 namespace wyndra {
@@ -177,13 +179,31 @@ void os_delete_file(Session&, std::string_view name, int n, int& status) {
 }
 
 void os_copy_file(Session& session, std::string_view source, std::string_view target, int& status) {
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(trim_trailing_blanks(source)),
-                             std::string(trim_trailing_blanks(target)),
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    set_os_error(session, ec.value());
-    status = -1;
+  status = -1;
+  const std::string from(trim_trailing_blanks(source));
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    set_os_error(session, errno);
+    return;
+  }
+  // The copy replaces the target only once it is whole.
+  FileSave out(session);
+  if (!out.open(std::string(trim_trailing_blanks(target)))) {
+    ::close(fd);
+    set_os_error(session, out.error());
+    return;
+  }
+  char chunk[1 << 16];
+  ssize_t n = 0;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) out.write({chunk, static_cast<std::size_t>(n)});
+  const int read_error = n < 0 ? errno : 0;
+  ::close(fd);
+  if (read_error != 0) {
+    set_os_error(session, read_error);
+    return;
+  }
+  if (!out.commit()) {
+    set_os_error(session, out.error());
     return;
   }
   status = 0;

@@ -40,8 +40,8 @@ void set_os_error(Session& session, int error_code);
 // Deletes the file named by the first n characters of name. status -1 when
 // access was refused, 0 otherwise (also when the file did not exist).
 void os_delete_file(Session& session, std::string_view name, int n, int& status);
-// Copies source to target, replacing target. status 0 on success, else -1
-// with the OS error left pending.
+// Copies source to target, replacing target once the copy is whole. status 0
+// on success, else -1 with the OS error left pending and target as it was.
 void os_copy_file(Session& session, std::string_view source, std::string_view target, int& status);
 
 }  // namespace wyndra

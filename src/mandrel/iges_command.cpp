@@ -57,18 +57,20 @@ void iges_import_command(Session& session) {
   mandrel.NOPNT = 0;
   iges_point_import(session, file_name, report_name, mode, status);
   const bool imported = mandrel.NOPNT > 0;
+  bool written = false;
   if (imported && mode != kSections) {
     int ask_name = 1;
-    write_mnd(session, ask_name, mode == kAxisymmetric ? 1 : 4);
+    written = write_mnd(session, ask_name, mode == kAxisymmetric ? 1 : 4);
   }
   cc_GetLastError(session);
   if (status != 0) return;
 
   if (mode == kAxisymmetric) {
     mandrel_xr_entry(session, 3);
-  } else if (mode == kDuctSpine && imported) {
-    // Only a spine this import wrote is read back: without one the file named
-    // before would be drawn as if it were the import's result.
+  } else if (mode == kDuctSpine && written) {
+    // Only a spine this import wrote is read back: without one (none
+    // imported, or its save failed) the file named before would be drawn as
+    // if it were the import's result.
     int read_status = 0;
     int ask_name = 0;
     read_mnd(session, 0, ask_name, read_status);

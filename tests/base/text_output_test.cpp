@@ -194,6 +194,19 @@ TEST_F(TextOutputTest, DeleteReportsOnlyRefusalsAndCopyReplacesTheTarget) {
   os_copy_file(session_, (dir_ / "none.txt").string(), target.string(), status);
   EXPECT_EQ(status, -1);
   EXPECT_NE(session_.program.pending_os_error, 0);
+
+  // A copy that does not fit leaves the target as it was, and no other file.
+  std::ofstream(source) << std::string(5000, 'n');
+  host_.disk.fill_after(dir_.string(), 1000);
+  session_.program.pending_os_error = 0;
+  os_copy_file(session_, source.string(), target.string(), status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(session_.program.pending_os_error, ENOSPC);
+  std::ifstream kept(target);
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
 
 }  // namespace

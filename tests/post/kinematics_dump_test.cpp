@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "../support/folder_snapshot.h"
 #include "post_fixture.h"
 
 namespace wyndra {
@@ -15,7 +17,7 @@ class KinematicsDump : public testing::PostFixture {
     write_dump_csv(session, index, angles, positions, {1, 2, 3}, {4, 5, 6}, {1, 0, 0}, {0, 1, 0});
   }
   std::vector<std::string> table() {
-    session.post.kinematics.dump_file.reset();  // closes the table
+    EXPECT_TRUE(finish_dump_csv(session));
     std::vector<std::string> lines;
     std::istringstream in(read_text(path("dump.csv")));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -47,6 +49,32 @@ TEST_F(KinematicsDump, EachPayoutFileStartsTheTableAnew) {
 TEST_F(KinematicsDump, NothingWrittenWhileSwitchedOff) {
   point(1, {0, 0, 0}, {0, 0, 0});
   EXPECT_FALSE(std::filesystem::exists(path("dump.csv")));
+}
+
+TEST_F(KinematicsDump, ATableThatFailsKeepsTheEarlierOneAndSaysSo) {
+  session.post.kinematics.dump_kinematics = 1;
+  write("dump.csv", " the table of the run before\n");
+  const auto before = testing::folder_snapshot(folder());
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    std::string said;
+  } cases[] = {
+      {"disk fills", [&] { host.disk.fill_after(folder().string(), 200); },
+       "dump.csv cannot be written: the earlier kinematics table is kept"},
+      {"read-only folder", [&] { host.disk.make_read_only(folder().string()); },
+       "dump.csv cannot be opened: no kinematics table for this file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.disk = platform::fake::FakeFileSystem();
+    host.text = platform::fake::FakeTextWindow();
+    c.fault();
+    for (int i = 1; i <= 4; ++i) point(i, {0, 0, 0}, {0, 0, 0});
+    finish_dump_csv(session);
+    EXPECT_EQ(host.text.lines(), std::vector<std::string>{c.said});
+    EXPECT_EQ(testing::folder_snapshot(folder()), before);
+  }
 }
 
 }  // namespace

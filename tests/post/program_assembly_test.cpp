@@ -213,8 +213,10 @@ class FailedRuns : public ProgramAssembly {
 
 TEST_F(FailedRuns, AFailedRunKeepsTheEarlierProgramAndLeavesNoScratch) {
   ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  session.post.kinematics.dump_kinematics = 1;
   write("HELIX.PAY", Helix{}.text());
   write("HELIX.PRG", "%\n(the program the machine runs today)\nM30\n%\n");
+  write("dump.csv", " the kinematics table of the run before\n");
   const auto before = testing::folder_snapshot(folder());
   struct Case {
     const char* what;
@@ -248,6 +250,24 @@ TEST_F(FailedRuns, AFailedRunKeepsTheEarlierProgramAndLeavesNoScratch) {
     EXPECT_EQ(testing::folder_snapshot(folder()), before);
     EXPECT_TRUE(std::filesystem::is_empty(scratch_));
   }
+}
+
+// The kinematics table of a run that went through is saved with its program:
+// a header and a row for each point of the last payout file.
+TEST_F(ProgramAssembly, TheKinematicsTableIsSavedWithTheProgram) {
+  ASSERT_EQ(read_config(layout_machine(1)), 0);
+  session.post.kinematics.dump_kinematics = 1;
+  write("dump.csv", " the kinematics table of the run before\n");
+  Helix helix;
+  helix.points = 5;
+  write("WIND.PAY", helix.text());
+  answer_run("WIND.PAY", "WIND.PRG", 0.0);
+  run(5);
+  ASSERT_EQ(session.post.run.output_file_list, std::vector<std::string>{"WIND.MPF"});
+  const std::vector<std::string> table = lines_of("dump.csv");
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_TRUE(table[0].starts_with(" l1,rot1,"));
+  EXPECT_TRUE(table[5].starts_with(" 5,"));
 }
 
 // Mode 3 saves a sub program per payout file, then the main program: when

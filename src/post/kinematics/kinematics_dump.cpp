@@ -1,11 +1,12 @@
 #include "post/kinematics/kinematics_dump.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "post/kinematics/kinematics_math.h"
@@ -18,21 +19,16 @@ constexpr std::string_view kHeader =
     " l1,rot1,rot2,rot3,xm1,xm2,xm3,xp1,xp2,xp3,fp1,fp2,fp3,fd1,fd2,fd3,n1,n2,n3,v1,v2,v3";
 constexpr std::size_t kRecordLength = 512;
 
-void write_line(std::FILE* file, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fputc('\n', file);
-}
-
 bool open_table(Session& session) {
   auto& k = session.post.kinematics;
+  auto table = std::make_shared<FileSave>(session);
   k.dump_file.reset();
-  std::FILE* file = std::fopen(kDumpName, "wb");
-  if (file == nullptr) {
+  if (!table->open(kDumpName)) {
     text_window_write(session, "dump.csv cannot be opened: no kinematics table for this file");
     return false;
   }
-  k.dump_file.reset(file, [](std::FILE* f) { std::fclose(f); });
-  write_line(file, kHeader);
+  table->write_record(kHeader);
+  k.dump_file = std::move(table);
   return true;
 }
 
@@ -64,7 +60,17 @@ void write_dump_csv(Session& session, int point_index, const Vec3& angles, const
   row.erase(std::remove(row.begin(), row.end(), ' '), row.end());
   row.insert(row.begin(), ' ');
   if (row.size() > kRecordLength) row.resize(kRecordLength);
-  write_line(k.dump_file.get(), row);
+  k.dump_file->write_record(row);
+}
+
+bool finish_dump_csv(Session& session) {
+  auto& k = session.post.kinematics;
+  if (!k.dump_file) return true;
+  const std::shared_ptr<FileSave> table = std::move(k.dump_file);
+  k.dump_file.reset();
+  if (table->commit()) return true;
+  text_window_write(session, "dump.csv cannot be written: the earlier kinematics table is kept");
+  return false;
 }
 
 }  // namespace wyndra

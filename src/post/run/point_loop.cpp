@@ -140,6 +140,7 @@ int PointLoop::run() {
   }
   run_.point_index = 0;
   thaw_template_lookup(session_);
+  finish_dump_csv(session_);
   if (expand_ && run_.cycle == 1) {
     run_.repeat_rotation = run_.sum_mandrel;
     run_.sum_mandrel = 0;

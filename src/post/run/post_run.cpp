@@ -32,6 +32,7 @@ class RunScope {
   ~RunScope() {
     PostRunState& run = session_.post.run;
     run.units.close_all();
+    session_.post.kinematics.dump_file.reset();  // a table not finished is not saved
     for (auto& file : run.point_pairs.files) file.remove();
     run.velocity_spill.remove();
     run.velocity_spilled = 0;
