@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "../support/started_program.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/velocity_graph.h"
+#include "post/run/velocity_spill.h"
 #include "post/templates/user_prompts.h"
 #include "post_run_fixture.h"
 
@@ -82,6 +84,25 @@ TEST_F(PostResults, VelocityGraphDrawsEachAxisInItsColour) {
   // Drawn in the top 40 % of the window.
   for (const auto& item : items)
     for (const auto& p : item.points) EXPECT_LE(p.y, 201);
+}
+
+// Records moved out of memory to a temporary folder that fills are not
+// drawn as if the ones after them followed on; the graph says it lacks them.
+TEST_F(PostResults, VelocityRecordsLostToAFullTemporaryFolderAreTold) {
+  host.window.canvas().client_size = {800, 500};
+  host.disk.fill_after(std::filesystem::temp_directory_path().string(), 1000);
+  VelocityScratch& scratch = session.post.feed.velocity_scratch;
+  scratch.open = true;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 4096; ++i)
+      scratch.records.push_back({i * 1.0, 1.0, {0.5, 0.5, 0, 0, 0, 0}});
+    spill_velocity_records(session);
+  }
+  scratch.records = {{0.0, 1.0, {0.8, -0.5, 0, 0, 0, 0}}, {1.0, 1.0, {0.4, 0.2, 0, 0, 0, 0}}};
+  velocity_graph(session);
+  EXPECT_EQ(host.text.lines(),
+            std::vector<std::string>{
+                "Velocity graph incomplete: its temporary file did not write or read whole"});
 }
 
 TEST_F(PostResults, PositionSummaryShowsOutOfLimitAxesInRed) {

@@ -8,6 +8,7 @@
 
 #include "base/edit_format.h"
 #include "base/session.h"
+#include "base/text_output.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/graph_mapping.h"
 #include "post/run/velocity_spill.h"
@@ -135,7 +136,7 @@ void velocity_graph(Session& session) {
   std::array<ColumnTrace, 6> traces;
   bool have_previous = false;
   VelocityRecord previous;
-  for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
+  const bool whole = for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
     for (const VelocityRecord& current : block) {
       if (have_previous) {
         const double start = graph_units(s * previous.time_before);
@@ -158,6 +159,9 @@ void velocity_graph(Session& session) {
     canvas.select_pen(kAxisColours[k], 1);
     canvas.polyline(traces[k].points());
   }
+  if (!whole)
+    text_window_write(session,
+                      "Velocity graph incomplete: its temporary file did not write or read whole");
   finish();
 }
 

@@ -28,13 +28,18 @@ void spill_velocity_records(Session& session) {
   auto& records = session.post.feed.velocity_scratch.records;
   if (records.size() < kRecordsInMemory) return;
   PostRunState& run = session.post.run;
-  if (run.control_file_run == 0) {
-    if (!run.velocity_spill.is_open()) run.velocity_spill.create(session.host.file_system());
+  // Once a spill has failed no more go after it: the records after a gap
+  // would be drawn as if they followed on.
+  if (run.control_file_run == 0 && !run.velocity_spill.failed()) {
+    if (!run.velocity_spill.is_open() && !run.velocity_spill.create(session.host.file_system()))
+      run.velocity_spill.set_failed();
     if (run.velocity_spill.is_open() &&
         std::fwrite(records.data(), sizeof(VelocityRecord), records.size(),
                     run.velocity_spill.stream()) == records.size()) {
       run.velocity_spilled += static_cast<long>(records.size());
       run.velocity_spilled_summary.take(records);
+    } else {
+      run.velocity_spill.set_failed();
     }
   }
   records.clear();
@@ -46,10 +51,12 @@ VelocitySummary velocity_summary(const Session& session) {
   return summary;
 }
 
-void for_each_velocity_block(Session& session,
+bool for_each_velocity_block(Session& session,
                              const std::function<void(std::span<const VelocityRecord>)>& use) {
   PostRunState& run = session.post.run;
-  if (run.velocity_spilled > 0 && run.velocity_spill.rewind()) {
+  bool whole = !run.velocity_spill.failed();
+  if (run.velocity_spilled > 0 && !run.velocity_spill.rewind()) whole = false;
+  if (whole && run.velocity_spilled > 0) {
     std::vector<VelocityRecord> block(kRecordsInMemory);
     long left = run.velocity_spilled;
     while (left > 0) {
@@ -58,12 +65,16 @@ void for_each_velocity_block(Session& session,
       const std::size_t got =
           std::fread(block.data(), sizeof(VelocityRecord), wanted, run.velocity_spill.stream());
       if (got > 0) use(std::span<const VelocityRecord>(block.data(), got));
-      if (got != wanted) break;
+      if (got != wanted) {
+        whole = false;
+        break;
+      }
       left -= static_cast<long>(got);
     }
     std::fseek(run.velocity_spill.stream(), 0, SEEK_END);
   }
   use(session.post.feed.velocity_scratch.records);
+  return whole;
 }
 
 }  // namespace wyndra

@@ -29,8 +29,9 @@ void spill_velocity_records(Session& session);
 VelocitySummary velocity_summary(const Session& session);
 
 // Every velocity record of the run in order, spilled ones first, handed on a
-// block at a time.
-void for_each_velocity_block(Session& session,
+// block at a time. False when spilled records were lost (their scratch file
+// did not write or read whole): those kept in memory are handed on alone.
+bool for_each_velocity_block(Session& session,
                              const std::function<void(std::span<const VelocityRecord>)>& use);
 
 }  // namespace wyndra

@@ -119,7 +119,12 @@ void write_point_pairs(Session& session, int icase) {
     for (int axis = 0; axis < kAxisCount; ++axis) {
       if (!present(axis)) continue;
       ScratchTextFile& file = files[static_cast<std::size_t>(axis)];
-      if (!file.create(session.host.file_system())) continue;
+      // A pair file that cannot be made would leave its axis out of the
+      // sub program: the section is marked failed and the run ends on it.
+      if (!file.create(session.host.file_system())) {
+        run.units.sub_programs.set_failed();
+        continue;
+      }
       if (axis == 0) {
         file.write_line(" ");
         file.write_line("SEGMENT = PTIME, \"" + std::string(trim_blanks(run.spf_name)) + "\"");
@@ -130,7 +135,9 @@ void write_point_pairs(Session& session, int icase) {
       pair_line(session, file, t, run.axis_values[static_cast<std::size_t>(axis)]);
     }
     ScratchTextFile& env = files[kPointPairFeed];
-    if (env.create(session.host.file_system())) {
+    if (!env.create(session.host.file_system())) {
+      run.units.sub_programs.set_failed();
+    } else {
       env.write_line(" DEFENV");
       pair_line(session, env, 0.0, feed.nc_feed);
       pair_line(session, env, t, feed.nc_feed);
