@@ -252,6 +252,34 @@ TEST_F(FailedRuns, AFailedRunKeepsTheEarlierProgramAndLeavesNoScratch) {
   }
 }
 
+// Point pairs are gathered in files of their own, made at the first point:
+// one that cannot be made would leave its axis out of the program.
+TEST_F(FailedRuns, APointPairFileThatCannotBeMadeEndsTheRun) {
+  ASSERT_EQ(read_config(testing::gcode_machine("$MCCLEAN-PPAIR-ON=1\n")), 0);
+  Helix helix;
+  helix.points = 8;
+  write("HELIX.PAY", helix.text());
+  write("HELIX.PRG", "%\n(the program the machine runs today)\nM30\n%\n");
+  const auto before = testing::folder_snapshot(folder());
+  host.files.queue(path("HELIX.PAY"));
+  host.files.queue(path("HELIX.PRG"));
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kYesButton); });
+  // Once the datum is given (the sections are open by then), nothing more
+  // can be made in the temporary folder.
+  host.dialog_host.queue([this](platform::Dialog& d) {
+    d.user_set_text(testing::kValueEntry, "0");
+    d.user_click(platform::id_ok);
+    host.disk.make_read_only(scratch_);
+  });
+  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  run(5);
+  EXPECT_GT(host.disk.faults, 0);
+  EXPECT_EQ(last_box(), "Error writing NC file HELIX.PRG");
+  EXPECT_TRUE(session.post.run.output_file_list.empty());
+  EXPECT_EQ(testing::folder_snapshot(folder()), before);
+}
+
 // The kinematics table of a run that went through is saved with its program:
 // a header and a row for each point of the last payout file.
 TEST_F(ProgramAssembly, TheKinematicsTableIsSavedWithTheProgram) {
