@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace wyndra {
 
 struct Session;
@@ -13,9 +15,15 @@ struct Session;
 struct HigherLayerRoutines {
   // Draws the outline of the current mandrel in the main window.
   void (*draw_mandrel_outline)(Session&) = nullptr;
+  // Draws a filled square marker of the colour, half_size world units wide
+  // each side, at the world point (x, y) of the main window's 2D view.
+  void (*draw_square_marker)(Session&, std::uint32_t colour, float x, float y, float half_size,
+                             int mode) = nullptr;
 };
 
 // The calls through the session's table.
 void draw_mandrel_outline(Session& session);
+void draw_square_marker(Session& session, std::uint32_t colour, float x, float y, float half_size,
+                        int mode);
 
 }  // namespace wyndra

@@ -60,6 +60,10 @@ struct MandrelState {
   ZeroedTable<std::array<int, 4>> element_nodes{kMaxElements};  // a fourth 0 makes a triangle
   ZeroedTable<int> element_property{kMaxElements};
   int element_count = 0;
+  // Raised whenever the element table may have changed (every mandrel read,
+  // every generated X,R mesh), so that tables derived from it, such as the
+  // path code's map from an edge to its patches, know to rebuild.
+  unsigned mesh_version = 0;
 
   int beam_count = 0;  // segments in MAN for the mesh kinds
 

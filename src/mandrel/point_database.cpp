@@ -226,6 +226,7 @@ void cross_product(Vec3& c, const Vec3& a, const Vec3& b) {
 }
 
 void reset_mesh_nodes(MandrelState& mandrel) {
+  ++mandrel.mesh_version;
   mandrel.node_max = 0;
   mandrel.nodes_stored = 0;
   mandrel.node_slots.clear();

@@ -28,7 +28,8 @@ std::vector<int> stored_mesh_node_numbers(const MandrelState& mandrel);
 // c = a x b; c may be a or b.
 void cross_product(Vec3& c, const Vec3& a, const Vec3& b);
 
-// Forgets the nodes of the previous mandrel before a new one is read.
+// Forgets the nodes of the previous mandrel before a new one is read, and
+// raises mesh_version.
 void reset_mesh_nodes(MandrelState& mandrel);
 
 // Total nodes of the generated grid of an X,R profile of n rows with e nodes

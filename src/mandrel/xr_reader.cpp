@@ -176,6 +176,7 @@ bool build_xr_mesh(Session& session) {
   m.IPTOT = xr_node_total(n, std::max(e, 0), m.MAN[0].r, m.MAN[static_cast<std::size_t>(n - 1)].r);
 
   m.element_count = 0;
+  ++m.mesh_version;
   if (grid) {
     auto node = [&](int r, int k) { return (r - 1) * e + 1 + ((k - 1) % e) + 1; };
     int count = 0;

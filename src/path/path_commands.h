@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+
+#include "platform/dialog_model.h"
 
 namespace wyndra {
 
@@ -23,5 +26,13 @@ int join_path_wizard_dialog_proc(Session& session, int creation_value);
 // The start X position dialog's handling of a pick delivered by the main
 // window (command 4).
 void start_x_pick_command(Session& session, int command, int x, int y);
+
+// The Set Friction dialog 137 with its procedure, to be opened modeless;
+// nullptr when the tool is not available.
+std::shared_ptr<platform::Dialog> make_friction_dialog(Session& session);
+
+// The start position and direction dialog 122 with its procedure, to be
+// opened modeless; nullptr when it is not available.
+std::shared_ptr<platform::Dialog> make_start_position_dialog(Session& session);
 
 }  // namespace wyndra

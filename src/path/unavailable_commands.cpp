@@ -15,4 +15,14 @@ void start_x_pick_command(Session& session, int, int, int) {
   report_unavailable(session, "The start X position dialog");
 }
 
+std::shared_ptr<platform::Dialog> make_friction_dialog(Session& session) {
+  report_unavailable(session, "The Set Friction tool");
+  return nullptr;
+}
+
+std::shared_ptr<platform::Dialog> make_start_position_dialog(Session& session) {
+  report_unavailable(session, "The start position and direction dialog");
+  return nullptr;
+}
+
 }  // namespace wyndra

@@ -11,4 +11,8 @@ void open_combined_winding_editor(Session& session, int combined) {
   report_unavailable(session, combined != 0 ? "Combine Programs" : "Increments - manual input NC");
 }
 
+void liftoff_point_removal(Session& session) {
+  report_unavailable(session, "Lift-off point removal");
+}
+
 }  // namespace wyndra

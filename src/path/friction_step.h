@@ -1,0 +1,21 @@
+#pragma once
+
+namespace wyndra {
+
+struct Session;
+
+// Statuses of one path step.
+inline constexpr int kStepAdded = 0;    // one point was added
+inline constexpr int kStepStopped = 1;  // the path stops here, or the LF/RH swap was taken
+inline constexpr int kStepFull = 2;     // the store holds its last point
+inline constexpr int kStepFailed = -1;  // no exit from the patch: nothing was added
+
+// Advances the current circuit by one point across the patch beyond the
+// current edge: geodesically over the edge, or deviating by the friction the
+// Set Friction tool's path type and percentage allow. Records the new point,
+// the patch it enters (-1 on a free edge) and that patch's normal, and the
+// new path direction. On a joining path whose friction path has turned back
+// along the axis it offers to swap LF and RH friction.
+void FRICTN(Session& session, int& status);
+
+}  // namespace wyndra
