@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/angle_constants.h"
+#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
 #include "base/header_variables.h"
@@ -15,6 +16,7 @@
 #include "path/solve3.h"
 #include "path/vector_math.h"
 #include "payout/payout_commands.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -78,7 +80,10 @@ void hoops_on_profile(Session& session, int quiet) {
     m = d;
   }
   hoops.hoop_count = count;
-  if (quiet == 0) console_msg_int(session, kMsgHoopCount, "(I4)", 4, count);
+  if (quiet == 0) {
+    const std::string text = platform::utf16_to_latin1(get_message_text(session, kMsgHoopCount));
+    text_window_write(session, fill_xxx_int(text.substr(0, text.find('\0')), "(I4)", count));
+  }
 
   const MandrelState& mandrel = session.mandrel;
   for (int k = 1; k <= count; ++k) {

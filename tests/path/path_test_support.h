@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -55,6 +56,26 @@ inline MeshData surface_of_revolution(const std::vector<std::array<double, 2>>& 
 
 // The envelope records of the X,R mandrel files the tests write.
 inline const std::string kEnvelope = "2\n-10 80 0 0\n210 80 0 0\n";
+
+// The mesh as a mesh mandrel file: nodes, then elements of property 1 (or
+// their own), stored as given.
+inline std::string fetxt_text(const MeshData& mesh) {
+  std::string text = " FETXT\n" + std::to_string(mesh.nodes.size()) + " " +
+                     std::to_string(mesh.elements.size()) + " -1.0\n";
+  char line[160];
+  for (std::size_t n = 0; n < mesh.nodes.size(); ++n) {
+    std::snprintf(line, sizeof line, "%zu %.17g %.17g %.17g\n", n + 1, mesh.nodes[n][0],
+                  mesh.nodes[n][1], mesh.nodes[n][2]);
+    text += line;
+  }
+  for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
+    text += std::to_string(mesh.properties.empty() ? 1 : mesh.properties[e]);
+    for (int n : mesh.elements[e])
+      if (n != 0) text += " " + std::to_string(n);
+    text += "\n";
+  }
+  return text;
+}
 
 // A session working in a scratch folder with its log open there.
 class PathFixture : public ::testing::Test {
