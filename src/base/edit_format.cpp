@@ -232,13 +232,23 @@ bool scaled_to_integer(double ax, int p, std::uint64_t& result) {
   return true;
 }
 
+// The two-digit pairs 00 .. 99, for writing digits two at a time.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
 // Writes n as exactly `count` digits, zero-padded on the left.
 char* put_digits(char* p, std::uint64_t n, int count) {
   char* end = p + count;
-  for (char* q = end; q != p;) {
-    *--q = static_cast<char>('0' + n % 10);
-    n /= 10;
+  char* q = end;
+  while (q - p >= 2) {
+    const std::size_t pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--q = kDigitPairs[pair + 1];
+    *--q = kDigitPairs[pair];
   }
+  if (q != p) *--q = static_cast<char>('0' + n % 10);
   return end;
 }
 
@@ -258,6 +268,41 @@ std::string_view fixed_digits(double ax, int d, char* buf, std::size_t size) {
   return {buf, static_cast<std::size_t>(end - buf)};
 }
 
+// A guess of floor(log10(ax)) for finite ax > 0 that is never above it and
+// at most one below: from the binary exponent, then raised once when ax
+// reaches the next power of ten (10^0 .. 10^22 are exact doubles).
+int first_digit_exponent_guess(double ax) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const int binary = biased == 0 ? std::ilogb(ax) : biased - 1023;
+  int k = static_cast<int>(std::floor(binary * 0.30102999566398120));
+  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (k >= 0 && k < 22 && ax >= kExactPowers[k + 1]) ++k;
+  return k;
+}
+
+// The first `count` (1..19) significant digits of finite ax > 0 as one
+// integer, and the exponent of the first digit (d.ddd x 10^exp10); false
+// for magnitudes the integer path does not reach.
+bool significant_integer(double ax, int count, std::uint64_t& n, int& exp10) {
+  // The guess is at most one below the decimal exponent; one more try covers
+  // a rounding that carries to the next power of ten (9.9996 to 4 digits is
+  // 1.000E+01).
+  int k = first_digit_exponent_guess(ax);
+  for (int tries = 0; tries < 3; ++tries, ++k) {
+    const int p = count - 1 - k;
+    if (p < 0 || p > 19 || !scaled_to_integer(ax, p, n) || n < kPowersOfTen[count - 1])
+      return false;
+    if (n >= kPowersOfTen[count]) continue;
+    exp10 = k;
+    return true;
+  }
+  return false;
+}
+
 // The first `count` significant digits of ax >= 0 into buf, without a decimal point; exp10
 // receives the exponent of the first digit (d.ddd x 10^exp10; 0 for zero).
 std::string_view significant_digits(double ax, int count, char* buf, std::size_t size, int& exp10) {
@@ -265,19 +310,9 @@ std::string_view significant_digits(double ax, int count, char* buf, std::size_t
     exp10 = 0;
     return {buf, static_cast<std::size_t>(fill(buf, '0', static_cast<std::size_t>(count)) - buf)};
   }
-  if (count <= 19) {
-    // The guess from the binary exponent is at most one below the decimal exponent; one more try
-    // covers a rounding that carries to the next power of ten (9.9996 to 4 digits is 1.000E+01).
-    int k = static_cast<int>(std::floor(std::ilogb(ax) * 0.30102999566398120));
-    for (int tries = 0; tries < 3; ++tries, ++k) {
-      const int p = count - 1 - k;
-      std::uint64_t n = 0;
-      if (p < 0 || p > 19 || !scaled_to_integer(ax, p, n) || n < kPowersOfTen[count - 1]) break;
-      if (n >= kPowersOfTen[count]) continue;
-      exp10 = k;
-      return {buf, static_cast<std::size_t>(put_digits(buf, n, count) - buf)};
-    }
-  }
+  std::uint64_t n = 0;
+  if (count <= 19 && significant_integer(ax, count, n, exp10))
+    return {buf, static_cast<std::size_t>(put_digits(buf, n, count) - buf)};
   const auto [end, ec] =
       std::to_chars(buf, buf + size, ax, std::chars_format::scientific, count - 1);
   char* e = std::find(buf, end, 'e');
@@ -419,9 +454,49 @@ void write_fixed(Record& rec, double x, int w, int d, bool plus, std::size_t zer
   put_numeral(rec, n, w, zero_room, trailing);
 }
 
+// E editing in one piece for the usual field: the default exponent of two
+// digits, at most 19 digits and room in a local buffer. The field is built
+// from its right end and appended at once; false leaves every other case to
+// the general path.
+bool write_exponent_directly(Record& rec, double x, int w, int d, int e, char letter, bool plus,
+                             std::size_t zero_room) {
+  constexpr int kLocal = 64;
+  if (e >= 0 || d < 1 || d > 19 || w <= 0 || w > kLocal) return false;
+  const double ax = std::fabs(x);
+  std::uint64_t n = 0;
+  int exponent = 0;
+  if (ax != 0) {
+    int exp10 = 0;
+    if (!significant_integer(ax, d, n, exp10)) return false;
+    exponent = exp10 + 1;
+  }
+  if (exponent < -99 || exponent > 99) return false;
+  const char sign = sign_of(x, plus);
+  std::size_t size = (sign != 0) + 1 + static_cast<std::size_t>(d) + 4;
+  const bool lead_zero = size < zero_room;
+  size += lead_zero;
+  if (size > static_cast<std::size_t>(w)) return false;
+  char field[kLocal];
+  char* p = field + w;
+  const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  *--p = static_cast<char>('0' + magnitude % 10);
+  *--p = static_cast<char>('0' + magnitude / 10);
+  *--p = exponent < 0 ? '-' : '+';
+  *--p = letter;
+  p -= d;
+  put_digits(p, n, d);
+  *--p = '.';
+  if (lead_zero) *--p = '0';
+  if (sign != 0) *--p = sign;
+  std::memset(field, ' ', static_cast<std::size_t>(p - field));
+  rec.put({field, static_cast<std::size_t>(w)});
+  return true;
+}
+
 // E (or D) editing: 0.ddddE+xx with d significant digits.
 void write_exponent(Record& rec, double x, int w, int d, int e, char letter, bool plus,
                     std::size_t zero_room) {
+  if (write_exponent_directly(rec, x, w, d, e, letter, plus, zero_room)) return;
   char buf[kNumeralBuffer];
   const double ax = std::fabs(x);
   int exp10 = 0;

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
+#include <utility>
 
 #include "mandrel/mandrel_state.h"
 
 namespace wyndra {
-
-std::uint64_t EdgePatchMap::key(int a, int b) {
-  if (a > b) std::swap(a, b);
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
-         static_cast<std::uint32_t>(b);
-}
 
 void EdgePatchMap::update(const MandrelState& mandrel) {
   const int count = std::clamp(mandrel.element_count, 0, kMaxElements);
@@ -22,36 +16,55 @@ void EdgePatchMap::update(const MandrelState& mandrel) {
   element_count_ = count;
 
   // Every pair of distinct slot values, and each value with itself, so that
-  // a query answers exactly what the scan of the four slots answers.
-  std::vector<std::pair<std::uint64_t, int>> entries;
+  // a query answers exactly what the scan of the four slots answers. A
+  // negative node number, which no mesh reader lets through, holds nothing.
+  struct Entry {
+    int low;
+    int high;
+    int element;
+    bool operator<(const Entry& o) const {
+      return low != o.low ? low < o.low : high != o.high ? high < o.high : element < o.element;
+    }
+  };
+  std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(count) * 10);
+  int highest = 0;
   for (int e = 1; e <= count; ++e) {
     const std::array<int, 4>& slots = mandrel.element_nodes[static_cast<std::size_t>(e - 1)];
     std::array<int, 4> values{};
     int distinct = 0;
     for (int v : slots)
-      if (std::find(values.begin(), values.begin() + distinct, v) == values.begin() + distinct)
+      if (v >= 0 &&
+          std::find(values.begin(), values.begin() + distinct, v) == values.begin() + distinct)
         values[static_cast<std::size_t>(distinct++)] = v;
     for (int i = 0; i < distinct; ++i)
-      for (int j = i; j < distinct; ++j)
-        entries.emplace_back(
-            key(values[static_cast<std::size_t>(i)], values[static_cast<std::size_t>(j)]), e);
+      for (int j = i; j < distinct; ++j) {
+        const int a = values[static_cast<std::size_t>(i)];
+        const int b = values[static_cast<std::size_t>(j)];
+        entries.push_back({std::min(a, b), std::max(a, b), e});
+        highest = std::max(highest, std::min(a, b));
+      }
   }
   std::sort(entries.begin(), entries.end());
-  keys_.resize(entries.size());
+  starts_.assign(static_cast<std::size_t>(highest) + 2, 0);
+  others_.resize(entries.size());
   elements_.resize(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    keys_[i] = entries[i].first;
-    elements_[i] = entries[i].second;
+    ++starts_[static_cast<std::size_t>(entries[i].low) + 1];
+    others_[i] = entries[i].high;
+    elements_[i] = entries[i].element;
   }
+  for (std::size_t a = 1; a < starts_.size(); ++a) starts_[a] += starts_[a - 1];
 }
 
 std::span<const int> EdgePatchMap::patches(int a, int b) const {
-  const std::uint64_t k = key(a, b);
-  const auto range = std::equal_range(keys_.begin(), keys_.end(), k);
-  const auto first = static_cast<std::size_t>(range.first - keys_.begin());
-  const auto last = static_cast<std::size_t>(range.second - keys_.begin());
-  return {elements_.data() + first, last - first};
+  if (a > b) std::swap(a, b);
+  if (a < 0 || static_cast<std::size_t>(a) + 1 >= starts_.size()) return {};
+  const auto begin = others_.begin() + starts_[static_cast<std::size_t>(a)];
+  const auto end = others_.begin() + starts_[static_cast<std::size_t>(a) + 1];
+  const auto first = std::find(begin, end, b);
+  const auto last = std::find_if(first, end, [b](int other) { return other != b; });
+  return {elements_.data() + (first - others_.begin()), static_cast<std::size_t>(last - first)};
 }
 
 }  // namespace wyndra

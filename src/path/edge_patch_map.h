@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace wyndra {
@@ -11,8 +10,10 @@ struct MandrelState;
 
 // The patches of the mesh that hold two given node numbers, in element table
 // order: what a scan of the element table for "the first element whose node
-// slots hold both nodes" walks through, found by one binary search. Built
-// once per mesh (mesh_version) and kept by the path state.
+// slots hold both nodes" walks through. The pairs are kept by their lower
+// node, so that a query reads the few pairs of one node, next to those of
+// the nodes numbered beside it. Built once per mesh (mesh_version) and kept
+// by the path state.
 class EdgePatchMap {
  public:
   // Rebuilds the map unless it was built for this mesh.
@@ -22,13 +23,12 @@ class EdgePatchMap {
   std::span<const int> patches(int a, int b) const;
 
  private:
-  static std::uint64_t key(int a, int b);
-
   bool built_ = false;
   unsigned version_ = 0;
   int element_count_ = 0;
-  std::vector<std::uint64_t> keys_;  // sorted
-  std::vector<int> elements_;        // element of each key, ascending within a key
+  std::vector<int> starts_;    // node a's pairs: others_[starts_[a] .. starts_[a + 1])
+  std::vector<int> others_;    // the higher node of each pair, ascending within a node
+  std::vector<int> elements_;  // the element of each pair, ascending within a pair
 };
 
 }  // namespace wyndra

@@ -75,6 +75,24 @@ Vec3 friction_direction(const Vec3& u, const Vec3& n1, const Vec3& dg, double th
   return (percent < 0.0 && r > 0.0) || (percent > 0.0 && r < 0.0) ? x1 : x2;
 }
 
+// The normal of patch e, from the last two the steps used when it is one of
+// them.
+Vec3 step_normal(Session& session, int e) {
+  PatchNormalCache& cache = session.path.step.normals;
+  if (cache.mesh_version != session.mandrel.mesh_version) {
+    cache = {};
+    cache.mesh_version = session.mandrel.mesh_version;
+  }
+  for (std::size_t i = 0; i < 2; ++i)
+    if (cache.element[i] == e && e != 0) return cache.normal[i];
+  const Vec3 n = patch_normal(session, e);
+  const auto slot = static_cast<std::size_t>(cache.next);
+  cache.element[slot] = e;
+  cache.normal[slot] = n;
+  cache.next = 1 - cache.next;
+  return n;
+}
+
 void stop_at_mandrel_end(Session& session, int& status, bool beep) {
   if (beep) warning_beep(session);
   warning_box_by_number(session, kMsgMandrelEnd);
@@ -147,8 +165,8 @@ void FRICTN(Session& session, int& status) {
     e_prev = patch_across_edge(session, edge, entered);
     if (e_prev == 0) e_prev = entered;
   }
-  const Vec3 n1 = patch_normal(session, entered);
-  Vec3 n2 = patch_normal(session, patch_number(e_prev));
+  const Vec3 n1 = step_normal(session, entered);
+  Vec3 n2 = step_normal(session, patch_number(e_prev));
   if (circuit.count == 1) {
     if (path.step.hoop_start == 1) {
       // A hoop start: the crossed side is the plane of the edge and the
@@ -192,7 +210,7 @@ void FRICTN(Session& session, int& status) {
   const int beyond = patch_across_edge(session, edge, entered);
   path.path_element[static_cast<std::size_t>(f + 1)] = beyond != 0 ? beyond : -1;
   path.path_normal[static_cast<std::size_t>(f + 1)] =
-      beyond != 0 ? patch_normal(session, beyond) : Vec3{};
+      beyond != 0 ? step_normal(session, beyond) : Vec3{};
   path.step.path_direction = vec::unit(vec::sub(q_point, p));
 
   const Vec3 delta = vec::sub(d_new, path.step.path_direction);

@@ -32,6 +32,15 @@ enum PathType : int {
   kConstantPitchPath = 5,
 };
 
+// The normals of the last patches a path step used, so that the next step
+// need not compute them again; valid for one mesh (mesh_version).
+struct PatchNormalCache {
+  unsigned mesh_version = 0;
+  std::array<int, 2> element{};  // 0: empty
+  std::array<Vec3, 2> normal{};
+  int next = 0;  // the entry to replace next
+};
+
 // Where the path goes on from: the mesh edge of the last point and the
 // direction of the last step. Every path step reads and updates them.
 struct PathStepState {
@@ -40,6 +49,7 @@ struct PathStepState {
   int hoop_start = 0;                 // 1: circuit started as a hoop in dialog 170
   double patch_start_angle = 0;       // degrees, asked by FIBSTT for circuit 1
   double typed_start_angle = 0;       // degrees, the last angle typed in dialog 170
+  PatchNormalCache normals;
 };
 
 // The automatic start that the joining path wizard and the automated designs

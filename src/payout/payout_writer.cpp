@@ -38,6 +38,9 @@ struct PayoutFormats {
   EditFormat fibre_type_record;
   EditFormat fibre_mesh_counts;
   EditFormat fibre_counts;
+  // The same with a count too wide for its field written in full.
+  EditFormat fibre_mesh_counts_wide;
+  EditFormat fibre_counts_wide;
 
   static std::optional<PayoutFormats> compile() {
     auto type_record = EditFormat::compile("(1X,I5,6(1X,I1)/1X,A)");
@@ -51,14 +54,18 @@ struct PayoutFormats {
     auto fibre_type_record = EditFormat::compile("(1X,I5/1X,A)");
     auto fibre_mesh_counts = EditFormat::compile("(I4/I4/I4)");
     auto fibre_counts = EditFormat::compile("(1X,I5/I5)");
+    auto fibre_mesh_counts_wide = EditFormat::compile("(I4/I4/I0)");
+    auto fibre_counts_wide = EditFormat::compile("(1X,I5/I0)");
     if (!type_record || !parameter_record || !point_count || !point_line1 || !emitted_line1 ||
         !point_line2 || !run_length || !increment_line || !fibre_type_record ||
-        !fibre_mesh_counts || !fibre_counts) {
+        !fibre_mesh_counts || !fibre_counts || !fibre_mesh_counts_wide || !fibre_counts_wide) {
       return std::nullopt;
     }
-    return PayoutFormats{*type_record,       *parameter_record,  *point_count, *point_line1,
-                         *emitted_line1,     *point_line2,       *run_length,  *increment_line,
-                         *fibre_type_record, *fibre_mesh_counts, *fibre_counts};
+    return PayoutFormats{*type_record,       *parameter_record,  *point_count,
+                         *point_line1,       *emitted_line1,     *point_line2,
+                         *run_length,        *increment_line,    *fibre_type_record,
+                         *fibre_mesh_counts, *fibre_counts,      *fibre_mesh_counts_wide,
+                         *fibre_counts_wide};
   }
 };
 
@@ -129,10 +136,15 @@ void write_fibre_header(Session& session, FileSave& fibre, const PayoutHeader& h
                         std::string_view name) {
   const PayoutFormats& f = formats(session);
   write_formatted(session, fibre, f.fibre_type_record, header.type, name);
+  // The fibre path store's counts run to 200,000: one that overflows its
+  // field is written in full, which the list-directed readers take.
+  const int count = header.point_count;
   if (header.mesh_mandrel == 1) {
-    write_formatted(session, fibre, f.fibre_mesh_counts, 1, 1, header.point_count);
+    write_formatted(session, fibre, count > 9999 ? f.fibre_mesh_counts_wide : f.fibre_mesh_counts,
+                    1, 1, count);
   } else {
-    write_formatted(session, fibre, f.fibre_counts, session.mandrel.NOELEM, header.point_count);
+    write_formatted(session, fibre, count > 99999 ? f.fibre_counts_wide : f.fibre_counts,
+                    session.mandrel.NOELEM, count);
   }
 }
 

@@ -94,12 +94,18 @@ TEST_F(PayoutWriterTest, WritesTheFibrePathHeaderBesideThePayout) {
   struct Case {
     int type;
     int mesh;
+    int count;
     const char* expected;
   } cases[] = {
-      {47, 0, "    47\n JOIN.MND\n    24\n    5\n"},
-      {47, 1, "    47\n JOIN.MND\n   1\n   1\n   5\n"},
-      {22, 1, ""},
-      {40, 0, ""},
+      {47, 0, 5, "    47\n JOIN.MND\n    24\n    5\n"},
+      {47, 1, 5, "    47\n JOIN.MND\n   1\n   1\n   5\n"},
+      // Counts beyond their fields, up to the size of the fibre path store.
+      {47, 0, 99999, "    47\n JOIN.MND\n    24\n99999\n"},
+      {47, 0, 200000, "    47\n JOIN.MND\n    24\n200000\n"},
+      {47, 1, 9999, "    47\n JOIN.MND\n   1\n   1\n9999\n"},
+      {47, 1, 10000, "    47\n JOIN.MND\n   1\n   1\n10000\n"},
+      {22, 1, 5, ""},
+      {40, 0, 5, ""},
   };
   for (const Case& c : cases) {
     session.mandrel.NOELEM = 10;  // raised to 24 before it is written
@@ -108,7 +114,7 @@ TEST_F(PayoutWriterTest, WritesTheFibrePathHeaderBesideThePayout) {
     ASSERT_TRUE(pay.open("J.PAY"));
     ASSERT_TRUE(fibre.open("J.FIB"));
     PayoutHeader header{
-        .point_count = 5, .mandrel_name = "JOIN.MND", .mesh_mandrel = c.mesh, .type = c.type};
+        .point_count = c.count, .mandrel_name = "JOIN.MND", .mesh_mandrel = c.mesh, .type = c.type};
     ASSERT_TRUE(RHED(session, pay, header, &fibre));
     ASSERT_TRUE(fibre.commit());
     EXPECT_EQ(read_file("J.FIB"), c.expected) << c.type << " mesh " << c.mesh;
