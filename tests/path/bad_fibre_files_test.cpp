@@ -59,7 +59,7 @@ class BadFibreFilesTest : public PathFixture, public ::testing::WithParamInterfa
 
 TEST_P(BadFibreFilesTest, GivesItsMessageAndFails) {
   const BadFile& bad = GetParam();
-  for (const std::string name :
+  for (const std::string& name :
        {std::string("bad/") + bad.name, std::string("cyl.mnd"), std::string("tube.mnd")})
     std::filesystem::copy_file(path_data(name), folder / std::filesystem::path(name).filename(),
                                std::filesystem::copy_options::overwrite_existing);
