@@ -20,4 +20,25 @@ void draw_square_marker(Session& session, std::uint32_t colour, float x, float y
     report_unavailable(session, "Marker drawing");
 }
 
+void main_window_redraw(Session& session) {
+  if (session.higher_layers.redraw_main_window)
+    session.higher_layers.redraw_main_window(session);
+  else
+    report_unavailable(session, "Main window drawing");
+}
+
+void advanced_graphics_build(Session& session, int display_mode) {
+  if (session.higher_layers.advanced_graphics_build)
+    session.higher_layers.advanced_graphics_build(session, display_mode);
+  else
+    report_unavailable(session, "The 3D window");
+}
+
+void nastran_bdf_export(Session& session, int mode) {
+  if (session.higher_layers.nastran_bdf_export)
+    session.higher_layers.nastran_bdf_export(session, mode);
+  else
+    report_unavailable(session, "Nastran export");
+}
+
 }  // namespace wyndra

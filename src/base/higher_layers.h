@@ -19,11 +19,23 @@ struct HigherLayerRoutines {
   // each side, at the world point (x, y) of the main window's 2D view.
   void (*draw_square_marker)(Session&, std::uint32_t colour, float x, float y, float half_size,
                              int mode) = nullptr;
+  // Asks for the main window to be painted again by its display mode (the
+  // X,R editor's profile view, the path tools' views).
+  void (*redraw_main_window)(Session&) = nullptr;
+  // Opens the 3D window, or refreshes it, with the display lists of a
+  // display mode (2 the fibre path).
+  void (*advanced_graphics_build)(Session&, int display_mode) = nullptr;
+  // Writes the mandrel in memory as a Nastran bulk data deck with its
+  // laminate table.
+  void (*nastran_bdf_export)(Session&, int mode) = nullptr;
 };
 
 // The calls through the session's table.
 void draw_mandrel_outline(Session& session);
 void draw_square_marker(Session& session, std::uint32_t colour, float x, float y, float half_size,
                         int mode);
+void main_window_redraw(Session& session);
+void advanced_graphics_build(Session& session, int display_mode);
+void nastran_bdf_export(Session& session, int mode);
 
 }  // namespace wyndra

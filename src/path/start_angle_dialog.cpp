@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/catalogue.h"
 #include "base/help_topics.h"
 #include "base/session.h"
 #include "base/value_dialog.h"
@@ -11,14 +10,11 @@
 #include "path/patch_mesh.h"
 #include "path/path_start.h"
 #include "path/path_tool_support.h"
+#include "path/start_dialog_layout.h"
 #include "path/vector_math.h"
 
 namespace wyndra {
 namespace {
-
-using platform::Control;
-using platform::ControlKind;
-using platform::place;
 
 enum Id { kHoopUp = 3, kHoopDown = 4, kTypeAngle = 5, kHelp = 1134, kCancel = 2 };
 
@@ -56,39 +52,10 @@ bool choose_start_patch(Session& session, int f, int sense) {
 }  // namespace
 
 std::shared_ptr<platform::Dialog> make_start_angle_dialog(Session& session) {
-  auto dialog = std::make_shared<platform::Dialog>(kStartAngleDialog, "Start Angle ");
-  dialog->add(Control{.id = kHoopUp,
-                      .kind = ControlKind::default_button,
-                      .caption = "Hoop Up (+90 Deg.)",
-                      .place = place(8, 10, 80, 16)});
-  dialog->add(Control{.id = kHoopDown,
-                      .kind = ControlKind::default_button,
-                      .caption = "Hoop Down (-90 Deg)",
-                      .place = place(98, 10, 80, 16)});
-  dialog->add(Control{.id = kTypeAngle,
-                      .kind = ControlKind::default_button,
-                      .caption = "Type Angle",
-                      .place = place(8, 36, 80, 16)});
-  dialog->add(Control{.id = kHelp,
-                      .kind = ControlKind::default_button,
-                      .caption = "Help",
-                      .place = place(98, 36, 80, 16)});
-  dialog->add(Control{.id = kCancel,
-                      .kind = ControlKind::button,
-                      .caption = "Cancel",
-                      .place = place(53, 64, 80, 16)});
-  dialog->on_init = [&session](platform::Dialog& d) {
-    d.set_title(get_message_utf8(session, 673));
-    d.set_caption(kHoopUp, get_message_utf8(session, 674));
-    d.set_caption(kHoopDown, get_message_utf8(session, 675));
-    d.set_caption(kTypeAngle, get_message_utf8(session, 676));
-    d.set_caption(kHelp, get_message_utf8(session, 1801));
-    d.set_caption(kCancel, get_message_utf8(session, 659));
-  };
-  dialog->on_command = [&session](platform::Dialog&, int id, int notification) {
-    if (notification == platform::notify::clicked) start_angle_command(session, id, 0);
-  };
-  return dialog;
+  return make_start_dialog(session, kStartAngleDialog, "Start Angle ",
+                           {"Hoop Up (+90 Deg.)", "Hoop Down (-90 Deg)", "Type Angle"},
+                           {673, 674, 675, 676},
+                           [&session](int id) { start_angle_command(session, id, 0); });
 }
 
 int start_angle_command(Session& session, int command, long long_parameter) {

@@ -3,16 +3,8 @@
 
 namespace wyndra {
 
-void patch_winding_command(Session& session, int, int, std::optional<int>) {
-  report_unavailable(session, "Fibre path generation");
-}
-
 int join_path_wizard_dialog_proc(Session& session, int) {
   return report_unavailable(session, "Joining Path Wizard");
-}
-
-void start_x_pick_command(Session& session, int, int, int) {
-  report_unavailable(session, "The start X position dialog");
 }
 
 std::shared_ptr<platform::Dialog> make_friction_dialog(Session& session) {

@@ -7,6 +7,9 @@ namespace wyndra {
 
 void connect_higher_layers(Session& session) {
   session.higher_layers.draw_mandrel_outline = &DRAMAN;
+  session.higher_layers.redraw_main_window = [](Session& s) {
+    s.host.main_window().canvas().invalidate();
+  };
 }
 
 }  // namespace wyndra

@@ -14,6 +14,7 @@
 #include "graphics/graphics_commands.h"
 #include "mandrel/iges_command.h"
 #include "mandrel/mandrel_commands.h"
+#include "path/patch_winding.h"
 #include "path/path_commands.h"
 #include "payout/payout_commands.h"
 #include "platform/text_encoding.h"
@@ -50,7 +51,8 @@ void join_path(Session& session, int, int) {
   int answer = 0;
   ask_yes_no(session, 769, answer, 0);
   if (answer == kYes) {
-    if (join_path_wizard_dialog_proc(session, 124) == 0) patch_winding_command(session, 8, 47, 1);
+    int result = 0;
+    joining_path_wizard(session, result, 124);
     return;
   }
   patch_winding_command(session, 0, 13);

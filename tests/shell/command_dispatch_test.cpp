@@ -51,10 +51,20 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_TRUE(p.wrote("Error opening Install Folder database"));
                     EXPECT_TRUE(p.host.dialog_host.shown.empty());
                   }};
+  // The path commands ask for their mandrel or fibre path file; the user
+  // cancels, and nothing starts.
+  const Carried asks_for_a_file{{}, [](StartedProgram& p) {
+                                  EXPECT_EQ(p.host.files.requests.size(), 1u);
+                                  EXPECT_FALSE(p.host.files.requests[0].save);
+                                  EXPECT_TRUE(p.host.dialog_host.modeless.empty());
+                                  EXPECT_FALSE(answered_unavailable(p));
+                                }};
+  for (int id : {104, 106, 504}) carried[id] = asks_for_a_file;
   carried[105] = {[](StartedProgram& p) { answer_question(p, kNoButton); },
                   [](StartedProgram& p) {
                     EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{109});
-                    EXPECT_TRUE(answered_unavailable(p));
+                    EXPECT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_FALSE(answered_unavailable(p));
                   }};
   carried[110] = {{}, [](StartedProgram& p) {
                     EXPECT_FALSE(p.host.window.exists());

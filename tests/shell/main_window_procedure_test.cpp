@@ -27,7 +27,7 @@ TEST(MousePick, OnlyTheButtonAskedForIsHandedToTheWaitingDialog) {
   ASSERT_EQ(program.start_status, 0);
   program.clear_output();
   auto& request = program.session.program.window.pick_request;
-  request = {.waiting_dialog = 169, .button = kLeft, .command = 4, .dialog_use = 7};
+  request = {.waiting_dialog = 145, .button = kLeft, .command = 4, .dialog_use = 7};
 
   program.host.window.events()->on_mouse_release(kRight, 12, 34);
   EXPECT_EQ(request.count, 0);
@@ -40,15 +40,15 @@ TEST(MousePick, OnlyTheButtonAskedForIsHandedToTheWaitingDialog) {
   EXPECT_EQ(request.x, 300);
   EXPECT_EQ(request.y, 200);
   EXPECT_EQ(request.dialog_use, 7);
-  EXPECT_TRUE(answered_unavailable(program));  // the start X dialog's handling was called
+  EXPECT_TRUE(answered_unavailable(program));  // the view panel's handling was called
 }
 
 TEST(MousePick, WhoGetsThePick) {
   struct Case {
     int waiting_dialog;
-    bool handed_on;  // to the dialog's command handling
+    bool handed_on;  // to the view panel's command handling
     int count;
-  } cases[] = {{169, true, 1}, {145, true, 1}, {122, false, 1}, {0, false, 0}};
+  } cases[] = {{145, true, 1}, {122, false, 1}, {0, false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.waiting_dialog);
     StartedProgram program;
@@ -65,6 +65,21 @@ TEST(MousePick, WhoGetsThePick) {
       EXPECT_EQ(request.y, 70000 & 0xffff);
     }
   }
+}
+
+TEST(MousePick, TheStartXDialogTakesItsPickAndEndsTheRequest) {
+  StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  program.clear_output();
+  auto& request = program.session.program.window.pick_request;
+  request = {.waiting_dialog = 169, .button = kLeft, .command = 4};
+  forward_mouse_pick(program.session, kLeft, 300, 200);
+  // Handled by "By Mouse Click": the request is cleared, and with no mandrel
+  // the clicked X is out of range.
+  EXPECT_EQ(request.waiting_dialog, 0);
+  EXPECT_EQ(request.count, 0);
+  ASSERT_EQ(program.host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(program.host.dialog_host.boxes[0].text, "Value out of range");
 }
 
 TEST(Paint, StartsFromTheBackgroundAndDrawsOnlyTheViewsItOwns) {
