@@ -12,8 +12,8 @@ void draw_mandrel_outline(Session& session) {
     report_unavailable(session, "Mandrel outline drawing");
 }
 
-void draw_square_marker(Session& session, std::uint32_t colour, float x, float y, float half_size,
-                        int mode) {
+void main_window_square_marker(Session& session, std::uint32_t colour, float x, float y,
+                               float half_size, int mode) {
   if (session.higher_layers.draw_square_marker)
     session.higher_layers.draw_square_marker(session, colour, x, y, half_size, mode);
   else

@@ -32,8 +32,8 @@ struct HigherLayerRoutines {
 
 // The calls through the session's table.
 void draw_mandrel_outline(Session& session);
-void draw_square_marker(Session& session, std::uint32_t colour, float x, float y, float half_size,
-                        int mode);
+void main_window_square_marker(Session& session, std::uint32_t colour, float x, float y,
+                               float half_size, int mode);
 void main_window_redraw(Session& session);
 void advanced_graphics_build(Session& session, int display_mode);
 void nastran_bdf_export(Session& session, int mode);

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/header_variables.h"
 #include "base/question_dialog.h"
-#include "base/record_writer.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -68,7 +68,7 @@ int record_type_code(Session& session) {
 
 class FibreWrite {
  public:
-  FibreWrite(Session& session, RecordWriter& file, int type)
+  FibreWrite(Session& session, FileSave& file, int type)
       : session_(session),
         path_(session.path),
         file_(file),
@@ -96,7 +96,7 @@ class FibreWrite {
 
   Session& session_;
   PathState& path_;
-  RecordWriter& file_;
+  FileSave& file_;
   int type_;
   bool mesh_;
 };
@@ -171,10 +171,10 @@ void FibreWrite::reversed_points(int k) {
 
 bool write_one(Session& session, const std::string& name, int type, bool reversed) {
   if (name.empty() || !is_bare_name(name)) return false;
-  RecordWriter file;
+  FileSave file(session);
   if (!file.open(name)) return false;
   FibreWrite(session, file, type).write(reversed);
-  return file.close();
+  return file.commit();
 }
 
 // The reversed copy's name: up to the first "." of the name, then "RV.fib".

@@ -209,7 +209,7 @@ void by_mandrel_radius(Session& session) {
     const auto [u, v] = view_position(session, {x, 0.0, 0.0});
     const auto fu = static_cast<float>(u);
     const auto fv = static_cast<float>(v);
-    draw_square_marker(session, g.marker_colour, fu, fv, half, 1);
+    main_window_square_marker(session, g.marker_colour, fu, fv, half, 1);
     int answer = 0;
     ask_yes_no(session, kMsgThisPosition, answer, 0);
     if (answer == kYes) {
@@ -217,7 +217,7 @@ void by_mandrel_radius(Session& session) {
       common_ending(session);
       return;
     }
-    draw_square_marker(session, g.marker_second_colour, fu, fv, half, 1);
+    main_window_square_marker(session, g.marker_second_colour, fu, fv, half, 1);
   }
   warning_beep(session);
 }

@@ -134,8 +134,8 @@ void id_node_marker(Session& session, std::uint32_t colour, int node, int& statu
     status = -3;
     return;
   }
-  draw_square_marker(session, colour, static_cast<float>(u), static_cast<float>(v),
-                     static_cast<float>((w[2] - w[0]) / 250.0), 1);
+  main_window_square_marker(session, colour, static_cast<float>(u), static_cast<float>(v),
+                            static_cast<float>((w[2] - w[0]) / 250.0), 1);
   status = 1;
 }
 
