@@ -111,10 +111,9 @@ void store_material_record(MaterialDatabase& database, int index,
   if (!record) return;
   record->kind = material_kind_of(fields[0]);
   record->material_class = material_class_of(record->kind, fields[1]);
-  record->name = blank_padded(std::string_view(fields[2]).substr(0, kMaterialFieldLength),
-                              kMaterialNameLength);
+  record->set_name(std::string_view(fields[2]).substr(0, kMaterialFieldLength));
   for (std::size_t i = 0; i < fields.size(); ++i)
-    record->columns[i] = blank_padded(fields[i], kMaterialColumnLength);
+    record->set_column(static_cast<char>('A' + i), fields[i]);
 }
 
 void read_material_record(Session& session, bool use_workbook, int& done, int pass) {

@@ -42,7 +42,7 @@ const std::vector<std::string> kResinTypes{"Polyester", "Epoxy", "Other"};
 // "[  12]  name": the record's table index in four digits, then its name.
 std::string list_item(int index, const MaterialRecord& record) {
   return "[" + format_int("(I4)", index).value_or("****") + "]  " +
-         platform::latin1_to_utf8(without_trailing_blanks(record.name));
+         platform::latin1_to_utf8(without_trailing_blanks(record.name()));
 }
 
 // The index in the selected item of a description list, 0 when there is
@@ -92,8 +92,7 @@ void accept(Session& session, platform::Dialog& d) {
               ? database.record(database.selected_fibre)
               : nullptr) {
     const std::string typed = platform::utf8_to_latin1(d.text(kRovingWidth));
-    fibre->columns['K' - 'A'] =
-        blank_padded(std::string_view(typed).substr(0, kRovingWidthTyped), kMaterialColumnLength);
+    fibre->set_column('K', std::string_view(typed).substr(0, kRovingWidthTyped));
   }
   d.end(platform::id_ok);
 }

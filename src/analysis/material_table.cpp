@@ -3,12 +3,6 @@
 
 namespace wyndra {
 
-std::string blank_padded(std::string_view text, std::size_t length) {
-  std::string out(text.substr(0, length));
-  out.resize(length, ' ');
-  return out;
-}
-
 std::string_view without_trailing_blanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);

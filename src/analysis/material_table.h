@@ -25,15 +25,36 @@ inline constexpr int kOtherMaterial = 4;
 
 // One row of the material database. Texts are 8-bit and blank padded to
 // their length; numbers stay text and are converted where they are used.
-struct MaterialRecord {
+// The texts are held in place, so a table of many records is one block.
+class MaterialRecord {
+ public:
   int kind = kBlankMaterial;
   int material_class = 0;
-  std::string name = std::string(kMaterialNameLength, ' ');
-  std::array<std::string, kMaterialColumns> columns;  // A to O
-  MaterialRecord() { columns.fill(std::string(kMaterialColumnLength, ' ')); }
 
+  MaterialRecord() {
+    name_.fill(' ');
+    for (auto& column : columns_) column.fill(' ');
+  }
+  std::string_view name() const { return {name_.data(), name_.size()}; }
   // Column 'A'..'O' as it is stored.
-  const std::string& column(char letter) const { return columns[std::size_t(letter - 'A')]; }
+  std::string_view column(char letter) const {
+    const auto& text = columns_[static_cast<std::size_t>(letter - 'A')];
+    return {text.data(), text.size()};
+  }
+  // Stores a text cut or blank padded to the length of its field.
+  void set_name(std::string_view text) { fill(name_, text); }
+  void set_column(char letter, std::string_view text) {
+    fill(columns_[static_cast<std::size_t>(letter - 'A')], text);
+  }
+
+ private:
+  template <std::size_t N>
+  static void fill(std::array<char, N>& field, std::string_view text) {
+    field.fill(' ');
+    text.copy(field.data(), N);
+  }
+  std::array<char, kMaterialNameLength> name_;
+  std::array<std::array<char, kMaterialColumnLength>, kMaterialColumns> columns_;
 };
 
 // The material database in memory, read at most once per run, and the
@@ -46,10 +67,11 @@ struct MaterialDatabase {
   int material_count = 0;  // 0: not loaded since the program started
   int selected_resin = 0;  // table index chosen in the selection dialog, 0 none
   int selected_fibre = 0;
-  // The most records a table is allocated for; a database beyond it is
-  // refused as a table that cannot be allocated, rather than letting a file
-  // of millions of lines take gigabytes.
-  std::size_t max_records = 1000000;
+  // The most records a table is allocated for: the rows of a workbook's
+  // sheet. A database beyond it is refused as a table that cannot be
+  // allocated, rather than letting a file of many short lines take all
+  // memory.
+  std::size_t max_records = 65536;
 
   // The database text file while it is read (file channel 20), and its path.
   std::unique_ptr<RecordReader> csv_file;

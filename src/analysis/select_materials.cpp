@@ -138,9 +138,9 @@ int transfer_choice(Session& session) {
     m.resin_density = 1.0;
   } else {
     text_window_write(session, "Resin Data:");
-    text_window_write(session, resin->name);
+    text_window_write(session, resin->name());
     m.resin_density = convert(*resin, 'E');
-    m.resin_name = without_trailing_blanks(resin->name);
+    m.resin_name = without_trailing_blanks(resin->name());
     m.resin_type = without_trailing_blanks(resin->column('B'));
   }
 
@@ -160,11 +160,11 @@ int transfer_choice(Session& session) {
     return status;
   }
   text_window_write(session, "Fibre Data:");
-  text_window_write(session, fibre->name);
+  text_window_write(session, fibre->name());
   m.fibre_tex = convert(*fibre, 'D');
   m.fibre_density = convert(*fibre, 'E');
   m.roving_width = convert(*fibre, 'K');
-  m.fibre_name = without_trailing_blanks(fibre->name);
+  m.fibre_name = without_trailing_blanks(fibre->name());
   m.fibre_type = without_trailing_blanks(fibre->column('B'));
   m.num_rovings = 1;
   m.fibre_data_set = 1;

@@ -66,7 +66,7 @@ TEST_P(BadMaterialFilesTest, LoadsWhatItCanAndSaysWhatItCannot) {
     EXPECT_TRUE(shown[i].starts_with(bad.boxes[i])) << shown[i];
   if (bad.first_name) {
     ASSERT_GE(database.material_count, 1);
-    EXPECT_EQ(without_trailing_blanks(database.record(1)->name), bad.first_name);
+    EXPECT_EQ(without_trailing_blanks(database.record(1)->name()), bad.first_name);
   }
   // Whatever was loaded lies within the table.
   EXPECT_LE(static_cast<std::size_t>(database.material_count) + kMaterialSpareRecords,

@@ -97,9 +97,9 @@ std::vector<std::string> records_of(const MaterialDatabase& db) {
   std::vector<std::string> out;
   for (int i = 1; i <= db.material_count; ++i) {
     const MaterialRecord& r = *db.record(i);
-    std::string line =
-        std::to_string(r.kind) + "/" + std::to_string(r.material_class) + "/" + r.name + "/";
-    for (const std::string& column : r.columns) line += column + "|";
+    std::string line = std::to_string(r.kind) + "/" + std::to_string(r.material_class) + "/" +
+                       std::string(r.name()) + "/";
+    for (char c = 'A'; c <= 'O'; ++c) line += std::string(r.column(c)) + "|";
     out.push_back(line);
   }
   return out;
@@ -142,7 +142,8 @@ TEST_F(MaterialDatabaseTest, WorkbookAndCsvFileOfTheSameRecordsLoadIdenticalTabl
     EXPECT_EQ(database.record(i)->kind, kinds[i - 1]) << i;
     EXPECT_EQ(database.record(i)->material_class, classes[i - 1]) << i;
   }
-  EXPECT_EQ(database.record(4)->name, padded("Kevlar 49, 1580 dtex, twisted", kMaterialNameLength));
+  EXPECT_EQ(database.record(4)->name(),
+            padded("Kevlar 49, 1580 dtex, twisted", kMaterialNameLength));
   EXPECT_EQ(database.record(4)->column('C'), padded("Kevlar 49, 1580 dtex"));
   EXPECT_EQ(database.record(1)->column('G'), padded("72000000000"));
   EXPECT_EQ(database.record(5)->column('F'), padded("1.5E-05"));
@@ -202,14 +203,14 @@ const FormatCase kFormatCases[] = {
     {"xls_three_fields", 1,
      [](const Session& s) {
        const MaterialRecord& r = *s.analysis.materials.record(1);
-       EXPECT_EQ(r.name, padded("E-glass", kMaterialNameLength));
+       EXPECT_EQ(r.name(), padded("E-glass", kMaterialNameLength));
        for (char column = 'D'; column <= 'O'; ++column) EXPECT_EQ(r.column(column), padded(""));
      }},
     // A spreadsheet saves a one-cell row with trailing commas: not "INCH".
     {"csv_unit_trailing_commas", 1, [](const Session& s) { EXPECT_FALSE(s.program.inch_units); }},
     {"xls_record_in_row_200", 1,
      [](const Session& s) {
-       EXPECT_EQ(s.analysis.materials.record(1)->name,
+       EXPECT_EQ(s.analysis.materials.record(1)->name(),
                  padded("E-glass row record", kMaterialNameLength));
        EXPECT_EQ(s.analysis.materials.record(1)->column('D'), padded("2400"));
      }},
@@ -217,7 +218,7 @@ const FormatCase kFormatCases[] = {
     {"xls_without_data_sheet",
      1,
      [](const Session& s) {
-       EXPECT_EQ(s.analysis.materials.record(1)->name,
+       EXPECT_EQ(s.analysis.materials.record(1)->name(),
                  padded("Resin of the CSV file", kMaterialNameLength));
      },
      {" Unable to get WORKSHEET object", "TAB: wyndra_material_data"}},
@@ -268,7 +269,7 @@ TEST_F(MaterialDatabaseTest, WorkingFolderFirstThenProgramFolderThenTheCsvFile) 
     EXPECT_EQ(status, c.status);
     if (c.loaded) {
       ASSERT_GE(s.analysis.materials.material_count, 1);
-      EXPECT_EQ(without_trailing_blanks(s.analysis.materials.record(1)->name), c.loaded);
+      EXPECT_EQ(without_trailing_blanks(s.analysis.materials.record(1)->name()), c.loaded);
     } else {
       EXPECT_EQ(s.analysis.materials.material_count, 0);
     }
@@ -288,7 +289,7 @@ TEST_F(MaterialDatabaseTest, WorkingFolderPathLongerThanTheSystemReportsIsPassed
   use_database("csv_three_fields/wyndra_material_data.csv", "wyndra_material_data.csv", "program");
   ScratchFolder::write(deep / "wyndra_material_data.csv", "Resin,Epoxy,not read,-,1\n");
   EXPECT_EQ(load(), 0);
-  EXPECT_EQ(without_trailing_blanks(database.record(1)->name), "E-glass");
+  EXPECT_EQ(without_trailing_blanks(database.record(1)->name()), "E-glass");
   EXPECT_TRUE(wrote("Opening Install Folder Database"));
 }
 
