@@ -39,6 +39,8 @@ for d in seeds corpus findings; do
   [ -d "$folder/$d" ] && inputs+=("$folder/$d")
 done
 
+# Leaks inside the libraries (tests/lsan.supp) are theirs, not the reader's.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
 log="$out/fuzz.log"
 if ! "$program" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="$out/findings/" "$out/work" "${inputs[@]}" >"$log" 2>&1; then
