@@ -1,7 +1,5 @@
 #include "analysis/workbook.h"
 
-#include <freexl.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -66,54 +64,29 @@ Workbook::~Workbook() {
 
 bool Workbook::open(const std::string& path) {
   close();
-  const void* handle = nullptr;
-  if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
-    // The library asks to be closed even when the opening failed.
-    if (handle) freexl_close(handle);
-    return false;
-  }
-  handle_ = handle;
+  auto contents = read_workbook_contents(path);
+  if (!contents) return false;
+  sheets_ = std::move(*contents);
+  open_ = true;
   return true;
 }
 
 bool Workbook::select_sheet(std::string_view name) {
-  sheet_selected_ = false;
-  if (!handle_) return false;
-  unsigned count = 0;
-  if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) return false;
-  for (unsigned i = 0; i < count && i <= 0xFFFF; ++i) {
-    const char* sheet = nullptr;
-    const auto index = static_cast<unsigned short>(i);
-    if (freexl_get_worksheet_name(handle_, index, &sheet) != FREEXL_OK || !sheet) continue;
-    if (!equal_ignoring_case(platform::utf8_to_latin1(sheet), name)) continue;
-    if (freexl_select_active_worksheet(handle_, index) != FREEXL_OK) return false;
-    sheet_selected_ = true;
+  sheet_ = nullptr;
+  for (const WorkbookSheet& sheet : sheets_) {
+    if (!equal_ignoring_case(platform::utf8_to_latin1(sheet.name), name)) continue;
+    sheet_ = &sheet;
     return true;
   }
   return false;
 }
 
 std::string Workbook::cell_text(unsigned row, unsigned column, std::size_t capacity) const {
-  // The library answers a cell outside the sheet with an error: an empty cell.
-  if (!handle_ || !sheet_selected_ || column > 0xFFFF) return {};
-  FreeXL_CellValue value{};
-  if (freexl_get_cell_value(handle_, row, static_cast<unsigned short>(column), &value) != FREEXL_OK)
-    return {};
-  switch (value.type) {
-    case FREEXL_CELL_INT:
-      return cut(std::to_string(value.value.int_value), capacity);
-    case FREEXL_CELL_DOUBLE:
-      return cut(workbook_number_text(value.value.double_value), capacity);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-      if (!value.value.text_value) return {};
-      return cut(platform::utf8_to_latin1(value.value.text_value), capacity);
-    default:
-      return {};
-  }
+  // A cell outside the sheet or without a value is an empty cell.
+  if (!sheet_ || column > 0xFFFF) return {};
+  const auto cell = sheet_->cells.find(WorkbookSheet::key(row, column));
+  if (cell == sheet_->cells.end()) return {};
+  return cut(platform::utf8_to_latin1(cell->second), capacity);
 }
 
 std::string Workbook::cell_text(std::string_view reference, std::size_t capacity) const {
@@ -123,9 +96,9 @@ std::string Workbook::cell_text(std::string_view reference, std::size_t capacity
 }
 
 void Workbook::close() {
-  if (handle_) freexl_close(handle_);
-  handle_ = nullptr;
-  sheet_selected_ = false;
+  sheets_.clear();
+  sheet_ = nullptr;
+  open_ = false;
 }
 
 void workbook_open(Session& session, const std::string& path, int& status) {

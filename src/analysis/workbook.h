@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "analysis/workbook_contents.h"
 
 namespace wyndra {
 
@@ -10,7 +13,7 @@ struct Session;
 
 // A spreadsheet workbook (.xls) opened for reading, with one worksheet
 // selected. It only reads cell values: nothing in the file is run and
-// nothing is written back.
+// nothing is written back. The whole workbook is read when it is opened.
 class Workbook {
  public:
   Workbook() = default;
@@ -21,11 +24,11 @@ class Workbook {
   // Opens the workbook at path, closing any held before; false when the file
   // is missing or is not a workbook that can be read.
   bool open(const std::string& path);
-  bool is_open() const { return handle_ != nullptr; }
+  bool is_open() const { return open_; }
   // Selects the worksheet of this name (compared ignoring case, as the
   // spreadsheet program does); false when there is none.
   bool select_sheet(std::string_view name);
-  bool has_sheet() const { return sheet_selected_; }
+  bool has_sheet() const { return sheet_ != nullptr; }
   // The value of a cell of the selected sheet as 8-bit text, at most
   // capacity characters: texts as they stand, numbers as the CSV file of the
   // sheet holds them, empty for an empty cell or one outside the sheet.
@@ -37,8 +40,9 @@ class Workbook {
   void close();
 
  private:
-  const void* handle_ = nullptr;
-  bool sheet_selected_ = false;
+  std::vector<WorkbookSheet> sheets_;
+  const WorkbookSheet* sheet_ = nullptr;
+  bool open_ = false;
 };
 
 // A number as the spreadsheet program writes it into a CSV file: at most 15
