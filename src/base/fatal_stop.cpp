@@ -10,7 +10,8 @@ namespace wyndra {
 
 [[noreturn]] void fatal_stop(Session& session, std::string_view text) {
   session.program.log.write_line(text);
-  session.host.dialogs().message_box(platform::latin1_to_utf8(text), "Wyndra");
+  session.host.dialogs().message_box(platform::latin1_to_utf8(text), "Wyndra",
+                                     platform::BoxIcon::error);
   session.program.log.close();
   std::exit(3);
 }

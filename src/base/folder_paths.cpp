@@ -64,6 +64,12 @@ std::string writable_file_path(const Session& session, std::string_view name) {
               name);
 }
 
+std::string scratch_folder() {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  return ec ? std::string("/tmp") : folder.string();
+}
+
 bool is_bare_name(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos &&
          name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;

@@ -21,6 +21,9 @@ int choose_writable_folder(Session& session);
 // The path of such a file: in the folder chosen at start-up (the program
 // folder while none was chosen).
 std::string writable_file_path(const Session& session, std::string_view name);
+// The folder for scratch files: $TMPDIR when it names a folder, else /tmp
+// (a TMPDIR that does not exist must not stop a command).
+std::string scratch_folder();
 
 // A bare name names a file in one folder: no path separator, no "..".
 bool is_bare_name(std::string_view name);

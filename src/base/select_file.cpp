@@ -74,6 +74,15 @@ bool extension_matches(std::string_view name, std::string_view default_extension
   return true;
 }
 
+// The name to offer in the chooser: a name naming an existing file of the
+// folder in other letters is offered as the file is spelled on disk, since
+// the system opens it by that name and the chooser compares exactly.
+std::string offered_on_disk(const std::string& folder, const std::string& offered) {
+  if (offered.empty() || !is_bare_name(offered)) return offered;
+  const std::optional<std::string> found = find_file_ignoring_case(folder, offered);
+  return found ? fs::path(*found).filename().string() : offered;
+}
+
 }  // namespace
 
 void select_file(Session& session, int kind, int mode, std::string& file_name, int capacity,
@@ -102,7 +111,7 @@ void select_file(Session& session, int kind, int mode, std::string& file_name, i
       request.default_name.clear();
     } else {
       request.start_folder = session.program.current_folder;
-      request.default_name = offered;
+      request.default_name = offered_on_disk(request.start_folder, offered);
     }
     const std::optional<std::string> chosen = session.host.file_chooser().choose(request);
     cc_GetLastError(session);

@@ -136,37 +136,41 @@ void recalculate(Session& session, platform::Dialog& d) {
 std::unique_ptr<platform::Dialog> make_band_pattern_dialog(Session& session) {
   auto dialog = std::make_unique<platform::Dialog>(kBandPatternDialog, message(session, 665));
   platform::Dialog& d = *dialog;
-  const auto add = [&](int id, ControlKind kind, std::string caption, platform::Rect place) {
+  d.size = {294, 288};
+  d.font = {"Courier New", 8};  // the table's columns line up under their heads
+  // Controls at x, y, width and height in dialog units.
+  const auto add = [&](int id, ControlKind kind, std::string caption, int x, int y, int width,
+                       int height) {
     Control c;
     c.id = id;
     c.kind = kind;
     c.caption = std::move(caption);
-    c.place = place;
+    c.place = platform::place(x, y, width, height);
     d.add(c);
   };
-  add(kInstructions, ControlKind::label, "", {7, 4, 280, 26});
-  add(kCyclesLabel, ControlKind::label, message(session, 666), {7, 34, 70, 10});
-  add(kFirst, ControlKind::edit, "", {80, 32, 30, 12});
-  add(0, ControlKind::label, "to", {114, 34, 12, 10});
-  add(kLast, ControlKind::edit, "", {128, 32, 30, 12});
-  add(kRotationLabel, ControlKind::label, message(session, 667), {7, 50, 70, 10});
-  add(kRotation, ControlKind::edit, "", {80, 48, 200, 12});
+  add(kInstructions, ControlKind::label, "", 7, 4, 280, 26);
+  add(kCyclesLabel, ControlKind::label, message(session, 666), 7, 34, 70, 10);
+  add(kFirst, ControlKind::edit, "", 80, 32, 30, 12);
+  add(0, ControlKind::label, "to", 114, 34, 12, 10);
+  add(kLast, ControlKind::edit, "", 128, 32, 30, 12);
+  add(kRotationLabel, ControlKind::label, message(session, 667), 7, 50, 70, 10);
+  add(kRotation, ControlKind::edit, "", 80, 48, 200, 12);
   add(kHead1, ControlKind::label, " OPTION    BAND    NO. OF    TARGET     ANGULAR  PROG.  1-PROGF",
-      {7, 66, 280, 10});
-  add(kHead2, ControlKind::label, "   NO.    PATTERN  CYCLES  REVS  ANGLE  CHANGE   FACTOR",
-      {7, 76, 280, 10});
-  add(kList, ControlKind::list_box, "", {7, 88, 280, 120});
-  add(kDwell, ControlKind::radio_button, "Dwell", {7, 212, 50, 10});
-  add(kProgression, ControlKind::radio_button, "Progression", {60, 212, 60, 10});
-  add(kExtraLabel, ControlKind::label, message(session, 668), {7, 228, 70, 10});
-  add(kExtra, ControlKind::edit, "", {80, 226, 40, 12});
-  add(0, ControlKind::label, "%Dwell Split Hoop 1-2", {130, 228, 80, 10});
-  add(kSplit, ControlKind::edit, "", {212, 226, 30, 12});
-  add(kRest, ControlKind::edit, "", {246, 226, 30, 12});
-  add(kRecalc, ControlKind::button, "Re-calc", {7, 266, 50, 14});
-  add(kHelp, ControlKind::button, "Help", {62, 266, 50, 14});
-  add(platform::id_ok, ControlKind::default_button, "OK", {180, 266, 50, 14});
-  add(platform::id_cancel, ControlKind::button, "Cancel", {236, 266, 50, 14});
+      7, 66, 280, 10);
+  add(kHead2, ControlKind::label, "   NO.    PATTERN  CYCLES  REVS  ANGLE  CHANGE   FACTOR", 7, 76,
+      280, 10);
+  add(kList, ControlKind::list_box, "", 7, 88, 280, 120);
+  add(kDwell, ControlKind::radio_button, "Dwell", 7, 212, 50, 10);
+  add(kProgression, ControlKind::radio_button, "Progression", 60, 212, 60, 10);
+  add(kExtraLabel, ControlKind::label, message(session, 668), 7, 228, 70, 10);
+  add(kExtra, ControlKind::edit, "", 80, 226, 40, 12);
+  add(0, ControlKind::label, "%Dwell Split Hoop 1-2", 130, 228, 80, 10);
+  add(kSplit, ControlKind::edit, "", 212, 226, 30, 12);
+  add(kRest, ControlKind::edit, "", 246, 226, 30, 12);
+  add(kRecalc, ControlKind::button, "Re-calc", 7, 266, 50, 14);
+  add(kHelp, ControlKind::button, "Help", 62, 266, 50, 14);
+  add(platform::id_ok, ControlKind::default_button, "OK", 180, 266, 50, 14);
+  add(platform::id_cancel, ControlKind::button, "Cancel", 236, 266, 50, 14);
 
   d.on_init = [&session](platform::Dialog& dlg) {
     BandPatternState& bp = session.path.band_pattern;

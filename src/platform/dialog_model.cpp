@@ -131,6 +131,23 @@ void Dialog::user_select(int id, int row) {
   command(id, notify::selection_changed);
 }
 
+void Dialog::user_click_row(int id, int row) {
+  Control& c = at(id);
+  if (!c.enabled) return;
+  const int picked = (row >= 0 && row < static_cast<int>(c.items.size())) ? row : -1;
+  // Below its rows a list box keeps its selection; a list view drops it.
+  if (picked != c.selection && (picked >= 0 || c.kind == ControlKind::list_view)) {
+    c.selection = picked;
+    command(id, notify::selection_changed);
+  }
+  if (c.kind == ControlKind::list_view) command(id, notify::clicked);
+}
+
+void Dialog::user_double_click_row(int id, int row) {
+  user_click_row(id, row);
+  if (at(id).enabled) command(id, notify::double_clicked);
+}
+
 void Dialog::user_move(int id, int position) {
   Control& c = at(id);
   if (!c.enabled) return;

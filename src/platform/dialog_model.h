@@ -11,10 +11,10 @@ namespace wyndra::platform {
 
 // Notification codes a dialog's command handler receives with a control id.
 namespace notify {
-inline constexpr int clicked = 0;               // button pressed, check box or radio toggled
-inline constexpr int selection_changed = 1;     // list or combo selection changed
-inline constexpr int double_clicked = 2;        // list entry double-clicked
-inline constexpr int text_changed = 0x300;      // edit text changed by the user
+inline constexpr int clicked = 0;            // button pressed, box toggled, list-view row clicked
+inline constexpr int selection_changed = 1;  // the user changed a list or combo selection
+inline constexpr int double_clicked = 2;     // list entry double-clicked
+inline constexpr int text_changed = 0x300;   // edit text changed by the user
 inline constexpr int position_changed = 0x400;  // track bar moved
 }  // namespace notify
 
@@ -53,6 +53,7 @@ struct Control {
   std::string text;                  // edit contents
   std::vector<std::string> items;    // list, combo and list-view rows
   std::vector<std::string> columns;  // list-view column captions
+  std::vector<int> column_widths;    // list-view column widths in dialog units (0: the host's)
   int selection = -1;                // list, combo: selected row, -1 none
   bool checked = false;              // check box, radio button
   int range_min = 0;                 // track bar
@@ -62,6 +63,14 @@ struct Control {
   bool visible = true;
   bool read_only = false;  // edit: shown as usual but not typed into (a result)
   Rect place;
+};
+
+// The font a dialog template names; an empty face is the host's dialog font.
+// A fixed-pitch face asks for a fixed-pitch font, so that columns of text line
+// up under their heads.
+struct DialogFont {
+  std::string face;
+  int points = 0;
 };
 
 // A dialog as a model: a numbered table of controls, an init handler and a
@@ -122,10 +131,18 @@ class Dialog {
   void user_click(int id);
   void user_check(int id, bool checked);
   void user_select(int id, int row);
+  // A mouse click on a row of a list box or list view (-1: below the rows):
+  // the selection change, if any, then for a list view the click itself.
+  void user_click_row(int id, int row);
+  // A double click on a row: the click, then the double click.
+  void user_double_click_row(int id, int row);
   void user_move(int id, int position);
 
   // The position the user left the dialog at, for hosts that remember it.
   Rect placement;
+  // The template's font and size (dialog units; 0 lets the controls decide).
+  DialogFont font;
+  Size size;
 
  private:
   void changed(int id);
@@ -137,6 +154,9 @@ class Dialog {
   int result_ = 0;
 };
 
+// The icon of a message box.
+enum class BoxIcon { none, information, warning, error };
+
 // Running dialogs: modal ones return their result; modeless ones stay open
 // beside the main window until they end themselves.
 class DialogHost {
@@ -144,8 +164,9 @@ class DialogHost {
   virtual ~DialogHost() = default;
   virtual int run_modal(Dialog& dialog) = 0;
   virtual void open_modeless(std::shared_ptr<Dialog> dialog) = 0;
-  // The warning box: text and caption, an exclamation icon and OK.
-  virtual void message_box(const std::string& text, const std::string& caption) = 0;
+  // A message box with OK: text, caption and icon (most are warning boxes).
+  virtual void message_box(const std::string& text, const std::string& caption,
+                           BoxIcon icon = BoxIcon::warning) = 0;
 };
 
 }  // namespace wyndra::platform

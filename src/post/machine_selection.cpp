@@ -128,6 +128,16 @@ std::vector<std::string> editor_command(Session& session, const std::string& fil
   return argv;
 }
 
+void view_in_text_editor(Session& session, const std::string& file) {
+  const std::vector<std::string> argv = editor_command(session, file);
+  const int status = session.host.processes().start(argv, true);
+  // xdg-open ends with a non-zero status when it has no program for the file.
+  if (status != -1 && (argv.front() != "xdg-open" || status == 0)) return;
+  show_error_text(session, "No text editor could be started for " + file +
+                               ". Set VISUAL or EDITOR to the name of an editor (as in "
+                               "EDITOR=gedit), or install xdg-utils.");
+}
+
 void select_machine_file(Session& session, int mode, std::optional<std::string_view> name) {
   const std::string_view given = name ? trim_blanks(*name) : std::string_view{};
   std::string path;
@@ -174,7 +184,7 @@ void view_errors_in_notepad(Session& session) {
   int answer = 0;
   ask_yes_no(session, 402, answer, 0);
   if (answer != 1) return;
-  session.host.processes().start(editor_command(session, session.program.log_path), true);
+  view_in_text_editor(session, session.program.log_path);
 }
 
 }  // namespace wyndra

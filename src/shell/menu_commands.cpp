@@ -180,7 +180,8 @@ void help_index(Session& session, int, int) {
 void about_box(Session& session, int, int) {
   std::string_view text = session.program.about_text;
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  session.host.dialogs().message_box(platform::latin1_to_utf8(text), "About Wyndra");
+  session.host.dialogs().message_box(platform::latin1_to_utf8(text), "About Wyndra",
+                                     platform::BoxIcon::information);
 }
 
 void updates(Session& session, int, int) {

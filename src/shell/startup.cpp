@@ -189,7 +189,9 @@ std::string user_name_of(platform::SystemServices& system) {
 }
 
 int initialisation_failed(Session& session) {
-  session.host.dialogs().message_box(std::string(kInitialisationError), "Error");
+  // The start-up failures show their fixed texts with OK and no icon.
+  session.host.dialogs().message_box(std::string(kInitialisationError), "Error",
+                                     platform::BoxIcon::none);
   open_text_window(session, 0);
   return 1;
 }
@@ -249,7 +251,7 @@ int start_program(Session& session, const std::vector<std::string>& arguments,
     host.dialogs().message_box(running ? std::string(kLogOpenError)
                                        : "Wyndra cannot create its log file in " +
                                              program.writable_folder + ": " + std::strerror(error),
-                               "Error");
+                               "Error", platform::BoxIcon::none);
     return 1;
   }
   program.log.write_line(" Wyndra Version : V" +

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/edit_format.h"
+#include "base/folder_paths.h"
 #include "base/help_topics.h"
 #include "base/question_dialog.h"
 #include "base/rounding.h"
@@ -55,9 +56,7 @@ void scan_line(std::string_view line, AnnouncedVersions& found) {
 class ScratchFile {
  public:
   ScratchFile() {
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "wyndra-zzupd-XXXXXX.html").string();
+    std::string pattern = scratch_folder() + "/wyndra-zzupd-XXXXXX.html";
     const int fd = ::mkstemps(pattern.data(), 5);
     if (fd >= 0) {
       ::close(fd);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/catalogue.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/framework/formwiz_fields.h"
 
@@ -80,24 +81,45 @@ TEST_F(FormwizSheetTest, ReadingFieldsBack) {
   EXPECT_EQ(integer, -7);
 }
 
-TEST_F(FormwizSheetTest, WriteTakesValidValuesAndRefusesOthers) {
+// A sheet with a field it cannot take reports each such field by name and
+// stays open, its table untouched; once every field reads, Write takes them
+// all in their normal form.
+TEST_F(FormwizSheetTest, WriteReportsEachFieldItCannotTakeAndStaysOpen) {
   formwiz_reset_fields(fw);
   add_real(1.0f);
   add_real(2.0f);
   add_int(0, -1, 1);
   add_real(3.0f);
+  add_real(4.0f);
   fw.formwiz_kind = 2;
-  fill_sheet({{1, "1"}, {2, "abc"}, {3, "2"}, {4, "250"}}, kSheetWriteParams);
+  const std::string real_field = get_message_utf8(session, 409);
+  const std::string integer_field = get_message_utf8(session, 416);
+  host.dialog_host.queue([&](platform::Dialog& d) {
+    EXPECT_EQ(d.text(formwiz_row_edit(1)), "1.000000");  // shown without its padding
+    const std::pair<int, const char*> typed[] = {
+        {1, "5"}, {2, "abc"}, {3, "2"}, {4, "250"}, {5, "0.000000    50"}};
+    for (const auto& [row, text] : typed) d.user_set_text(formwiz_row_edit(row), text);
+    d.user_click(kSheetWriteParams);
+    EXPECT_FALSE(d.ended());
+    for (const auto& [row, text] :
+         {std::pair<int, const char*>{2, "2.5"}, {3, "-1"}, {4, "99"}, {5, "50"}})
+      d.user_set_text(formwiz_row_edit(row), text);
+    d.user_click(kSheetWriteParams);
+  });
   EXPECT_EQ(run_formwiz_sheet(session), kSheetWriteParams);
+  const std::vector<std::string> expected_boxes{
+      real_field + ": \"abc\" is not a number",
+      integer_field + ": Value out of range      -1 :       1",
+      real_field + ": Value out of range     0.000000     :     100.0000    ",
+      real_field + ": \"0.000000    50\" is not a number"};
+  std::vector<std::string> boxes;
+  for (const auto& box : host.dialog_host.boxes) boxes.push_back(box.text);
+  EXPECT_EQ(boxes, expected_boxes);
   EXPECT_EQ(fw.formwiz_fields_read, 1);
-  EXPECT_EQ(fw.fields[0].value_text, "1.000000            ");
-  EXPECT_EQ(fw.fields[1].value_text, "2.000000            ");  // unreadable: kept, no message
-  EXPECT_EQ(fw.fields[2].value_text, "0                   ");
-  EXPECT_EQ(fw.fields[3].value_text, "3.000000            ");
-  ASSERT_EQ(host.dialog_host.boxes.size(), 2u);
-  EXPECT_EQ(host.dialog_host.boxes[0].text, "Value out of range      -1 :       1");
-  EXPECT_EQ(host.dialog_host.boxes[1].text,
-            "Value out of range     0.000000     :     100.0000    ");
+  const std::vector<std::string> expected_texts{"5.000000", "2.500000", "-1", "99.00000",
+                                                "50.00000"};
+  for (std::size_t i = 0; i < expected_texts.size(); ++i)
+    EXPECT_EQ(fw.fields[i].value_text, formwiz_value_text(expected_texts[i])) << "row " << i + 1;
 }
 
 TEST_F(FormwizSheetTest, RowsBeyondTheTableAreHiddenAndTheLastThreeReadOnly) {
@@ -111,7 +133,7 @@ TEST_F(FormwizSheetTest, RowsBeyondTheTableAreHiddenAndTheLastThreeReadOnly) {
     EXPECT_EQ(d.at(formwiz_row_label(1)).caption, "Cylinder Radius");
     EXPECT_TRUE(d.at(formwiz_row_edit(16)).visible);
     EXPECT_FALSE(d.at(formwiz_row_edit(16)).enabled);
-    EXPECT_EQ(d.text(formwiz_row_edit(16)), "15.00000            ");
+    EXPECT_EQ(d.text(formwiz_row_edit(16)), "15.00000");
     EXPECT_FALSE(d.at(formwiz_row_edit(17)).visible);
     EXPECT_FALSE(d.at(1202).visible);
     EXPECT_FALSE(d.at(kSheetTwoAxis).enabled);

@@ -128,9 +128,9 @@ TEST_F(ParFilesTest, FileWithoutStartPositionLoadsAndLowerCaseTagIsAccepted) {
   int status = 0;
   PIPWININI(session, name, length, 0, status, kPipeMode, kParNameCapacity);
   ASSERT_EQ(shown.size(), 9u);
-  EXPECT_EQ(shown[0], "60.00000            ");
-  EXPECT_EQ(shown[2], "0.000000            ");  // start position: the default
-  EXPECT_EQ(shown[8], "-1                  ");
+  EXPECT_EQ(shown[0], "60.00000");
+  EXPECT_EQ(shown[2], "0.000000");  // start position: the default
+  EXPECT_EQ(shown[8], "-1");
   EXPECT_EQ(name, "pipe2.par");
 }
 

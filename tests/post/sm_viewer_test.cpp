@@ -52,12 +52,13 @@ TEST_F(SmViewer, EditsChangeValueTextsOnlyAndSurviveCancel) {
     EXPECT_EQ(d.at(kIdScalarList).items.size(), 115u);
     EXPECT_EQ(d.at(kIdFamilyList).items[0], "Axis Label\tText\tA\tB\tC\tX\tY\tZ");
 
-    d.user_select(kIdFamilyList, 0);  // opens the value editor on "Axis Label"
+    d.user_select(kIdFamilyList, 1);     // moving the selection opens nothing
+    d.user_click_row(kIdFamilyList, 0);  // a click opens the value editor on "Axis Label"
     EXPECT_EQ(d.at(kIdFamilyList).items[0], "Axis Label\tText\tA\tB\tC\tXX\tY\tZ");
     d.user_click(kIdNextPage);
     EXPECT_TRUE(d.at(kIdScalarList).visible);
     EXPECT_FALSE(d.at(kIdFamilyList).visible);
-    d.user_select(kIdScalarList, 0);  // "$CONFIG"
+    d.user_click_row(kIdScalarList, 0);  // "$CONFIG"
     EXPECT_EQ(d.at(kIdScalarList).items[0], "$CONFIG\tText\tCHANGED");
     d.user_click(platform::id_cancel);
   });
@@ -107,7 +108,7 @@ TEST_F(SmViewer, TemplateLinesAreCopiedDeletedAndEditedInPlace) {
           click_row("$BLOCK-ANR02\t0\t", platform::id_ok, "ignored"),
           click_row("$BLOCK-SPF-END\t1\t", kIdCopyLine),
           click_row("$BLOCK-SPF-END\t3\t", platform::id_ok, "M30 (new)")})
-      d.user_select(kIdBlockList, row_of(d, kIdBlockList, start));
+      d.user_click_row(kIdBlockList, row_of(d, kIdBlockList, start));
     EXPECT_GE(row_of(d, kIdBlockList, "$BLOCK-ANR01\t1\t(EDIT ME)"), 0);
     d.user_click(platform::id_cancel);
   });

@@ -2,7 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +17,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -289,6 +295,140 @@ TEST(QtDialogs, MessageBoxIsAWarningWithOk) {
   });
   host.dialogs().message_box("Mandrel file not found: DOME.MAN", "Wyndra Message");
   EXPECT_TRUE(seen);
+}
+
+// What a list tells its procedure is what the user did with it: a row
+// selected by mouse or keys, a click on a row of a list view (the selected
+// row too), a double click. A list taking the focus, which makes a row
+// current, tells it nothing.
+TEST(QtDialogs, ListsReportTheUsersClicksAndSelectionsButNotTheFocus) {
+  QtHost host;
+  Dialog dialog(160, "Lists");
+  dialog.add({.id = 41, .kind = ControlKind::list_box, .items = {"A.PAY", "B.PAY", "C.PAY"}});
+  dialog.add({.id = 42,
+              .kind = ControlKind::list_view,
+              .items = {"one\t1", "two\t2", "three\t3"},
+              .columns = {"Name", "Value"}});
+  dialog.add({.id = id_ok, .kind = ControlKind::default_button, .caption = "OK"});
+  Calls calls;
+  dialog.on_command = [&calls](Dialog& d, int id, int code) {
+    calls.emplace_back(id, code);
+    if (id == id_ok) d.end(id_ok);
+  };
+  struct Step {
+    const char* what;
+    std::function<void(QListWidget*, QTreeWidget*)> act;
+    Calls told;
+  };
+  const auto row_centre = [](QAbstractItemView* view, int row) {
+    return view->visualRect(view->model()->index(row, 0)).center();
+  };
+  const Step steps[] = {
+      {"focus on both lists",
+       [](QListWidget* list, QTreeWidget* view) {
+         for (QWidget* w : {static_cast<QWidget*>(list), static_cast<QWidget*>(view)}) {
+           QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+           QApplication::sendEvent(w, &focus);
+         }
+       },
+       {}},
+      {"click on a view row",
+       [&](QListWidget*, QTreeWidget* view) {
+         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row_centre(view, 1));
+       },
+       {{42, notify::selection_changed}, {42, notify::clicked}}},
+      {"click on the selected view row",
+       [&](QListWidget*, QTreeWidget* view) {
+         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row_centre(view, 1));
+       },
+       {{42, notify::clicked}}},
+      {"key down in the view",
+       [](QListWidget*, QTreeWidget* view) { QTest::keyClick(view, Qt::Key_Down); },
+       {{42, notify::selection_changed}}},
+      {"click on a list row",
+       [&](QListWidget* list, QTreeWidget*) {
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row_centre(list, 2));
+       },
+       {{41, notify::selection_changed}}},
+      {"double click on the selected list row",
+       [&](QListWidget* list, QTreeWidget*) {
+         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row_centre(list, 2));
+       },
+       {{41, notify::double_clicked}}},
+  };
+  when_modal([&](QWidget* w) {
+    auto* list = widget<QListWidget>(w, 41);
+    auto* view = widget<QTreeWidget>(w, 42);
+    ASSERT_TRUE(list && view);
+    settle(20);
+    for (const Step& step : steps) {
+      calls.clear();
+      step.act(list, view);
+      settle();
+      EXPECT_EQ(calls, step.told) << step.what;
+    }
+    QTest::mouseClick(widget<QPushButton>(w, id_ok), Qt::LeftButton);
+  });
+  EXPECT_EQ(host.dialogs().run_modal(dialog), id_ok);
+  EXPECT_EQ(dialog.selection(41), 2);
+  EXPECT_EQ(dialog.selection(42), 2);
+}
+
+// The leftmost column of w's image with a dark pixel inside rect, -1 none.
+int first_dark_column(const QImage& image, const QRect& rect) {
+  for (int x = rect.left(); x <= rect.right(); ++x)
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      if (image.valid(x, y) && image.pixelColor(x, y).lightness() < 100) return x;
+  return -1;
+}
+
+// A dialog that gives no control positions but its size and a fixed-pitch
+// face: the statics heading the list stand directly above it and start their
+// text where its rows start theirs, in a font whose glyphs share one
+// advance, and the list takes the height the dialog's size leaves.
+TEST(QtDialogs, AStackedListTakesTheRoomLeftUnderItsHeadsInTheFixedPitchFont) {
+  QtHost host;
+  Dialog dialog(170, "Table");
+  dialog.size = {200, 200};
+  dialog.font = {"Courier New", 8};
+  dialog.add({.id = 50, .kind = ControlKind::label, .caption = "Cycles"});
+  dialog.add({.id = 51, .kind = ControlKind::edit});
+  dialog.add({.id = 52, .kind = ControlKind::label, .caption = "NO.  CYCLES"});
+  dialog.add({.id = 53, .kind = ControlKind::label, .caption = "NO.  CYCLES"});
+  dialog.add({.id = 54, .kind = ControlKind::list_box, .items = {"NO.  22", "NO.  24"}});
+  dialog.add({.id = id_ok, .kind = ControlKind::default_button, .caption = "OK"});
+  dialog.on_command = [](Dialog& d, int id, int) {
+    if (id == id_ok) d.end(id_ok);
+  };
+  when_modal([&](QWidget* w) {
+    settle(50);
+    const QFontMetricsF metrics(w->font());
+    for (const char c : std::string_view("iW.1 "))
+      EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(c)),
+                       metrics.horizontalAdvance(QLatin1Char('M')))
+          << "'" << c << "' in " << QFontInfo(w->font()).family().toStdString();
+    const DialogUnits units(w->font());
+    EXPECT_EQ(w->size(), QSize(units.x(200), units.y(200)));
+
+    auto* first_head = widget<QLabel>(w, 52);
+    auto* head = widget<QLabel>(w, 53);
+    auto* list = widget<QListWidget>(w, 54);
+    auto* ok = widget<QPushButton>(w, id_ok);
+    ASSERT_TRUE(first_head && head && list && ok);
+    EXPECT_EQ(first_head->geometry().bottom() + 1, head->geometry().top());
+    EXPECT_EQ(head->geometry().bottom() + 1, list->geometry().top());
+    EXPECT_GT(list->height(), w->height() / 2);
+    EXPECT_LT(ok->geometry().top() - list->geometry().bottom(), units.y(14));
+
+    const QImage image = w->grab().toImage();
+    const QRect row =
+        list->visualItemRect(list->item(0)).translated(list->viewport()->mapTo(w, QPoint(0, 0)));
+    const int head_text = first_dark_column(image, head->geometry());
+    ASSERT_GE(head_text, 0);
+    EXPECT_EQ(head_text, first_dark_column(image, row)) << "the head is not over the column";
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  EXPECT_EQ(host.dialogs().run_modal(dialog), id_ok);
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ std::map<int, Carried> carried_commands() {
                     ASSERT_EQ(p.host.dialog_host.boxes.size(), 1u);
                     EXPECT_EQ(p.host.dialog_host.boxes[0].text, "Wyndra       9.31");
                     EXPECT_EQ(p.host.dialog_host.boxes[0].caption, "About Wyndra");
+                    EXPECT_EQ(p.host.dialog_host.boxes[0].icon, platform::BoxIcon::information);
                   }};
   carried[603] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.web.requests.size(), 1u);

@@ -81,6 +81,7 @@ TEST(StartUp, ASecondCopyFindsTheLogHeldAndStops) {
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
   EXPECT_EQ(host.dialog_host.boxes[0].text, "Log Open Error - Wyndra already running?");
   EXPECT_EQ(host.dialog_host.boxes[0].caption, "Error");
+  EXPECT_EQ(host.dialog_host.boxes[0].icon, platform::BoxIcon::none);
   EXPECT_FALSE(host.window.exists());
   EXPECT_TRUE(host.text.lines().empty());
   EXPECT_EQ(ScratchFolder::read(folder / "wyndra.log"), "first copy\n");
@@ -283,6 +284,7 @@ TEST(StartUp, AMainWindowThatCannotBeMadeEndsTheStartWithAFailure) {
   ASSERT_FALSE(host.dialog_host.boxes.empty());
   EXPECT_EQ(host.dialog_host.boxes.back().text, "Error initializing Wyndra");
   EXPECT_EQ(host.dialog_host.boxes.back().caption, "Error");
+  EXPECT_EQ(host.dialog_host.boxes.back().icon, platform::BoxIcon::none);
 }
 
 TEST(StartUp, TheUnitsSwitch) {

@@ -71,8 +71,8 @@ void FakeDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   modeless.push_back(std::move(dialog));
 }
 
-void FakeDialogs::message_box(const std::string& text, const std::string& caption) {
-  boxes.push_back({text, caption});
+void FakeDialogs::message_box(const std::string& text, const std::string& caption, BoxIcon icon) {
+  boxes.push_back({text, caption, icon});
 }
 
 // ---- file chooser ----

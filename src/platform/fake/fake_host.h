@@ -41,11 +41,13 @@ class FakeDialogs : public DialogHost {
 
   int run_modal(Dialog& dialog) override;
   void open_modeless(std::shared_ptr<Dialog> dialog) override;
-  void message_box(const std::string& text, const std::string& caption) override;
+  void message_box(const std::string& text, const std::string& caption,
+                   BoxIcon icon = BoxIcon::warning) override;
 
   struct Box {
     std::string text;
     std::string caption;
+    BoxIcon icon = BoxIcon::warning;
   };
   std::vector<Box> boxes;
   std::vector<int> shown;  // dialog numbers in the order they ran

@@ -1,11 +1,14 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,11 +17,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSlider>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include "platform/qt/qt_fonts.h"
 
 namespace wyndra::platform::qt {
 namespace {
@@ -59,6 +68,42 @@ bool has_place(const Control& c) {
 
 bool is_button(ControlKind kind) {
   return kind == ControlKind::button || kind == ControlKind::default_button;
+}
+
+// The row the user selected in a list, -1 none.
+int selected_row(const QAbstractItemView* view) {
+  const QModelIndexList rows = view->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+bool is_list(ControlKind kind) {
+  return kind == ControlKind::list_box || kind == ControlKind::list_view;
+}
+
+// A stacked static heads a list when only statics stand between it and a
+// stacked list.
+bool heads_stacked_list(const std::vector<Control>& controls, std::size_t i) {
+  std::size_t j = i;
+  while (j < controls.size() && controls[j].kind == ControlKind::label && !has_place(controls[j]))
+    ++j;
+  return j < controls.size() && !has_place(controls[j]) && is_list(controls[j].kind);
+}
+
+// A placed static heads a placed list when it stands over the list's left
+// edge, ending at most three rows (24 units) above it.
+bool heads_placed_list(const Control& head, const Control& list) {
+  if (head.kind != ControlKind::label || !has_place(head)) return false;
+  return std::abs(head.place.left - list.place.left) <= 2 &&
+         head.place.bottom <= list.place.top + 1 && head.place.bottom >= list.place.top - 24;
+}
+
+// Where a list's rows start their text, from the list's left edge: its frame
+// and the margin the style leaves before an item's text.
+int list_text_offset(QWidget* list) {
+  auto* view = qobject_cast<QAbstractItemView*>(list);
+  if (!view) return 0;
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  return view->viewport()->mapTo(view, QPoint(0, 0)).x() + margin;
 }
 
 // Sets a flag for the life of the scope, restoring what it was.
@@ -141,8 +186,10 @@ QWidget* DialogWindow::control_widget(int id) const {
 
 void DialogWindow::build() {
   setWindowTitle(from_utf8(model_.title()));
+  if (!model_.font.face.empty()) setFont(dialog_font(model_.font, font()));
+  units_ = DialogUnits(font());
+  const DialogUnits& units = units_;
   const auto& controls = model_.controls();
-  const DialogUnits units(font());
 
   auto* outer = new QVBoxLayout(this);
   QWidget* area = nullptr;
@@ -155,8 +202,9 @@ void DialogWindow::build() {
   }
   if (placed_) {
     area = new QWidget(this);
-    // Dialog templates leave 7 units of margin round their controls.
-    area->setFixedSize(units.x(area_right + 7), units.y(area_bottom + 7));
+    // The template's size; without one, 7 units of margin round the controls.
+    area->setFixedSize(units.x(std::max(model_.size.width, area_right + 7)),
+                       units.y(std::max(model_.size.height, area_bottom + 7)));
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
   }
@@ -170,6 +218,9 @@ void DialogWindow::build() {
     outer->addLayout(stack);
   }
   QHBoxLayout* button_row = nullptr;
+  QVBoxLayout* list_group = nullptr;  // a list and the statics that head it
+  std::vector<std::size_t> open_heads;
+  bool has_list = false;
   std::vector<QWidget*> group_boxes;
 
   widgets_.assign(controls.size(), nullptr);
@@ -185,6 +236,9 @@ void DialogWindow::build() {
       if (c.kind == ControlKind::combo_box) height = w->sizeHint().height();
       w->setGeometry(units.x(c.place.left), units.y(c.place.top), units.x(c.place.width()), height);
       if (c.kind == ControlKind::group_box) group_boxes.push_back(w);
+      if (is_list(c.kind))
+        for (std::size_t h = 0; h < i; ++h)
+          if (heads_placed_list(controls[h], c)) heads_.emplace_back(widgets_[h], w);
       button_row = nullptr;
       continue;
     }
@@ -195,15 +249,59 @@ void DialogWindow::build() {
         stack->addLayout(button_row);
       }
       button_row->addWidget(w);
+      continue;
+    }
+    button_row = nullptr;
+    if (c.kind == ControlKind::label && heads_stacked_list(controls, i)) {
+      // The statics over a list stand directly above it, with no gap.
+      if (!list_group) {
+        list_group = new QVBoxLayout;
+        list_group->setSpacing(0);
+        stack->addLayout(list_group, 1);
+      }
+      list_group->addWidget(w);
+      open_heads.push_back(i);
+    } else if (is_list(c.kind)) {
+      has_list = true;
+      if (list_group) {
+        list_group->addWidget(w, 1);
+        for (std::size_t h : open_heads) heads_.emplace_back(widgets_[h], w);
+      } else {
+        stack->addWidget(w, 1);
+      }
+      list_group = nullptr;
+      open_heads.clear();
     } else {
-      button_row = nullptr;
       stack->addWidget(w);
     }
   }
+  // Without a list, the room a template's size leaves goes below the controls
+  // and above the closing row of buttons.
+  if (any_stacked && !has_list) stack->insertStretch(button_row ? stack->count() - 1 : -1, 1);
   // Group boxes are frames drawn behind the controls placed over them.
   for (QWidget* g : group_boxes) g->lower();
   if (!any_stacked) outer->setSizeConstraint(QLayout::SetFixedSize);
   for (std::size_t i = 0; i < widgets_.size(); ++i) refresh_widget(i);
+  if (any_stacked && model_.size.width > 0 && model_.size.height > 0)
+    resize(QSize(units.x(model_.size.width), units.y(model_.size.height))
+               .expandedTo(minimumSizeHint()));
+}
+
+void DialogWindow::align_heads() {
+  for (const auto& [head, list] : heads_) {
+    auto* label = qobject_cast<QLabel*>(head);
+    if (!label) continue;
+    const int text_left = list->mapTo(this, QPoint(list_text_offset(list), 0)).x();
+    const int label_left = label->mapTo(this, QPoint(0, 0)).x();
+    QMargins margins = label->contentsMargins();
+    margins.setLeft(std::max(0, text_left - label_left));
+    label->setContentsMargins(margins);
+  }
+}
+
+void DialogWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  align_heads();
 }
 
 QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
@@ -260,10 +358,15 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
     }
     case ControlKind::list_box: {
       auto* list = new QListWidget(this);
-      connect(list, &QListWidget::currentRowChanged, this, [this, index](int row) {
-        if (updating_) return;
-        user_later(index, [row](Dialog& d, int id) { d.user_select(id, row); });
-      });
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      // The selection, not the current row: a list taking the focus makes a
+      // row current without the user choosing it.
+      connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+              [this, index, list] {
+                if (updating_) return;
+                const int row = selected_row(list);
+                user_later(index, [row](Dialog& d, int id) { d.user_select(id, row); });
+              });
       connect(list, &QListWidget::itemDoubleClicked, this, [this, index] {
         user_later(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); });
       });
@@ -298,12 +401,18 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
       view->setRootIsDecorated(false);
       view->setUniformRowHeights(true);
       view->setSelectionMode(QAbstractItemView::SingleSelection);
-      connect(view, &QTreeWidget::currentItemChanged, this,
-              [this, index, view](QTreeWidgetItem* item) {
+      view->setSelectionBehavior(QAbstractItemView::SelectRows);
+      connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+              [this, index, view] {
                 if (updating_) return;
-                const int row = item ? view->indexOfTopLevelItem(item) : -1;
+                const int row = selected_row(view);
                 user_later(index, [row](Dialog& d, int id) { d.user_select(id, row); });
               });
+      // A click on a row, the selected one too, is a click notification of
+      // its own, after the selection it made.
+      connect(view, &QTreeWidget::clicked, this, [this, index] {
+        user_later(index, [](Dialog& d, int id) { d.command(id, notify::clicked); });
+      });
       connect(view, &QTreeWidget::itemDoubleClicked, this, [this, index] {
         user_later(index, [](Dialog& d, int id) { d.command(id, notify::double_clicked); });
       });
@@ -402,9 +511,20 @@ void DialogWindow::refresh_widget(std::size_t index) {
       auto* view = static_cast<QTreeWidget*>(w);
       const QStringList columns = from_utf8(c.columns);
       const int column_count = std::max<int>(1, static_cast<int>(columns.size()));
-      if (view->columnCount() != column_count) view->setColumnCount(column_count);
-      view->setHeaderHidden(columns.isEmpty());
-      if (!columns.isEmpty()) view->setHeaderLabels(columns);
+      QStringList shown_columns;
+      for (int i = 0; i < view->columnCount(); ++i) shown_columns << view->headerItem()->text(i);
+      if (view->columnCount() != column_count || shown_columns != columns) {
+        view->setColumnCount(column_count);
+        view->setHeaderHidden(columns.isEmpty());
+        if (!columns.isEmpty()) view->setHeaderLabels(columns);
+        // The widths the dialog gives, in dialog units; the columns then keep
+        // what the user makes of them.
+        if (!c.column_widths.empty()) view->header()->setStretchLastSection(false);
+        for (std::size_t i = 0; i < c.column_widths.size() && static_cast<int>(i) < column_count;
+             ++i)
+          if (c.column_widths[i] > 0)
+            view->header()->resizeSection(static_cast<int>(i), units_.x(c.column_widths[i]));
+      }
       const QStringList rows = from_utf8(c.items);
       if (view_texts(view) != rows) {
         view->clear();
@@ -501,6 +621,35 @@ void place_at(DialogWindow& window, const Rect& placement) {
   if (placement.width() > 0 && placement.height() > 0) window.move(placement.left, placement.top);
 }
 
+QMessageBox::Icon box_icon(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::none:
+      return QMessageBox::NoIcon;
+    case BoxIcon::information:
+      return QMessageBox::Information;
+    case BoxIcon::warning:
+      return QMessageBox::Warning;
+    case BoxIcon::error:
+      return QMessageBox::Critical;
+  }
+  return QMessageBox::Warning;
+}
+
+// A message box is as narrow as its text, and the window manager cuts a
+// caption that its title bar cannot hold ("Abo...ndra"): the box is made wide
+// enough for the caption in a bold title font beside the frame's icon and
+// buttons.
+void keep_caption_whole(QMessageBox& box) {
+  QFont title = box.font();
+  title.setBold(true);
+  const QFontMetrics metrics(title);
+  const int wanted = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 QtDialogs::~QtDialogs() {
@@ -552,9 +701,9 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   if (!model.ended()) window->show();
 }
 
-void QtDialogs::message_box(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Warning, from_utf8(caption), from_utf8(text), QMessageBox::Ok,
-                  parent());
+void QtDialogs::message_box(const std::string& text, const std::string& caption, BoxIcon icon) {
+  QMessageBox box(box_icon(icon), from_utf8(caption), from_utf8(text), QMessageBox::Ok, parent());
+  keep_caption_whole(box);
   box.exec();
 }
 

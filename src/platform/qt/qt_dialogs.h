@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/dialog_model.h"
@@ -16,6 +17,7 @@ namespace wyndra::platform::qt {
 // character width of the alphabet over 4 horizontally, the font height over 8
 // vertically.
 struct DialogUnits {
+  DialogUnits() = default;
   explicit DialogUnits(const QFont& font);
   int x(int units) const;
   int y(int units) const;
@@ -23,10 +25,15 @@ struct DialogUnits {
   int base_y = 0;
 };
 
-// One dialog on screen: the widgets laid out from the model's table. Controls
-// with a place are put at it (dialog units); the others are stacked below in
-// table order. User actions go to the model's user_* calls, the model's
-// setters come back through on_changed and refresh the widgets.
+// One dialog on screen: the widgets laid out from the model's table, in the
+// template's font. Controls with a place are put at it (dialog units); the
+// others are stacked below in table order: buttons in rows, the statics that
+// head a list directly above it, and the lists taking the height that the
+// template's size leaves. A static heading a list starts its text where the
+// list's rows start theirs, so that fixed-pitch columns line up under their
+// heads. User actions go to the model's user_* calls (a list reports the
+// user's clicks and selections, never the row a focus change makes current);
+// the model's setters come back through on_changed and refresh the widgets.
 class DialogWindow : public QDialog {
   Q_OBJECT
 
@@ -46,10 +53,12 @@ class DialogWindow : public QDialog {
  protected:
   void reject() override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   QPushButton* row_default_button() const;
 
  private:
   void build();
+  void align_heads();
   QWidget* make_widget(std::size_t index, bool placed);
   void refresh_widget(std::size_t index);
   void remember_placement();
@@ -60,7 +69,9 @@ class DialogWindow : public QDialog {
 
   Dialog& model_;
   std::shared_ptr<Dialog> keep_alive_;
-  std::vector<QWidget*> widgets_;  // parallel to the model's controls
+  std::vector<QWidget*> widgets_;                     // parallel to the model's controls
+  std::vector<std::pair<QWidget*, QWidget*>> heads_;  // a static and the list it heads
+  DialogUnits units_;
   bool updating_ = false;
   bool placed_ = false;
 };
@@ -73,7 +84,8 @@ class QtDialogs : public DialogHost {
 
   int run_modal(Dialog& dialog) override;
   void open_modeless(std::shared_ptr<Dialog> dialog) override;
-  void message_box(const std::string& text, const std::string& caption) override;
+  void message_box(const std::string& text, const std::string& caption,
+                   BoxIcon icon = BoxIcon::warning) override;
 
   // The modeless dialogs still open.
   std::vector<DialogWindow*> modeless() const;

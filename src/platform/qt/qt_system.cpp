@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/posix_processes.h"
+#include "platform/qt/qt_placement.h"
 
 namespace wyndra::platform::qt {
 
@@ -72,13 +73,8 @@ std::optional<Rect> QtSystem::window_rect(WindowId window) {
 void QtSystem::set_window_rect(WindowId window, const Rect& rect) {
   QWidget* w = window_ ? window_(window) : nullptr;
   if (!w || rect.width() <= 0 || rect.height() <= 0) return;
-  // The rectangle is the frame's: the client is smaller by the frame.
-  const QRect frame = w->frameGeometry();
-  const QRect client = w->geometry();
-  const int extra_w = frame.width() - client.width();
-  const int extra_h = frame.height() - client.height();
-  w->move(rect.left, rect.top);
-  w->resize(std::max(1, rect.width() - extra_w), std::max(1, rect.height() - extra_h));
+  // The rectangle is the frame's, title bar included, as window_rect reports it.
+  place_frame(*w, QRect(rect.left, rect.top, rect.width(), rect.height()));
 }
 
 void QtSystem::beep(int, int) {

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -11,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include "platform/qt/qt_fonts.h"
 
 namespace wyndra::platform::qt {
 namespace {
@@ -46,7 +47,7 @@ void QtTextWindow::ensure_created() {
   view->setUndoRedoEnabled(false);
   view->setLineWrapMode(QPlainTextEdit::NoWrap);
   view->setMaximumBlockCount(max_lines + 1);  // the last block is the partial line
-  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  view->setFont(fixed_pitch_font());
   view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QPalette palette = view->palette();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -56,6 +56,7 @@ std::vector<std::string> feed_rate_summary_lines(const Session& session) {
 
 platform::Dialog make_feed_rate_summary_dialog(Session& session) {
   platform::Dialog d(kFeedSummaryDialog, "FEED RATE SUMMARY");
+  d.font = {"Courier New", 0};  // the rows line up under the axis labels
   d.add({.id = 0,
          .kind = ControlKind::label,
          .caption = "Axis Speeds for each layer as a % of maxiumum speed for the axis. Axis names "

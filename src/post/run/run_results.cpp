@@ -24,7 +24,7 @@ void show_run_results(Session& session) {
   if (answer != 1) return;
   for (const std::string& name : run.output_file_list) {
     text_window_write(session, name);
-    session.host.processes().start(editor_command(session, name), true);
+    view_in_text_editor(session, name);
   }
 }
 

@@ -4,10 +4,9 @@
 #include <stdlib.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "base/file_save.h"
+#include "base/folder_paths.h"
 
 namespace wyndra {
 namespace {
@@ -59,9 +58,7 @@ int cookie_close(void* cookie) {
 
 bool ScratchTextFile::create(platform::FileSystem& disk) {
   remove();
-  std::error_code ec;
-  const auto folder = std::filesystem::temp_directory_path(ec);
-  std::string pattern = (ec ? std::string("/tmp") : folder.string()) + "/wyndra_nc_XXXXXX";
+  std::string pattern = scratch_folder() + "/wyndra_nc_XXXXXX";
   const int fd = disk.create_unique(pattern);
   if (fd < 0) return false;
   auto* cookie = new Cookie{&disk, fd};

@@ -139,9 +139,8 @@ void save_configuration(Session& session) {
 
 void on_command(Session& session, SmViewerState& state, Dialog& dialog, int id, int notification) {
   if (id == list_of_page(state.page)) {
-    if (notification == platform::notify::selection_changed ||
-        notification == platform::notify::double_clicked)
-      on_row_clicked(session, state, dialog, id);
+    // A click on a row, the selected one too; selecting alone opens nothing.
+    if (notification == platform::notify::clicked) on_row_clicked(session, state, dialog, id);
     return;
   }
   if (notification != platform::notify::clicked) return;
@@ -172,19 +171,26 @@ void add_controls(Dialog& dialog) {
   dialog.add(Control{
       .id = kIdNameText, .kind = ControlKind::edit, .enabled = false, .place = {7, 7, 593, 19}});
   std::vector<std::string> family_columns{"Item", "Type"};
-  for (int n = 1; n <= kAxisCount; ++n) family_columns.push_back("Axis_" + std::to_string(n));
+  std::vector<int> family_widths{120, 80};
+  for (int n = 1; n <= kAxisCount; ++n) {
+    family_columns.push_back("Axis_" + std::to_string(n));
+    family_widths.push_back(120);
+  }
   const platform::Rect list_place{7, 24, 593, 300};
   dialog.add(Control{.id = kIdFamilyList,
                      .kind = ControlKind::list_view,
                      .columns = family_columns,
+                     .column_widths = family_widths,
                      .place = list_place});
   dialog.add(Control{.id = kIdScalarList,
                      .kind = ControlKind::list_view,
                      .columns = {"Variable Name", "Type", "Value"},
+                     .column_widths = {200, 80, 200},
                      .place = list_place});
   dialog.add(Control{.id = kIdBlockList,
                      .kind = ControlKind::list_view,
                      .columns = {"Blockname Name", "Line No.", "Value"},
+                     .column_widths = {180, 40, 1200},
                      .place = list_place});
   dialog.add(Control{.id = kIdNextPage,
                      .kind = ControlKind::button,

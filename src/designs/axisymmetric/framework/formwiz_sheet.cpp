@@ -12,6 +12,7 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/formwiz_fields.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -149,29 +150,101 @@ void init_sheet(Session& session, Dialog& d) {
     }
     const FormwizField& field = fw.fields[static_cast<std::size_t>(row - 1)];
     d.set_caption(label, get_message_utf8(session, field.label));
-    d.set_text(edit, field.value_text.substr(0, static_cast<std::size_t>(fw.value_width)));
+    // The value without the blanks that pad it to its width in the table, so
+    // that typing at its end extends the number, not the blanks after it.
+    std::string shown = field.value_text.substr(0, static_cast<std::size_t>(fw.value_width));
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    d.set_text(edit, shown);
   }
+}
+
+std::string real_range_text(float lower, float upper) {
+  return "Value out of range " + format_real("(G16.7)", lower).value_or("") + " : " +
+         format_real("(G16.7)", upper).value_or("");
+}
+
+std::string integer_range_text(int lower, int upper) {
+  return "Value out of range " + format_int("(I7)", lower).value_or("") + " : " +
+         format_int("(I7)", upper).value_or("");
+}
+
+// Written so that a value that is no number is out of every range.
+bool real_in_range(float value, float lower, float upper) {
+  return value >= lower && value <= upper;
+}
+
+// An edited row: its text, cut to the longest entry and without trailing
+// blanks, and what it gives the field.
+struct RowValue {
+  std::string text;
+  std::string value_text;  // the normal form the field takes
+  std::string fault;       // why the field cannot take it
+};
+
+// One number and nothing else: free-form reading would take the first of
+// "0.000000    50" or of "1,5" and drop the rest without a word.
+bool one_token(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos || text.find_first_of(" ,/", first) == std::string::npos;
+}
+
+RowValue row_value(const FormwizField& field, const Control& edit) {
+  RowValue row;
+  row.text = edit.text.substr(0, kLongestEntry);
+  while (!row.text.empty() && row.text.back() == ' ') row.text.pop_back();
+  if (field.type == kFieldReal) {
+    float value = 0;
+    if (!one_token(row.text) || parse_free_form(row.text, value) != ReadStatus::ok) {
+      row.fault = "\"" + row.text + "\" is not a number";
+    } else if (!real_in_range(value, field.lower, field.upper)) {
+      row.fault = real_range_text(field.lower, field.upper);
+    } else {
+      row.value_text = formwiz_value_text(format_real("(G16.7)", value).value_or(""));
+    }
+  } else if (field.type == kFieldInteger) {
+    int value = 0;
+    const int lower = nint(field.lower);
+    const int upper = nint(field.upper);
+    if (!one_token(row.text) || parse_free_form(row.text, value) != ReadStatus::ok) {
+      row.fault = "\"" + row.text + "\" is not a whole number";
+    } else if (value < lower || value > upper) {
+      row.fault = integer_range_text(lower, upper);
+    } else {
+      row.value_text = formwiz_value_text(format_int("(I7)", value).value_or(""));
+    }
+  }
+  return row;
+}
+
+bool row_edited(const Dialog& d, int row) {
+  const Control& edit = d.at(formwiz_row_edit(row));
+  return edit.enabled && !edit.text.empty();
+}
+
+// Reports every edited row the field table cannot take, each with its
+// field's name; true when there is none.
+bool rows_readable(Session& session, const Dialog& d) {
+  const FormwizState& fw = session.designs.formwiz;
+  bool readable = true;
+  for (int row = 1; row <= std::min(kFormwizSheetRows, fw.field_count); ++row) {
+    if (!row_edited(d, row)) continue;
+    const RowValue value =
+        row_value(fw.fields[static_cast<std::size_t>(row - 1)], d.at(formwiz_row_edit(row)));
+    if (value.fault.empty()) continue;
+    readable = false;
+    const std::string name = platform::utf8_to_latin1(d.at(formwiz_row_label(row)).caption);
+    show_error_text(session, name + ": " + value.fault);
+  }
+  return readable;
 }
 
 // Takes one edited row over into the field table.
 void take_row(Session& session, Dialog& d, int row) {
   FormwizState& fw = session.designs.formwiz;
-  const Control& edit = d.at(formwiz_row_edit(row));
-  if (!edit.enabled || edit.text.empty()) return;
-  std::string text = edit.text.substr(0, kLongestEntry);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (!row_edited(d, row)) return;
   FormwizField& field = fw.fields[static_cast<std::size_t>(row - 1)];
-  if (field.type == kFieldReal) {
-    float value = 0;
-    if (parse_free_form(text, value) != ReadStatus::ok) return;
-    if (!sheet_real_in_range(session, value, field.lower, field.upper)) return;
-    field.value_text = formwiz_value_text(format_real("(G16.7)", value).value_or(""));
-  } else if (field.type == kFieldInteger) {
-    int value = 0;
-    if (parse_free_form(text, value) != ReadStatus::ok) return;
-    if (!sheet_integer_in_range(session, value, field.lower, field.upper)) return;
-    field.value_text = formwiz_value_text(format_int("(I7)", value).value_or(""));
-  }
+  const RowValue value = row_value(field, d.at(formwiz_row_edit(row)));
+  if (!value.value_text.empty()) field.value_text = value.value_text;
   fw.formwiz_fields_read = 1;
 }
 
@@ -226,6 +299,9 @@ void sheet_command(Session& session, Dialog& d, int id) {
       break;
     case kSheetWriteParams:
     case kSheetCalculate:
+      // Nothing is saved or generated from a sheet with a field it cannot
+      // take: each is reported by name and the sheet stays open.
+      if (!rows_readable(session, d)) break;
       for (int row = 1; row <= std::min(kFormwizSheetRows, fw.field_count); ++row)
         take_row(session, d, row);
       d.end(id);
@@ -238,10 +314,8 @@ void sheet_command(Session& session, Dialog& d, int id) {
 }  // namespace
 
 bool sheet_real_in_range(Session& session, float value, float lower, float upper) {
-  // Written so that a value that is no number is out of every range.
-  if (value >= lower && value <= upper) return true;
-  show_error_text(session, "Value out of range " + format_real("(G16.7)", lower).value_or("") +
-                               " : " + format_real("(G16.7)", upper).value_or(""));
+  if (real_in_range(value, lower, upper)) return true;
+  show_error_text(session, real_range_text(lower, upper));
   return false;
 }
 
@@ -249,8 +323,7 @@ bool sheet_integer_in_range(Session& session, int value, float lower, float uppe
   const int low = nint(lower);
   const int high = nint(upper);
   if (value >= low && value <= high) return true;
-  show_error_text(session, "Value out of range " + format_int("(I7)", low).value_or("") + " : " +
-                               format_int("(I7)", high).value_or(""));
+  show_error_text(session, integer_range_text(low, high));
   return false;
 }
 
@@ -275,27 +348,29 @@ std::unique_ptr<Dialog> make_formwiz_sheet(Session& session) {
     c.visible = visible;
     d.add(std::move(c));
   };
-  // Dialog units of a 322 x 367 sheet: labels left, edits in one column,
-  // buttons at the right.
-  add(kSheetTitle, ControlKind::label, "", {7, 6, 240, 16});
+  // x, y, width and height in dialog units of a 322 x 367 sheet: labels
+  // left, edits in one column, buttons at the right.
+  add(kSheetTitle, ControlKind::label, "", platform::place(7, 6, 240, 16));
   for (int row = 1; row <= kFormwizSheetRows; ++row) {
     const int top = 26 + (row - 1) * 17;
     const bool editable = row < kFirstReadOnlyRow;
-    add(formwiz_row_label(row), ControlKind::label, "", {7, top + 2, 150, 10});
-    add(formwiz_row_edit(row), ControlKind::edit, "", {160, top, 90, 13}, editable);
+    add(formwiz_row_label(row), ControlKind::label, "", platform::place(7, top + 2, 150, 10));
+    add(formwiz_row_edit(row), ControlKind::edit, "", platform::place(160, top, 90, 13), editable);
   }
-  add(kSheetCalculate, ControlKind::default_button, "CALCULATE", {260, 26, 55, 14});
-  add(kSheetReadParams, ControlKind::button, "Read Param's", {260, 46, 55, 14});
-  add(kSheetWriteParams, ControlKind::button, "Write Param's", {260, 66, 55, 14});
-  add(kSheetHelp, ControlKind::button, "Help", {260, 86, 55, 14});
-  add(kSheetCancel, ControlKind::button, "Cancel", {260, 106, 55, 14});
-  add(kSheetTwoAxis, ControlKind::check_box, "2 Axis Mode", {260, 140, 58, 10});
-  add(kSheetNonGeodesic, ControlKind::check_box, "Non-Geodesic", {260, 154, 58, 10});
-  add(kSheetJoiningPath, ControlKind::check_box, "Joining Path", {260, 168, 58, 10});
-  add(kPreviousPayFile, ControlKind::button, "X From Previous Pay-File", {7, 336, 120, 14});
-  add(kNextPayFile, ControlKind::button, "X From Next Pay-File", {130, 336, 120, 14});
-  add(kUnusedCombo, ControlKind::combo_box, "", {160, 316, 90, 40}, false, false);
-  add(kUnusedEdit, ControlKind::edit, "", {160, 332, 90, 13}, false, false);
+  add(kSheetCalculate, ControlKind::default_button, "CALCULATE", platform::place(260, 26, 55, 14));
+  add(kSheetReadParams, ControlKind::button, "Read Param's", platform::place(260, 46, 55, 14));
+  add(kSheetWriteParams, ControlKind::button, "Write Param's", platform::place(260, 66, 55, 14));
+  add(kSheetHelp, ControlKind::button, "Help", platform::place(260, 86, 55, 14));
+  add(kSheetCancel, ControlKind::button, "Cancel", platform::place(260, 106, 55, 14));
+  add(kSheetTwoAxis, ControlKind::check_box, "2 Axis Mode", platform::place(260, 140, 58, 10));
+  add(kSheetNonGeodesic, ControlKind::check_box, "Non-Geodesic", platform::place(260, 154, 58, 10));
+  add(kSheetJoiningPath, ControlKind::check_box, "Joining Path", platform::place(260, 168, 58, 10));
+  add(kPreviousPayFile, ControlKind::button, "X From Previous Pay-File",
+      platform::place(7, 336, 120, 14));
+  add(kNextPayFile, ControlKind::button, "X From Next Pay-File",
+      platform::place(130, 336, 120, 14));
+  add(kUnusedCombo, ControlKind::combo_box, "", platform::place(160, 316, 90, 40), false, false);
+  add(kUnusedEdit, ControlKind::edit, "", platform::place(160, 332, 90, 13), false, false);
 
   d.on_init = [&session](Dialog& dlg) { init_sheet(session, dlg); };
   d.on_command = [&session](Dialog& dlg, int id, int notification) {

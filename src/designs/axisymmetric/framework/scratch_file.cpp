@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/folder_paths.h"
+
 namespace wyndra {
 
 ScratchFile::ScratchFile() {
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "wyndra-XXXXXX").string();
-  if (ec) return;
+  std::string pattern = scratch_folder() + "/wyndra-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return;
   ::close(fd);

@@ -1,0 +1,89 @@
+#include "platform/qt/qt_placement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace wyndra::platform::qt {
+namespace {
+
+QMargins frame_margins(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect client = window.geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
+void apply(QWidget& window, const QRect& frame) {
+  const QMargins margins = frame_margins(window);
+  // A top-level window's position is that of its frame.
+  window.move(frame.topLeft());
+  window.resize(std::max(1, frame.width() - margins.left() - margins.right()),
+                std::max(1, frame.height() - margins.top() - margins.bottom()));
+}
+
+// Watches a window not yet decorated and places it again once the window
+// manager has framed it. A window manager that never frames it (none runs)
+// leaves the watcher waiting, which costs nothing.
+class FramePlacer : public QObject {
+ public:
+  static constexpr const char* kName = "wyndra_frame_placer";
+
+  FramePlacer(QWidget& window, const QRect& frame) : QObject(&window), window_(&window) {
+    setObjectName(QString::fromLatin1(kName));
+    wanted_ = frame;
+    window.installEventFilter(this);
+  }
+  void set_wanted(const QRect& frame) { wanted_ = frame; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == window_ && (type == QEvent::Move || type == QEvent::Resize ||
+                               type == QEvent::Show || type == QEvent::WindowStateChange)) {
+      if (!frame_margins(*window_).isNull()) {
+        window_->removeEventFilter(this);
+        const QRect frame = wanted_;
+        QPointer<QWidget> window = window_;
+        deleteLater();
+        if (window) apply(*window, frame);
+      }
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QRect wanted_;
+};
+
+}  // namespace
+
+QRect fitted_to_screen(const QRect& frame) {
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return frame;
+  const QRect area = screen->availableGeometry();
+  const int width = std::min(frame.width(), area.width());
+  const int height = std::min(frame.height(), area.height());
+  const int left = std::clamp(frame.left(), area.left(), area.left() + area.width() - width);
+  const int top = std::clamp(frame.top(), area.top(), area.top() + area.height() - height);
+  return {left, top, width, height};
+}
+
+void place_frame(QWidget& window, const QRect& frame) {
+  const QRect fitted = fitted_to_screen(frame);
+  auto* waiting = window.findChild<FramePlacer*>(QString::fromLatin1(FramePlacer::kName),
+                                                 Qt::FindDirectChildrenOnly);
+  const bool framed = !frame_margins(window).isNull();
+  if (!framed && !waiting) waiting = new FramePlacer(window, fitted);
+  if (waiting) waiting->set_wanted(fitted);
+  apply(window, fitted);
+}
+
+}  // namespace wyndra::platform::qt

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace wyndra::platform::qt {
+
+// The rectangle moved and shrunk as little as needed to lie wholly on the
+// available area (the screen less panels) of the screen it is mostly on.
+QRect fitted_to_screen(const QRect& frame);
+
+// Places a top-level window so that its outer frame (title bar and borders
+// included) covers frame, fitted to the screen. The window manager tells the
+// frame's size only once it has decorated the window; until then the frame
+// is taken as the window itself, and the placement is made again as soon as
+// the decoration is known.
+void place_frame(QWidget& window, const QRect& frame);
+
+}  // namespace wyndra::platform::qt
