@@ -159,14 +159,18 @@ class ScriptedUser {
                       }});
     return *this;
   }
-  // Presses OK in a warning box (a message box); its text goes to shown.
-  ScriptedUser& warning(QString& shown) {
-    steps_.push_back({"warning box", Kind::box, 0, [&shown](QWidget* w) {
+  // Lets look see a message box as it stands on screen, then presses OK.
+  ScriptedUser& box(std::function<void(QMessageBox&)> look) {
+    steps_.push_back({"message box", Kind::box, 0, [look](QWidget* w) {
                         auto* box = qobject_cast<QMessageBox*>(w);
-                        shown = box->text();
+                        look(*box);
                         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
                       }});
     return *this;
+  }
+  // Presses OK in a warning box (a message box); its text goes to shown.
+  ScriptedUser& warning(QString& shown) {
+    return box([&shown](QMessageBox& box) { shown = box.text(); });
   }
   // Closes the main window once the program is idle, which ends it.
   ScriptedUser& close_program() {

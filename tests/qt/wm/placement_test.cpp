@@ -1,0 +1,149 @@
+// The program's windows and boxes under a real window manager (openbox on a
+// 1600 x 1000 display of the test's own): where they stand and what their
+// title bars can show.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../qt_test_support.h"
+#include "../qt_user_script.h"
+#include "base/session.h"
+#include "platform/qt/qt_host.h"
+#include "shell/main_window_procedure.h"
+#include "shell/startup.h"
+#include "shell/window_positions.h"
+
+namespace wyndra::platform::qt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_program_folder;
+using testing::settle;
+
+constexpr int kAbout = 602;
+
+// The program started as main() starts it, before its message loop.
+class QtPlacement : public ::testing::Test {
+ protected:
+  QtPlacement() : folder_(make_program_folder("placement")) {
+    EXPECT_EQ(start_program(session, {(folder_ / "wyndra").string()}, procedure), 0);
+  }
+  ~QtPlacement() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+
+  QWidget* main_window() { return host.qt_main_window().frame(); }
+  QWidget* text_window() { return host.qt_text_window().widget(); }
+
+  // Waits until the window manager has framed both windows and they stay put.
+  void wait_until_settled() {
+    QWidget* windows[] = {main_window(), text_window()};
+    QRect last[2];
+    int steady = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (steady < 4 && waited.elapsed() < 8000) {
+      settle(50);
+      bool framed = true, same = true;
+      for (int i = 0; i < 2; ++i) {
+        const QRect frame = windows[i]->frameGeometry();
+        framed = framed && frame != windows[i]->geometry();
+        same = same && frame == last[i];
+        last[i] = frame;
+      }
+      steady = framed && same ? steady + 1 : 0;
+    }
+    ASSERT_GE(steady, 4) << "the windows did not settle under the window manager";
+  }
+
+  // Both windows wholly on the available area, their title bars with them.
+  void expect_on_screen() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget* w : {main_window(), text_window()}) {
+      SCOPED_TRACE(w->windowTitle().toStdString());
+      EXPECT_TRUE(area.contains(w->frameGeometry())) << "frame off the screen";
+      EXPECT_GT(w->geometry().top(), w->frameGeometry().top()) << "no title bar above the client";
+    }
+  }
+
+  fs::path folder_;
+  QtHost host;
+  Session session{host};
+  MainWindowProcedure procedure{session};
+};
+
+// The default places are the windows' outer frames: the main window from 26 %
+// to 99 % of the width, the text window on the left quarter, both down to
+// 99 % of the height, title bars included.
+TEST_F(QtPlacement, StartUpPutsBothFramesWhereTheScreenSizeSays) {
+  wait_until_settled();
+  // 0.26, 0.99 and 0.25 of 1600 and 0.99 of 1000, right and bottom exclusive.
+  EXPECT_EQ(main_window()->frameGeometry(), QRect(QPoint(416, 0), QPoint(1583, 989)));
+  EXPECT_EQ(text_window()->frameGeometry(), QRect(QPoint(0, 0), QPoint(399, 989)));
+  expect_on_screen();
+}
+
+// A restore places the frames as the file says, fitted to the screen where a
+// rectangle would leave it, and a save writes those frames back.
+TEST_F(QtPlacement, RestoredFramesAreTheSavedOnesAndStayOnTheScreen) {
+  wait_until_settled();
+  std::ofstream(folder_ / "winpos.txt") << " 10 20 810 620\n -300 -50 500 2000\n";
+  restore_window_positions(session);
+  wait_until_settled();
+  EXPECT_EQ(main_window()->frameGeometry(), QRect(10, 20, 800, 600));
+  // 800 x 2050 at (-300, -50): moved onto the screen and cut to its height.
+  EXPECT_EQ(text_window()->frameGeometry(), QRect(0, 0, 800, 1000));
+  expect_on_screen();
+
+  save_window_positions(session);
+  std::ifstream saved(folder_ / "winpos.txt");
+  std::stringstream text;
+  text << saved.rdbuf();
+  EXPECT_EQ(text.str(), " 10 20 810 620\n 0 0 800 1000\n");
+}
+
+// The About box: the information icon, and a box wide enough for the title
+// bar to show "About Wyndra" beside the frame's icon and buttons.
+TEST(QtMessageBoxes, AboutShowsTheInformationIconAndItsWholeCaption) {
+  const fs::path folder = make_program_folder("about");
+  QtHost host;
+  testing::ScriptedUser user(host);
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString caption;
+  int frame_width = 0;
+  int title_room = 0;
+  user.menu(kAbout)
+      .box([&](QMessageBox& box) {
+        QElapsedTimer waited;
+        waited.start();
+        while (box.frameGeometry() == box.geometry() && waited.elapsed() < 5000) settle(20);
+        icon = box.icon();
+        caption = box.windowTitle();
+        frame_width = box.frameGeometry().width();
+        // The caption in bold beside the window icon and three buttons, each
+        // about as wide as the title bar is high.
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int title_height = box.geometry().top() - box.frameGeometry().top();
+        title_room = QFontMetrics(bold).horizontalAdvance(caption) + 5 * title_height;
+      })
+      .close_program();
+  EXPECT_EQ(run_program(host, {(folder / "wyndra").string()}), 0);
+  EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
+  EXPECT_EQ(icon, QMessageBox::Information);
+  EXPECT_EQ(caption, "About Wyndra");
+  EXPECT_GE(frame_width, title_room);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace wyndra::platform::qt
