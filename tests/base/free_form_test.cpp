@@ -1,6 +1,8 @@
 #include "base/free_form.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <stdlib.h>
 
 #include <array>
 #include <bit>
@@ -159,8 +161,10 @@ TEST(FreeForm, DecimalsReadAsCorrectlyRounded) {
   const auto lines = [](const std::string& t) {
     return std::array<std::string, 2>{"  " + t + "\t" + t + " ", t + " ," + t + "/"};
   };
+  // strtod in the "C" locale, whatever locale the run has.
+  const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", nullptr);
   for (const std::string& text : texts) {
-    const auto expected = std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr));
+    const auto expected = std::bit_cast<std::uint64_t>(::strtod_l(text.c_str(), nullptr, c_locale));
     for (const std::string& line : lines(text)) {
       double x = -7;
       double y = -7;
@@ -169,6 +173,7 @@ TEST(FreeForm, DecimalsReadAsCorrectlyRounded) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(y), expected) << line;
     }
   }
+  ::freelocale(c_locale);
 }
 
 // Reals next to separators, repeats and other forms follow the same list rules as integers.

@@ -1,9 +1,11 @@
 #include "base/text_output.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -150,7 +152,8 @@ TEST_F(TextOutputTest, PendingOsErrorsAreLoggedOnceAroundTextWindowLines) {
   EXPECT_EQ(session_.program.pending_os_error, 0);
   const std::string log = read_log();
   EXPECT_NE(log.find("cc_GetLastError error code: 2\n"), std::string::npos);
-  EXPECT_NE(log.find("No such file or directory"), std::string::npos);
+  // The system's text for the code, in the user's language as the system has it.
+  EXPECT_NE(log.find(std::strerror(ENOENT)), std::string::npos);
 
   // A text window that cannot be written leaves its error in the log too.
   host_.text.broken = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "../support/scratch_folder.h"
 #include "base/session.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
@@ -107,13 +108,16 @@ struct PayoutFile {
         continue;
       }
       Point p{};
-      std::sscanf(line.c_str(), "%lf %lf %lf", &p.x, &p.y, &p.z);
+      std::size_t used = 0, more = 0;
+      p.x = read_double(line, &used);
+      p.y = read_double(line.substr(used), &more);
+      p.z = read_double(line.substr(used + more));
       pay.fibre.push_back(p);
       std::getline(in, line);  // the eye line
     }
     return pay;
   }
-  double var(const std::string& key) const { return std::stod(vars.at(key)); }
+  double var(const std::string& key) const { return read_double(vars.at(key)); }
   // Rotation of point i about the axis, radians.
   double phi(std::size_t i) const { return std::atan2(fibre[i].y, fibre[i].z); }
   // The rotation summed from the first record to the last, degrees.

@@ -76,7 +76,7 @@ std::vector<TemplateLine> template_lines(const std::string& configuration) {
 
 double word(const std::string& line, char letter) {
   const auto at = line.find(std::string(" ") + letter);
-  return std::stod(line.substr(at + 2));
+  return testing::read_double(line.substr(at + 2));
 }
 
 // The chain runs with the merging of annotated point runs on (the

@@ -109,7 +109,8 @@ TEST_F(ParFilesTest, EveryDesignFileSavesAndLoadsBackTheSameValues) {
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(loaded, saved);
     for (const auto& [row, text] : c.typed)
-      EXPECT_DOUBLE_EQ(std::stod(saved[static_cast<std::size_t>(row - 1)]), std::stod(text));
+      EXPECT_DOUBLE_EQ(testing::read_double(saved[static_cast<std::size_t>(row - 1)]),
+                       testing::read_double(text));
     EXPECT_EQ(saved_two_axis, c.two_axis);
     EXPECT_EQ(loaded_two_axis, c.two_axis);
     EXPECT_EQ(host.dialog_host.pending(), 0u);

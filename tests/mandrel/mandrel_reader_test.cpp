@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "../support/numbers.h"
 #include "base/header_variables.h"
 #include "mandrel_test_support.h"
 
@@ -23,7 +24,8 @@ class MandrelReaderTest : public MandrelFixture {
     std::string text = "  XRDATA   (WYNDRA AXISYMMETRIC)\n";
     text += std::to_string(symmetry) + "  (SYMMETRY FLAG)\n";
     text += std::to_string(rows.size()) + "  (NO. OF MANDREL DATA POINTS)\n";
-    for (const auto& [x, r] : rows) text += std::to_string(x) + "," + std::to_string(r) + ",0,0\n";
+    for (const auto& [x, r] : rows)
+      text += testing::to_text(x) + "," + testing::to_text(r) + ",0,0\n";
     text += "2\n-10 90 0 0\n500 90 0 0\n";
     write_file(name, text);
   }
@@ -218,8 +220,8 @@ TEST_F(MandrelReaderTest, TwoDuctSectionsNumberTheirNodesContinuously) {
 TEST_F(MandrelReaderTest, SpineOfThreePointsWithATwentyDegreeBend) {
   const double bend = 20.0 * 3.14159265358979 / 180.0;
   write_file("bend.mnd", "SPINE_PTS\n10\n3\n0 0 0\n100 0 0\n" +
-                             std::to_string(100 + 100 * std::cos(bend)) + " " +
-                             std::to_string(100 * std::sin(bend)) + " 0\n");
+                             testing::to_text(100 + 100 * std::cos(bend)) + " " +
+                             testing::to_text(100 * std::sin(bend)) + " 0\n");
   ASSERT_EQ(read("bend.mnd"), 0);
   const auto& m = session.mandrel;
   EXPECT_EQ(m.IPTOT, 303);

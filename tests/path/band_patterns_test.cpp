@@ -6,6 +6,7 @@
 #include <numeric>
 #include <set>
 
+#include "../support/numbers.h"
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "path/band_pattern_dialog.h"
@@ -133,8 +134,8 @@ TEST_F(BandPatternTest, DialogPickRecordsTheSixHeaderVariables) {
   EXPECT_EQ(header("$DWELL-MODE="), "0");
   EXPECT_EQ(header("$DWELL-SPLIT-LH="), format_real("(f0.3)", 0.4).value());
   EXPECT_NE(header("$PROGRESSION="), "(absent)");
-  EXPECT_EQ(std::stod(header("$ROTATION-PRE-PATTERN=")), 1000);
-  EXPECT_NEAR(std::stod(header("$ROTATION-POST-PATTERN=")), 1000 * picked.factor, 1e-9);
+  EXPECT_EQ(testing::read_double(header("$ROTATION-PRE-PATTERN=")), 1000);
+  EXPECT_NEAR(testing::read_double(header("$ROTATION-POST-PATTERN=")), 1000 * picked.factor, 1e-9);
 }
 
 // The first hoop's share of a dwell as typed before OK: a split that does

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "payout_file_fixture.h"
 #include "scripted_source.h"
 
@@ -131,9 +132,9 @@ std::string turning_body(int points, double step) {
   std::string text;
   for (int k = 0; k < points; ++k) {
     const double a = k * step;
-    text += std::to_string(k) + " " + std::to_string(50 * std::cos(a)) + " " +
-            std::to_string(50 * std::sin(a)) + " 1 0 0\n";
-    text += std::to_string(k * 2.0 - 3) + " 0 80 30 0\n";
+    text += std::to_string(k) + " " + testing::to_text(50 * std::cos(a)) + " " +
+            testing::to_text(50 * std::sin(a)) + " 1 0 0\n";
+    text += testing::to_text(k * 2.0 - 3) + " 0 80 30 0\n";
     if (k == 2) text += "ANR10\n";
   }
   return text;

@@ -242,8 +242,8 @@ TEST_F(PostPaths, AnnotationRecordsWriteTheirBlocksBetweenTheMoves) {
 // Splits a point-pair line into its time and value.
 std::pair<double, double> pair_of(const std::string& line) {
   std::size_t used = 0;
-  const double time = std::stod(line, &used);
-  return {time, std::stod(line.substr(used))};
+  const double time = testing::read_double(line, &used);
+  return {time, testing::read_double(line.substr(used))};
 }
 
 TEST_F(PostPaths, PointPairsDefineEachPresentAxisOverTime) {

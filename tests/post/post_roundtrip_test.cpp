@@ -46,10 +46,10 @@ struct Case {
     std::string text = settings;
     for (int j = 0; j < 6; ++j) {
       const std::string n = std::to_string(kConfigAxis[j]);
-      text += "$GEARING-AX-" + n + "=" + std::to_string(gearing[j]) + "\n";
-      text += "$OFFSET-AX-" + n + "=" + std::to_string(offsets[j]) + "\n";
+      text += "$GEARING-AX-" + n + "=" + testing::to_text(gearing[j]) + "\n";
+      text += "$OFFSET-AX-" + n + "=" + testing::to_text(offsets[j]) + "\n";
     }
-    text += "$PAYOUT-EYE-DEFAULT-LEN=" + std::to_string(eye_length) + "\n";
+    text += "$PAYOUT-EYE-DEFAULT-LEN=" + testing::to_text(eye_length) + "\n";
     text += "$BLOCK-MAIN-PROGRAM=(RCLR @@RCLR@@)\n";
     return testing::gcode_machine(text);
   }
@@ -214,7 +214,7 @@ TEST_F(GcodeRoundTrip, EveryMachineTypeBringsTheEyeBack) {
     for (const std::string& line : lines_of("HELIX.PRG")) {
       const auto words = testing::parse_nc_line(line);
       ASSERT_TRUE(words) << line;
-      if (line.starts_with("(RCLR ")) clearance_radius = std::stod(line.substr(6));
+      if (line.starts_with("(RCLR ")) clearance_radius = testing::read_double(line.substr(6));
       const auto w = words_of(*words);
       if (line.starts_with("G90"))
         start = w;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "base/edit_format.h"
 #include "post/post_commands.h"
 #include "post_fixture.h"
@@ -153,7 +154,7 @@ inline std::optional<std::vector<NcWord>> parse_nc_line(std::string_view line) {
     std::size_t used = 0;
     double value = 0;
     try {
-      value = std::stod(number, &used);
+      value = read_double(number, &used);
     } catch (...) {
       return std::nullopt;
     }

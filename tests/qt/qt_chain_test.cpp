@@ -5,13 +5,21 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
+#include <string_view>
 
 #include "../post/post_run_fixture.h"
 #include "platform/qt/qt_host.h"
@@ -36,6 +44,7 @@ constexpr int kValueEntry = 1036;
 constexpr int kValuePrompt = 1037;
 constexpr int kQuestionDialog = 109;
 constexpr int kQuestionText = 1007;
+constexpr int kYes = 3;
 constexpr int kNo = 2;
 constexpr int kFeedRateDialog = 135;
 constexpr int kFeedSummaryDialog = 201;
@@ -58,6 +67,7 @@ struct PostAnswers {
   QString clearance;  // a 2-axis machine asks it unless the payout type has its own
   QString start_feed = "1234.5";
   QString wind_feed = "4321.5";
+  bool view_in_editor = false;
 };
 
 // What the post-processor's dialogs showed.
@@ -67,8 +77,19 @@ struct PostSeen {
   QString operator_prompt;
   QString clearance_shown;
   QStringList feed_summary;
+  bool summary_in_fixed_pitch = false;
   QString question;
+  QString editor_message;  // the box after Yes to viewing, when there is one
 };
+
+// Every glyph of the font has the same advance.
+bool equal_advances(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  for (const char c : std::string_view("iW.1 "))
+    if (metrics.horizontalAdvance(QLatin1Char(c)) != metrics.horizontalAdvance(QLatin1Char('M')))
+      return false;
+  return true;
+}
 
 QString label_text(DialogWindow& d, int id) {
   auto* label = qobject_cast<QLabel*>(d.control_widget(id));
@@ -112,12 +133,14 @@ void answer_post_run(ScriptedUser& user, const PostAnswers& answers, PostSeen& s
                 auto* list = qobject_cast<QListWidget*>(d.control_widget(1055));
                 for (int i = 0; list && i < list->count(); ++i)
                   seen.feed_summary << list->item(i)->text();
+                seen.summary_in_fixed_pitch = list && equal_advances(list->font());
                 click(d, id_ok);
               })
-      .dialog(kQuestionDialog, [&seen](DialogWindow& d) {
+      .dialog(kQuestionDialog, [&seen, answers](DialogWindow& d) {
         seen.question = label_text(d, kQuestionText);
-        click(d, kNo);
+        click(d, answers.view_in_editor ? kYes : kNo);
       });
+  if (answers.view_in_editor) user.warning(seen.editor_message);
 }
 
 // What the main window showed once the run was over.
@@ -172,7 +195,7 @@ NcProgram parse_program(const std::vector<std::string>& lines) {
 double radius_in(const std::vector<std::string>& lines) {
   const std::string mark = "(PAYOUT RADIUS";
   for (const std::string& line : lines)
-    if (line.starts_with(mark)) return std::stod(line.substr(mark.size()));
+    if (line.starts_with(mark)) return wyndra::testing::read_double(line.substr(mark.size()));
   ADD_FAILURE() << "no payout radius in the program";
   return 0;
 }
@@ -186,7 +209,8 @@ double sum_of(const std::vector<std::map<char, double>>& moves, char axis) {
 // The value of a "$KEY=value" line of a payout header; NaN when absent.
 double header_value(const std::vector<std::string>& lines, const std::string& key) {
   for (const std::string& line : lines)
-    if (line.starts_with(key + "=")) return std::stod(line.substr(key.size() + 1));
+    if (line.starts_with(key + "="))
+      return wyndra::testing::read_double(line.substr(key.size() + 1));
   return std::nan("");
 }
 
@@ -235,6 +259,86 @@ void expect_graphs_shown(const WindowSeen& window) {
     for (int x = total->points[0].x; x < total->points[0].x + 120; ++x)
       if (window.image.valid(x, y) && window.image.pixelColor(x, y).lightness() < 128) ++dark;
   EXPECT_GT(dark, 20) << "the summary's text is not shown";
+}
+
+// The leftmost column of the image with a dark pixel inside rect, -1 none.
+int first_dark_column(const QImage& image, const QRect& rect) {
+  for (int x = rect.left(); x <= rect.right(); ++x)
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      if (image.valid(x, y) && image.pixelColor(x, y).lightness() < 100) return x;
+  return -1;
+}
+
+// How the band pattern table stands on screen.
+struct TableSeen {
+  bool fixed_pitch = false;
+  int rows_shown = 0;
+  int gap_under_heads = -1;  // pixels between the lower head and the list
+  int head_column = -1;      // where the heads' text starts
+  int row_column = -1;       // where the rows' text starts, one blank further in
+  int glyph_width = 0;
+};
+
+TableSeen look_at_table(DialogWindow& d, int upper_head, int lower_head, int list_id) {
+  TableSeen seen;
+  auto* upper = qobject_cast<QLabel*>(d.control_widget(upper_head));
+  auto* lower = qobject_cast<QLabel*>(d.control_widget(lower_head));
+  auto* list = qobject_cast<QListWidget*>(d.control_widget(list_id));
+  if (!upper || !lower || !list || list->count() == 0) return seen;
+  seen.fixed_pitch = equal_advances(list->font()) && list->font() == upper->font();
+  seen.glyph_width = QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M'));
+  seen.rows_shown = list->viewport()->height() / list->sizeHintForRow(0);
+  const QRect under = lower->geometry();
+  seen.gap_under_heads = list->geometry().top() - (under.bottom() + 1);
+  const QImage image = d.grab().toImage();
+  // " OPTION": the heads' first letter stands one column after their start;
+  // "  1": the rows' first digit two columns after theirs.
+  seen.head_column = first_dark_column(image, QRect(upper->mapTo(&d, QPoint(0, 0)), upper->size()));
+  const QRect row =
+      list->visualItemRect(list->item(0)).translated(list->viewport()->mapTo(&d, QPoint(0, 0)));
+  seen.row_column = first_dark_column(image, row);
+  return seen;
+}
+
+// What the pipe design and its post-processor run showed on the way.
+struct PipeChainSeen {
+  QString sheet_title;
+  QStringList patterns;
+  TableSeen table;
+  QString hint;
+  QString payout_offered;
+  PostSeen post;
+};
+
+// The machine chosen by its file in work, Formwiz's pipe design from its
+// parameter sheet (the parameters saved as PIPE.PAR in work), the first band
+// pattern, then the 2-axis post-processor on the payout file it wrote.
+void script_pipe_chain(ScriptedUser& user, const fs::path& work, PipeChainSeen& seen) {
+  user.menu(kSelectMachine).choose_file((work / "GCODE.SM").string());
+  user.menu(kPipeWinding)
+      .dialog(kFormwizSheet,
+              [&seen](DialogWindow& d) {
+                seen.sheet_title = d.windowTitle();
+                // Radius, clearance radius, length, wind angle, friction, band width.
+                const std::pair<int, QString> rows[] = {{1196, "50"}, {1197, "100"}, {1175, "1000"},
+                                                        {1176, "45"}, {1177, "0.2"}, {1178, "10"}};
+                for (const auto& [edit, value] : rows) type_into(d, edit, value);
+                click(d, 1129);  // CALCULATE
+              })
+      .choose_file((work / "PIPE.PAR").string())  // the parameters are saved first
+      .dialog(kBandPatternDialog,
+              [&seen](DialogWindow& d) {
+                testing::settle(20);
+                auto* list = qobject_cast<QListWidget*>(d.control_widget(1046));
+                for (int i = 0; list && i < list->count(); ++i)
+                  seen.patterns << list->item(i)->text();
+                seen.table = look_at_table(d, 1052, 1053, 1046);
+                testing::click_row(d, 1046, 0);
+                click(d, id_ok);
+              })
+      .warning(seen.hint);
+  user.menu(kTwoAxisPost).accept_offered_file(seen.payout_offered);
+  answer_post_run(user, PostAnswers{}, seen.post);  // a pipe payout has its own clearance
 }
 
 class QtChain : public ::testing::Test {
@@ -309,6 +413,10 @@ TEST_F(QtChain, PostProcessorFromTheNcMenu) {
   user.menu(kTwoAxisPost).choose_file(in_work("HELIX.PAY"));
   PostAnswers answers;
   answers.clearance = "40";
+  // Yes to viewing the program, with no editor named and no xdg-open.
+  answers.view_in_editor = true;
+  const testing::ScopedEnvironment no_editor(
+      {{"VISUAL", nullptr}, {"EDITOR", nullptr}, {"PATH", work_.c_str()}});
   PostSeen seen;
   answer_post_run(user, answers, seen);
   WindowSeen window;
@@ -319,6 +427,9 @@ TEST_F(QtChain, PostProcessorFromTheNcMenu) {
   EXPECT_EQ(seen.operator_prompt, "Operator initials");
   EXPECT_DOUBLE_EQ(seen.clearance_shown.toDouble(), 25.0);  // the payout file's
   EXPECT_EQ(seen.question, "View finished NC data in Editor?");
+  EXPECT_TRUE(seen.editor_message.startsWith("No text editor could be started for HELIX.PRG"))
+      << seen.editor_message.toStdString();
+  EXPECT_TRUE(seen.editor_message.contains("VISUAL or EDITOR"));
   ASSERT_EQ(seen.feed_summary.size(), 2);  // the axis labels, one payout file
   EXPECT_TRUE(seen.feed_summary[0].startsWith("Layer"));
   EXPECT_TRUE(seen.feed_summary[1].startsWith("  1"));
@@ -351,38 +462,24 @@ TEST_F(QtChain, PostProcessorFromTheNcMenu) {
 // on the payout file it wrote: one circuit of the winding in the NC program.
 TEST_F(QtChain, PipeDesignThenPostProcessor) {
   ScriptedUser user(host);
-  user.menu(kSelectMachine).choose_file(in_work("GCODE.SM"));
-  QString sheet_title;
-  QStringList patterns;
-  QString hint;
-  user.menu(kPipeWinding)
-      .dialog(kFormwizSheet,
-              [&sheet_title](DialogWindow& d) {
-                sheet_title = d.windowTitle();
-                // Radius, clearance radius, length, wind angle, friction, band width.
-                const std::pair<int, QString> rows[] = {{1196, "50"}, {1197, "100"}, {1175, "1000"},
-                                                        {1176, "45"}, {1177, "0.2"}, {1178, "10"}};
-                for (const auto& [edit, value] : rows) type_into(d, edit, value);
-                click(d, 1129);  // CALCULATE
-              })
-      .choose_file(in_work("PIPE.PAR"))  // the parameters are saved first
-      .dialog(kBandPatternDialog,
-              [&patterns](DialogWindow& d) {
-                auto* list = qobject_cast<QListWidget*>(d.control_widget(1046));
-                for (int i = 0; list && i < list->count(); ++i) patterns << list->item(i)->text();
-                testing::click_row(d, 1046, 0);
-                click(d, id_ok);
-              })
-      .warning(hint);
-  QString payout_offered;
-  user.menu(kTwoAxisPost).accept_offered_file(payout_offered);
-  PostSeen seen;
-  answer_post_run(user, PostAnswers{}, seen);  // a pipe payout has its own clearance
+  PipeChainSeen chain;
+  script_pipe_chain(user, work_, chain);
   WindowSeen window;
   run(user, window);
+  const QStringList& patterns = chain.patterns;
+  const PostSeen& seen = chain.post;
 
-  EXPECT_EQ(sheet_title, "Formwiz : Pipe/Cylinder Winding");
-  EXPECT_EQ(hint, "Now NC Post-Process from main menu");
+  EXPECT_EQ(chain.sheet_title, "Formwiz : Pipe/Cylinder Winding");
+  EXPECT_EQ(chain.hint, "Now NC Post-Process from main menu");
+  // The band pattern table: a fixed-pitch font, a list of many rows right
+  // under its heads, and the heads' columns over the rows' columns.
+  EXPECT_TRUE(chain.table.fixed_pitch);
+  EXPECT_GE(chain.table.rows_shown, 10);
+  EXPECT_GE(chain.table.gap_under_heads, 0);
+  EXPECT_LT(chain.table.gap_under_heads, chain.table.glyph_width);
+  EXPECT_NEAR(chain.table.row_column - chain.table.head_column, chain.table.glyph_width,
+              chain.table.glyph_width / 3.0);
+  EXPECT_TRUE(seen.summary_in_fixed_pitch);
   const std::vector<std::string> parameters = lines_of("PIPE.PAR");
   ASSERT_FALSE(parameters.empty());
   EXPECT_EQ(parameters.front().substr(0, 5), "PIPE1");
@@ -401,7 +498,7 @@ TEST_F(QtChain, PipeDesignThenPostProcessor) {
   EXPECT_EQ(header_value(payout, "$BAND-PAT-NO"),
             patterns[0].split(u' ', Qt::SkipEmptyParts).value(1).toDouble());  // the row picked
 
-  EXPECT_EQ(payout_offered, "PIPE.PAY");  // the design's result is the current payout file
+  EXPECT_EQ(chain.payout_offered, "PIPE.PAY");  // the design's result is the current payout file
   EXPECT_EQ(seen.nc_offered, "PIPE.PRG");
   const std::vector<std::string> nc = lines_of("PIPE.PRG");
   const NcProgram program = parse_program(nc);
@@ -418,6 +515,130 @@ TEST_F(QtChain, PipeDesignThenPostProcessor) {
               0.001 * static_cast<double>(program.moves.size()));
 
   expect_graphs_shown(window);
+}
+
+// The Qt host with a clock that always tells the same time, so that two runs
+// stamp their files alike.
+class FixedClock : public SystemServices {
+ public:
+  explicit FixedClock(SystemServices& real) : real_(real) {}
+  DateTime local_time() override { return {2024, 5, 17, 10, 30, 15, 250, 5}; }
+  double monotonic_seconds() override { return real_.monotonic_seconds(); }
+  void sleep_ms(int milliseconds) override { real_.sleep_ms(milliseconds); }
+  std::string user_name() override { return real_.user_name(); }
+  std::optional<std::string> environment(const std::string& name) override {
+    return real_.environment(name);
+  }
+  Size screen_size() override { return real_.screen_size(); }
+  std::optional<Rect> window_rect(WindowId window) override { return real_.window_rect(window); }
+  void set_window_rect(WindowId window, const Rect& rect) override {
+    real_.set_window_rect(window, rect);
+  }
+  void beep(int frequency_hz, int duration_ms) override { real_.beep(frequency_hz, duration_ms); }
+
+ private:
+  SystemServices& real_;
+};
+
+class FixedClockHost : public QtHost {
+ public:
+  SystemServices& system() override { return clock_; }
+
+ private:
+  FixedClock clock_{QtHost::system()};
+};
+
+std::map<std::string, std::string> files_in(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+// Where two texts part, with the line it happens in.
+std::string first_difference(const std::string& a, const std::string& b) {
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(a.begin(),
+                    a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())),
+                    b.begin())
+          .first -
+      a.begin());
+  const auto line_start = [](const std::string& s, std::size_t i) {
+    const auto nl = s.rfind('\n', i == 0 ? 0 : i - 1);
+    return nl == std::string::npos ? 0 : nl + 1;
+  };
+  const auto line_of = [&](const std::string& s) {
+    const std::size_t start = line_start(s, std::min(at, s.size()));
+    return s.substr(start, s.find('\n', start) - start);
+  };
+  return "at byte " + std::to_string(at) + ": \"" + line_of(a) + "\" against \"" + line_of(b) +
+         "\"";
+}
+
+// The pipe chain as a user runs it on a German desktop: Qt has set the C
+// locale from the environment (a decimal comma), the working folder's name
+// has blanks and accented letters, HOME cannot be written to (not even by
+// root) and TMPDIR names a folder that does not exist. Every file the chain
+// writes is, byte for byte, the one it writes under "C" in a plain folder,
+// and no file goes anywhere else.
+TEST(QtChainEnvironment, PipeChainWritesTheSameBytesUnderADecimalCommaLocaleAndOddFolders) {
+  const fs::path saved_cwd = fs::current_path();
+  const fs::path base = fs::temp_directory_path() / ("wyndra_qt_env_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  const fs::path folders[2] = {base / "plain", base / "Wickel T\u00e4st \u00fc"};
+  const fs::path missing_tmp = base / "no tmp";
+  std::map<std::string, std::string> written[2];
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "under C" : "under de_DE.UTF-8");
+    const fs::path& work = folders[run];
+    fs::create_directories(work);
+    std::ofstream(work / "GCODE.SM", std::ios::binary) << chain_machine();
+    const fs::path program = testing::make_program_folder(run == 0 ? "env_c" : "env_de");
+    const std::string locale_before = std::setlocale(LC_ALL, nullptr);
+    std::unique_ptr<testing::ScopedEnvironment> desktop;
+    if (run == 1) {
+      desktop = std::make_unique<testing::ScopedEnvironment>(
+          std::initializer_list<std::pair<const char*, const char*>>{
+              {"LC_ALL", "de_DE.UTF-8"},
+              {"HOME", "/proc"},
+              {"TMPDIR", missing_tmp.c_str()},
+              {"XDG_CONFIG_HOME", nullptr},
+              {"XDG_CACHE_HOME", nullptr}});
+      // As QApplication does at start-up.
+      ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr) << "scripts/setup.sh makes de_DE.UTF-8";
+      char printed[8];
+      std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+      ASSERT_STREQ(printed, "1,5");
+    }
+    {
+      FixedClockHost host;
+      ScriptedUser user(host);
+      PipeChainSeen seen;
+      script_pipe_chain(user, work, seen);
+      user.close_program();
+      EXPECT_EQ(run_program(host, {(program / "wyndra").string()}), 0);
+      EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
+    }
+    std::setlocale(LC_ALL, locale_before.c_str());
+    desktop.reset();
+    fs::current_path(saved_cwd);
+    written[run] = files_in(work);
+    fs::remove_all(program);
+  }
+  EXPECT_FALSE(fs::exists(missing_tmp));
+  std::vector<std::string> names[2];
+  for (int run = 0; run < 2; ++run)
+    for (const auto& [name, bytes] : written[run]) names[run].push_back(name);
+  EXPECT_EQ(names[0], names[1]);
+  EXPECT_GE(names[0].size(), 5u) << "GCODE.SM and what the chain wrote";
+  for (const auto& [name, bytes] : written[0]) {
+    const std::string& other = written[1][name];
+    EXPECT_TRUE(bytes == other) << name << " differs " << first_difference(bytes, other);
+  }
+  fs::remove_all(base);
 }
 
 }  // namespace

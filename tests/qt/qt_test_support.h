@@ -10,15 +10,24 @@
 #include <QElapsedTimer>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/qt_dialogs.h"
 
-// Rectangles and sizes as a reader wants them in a failure.
+// Texts, rectangles and sizes as a reader wants them in a failure.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QRect& r, std::ostream* os) {
   *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
 }
@@ -50,6 +59,35 @@ inline void when_modal(std::function<void(QWidget*)> action) {
   });
   poll->start();
 }
+
+// Sets environment variables for the life of the scope (nullptr unsets one)
+// and puts back what they were.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      if (value)
+        ::setenv(name, value, 1);
+      else
+        ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // Lets queued calls and deferred deletions run.
 inline void settle(int ms = 0) {

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenuBar>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "platform/qt/qt_host.h"
 #include "qt_test_support.h"
@@ -39,7 +41,13 @@ TEST(QtTextWindow, ShowsLatin1AndUtf16LinesAndKeepsThem) {
   EXPECT_TRUE(edit->isVisible());
   EXPECT_EQ(edit->windowTitle(), "Wyndra Text Window");
   EXPECT_TRUE(edit->isReadOnly());
-  EXPECT_TRUE(QFontInfo(edit->font()).fixedPitch());
+  // Fixed pitch by what the glyphs measure, not by the font's flag, which
+  // monospace families such as Noto Sans Mono do not always set.
+  const QFontMetricsF metrics(edit->font());
+  for (const char c : std::string_view("iW.1 "))
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(c)),
+              metrics.horizontalAdvance(QLatin1Char('M')))
+        << "'" << c << "' in " << QFontInfo(edit->font()).family().toStdString();
   EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(0, 0, 255));
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(192, 192, 192));
 
