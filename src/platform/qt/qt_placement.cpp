@@ -42,18 +42,21 @@ class FramePlacer : public QObject {
   void set_wanted(const QRect& frame) { wanted_ = frame; }
 
  protected:
+  // The frame may come with no event of its own (a window kept in place by
+  // its gravity gets no move): any event of the window is a time to look.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (watched == window_ && (type == QEvent::Move || type == QEvent::Resize ||
-                               type == QEvent::Show || type == QEvent::WindowStateChange)) {
-      if (!frame_margins(*window_).isNull()) {
-        window_->removeEventFilter(this);
-        const QRect frame = wanted_;
-        QPointer<QWidget> window = window_;
-        deleteLater();
-        if (window) apply(*window, frame);
-      }
-    }
+    if (watched != window_ || event->type() == QEvent::DeferredDelete ||
+        frame_margins(*window_).isNull())
+      return false;
+    window_->removeEventFilter(this);
+    // Placed once the event is through, not in the middle of it.
+    QMetaObject::invokeMethod(
+        window_.data(),
+        [window = window_, frame = wanted_] {
+          if (window) apply(*window, frame);
+        },
+        Qt::QueuedConnection);
+    deleteLater();
     return false;
   }
 

@@ -14,16 +14,21 @@
 
 namespace {
 
-// The window manager frames a window it manages: wait for it to take one.
+// The window manager frames a window it manages: wait until it frames a new
+// one (a window mapped before it was ready may stay bare).
 bool window_manager_frames_windows() {
-  QWidget probe;
-  probe.resize(200, 100);
-  probe.show();
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (probe.frameGeometry() != probe.geometry()) return true;
+  while (waited.elapsed() < 20000) {
+    QWidget probe;
+    probe.resize(200, 100);
+    probe.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 1000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (probe.frameGeometry() != probe.geometry()) return true;
+    }
   }
   return false;
 }

@@ -362,9 +362,9 @@ std::unique_ptr<Dialog> make_formwiz_sheet(Session& session) {
   add(kSheetWriteParams, ControlKind::button, "Write Param's", platform::place(260, 66, 55, 14));
   add(kSheetHelp, ControlKind::button, "Help", platform::place(260, 86, 55, 14));
   add(kSheetCancel, ControlKind::button, "Cancel", platform::place(260, 106, 55, 14));
-  add(kSheetTwoAxis, ControlKind::check_box, "2 Axis Mode", platform::place(260, 140, 58, 10));
-  add(kSheetNonGeodesic, ControlKind::check_box, "Non-Geodesic", platform::place(260, 154, 58, 10));
-  add(kSheetJoiningPath, ControlKind::check_box, "Joining Path", platform::place(260, 168, 58, 10));
+  add(kSheetTwoAxis, ControlKind::check_box, "2 Axis Mode", platform::place(260, 140, 62, 10));
+  add(kSheetNonGeodesic, ControlKind::check_box, "Non-Geodesic", platform::place(260, 154, 62, 10));
+  add(kSheetJoiningPath, ControlKind::check_box, "Joining Path", platform::place(260, 168, 62, 10));
   add(kPreviousPayFile, ControlKind::button, "X From Previous Pay-File",
       platform::place(7, 336, 120, 14));
   add(kNextPayFile, ControlKind::button, "X From Next Pay-File",
