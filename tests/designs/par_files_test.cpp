@@ -195,7 +195,8 @@ TEST_F(ParFilesTest, AFailedSaveKeepsTheEarlierFileAndEndsTheSheet) {
     host.disk = platform::fake::FakeFileSystem();
     c.fault(host.disk, folder.str());
     host.dialog_host.boxes.clear();
-    fill_sheet({{1, "60"}}, kSheetCalculate);
+    // Radius, clearance radius, length, wind angle and band width in range.
+    fill_sheet({{1, "60"}, {2, "100"}, {4, "1000"}, {5, "45"}, {7, "10"}}, kSheetCalculate);
     host.files.queue(path_of("pipe.PAR"));
     std::string name;
     int length = 0;

@@ -401,8 +401,8 @@ TEST_F(MandrelReaderTest, SectionMeshCutAtTheElementTableIsReported) {
   for (int s = 0; s < kSections; ++s)
     for (int k = 0; k < kPoints; ++k) {
       const double a = 2 * 3.14159265358979 * k / kPoints;
-      file += std::to_string(k + 1) + " " + std::to_string(10.0 * s) + " " +
-              std::to_string(50 * std::sin(a)) + " " + std::to_string(50 * std::cos(a)) + "\n";
+      file += std::to_string(k + 1) + " " + testing::to_text(10.0 * s) + " " +
+              testing::to_text(50 * std::sin(a)) + " " + testing::to_text(50 * std::cos(a)) + "\n";
     }
   write_file("long.mnd", file);
   EXPECT_EQ(read("long.mnd"), 0);

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "private_display.h"
 
@@ -37,8 +36,9 @@ bool window_manager_frames_windows() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+  // InitGoogleTest takes its own flags out of argv: ask it whether this run
+  // only lists the tests (CTest's discovery), which needs no display.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   wyndra::testing::PrivateDisplay display(1600, 1000);
   if (!display.running()) {
     std::fprintf(stderr, "Xvfb with openbox could not be started\n");
