@@ -855,6 +855,21 @@ std::optional<EditFormat> EditFormat::compile(std::string_view text) {
   return Parser(text).parse();
 }
 
+std::optional<EditFormat::SingleField> EditFormat::single_field() const {
+  if (items_.size() != 1 || items_[0].count != 1) return std::nullopt;
+  const Item& item = items_[0];
+  if (item.op == Op::fixed) return SingleField{true, item.width, item.digits};
+  if (item.op == Op::integer && item.digits == kNone) return SingleField{false, item.width, 0};
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> fixed_point_digits(double x, int d) {
+  std::uint64_t digits = 0;
+  if (!std::isfinite(x) || d < 0 || d > 19 || !scaled_to_integer(std::fabs(x), d, digits))
+    return std::nullopt;
+  return digits;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 

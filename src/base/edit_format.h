@@ -100,6 +100,16 @@ class EditFormat {
     return write(out, list);
   }
 
+  // A format that is one Fw.d, or one Iw without a minimum of digits, and nothing else
+  // ("(F12.3)", "(I0)"). Writers of one number at a time may lay such a field out themselves
+  // (fixed_point_digits gives the digits of F), as write() would.
+  struct SingleField {
+    bool fixed = false;  // F; else I
+    int width = 0;
+    int decimals = 0;  // d of F
+  };
+  std::optional<SingleField> single_field() const;
+
  private:
   // The data descriptors come first: everything after `text` takes no value.
   enum class Op : std::uint8_t {
@@ -142,6 +152,10 @@ class EditFormat {
   std::size_t reversion_ = 0;        // item where the format starts again after its end
   bool reversion_has_data_ = false;  // whether the part from reversion_ on takes values
 };
+
+// |x| * 10^d rounded to the nearest integer, ties to even: the digits that F editing with d
+// decimals writes for a finite x. nullopt when d is outside 0..19 or the digits pass 64 bits.
+std::optional<std::uint64_t> fixed_point_digits(double x, int d);
 
 // One-shot forms. nullopt when the format is malformed or cannot write the values.
 std::optional<std::string> format_values(std::string_view format,

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/header_variables.h"
 #include "post/templates/block_emission.h"
+#include "post/templates/template_numbers.h"
 #include "post_fixture.h"
 
 namespace wyndra {
@@ -58,6 +61,53 @@ TEST_F(TemplateExpansion, NumbersFollowTheirFormatsAndTheWhiteSpaceSwitch) {
   EXPECT_EQ(expand("A@@MODPOS-1@@"), "A0.00");
   run.last_output_values[4] = -5;
   EXPECT_EQ(expand("B@@POS-2@@"), "B(-5.0000)");
+}
+
+// Squeezed fields of one F or I are built straight from the number: they must
+// give what the format writes, a zero before a leading point, and nothing for
+// a value too wide (the run then stops on the overflow).
+TEST_F(TemplateExpansion, SqueezedSingleFieldsAreTheFormatsText) {
+  sm.kill_white_space = 1;
+  struct Case {
+    const char* format;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"(F12.3)", 1234.5675, "1234.568"},  // just above the half in binary
+      {"(F12.3)", 0.0625, "0.062"},        // an exact tie goes to even
+      {"(F12.3)", -0.0004, "-0.000"},
+      {"(F12.3)", -0.0, "-0.000"},
+      {"(F4.3)", 0.5, "0.500"},  // no room for the zero in the field
+      {"(F5.3)", -0.5, "-0.500"},
+      {"(F0.3)", 0.25, "0.250"},
+      {"(F0.0)", 0.3, "0."},
+      {"(F4.0)", -2.5, "-2."},
+      {"(F8.3)", 99999.9995, ""},  // rounds up past the field
+      {"(F3.1)", -0.05, "-0.1"},
+      {"(F30.2)", 1e25, "10000000000000000905969664.00"},  // past 64-bit digits
+      {"(F45.2)", 1.5, "mgrep_ERR1"},
+      {"(F24.2)", 1e18, "1000000000000000000.00"},
+      {"(F8.3)", std::numeric_limits<double>::infinity(), "Infinity"},
+  };
+  for (const Case& c : cases) {
+    run.overflow_format.clear();
+    std::string out = "X";
+    append_token_real(session, c.value, c.format, out);
+    EXPECT_EQ(out, std::string("X") + c.text) << c.format << " " << c.value;
+    EXPECT_EQ(run.overflow_format.empty(), *c.text != 0) << c.format << " " << c.value;
+  }
+  const std::pair<const char*, long long> integers[] = {
+      {"(I0)", -42}, {"(I3)", 999}, {"(I3)", -99}};
+  for (const auto& [format, value] : integers) {
+    std::string out;
+    append_token_int(session, value, format, out);
+    EXPECT_EQ(out, std::to_string(value)) << format;
+  }
+  std::string out;
+  append_token_int(session, 1000, "(I3)", out);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(run.overflow_format, "(I3)");
 }
 
 TEST_F(TemplateExpansion, CountersAndLineNumbersAdvanceOncePerLine) {

@@ -1,5 +1,8 @@
 #include "post/templates/template_numbers.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "base/session.h"
 
 namespace wyndra {
@@ -50,12 +53,62 @@ bool overflowed(std::string_view text, std::string_view format) {
   return text.find('*') != std::string_view::npos && format.find('*') == std::string_view::npos;
 }
 
+// The field of a single Fw.d or Iw with its blanks squeezed out, as finish
+// gives it: [-](whole digits, or 0).decimals, or [-]digits. Built straight
+// from the number; false where the general path must take it (a value that
+// does not fit, a field wider than the work text, a value F cannot write in
+// 64-bit digits), which then writes or reports the very same.
+bool append_single_field(const EditFormat::SingleField& field, double value, std::string& out) {
+  const int d = field.decimals;
+  const auto digits = fixed_point_digits(value, d);
+  if (!digits) return false;
+  std::uint64_t scale = 1;
+  for (int i = 0; i < d; ++i) scale *= 10;
+  const std::uint64_t whole = *digits / scale;
+  std::uint64_t decimals = *digits % scale;
+  char text[48];
+  char* p = text;
+  if (std::signbit(value)) *p++ = '-';
+  p = std::to_chars(p, text + 24, whole).ptr;  // "0" for a zero whole part, always written
+  // The numeral as F lays it out: the zero before the point only where d is 0.
+  const std::size_t numeral = static_cast<std::size_t>(p - text) - (whole == 0 && d > 0 ? 1 : 0) +
+                              1 + static_cast<std::size_t>(d);
+  const std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : numeral;
+  if (numeral > width || width > kWorkTextLength) return false;
+  *p++ = '.';
+  for (char* q = p + d; q != p;) {
+    *--q = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  p += d;
+  out.append(text, static_cast<std::size_t>(p - text));
+  return true;
+}
+
+bool append_single_field(const EditFormat::SingleField& field, long long value, std::string& out) {
+  const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                 : static_cast<unsigned long long>(value);
+  char text[24];
+  char* p = text;
+  if (value < 0) *p++ = '-';
+  p = std::to_chars(p, text + sizeof text, magnitude).ptr;
+  const std::size_t size = static_cast<std::size_t>(p - text);
+  const std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : size;
+  if (size > width || width > kWorkTextLength) return false;
+  out.append(text, size);
+  return true;
+}
+
 template <class T>
 void write_number(Session& session, T value, std::string_view format, bool real, std::string& out) {
   PostRunState& run = session.post.run;
-  const EditFormat* compiled = run.formats.get(format);
+  const FormatCache::Entry* entry = run.formats.find(format);
+  // The usual template field, a single F or I with the blanks squeezed out.
+  if (entry && entry->single && entry->single->fixed == std::is_floating_point_v<T> &&
+      session.post.sm.kill_white_space == 1 && append_single_field(*entry->single, value, out))
+    return;
   std::string text;  // a field of up to 15 characters stays off the heap
-  if (!compiled || !(*compiled)(text, value)) {
+  if (!entry || !entry->format(text, value)) {
     out.append(kMissingValue);
     return;
   }
@@ -72,13 +125,19 @@ void write_number(Session& session, T value, std::string_view format, bool real,
 
 }  // namespace
 
-const EditFormat* FormatCache::get(std::string_view format) {
+const FormatCache::Entry* FormatCache::find(std::string_view format) {
   for (std::size_t i = 0; i < recent_count_; ++i)
-    if (recent_[i].text == format) return recent_[i].format;
+    if (recent_[i].text == format) return recent_[i].entry;
   auto it = formats_.find(format);
-  if (it == formats_.end())
-    it = formats_.emplace(std::string(format), EditFormat::compile(format)).first;
-  const EditFormat* compiled = it->second ? &*it->second : nullptr;
+  if (it == formats_.end()) {
+    std::optional<Entry> entry;
+    if (auto compiled = EditFormat::compile(format)) {
+      const auto single = compiled->single_field();
+      entry.emplace(Entry{std::move(*compiled), single});
+    }
+    it = formats_.emplace(std::string(format), std::move(entry)).first;
+  }
+  const Entry* compiled = it->second ? &*it->second : nullptr;
   if (compiled) {
     recent_[recent_next_] = {it->first, compiled};
     recent_next_ = (recent_next_ + 1) % kRecent;

@@ -24,7 +24,18 @@ class FormatCache {
   FormatCache(const FormatCache&) = delete;
   FormatCache& operator=(const FormatCache&) = delete;
 
-  const EditFormat* get(std::string_view format);
+  // A compiled format, and its one field where it is no more than that.
+  struct Entry {
+    EditFormat format;
+    std::optional<EditFormat::SingleField> single;
+  };
+
+  const EditFormat* get(std::string_view format) {
+    const Entry* entry = find(format);
+    return entry ? &entry->format : nullptr;
+  }
+  // nullptr when the format does not compile.
+  const Entry* find(std::string_view format);
   void clear() {
     formats_.clear();
     recent_ = {};
@@ -33,12 +44,12 @@ class FormatCache {
   }
 
  private:
-  std::map<std::string, std::optional<EditFormat>, std::less<>> formats_;
+  std::map<std::string, std::optional<Entry>, std::less<>> formats_;
   // The point loop asks for the same few formats over and over: the last
   // ones compiled are compared first (their texts view the map's keys).
   struct Recent {
     std::string_view text;
-    const EditFormat* format = nullptr;
+    const Entry* entry = nullptr;
   };
   static constexpr std::size_t kRecent = 8;
   std::array<Recent, kRecent> recent_{};
