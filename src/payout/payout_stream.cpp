@@ -61,9 +61,13 @@ void show_scan_error(Session& session, long line_number) {
 // Reads one point record for the scan, which needs only its fibre point and
 // its eye's X: 0, 1 at the end of the file, -1 on failure. The rest of the
 // record is read by the point loop, which reports it when it does not read.
-int next_scanned_record(RecordReader& channel, std::string& line, long& counter,
-                        PayRecord& record) {
-  const ReadStatus status = read_pay_line(channel, line);
+int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record) {
+  // Line 1 is a view into the channel, taken apart before line 2 is read.
+  std::string_view line;
+  ReadStatus status = ReadStatus::ok;
+  do {
+    status = channel.read_record(line);
+  } while (status == ReadStatus::ok && is_annotation(line));
   if (status == ReadStatus::end_of_file) return 1;
   if (status != ReadStatus::ok) return -1;
   Vec3& c = record.fibre;
@@ -163,26 +167,36 @@ ReadStatus read_pay_line(RecordReader& channel, std::string& line) {
   return ReadStatus::ok;
 }
 
+ReadStatus read_pay_line(RecordReader& channel, std::string_view& line, AnnotationState& state,
+                         const ExpandBlock& expand) {
+  for (;;) {
+    const ReadStatus status = channel.read_record(line);
+    if (status != ReadStatus::ok) return status;
+    if (!is_annotation(line)) return ReadStatus::ok;
+    apply_annotation(line, state, expand);
+  }
+}
+
 ReadStatus read_pay_line(RecordReader& channel, std::string& line, AnnotationState& state,
                          const ExpandBlock& expand) {
   std::string_view record;
-  for (;;) {
-    const ReadStatus status = channel.read_record(record);
-    if (status != ReadStatus::ok) return status;
-    if (!is_annotation(record)) break;
-    apply_annotation(record, state, expand);
-  }
-  line.assign(record);
-  return ReadStatus::ok;
+  const ReadStatus status = read_pay_line(channel, record, state, expand);
+  if (status == ReadStatus::ok) line.assign(record);
+  return status;
 }
 
 int parse_pay_record(Session& session, long& line_counter, RecordReader& channel,
-                     std::string_view line1, int type, PayRecord& record) {
+                     std::string_view line1, int type, PayRecord& record,
+                     bool want_running_length) {
   if (!read_line1(line1, JPID(session, kThirdVector, type), record)) return -1;
   ++line_counter;
   std::string_view line2;
   if (channel.read_record(line2) != ReadStatus::ok) return -1;
   Vec3& e = record.eye;
+  // A line that holds the running length holds the four values before it:
+  // they read the same either way.
+  if (!want_running_length)
+    return parse_free_form(line2, e[0], e[1], e[2], record.free_length) == ReadStatus::ok ? 0 : -1;
   if (parse_free_form(line2, e[0], e[1], e[2], record.free_length, record.running_length) ==
       ReadStatus::ok) {
     return 0;
@@ -202,7 +216,7 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   long counter = 0;
   std::string line;
   PayRecord record;
-  if (next_scanned_record(channel, line, counter, record) != 0) {
+  if (next_scanned_record(channel, counter, record) != 0) {
     show_scan_error(session, channel.record_number());
     return -1;
   }
@@ -218,7 +232,7 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   }
   count = 1;
   for (int k = 2; k <= limit; ++k) {
-    const int status = next_scanned_record(channel, line, counter, record);
+    const int status = next_scanned_record(channel, counter, record);
     // A file that ends before its stated count was cut short: an NC program
     // made from it would end early without a word. The line it lacks is told.
     if (status == 1 && stated >= 2) {

@@ -40,6 +40,9 @@ void apply_annotation(std::string_view record, AnnotationState& state, const Exp
 ReadStatus read_pay_line(RecordReader& channel, std::string& line);
 ReadStatus read_pay_line(RecordReader& channel, std::string& line, AnnotationState& state,
                          const ExpandBlock& expand);
+// The same with the line as a view into the channel, valid until its next read.
+ReadStatus read_pay_line(RecordReader& channel, std::string_view& line, AnnotationState& state,
+                         const ExpandBlock& expand);
 
 // One point record of the payout body.
 struct PayRecord {
@@ -57,8 +60,11 @@ struct PayRecord {
 // is read free-form, or by fixed columns "(3F10.3,6F10.7)" when its numbers
 // touch; line 2 free-form, with or without the running length. Returns 0, or
 // -1 when either line does not read (the record may then be partly filled).
+// Without want_running_length the running length is left as it was: a reader
+// that has no use for it is spared converting it.
 int parse_pay_record(Session& session, long& line_counter, RecordReader& channel,
-                     std::string_view line1, int type, PayRecord& record);
+                     std::string_view line1, int type, PayRecord& record,
+                     bool want_running_length = true);
 
 // What the first pass over a payout body measures.
 struct PayScan {

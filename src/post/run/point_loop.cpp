@@ -125,14 +125,16 @@ int PointLoop::run() {
   run_counter_ = 0;
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
-  std::string line;
+  std::string_view line;
   long counter = 0;
   PayRecord record;
   for (k_ = 1; k_ <= count_; ++k_) {
     run_.point_index = k_;
     // A read error or an unreadable point ends the run: the program would be cut short.
+    // The line is a view into the reader, taken apart before the next line is read; the
+    // running length has no part in a move.
     if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
-    if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record) != 0)
+    if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record, false) != 0)
       return read_error();
     const int status = point(record);
     if (status < 0) return -1;
