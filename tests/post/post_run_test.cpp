@@ -110,6 +110,25 @@ TEST_F(PostRun, AnUnreadablePointEndsTheRunWithoutAProgram) {
   EXPECT_EQ(read_text(path("HELIX.PRG")).find("M30"), std::string::npos);
 }
 
+// The twist of each point is worked out only where a template shows it.
+TEST_F(PostRun, TwistValuesReachTheTemplatesThatShowThem) {
+  ASSERT_EQ(read_config(testing::gcode_machine("$BLOCK-SPF-MIDDLE=(TWIST @@TSW-2@@)\n")), 0);
+  write("HELIX.PAY", Helix{}.text());
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  const std::string program = read_text(path(session.post.run.output_file_list[0]));
+  std::size_t twists = 0;
+  std::size_t turned = 0;
+  for (std::size_t at = program.find("(TWIST "); at != std::string::npos;
+       at = program.find("(TWIST ", at + 1)) {
+    ++twists;
+    if (program.compare(at, 11, "(TWIST 0.0)") != 0) ++turned;
+  }
+  EXPECT_GT(twists, 10u);
+  EXPECT_GT(turned, 0u);
+}
+
 // A value too wide for its field is never written as asterisks: the run
 // stops at it, names the field, its axis, the point, the block and the
 // format, and leaves no program.

@@ -79,7 +79,7 @@ Vec3 twist_values(const Vec3& angles, const Vec3& D, const Vec3& N) {
 
 void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const Vec3& P,
                const Vec3& D, const Vec3& N, const Vec3& C, double h, double z5, int neg,
-               double ylim, int ipp, int& status) {
+               double ylim, int ipp, int& status, bool want_twist) {
   status = 0;
   if (refused_type(ipp)) {
     log_record(session, "ipp err in trans_all", {ipp});
@@ -121,14 +121,20 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
     }
   }
 
-  const Vec3 d_turned = rotate_about_x(D, theta);
-  const Vec3 n_turned = rotate_about_x(N, theta);
+  // The three vectors turn through the same angle: its cosine and sine once.
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
+  const auto turned = [&](const Vec3& v) -> Vec3 {
+    return {v[0], v[1] * c - v[2] * s, v[2] * c + v[1] * s};
+  };
+  const Vec3 d_turned = turned(D);
+  const Vec3 n_turned = turned(N);
   const double psi = yaw_angle(ipp, d_turned, n_turned, ylim);
   const double rho = roll_angle(ipp, d_turned, n_turned, psi, neg);
 
-  E = rotate_about_x(P, theta);
+  E = turned(P);
   A = {theta, rho, psi};
-  T = twist_values(A, D, N);
+  if (want_twist) T = twist_values(A, D, N);
   if (!from_direction) kappa = contact_angle;
 }
 

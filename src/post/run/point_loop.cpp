@@ -1,5 +1,6 @@
 // The points of a payout file: axis values, increments, filters and blocks.
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <span>
@@ -14,6 +15,7 @@
 #include "mandrel/profile_geometry.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
+#include "post/config/template_blocks.h"
 #include "post/feed/feed_rates.h"
 #include "post/kinematics/head_kinematics.h"
 #include "post/kinematics/kinematics_dump.h"
@@ -51,6 +53,18 @@ Vec3 times_transform(const Vec3& v, const Mat3& t) {
 // The value on the axis's output grid, halves away from zero.
 double on_grid(double value, double resolution) {
   return static_cast<double>(nint(value * resolution)) / resolution;
+}
+
+// Whether a template line holds a twist field ("@@TSW-n@@"): the twist of
+// each point is worked out only for a program that shows it.
+bool templates_write_twist(const SmRegistry& registry) {
+  for (const TemplateBlockDefinition& definition : kTemplateBlockDefinitions) {
+    const TemplateBlock* block = find_block_by_code(registry, definition.code);
+    if (!block) continue;
+    for (const std::string& line : block->lines)
+      if (line.find("TSW-") != std::string::npos) return true;
+  }
+  return false;
 }
 
 int count_moving(const AxisArray& increments) {
@@ -108,7 +122,10 @@ class PointLoop {
   bool expand_ = false;
   int cycles_ = 1;
   bool last_point_ = false;
-  AxisArray held_increments_{};  // what an ANR05 run holds back
+  AxisArray held_increments_{};    // what an ANR05 run holds back
+  bool twist_written_ = true;      // a template block writes the twist values
+  bool quaternion_known_ = false;  // the head quaternion of quaternion_axes_ is in the session
+  std::array<double, 2> quaternion_axes_{};
 };
 
 int PointLoop::read_error() {
@@ -123,6 +140,7 @@ int PointLoop::run() {
   cycles_ = expand_ ? std::max(1, run_.item_repeats * run_.no_passes) : 1;
   first_marker_ = 2;
   run_counter_ = 0;
+  twist_written_ = templates_write_twist(session_.post.sm_registry);
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
   std::string_view line;
@@ -197,7 +215,7 @@ int PointLoop::point(const PayRecord& record) {
   } else {
     double kappa = 0;
     trans_all(session_, P, R, kappa, run_.twist, E, D, N, C, run_.head_angle, sm_.ax5_zoffset,
-              run_.direction_flag, sm_.eye_yaw_limit, type, status);
+              run_.direction_flag, sm_.eye_yaw_limit, type, status, twist_written_);
   }
   if (status != 0) return -1;
   run_.free_fibre_length = distance(E, C);
@@ -373,7 +391,14 @@ int PointLoop::move(const Step& step) {
       if (anr_.anr_axis_flags[static_cast<std::size_t>(j)] != 0)
         increments[static_cast<std::size_t>(j)] = 0;
     anr_.anr_axis_flags = {};
-    head_quaternion_from_axes(session_, values[4], values[5]);
+    // The head quaternion depends on the eye axes alone: while they stand
+    // still it is the one worked out last (a failure is worked out again,
+    // so that its message comes each time).
+    if (!quaternion_known_ || values[4] != quaternion_axes_[0] ||
+        values[5] != quaternion_axes_[1]) {
+      quaternion_known_ = head_quaternion_from_axes(session_, values[4], values[5]) == 0;
+      quaternion_axes_ = {values[4], values[5]};
+    }
     if (anr_.anr_run_length != 0) {
       ++run_counter_;
       // The file's last point ends any merge run: holding it back would lose
