@@ -168,8 +168,16 @@ void write_point_pairs(Session& session, int icase) {
 void squeeze_white_space(std::string& line) {
   const auto last = line.find_last_not_of(std::string_view(" \0", 2));
   line.resize(last == std::string::npos ? 0 : last + 1);
-  std::size_t kept = 0;
-  for (const char c : line) {
+  // Most lines start with a word and hold no two blanks in a row: nothing moves.
+  std::size_t from = 0;
+  if (!line.empty() && line[0] != ' ') {
+    from = 1;
+    while (from < line.size() && !(line[from] == ' ' && line[from - 1] == ' ')) ++from;
+    if (from == line.size()) return;
+  }
+  std::size_t kept = from;
+  for (std::size_t i = from; i < line.size(); ++i) {
+    const char c = line[i];
     if (c == ' ' && (kept == 0 || line[kept - 1] == ' ')) continue;
     line[kept++] = c;
   }
