@@ -1,7 +1,10 @@
 // End of a run: the main program, and the sections joined into the NC
 // program and its separate files.
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/file_save.h"
 #include "base/session.h"
@@ -15,22 +18,48 @@
 namespace wyndra {
 namespace {
 
-// Copies a section into the NC program line by line, without trailing
-// blanks (a blank line as one blank), and removes it. False when the
-// section did not read whole.
+// Copies a section into the NC program, each line without a CR at its end
+// and without trailing blanks and NULs (a blank line as one blank), and
+// removes it. The section is read a megabyte at a time, not a line and an
+// allocation at a time. False when the section did not read whole.
 bool copy_section(ScratchTextFile& section, FileSave& nc) {
-  std::string line;
-  int status = 0;
-  while ((status = section.read_line(line)) == 1) {
-    const auto last = line.find_last_not_of(std::string_view(" \0", 2));
-    if (last == std::string::npos)
-      nc.write(" ");
-    else
-      nc.write(std::string_view(line).substr(0, last + 1));
-    nc.write("\n");
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::FILE* in = section.stream();
+  if (!in) {
+    section.remove();
+    return false;
   }
+  const auto put_line = [&](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto last = line.find_last_not_of(std::string_view(" \0", 2));
+    nc.write(last == std::string_view::npos ? std::string_view(" ") : line.substr(0, last + 1));
+    nc.write("\n");
+  };
+  std::vector<char> block(kBlock);
+  std::size_t held = 0;  // bytes of an unfinished line at the start of block
+  for (;;) {
+    if (held == block.size()) block.resize(2 * block.size());  // a line longer than a block
+    const std::size_t got = std::fread(block.data() + held, 1, block.size() - held, in);
+    const std::size_t end = held + got;
+    std::size_t start = 0;
+    for (;;) {
+      const void* lf = std::memchr(block.data() + start, '\n', end - start);
+      if (!lf) break;
+      const std::size_t stop =
+          static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
+      put_line(std::string_view(block.data() + start, stop - start));
+      start = stop + 1;
+    }
+    held = end - start;
+    if (got == 0) break;
+    std::memmove(block.data(), block.data() + start, held);
+  }
+  const bool read = !std::ferror(in);
+  // A last line without its line end; none after an error, as line by line.
+  if (read && held > 0) put_line(std::string_view(block.data(), held));
+  if (!read) section.set_failed();
   section.remove();
-  return status == 0;
+  return read;
 }
 
 std::string nc_base(const PostRunState& run) {

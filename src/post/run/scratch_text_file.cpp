@@ -70,8 +70,9 @@ bool ScratchTextFile::create(platform::FileSystem& disk) {
     disk.remove(pattern);
     return false;
   }
-  // Sections of a 200,000-point program are written line by line.
-  std::setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
+  // Sections of a million-point program are written line by line: a
+  // megabyte buffer keeps the calls to the file system few.
+  std::setvbuf(stream_, nullptr, _IOFBF, 1 << 20);
   disk_ = &disk;
   path_ = pattern;
   failed_ = false;
