@@ -112,7 +112,7 @@ TEST_F(PostRun, AnUnreadablePointEndsTheRunWithoutAProgram) {
 
 // The twist of each point is worked out only where a template shows it.
 TEST_F(PostRun, TwistValuesReachTheTemplatesThatShowThem) {
-  ASSERT_EQ(read_config(testing::gcode_machine("$BLOCK-SPF-MIDDLE=(TWIST @@TSW-2@@)\n")), 0);
+  ASSERT_EQ(read_config(testing::gcode_machine("$BLOCK-SPF-MIDDLE=(TWIST @@TSW-1@@)\n")), 0);
   write("HELIX.PAY", Helix{}.text());
   answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
   run(5);
