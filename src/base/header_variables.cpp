@@ -1,6 +1,8 @@
 #include "base/header_variables.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "base/free_form.h"
 #include "base/record_reader.h"
@@ -37,13 +39,18 @@ std::optional<std::string_view> value_of(std::string_view entry, std::string_vie
   return value;
 }
 
-// The value text of the first entry with this key; nullopt when absent.
-std::optional<std::string_view> find_value(const PayoutState& payout, std::string_view key) {
-  for (int i = 0; i < payout.reapay_count; ++i) {
-    if (const auto value = value_of(payout.reapay_vars[static_cast<std::size_t>(i)], key))
-      return value;
-  }
+// The value text of the first of the lines with this key; nullopt when absent.
+std::optional<std::string_view> find_value(std::span<const std::string> lines,
+                                           std::string_view key) {
+  for (const std::string& line : lines)
+    if (const auto value = value_of(line, key)) return value;
   return std::nullopt;
+}
+
+std::optional<std::string_view> find_value(const PayoutState& payout, std::string_view key) {
+  return find_value(std::span<const std::string>(payout.reapay_vars.data(),
+                                                 static_cast<std::size_t>(payout.reapay_count)),
+                    key);
 }
 
 void store(Session& session, std::string_view line, bool replace) {
@@ -95,6 +102,7 @@ void pay_var_set_real(Session& session, int replace, std::string_view templ,
 }
 
 void read_pay_vars(Session& session, RecordReader& channel, int& status) {
+  session.payout.header_lines_read.clear();
   for (;;) {
     std::string_view line;
     const ReadStatus read = channel.read_record(line);
@@ -111,6 +119,7 @@ void read_pay_vars(Session& session, RecordReader& channel, int& status) {
       status = 0;
       return;
     }
+    session.payout.header_lines_read.emplace_back(line.substr(0, kReadLength));
     if (session.payout.header_var_add_flag == 1) store(session, line.substr(0, kReadLength), false);
   }
 }
@@ -123,6 +132,17 @@ void get_reapay_var(const Session& session, std::string_view key, int& status, d
   double number = 0.0;
   status = read_value(*text, number);
   if (status == 0) value = number;
+}
+
+void get_header_var(std::span<const std::string> lines, std::string_view key, int& status,
+                    int& value) {
+  value = 0;
+  status = -1;
+  const auto text = find_value(lines, key);
+  if (!text || text->empty()) return;
+  double number = 0.0;
+  status = read_value(*text, number);
+  if (status == 0) value = nint(number);
 }
 
 void get_reapay_var(const Session& session, std::string_view key, int& status, int& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ void read_pay_vars(Session& session, RecordReader& channel, int& status);
 void get_reapay_var(const Session& session, std::string_view key, int& status, double& value);
 void get_reapay_var(const Session& session, std::string_view key, int& status, int& value);
 void get_reapay_var(const Session& session, std::string_view key, int& status, std::string& value);
+
+// The key looked up among the given "$" lines instead of the stored entries.
+void get_header_var(std::span<const std::string> lines, std::string_view key, int& status,
+                    int& value);
 
 // The band pattern mode of "BAND-PAT-MODE": 0, 1 or 2; 2 when flag is not 1,
 // when the key is absent or not a number, or when its value is out of range.

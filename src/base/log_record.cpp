@@ -6,8 +6,8 @@
 
 namespace wyndra {
 
-void log_record(Session& session, std::string_view text,
-                std::initializer_list<FormatValue> values) {
+std::string list_directed_record(std::string_view text,
+                                 std::initializer_list<FormatValue> values) {
   static const std::optional<EditFormat> integer_field = EditFormat::compile("(I12)");
   static const std::optional<EditFormat> real_field = EditFormat::compile("(G25.16)");
   std::string line = " ";
@@ -22,7 +22,12 @@ void log_record(Session& session, std::string_view text,
       line += v.text();
     }
   }
-  session.program.log.write_line(line);
+  return line;
+}
+
+void log_record(Session& session, std::string_view text,
+                std::initializer_list<FormatValue> values) {
+  session.program.log.write_line(list_directed_record(text, values));
 }
 
 }  // namespace wyndra

@@ -13,6 +13,18 @@ struct PickRequest {
   int x = 0;               // client position of the release, 0..65535
   int y = 0;
   int count = 0;  // picks delivered
+  bool operator==(const PickRequest&) const = default;
 };
+
+// The record of a dialog that waits for a left-button click in the main
+// window, to be delivered to it as the command.
+constexpr PickRequest set_pick_request(int dialog, int command) {
+  return {dialog, 1, command, 0, 0, 0, 0, 0};
+}
+
+// The record that ends a pick: nobody waits.
+constexpr PickRequest clear_pick_request() {
+  return {};
+}
 
 }  // namespace wyndra

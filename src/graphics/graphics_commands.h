@@ -1,11 +1,5 @@
 #pragma once
 
-#include <array>
-#include <span>
-
-#include "mandrel/mandrel_state.h"
-#include "platform/canvas.h"
-
 namespace wyndra {
 
 struct Session;
@@ -18,18 +12,6 @@ void view_pay_file(Session& session, int mode);
 // Closes the 3D window and everything that belongs to it; nothing when it is
 // not open.
 void gl_window_destroy(Session& session);
-
-// Frames the X,R mandrel and its envelope in the main window and sets the
-// mapping. status -1 when there is neither profile (nothing set up), else 0.
-void set_profile_view(Session& session, std::array<double, 2>& x_window,
-                      std::array<double, 2>& y_window, int& status);
-
-// Draws one X,R profile in the main window's 2D view: mirrored about the axis
-// when mirror is 1, with the label numbers (0 = none) when show_labels is 1;
-// mandrel 1 for the mandrel profile, 0 for the envelope.
-void draw_profile_2d(Session& session, int mirror, int show_labels, int mandrel,
-                     platform::Colour pen, platform::Colour label_colour,
-                     std::span<const XrPoint> points, std::span<const int> labels);
 
 // The 2D mesh view of the fibre path and the 2D winding animation.
 void draw_mesh_view_2d(Session& session);

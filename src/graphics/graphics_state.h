@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace wyndra {
 
@@ -32,19 +34,27 @@ struct GraphicsState {
   // What the main window shows: 1 X,R editor, 2 fibre path, 3 payout
   // creation, 4 payout viewing, 5 post-processing, 6 edge winding.
   int display_mode = 0;
+  // The profile that the last paint found faults in while expanding it, so
+  // that they are written once for each change and not at every paint.
+  std::string profile_faults_reported;
   int opengl_on = 0;  // 1 = the 3D window is in use
   OutlineDrawState outline_draw_state;
   View2dState view_2d;
 
-  // Colours of the 2D views, set at start-up (Windows colour values).
-  std::uint32_t profile_line_colour = 0;
-  std::uint32_t profile_label_colour = 0;
-  std::uint32_t envelope_line_colour = 0;
-  std::uint32_t envelope_label_colour = 0;
-  std::uint32_t marker_colour = 0;
-  std::uint32_t marker_second_colour = 0;
-  std::uint32_t accent_colour = 0;
+  // Colours of the 2D views, set at start-up and constant afterwards
+  // (Windows colour values).
+  std::uint32_t mandrel_colour = 0;        // X,R profile, mesh outline
+  std::uint32_t envelope_colour = 0;       // envelope profile
+  std::uint32_t envelope_text_colour = 0;  // envelope point labels
+  std::uint32_t grey_colour = 0;           // profile axis, mandrel point labels
+  std::uint32_t marker_colour = 0;         // path end markers, normals, picks
+  std::uint32_t path_colour = 0;           // fibre paths in the 2D views
+  std::uint32_t white_colour = 0;          // erasing pick markers
   std::array<std::uint32_t, 17> colour_table{};  // by index 1..16
+  // The static scene's triangles (x, y, z of three vertices per facet), read
+  // from the STL file the machine configuration names; the head-clash check
+  // tests the payout head against them.
+  std::vector<float> scene_triangles;
   // The view panel's clip planes ("Use clip planes", "Xplane1", "Xplane2").
   int clip_planes_on = 0;
   double clip_x_plane1 = 0;

@@ -1,30 +1,71 @@
 #include "graphics/profile_paint.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "base/session.h"
+#include "base/text_output.h"
 #include "graphics/graphics_commands.h"
+#include "graphics/profile_view.h"
 #include "mandrel/profile_geometry.h"
 
 namespace wyndra {
 namespace {
 
 constexpr int kPointLimit = 127;
-// An expanded profile mirrored about one end holds twice the expansion.
-constexpr int kDrawingCapacity = 2 * kPointLimit + 2;
+// The expansion gives at most 127 points and mirroring makes 2n - 1 of n.
+constexpr int kDrawingCapacity = 2 * kPointLimit - 1;
 
-void paint_profile(Session& session, std::span<const ProfileRow> rows, int row_count, int mirror,
-                   int mandrel, platform::Colour pen, platform::Colour label_colour) {
-  const auto& mandrel_state = session.mandrel;
-  std::array<XrPoint, kDrawingCapacity> points{};
+struct Drawing {
+  std::vector<float> points;  // X, R pairs
+  std::vector<int> labels;
+};
+
+Drawing expand(Session& session, std::span<const ProfileRow> rows, int row_count,
+               ProfileFaults& faults) {
+  const auto& m = session.mandrel;
+  std::array<XrPoint, kDrawingCapacity> expanded{};
   int count = 0;
-  expand_xr_arcs(session, mandrel_state.draw_expanded, mandrel_state.symmetry_flag, rows, row_count,
-                 points, count, kPointLimit);
-  const std::span<const XrPoint> drawn(points.data(), static_cast<std::size_t>(count));
-  const std::vector<int> labels = profile_point_labels(rows, row_count, drawn);
-  draw_profile_2d(session, mirror, mandrel_state.show_point_labels, mandrel, pen, label_colour,
-                  drawn, labels);
+  expand_xr_arcs(session, m.draw_expanded, m.symmetry_flag, rows, row_count, expanded, count,
+                 kPointLimit, &faults);
+  const std::span<const XrPoint> drawn(expanded.data(), static_cast<std::size_t>(count));
+  Drawing drawing;
+  drawing.labels = profile_point_labels(rows, row_count, drawn);
+  drawing.points.reserve(2 * drawn.size());
+  for (const XrPoint& p : drawn) {
+    drawing.points.push_back(p.x);
+    drawing.points.push_back(p.r);
+  }
+  return drawing;
+}
+
+// What the drawing is made from, byte for byte: the faults of one state of
+// the tables are written once.
+std::string profile_state(const MandrelState& m) {
+  std::string state;
+  const auto add = [&state](const void* data, std::size_t size) {
+    state.append(static_cast<const char*>(data), size);
+  };
+  for (const int value : {m.NOPNT, m.envelope_count, m.symmetry_flag, m.draw_expanded})
+    add(&value, sizeof value);
+  add(m.MAN.data(), sizeof(ProfileRow) * static_cast<std::size_t>(std::clamp(m.NOPNT, 0, kProfileCapacity)));
+  add(m.envelope_profile.data(),
+      sizeof(ProfileRow) * static_cast<std::size_t>(std::clamp(m.envelope_count, 0, kProfileCapacity)));
+  return state;
+}
+
+void report_faults(Session& session, const ProfileFaults& faults) {
+  std::string state = faults.empty() ? std::string() : profile_state(session.mandrel);
+  if (state == session.graphics.profile_faults_reported) return;
+  session.graphics.profile_faults_reported = std::move(state);
+  for (const ProfileFault& fault : faults) {
+    if (fault.message > 0)
+      console_write_msg(session, fault.message);
+    else
+      text_window_write(session, fault.text);
+  }
 }
 
 }  // namespace
@@ -41,18 +82,33 @@ std::vector<int> profile_point_labels(std::span<const ProfileRow> rows, int row_
   return labels;
 }
 
-void paint_profiles(Session& session) {
+void paint_profile_view(Session& session) {
   std::array<double, 2> x_window{};
   std::array<double, 2> y_window{};
   int status = 0;
   set_profile_view(session, x_window, y_window, status);
   if (status != 0) return;
-  const auto& mandrel = session.mandrel;
-  const auto& graphics = session.graphics;
-  paint_profile(session, mandrel.MAN, mandrel.NOPNT, mandrel.spine_mandrel == 1 ? 0 : 1, 1,
-                graphics.profile_line_colour, graphics.profile_label_colour);
-  paint_profile(session, mandrel.envelope_profile, mandrel.envelope_count, 1, 0,
-                graphics.envelope_line_colour, graphics.envelope_label_colour);
+  const auto& m = session.mandrel;
+  const auto& g = session.graphics;
+  ProfileFaults faults;
+  const Drawing profile = expand(session, m.MAN, m.NOPNT, faults);
+  DRWPNT(session, m.spine_mandrel == 1 ? 0 : 1, m.show_point_labels, 1, g.mandrel_colour,
+         g.grey_colour, profile.points, static_cast<int>(profile.labels.size()), 2,
+         profile.labels);
+  const Drawing envelope = expand(session, m.envelope_profile, m.envelope_count, faults);
+  DRWPNT(session, 1, m.show_point_labels, 0, g.envelope_colour, g.envelope_text_colour,
+         envelope.points, static_cast<int>(envelope.labels.size()), 2, envelope.labels);
+  report_faults(session, faults);
+}
+
+void paint_display_mode(Session& session) {
+  const auto& g = session.graphics;
+  if (g.display_mode == 1)
+    paint_profile_view(session);
+  else if (g.display_mode == 2 && g.opengl_on == 0)
+    draw_mesh_view_2d(session);
+  else if (g.display_mode == 4 && g.opengl_on == 0)
+    animate_winding_2d(session);
 }
 
 }  // namespace wyndra

@@ -15,7 +15,15 @@ struct Session;
 std::vector<int> profile_point_labels(std::span<const ProfileRow> rows, int row_count,
                                       std::span<const XrPoint> points);
 
-// Paints the X,R mandrel profile and the envelope in the main window.
-void paint_profiles(Session& session);
+// The paint of display mode 1: the X,R mandrel profile in red, mirrored
+// about the axis with its station lines, and the envelope in blue, framed by
+// set_profile_view. Faults found while expanding the profile are written to
+// the text window once for each change of the tables, never as boxes.
+void paint_profile_view(Session& session);
+
+// The main window's paint by display_mode: 1 the profile view, 2 the mesh
+// view and 4 the winding animation while the 3D window is off; any other
+// value leaves the background.
+void paint_display_mode(Session& session);
 
 }  // namespace wyndra

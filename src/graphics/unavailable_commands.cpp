@@ -17,13 +17,6 @@ void gl_window_destroy(Session& session) {
 
 // The 2D drawings are called on every paint; without them the main window
 // shows its background, as it does when there is nothing to draw.
-void set_profile_view(Session&, std::array<double, 2>&, std::array<double, 2>&, int& status) {
-  status = -1;
-}
-
-void draw_profile_2d(Session&, int, int, int, platform::Colour, platform::Colour,
-                     std::span<const XrPoint>, std::span<const int>) {}
-
 void draw_mesh_view_2d(Session&) {}
 
 void animate_winding_2d(Session&) {}

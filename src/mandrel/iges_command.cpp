@@ -65,7 +65,8 @@ void iges_import_command(Session& session) {
   cc_GetLastError(session);
   if (status != 0) return;
 
-  if (mode == kAxisymmetric) {
+  // An import that found no point leaves nothing to edit or draw.
+  if (mode == kAxisymmetric && imported) {
     mandrel_xr_entry(session, 3);
   } else if (mode == kDuctSpine && written) {
     // Only a spine this import wrote is read back: without one (none

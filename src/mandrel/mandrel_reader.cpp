@@ -143,12 +143,15 @@ void read_mnd(Session& session, int classify_only, int& ask_name, int& status) {
     return;
   }
 
+  session.payout.header_lines_read.clear();
   read_body(session, channel, word, status);
   channel.close();
 
+  // Only a winding type this file carries counts: the entries stored before
+  // (an STL import's, say) are no word about this mandrel.
   int found = 0;
   int type = 0;
-  get_reapay_var(session, "IFTYPE", found, type);
+  get_header_var(session.payout.header_lines_read, "IFTYPE", found, type);
   if (found == 0) session.path.winding_type = type;
 }
 

@@ -33,6 +33,18 @@ inline constexpr int kMaxElements = 32000;
 inline constexpr int kStartNodeCapacity = 2000;
 inline constexpr int kSpineRingNodes = 60;
 
+using ProfileTable = std::array<ProfileRow, kProfileCapacity>;
+
+// What the X,R editor keeps between its dialogs and for the whole run.
+struct XrEditorState {
+  // The row the record dialog shows and returns: X, R, extra points, fit
+  // radius (xr_edit_record).
+  std::array<double, 4> edit_record{};
+  double scale_multiplier = 0.0;  // the last one used
+  double fillet_radius = 10.0;
+  int fillet_corner = 0;  // the last corner row filleted
+};
+
 // The one current mandrel, whatever its kind. Arrays are stored from index 0;
 // row, element and node numbers in the tables themselves count from 1.
 struct MandrelState {
@@ -89,11 +101,14 @@ struct MandrelState {
   Mat3 pay_transform_inverse{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
   std::string mandrel_file_name;  // bare name, at most 30 characters
+  // The DXF drawing the spar designs convert without asking (blank: ask).
+  std::string dxf_file_name;
 
   // Switches of the X,R editor's profile view: draw the profile with its
   // arcs expanded, and label its points with their row numbers.
   int draw_expanded = 1;
   int show_point_labels = 0;
+  XrEditorState xr_editor;
 
   // Spine of a spine mandrel.
   double spine_radius = 0;

@@ -14,6 +14,7 @@
 #include "base/warnings.h"
 #include "mandrel/mandrel_output.h"
 #include "mandrel/point_database.h"
+#include "mandrel/xr_table.h"
 
 namespace wyndra {
 namespace {
@@ -78,35 +79,6 @@ void clean_profile(Session& session) {
   }
 }
 
-void default_envelope(Session& session) {
-  MandrelState& m = session.mandrel;
-  warning_box_by_number(session, 73);  // "No envelope data WYNDRA will create a default envelope"
-  float r_max = 0.0f;
-  for (int i = 0; i < m.NOPNT; ++i) r_max = std::max(r_max, m.MAN[static_cast<std::size_t>(i)].r);
-  const float margin = 0.2f * r_max;
-  const float x1 = m.MAN[0].x;
-  const float xn = m.MAN[static_cast<std::size_t>(m.NOPNT - 1)].x;
-  std::vector<ProfileRow> points;
-  switch (m.symmetry_flag) {
-    case 0:
-      points = {{x1 - 2 * margin, 0},
-                {x1 - margin, r_max + margin},
-                {xn + margin, r_max + margin},
-                {xn + 2 * margin, 0}};
-      break;
-    case 1:
-      points = {{x1, r_max + margin}, {xn + margin, r_max + margin}, {xn + 2 * margin, 0}};
-      break;
-    case 2:
-      points = {{x1 - 2 * margin, 0}, {x1 - margin, r_max + margin}, {xn, r_max + margin}};
-      break;
-    default:
-      return;
-  }
-  for (std::size_t i = 0; i < points.size(); ++i) m.envelope_profile[i] = points[i];
-  m.envelope_count = static_cast<int>(points.size());
-}
-
 void write_xr_body(Session& session, FileSave& out, const Formats& f) {
   MandrelState& m = session.mandrel;
   m.mesh_mandrel = 0;
@@ -114,7 +86,7 @@ void write_xr_body(Session& session, FileSave& out, const Formats& f) {
   write_record(out, f.count, m.symmetry_flag, "(SYMMETRY FLAG)");
   write_record(out, f.count, m.NOPNT, "(NO. OF MANDREL DATA POINTS)");
   write_rows(out, f, m.MAN, m.NOPNT);
-  if (m.envelope_count < 1 && m.NOPNT >= 1) default_envelope(session);
+  if (m.envelope_count < 1 && m.NOPNT >= 1) build_default_envelope(session);
   write_record(out, f.count, m.envelope_count, "(NO. OF ENVELOPE DATA POINTS)");
   write_rows(out, f, m.envelope_profile, std::max(m.envelope_count, 0));
 }

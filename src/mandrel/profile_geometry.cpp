@@ -48,21 +48,31 @@ int extra_count(float value) {
   return nint(v);
 }
 
-void show_capacity_text(Session& session, int maximum, long long wanted) {
+// A fault of the expansion: shown at once, or kept in the caller's list.
+void report(Session& session, ProfileFaults* faults, int message, const std::string& text) {
+  if (faults) {
+    if (message > 0) faults->push_back({message, {}});
+    faults->push_back({0, text});
+    return;
+  }
+  if (message > 0) warning_box_by_number(session, message);
+  show_error_text(session, text);
+}
+
+void show_capacity_text(Session& session, ProfileFaults* faults, int maximum, long long wanted) {
   std::string text;
   if (const auto f = EditFormat::compile(
           "('Max Data points ',I4,'. No. after expansion is ',I6,', aborted.')"))
     (*f)(text, maximum, wanted);
-  show_error_text(session, text);
+  report(session, faults, 0, text);
 }
 
-void show_bad_arc(Session& session, int row) {
-  warning_box_by_number(session, 62);  // "Radius too small, input ignored"
+void show_bad_arc(Session& session, ProfileFaults* faults, int row) {
   std::string text;
   if (const auto f =
           EditFormat::compile("('Arc between points ',I3,A3,I3,' too small or invalid')"))
     (*f)(text, row, " &", row + 1);
-  show_error_text(session, text);
+  report(session, faults, 62, text);  // "Radius too small, input ignored"
 }
 
 // Opens h rows after 0-based index `after`, moving the rows behind them up.
@@ -184,11 +194,12 @@ int insert_straight(std::span<XrPoint> out, int& n, int e, int h) {
   return inserted;
 }
 
-bool mirror(Session& session, int symmetry, std::span<XrPoint> out, int& n) {
+bool mirror(Session& session, ProfileFaults* faults, int symmetry, std::span<XrPoint> out,
+            int& n) {
   if ((symmetry != 1 && symmetry != 2) || n < 1) return true;
   const long long wanted = 2LL * n - 1;
   if (wanted > static_cast<long long>(out.size())) {
-    show_capacity_text(session, static_cast<int>(out.size()), wanted);
+    show_capacity_text(session, faults, static_cast<int>(out.size()), wanted);
     return false;
   }
   if (symmetry == 1) {
@@ -267,7 +278,8 @@ void AXMNRM(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point,
 }
 
 int expand_xr_arcs(Session& session, int expand, int symmetry, std::span<const ProfileRow> profile,
-                   int count, std::span<XrPoint> output, int& output_count, int maximum) {
+                   int count, std::span<XrPoint> output, int& output_count, int maximum,
+                   ProfileFaults* faults) {
   count = std::clamp(count, 0, static_cast<int>(std::min(profile.size(), output.size())));
   maximum = std::min(maximum, static_cast<int>(output.size()));
   int result = 0;
@@ -282,7 +294,7 @@ int expand_xr_arcs(Session& session, int expand, int symmetry, std::span<const P
 
   if (expand != 0) {
     if (count + added > maximum) {
-      show_capacity_text(session, maximum, count + added);
+      show_capacity_text(session, faults, maximum, count + added);
       result = -1;
     } else {
       int e = 0;  // output row of the current segment's first point
@@ -295,7 +307,7 @@ int expand_xr_arcs(Session& session, int expand, int symmetry, std::span<const P
           if (insert_arc(output, n, e, h, row.fit_radius)) {
             e += h + 1;
           } else {
-            show_bad_arc(session, d + 1);
+            show_bad_arc(session, faults, d + 1);
             ++e;
           }
         } else {
@@ -305,7 +317,7 @@ int expand_xr_arcs(Session& session, int expand, int symmetry, std::span<const P
     }
   }
 
-  if (!mirror(session, symmetry, output, n)) result = -2;
+  if (!mirror(session, faults, symmetry, output, n)) result = -2;
   output_count = n;
   return result;
 }

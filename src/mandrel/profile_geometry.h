@@ -1,6 +1,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "mandrel/mandrel_state.h"
 
@@ -15,14 +17,24 @@ struct Session;
 void AXMNRM(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point,
             std::span<const ProfileRow> profile, int count, int& status);
 
+// A fault found while expanding a profile: a catalogue message (message > 0)
+// or a text of the caller's own.
+struct ProfileFault {
+  int message = 0;
+  std::string text;
+};
+using ProfileFaults = std::vector<ProfileFault>;
+
 // Turns the first count rows of a profile into plain (X, R) points: extra
 // points are inserted on arcs or straight lines (expand != 0), then the
 // result is mirrored about its first (symmetry 1) or last point (symmetry 2).
 // At most `maximum` points may come out of the expansion and the output's
 // size bounds the mirrored result. Returns 0, or -1 when the expansion and -2
 // when the mirror were refused for want of room (the message is shown and the
-// output holds what fitted).
+// output holds what fitted). With a list of faults given, the messages are
+// kept in it instead of shown, for a caller that must not open boxes (a paint).
 int expand_xr_arcs(Session& session, int expand, int symmetry, std::span<const ProfileRow> profile,
-                   int count, std::span<XrPoint> output, int& output_count, int maximum);
+                   int count, std::span<XrPoint> output, int& output_count, int maximum,
+                   ProfileFaults* faults = nullptr);
 
 }  // namespace wyndra

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "payout/build_up_state.h"
 #include "payout/emitter_state.h"
@@ -20,6 +21,9 @@ struct PayoutState {
   std::array<std::string, kHeaderVarCapacity> reapay_vars;
   int reapay_count = 0;
   int header_var_add_flag = 0;  // 1 = read_pay_vars stores the lines it reads
+  // The "$" lines the last read_pay_vars read from its file, stored or not
+  // (emptied by the mandrel reader before each file).
+  std::vector<std::string> header_lines_read;
   EmitterState emitter;         // the payout point emitter
   PayoutFileState file;         // the payout file being written, read or streamed
   int payout_type = 0;          // the current payout type ID ("$PAY-TYPE")

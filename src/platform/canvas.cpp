@@ -39,9 +39,10 @@ void Canvas::to_world(int device_x, int device_y, double& x, double& y) const {
   y = (device_y - vp_org_y_) * win_ext_y_ / vp_ext_y_ + win_org_y_;
 }
 
-void Canvas::select_pen(Colour colour, int width) {
+void Canvas::select_pen(Colour colour, int width, PenStyle style) {
   pen_ = colour;
   pen_width_ = width < 1 ? 1 : width;
+  pen_style_ = style;
   path_open_ = false;
 }
 
@@ -58,6 +59,7 @@ void Canvas::line_to(double x, double y) {
     item.points = {current_};
     item.pen = pen_;
     item.pen_width = pen_width_;
+    item.pen_style = pen_style_;
     items_.push_back(std::move(item));
     path_open_ = true;
   }
@@ -90,6 +92,7 @@ void Canvas::add_shape(CanvasItem::Kind kind, std::vector<Point> points, bool fi
   item.points = std::move(points);
   item.pen = pen_;
   item.pen_width = pen_width_;
+  item.pen_style = pen_style_;
   item.filled = filled;
   item.fill = brush_;
   items_.push_back(std::move(item));
@@ -116,6 +119,7 @@ void Canvas::text_out(double x, double y, std::string text) {
   item.points = {to_device(x, y)};
   item.pen = text_colour_;
   item.text = std::move(text);
+  item.align = text_align_;
   items_.push_back(std::move(item));
   path_open_ = false;
   drawn();

@@ -21,6 +21,15 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
+// How a pen draws its line.
+enum class PenStyle { solid, dash, dash_dot };
+
+// Where a text stands against its reference point.
+enum class TextAlign {
+  top_left,      // the point is the text's top left corner
+  bottom_centre  // the point is the middle of the text's bottom edge
+};
+
 // One retained drawing primitive, in device (client) pixels.
 struct CanvasItem {
   enum class Kind { polyline, polygon, rectangle, text };
@@ -28,9 +37,11 @@ struct CanvasItem {
   std::vector<Point> points;  // polyline, polygon; rectangle: two corners; text: origin
   Colour pen = 0;
   int pen_width = 1;
+  PenStyle pen_style = PenStyle::solid;
   bool filled = false;
   Colour fill = 0;
   std::string text;  // UTF-8
+  TextAlign align = TextAlign::top_left;
 };
 
 // The main window's 2D drawing: a retained list of primitives with a
@@ -46,9 +57,12 @@ class Canvas {
   // Inverse mapping, for picks.
   void to_world(int device_x, int device_y, double& x, double& y) const;
 
-  void select_pen(Colour colour, int width = 1);
+  void select_pen(Colour colour, int width = 1, PenStyle style = PenStyle::solid);
   void select_brush(Colour colour) { brush_ = colour; }
+  Colour brush() const { return brush_; }
   void set_text_colour(Colour colour) { text_colour_ = colour; }
+  Colour text_colour() const { return text_colour_; }
+  void set_text_align(TextAlign align) { text_align_ = align; }
 
   void move_to(double x, double y);
   void line_to(double x, double y);
@@ -82,8 +96,10 @@ class Canvas {
   int vp_org_x_ = 0, vp_org_y_ = 0, vp_ext_x_ = 1, vp_ext_y_ = 1;
   Colour pen_ = 0;
   int pen_width_ = 1;
+  PenStyle pen_style_ = PenStyle::solid;
   Colour brush_ = 0xffffff;
   Colour text_colour_ = 0;
+  TextAlign text_align_ = TextAlign::top_left;
   Point current_;
   bool path_open_ = false;
   std::vector<CanvasItem> items_;

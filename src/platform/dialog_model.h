@@ -143,6 +143,10 @@ class Dialog {
   // The template's font and size (dialog units; 0 lets the controls decide).
   DialogFont font;
   Size size;
+  // A dialog that works on what the main window draws: the host opens it
+  // beside the main window, where it hides none of the drawing, when the
+  // screen has room on either side.
+  bool beside_main_window = false;
 
  private:
   void changed(int id);

@@ -29,14 +29,6 @@ void select_machine_file(Session& session, int mode,
 // removes those the active configuration cannot run.
 void rebuild_machine_type_menu(Session& session);
 
-// The argument vector that opens a file in the text editor: $VISUAL, else
-// $EDITOR (its words as the program and its options), else xdg-open.
-std::vector<std::string> editor_command(Session& session, const std::string& file);
-
-// Opens a file in the text editor and waits for it. When no editor can be
-// started (or xdg-open finds none), says so and how to name one.
-void view_in_text_editor(Session& session, const std::string& file);
-
 // Asks "View Errors" and on Yes opens the log in the text editor.
 void view_errors_in_notepad(Session& session);
 

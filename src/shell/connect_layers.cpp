@@ -1,15 +1,16 @@
 #include "shell/connect_layers.h"
 
 #include "base/session.h"
+#include "graphics/drawing_primitives.h"
 #include "graphics/graphics_commands.h"
 
 namespace wyndra {
 
 void connect_higher_layers(Session& session) {
-  session.higher_layers.draw_mandrel_outline = &DRAMAN;
-  session.higher_layers.redraw_main_window = [](Session& s) {
-    s.host.main_window().canvas().invalidate();
-  };
+  auto& table = session.higher_layers;
+  table.draw_mandrel_outline = &DRAMAN;
+  table.redraw_main_window = &redraw_main_window;
+  table.draw_square_marker = &draw_square_marker;
 }
 
 }  // namespace wyndra

@@ -65,13 +65,7 @@ void paint_main_window(Session& session) {
   cc_GetLastError(session);
   // Painting starts from the background, as the window's erase does.
   session.host.main_window().canvas().clear();
-  const auto& graphics = session.graphics;
-  if (graphics.display_mode == 1)
-    paint_profiles(session);
-  else if (graphics.display_mode == 2 && graphics.opengl_on == 0)
-    draw_mesh_view_2d(session);
-  else if (graphics.display_mode == 4 && graphics.opengl_on == 0)
-    animate_winding_2d(session);
+  paint_display_mode(session);
   cc_GetLastError(session);
 }
 

@@ -108,13 +108,13 @@ std::string trimmed(std::string_view text) {
 
 void set_start_defaults(Session& session) {
   auto& graphics = session.graphics;
-  graphics.profile_line_colour = platform::rgb(255, 0, 0);
-  graphics.profile_label_colour = platform::rgb(128, 128, 128);
-  graphics.envelope_line_colour = platform::rgb(0, 0, 255);
-  graphics.envelope_label_colour = platform::rgb(0, 0, 0);
+  graphics.mandrel_colour = platform::rgb(255, 0, 0);
+  graphics.envelope_colour = platform::rgb(0, 0, 255);
+  graphics.envelope_text_colour = platform::rgb(0, 0, 0);
+  graphics.grey_colour = platform::rgb(128, 128, 128);
   graphics.marker_colour = platform::rgb(0, 0, 255);
-  graphics.marker_second_colour = platform::rgb(255, 255, 255);
-  graphics.accent_colour = platform::rgb(255, 0, 255);
+  graphics.path_colour = platform::rgb(255, 0, 255);
+  graphics.white_colour = platform::rgb(255, 255, 255);
   graphics.colour_table = {0,
                            platform::rgb(255, 0, 0),
                            platform::rgb(0, 255, 0),

@@ -139,6 +139,14 @@ class ScriptedUser {
                       [answer](QWidget* w) { answer(*qobject_cast<DialogWindow*>(w)); }});
     return *this;
   }
+  // Answers the dialog of this number with actions that open further windows
+  // (a record dialog, a question, a warning box): the steps after this one
+  // answer them while it runs. The answer must end its own dialog.
+  ScriptedUser& dialog_opening(int number, DialogAnswer answer) {
+    dialog(number, std::move(answer));
+    steps_.back().opens_windows = true;
+    return *this;
+  }
   // Types a full path into the file chooser and presses Enter.
   ScriptedUser& choose_file(const std::string& path) {
     steps_.push_back({"file chooser for " + path, Kind::file, 0, [path](QWidget* w) {
@@ -188,6 +196,7 @@ class ScriptedUser {
     Kind kind;
     int number;
     std::function<void(QWidget*)> act;
+    bool opens_windows = false;
   };
 
   MainFrame* frame() const { return host_.qt_main_window().frame(); }
@@ -230,6 +239,11 @@ class ScriptedUser {
     busy_ = true;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && !modal->isVisible()) modal = nullptr;
+    if (modal && modal == opening_) {
+      // Between the actions of an answer that opens windows.
+      busy_ = false;
+      return;
+    }
     if (aborting_) {
       // Out of the script: end whatever is open, then the program.
       if (modal)
@@ -268,7 +282,18 @@ class ScriptedUser {
     Step step = std::move(steps_.front());
     steps_.pop_front();
     since_step_.restart();
-    step.act(modal);
+    if (!step.opens_windows) {
+      step.act(modal);
+      return;
+    }
+    // Acted on from a call of its own: the script's timer does not fire
+    // again until its handler returns, and the windows this answer opens run
+    // their own loops, in which the script goes on.
+    opening_ = modal;
+    QTimer::singleShot(0, modal, [this, act = std::move(step.act), modal] {
+      act(modal);
+      opening_ = nullptr;
+    });
   }
 
   static constexpr int kPatienceMs = 10000;
@@ -278,6 +303,7 @@ class ScriptedUser {
   QElapsedTimer since_step_;
   std::deque<Step> steps_;
   QPointer<QWidget> answered_;
+  QPointer<QWidget> opening_;  // the dialog whose answer is opening windows
   QStringList faults_;
   bool busy_ = false;
   bool aborting_ = false;

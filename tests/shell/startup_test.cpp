@@ -326,8 +326,8 @@ TEST(StartUp, DefaultsOfTheSubsystems) {
   startup_init(session);
   EXPECT_EQ(session.program.about_text, "Wyndra       9.31");
   EXPECT_EQ(session.program.pi_value, 3.14159265358979);
-  EXPECT_EQ(session.graphics.profile_line_colour, platform::rgb(255, 0, 0));
-  EXPECT_EQ(session.graphics.envelope_line_colour, platform::rgb(0, 0, 255));
+  EXPECT_EQ(session.graphics.mandrel_colour, platform::rgb(255, 0, 0));
+  EXPECT_EQ(session.graphics.envelope_colour, platform::rgb(0, 0, 255));
   EXPECT_EQ(session.graphics.colour_table[7], platform::rgb(128, 0, 0));
   EXPECT_EQ(session.graphics.colour_table[16], platform::rgb(255, 255, 0));
   EXPECT_EQ(session.graphics.clip_x_plane1, -5.0);

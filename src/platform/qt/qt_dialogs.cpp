@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QScreen>
 #include <QSlider>
 #include <QSpacerItem>
 #include <QStyle>
@@ -650,6 +652,26 @@ void keep_caption_whole(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// Right of the main window when that side has room for the dialog, else
+// left of it; level with its top as far as the screen allows.
+void place_beside(DialogWindow& window, const QWidget* main) {
+  if (!main) return;
+  constexpr int kGap = 8;
+  window.adjustSize();
+  const QRect frame = main->frameGeometry();
+  const QRect area = main->screen()->availableGeometry();
+  const QSize size = window.frameGeometry().size();
+  int x = 0;
+  if (frame.right() + kGap + size.width() <= area.right())
+    x = frame.right() + kGap;
+  else if (frame.left() - kGap - size.width() >= area.left())
+    x = frame.left() - kGap - size.width();
+  else
+    return;
+  const int y = std::max(area.top(), std::min(frame.top(), area.bottom() - size.height()));
+  window.move(x, y);
+}
+
 }  // namespace
 
 QtDialogs::~QtDialogs() {
@@ -680,6 +702,7 @@ int QtDialogs::run_modal(Dialog& dialog) {
     if (window) window->finish();
   };
   place_at(*window, dialog.placement);
+  if (dialog.beside_main_window) place_beside(*window, parent());
   dialog.initialise();
   if (!dialog.ended() && window) window->exec();
   // The loop was left without the procedure ending the dialog (the program

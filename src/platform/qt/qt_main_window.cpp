@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,8 @@ QString from_utf8(const std::string& s) {
 QPen pen_of(const CanvasItem& item) {
   QPen pen(colour_of(item.pen));
   pen.setWidth(std::max(1, item.pen_width));
+  if (item.pen_style == PenStyle::dash) pen.setStyle(Qt::DashLine);
+  if (item.pen_style == PenStyle::dash_dot) pen.setStyle(Qt::DashDotLine);
   // Wide pens are geometric pens with round ends and joins, as GDI draws them.
   if (item.pen_width > 1) {
     pen.setCapStyle(Qt::RoundCap);
@@ -74,10 +77,16 @@ void paint_canvas(QPainter& painter, const Canvas& canvas) {
       }
       case CanvasItem::Kind::text: {
         if (item.points.empty()) break;
-        // The origin is the top left of the text, as TextOut places it.
+        // TextOut places the text's top left at the point, or with bottom
+        // and centre alignment the middle of its bottom edge.
         painter.setPen(colour_of(item.pen));
-        const QPoint at(item.points[0].x, item.points[0].y + painter.fontMetrics().ascent());
-        painter.drawText(at, from_utf8(item.text));
+        const QString text = from_utf8(item.text);
+        const QFontMetrics metrics = painter.fontMetrics();
+        QPoint at(item.points[0].x, item.points[0].y + metrics.ascent());
+        if (item.align == TextAlign::bottom_centre)
+          at = QPoint(item.points[0].x - metrics.horizontalAdvance(text) / 2,
+                      item.points[0].y - metrics.descent());
+        painter.drawText(at, text);
         break;
       }
     }

@@ -2,9 +2,9 @@
 
 #include "base/question_dialog.h"
 #include "base/session.h"
+#include "base/text_editor.h"
 #include "base/text_output.h"
 #include "post/graphs/velocity_graph.h"
-#include "post/machine_selection.h"
 #include "post/run/run_stages.h"
 
 namespace wyndra {
