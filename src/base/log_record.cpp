@@ -6,8 +6,7 @@
 
 namespace wyndra {
 
-std::string list_directed_record(std::string_view text,
-                                 std::initializer_list<FormatValue> values) {
+std::string list_directed_record(std::string_view text, std::initializer_list<FormatValue> values) {
   static const std::optional<EditFormat> integer_field = EditFormat::compile("(I12)");
   static const std::optional<EditFormat> real_field = EditFormat::compile("(G25.16)");
   std::string line = " ";

@@ -43,13 +43,13 @@ struct GraphicsState {
 
   // Colours of the 2D views, set at start-up and constant afterwards
   // (Windows colour values).
-  std::uint32_t mandrel_colour = 0;        // X,R profile, mesh outline
-  std::uint32_t envelope_colour = 0;       // envelope profile
-  std::uint32_t envelope_text_colour = 0;  // envelope point labels
-  std::uint32_t grey_colour = 0;           // profile axis, mandrel point labels
-  std::uint32_t marker_colour = 0;         // path end markers, normals, picks
-  std::uint32_t path_colour = 0;           // fibre paths in the 2D views
-  std::uint32_t white_colour = 0;          // erasing pick markers
+  std::uint32_t mandrel_colour = 0;              // X,R profile, mesh outline
+  std::uint32_t envelope_colour = 0;             // envelope profile
+  std::uint32_t envelope_text_colour = 0;        // envelope point labels
+  std::uint32_t grey_colour = 0;                 // profile axis, mandrel point labels
+  std::uint32_t marker_colour = 0;               // path end markers, normals, picks
+  std::uint32_t path_colour = 0;                 // fibre paths in the 2D views
+  std::uint32_t white_colour = 0;                // erasing pick markers
   std::array<std::uint32_t, 17> colour_table{};  // by index 1..16
   // The static scene's triangles (x, y, z of three vertices per facet), read
   // from the STL file the machine configuration names; the head-clash check

@@ -50,9 +50,10 @@ std::string profile_state(const MandrelState& m) {
   };
   for (const int value : {m.NOPNT, m.envelope_count, m.symmetry_flag, m.draw_expanded})
     add(&value, sizeof value);
-  add(m.MAN.data(), sizeof(ProfileRow) * static_cast<std::size_t>(std::clamp(m.NOPNT, 0, kProfileCapacity)));
-  add(m.envelope_profile.data(),
-      sizeof(ProfileRow) * static_cast<std::size_t>(std::clamp(m.envelope_count, 0, kProfileCapacity)));
+  add(m.MAN.data(),
+      sizeof(ProfileRow) * static_cast<std::size_t>(std::clamp(m.NOPNT, 0, kProfileCapacity)));
+  add(m.envelope_profile.data(), sizeof(ProfileRow) * static_cast<std::size_t>(std::clamp(
+                                                          m.envelope_count, 0, kProfileCapacity)));
   return state;
 }
 
@@ -93,8 +94,7 @@ void paint_profile_view(Session& session) {
   ProfileFaults faults;
   const Drawing profile = expand(session, m.MAN, m.NOPNT, faults);
   DRWPNT(session, m.spine_mandrel == 1 ? 0 : 1, m.show_point_labels, 1, g.mandrel_colour,
-         g.grey_colour, profile.points, static_cast<int>(profile.labels.size()), 2,
-         profile.labels);
+         g.grey_colour, profile.points, static_cast<int>(profile.labels.size()), 2, profile.labels);
   const Drawing envelope = expand(session, m.envelope_profile, m.envelope_count, faults);
   DRWPNT(session, 1, m.show_point_labels, 0, g.envelope_colour, g.envelope_text_colour,
          envelope.points, static_cast<int>(envelope.labels.size()), 2, envelope.labels);

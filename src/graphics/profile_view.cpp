@@ -36,7 +36,8 @@ Extent x_extent(const std::array<ProfileRow, kProfileCapacity>& table, int count
 double largest_radius(const std::array<ProfileRow, kProfileCapacity>& table, int count) {
   double largest = 0;
   for (int i = 0; i < count; ++i)
-    largest = std::max(largest, std::fabs(static_cast<double>(table[static_cast<std::size_t>(i)].r)));
+    largest =
+        std::max(largest, std::fabs(static_cast<double>(table[static_cast<std::size_t>(i)].r)));
   return largest;
 }
 
@@ -77,9 +78,8 @@ void set_profile_view(Session& session, std::array<double, 2>& x_window,
   const double length = std::fabs(high - low);
   const bool symmetric = m.symmetry_flag == 1 || m.symmetry_flag == 2;
   const double half_width = symmetric ? 0.6 * 2.0 * length : 0.6 * length;
-  double half_height =
-      1.2 * std::max(largest_radius(m.MAN, profile_rows),
-                     largest_radius(m.envelope_profile, envelope_rows));
+  double half_height = 1.2 * std::max(largest_radius(m.MAN, profile_rows),
+                                      largest_radius(m.envelope_profile, envelope_rows));
   if (half_width == 0.0 && half_height == 0.0) half_height = kSmallestHalfHeight;
   if (!std::isfinite(half_width) || !std::isfinite(half_height)) return;
   const double aspect = static_cast<double>(height) / static_cast<double>(width);
@@ -113,7 +113,9 @@ void DRWPNT(Session& session, int mirror, int labels, int radial, platform::Colo
   if (stride != 2 && stride != 4)
     fatal_stop(session, platform::utf8_to_latin1(get_message_utf8(session, 61)));
   count = std::min(count, static_cast<int>(points.size() / static_cast<std::size_t>(stride)));
-  const auto x = [&](int i) { return static_cast<double>(points[static_cast<std::size_t>(i * stride)]); };
+  const auto x = [&](int i) {
+    return static_cast<double>(points[static_cast<std::size_t>(i * stride)]);
+  };
   const auto r = [&](int i) {
     return static_cast<double>(points[static_cast<std::size_t>(i * stride + 1)]);
   };

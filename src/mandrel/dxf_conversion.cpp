@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717958f;
-constexpr float kStraightBulge = 0.01f;    // profiles: a smaller bulge is a straight segment
+constexpr float kStraightBulge = 0.01f;     // profiles: a smaller bulge is a straight segment
 constexpr float kStraightSection = 0.001f;  // section outlines
 constexpr float kStartSpacing = 42.0f;
 constexpr float kCoincident = 0.001f;
@@ -195,8 +195,10 @@ bool dxf_profile_rows(const std::vector<ProfileRow>& records, ProfileTable& tabl
     return true;
   }
   for (int i = 0; i + 1 < n; ++i) {
-    table[static_cast<std::size_t>(i)].extra_points = table[static_cast<std::size_t>(i + 1)].extra_points;
-    table[static_cast<std::size_t>(i)].fit_radius = table[static_cast<std::size_t>(i + 1)].fit_radius;
+    table[static_cast<std::size_t>(i)].extra_points =
+        table[static_cast<std::size_t>(i + 1)].extra_points;
+    table[static_cast<std::size_t>(i)].fit_radius =
+        table[static_cast<std::size_t>(i + 1)].fit_radius;
   }
   table[static_cast<std::size_t>(n - 1)].extra_points = 0;
   table[static_cast<std::size_t>(n - 1)].fit_radius = 0;
@@ -212,8 +214,7 @@ void dxf_section_records(Session& session, const std::vector<ProfileRow>& record
   }
   // Every segment keeps its start point and every arc two more: no spacing
   // brings an outline below the points of an endless one.
-  const double fewest =
-      outline_pass(records, std::numeric_limits<float>::infinity(), nullptr);
+  const double fewest = outline_pass(records, std::numeric_limits<float>::infinity(), nullptr);
   if (!(fewest <= kMaxOutlinePoints)) {
     console_write_msg(session, kTooManyPoints);
     return;

@@ -82,7 +82,7 @@ bool layers_suit_mode(Session& session, const DxfDrawing& drawing, int mode) {
   for (int i = 0; i < 4; ++i)
     if (found[static_cast<std::size_t>(i)] == 1) text_window_write(session, kLayerLines[i]);
   if (mode == 1) {
-    console_write_msg(session, 252);  // "Layers SEC  SNV are essential"
+    console_write_msg(session, 252);                      // "Layers SEC  SNV are essential"
     if (found[kDxfMan]) console_write_msg(session, 253);  // "Layer MAN use is invalid"
     if (found[kDxfEnv]) console_write_msg(session, 256);  // "Layer ENV use is invalid"
     return found[kDxfSec] && found[kDxfSnv] && !found[kDxfMan] && !found[kDxfEnv];

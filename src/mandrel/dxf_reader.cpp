@@ -74,8 +74,8 @@ int dxf_layer_index(std::string_view name) {
   return kNoDxfLayer;
 }
 
-void read_LWPOLYLINE(LineSource& lines, std::string& line, int& vertex_count,
-                     std::string_view kind, int& layer, int& status, DxfDrawing& drawing) {
+void read_LWPOLYLINE(LineSource& lines, std::string& line, int& vertex_count, std::string_view kind,
+                     int& layer, int& status, DxfDrawing& drawing) {
   const bool lightweight = kind == "LWP";
   vertex_count = 0;
   status = 0;

@@ -50,8 +50,8 @@ struct DxfDrawing {
 // "  0" code. status -1 when the lines end inside the entity (which is then
 // dropped), else 0. A polyline on one of the four layers with two vertices
 // or more is added to the drawing and its layer marked found.
-void read_LWPOLYLINE(LineSource& lines, std::string& line, int& vertex_count,
-                     std::string_view kind, int& layer, int& status, DxfDrawing& drawing);
+void read_LWPOLYLINE(LineSource& lines, std::string& line, int& vertex_count, std::string_view kind,
+                     int& layer, int& status, DxfDrawing& drawing);
 
 // Scans the lines of a DXF file for polylines, wherever they stand, up to
 // the end or a line beginning "EOF". Lines are taken as at most 80 characters.

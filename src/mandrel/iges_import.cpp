@@ -61,8 +61,9 @@ void list_points(const IgesPointList& list, std::vector<std::string>& report) {
 void profile_from_zero_plane(Session& session, const IgesPointList& list,
                              const std::vector<IgesPlane>& planes, int search_mode,
                              std::vector<std::string>& report) {
-  const auto zero = std::find_if(planes.begin(), planes.end(),
-                                 [](const IgesPlane& p) { return std::fabs(p.value) < kZeroPlane; });
+  const auto zero = std::find_if(planes.begin(), planes.end(), [](const IgesPlane& p) {
+    return std::fabs(p.value) < kZeroPlane;
+  });
   if (zero == planes.end()) {
     report.push_back("****ERROR***** no point data on Z=0 plane for Axisymmetric mandrel profile");
     return;

@@ -45,8 +45,8 @@ class ParameterFields {
   std::optional<std::string_view> next() {
     if (ended_ || position_ > text_.size()) return std::nullopt;
     const std::size_t end = text_.find_first_of(",;", position_);
-    const std::string_view field =
-        text_.substr(position_, end == std::string_view::npos ? std::string_view::npos : end - position_);
+    const std::string_view field = text_.substr(
+        position_, end == std::string_view::npos ? std::string_view::npos : end - position_);
     if (end == std::string_view::npos || text_[end] == ';') ended_ = true;
     position_ = end == std::string_view::npos ? text_.size() + 1 : end + 1;
     return field;
@@ -72,8 +72,8 @@ void report_summary(std::vector<std::string>& report, const std::vector<IgesPlan
   report.push_back(list_directed_record("Plane Type (X=1 Y=2,Z=3) is:", {axis}));
   report.push_back("Plane No, Plane Value, No Points In Planes");
   for (std::size_t p = 0; p < planes.size(); ++p)
-    report.push_back(list_directed_record(
-        "", {static_cast<int>(p + 1), planes[p].value, planes[p].count}));
+    report.push_back(
+        list_directed_record("", {static_cast<int>(p + 1), planes[p].value, planes[p].count}));
 }
 
 double along(const IgesPoint& point, int axis) {
@@ -233,7 +233,8 @@ std::vector<IgesPlane> group_iges_planes(IgesPointList& list, int search_mode,
   std::vector<IgesPlane> planes;
   for (int p = 1; p <= kMostPlanes; ++p) {
     std::size_t first = 0;
-    while (first < points.size() && !(points[first].coordinates_set == 1 && points[first].plane == 0))
+    while (first < points.size() &&
+           !(points[first].coordinates_set == 1 && points[first].plane == 0))
       ++first;
     if (first == points.size()) break;
     IgesPlane plane{along(points[first], axis), 1, p};

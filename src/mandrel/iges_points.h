@@ -12,7 +12,7 @@ namespace wyndra {
 // One point of an IGES file: a directory entry of type 116 (point) or 406
 // (property), or a point whose parameters name no entry.
 struct IgesPoint {
-  int directory = 0;            // the entry's sequence number; 0 without one
+  int directory = 0;               // the entry's sequence number; 0 without one
   std::string level = "none    ";  // 8 characters
   int visible = 0;
   double x = -9e-100;

@@ -89,7 +89,8 @@ void clean_element(std::array<int, 4>& e) {
   if (e[2] == e[1]) e[2] = 0;
   if (e[3] == e[1]) e[3] = 0;
   if (e[3] == e[2]) e[3] = 0;
-  const int used = static_cast<int>(std::count_if(e.begin(), e.end(), [](int n) { return n != 0; }));
+  const int used =
+      static_cast<int>(std::count_if(e.begin(), e.end(), [](int n) { return n != 0; }));
   if (used < 3) {
     e = {};
     return;
@@ -136,7 +137,8 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
       target[static_cast<std::size_t>(j)] = target[static_cast<std::size_t>(first)];
       if (used[static_cast<std::size_t>(j)]) ++counts.collapsed;
     }
-    next[static_cast<std::size_t>(j)] = cells.push({cell_of(p[0]), cell_of(p[1]), cell_of(p[2])}, j);
+    next[static_cast<std::size_t>(j)] =
+        cells.push({cell_of(p[0]), cell_of(p[1]), cell_of(p[2])}, j);
   }
 
   // Fill the numbers of merged nodes with the highest surviving ones.
@@ -187,19 +189,20 @@ void mesh_merge_duplicate_nodes(Session& session) {
   std::vector<Vec3> xyz(static_cast<std::size_t>(total));
   std::vector<double> value(static_cast<std::size_t>(total));
   for (int n = 1; n <= total; ++n)
-    dNODPT(session, n, xyz[static_cast<std::size_t>(n - 1)], value[static_cast<std::size_t>(n - 1)]);
+    dNODPT(session, n, xyz[static_cast<std::size_t>(n - 1)],
+           value[static_cast<std::size_t>(n - 1)]);
   const int elements = std::clamp(m.element_count, 0, static_cast<int>(m.element_nodes.size()));
 
   // A line at every twenty-fifth of the search; none below 25 nodes.
   const int step = std::max(total / 25, 1);
   const auto progress = [&](int node) {
     if (node < total && node % step == 1)
-      text_window_write(session, fill_xxx_int("% complete =xxx", "(i3)",
-                                              static_cast<int>(100LL * node / total)));
+      text_window_write(
+          session, fill_xxx_int("% complete =xxx", "(i3)", static_cast<int>(100LL * node / total)));
   };
   const NodeMergeCounts counts =
-      merge(xyz, value, total, std::span(m.element_nodes.data(), static_cast<std::size_t>(elements)),
-            progress);
+      merge(xyz, value, total,
+            std::span(m.element_nodes.data(), static_cast<std::size_t>(elements)), progress);
   text_window_write(session, fill_xxx_int("No. of nodes=xxxxxx", "(i6)", counts.nodes_before));
   text_window_write(session,
                     fill_xxx_int("No. of collapsed nodes=xxxxxx", "(i6)", counts.collapsed));

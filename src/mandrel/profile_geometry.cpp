@@ -194,8 +194,7 @@ int insert_straight(std::span<XrPoint> out, int& n, int e, int h) {
   return inserted;
 }
 
-bool mirror(Session& session, ProfileFaults* faults, int symmetry, std::span<XrPoint> out,
-            int& n) {
+bool mirror(Session& session, ProfileFaults* faults, int symmetry, std::span<XrPoint> out, int& n) {
   if ((symmetry != 1 && symmetry != 2) || n < 1) return true;
   const long long wanted = 2LL * n - 1;
   if (wanted > static_cast<long long>(out.size())) {

@@ -59,7 +59,8 @@ bool read_facets(Session& session, const std::string& bytes, const std::string& 
   const StlRead read = read_stl(bytes, scale, session.post.XDAT, limit, facets);
   if (read.form == StlForm::ascii) text_window_write(session, "ASCII (text) STL file");
   if (read.form == StlForm::binary) text_window_write(session, "BINARY (text) STL file");
-  for (int i = 0; i < read.growths; ++i) console_write_msg(session, 699);  // "increasing memory allocation"
+  for (int i = 0; i < read.growths; ++i)
+    console_write_msg(session, 699);  // "increasing memory allocation"
   if (read.dropped > 0)
     text_window_write(session, fill_xxx_int("Facets dropped, coordinates not numbers: xxxxxxxxxx",
                                             "(I10)", read.dropped));

@@ -62,8 +62,8 @@ class Transform {
 bool three_after(const std::string& line, std::string_view keyword, std::array<float, 3>& out) {
   const std::size_t at = line.find(keyword);
   const std::string_view rest = std::string_view(line).substr(at + keyword.size());
-  return parse_free_form(rest, out[0], out[1], out[2]) == ReadStatus::ok &&
-         std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
+  return parse_free_form(rest, out[0], out[1], out[2]) == ReadStatus::ok && std::isfinite(out[0]) &&
+         std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 
 void store(StlFacets& facets, const std::array<float, 3>& normal,
@@ -116,8 +116,8 @@ void read_ascii(TextLines& lines, const Transform& transform, long long limit, S
   }
 }
 
-void read_binary(std::string_view bytes, const Transform& transform, long long limit,
-                 StlRead& read, StlFacets& facets) {
+void read_binary(std::string_view bytes, const Transform& transform, long long limit, StlRead& read,
+                 StlFacets& facets) {
   if (bytes.size() < kFirstFacet) {
     read.refusal = StlRefusal::count_too_large;
     return;
@@ -141,7 +141,8 @@ void read_binary(std::string_view bytes, const Transform& transform, long long l
     std::array<std::array<float, 3>, 3> vertices{};
     bool finite = true;
     for (std::size_t v = 0; v < 3; ++v) {
-      for (std::size_t c = 0; c < 3; ++c) vertices[v][c] = float_at(bytes, at + 12 + 12 * v + 4 * c);
+      for (std::size_t c = 0; c < 3; ++c)
+        vertices[v][c] = float_at(bytes, at + 12 + 12 * v + 4 * c);
       finite = transform.apply(vertices[v]) && finite;
     }
     if (!finite) {

@@ -102,7 +102,8 @@ void delete_rows(Session& session, int which) {
 void datum(Session& session) {
   double value = 0;
   int status = 0;
-  ask_value(session, 0, 136, 0, 0, value, status, kEditHelp);  // "Enter value to add to ALL X values"
+  ask_value(session, 0, 136, 0, 0, value, status,
+            kEditHelp);  // "Enter value to add to ALL X values"
   if (status != 0) return;
   MandrelState& m = session.mandrel;
   shift_xr_table(m.MAN, m.NOPNT, value);
@@ -111,7 +112,8 @@ void datum(Session& session) {
 
 void flip_x(Session& session, platform::Dialog& d) {
   int answer = 0;
-  ask_yes_no(session, 186, answer, kEditHelp);  // "Are you sure you wish to invert mandrel+envelope?"
+  ask_yes_no(session, 186, answer,
+             kEditHelp);  // "Are you sure you wish to invert mandrel+envelope?"
   if (answer != kYes) return;
   MandrelState& m = session.mandrel;
   flip_xr_table(m.MAN, m.NOPNT);
@@ -174,8 +176,8 @@ void add_control(platform::Dialog& d, int id, ControlKind kind, const char* capt
 std::string xr_list_line(int k, const ProfileRow& row) {
   static const auto format = EditFormat::compile("(I3,2X,F10.3,2X,F10.3,2X,I3,2X,F10.3)");
   std::string line;
-  (*format)(line, k, static_cast<double>(row.x), static_cast<double>(row.r),
-            nint(row.extra_points), static_cast<double>(row.fit_radius));
+  (*format)(line, k, static_cast<double>(row.x), static_cast<double>(row.r), nint(row.extra_points),
+            static_cast<double>(row.fit_radius));
   return line;
 }
 
@@ -200,12 +202,14 @@ platform::Dialog make_xr_entry_dialog(Session& session) {
   const struct {
     int id;
     const char* caption;
-  } buttons[] = {{kAddData, "Add Data"}, {kDeleteData, "Delete Data"}, {kFlipX, "Flip X"},
-                 {kDatum, "Datum"},      {kScale, "Scale"},            {kFillet, "Fillet"},
+  } buttons[] = {{kAddData, "Add Data"}, {kDeleteData, "Delete Data"},
+                 {kFlipX, "Flip X"},     {kDatum, "Datum"},
+                 {kScale, "Scale"},      {kFillet, "Fillet"},
                  {kHelp, "Help"},        {platform::id_ok, "OK"}};
   for (int i = 0; i < 8; ++i) {
     const auto& b = buttons[i];
-    add_control(d, b.id, b.id == platform::id_ok ? ControlKind::default_button : ControlKind::button,
+    add_control(d, b.id,
+                b.id == platform::id_ok ? ControlKind::default_button : ControlKind::button,
                 b.caption, place(7 + 63 * (i % 4), 199 + 18 * (i / 4), 60, 14));
   }
   d.on_init = [&session](platform::Dialog& dialog) { xr_entry_dialog_init(session, dialog); };
@@ -240,7 +244,8 @@ void refresh_xr_entry(Session& session, platform::Dialog& d) {
   const int count = std::clamp(count_of(session, which), 0, kProfileCapacity);
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(count));
-  for (int k = 1; k <= count; ++k) lines.push_back(xr_list_line(k, table[static_cast<std::size_t>(k - 1)]));
+  for (int k = 1; k <= count; ++k)
+    lines.push_back(xr_list_line(k, table[static_cast<std::size_t>(k - 1)]));
   d.set_items(kList, std::move(lines));
   d.set_selection(kList, -1);
   m.show_point_labels = d.checked(kPointLabels) ? 1 : 0;

@@ -58,7 +58,8 @@ platform::Dialog make_xr_record_dialog(Session& session) {
   const std::array<const char*, 4> labels{"X  ", "R", "Extra Points", "Fit Radius"};
   for (std::size_t i = 0; i < kBoxes.size(); ++i) {
     const int top = 8 + 18 * static_cast<int>(i);
-    dialog.add({.kind = ControlKind::label, .caption = labels[i], .place = place(7, top + 2, 50, 9)});
+    dialog.add(
+        {.kind = ControlKind::label, .caption = labels[i], .place = place(7, top + 2, 50, 9)});
     dialog.add({.id = kBoxes[i], .kind = ControlKind::edit, .place = place(60, top, 80, 13)});
   }
   dialog.add({.id = platform::id_ok,
@@ -81,7 +82,8 @@ void xr_record_dialog_init(Session& session, platform::Dialog& dialog) {
   dialog.set_caption(platform::id_ok, get_message_utf8(session, 658));
   dialog.set_caption(platform::id_cancel, get_message_utf8(session, 659));
   const auto& record = session.mandrel.xr_editor.edit_record;
-  for (std::size_t i = 0; i < kBoxes.size(); ++i) dialog.set_text(kBoxes[i], box_text(i, record[i]));
+  for (std::size_t i = 0; i < kBoxes.size(); ++i)
+    dialog.set_text(kBoxes[i], box_text(i, record[i]));
 }
 
 void xr_record_dialog_proc(Session& session, platform::Dialog& dialog, int id, int) {

@@ -108,8 +108,7 @@ void flip_xr_table(ProfileTable& table, int count) {
 
 void shift_xr_table(ProfileTable& table, int count, double datum) {
   count = std::clamp(count, 0, kProfileCapacity);
-  for (int k = 1; k <= count; ++k)
-    row(table, k).x = static_cast<float>(row(table, k).x + datum);
+  for (int k = 1; k <= count; ++k) row(table, k).x = static_cast<float>(row(table, k).x + datum);
 }
 
 void scale_xr_table(ProfileTable& table, int count, double multiplier) {

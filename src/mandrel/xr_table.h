@@ -29,7 +29,8 @@ void remove_xr_row(ProfileTable& table, int& count, int k);
 // Removes the rows numbered in `numbers` from a table of count rows, the
 // highest first, each number once; a number below 1 or above the count
 // gives message 41 and is ignored.
-void delete_xr_rows(Session& session, ProfileTable& table, int& count, std::span<const int> numbers);
+void delete_xr_rows(Session& session, ProfileTable& table, int& count,
+                    std::span<const int> numbers);
 
 // Mirrors a table in X: X negated, the rows reversed, and each row given the
 // extra points and fit radius of the segment that now starts at it.

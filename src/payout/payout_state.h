@@ -24,10 +24,10 @@ struct PayoutState {
   // The "$" lines the last read_pay_vars read from its file, stored or not
   // (emptied by the mandrel reader before each file).
   std::vector<std::string> header_lines_read;
-  EmitterState emitter;         // the payout point emitter
-  PayoutFileState file;         // the payout file being written, read or streamed
-  int payout_type = 0;          // the current payout type ID ("$PAY-TYPE")
-  BuildUpState build_up;        // material options of the thickness build-up
+  EmitterState emitter;   // the payout point emitter
+  PayoutFileState file;   // the payout file being written, read or streamed
+  int payout_type = 0;    // the current payout type ID ("$PAY-TYPE")
+  BuildUpState build_up;  // material options of the thickness build-up
 };
 
 }  // namespace wyndra

@@ -187,8 +187,8 @@ TEST_F(ProfileViewTest, StrideAndMirrorChooseTheLines) {
 
 TEST_F(ProfileViewTest, AStrideOtherThanTwoOrFourStopsTheRun) {
   const std::vector<float> points{0, 10, 1, 100, 10, 1};
-  EXPECT_EXIT(DRWPNT(session, 1, 0, 0, kRed, kGrey, points, 2, 3, {}),
-              ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(DRWPNT(session, 1, 0, 0, kRed, kGrey, points, 2, 3, {}), ::testing::ExitedWithCode(3),
+              "");
 }
 
 TEST_F(ProfileViewTest, ASpineIsDrawnWithoutItsMirrorButWithItsStations) {
@@ -205,9 +205,12 @@ TEST_F(ProfileViewTest, ASpineIsDrawnWithoutItsMirrorButWithItsStations) {
 
 TEST_F(ProfileViewTest, PrimitivesDrawAsTheirCallersExpect) {
   auto& canvas = host.window.canvas();
-  for (const auto& [style, drawn] : std::vector<std::pair<int, PenStyle>>{
-           {0, PenStyle::solid}, {1, PenStyle::solid}, {2, PenStyle::dash}, {3, PenStyle::solid},
-           {4, PenStyle::dash_dot}, {7, PenStyle::solid}}) {
+  for (const auto& [style, drawn] : std::vector<std::pair<int, PenStyle>>{{0, PenStyle::solid},
+                                                                          {1, PenStyle::solid},
+                                                                          {2, PenStyle::dash},
+                                                                          {3, PenStyle::solid},
+                                                                          {4, PenStyle::dash_dot},
+                                                                          {7, PenStyle::solid}}) {
     select_pen(session, style, kBlue);
     canvas.move_to(0, 0);
     canvas.line_to(1000, 1000);
@@ -240,8 +243,8 @@ TEST_F(ProfileViewTest, PrimitivesDrawAsTheirCallersExpect) {
 std::string drawing_list(const std::vector<CanvasItem>& items) {
   std::ostringstream out;
   for (const auto& item : items) {
-    out << (item.kind == CanvasItem::Kind::text ? "text" : "line") << ' ' << std::hex
-        << item.pen << std::dec << ' ' << static_cast<int>(item.pen_style);
+    out << (item.kind == CanvasItem::Kind::text ? "text" : "line") << ' ' << std::hex << item.pen
+        << std::dec << ' ' << static_cast<int>(item.pen_style);
     for (const auto& p : item.points) out << ' ' << p.x << ',' << p.y;
     if (!item.text.empty()) out << " \"" << item.text << '"';
     out << '\n';

@@ -26,8 +26,8 @@ struct Vertex {
 // A drawing as a DXF writer lays it out: code lines right-aligned in three
 // columns, each followed by its value.
 std::string lwpolyline(const std::string& layer, const std::vector<Vertex>& vertices) {
-  std::string text = "  0\nLWPOLYLINE\n  8\n" + layer + "\n 90\n" +
-                     std::to_string(vertices.size()) + "\n 70\n1\n";
+  std::string text =
+      "  0\nLWPOLYLINE\n  8\n" + layer + "\n 90\n" + std::to_string(vertices.size()) + "\n 70\n1\n";
   for (const Vertex& v : vertices) {
     text += " 10\n" + std::to_string(v.x) + "\n 20\n" + std::to_string(v.y) + "\n";
     if (v.bulge != 0) text += " 42\n" + std::to_string(v.bulge) + "\n";
@@ -114,7 +114,8 @@ TEST_F(DxfImportTest, AProfileComesInIncreasingXWhicheverWayItWasDrawn) {
       {"polyline backwards", drawing(polyline("MAN", backwards)), {}},
       {"man in small letters", drawing(lwpolyline("man", kProfile)), {}},
       {"a longer layer name", drawing(lwpolyline("MAN_PROFILE", kProfile)), {}},
-      {"written by a DXF library", "dxf/man_env_lwpolyline.dxf",
+      {"written by a DXF library",
+       "dxf/man_env_lwpolyline.dxf",
        {{-20, 0, 0, 0}, {-10, 60, 0, 0}, {160, 60, 0, 0}, {170, 0, 0, 0}}},
       {"R12 written by a DXF library", "dxf/man_r12_polyline.dxf", {}},
   };
@@ -129,9 +130,9 @@ TEST_F(DxfImportTest, AProfileComesInIncreasingXWhicheverWayItWasDrawn) {
     EXPECT_EQ(profile(), expected);
     if (!c.envelope.empty()) EXPECT_EQ(envelope(), c.envelope);
     auto lines = host.text.lines();
-    const std::vector<std::string> said{get_message_utf8(session, 362), get_message_utf8(session, 246),
-                                        "Layer MAN", get_message_utf8(session, 247),
-                                        get_message_utf8(session, 363)};
+    const std::vector<std::string> said{
+        get_message_utf8(session, 362), get_message_utf8(session, 246), "Layer MAN",
+        get_message_utf8(session, 247), get_message_utf8(session, 363)};
     ASSERT_GE(lines.size(), said.size());
     lines.resize(said.size() + (c.envelope.empty() ? 0 : 1));
     if (!c.envelope.empty()) lines.erase(lines.begin() + 3);  // "Layer ENV"
@@ -148,11 +149,17 @@ TEST_F(DxfImportTest, BulgesBecomeFitRadiiOfTheirSegments) {
     std::vector<Row> rows;
   } cases[] = {
       // Chord 20, bulge 1: radius 20/4 (1 + 1), bulging towards the axis.
-      {"half circle", {{0, 10, 1}, {20, 10}, {40, 10}}, {{0, 10, 4, -10}, {20, 10, 0, 0}, {40, 10, 0, 0}}},
-      {"away from the axis", {{0, 10, -1}, {20, 10}, {40, 10}}, {{0, 10, 4, 10}, {20, 10, 0, 0}, {40, 10, 0, 0}}},
+      {"half circle",
+       {{0, 10, 1}, {20, 10}, {40, 10}},
+       {{0, 10, 4, -10}, {20, 10, 0, 0}, {40, 10, 0, 0}}},
+      {"away from the axis",
+       {{0, 10, -1}, {20, 10}, {40, 10}},
+       {{0, 10, 4, 10}, {20, 10, 0, 0}, {40, 10, 0, 0}}},
       {"a bulge of 0.005 is straight", {{0, 10, 0.005}, {20, 10}}, {{0, 10, 0, 0}, {20, 10, 0, 0}}},
       // Drawn backwards the arc keeps its side.
-      {"backwards", {{40, 10}, {20, 10, -1}, {0, 10}}, {{0, 10, 4, -10}, {20, 10, 0, 0}, {40, 10, 0, 0}}},
+      {"backwards",
+       {{40, 10}, {20, 10, -1}, {0, 10}},
+       {{0, 10, 4, -10}, {20, 10, 0, 0}, {40, 10, 0, 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,15 +200,22 @@ TEST_F(DxfImportTest, LayersThatDoNotSuitTheModeRefuseTheDrawing) {
     int mode;
     std::vector<std::string> said;  // the text window after message 362
   } cases[] = {
-      {"mixed case is no layer", drawing(lwpolyline("Man", kProfile)), 0,
+      {"mixed case is no layer",
+       drawing(lwpolyline("Man", kProfile)),
+       0,
        {no_layer, get_message_utf8(session, 364), get_message_utf8(session, 424)}},
-      {"a polyline without Z is no polyline", drawing(polyline("MAN", kProfile, false)), 0,
+      {"a polyline without Z is no polyline",
+       drawing(polyline("MAN", kProfile, false)),
+       0,
        {no_layer, get_message_utf8(session, 364), get_message_utf8(session, 424)}},
       {"section in a profile drawing",
-       drawing(lwpolyline("MAN", kProfile) + lwpolyline("SEC", kSquare)), 0,
+       drawing(lwpolyline("MAN", kProfile) + lwpolyline("SEC", kSquare)),
+       0,
        {get_message_utf8(session, 246), "Layer MAN", "Layer SEC", get_message_utf8(session, 247),
         get_message_utf8(session, 250), get_message_utf8(session, 424)}},
-      {"a section without its envelope", drawing(lwpolyline("SEC", kSquare)), 1,
+      {"a section without its envelope",
+       drawing(lwpolyline("SEC", kSquare)),
+       1,
        {get_message_utf8(session, 246), "Layer SEC", get_message_utf8(session, 252),
         get_message_utf8(session, 424)}},
       {"a profile in a section drawing",
@@ -238,7 +252,7 @@ TEST_F(DxfImportTest, ASectionOutlineIsResampledAndTurnsCounterClockwise) {
         outline == &kSquare
             ? std::vector<std::pair<float, float>>{{-50, -50}, {0, -50}, {50, -50}, {50, 0},
                                                    {50, 50},   {0, 50},  {-50, 50}, {-50, 0}}
-            : std::vector<std::pair<float, float>>{{0, -50}, {50, -50}, {50, 0},   {50, 50},
+            : std::vector<std::pair<float, float>>{{0, -50}, {50, -50}, {50, 0},  {50, 50},
                                                    {0, 50},  {-50, 50}, {-50, 0}, {-50, -50}};
     for (std::size_t i = 0; i < 8; ++i) {
       EXPECT_NEAR(rows[i][0], expected[i].first, 1e-4) << i;

@@ -46,7 +46,8 @@ class IgesFile {
                                     field("0") + field("3") + field("0") + field("0") + field("0") +
                                     "00000000",
                                 'D', entry));
-    directory_.push_back(record(field("116") + field("0") + field("0") + field("1"), 'D', entry + 1));
+    directory_.push_back(
+        record(field("116") + field("0") + field("0") + field("1"), 'D', entry + 1));
     std::ostringstream text;
     if (parameters.empty())
       text << "116," << p.x << ',' << p.y << ',' << p.z << ';';
@@ -172,7 +173,11 @@ TEST_F(IgesImportTest, PointsJoinAPlaneWithinItsTolerance) {
 
 TEST_F(IgesImportTest, APlaneAtZZeroIsTheProfile) {
   IgesFile file;
-  file.point({100, 10, 0}).point({0, 10, 0}).point({50, 20, 0}).point({25, -10, 0}).point({9, 9, 5});
+  file.point({100, 10, 0})
+      .point({0, 10, 0})
+      .point({50, 20, 0})
+      .point({25, -10, 0})
+      .point({9, 9, 5});
   struct Case {
     int mode;
     std::vector<std::pair<float, float>> rows;
@@ -197,7 +202,8 @@ TEST_F(IgesImportTest, APlaneAtZZeroIsTheProfile) {
   session.mandrel.NOPNT = 0;
   EXPECT_EQ(import(off_plane.text(), 3), 0);
   EXPECT_EQ(session.mandrel.NOPNT, 0);
-  EXPECT_TRUE(reported("****ERROR***** no point data on Z=0 plane for Axisymmetric mandrel profile"));
+  EXPECT_TRUE(
+      reported("****ERROR***** no point data on Z=0 plane for Axisymmetric mandrel profile"));
 }
 
 TEST_F(IgesImportTest, SectionsOfDifferentCountsAreReportedAndStillWritten) {

@@ -107,7 +107,8 @@ TEST_F(StlImportTest, ACubeMergesToEightNodesInEitherForm) {
     EXPECT_EQ(m.mesh_mandrel, 1);
     EXPECT_EQ(m.IPTOT, 8);
     EXPECT_EQ(m.element_count, 12);
-    EXPECT_EQ(lines_starting(binary ? "BINARY (text) STL file" : "ASCII (text) STL file").size(), 1u);
+    EXPECT_EQ(lines_starting(binary ? "BINARY (text) STL file" : "ASCII (text) STL file").size(),
+              1u);
     EXPECT_EQ(lines_starting("No. of nodes="), std::vector<std::string>{"No. of nodes=    36"});
     EXPECT_EQ(lines_starting("No. of collapsed nodes="),
               std::vector<std::string>{"No. of collapsed nodes=    28"});
@@ -162,7 +163,8 @@ TEST_F(StlImportTest, ReadingFollowsTheKeywords) {
       {"a facet without endloop is dropped", missing_endloop, 1, "ASCII (text) STL file"},
       {"solid binary selects the binary reader", binary_keyword, 2, "BINARY (text) STL file"},
       // Many CAD programs begin a binary header with "solid": the layout tells.
-      {"a binary header beginning solid", binary_stl(two, "solid part"), 2, "BINARY (text) STL file"},
+      {"a binary header beginning solid", binary_stl(two, "solid part"), 2,
+       "BINARY (text) STL file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -320,7 +322,8 @@ TEST(NodeMerge, GivesWhatThePairwiseRuleGivesOnClustersOfDuplicates) {
   std::vector<std::array<int, 4>> elements;
   for (int e = 0; e < 900; ++e)
     elements.push_back({1 + static_cast<int>(random() % n), 1 + static_cast<int>(random() % n),
-                        1 + static_cast<int>(random() % n), e % 3 == 0 ? 1 + static_cast<int>(random() % n) : 0});
+                        1 + static_cast<int>(random() % n),
+                        e % 3 == 0 ? 1 + static_cast<int>(random() % n) : 0});
   std::vector<Vec3> reference_xyz = xyz;
   std::vector<std::array<int, 4>> reference_elements = elements;
   const NodeMergeCounts expected = pairwise_merge(reference_xyz, n, reference_elements);
@@ -344,7 +347,8 @@ TEST(NodeMerge, GivesWhatThePairwiseRuleGivesOnClustersOfDuplicates) {
 }
 
 TEST(NodeMerge, NearPointsMergeWithinTheToleranceOnly) {
-  for (const auto& [gap, merged] : std::vector<std::pair<double, bool>>{{0.0004, true}, {0.0006, false}}) {
+  for (const auto& [gap, merged] :
+       std::vector<std::pair<double, bool>>{{0.0004, true}, {0.0006, false}}) {
     std::vector<Vec3> xyz{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {gap, 0, 0}, {1, 1, 0}, {1, 0, 0}};
     std::vector<double> value(6, 0.0);
     std::vector<std::array<int, 4>> elements{{1, 2, 3, 0}, {4, 5, 6, 0}};
@@ -368,7 +372,8 @@ TEST(NodeMerge, AChainOfNearPointsStaysOnItsSurvivingNode) {
 }
 
 TEST(NodeMerge, CollapsedElementsAreCleared) {
-  std::vector<Vec3> xyz{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::vector<Vec3> xyz{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0},
+                        {1, 1, 0}, {1, 1, 0}, {0, 1, 0}};
   std::vector<double> value(7, 0.0);
   std::vector<std::array<int, 4>> elements{{1, 2, 3, 0}, {1, 4, 5, 6}, {1, 4, 5, 7}};
   merge_coincident_nodes(xyz, value, 7, elements);
@@ -396,7 +401,8 @@ const BadStl kBadStls[] = {
      "STL file refused: it holds fewer facets than its count: binary_negative_count.stl"},
     {"binary_truncated_header.stl",
      "STL file refused: it holds fewer facets than its count: binary_truncated_header.stl"},
-    {"binary_more_facets_than_a_mandrel.stl", "STL file refused: more facets than a mandrel's 32000"},
+    {"binary_more_facets_than_a_mandrel.stl",
+     "STL file refused: more facets than a mandrel's 32000"},
     {"ascii_letters_in_vertex.stl", "No facet read from STL file ascii_letters_in_vertex.stl"},
     {"ascii_truncated.stl", "No facet read from STL file ascii_truncated.stl"},
 };

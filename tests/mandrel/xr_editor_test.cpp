@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/started_program.h"
 #include "mandrel/mandrel_commands.h"
 #include "mandrel/xr_entry_dialog.h"
 #include "mandrel/xr_table.h"
-#include "../support/started_program.h"
 #include "mandrel_test_support.h"
 #include "shell/connect_layers.h"
 #include "shell/startup.h"
@@ -44,7 +44,9 @@ class XrEditorTest : public MandrelFixture {
       table[i] = {rows[i][0], rows[i][1], rows[i][2], rows[i][3]};
     count = static_cast<int>(rows.size());
   }
-  void profile(const std::vector<Row>& rows) { fill(session.mandrel.MAN, session.mandrel.NOPNT, rows); }
+  void profile(const std::vector<Row>& rows) {
+    fill(session.mandrel.MAN, session.mandrel.NOPNT, rows);
+  }
   void envelope(const std::vector<Row>& rows) {
     fill(session.mandrel.envelope_profile, session.mandrel.envelope_count, rows);
   }
@@ -56,7 +58,9 @@ class XrEditorTest : public MandrelFixture {
     }
     return out;
   }
-  std::vector<Row> profile_rows() const { return rows_of(session.mandrel.MAN, session.mandrel.NOPNT); }
+  std::vector<Row> profile_rows() const {
+    return rows_of(session.mandrel.MAN, session.mandrel.NOPNT);
+  }
   std::vector<Row> envelope_rows() const {
     return rows_of(session.mandrel.envelope_profile, session.mandrel.envelope_count);
   }
@@ -75,7 +79,8 @@ class XrEditorTest : public MandrelFixture {
     host.dialog_host.queue([boxes, ok](Dialog& d) {
       const int ids[] = {kX, kR, kPoints, kRadius};
       for (int i = 0; i < 4; ++i)
-        if (boxes[static_cast<std::size_t>(i)]) d.user_set_text(ids[i], *boxes[static_cast<std::size_t>(i)]);
+        if (boxes[static_cast<std::size_t>(i)])
+          d.user_set_text(ids[i], *boxes[static_cast<std::size_t>(i)]);
       d.user_click(ok ? platform::id_ok : platform::id_cancel);
       if (!d.ended()) d.user_click(platform::id_cancel);
     });
@@ -279,8 +284,7 @@ TEST_F(XrEditorTest, WholeTableCommandsMoveProfileAndEnvelope) {
          t.editor([](Dialog& d) { d.user_click(kFlip); });
          t.answer(kNo);
        },
-       flip_rows,
-       kEnvelope},
+       flip_rows, kEnvelope},
       {"scale 2",
        [](XrEditorTest& t) {
          t.editor([](Dialog& d) { d.user_click(kScale); });
@@ -293,8 +297,7 @@ TEST_F(XrEditorTest, WholeTableCommandsMoveProfileAndEnvelope) {
          t.editor([](Dialog& d) { d.user_click(kScale); });
          t.value("-1");
        },
-       flip_rows,
-       kEnvelope},
+       flip_rows, kEnvelope},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -100,6 +100,8 @@ TEST_F(QtXrEditor, NewMandrelIsDrawnBesideTheEditorAndEditedAgain) {
   std::vector<CanvasItem> items;
   bool fixed_pitch = false;
   int rows_listed = 0;
+  std::string first_save;
+  QString offered;
 
   user.menu(kNewMandrel)
       .dialog_opening(kEditor,
@@ -127,7 +129,8 @@ TEST_F(QtXrEditor, NewMandrelIsDrawnBesideTheEditorAndEditedAgain) {
   user.menu(kMandrelEdit)
       .choose_file(in_work("vessel.mnd"))
       .dialog_opening(kEditor,
-                      [](DialogWindow& d) {
+                      [&](DialogWindow& d) {
+                        first_save = read("vessel.mnd");
                         auto* list = testing::control<QListWidget>(d, kList);
                         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                                           list->visualItemRect(list->item(1)).center());
@@ -139,7 +142,7 @@ TEST_F(QtXrEditor, NewMandrelIsDrawnBesideTheEditorAndEditedAgain) {
                 type_into(d, kR, "55");
                 click(d, id_ok);
               })
-      .choose_file(in_work("vessel2.mnd"))
+      .accept_offered_file(offered)
       .close_program();
   EXPECT_EQ(run_program(host, {(program_ / "wyndra").string()}), 0);
   EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
@@ -150,17 +153,16 @@ TEST_F(QtXrEditor, NewMandrelIsDrawnBesideTheEditorAndEditedAgain) {
   EXPECT_FALSE(editor_frame.intersects(main_frame))
       << "the editor hides the profile view: editor at " << editor_frame.x() << ","
       << editor_frame.y() << " " << editor_frame.width() << "x" << editor_frame.height()
-      << ", main window at " << main_frame.x() << "," << main_frame.y() << " "
-      << main_frame.width() << "x" << main_frame.height();
+      << ", main window at " << main_frame.x() << "," << main_frame.y() << " " << main_frame.width()
+      << "x" << main_frame.height();
   // The profile in red and the envelope in blue, mirrored below the axis.
   EXPECT_GE(lines_shown(view, items, rgb(255, 0, 0)), 4);
   EXPECT_GE(lines_shown(view, items, rgb(0, 0, 255)), 6);
-  EXPECT_NE(read("vessel.mnd").find("    100.0000        60.00000"), std::string::npos)
+  // Saved as typed in, then edited and saved again under the name offered.
+  EXPECT_NE(first_save.find("    100.0000        60.00000"), std::string::npos) << first_save;
+  EXPECT_EQ(offered, "vessel.mnd");
+  EXPECT_NE(read("vessel.mnd").find("    100.0000        55.00000"), std::string::npos)
       << read("vessel.mnd");
-  std::string files;
-  for (const auto& entry : fs::directory_iterator(work_)) files += entry.path().filename().string() + " ";
-  EXPECT_NE(read("vessel2.mnd").find("    100.0000        55.00000"), std::string::npos)
-      << read("vessel2.mnd") << files;
 }
 
 }  // namespace
