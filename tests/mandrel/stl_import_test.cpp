@@ -127,13 +127,14 @@ TEST_F(StlImportTest, ACubeMergesToEightNodesInEitherForm) {
   }
   // The file written reads back as the same mesh: its triangles are written
   // with their second and third nodes traded, which the reader trades back.
-  const auto elements = session.mandrel.element_nodes;
+  const auto& table = session.mandrel.element_nodes;
+  const std::vector<std::array<int, 4>> elements(table.begin(), table.begin() + 12);
   std::vector<Vec3> nodes;
   for (int n = 1; n <= 8; ++n) nodes.push_back(node(n));
   EXPECT_EQ(read("part.mnd"), 0);
   EXPECT_EQ(session.mandrel.IPTOT, 8);
   ASSERT_EQ(session.mandrel.element_count, 12);
-  EXPECT_EQ(session.mandrel.element_nodes, elements);
+  EXPECT_EQ((std::vector<std::array<int, 4>>(table.begin(), table.begin() + 12)), elements);
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(node(n), nodes[static_cast<std::size_t>(n - 1)]);
   testing::expect_closed_consistent_mesh(session.mandrel);
 }

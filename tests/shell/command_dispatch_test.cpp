@@ -66,6 +66,30 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
                     EXPECT_FALSE(answered_unavailable(p));
                   }};
+  // New Mandrel: the editor on empty tables, closed at once: no row, so no
+  // mandrel file to write and no name asked for. Mandrel Edit: the file to edit asked for
+  // first, and no editor without one.
+  carried[101] = {
+      [](StartedProgram& p) {
+        p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+      },
+      [](StartedProgram& p) {
+        EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{103});
+        EXPECT_TRUE(p.host.files.requests.empty());
+        EXPECT_EQ(p.session.graphics.display_mode, 1);
+      }};
+  carried[102] = {{}, [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_TRUE(p.host.dialog_host.shown.empty());
+                  }};
+  // The imports ask for their drawing or mesh first; a cancel imports nothing.
+  for (const auto& import : {std::pair{501, "DXF Cad Files"}, {511, "STL File"}})
+    carried[import.first] = {{}, [caption = std::string(import.second)](StartedProgram& p) {
+                               ASSERT_EQ(p.host.files.requests.size(), 1u);
+                               ASSERT_FALSE(p.host.files.requests[0].filters.empty());
+                               EXPECT_EQ(p.host.files.requests[0].filters[0].caption, caption);
+                               EXPECT_TRUE(p.host.dialog_host.shown.empty());
+                             }};
   carried[110] = {{}, [](StartedProgram& p) {
                     EXPECT_FALSE(p.host.window.exists());
                     EXPECT_TRUE(p.host.quit_requested);

@@ -661,13 +661,21 @@ void place_beside(DialogWindow& window, const QWidget* main) {
   const QRect frame = main->frameGeometry();
   const QRect area = main->screen()->availableGeometry();
   const QSize size = window.frameGeometry().size();
+  // Beside the main window where the screen has room; where it has none on
+  // either side, at the screen's edge on the roomier side, so that the
+  // dialog covers as little of the main window's drawing as it can.
+  const int room_right = area.right() - frame.right() - kGap;
+  const int room_left = frame.left() - kGap - area.left();
   int x = 0;
-  if (frame.right() + kGap + size.width() <= area.right())
+  if (room_right >= size.width())
     x = frame.right() + kGap;
-  else if (frame.left() - kGap - size.width() >= area.left())
+  else if (room_left >= size.width())
     x = frame.left() - kGap - size.width();
+  else if (room_right >= room_left)
+    x = area.right() - size.width();
   else
-    return;
+    x = area.left();
+  x = std::max(area.left(), x);
   const int y = std::max(area.top(), std::min(frame.top(), area.bottom() - size.height()));
   window.move(x, y);
 }
