@@ -54,13 +54,14 @@ Entry read_box(std::string text, double& value) {
 }  // namespace
 
 platform::Dialog make_xr_record_dialog(Session& session) {
+  // Wide enough for the caption it is given, "Mandrel/Envelope Data Edit".
   platform::Dialog dialog(kXrRecordDialog, "XR Record Edit");
   const std::array<const char*, 4> labels{"X  ", "R", "Extra Points", "Fit Radius"};
   for (std::size_t i = 0; i < kBoxes.size(); ++i) {
     const int top = 8 + 18 * static_cast<int>(i);
     dialog.add(
         {.kind = ControlKind::label, .caption = labels[i], .place = place(7, top + 2, 50, 9)});
-    dialog.add({.id = kBoxes[i], .kind = ControlKind::edit, .place = place(60, top, 80, 13)});
+    dialog.add({.id = kBoxes[i], .kind = ControlKind::edit, .place = place(60, top, 110, 13)});
   }
   dialog.add({.id = platform::id_ok,
               .kind = ControlKind::default_button,
@@ -69,7 +70,7 @@ platform::Dialog make_xr_record_dialog(Session& session) {
   dialog.add({.id = platform::id_cancel,
               .kind = ControlKind::button,
               .caption = "Cancel",
-              .place = place(85, 84, 55, 14)});
+              .place = place(115, 84, 55, 14)});
   dialog.on_init = [&session](platform::Dialog& d) { xr_record_dialog_init(session, d); };
   dialog.on_command = [&session](platform::Dialog& d, int id, int notification) {
     xr_record_dialog_proc(session, d, id, notification);
