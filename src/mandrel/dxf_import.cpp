@@ -148,8 +148,9 @@ void EXTDXF(Session& session, int mode, int& status) {
   console_write_msg(session, 363);  // "Processed data OK"
   const bool profile = last_layer == kDxfMan || last_layer == kDxfEnv;
   int ask_name = profile ? profile_file_choice(session, name) : 2;
-  write_mnd(session, ask_name, last_layer);
-  if (profile) mandrel_xr_entry(session, 3);
+  // The editor reads the file just written: one that was not saved would
+  // leave it the earlier file of that name to edit.
+  if (write_mnd(session, ask_name, last_layer) && profile) mandrel_xr_entry(session, 3);
 }
 
 }  // namespace wyndra

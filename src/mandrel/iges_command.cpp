@@ -65,8 +65,9 @@ void iges_import_command(Session& session) {
   cc_GetLastError(session);
   if (status != 0) return;
 
-  // An import that found no point leaves nothing to edit or draw.
-  if (mode == kAxisymmetric && imported) {
+  // An import that found no point, or whose file was not saved, leaves
+  // nothing to edit or draw: the file named before is not the import's.
+  if (mode == kAxisymmetric && written) {
     mandrel_xr_entry(session, 3);
   } else if (mode == kDuctSpine && written) {
     // Only a spine this import wrote is read back: without one (none

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/record_reader.h"
-#include "base/record_writer.h"
 #include "base/session.h"
 #include "base/text_editor.h"
 #include "base/text_output.h"
@@ -114,7 +114,7 @@ void write_sections(Session& session, const IgesPointList& list,
     sort_by_key(points);
     sections.push_back(std::move(points));
   }
-  RecordWriter out;
+  FileSave out(session);
   if (!out.open(kSectionsFile)) {
     text_window_write(session, std::string("Error opening ") + kSectionsFile);
     return;
@@ -134,7 +134,7 @@ void write_sections(Session& session, const IgesPointList& list,
       (*point)(out.buffer(), static_cast<int>(k), p.x, p.y, p.z);
       out.end_record();
     }
-  if (!out.close()) {
+  if (!out.commit()) {
     text_window_write(session, std::string("Error writing ") + kSectionsFile);
     return;
   }
@@ -168,7 +168,7 @@ void iges_sections_to_mnd(Session& session, IgesPointList& list, int search_mode
 void iges_point_import(Session& session, const std::string& file_name,
                        const std::string& report_name, int search_mode, int& status) {
   status = 0;
-  RecordWriter report_file;
+  FileSave report_file(session);
   if (!report_file.open(report_name)) {
     status = -1;
     return;
@@ -186,7 +186,7 @@ void iges_point_import(Session& session, const std::string& file_name,
     status = -1;
   }
   for (const std::string& line : report) report_file.write_record(line);
-  if (!report_file.close()) status = -1;
+  if (!report_file.commit()) status = -1;
   view_in_text_editor(session, report_name);
 }
 

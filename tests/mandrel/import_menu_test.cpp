@@ -57,11 +57,23 @@ TEST(ImportMenu, ADxfProfileIsEditedSavedAndDrawn) {
   const auto& items = host.window.canvas().items();
   EXPECT_EQ(lines_in(items, platform::rgb(255, 0, 0)), 2 + 2 + 3);
   EXPECT_GE(lines_in(items, platform::rgb(0, 0, 255)), 2);
+
+  // A profile whose file cannot be saved is not edited: the editor would
+  // read the earlier file of that name as if it were the drawing's.
+  host.dialog_host.shown.clear();
+  host.disk.fill_after(folder.string(), 0);
+  host.files.queue((folder / "vessel.dxf").string());
+  host.files.queue((folder / "again.mnd").string());
+  program.procedure.on_command(kConvertDxf);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  EXPECT_EQ(host.dialog_host.shown, std::vector<int>{});
+  EXPECT_FALSE(std::filesystem::exists(folder / "again.mnd"));
 }
 
 TEST(ImportMenu, AnStlMeshBecomesTheMeshMandrel) {
   testing::StartedProgram program;
   ASSERT_EQ(program.start_status, 0);
+  program.clear_output();
   auto& host = program.host;
   const auto folder = program.folder.path();
   std::filesystem::copy_file(
