@@ -70,7 +70,7 @@ bool choose_start_edge(Session& session, int n, Edge& edge) {
       int answer = 0;
       ask_yes_no(session, kMsgStartOnThisLine, answer, 0);
       if (answer == kYes) return true;
-      mark_edge(session, g.marker_second_colour, edge);
+      mark_edge(session, g.white_colour, edge);
     }
     int answer = 0;
     ask_yes_no(session, kMsgLookAgain, answer, 0);

@@ -217,7 +217,7 @@ void by_mandrel_radius(Session& session) {
       common_ending(session);
       return;
     }
-    main_window_square_marker(session, g.marker_second_colour, fu, fv, half, 1);
+    main_window_square_marker(session, g.white_colour, fu, fv, half, 1);
   }
   warning_beep(session);
 }
