@@ -1,0 +1,322 @@
+// The MCL converter: records one by one against the lines they must give,
+// the feed worked out independently, and whole commands through the
+// scripted host against golden part programs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "post/mcl/mcl_records.h"
+#include "post/post_commands.h"
+#include "post_fixture.h"
+
+namespace wyndra::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr int kYesButton = 3;  // of the "Select Choice" question
+constexpr int kNoButton = 2;
+
+class MclTest : public PostFixture {
+ protected:
+  MclTest() { command.points = std::make_unique<MclPoint[]>(kMclPointCapacity); }
+
+  // The part-program lines of MCL lines fed one after another.
+  std::string convert(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+      ++file.line_number;
+      last_result = convert_mcl_record(session, command, file, line, out);
+    }
+    return out;
+  }
+  // Metric, D 100 and v 1, a BEGIN at the origin already converted.
+  void start_at_origin() { convert({"PA DIAMETER 100", "PA FIB_PAYOUT 1", "BEGIN 0 0 0 0"}); }
+  bool text_window_has(const std::string& text) const {
+    for (const std::string& line : host.text.lines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  void answer(int button) {
+    host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+  }
+  // Runs the command: the inch and list questions, then the files chosen.
+  void run_command(bool inch, std::optional<std::string> list,
+                   const std::vector<std::string>& chosen = {}) {
+    answer(inch ? kYesButton : kNoButton);
+    answer(list ? kYesButton : kNoButton);
+    if (list) host.files.queue(path(*list));
+    for (const std::string& name : chosen) host.files.queue(path(name));
+    host.files.queue(std::nullopt);
+    mcl_to_mpf(session);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+  }
+
+  MclCommandState command;
+  MclFileState file;
+  MclRecordResult last_result = MclRecordResult::converted;
+};
+
+struct RecordCase {
+  std::string line;
+  std::string lines;
+};
+
+// Records that set nothing the feed depends on.
+TEST_F(MclTest, RecordsGiveTheirLines) {
+  const RecordCase cases[] = {
+      {"MESSAGE Layer 1", "MSG(\" Layer 1\")\n"},
+      {"TAG first layer  ", ";TAG first layer\n"},
+      {"STOP", "M00 ; STOP\n"},
+      {"STOPPED here", "M00 ; STOP\n"},
+      {"PARAM 3", ";PARAM 3\n"},
+      {"PA TENSION 20", ";PA TENSION 20\n"},
+      {"SPD 50", ";R200=.500 ; SPD 50\n"},
+      {"SPD", ";R200=1.000 ; SPD\n"},
+      {"CC 1 20", "R4 = 1 ; init circuit counter\nR5 = 20 ; number of circuits\nWHILE R4 <= R5\n"},
+      {"CC 1,20", "R4 = 1 ; init circuit counter\nR5 = 20 ; number of circuits\nWHILE R4 <= R5\n"},
+      {"EOC",
+       "  MSG(\"Completed Circuits = \" <<R4 <<\" \" <<\"Total Circuits =\" <<R5)\n"
+       "  R4 = R4+1 ; update circuit counter\nENDWHILE\n \n"},
+      {"dp 10 100 0 0", ";dp 10 100 0 0\n"},
+      {"begin 0 0 0 0", ";begin 0 0 0 0\n"},
+      {"G01 X5", ";G01 X5\n"},
+      {"     ", ""},
+      {"", ""},
+      {"TAG a\rG01 X999", ";TAG a G01 X999\n"},
+  };
+  for (const RecordCase& c : cases) {
+    file = MclFileState{};
+    EXPECT_EQ(convert({c.line}), c.lines) << c.line;
+  }
+}
+
+TEST_F(MclTest, PaRecordsSetDiameterAndSpeedInMillimetres) {
+  command.length_factor = 25.4;
+  convert({"PA DIAMETER 4", "PA FIB_PAYOUT 2"});
+  EXPECT_DOUBLE_EQ(command.diameter, 101.6);
+  EXPECT_DOUBLE_EQ(command.payout_speed, 50.8);
+  command.length_factor = 1.0;
+  convert({"PA DIAMETER 4", "PA DIAMETER four"});
+  EXPECT_DOUBLE_EQ(command.diameter, 1.0);
+  EXPECT_TRUE(text_window_has("***error*** reading DIAMETER"));
+  convert({"PA FIB_PAYOUT ?"});
+  EXPECT_DOUBLE_EQ(command.payout_speed, 1.0);
+  EXPECT_TRUE(text_window_has("***error*** reading FIB_PAYOUT speed"));
+}
+
+// F = |step| / (P / 60 v k), P the fibre path over the mandrel surface.
+double independent_feed(double d, double v, double k, double rotation, double carriage,
+                        double cross, double eye) {
+  const double arc = 3.14159265358979 * d * rotation / 360.0;
+  const double minutes = std::hypot(arc, carriage) / (v * k * 60);
+  return std::sqrt(rotation * rotation + carriage * carriage + cross * cross + eye * eye) / minutes;
+}
+
+TEST_F(MclTest, DpStepGivesFeedFromPayoutSpeedAndDiameter) {
+  start_at_origin();
+  EXPECT_EQ(convert({"DP 10 100 0 0"}), "  F 60. X 10.0000000 Y 100.0000 Z .0000 U .0000\n");
+  EXPECT_NEAR(file.last_feed, 60.07, 0.005);
+  EXPECT_NEAR(file.last_feed, independent_feed(100, 1, 1, 10, 100, 0, 0), 1e-9);
+
+  // Positions of carriage, cross-feed and eye become steps; the rotation is the step.
+  EXPECT_EQ(convert({"DP(10,150,50,0)"}), convert({"DP 10 200 100 0"}));
+  EXPECT_NEAR(file.last_feed, independent_feed(100, 1, 1, 10, 50, 50, 0), 1e-9);
+
+  // SPD 50 halves the feed of the following steps.
+  convert({"SPD 50", "DP 10 300 100 0"});
+  EXPECT_NEAR(file.last_feed, independent_feed(100, 1, 1, 10, 100, 0, 0) / 2, 1e-9);
+}
+
+TEST_F(MclTest, InchConversionScalesLinearAxesOnly) {
+  command.length_factor = 25.4;
+  const std::string begin = convert({"PA DIAMETER 4", "PA FIB_PAYOUT 2", "BEGIN 5 1 2 3"});
+  EXPECT_THAT(begin, HasSubstr("  F 1000. X 5.0000000 Y 25.4000 Z 50.8000 U 3.0000\n"));
+  EXPECT_EQ(convert({"DP 90 2 2 3"}).substr(0, 4), "  F ");
+  EXPECT_NEAR(file.last_feed, independent_feed(101.6, 50.8, 1, 90, 25.4, 0, 0), 1e-9);
+}
+
+TEST_F(MclTest, BeginCarriesTheLastFeed) {
+  convert({"PA DIAMETER 100", "PA FIB_PAYOUT 1"});
+  EXPECT_EQ(convert({"BEGIN 1 2 3 4"}),
+            "G90 ; start position\n  F 1000. X 1.0000000 Y 2.0000 Z 3.0000 U 4.0000\n"
+            "M00 ; pause\nG01 G641 ADIS=50 G91 G94\n");
+  convert({"DP 10 102 3 4"});
+  EXPECT_THAT(convert({"BEGIN(0,0,0,0)"}), HasSubstr("  F 60. X .0000000"));
+  EXPECT_EQ(command.point_count, 1);
+}
+
+// Records whose step has no defined feed, or no previous point, or values
+// that do not read: a message, and a comment or the previous feed.
+TEST_F(MclTest, StepsWithoutFeedNeverWriteInfiniteOrZeroFeeds) {
+  EXPECT_EQ(convert({"PA DIAMETER 100", "PA FIB_PAYOUT 1", "DP 10 100 0 0"}),
+            ";PA DIAMETER 100\n;PA FIB_PAYOUT 1\n;DP 10 100 0 0\n");
+  EXPECT_TRUE(text_window_has("no previous point"));
+
+  MclTest::command = MclCommandState{};
+  command.points = std::make_unique<MclPoint[]>(kMclPointCapacity);
+  EXPECT_THAT(convert({"BEGIN 0 0 0 0", "DP 10 100 0 0"}),
+              ::testing::EndsWith("G94\n;DP 10 100 0 0\n"));
+  EXPECT_TRUE(text_window_has("has no feed"));
+
+  convert({"PA DIAMETER 100", "PA FIB_PAYOUT 1", "DP 10 100 0 0"});
+  const std::vector<std::vector<std::string>> no_feed = {
+      {"DP 0 100 5 0"},                      // no rotation, no carriage travel
+      {"PA FIB_PAYOUT 0", "DP 10 200 0 0"},  // payout speed 0
+      {"PA FIB_PAYOUT 1", "SPD 0", "DP 10 300 0 0"},
+      {"SPD -50", "DP 10 400 0 0"},
+  };
+  for (const auto& lines : no_feed) {
+    const std::string out = convert(lines);
+    EXPECT_THAT(out, HasSubstr("  F 60. X ")) << lines.back();
+    EXPECT_THAT(out, Not(HasSubstr("nf"))) << lines.back();
+    EXPECT_THAT(out, Not(HasSubstr("NaN"))) << lines.back();
+  }
+  EXPECT_DOUBLE_EQ(file.last_feed, independent_feed(100, 1, 1, 10, 100, 0, 0));
+
+  const std::string unreadable[] = {"DP 10 100", "DP 1 2 3 x",   "BEGIN 1 2",
+                                    "CC(1,20)",  "DP 1 2 3 Inf", "CC 1"};
+  for (const std::string& line : unreadable) {
+    EXPECT_EQ(convert({line}), ";" + line + "\n") << line;
+    EXPECT_TRUE(text_window_has("cannot be read")) << line;
+  }
+}
+
+TEST_F(MclTest, TableFullStopsAtThe5000thPoint) {
+  start_at_origin();
+  std::string out;
+  for (int i = 1; i < kMclPointCapacity; ++i) {
+    file.line_number = i;
+    ASSERT_EQ(convert_mcl_record(session, command, file, "DP 1 " + std::to_string(i) + " 0 0", out),
+              MclRecordResult::converted);
+  }
+  EXPECT_EQ(convert({"DP 1 5000 0 0"}), "");
+  EXPECT_EQ(last_result, MclRecordResult::stop);
+  EXPECT_TRUE(text_window_has("more than 4999 DP points"));
+  // A BEGIN starts the table again.
+  convert({"BEGIN 0 0 0 0", "DP 1 1 0 0"});
+  EXPECT_EQ(last_result, MclRecordResult::converted);
+}
+
+// ---- the command ----
+
+// Every point line's feed is a finite number above 0.
+bool feeds_are_positive(const std::string& program) {
+  std::istringstream in(program);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("  F ")) continue;
+    char* end = nullptr;
+    const double feed = std::strtod(line.c_str() + 4, &end);
+    if (end == line.c_str() + 4 || !std::isfinite(feed) || feed <= 0) return false;
+  }
+  return true;
+}
+
+TEST_F(MclTest, GoldenPartProgramsOfTwoFixtures) {
+  for (const char* name : {"part1", "inch2"}) {
+    write(std::string(name) + ".mcl", read_text(fixture("mcl/" + std::string(name) + ".mcl")));
+  }
+  run_command(false, std::nullopt, {"part1.mcl"});
+  run_command(true, std::nullopt, {"inch2.mcl"});
+  EXPECT_EQ(read_text(path("part1.MPF")), read_text(fixture("mcl/part1.MPF")));
+  EXPECT_EQ(read_text(path("inch2.MPF")), read_text(fixture("mcl/inch2.MPF")));
+  const auto lines = host.text.lines();
+  EXPECT_THAT(lines, Contains(std::string(36, '/')));
+  EXPECT_THAT(lines, Contains("Creating file: part1.MPF"));
+  EXPECT_THAT(lines, Contains("MCL file conversion finished"));
+}
+
+TEST_F(MclTest, SingleModeConvertsUntilCancelAndKeepsPointsAndPaValues) {
+  write("a.mcl", "PA DIAMETER 100\nPA FIB_PAYOUT 1\nBEGIN 0 0 0 0\n");
+  write("NOEXT", "DP 10 100 0 0\n");
+  run_command(false, std::nullopt, {"a.mcl", "NOEXT"});
+  EXPECT_EQ(host.files.requests.size(), 3u);
+  ASSERT_FALSE(host.files.requests[0].filters.empty());
+  EXPECT_EQ(host.files.requests[0].filters[0].caption, "Entec MCL format File");
+  EXPECT_THAT(read_text(path("NOEXT.MPF")), HasSubstr(";%_N_NOEXT_MPF\n"));
+  // The second file goes on from the first file's BEGIN, with its D and v.
+  EXPECT_THAT(read_text(path("NOEXT.MPF")), HasSubstr("  F 60. X 10.0000000 Y 100.0000"));
+}
+
+TEST_F(MclTest, ListModeRefusesPathsRepeatedOutputsAndStopsAtAnUnopenableFile) {
+  write("a.b.mcl", "STOP\n");
+  write("a.c.mcl", "TAG second\n");
+  write("x.mcl", "STOP\n");
+  write("list.txt", "a.b.mcl\n../x.mcl\na.c.mcl\nmissing.mcl\nx.mcl\n");
+  write("a.MPF", "old");
+  run_command(false, "list.txt");
+  EXPECT_THAT(read_text(path("a.MPF")), HasSubstr("M00 ; STOP"));
+  EXPECT_THAT(read_text(path("a.MPF")), Not(HasSubstr("second")));
+  EXPECT_TRUE(text_window_has("not a bare name"));
+  EXPECT_TRUE(text_window_has("has been written from an earlier MCL file, a.c.mcl"));
+  EXPECT_TRUE(text_window_has("error openening mcl file"));
+  // The command ended at missing.mcl, before x.mcl.
+  EXPECT_FALSE(std::filesystem::exists(path("x.MPF")));
+  EXPECT_TRUE(host.files.requests.size() == 1u);
+}
+
+TEST_F(MclTest, OutputThatWouldReplaceItsInputIsRefused) {
+  write("p.MPF", "STOP\n");
+  write("list.txt", "p.MPF\n");
+  run_command(false, "list.txt");
+  EXPECT_EQ(read_text(path("p.MPF")), "STOP\n");
+  EXPECT_TRUE(text_window_has("would replace its input"));
+}
+
+// Each bad MCL program is converted with its message; no feed is infinite,
+// undefined or zero.
+TEST_F(MclTest, BadProgramsGiveTheirMessages) {
+  const std::map<std::string, std::string> expected = {
+      {"begin_letter_in_value.mcl", "BEGIN values cannot be read"},
+      {"cc_with_parentheses.mcl", "CC values cannot be read"},
+      {"ctrl_char_in_message.mcl", "control character"},
+      {"dp_before_any_begin.mcl", "has no previous point"},
+      {"dp_before_pa_records.mcl", "has no feed"},
+      {"dp_repeats_last_point.mcl", "the previous feed is kept"},
+      {"dp_values_missing.mcl", "DP values cannot be read"},
+      {"dp_value_not_finite.mcl", "DP values cannot be read"},
+      {"fib_payout_speed_zero.mcl", "the previous feed is kept"},
+      {"pa_diameter_unreadable.mcl", "***error*** reading DIAMETER"},
+      {"pa_payout_unreadable.mcl", "***error*** reading FIB_PAYOUT speed"},
+      {"spd_zero.mcl", "the previous feed is kept"},
+  };
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture("mcl/bad"))) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(expected.contains(name)) << "no message expected for this file";
+    ++seen;
+    write(name, read_text(entry.path().string()));
+    host.text = {};
+    run_command(false, std::nullopt, {name});
+    EXPECT_TRUE(text_window_has(expected.at(name)));
+    const std::string out = read_text(path(name.substr(0, name.find('.')) + ".MPF"));
+    EXPECT_THAT(out, HasSubstr("M30\n"));
+    EXPECT_TRUE(feeds_are_positive(out));
+  }
+  EXPECT_EQ(seen, static_cast<int>(expected.size()));
+}
+
+TEST_F(MclTest, ListFileNotChosenFallsBackToSingleMode) {
+  write("s.mcl", "STOP\n");
+  answer(kNoButton);
+  answer(kYesButton);
+  host.files.queue(std::nullopt);  // the list file
+  host.files.queue(path("s.mcl"));
+  host.files.queue(std::nullopt);
+  mcl_to_mpf(session);
+  EXPECT_TRUE(std::filesystem::exists(path("s.MPF")));
+}
+
+}  // namespace
+}  // namespace wyndra::testing
