@@ -18,8 +18,10 @@ void postprocess_pay(Session& session, int machine_type, int batch, std::string&
 // returns the value the dialog ended with.
 int sm_data_dialog_proc(Session& session, int creation_value);
 
-// Sends an NC program to the machine by the configured transfer mode.
-void transfer_nc_program(Session& session, int ask, int option);
+// "Transfer NC To Winder": starts the transfer program of the machine
+// configuration ("$NC-TRANSFER-MODE", "-PRG", "-CMD-LN") after the user
+// confirms it, and waits until it ends.
+void transfer_nc_program(Session& session);
 
 // One payout point in the axes of machine type ipp: the eye in machine
 // coordinates E, the angles A (mandrel rotation, eye roll, eye yaw, radians),

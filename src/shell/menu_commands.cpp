@@ -105,8 +105,8 @@ void cam_shape(Session& session, int, int) {
   cam_winding(session);
 }
 
-void transfer_to_winder(Session& session, int ask, int option) {
-  transfer_nc_program(session, ask, option);
+void transfer_to_winder(Session& session, int, int) {
+  transfer_nc_program(session);
 }
 
 void combined_winding_editor(Session& session, int combined, int) {

@@ -104,6 +104,8 @@ void FakeMainWindow::destroy() {
 
 int FakeProcesses::start(const std::vector<std::string>& argv, bool) {
   started.push_back(argv);
+  std::error_code ec;
+  started_in.push_back(std::filesystem::current_path(ec).string());
   return result;
 }
 

@@ -122,6 +122,7 @@ class FakeProcesses : public Processes {
  public:
   int start(const std::vector<std::string>& argv, bool wait) override;
   std::vector<std::vector<std::string>> started;
+  std::vector<std::string> started_in;  // the working folder of each start
   int result = 0;
 };
 
