@@ -41,4 +41,11 @@ void nastran_bdf_export(Session& session, int mode) {
     report_unavailable(session, "Nastran export");
 }
 
+void run_joining_path_wizard(Session& session, int& result, int creation_value) {
+  if (session.higher_layers.joining_path_wizard)
+    session.higher_layers.joining_path_wizard(session, result, creation_value);
+  else
+    result = report_unavailable(session, "Joining Path Wizard");
+}
+
 }  // namespace wyndra

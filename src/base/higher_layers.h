@@ -28,6 +28,10 @@ struct HigherLayerRoutines {
   // Writes the mandrel in memory as a Nastran bulk data deck with its
   // laminate table.
   void (*nastran_bdf_export)(Session&, int mode) = nullptr;
+  // The joining path wizard (dialog 124) with its creation value (99: the
+  // two payout files named in joining_payout_names), then on OK the joining
+  // path; result is the dialog's end value.
+  void (*joining_path_wizard)(Session&, int& result, int creation_value) = nullptr;
 };
 
 // The calls through the session's table.
@@ -37,5 +41,6 @@ void main_window_square_marker(Session& session, std::uint32_t colour, float x, 
 void main_window_redraw(Session& session);
 void advanced_graphics_build(Session& session, int display_mode);
 void nastran_bdf_export(Session& session, int mode);
+void run_joining_path_wizard(Session& session, int& result, int creation_value);
 
 }  // namespace wyndra

@@ -132,6 +132,8 @@ struct PathState {
 
   PathDialogs dialogs;
   EdgePatchMap edge_patches;  // the patches round each edge of the current mesh
+  // The two payout files the joining path wizard joins, kept between its runs.
+  std::array<std::string, 2> joining_payout_names;
 };
 
 }  // namespace wyndra

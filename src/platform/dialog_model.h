@@ -62,6 +62,8 @@ struct Control {
   bool enabled = true;
   bool visible = true;
   bool read_only = false;  // edit: shown as usual but not typed into (a result)
+  // Label, list: a fixed-pitch font, for lines of text set in columns.
+  bool fixed_pitch = false;
   Rect place;
 };
 

@@ -3,6 +3,7 @@
 #include "base/session.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/graphics_commands.h"
+#include "path/path_commands.h"
 
 namespace wyndra {
 
@@ -11,6 +12,7 @@ void connect_higher_layers(Session& session) {
   table.draw_mandrel_outline = &DRAMAN;
   table.redraw_main_window = &redraw_main_window;
   table.draw_square_marker = &draw_square_marker;
+  table.joining_path_wizard = &joining_path_wizard;
 }
 
 }  // namespace wyndra

@@ -312,7 +312,8 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
     case ControlKind::label: {
       auto* label = new QLabel(this);
       label->setTextFormat(Qt::PlainText);
-      label->setWordWrap(true);
+      label->setWordWrap(!c.fixed_pitch);
+      if (c.fixed_pitch) label->setFont(fixed_pitch_font(font().pointSize()));
       if (placed) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return label;
     }
@@ -360,6 +361,7 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
     }
     case ControlKind::list_box: {
       auto* list = new QListWidget(this);
+      if (c.fixed_pitch) list->setFont(fixed_pitch_font(font().pointSize()));
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       // The selection, not the current row: a list taking the focus makes a
       // row current without the user choosing it.

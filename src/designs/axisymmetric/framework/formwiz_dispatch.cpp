@@ -82,10 +82,13 @@ void show_result(Session& session, std::string& name, int& name_length, bool con
   name = result;
   name_length = static_cast<int>(name.size());
   if (control) {
-    // The editor loads the current control file when it has one to load.
+    // The editor loads the current control file at once.
     session.payout.file.payout_file_name.clear();
+    session.payout.editor.control_file_name = result;
+    session.payout.editor.ctl_open_at_start = 1;
     open_combined_winding_editor(session, 1);
   } else {
+    session.payout.editor.control_file_name.clear();
     session.payout.file.payout_file_name = result;
     view_pay_file(session, 1);
   }

@@ -1,0 +1,3 @@
+two
+1
+pipe.pay

@@ -1,0 +1,3 @@
+1
+once
+pipe.pay

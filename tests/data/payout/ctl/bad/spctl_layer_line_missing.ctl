@@ -1,0 +1,5 @@
+ SPCTL
+1
+1
+pipe.pay
+5000.

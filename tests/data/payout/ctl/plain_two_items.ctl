@@ -1,0 +1,5 @@
+   2
+   3
+pipe.pay
+   1
+JOIN.PAY
