@@ -116,6 +116,22 @@ std::map<int, Carried> carried_commands() {
                   }};
   carried[324] = {
       {}, [](StartedProgram& p) { EXPECT_TRUE(std::filesystem::exists(p.folder / "LANG1.TXT")); }};
+  // The default machine configures no NC transfer.
+  carried[401] = {{}, [](StartedProgram& p) {
+                    EXPECT_TRUE(p.wrote("No transfer mode configured"));
+                    EXPECT_TRUE(p.host.process_host.started.empty());
+                  }};
+  // Both editors of dialog 123, left with Escape.
+  for (int id : {402, 403})
+    carried[id] = {[](StartedProgram& p) {
+                     p.host.dialog_host.queue([](platform::Dialog& d) {
+                       d.command(platform::id_cancel, platform::notify::clicked);
+                     });
+                   },
+                   [](StartedProgram& p) {
+                     EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{123});
+                     EXPECT_FALSE(answered_unavailable(p));
+                   }};
   carried[404] = {{}, [](StartedProgram& p) {
                     ASSERT_EQ(p.host.files.requests.size(), 1u);
                     EXPECT_TRUE(p.wrote("No file name specified"));
@@ -155,6 +171,16 @@ std::map<int, Carried> carried_commands() {
                   [](StartedProgram& p) {
                     EXPECT_EQ(p.host.sys.rects.at(platform::WindowId::main),
                               (platform::Rect{10, 20, 300, 400}));
+                  }};
+  // No inch conversion, no list file, then the MCL file chooser is cancelled.
+  carried[513] = {[](StartedProgram& p) {
+                    answer_question(p, kNoButton);
+                    answer_question(p, kNoButton);
+                  },
+                  [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.dialog_host.shown, (std::vector<int>{109, 109}));
+                    ASSERT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_EQ(p.host.files.requests[0].filters[0].caption, "Entec MCL format File");
                   }};
   carried[601] = {[](StartedProgram& p) {
                     ScratchFolder::write(p.folder / "help/html/contents.htm", "<html/>");
