@@ -157,6 +157,12 @@ class ScriptedUser {
                       }});
     return *this;
   }
+  // Cancels the file chooser.
+  ScriptedUser& cancel_file() {
+    steps_.push_back({"file chooser to cancel", Kind::file, 0,
+                      [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); }});
+    return *this;
+  }
   // Takes the name the file chooser offers; offered receives it.
   ScriptedUser& accept_offered_file(QString& offered) {
     steps_.push_back({"file chooser with a name offered", Kind::file, 0, [&offered](QWidget* w) {
@@ -236,6 +242,9 @@ class ScriptedUser {
 
   void poll() {
     if (busy_) return;
+    // A file chooser that was answered runs on until its owner takes the
+    // name: the window below it is not looked at before the chooser is gone.
+    if (closing_file_ && !closing_file_->isVisible()) return;
     busy_ = true;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && !modal->isVisible()) modal = nullptr;
@@ -279,6 +288,7 @@ class ScriptedUser {
   }
 
   void take_step(QWidget* modal) {
+    if (steps_.front().kind == Kind::file) closing_file_ = modal;
     Step step = std::move(steps_.front());
     steps_.pop_front();
     since_step_.restart();
@@ -304,6 +314,7 @@ class ScriptedUser {
   std::deque<Step> steps_;
   QPointer<QWidget> answered_;
   QPointer<QWidget> opening_;  // the dialog whose answer is opening windows
+  QPointer<QWidget> closing_file_;
   QStringList faults_;
   bool busy_ = false;
   bool aborting_ = false;

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
 #include "base/help_topics.h"
 #include "base/record_reader.h"
-#include "base/record_writer.h"
 #include "base/rounding.h"
 #include "base/select_file.h"
 #include "base/session.h"
@@ -265,9 +265,8 @@ void CombinedWindingEditor::finish() {
   select_file(session_, kKindSave, 0, name, kNameCapacity, length, ".ctl", 1, status);
   if (status < 0) return;
   name = trimmed(name);
-  const std::string target = find_file_ignoring_case("", name).value_or(name);
-  RecordWriter out;
-  if (name.size() < kShortestName || !is_bare_name(name) || !out.open(target)) {
+  FileSave out(session_);
+  if (name.size() < kShortestName || !is_bare_name(name) || !out.open(name)) {
     warning_box_by_number(session_, kMsgOpenError);
     return;
   }
@@ -294,7 +293,7 @@ void CombinedWindingEditor::finish() {
       out.write_record(format_int("(I0)", sm.feed_default_mode).value_or("0"));
     }
   }
-  if (!out.close()) {
+  if (!out.commit()) {
     warning_box_by_number(session_, kMsgWriteError);
     return;
   }

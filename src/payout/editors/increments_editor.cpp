@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
 #include "base/help_topics.h"
-#include "base/record_writer.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -31,6 +31,7 @@ using platform::place;
 constexpr int kMsgCaption = 542;    // "Increments - manual input NC"
 constexpr int kMsgEdit = 662;       // "Edit"
 constexpr int kMsgOpenError = 257;  // "Error opening file >"
+constexpr int kMsgWriteError = 29;  // "Error writing to payout file"
 constexpr int kKindPayout = 5;
 constexpr int kNameCapacity = 30;
 constexpr std::size_t kShortestName = 5;
@@ -263,9 +264,8 @@ class IncrementsEditor {
     select_file(session_, kKindPayout, 0, name, kNameCapacity, length, ".pay", 1, status);
     name = trim_right(name);
     if (status < 0 || name.size() < kShortestName) return;
-    RecordWriter out;
-    const std::string target = find_file_ignoring_case("", name).value_or(name);
-    if (!is_bare_name(name) || !out.open(target)) {
+    FileSave out(session_);
+    if (!is_bare_name(name) || !out.open(name)) {
       warning_box_by_number(session_, kMsgOpenError);
       return;
     }
@@ -287,8 +287,8 @@ class IncrementsEditor {
     header.type = kIncrementsPayoutType;
     if (!RHED(session_, out, header, nullptr)) return;
     for (const std::string& line : lines_) out.write_record(line.substr(0, kLineCapacity));
-    if (!out.close()) {
-      warning_box_by_number(session_, kMsgOpenError);
+    if (!out.commit()) {
+      file_warning_box(session_, kMsgWriteError, name);
       return;
     }
     dialog_.end(kEditorFinish);

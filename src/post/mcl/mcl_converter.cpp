@@ -2,16 +2,15 @@
 // in a list file, become part programs (.MPF).
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
-#include "base/record_writer.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -104,10 +103,8 @@ FileResult MclCommand::convert(const std::string& mcl_name) {
     text_window_write(session_, "error openening mcl file");
     return FileResult::end_command;
   }
-  // An existing part program of this name in other letters is the one replaced.
-  const std::string output_path = find_file_ignoring_case("", output).value_or(output);
-  RecordWriter out;
-  if (!out.open(output_path)) {
+  FileSave out(session_);
+  if (!out.open(output)) {
     text_window_write(session_, "error openening output file");
     return FileResult::end_command;
   }
@@ -124,17 +121,15 @@ FileResult MclCommand::convert(const std::string& mcl_name) {
   while ((read = in.read_record(line)) == ReadStatus::ok) {
     ++file.line_number;
     if (convert_mcl_record(session_, state_, file, line, text) == MclRecordResult::stop) {
-      // A part program cut short must not be taken for a whole one.
-      out.close();
-      std::remove(output_path.c_str());
+      // A part program cut short must not be taken for a whole one: it is
+      // not saved, and a program of that name stays as it was.
+      out.discard();
       return FileResult::end_command;
     }
   }
   text += mpf_trailer();
-  out.buffer() = text;
-  out.buffer().pop_back();
-  out.end_record();
-  if (!out.close() || read == ReadStatus::error) {
+  out.write(text);
+  if (read == ReadStatus::error || !out.commit()) {
     text_window_write(session_, "error writing output file " + output);
     return FileResult::end_command;
   }
