@@ -23,12 +23,6 @@ void patch_winding_command(Session& session, int mode, int winding_type,
 // a payout file.
 int join_path_wizard_dialog_proc(Session& session, int creation_value);
 
-// Runs dialog 124 with the creation value (124 asks for the two payout
-// files, 99 takes joining_payout_names) and, when it ends with OK (0),
-// the path command in mode 8 with winding type 47. result: the dialog's end
-// value.
-void joining_path_wizard(Session& session, int& result, int creation_value);
-
 // The start X position dialog's handling of a pick delivered by the main
 // window (command 4).
 void start_x_pick_command(Session& session, int command, int x, int y);

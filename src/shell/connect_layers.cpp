@@ -3,7 +3,7 @@
 #include "base/session.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/graphics_commands.h"
-#include "path/path_commands.h"
+#include "path/patch_winding.h"
 
 namespace wyndra {
 
@@ -12,7 +12,9 @@ void connect_higher_layers(Session& session) {
   table.draw_mandrel_outline = &DRAMAN;
   table.redraw_main_window = &redraw_main_window;
   table.draw_square_marker = &draw_square_marker;
-  table.joining_path_wizard = &joining_path_wizard;
+  table.joining_path_wizard = [](Session& s, int& result, int creation_value) {
+    joining_path_wizard(s, result, creation_value);
+  };
 }
 
 }  // namespace wyndra
