@@ -156,10 +156,9 @@ TEST_F(QtPath, CreateAndModifyReachTheFrictionTool) {
   const QString friction = "The Set Friction tool is not available in this version";
   EXPECT_EQ(after_create.count(friction), 1);
   EXPECT_TRUE(tool(kStartXDialog) == nullptr);
-  // The mesh path: read, shown in the 3D window (not in this version), then
-  // the tool.
+  // The mesh path: read, shown in the 3D window, then the tool.
   EXPECT_TRUE(after_modify.contains("Reading file >"));
-  EXPECT_EQ(after_modify.count("The 3D window is not available in this version"), 1);
+  EXPECT_TRUE(after_modify.contains("OpenGL Version:"));
   EXPECT_EQ(after_modify.count(friction), 2);
 }
 

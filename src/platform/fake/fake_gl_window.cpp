@@ -19,6 +19,8 @@ FakeGlWindow::~FakeGlWindow() {
 bool FakeGlWindow::open(const std::string& window_title, const Rect& placement) {
   close();
   title = window_title;
+  this->placement = placement;
+  scheduled_delay.reset();
   size_ = {placement.width() > 0 ? placement.width() : 640,
            placement.height() > 0 ? placement.height() : 480};
   auto ctx = std::make_unique<Context>();
@@ -42,6 +44,7 @@ void FakeGlWindow::close() {
   if (!context_) return;
   OSMesaDestroyContext(context_->context);
   context_.reset();
+  scheduled_delay.reset();
 }
 
 bool FakeGlWindow::make_current() {
@@ -62,6 +65,29 @@ bool FakeGlWindow::read_pixels(std::vector<std::uint8_t>& rgba, Size& size) {
 void FakeGlWindow::request_paint() {
   if (!make_current()) return;
   if (on_paint) on_paint();
+}
+
+bool FakeGlWindow::run_scheduled_paint() {
+  if (!scheduled_delay || !context_) return false;
+  scheduled_delay.reset();
+  request_paint();
+  return true;
+}
+
+std::vector<GlyphBitmap> FakeGlWindow::font_glyphs(const std::string&, int pixel_height, int,
+                                                   int count) {
+  const int width = pixel_height * 5 / 8;
+  const int height = pixel_height * 5 / 8;
+  std::vector<GlyphBitmap> glyphs(static_cast<std::size_t>(count));
+  for (int c = 0; c < count; ++c) {
+    GlyphBitmap& g = glyphs[static_cast<std::size_t>(c)];
+    g.advance = static_cast<float>(width + 2);
+    if (c <= ' ' || c == 127) continue;
+    g.width = width;
+    g.height = height;
+    g.bits.assign(static_cast<std::size_t>((width + 7) / 8 * height), 0xff);
+  }
+  return glyphs;
 }
 
 }  // namespace wyndra::platform::fake

@@ -109,8 +109,19 @@ class FakeGlWindow : public GlWindow {
   Size size() const override { return size_; }
   bool read_pixels(std::vector<std::uint8_t>& rgba, Size& size) override;
   void request_paint() override;
+  void schedule_paint(int delay_ms) override { scheduled_delay = delay_ms; }
+  void take_focus() override { ++focus_requests; }
+  // Plain blocks for the printable characters, so that a test sees where
+  // text was drawn; blanks and control characters are empty.
+  std::vector<GlyphBitmap> font_glyphs(const std::string& face, int pixel_height, int weight,
+                                       int count) override;
+  // Runs the scheduled paint as the host's timer would; false when none is due.
+  bool run_scheduled_paint();
   int swaps = 0;
+  int focus_requests = 0;
+  std::optional<int> scheduled_delay;  // the delay of the paint waiting for its timer
   std::string title;
+  Rect placement;
 
  private:
   struct Context;

@@ -5,7 +5,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QSurfaceFormat>
 
 namespace wyndra::platform::qt {
@@ -23,6 +28,10 @@ GlView::GlView(QtGlWindow& owner) : owner_(owner) {
   setFormat(format);
   // Keep the frame between paints: the system draws when it likes.
   setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+  // Moves without a button held reach the system too (they set the point a
+  // drag starts from).
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void GlView::resizeGL(int, int) {
@@ -38,7 +47,48 @@ void GlView::closeEvent(QCloseEvent* event) {
   owner_.closed_by_user();
 }
 
+namespace {
+
+int held_buttons(Qt::MouseButtons buttons) {
+  int held = 0;
+  if (buttons & Qt::LeftButton) held |= gl_left;
+  if (buttons & Qt::RightButton) held |= gl_right;
+  if (buttons & Qt::MiddleButton) held |= gl_middle;
+  return held;
+}
+
+}  // namespace
+
+void GlView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const int buttons = held_buttons(event->buttons());
+  owner_.handle([&] {
+    if (owner_.on_mouse_move) owner_.on_mouse_move(p.x(), p.y(), buttons);
+  });
+}
+
+void GlView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
+  owner_.handle([&] {
+    if (owner_.on_double_click) owner_.on_double_click(p.x(), p.y());
+  });
+}
+
+void GlView::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.size() != 1 || text[0].unicode() > 255 || text[0].unicode() < 32) {
+    QOpenGLWidget::keyPressEvent(event);
+    return;
+  }
+  const int character = text[0].unicode();
+  owner_.handle([&] {
+    if (owner_.on_char) owner_.on_char(character);
+  });
+}
+
 QtGlWindow::~QtGlWindow() {
+  paint_timer_.stop();
   close();
 }
 
@@ -70,16 +120,96 @@ bool QtGlWindow::open(const std::string& title, const Rect& placement) {
 }
 
 void QtGlWindow::close() {
+  paint_timer_.stop();
   if (!view_) return;
   GlView* view = view_.data();
   view_ = nullptr;
-  delete view;
+  if (in_event_ > 0) {
+    view->hide();
+    view->deleteLater();
+  } else {
+    delete view;
+  }
 }
 
 void QtGlWindow::closed_by_user() {
   if (!view_) return;
+  if (on_close) {
+    handle(on_close);
+    if (!view_) return;
+  }
+  paint_timer_.stop();
   view_->deleteLater();
   view_ = nullptr;
+}
+
+void QtGlWindow::handle(const std::function<void()>& handler) {
+  if (!make_current()) return;
+  ++in_event_;
+  handler();
+  --in_event_;
+}
+
+void QtGlWindow::schedule_paint(int delay_ms) {
+  if (!view_) return;
+  paint_timer_.setSingleShot(true);
+  paint_timer_.setTimerType(Qt::PreciseTimer);
+  paint_timer_.disconnect();
+  QObject::connect(&paint_timer_, &QTimer::timeout, view_, [this] {
+    ++in_event_;
+    request_paint();
+    --in_event_;
+  });
+  paint_timer_.start(delay_ms < 0 ? 0 : delay_ms);
+}
+
+void QtGlWindow::take_focus() {
+  if (!view_) return;
+  view_->activateWindow();
+  view_->setFocus(Qt::OtherFocusReason);
+}
+
+std::vector<GlyphBitmap> QtGlWindow::font_glyphs(const std::string& face, int pixel_height,
+                                                 int weight, int count) {
+  QFont font(QString::fromStdString(face));
+  font.setPixelSize(pixel_height);
+  font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  const QFontMetrics metrics(font);
+  const int cell_height = metrics.height();
+  const int descent = metrics.descent();
+  std::vector<GlyphBitmap> glyphs(static_cast<std::size_t>(count < 0 ? 0 : count));
+  for (int c = 0; c < count; ++c) {
+    GlyphBitmap& g = glyphs[static_cast<std::size_t>(c)];
+    const QChar ch(static_cast<char16_t>(c));
+    g.advance = static_cast<float>(metrics.horizontalAdvance(ch));
+    if (c < 32 || c == 127 || ch.isSpace()) continue;
+    const int width = metrics.horizontalAdvance(ch) + 2;
+    QImage image(width, cell_height, QImage::Format_Grayscale8);
+    image.fill(0);
+    {
+      QPainter painter(&image);
+      painter.setFont(font);
+      painter.setPen(Qt::white);
+      painter.drawText(0, cell_height - descent, QString(ch));
+    }
+    g.width = width;
+    g.height = cell_height;
+    g.origin_x = 0;
+    g.origin_y = static_cast<float>(descent);
+    const int row_bytes = (width + 7) / 8;
+    g.bits.assign(static_cast<std::size_t>(row_bytes * cell_height), 0);
+    // glBitmap rows run bottom-up; a pixel at least half covered is set.
+    for (int y = 0; y < cell_height; ++y) {
+      const uchar* line = image.constScanLine(cell_height - 1 - y);
+      for (int x = 0; x < width; ++x)
+        if (line[x] >= 128)
+          g.bits[static_cast<std::size_t>(y * row_bytes + x / 8)] |=
+              static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  return glyphs;
 }
 
 bool QtGlWindow::make_current() {

@@ -2,6 +2,7 @@
 
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QTimer>
 
 #include "platform/gl_window.h"
 
@@ -23,6 +24,9 @@ class GlView : public QOpenGLWidget {
   void resizeGL(int width, int height) override;
   void paintGL() override;
   void closeEvent(QCloseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QtGlWindow& owner_;
@@ -45,6 +49,10 @@ class QtGlWindow : public GlWindow {
   Size size() const override;
   bool read_pixels(std::vector<std::uint8_t>& rgba, Size& size) override;
   void request_paint() override;
+  void schedule_paint(int delay_ms) override;
+  void take_focus() override;
+  std::vector<GlyphBitmap> font_glyphs(const std::string& face, int pixel_height, int weight,
+                                       int count) override;
 
   GlView* widget() const { return view_; }
 
@@ -53,8 +61,13 @@ class QtGlWindow : public GlWindow {
   void resized();
   void painted_by_qt();
   void closed_by_user();
+  // Runs a handler of the system for an event of the view with the context
+  // current; a close from inside it waits until the event is over.
+  void handle(const std::function<void()>& handler);
 
   QPointer<GlView> view_;
+  QTimer paint_timer_;
+  int in_event_ = 0;
   bool in_paint_ = false;
   bool needs_paint_ = true;  // the framebuffer was (re)made and holds no frame
 };
