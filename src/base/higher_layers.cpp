@@ -48,4 +48,12 @@ void run_joining_path_wizard(Session& session, int& result, int creation_value) 
     result = report_unavailable(session, "Joining Path Wizard");
 }
 
+void static_scene_display_list(Session& session, const std::vector<float>& normals,
+                               const std::vector<float>& vertices) {
+  if (session.higher_layers.static_scene_list)
+    session.higher_layers.static_scene_list(session, normals, vertices);
+  else
+    report_unavailable(session, "The \"Static Scene\" display list");
+}
+
 }  // namespace wyndra

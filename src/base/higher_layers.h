@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace wyndra {
 
@@ -32,6 +33,10 @@ struct HigherLayerRoutines {
   // two payout files named in joining_payout_names), then on OK the joining
   // path; result is the dialog's end value.
   void (*joining_path_wizard)(Session&, int& result, int creation_value) = nullptr;
+  // Compiles the static scene's facets (a normal and three vertices each, x,
+  // y, z in turn) into the 3D window's "Static Scene" list.
+  void (*static_scene_list)(Session&, const std::vector<float>& normals,
+                            const std::vector<float>& vertices) = nullptr;
 };
 
 // The calls through the session's table.
@@ -42,5 +47,7 @@ void main_window_redraw(Session& session);
 void advanced_graphics_build(Session& session, int display_mode);
 void nastran_bdf_export(Session& session, int mode);
 void run_joining_path_wizard(Session& session, int& result, int creation_value);
+void static_scene_display_list(Session& session, const std::vector<float>& normals,
+                               const std::vector<float>& vertices);
 
 }  // namespace wyndra

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gl/gl_state.h"
+
 namespace wyndra {
 
 // The 2D outline drawing's state: rebuilt after every mandrel read.
@@ -59,6 +61,8 @@ struct GraphicsState {
   int clip_planes_on = 0;
   double clip_x_plane1 = 0;
   double clip_x_plane2 = 0;
+  // The 3D window: display lists, simulation, payout head.
+  Graphics3dState gl3d;
 };
 
 }  // namespace wyndra

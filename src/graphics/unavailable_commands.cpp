@@ -1,5 +1,6 @@
 #include "base/session.h"
 #include "base/unavailable.h"
+#include "graphics/gl/scene_build.h"
 #include "graphics/graphics_commands.h"
 
 namespace wyndra {
@@ -8,12 +9,9 @@ void view_pay_file(Session& session, int) {
   report_unavailable(session, "Payout path viewing");
 }
 
-// Only the window itself until the 3D graphics come: its display lists,
-// capture buffer and options dialog belong to them.
-void gl_window_destroy(Session& session) {
-  auto& gl = session.host.gl_window();
-  if (gl.is_open()) gl.close();
-}
+// The 3D Graphics Options dialog comes with the 3D tools: until then the 3D
+// window opens without it.
+void open_graphics_options_dialog(Session&) {}
 
 // The 2D drawings are called on every paint; without them the main window
 // shows its background, as it does when there is nothing to draw.

@@ -6,10 +6,10 @@
 #include "base/catalogue.h"
 #include "base/folder_paths.h"
 #include "base/header_variables.h"
+#include "base/higher_layers.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
-#include "base/unavailable.h"
 #include "base/value_dialog.h"
 #include "mandrel/fe_mesh_writer.h"
 #include "mandrel/mandrel_commands.h"
@@ -156,8 +156,8 @@ void load_static_scene(Session& session) {
   }
   StlFacets facets;
   if (!read_facets(session, bytes, name, LLONG_MAX, facets)) return;
+  static_scene_display_list(session, facets.normals, facets.vertices);
   session.graphics.scene_triangles = std::move(facets.vertices);
-  report_unavailable(session, "The \"Static Scene\" display list");
 }
 
 }  // namespace

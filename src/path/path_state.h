@@ -131,6 +131,9 @@ struct PathState {
   std::array<double, 4> start_record{};
 
   PathDialogs dialogs;
+  // Limit rings the joining path wizard leaves for the 3D view: per ring an
+  // unused value, the X position and the radius.
+  std::vector<std::array<double, 3>> join_path_limits;
   EdgePatchMap edge_patches;  // the patches round each edge of the current mesh
   // The two payout files the joining path wizard joins, kept between its runs.
   std::array<std::string, 2> joining_payout_names;

@@ -2,6 +2,8 @@
 
 #include "base/session.h"
 #include "graphics/drawing_primitives.h"
+#include "graphics/gl/scene_build.h"
+#include "graphics/gl/scene_lists.h"
 #include "graphics/graphics_commands.h"
 #include "path/patch_winding.h"
 
@@ -15,6 +17,8 @@ void connect_higher_layers(Session& session) {
   table.joining_path_wizard = [](Session& s, int& result, int creation_value) {
     joining_path_wizard(s, result, creation_value);
   };
+  table.advanced_graphics_build = &build_3d_scene;
+  table.static_scene_list = &static_scene_list;
 }
 
 }  // namespace wyndra

@@ -246,7 +246,8 @@ TEST_F(StlImportTest, TheStaticSceneComesFromTheProgramFolder) {
   stl_import(session, 0, status);
   EXPECT_EQ(session.graphics.scene_triangles.size(), 12u * 9u);
   EXPECT_EQ(session.mandrel.mesh_mandrel, 0);
-  EXPECT_EQ(lines_starting("The \"Static Scene\" display list is not available").size(), 1u);
+  // Without the 3D window there is no list to compile it into yet.
+  EXPECT_TRUE(lines_starting("The \"Static Scene\" display list").empty());
 }
 
 TEST_F(StlImportTest, AnXrMandrelReadAfterAnImportKeepsItsWindingType) {

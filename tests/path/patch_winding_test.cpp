@@ -73,7 +73,7 @@ TEST_F(PatchWindingTest, EveryModeButTheWizardsTurnsThe3DGraphicsOff) {
   patch_winding_command(session, 8, 47, 1);
   EXPECT_EQ(session.graphics.opengl_on, 1);
   EXPECT_EQ(lines_equal_to("OpenGL Graphics OFF"), 4);
-  EXPECT_EQ(not_available("The 3D window"), 1);
+  EXPECT_TRUE(host.gl.is_open());  // the path is shown in the 3D window
   EXPECT_EQ(session.path.winding_type, 47);
   EXPECT_EQ(session.path.step.hoop_start, 1);
   EXPECT_EQ(not_available("The Set Friction tool"), 1);

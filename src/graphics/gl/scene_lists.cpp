@@ -1,0 +1,244 @@
+// The lists of the payout and fibre path scenes: axes, payout markers, the
+// path lines and the limit rings.
+
+#include "graphics/gl/scene_lists.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/session.h"
+#include "graphics/gl/display_list_registry.h"
+
+namespace wyndra {
+namespace {
+
+constexpr double kInch = 25.4;
+constexpr double kDegrees = 57.29577951308232;
+
+const Vec3& slot_point(const Session& session, int slot) {
+  return session.path.path_xyz[static_cast<std::size_t>(slot)];
+}
+
+void vertex(const Vec3& p) {
+  glVertex3d(p[0], p[1], p[2]);
+}
+
+// A list of the shape (made by draw at the size) that marker lists call at
+// every point; compiled once per context and size.
+unsigned shape_list(unsigned& list, double& built_size, double size, void (*draw)(double)) {
+  if (list != 0 && built_size == size) return list;
+  if (list != 0) glDeleteLists(list, 1);
+  list = glGenLists(1);
+  built_size = size;
+  if (list == 0) return 0;
+  glNewList(list, GL_COMPILE);
+  draw(size);
+  glEndList();
+  return list;
+}
+
+void draw_marker_sphere(double radius) {
+  GLUquadric* quadric = gluNewQuadric();
+  if (quadric == nullptr) return;
+  gluSphere(quadric, radius, 6, 6);
+  gluDeleteQuadric(quadric);
+}
+
+// A normal arrow of length s along +z: a shaft of radius 0.1 s, then a cone
+// 0.4 s long of base radius 0.2 s.
+void draw_normal_arrow(double s) {
+  GLUquadric* quadric = gluNewQuadric();
+  if (quadric == nullptr) return;
+  gl_cylinder(quadric, 0.1 * s, 0.1 * s, {0, 0, 0}, {0, 0, s});
+  gl_cylinder(quadric, 0.2 * s, 0.0, {0, 0, s}, {0, 0, 1.4 * s});
+  gluDeleteQuadric(quadric);
+}
+
+// Calls the shape at p turned so that its z axis runs along v.
+void place_shape(unsigned shape, const Vec3& p, const Vec3& v) {
+  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(length > 0)) return;
+  const Vec3 u{v[0] / length, v[1] / length, v[2] / length};
+  const double axis_length = std::sqrt(u[0] * u[0] + u[1] * u[1]);
+  glPushMatrix();
+  glTranslated(p[0], p[1], p[2]);
+  if (axis_length < 0.001) {
+    if (u[2] < 0) glRotated(-180.0, 1, 0, 0);
+  } else {
+    const double uz = std::fabs(u[2]) > 0.999999 ? std::copysign(1.0, u[2]) : u[2];
+    glRotated(-std::acos(uz) * kDegrees, u[1] / axis_length, -u[0] / axis_length, 0);
+  }
+  glCallList(shape);
+  glPopMatrix();
+}
+
+}  // namespace
+
+CircuitSlots last_circuit(const Session& session) {
+  const PathState& path = session.path;
+  if (path.path_count < 1 || path.path_count > kCircuitCapacity) return {};
+  const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(path.path_count)];
+  if (c.first < 1 || c.count < 1 || c.count > kPathCapacity - c.first + 1) return {};
+  return {c.first, c.count};
+}
+
+double scene_length(const Session& session, double millimetres) {
+  return session.program.inch_units ? millimetres / kInch : millimetres;
+}
+
+void origin_axes_list(Session& session, double s) {
+  glLoadIdentity();
+  const unsigned list = named_display_list(session, "Origin/Axes", {0, 0.8f, 0.8f}, 1, 'I', 1);
+  glNewList(list, GL_COMPILE);
+  if (GLUquadric* quadric = gluNewQuadric()) {
+    struct Axis {
+      GlColour colour;
+      Vec3 from;
+      Vec3 to;
+      Vec3 tip;
+    } axes[] = {
+        {{0, 0.8f, 0.8f}, {-200 * s, 0, 0}, {200 * s, 0, 0}, {205 * s, 0, 0}},
+        {{0.8f, 0, 0.8f}, {0, 0, 0}, {0, 150 * s, 0}, {0, 155 * s, 0}},
+        {{0.8f, 0.8f, 0}, {0, 0, 0}, {0, 0, 100 * s}, {0, 0, 105 * s}},
+    };
+    for (const Axis& a : axes) {
+      glColor3d(a.colour[0], a.colour[1], a.colour[2]);
+      gl_cylinder(quadric, 2.5 * s, 2.5 * s, a.from, a.to);
+      gl_cylinder(quadric, 5 * s, 0, a.to, a.tip);
+    }
+    gluDeleteQuadric(quadric);
+  }
+  glEndList();
+}
+
+void payout_markers_list(Session& session) {
+  const CircuitSlots c = last_circuit(session);
+  const double radius = scene_length(session, 8.0);
+  glLoadIdentity();
+  const unsigned list = named_display_list(session, "Payout Markers", {1, 1, 0}, 1, 'V', 1);
+  auto& window = session.graphics.gl3d.window;
+  const unsigned sphere =
+      shape_list(window.marker_shape_list, window.marker_shape_size, radius, draw_marker_sphere);
+  glNewList(list, GL_COMPILE);
+  if (sphere != 0)
+    for (int k = c.first + 1; k <= c.first + c.count - 1; k += 2) {
+      const Vec3& p = slot_point(session, k);
+      glPushMatrix();
+      glTranslated(p[0], p[1], p[2]);
+      glCallList(sphere);
+      glPopMatrix();
+    }
+  glEndList();
+
+  if (c.count < 2) return;
+  Vec3 low{1.0e10, 1.0e10, 1.0e10};
+  Vec3 high{-1.0e10, -1.0e10, -1.0e10};
+  for (int k = c.first + 1; k <= c.first + c.count - 1; ++k) {
+    const Vec3& p = slot_point(session, k);
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], p[i]);
+      high[i] = std::max(high[i], p[i]);
+    }
+  }
+  Vec3 centre{};
+  for (int i = 0; i < 3; ++i) centre[i] = 0.5 * (low[i] + high[i]);
+  const double r = std::sqrt((high[0] - centre[0]) * (high[0] - centre[0]) +
+                             (high[1] - centre[1]) * (high[1] - centre[1]) +
+                             (high[2] - centre[2]) * (high[2] - centre[2]));
+  const double old_r = window.scene_radius;
+  double diagonal = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double from = std::min(centre[i] - r, window.scene_centre[i] - old_r);
+    const double to = std::max(centre[i] + r, window.scene_centre[i] + old_r);
+    window.scene_centre[i] = 0.5 * (from + to);
+    diagonal += (to - from) * (to - from);
+  }
+  window.scene_radius = 0.5 * std::sqrt(diagonal);
+  window.scene_extent_known = 1;
+}
+
+void payout_path_lists(Session& session) {
+  const CircuitSlots c = last_circuit(session);
+  const int F = c.first;
+  const int last = c.first + c.count - 1;
+
+  glLoadIdentity();
+  unsigned list = named_display_list(session, "Payout Path", {0, 1, 0}, 1, 'V', 1);
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_LINE_STRIP);
+  for (int k = F + 1; k <= last; k += 2) vertex(slot_point(session, k));
+  glEnd();
+  glEndList();
+
+  payout_markers_list(session);
+
+  glLoadIdentity();
+  list = named_display_list(session, "Fib Pay Lines", {1, 0, 1}, 1, 'V', 1);
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_LINES);
+  for (int k = F; k + 1 <= last; k += 2) {
+    vertex(slot_point(session, k));
+    vertex(slot_point(session, k + 1));
+  }
+  glEnd();
+  glEndList();
+
+  glLoadIdentity();
+  list = named_display_list(session, "Fibre Path", {0, 1, 1}, 3, 'I', 1);
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_LINE_STRIP);
+  for (int k = F; k <= last; k += 2) vertex(slot_point(session, k));
+  glEnd();
+  glEndList();
+
+  glLoadIdentity();
+  list = named_display_list(session, "Fib Path Normals", {0, 1, 1}, 1, 'I', 1);
+  auto& window = session.graphics.gl3d.window;
+  const unsigned arrow = shape_list(window.arrow_shape_list, window.arrow_shape_size,
+                                    scene_length(session, 10.0), draw_normal_arrow);
+  glNewList(list, GL_COMPILE);
+  if (arrow != 0)
+    for (int k = F; k <= last; k += 2)
+      place_shape(arrow, slot_point(session, k),
+                  session.path.path_normal[static_cast<std::size_t>(k)]);
+  glEndList();
+}
+
+void fibre_path_list(Session& session) {
+  const CircuitSlots c = last_circuit(session);
+  if (c.count < 1 || c.first + c.count < 3) return;
+  glLoadIdentity();
+  const unsigned list = named_display_list(session, "Fibre Path", {0, 1, 1}, 3, 'V', 1);
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_LINE_STRIP);
+  for (int k = c.first; k <= c.first + c.count - 1; ++k) vertex(slot_point(session, k));
+  glEnd();
+  glEndList();
+}
+
+void path_limits_list(Session& session) {
+  const auto& rings = session.path.join_path_limits;
+  if (rings.empty()) return;
+  glLoadIdentity();
+  const unsigned list = named_display_list(session, "Path Limits", {0, 1, 0}, 4, 'V', 1);
+  glNewList(list, GL_COMPILE);
+  for (std::size_t j = 1; j <= rings.size(); ++j) {
+    const double x = rings[j - 1][1];
+    const double r = rings[j - 1][2];
+    if (j % 2 == 1)
+      glColor3d(0, 1, 0);
+    else
+      glColor3d(0, 0, 1);
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i <= 36; ++i) {
+      const double t = 2 * session.program.pi_value * i / 36;
+      glVertex3d(x, r * std::sin(t), r * std::cos(t));
+    }
+    glEnd();
+  }
+  glEndList();
+}
+
+}  // namespace wyndra

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <GL/glu.h>
+
+#include <vector>
+
+#include "base/vectors.h"
+
+namespace wyndra {
+
+struct Session;
+
+// The last circuit of the fibre path store: first slot and slot count; a
+// count of 0 when there is none or it does not fit the store.
+struct CircuitSlots {
+  int first = 0;
+  int count = 0;
+};
+CircuitSlots last_circuit(const Session& session);
+
+// A fixed 3D size in millimetres, in the length unit of the session.
+double scene_length(const Session& session, double millimetres);
+
+// A capped cylinder (or cone) of radii r0 at P and r1 at Q into the list
+// being compiled; nothing without a quadric or when P and Q coincide. The
+// model-view matrix is left as it was.
+void gl_cylinder(GLUquadric* quadric, double r0, double r1, const Vec3& P, const Vec3& Q);
+
+// "Mandrel": the mandrel's elements lit by their node normals; sets the scene
+// sphere from the mandrel's box.
+void mandrel_display_list(Session& session);
+
+// "Origin/Axes" with size unit s.
+void origin_axes_list(Session& session, double s);
+
+// "Payout Markers": a sphere at every payout eye point of the last circuit;
+// grows the scene sphere to take in the payout.
+void payout_markers_list(Session& session);
+
+// The lines of a payout scene: "Payout Path", then the markers, "Fib Pay
+// Lines", "Fibre Path" and "Fib Path Normals".
+void payout_path_lists(Session& session);
+
+// "Fibre Path" of a fibre path scene: one line strip through the circuit.
+void fibre_path_list(Session& session);
+
+// "Path Limits": the limit rings of the joining path wizard, when there are any.
+void path_limits_list(Session& session);
+
+// "Bands": the fibre bands of the payout, every pass.
+void bands_list(Session& session);
+
+// "Static Scene": facets fixed in the machine frame (a normal and three
+// vertices each); nothing without the 3D window.
+void static_scene_list(Session& session, const std::vector<float>& normals,
+                       const std::vector<float>& vertices);
+
+}  // namespace wyndra
