@@ -1,5 +1,7 @@
 #include "base/higher_layers.h"
 
+#include <utility>
+
 #include "base/session.h"
 #include "base/unavailable.h"
 
@@ -54,6 +56,46 @@ void static_scene_display_list(Session& session, const std::vector<float>& norma
     session.higher_layers.static_scene_list(session, normals, vertices);
   else
     report_unavailable(session, "The \"Static Scene\" display list");
+}
+
+void fibre_path_display_list(Session& session) {
+  if (session.higher_layers.fibre_path_display_list)
+    session.higher_layers.fibre_path_display_list(session);
+  else
+    report_unavailable(session, "The \"Fibre Path\" display list");
+}
+
+void start_data_display_list(Session& session, const Vec3& point, const Vec3& direction) {
+  if (session.higher_layers.start_data_display_list)
+    session.higher_layers.start_data_display_list(session, point, direction);
+  else
+    report_unavailable(session, "The \"Start Data\" display list");
+}
+
+void open_view_panel(Session& session) {
+  if (session.higher_layers.open_view_panel)
+    session.higher_layers.open_view_panel(session);
+  else
+    report_unavailable(session, "The view panel");
+}
+
+// Nothing to close while the view panel is not available.
+void close_view_panel(Session& session) {
+  if (session.higher_layers.close_view_panel) session.higher_layers.close_view_panel(session);
+}
+
+void gl_point_pick(Session& session, std::shared_ptr<platform::Dialog> receiver, int command) {
+  if (session.higher_layers.gl_point_pick)
+    session.higher_layers.gl_point_pick(session, std::move(receiver), command);
+  else
+    report_unavailable(session, "The 3D window's point pick");
+}
+
+bool gl_picked_point(Session& session, Vec3& point) {
+  if (session.higher_layers.gl_picked_point)
+    return session.higher_layers.gl_picked_point(session, point);
+  report_unavailable(session, "The 3D window's point pick");
+  return false;
 }
 
 }  // namespace wyndra

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "base/vectors.h"
+#include "platform/dialog_model.h"
 
 namespace wyndra {
 
@@ -37,6 +41,22 @@ struct HigherLayerRoutines {
   // y, z in turn) into the 3D window's "Static Scene" list.
   void (*static_scene_list)(Session&, const std::vector<float>& normals,
                             const std::vector<float>& vertices) = nullptr;
+  // Builds the 3D window's "Fibre Path" display list anew from the points of
+  // the current circuit and asks the window to paint.
+  void (*fibre_path_display_list)(Session&) = nullptr;
+  // Draws the "Start Data" arrow of a start point and unit direction in the
+  // 3D window and asks it to paint.
+  void (*start_data_display_list)(Session&, const Vec3& point, const Vec3& direction) = nullptr;
+  // Opens the modeless view panel (dialog 145) once.
+  void (*open_view_panel)(Session&) = nullptr;
+  // Closes the view panel when it is open.
+  void (*close_view_panel)(Session&) = nullptr;
+  // Arms the 3D window's point pick: the next double-clicked point is kept
+  // and reaches the receiver as a click on the control `command`.
+  void (*gl_point_pick)(Session&, std::shared_ptr<platform::Dialog> receiver,
+                        int command) = nullptr;
+  // The point the 3D window's pick delivered last; false when none.
+  bool (*gl_picked_point)(Session&, Vec3& point) = nullptr;
 };
 
 // The calls through the session's table.
@@ -49,5 +69,11 @@ void nastran_bdf_export(Session& session, int mode);
 void run_joining_path_wizard(Session& session, int& result, int creation_value);
 void static_scene_display_list(Session& session, const std::vector<float>& normals,
                                const std::vector<float>& vertices);
+void fibre_path_display_list(Session& session);
+void start_data_display_list(Session& session, const Vec3& point, const Vec3& direction);
+void open_view_panel(Session& session);
+void close_view_panel(Session& session);
+void gl_point_pick(Session& session, std::shared_ptr<platform::Dialog> receiver, int command);
+bool gl_picked_point(Session& session, Vec3& point);
 
 }  // namespace wyndra

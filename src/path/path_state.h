@@ -71,7 +71,13 @@ struct FrictionState {
   int stop_mode = 0;            // 0 = no stop condition
   double stop_value = 0;        // always a magnitude
   int fixed_point_index = 0;
-  int delete_count = 1;
+  int delete_count = 1;           // points one Delete press takes off
+  float constant_wind_angle = 0;  // radians, held by constant-angle steps
+  double constant_pitch = 0;      // axial advance per revolution of constant-pitch steps
+  int step_count = 1;             // steps of one Create press
+  // Screen position of the Set Friction dialog's top-left corner, saved
+  // when it closes.
+  std::array<int, 2> friction_dialog_position{};
 };
 
 // The hoop points of the current path on an X,R mandrel (test_hoop_points).

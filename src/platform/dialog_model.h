@@ -37,6 +37,7 @@ enum class ControlKind {
   group_box,
   track_bar,
   list_view,
+  up_down,  // arrows with no buddy: range and position; a click moves the position by one
 };
 
 // A control's place from the x, y, width and height of a dialog template.
@@ -56,7 +57,7 @@ struct Control {
   std::vector<int> column_widths;    // list-view column widths in dialog units (0: the host's)
   int selection = -1;                // list, combo: selected row, -1 none
   bool checked = false;              // check box, radio button
-  int range_min = 0;                 // track bar
+  int range_min = 0;                 // track bar, up-down arrows
   int range_max = 100;
   int position = 0;
   bool enabled = true;

@@ -228,7 +228,8 @@ TEST_F(StartAngleTest, TheDialogClosesOnAStartAndOpensTheSetFrictionTool) {
   dialog->user_click(4);
   EXPECT_TRUE(dialog->ended());
   EXPECT_EQ(session.path.dialogs.start_angle_window, nullptr);
-  EXPECT_EQ(lines_equal_to("The Set Friction tool is not available in this version"), 1);
+  ASSERT_NE(session.path.dialogs.friction_dialog_window, nullptr);
+  EXPECT_EQ(session.path.dialogs.friction_dialog_window->number(), 137);
   expect_near(start_dir(), {0, -1, 0}, 1e-15);
 }
 

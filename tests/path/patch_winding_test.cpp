@@ -76,7 +76,7 @@ TEST_F(PatchWindingTest, EveryModeButTheWizardsTurnsThe3DGraphicsOff) {
   EXPECT_TRUE(host.gl.is_open());  // the path is shown in the 3D window
   EXPECT_EQ(session.path.winding_type, 47);
   EXPECT_EQ(session.path.step.hoop_start, 1);
-  EXPECT_EQ(not_available("The Set Friction tool"), 1);
+  EXPECT_NE(session.path.dialogs.friction_dialog_window, nullptr);
 }
 
 TEST_F(PatchWindingTest, ANewPathAsksForABandWidthOnlyWhenNoneIsKnown) {
@@ -143,8 +143,8 @@ TEST_F(PatchWindingTest, AFibrePathFileKeepsItsBandWidthOrTakesTen) {
       {6, 7.5f, "$BANDWIDTH=3\n", 3},
       {1, 7.5f, "$BANDWIDTH=0\n", 7.5f},
   };
-  int friction_tools = 0;
   for (const auto& c : cases) {
+    session.path.dialogs.friction_dialog_window.reset();
     tube_with(c.header);
     session.path.band_width = c.band_width;
     session.graphics.view_2d.draw_in_steps = 1;
@@ -162,8 +162,7 @@ TEST_F(PatchWindingTest, AFibrePathFileKeepsItsBandWidthOrTakesTen) {
     const Vec3 a = node_point(session, edge[0]);
     const Vec3 b = node_point(session, edge[1]);
     EXPECT_NEAR(vec::norm(vec::cross(vec::sub(p, a), vec::unit(vec::sub(b, a)))), 0.0, 1e-6);
-    if (c.mode == 1) ++friction_tools;
-    EXPECT_EQ(not_available("The Set Friction tool"), friction_tools);
+    EXPECT_EQ(session.path.dialogs.friction_dialog_window != nullptr, c.mode == 1) << c.mode;
   }
 }
 
@@ -215,7 +214,7 @@ TEST_F(PatchWindingTest, AnAutomaticStartPlacesAHoopWithoutDialogs) {
   // The caller steps the path itself: no dialog, no tool.
   EXPECT_TRUE(host.dialog_host.modeless.empty());
   EXPECT_TRUE(host.dialog_host.shown.empty());
-  EXPECT_EQ(not_available("The Set Friction tool"), 0);
+  EXPECT_EQ(session.path.dialogs.friction_dialog_window, nullptr);
 }
 
 TEST_F(PatchWindingTest, NastranExportOnlyOfAMandrelThatWasRead) {
@@ -427,7 +426,7 @@ TEST_F(StartXTest, OnAMeshTheStartIsANodeOrAFreeStartPoint) {
   EXPECT_TRUE(dialog->ended());
   EXPECT_EQ(element(1), 9);
   expect_near(point(1), {15, 0, 20}, 1e-12);
-  EXPECT_EQ(not_available("The Set Friction tool"), 1);
+  EXPECT_NE(session.path.dialogs.friction_dialog_window, nullptr);
   // By Mandrel Radius is for X,R mandrels: a beep only.
   const auto beeps = host.sys.beeps.size();
   start_x_command(session, 5);

@@ -144,13 +144,14 @@ TEST_F(PathToolSupportTest, CrossedEdgeIsTheEdgeOfThePatchThePointLiesOn) {
 
 TEST_F(PathToolSupportTest, FrictionToolOpensOnceAndEnablesTheMenus) {
   open_friction_dialog(session);
-  EXPECT_EQ(lines_equal_to("The Set Friction tool is not available in this version"), 1);
+  const auto open = session.path.dialogs.friction_dialog_window;
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->number(), 137);
+  EXPECT_EQ(host.dialog_host.modeless.size(), 1u);
   // An open tool is left as it is.
-  auto open = std::make_shared<platform::Dialog>(137, "Set Friction");
-  session.path.dialogs.friction_dialog_window = open;
   open_friction_dialog(session);
-  EXPECT_EQ(lines_equal_to("The Set Friction tool is not available in this version"), 1);
   EXPECT_EQ(session.path.dialogs.friction_dialog_window, open);
+  EXPECT_EQ(host.dialog_host.modeless.size(), 1u);
 }
 
 }  // namespace

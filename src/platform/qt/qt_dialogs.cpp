@@ -18,11 +18,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -400,6 +401,24 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
       });
       return slider;
     }
+    case ControlKind::up_down: {
+      // Two arrow buttons, up above down; up raises the position by one.
+      auto* arrows = new QWidget(this);
+      auto* column = new QVBoxLayout(arrows);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(0);
+      for (const int step : {1, -1}) {
+        auto* arrow = new QToolButton(arrows);
+        arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        arrow->setAutoRepeat(true);
+        arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        column->addWidget(arrow);
+        connect(arrow, &QToolButton::clicked, this, [this, index, step] {
+          user(index, [step](Dialog& d, int id) { d.user_move(id, d.at(id).position + step); });
+        });
+      }
+      return arrows;
+    }
     case ControlKind::list_view: {
       auto* view = new QTreeWidget(this);
       view->setRootIsDecorated(false);
@@ -511,6 +530,8 @@ void DialogWindow::refresh_widget(std::size_t index) {
       slider->setValue(c.position);
       break;
     }
+    case ControlKind::up_down:
+      break;
     case ControlKind::list_view: {
       auto* view = static_cast<QTreeWidget*>(w);
       const QStringList columns = from_utf8(c.columns);
