@@ -1,17 +1,30 @@
 // The fibre path commands under Qt, driven as a user drives them: Fibre Path
 // Create on an X,R mandrel through the Start X Position and Start Angle
 // windows, and Fibre Path Modify of a mesh path file, each up to the Set
-// Friction tool.
+// Friction tool; the tool stepping and saving a path; the Joining Path
+// Wizard of "Join Path" between two payouts, up to the joining path in the
+// tool.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "base/catalogue.h"
+#include "base/session.h"
+#include "mandrel/point_database.h"
+#include "path/path_commands.h"
 #include "platform/qt/qt_host.h"
+#include "shell/connect_layers.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
 #include "shell/startup.h"
@@ -31,6 +44,12 @@ constexpr int kValueEntry = 1036;
 constexpr int kValuePrompt = 1037;
 constexpr int kStartXDialog = 169;
 constexpr int kStartAngleDialog = 170;
+constexpr int kFrictionDialog = 137;
+constexpr int kJoinPath = 105;
+constexpr int kChoiceDialog = 109;
+constexpr int kWizardDialog = 124;
+constexpr int kYesButton = 3;
+constexpr int kNoButton = 2;
 
 ScriptedUser::DialogAnswer enter_value(QString answer, QString* prompt = nullptr) {
   return [answer, prompt](DialogWindow& d) {
@@ -41,6 +60,19 @@ ScriptedUser::DialogAnswer enter_value(QString answer, QString* prompt = nullptr
     type_into(d, kValueEntry, answer);
     click(d, id_ok);
   };
+}
+
+ScriptedUser::DialogAnswer press(int button, QString* caption = nullptr) {
+  return [button, caption](DialogWindow& d) {
+    if (caption) *caption = QString::fromStdString(d.model().at(1007).caption);
+    click(d, button);
+  };
+}
+
+// Saves what the user saw when WYNDRA_QT_SHOTS names a folder, to look at.
+void keep_shot(const QImage& image, const std::string& name) {
+  if (const char* folder = std::getenv("WYNDRA_QT_SHOTS"))
+    image.save(QString::fromStdString((fs::path(folder) / name).string()));
 }
 
 // What the user saw of a modeless path tool window.
@@ -95,6 +127,16 @@ class QtPath : public ::testing::Test {
     seen.image = w->grab().toImage();
     QTimer::singleShot(0, w, [w, button] { click(*w, button); });
   }
+  // Presses a button of a tool window from a call of its own, so that the
+  // windows the press opens are answered by the script's next steps.
+  void press_later(int number, int button) {
+    DialogWindow* w = tool(number);
+    if (!w) {
+      ADD_FAILURE() << "dialog " << number << " is not open";
+      return;
+    }
+    QTimer::singleShot(0, w, [w, button] { click(*w, button); });
+  }
   QStringList text_lines() { return host.qt_text_window().lines(); }
 
   void run(ScriptedUser& user) {
@@ -123,6 +165,8 @@ TEST_F(QtPath, CreateAndModifyReachTheFrictionTool) {
   ToolSeen start_angle;
   QStringList after_create;
   QStringList after_modify;
+  bool friction_after_create = false;
+  bool friction_after_modify = false;
   user.menu(kFibrePathCreate)
       .choose_file(in_work("CYL.MND"))
       .dialog(kValueDialog, enter_value("60"))  // elements per revolution
@@ -134,10 +178,14 @@ TEST_F(QtPath, CreateAndModifyReachTheFrictionTool) {
                  [&] {
                    testing::settle(20);
                    after_create = text_lines();
+                   friction_after_create = tool(kFrictionDialog) != nullptr;
                  })
       .menu(kFibrePathModify)
       .choose_file(in_work("mesh.fib"))
-      .when_idle("reading the text window", [&] { after_modify = text_lines(); });
+      .when_idle("reading the text window", [&] {
+        after_modify = text_lines();
+        friction_after_modify = tool(kFrictionDialog) != nullptr;
+      });
   run(user);
 
   EXPECT_EQ(band_prompt, "Enter band width");
@@ -153,13 +201,185 @@ TEST_F(QtPath, CreateAndModifyReachTheFrictionTool) {
     ASSERT_FALSE(seen->image.isNull());
     EXPECT_GT(seen->image.width(), 150);
   }
-  const QString friction = "The Set Friction tool is not available in this version";
-  EXPECT_EQ(after_create.count(friction), 1);
+  EXPECT_TRUE(friction_after_create);
   EXPECT_TRUE(tool(kStartXDialog) == nullptr);
   // The mesh path: read, shown in the 3D window, then the tool.
   EXPECT_TRUE(after_modify.contains("Reading file >"));
   EXPECT_TRUE(after_modify.contains("OpenGL Version:"));
-  EXPECT_EQ(after_modify.count(friction), 2);
+  // The tool stays open; the path read goes on in it.
+  EXPECT_TRUE(friction_after_modify);
+}
+
+TEST_F(QtPath, TheFrictionToolStepsAndSavesThePath) {
+  write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n400 50 0 0\n2\n-10 80 0 0\n410 80 0 0\n");
+  ScriptedUser user(host);
+  QString title;
+  QStringList radios;
+  QStringList buttons;
+  bool arrows_shown = false;
+  int created_lines = 0;
+  QString save_question;
+  QString payout_question;
+  user.menu(kFibrePathCreate)
+      .choose_file(in_work("CYL.MND"))
+      .dialog(kValueDialog, enter_value("60"))
+      .dialog(kValueDialog, enter_value("6.5"))
+      .when_idle("pressing Enter X position", [&] { press_later(kStartXDialog, 3); })
+      .dialog(kValueDialog, enter_value("50"))
+      .when_idle("pressing Type Angle", [&] { press_later(kStartAngleDialog, 5); })
+      .dialog(kValueDialog, enter_value("70"))
+      .when_idle("stepping the path",
+                 [&] {
+                   DialogWindow* w = tool(kFrictionDialog);
+                   ASSERT_NE(w, nullptr);
+                   title = w->windowTitle();
+                   for (auto* r : w->findChildren<QRadioButton*>()) radios << r->text();
+                   for (auto* b : w->findChildren<QPushButton*>())
+                     if (b->isVisible()) buttons << b->text();
+                   for (auto* a : w->findChildren<QToolButton*>())
+                     arrows_shown = arrows_shown || a->isVisible();
+                   testing::pick_combo_row(*w, 1346, 2);  // "10"
+                   const int before = static_cast<int>(text_lines().size());
+                   click(*w, 1002);
+                   created_lines = static_cast<int>(text_lines().size()) - before;
+                   testing::settle(20);
+                   keep_shot(w->grab().toImage(), "friction_tool.png");
+                   press_later(kFrictionDialog, 1000);
+                 })
+      .dialog(kChoiceDialog, press(kYesButton, &save_question))
+      .choose_file(in_work("TRACED.FIB"))
+      .dialog(kChoiceDialog, press(kNoButton, &payout_question));
+  run(user);
+
+  EXPECT_EQ(title, "Set Fricion / Path Control");
+  EXPECT_EQ(radios,
+            (QStringList{"Geodesic", "Friction LH", "Friction RH", "Const Angle", "Const Pitch"}));
+  EXPECT_TRUE(buttons.contains("Action"));
+  EXPECT_TRUE(buttons.contains("Finish and Save"));
+  EXPECT_TRUE(buttons.contains("Views Dialog"));
+  EXPECT_FALSE(buttons.contains("Reflections"));
+  EXPECT_TRUE(arrows_shown);
+  // One status line for the ten steps.
+  EXPECT_EQ(created_lines, 1);
+  EXPECT_EQ(save_question, "Save fibre path ?");
+  EXPECT_EQ(payout_question, "Create payout path ?");
+  std::ifstream saved(work_ / "TRACED.FIB");
+  std::string line;
+  std::getline(saved, line);
+  EXPECT_EQ(line.substr(0, 6), "    44");
+  EXPECT_TRUE(tool(kFrictionDialog) == nullptr);
+}
+
+// A joining payout (type 13) on CYL.MND ending at the given fibre and eye
+// points.
+std::string payout_text(double x, double eye_y) {
+  char line[200];
+  std::string text = "    13 0 0 0 0 0 0\n CYL.MND\n";
+  std::snprintf(line, sizeof line, "%6d%6d%14.6E%14.6E%14.6E\n", 1, 48, 30.0, 5.0, 0.0);
+  text += line;
+  text += "$PAY-VERSION=9.31\n        -1\n";
+  for (const double at : {0.0, x}) {
+    std::snprintf(line, sizeof line, " %.6f 0.0 50.0 0.6 0.8 0.0\n", at);
+    text += line;
+    std::snprintf(line, sizeof line, "%13.5E%13.5E%13.5E%13.5E%13.5E\n", at, eye_y, 50.0, 30.0,
+                  0.0);
+    text += line;
+  }
+  return text;
+}
+
+TEST_F(QtPath, TheWizardJoinsTwoPayoutsInTheTool) {
+  write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n400 50 0 0\n2\n-10 80 0 0\n410 80 0 0\n");
+  write("ONE.PAY", payout_text(120, 20));
+  write("TWO.PAY", payout_text(300, -20));
+  ScriptedUser user(host);
+  QStringList fields;
+  QString wizard_title;
+  bool friction_open = false;
+  user.menu(kJoinPath)
+      .dialog(kChoiceDialog, press(kYesButton))
+      .dialog(kChoiceDialog, press(kYesButton))
+      .choose_file(in_work("ONE.PAY"))
+      .dialog(kChoiceDialog, press(kYesButton))
+      .choose_file(in_work("TWO.PAY"))
+      .dialog(kWizardDialog,
+              [&](DialogWindow& d) {
+                wizard_title = d.windowTitle();
+                for (int control : {1014, 1018, 1021, 1024, 1028, 1015, 1019, 1022, 1025, 1029})
+                  fields << qobject_cast<QLineEdit*>(d.control_widget(control))->text();
+                keep_shot(d.grab().toImage(), "joining_wizard.png");
+                click(d, id_ok);
+              })
+      .when_idle("looking at the tool", [&] {
+        testing::settle(20);
+        friction_open = tool(kFrictionDialog) != nullptr;
+      });
+  run(user);
+  EXPECT_EQ(wizard_title, "Joining Path Wizard ");
+  EXPECT_EQ(fields, (QStringList{"ONE.PAY", "CYL.MND", "120.000", "+90", "48", "TWO.PAY", "CYL.MND",
+                                 "300.000", "-90", "48"}));
+  EXPECT_TRUE(friction_open);
+}
+
+// Dialog 122 on a mesh cylinder, as the path command opens it beside the 3D
+// window: the start typed, checked and taken; the tool follows with its
+// Reflections for the mesh.
+TEST(QtStartPosition, ATypedStartOpensTheToolWithReflections) {
+  QtHost host;
+  Session session(host);
+  load_language(session, 1);
+  connect_higher_layers(session);
+  MandrelState& m = session.mandrel;
+  reset_mesh_nodes(m);
+  m.mesh_mandrel = 1;
+  constexpr int kRings = 11;
+  constexpr int kPerRev = 36;
+  for (int i = 0; i < kRings; ++i)
+    for (int j = 0; j < kPerRev; ++j) {
+      const double a = j * 2 * M_PI / kPerRev;
+      add_mesh_node(session, i * kPerRev + j + 1, {10.0 * i, 50 * std::sin(a), 50 * std::cos(a)},
+                    0);
+    }
+  m.NOPNT = m.IPTOT = kRings * kPerRev;
+  auto node = [](int i, int j) { return i * kPerRev + j % kPerRev + 1; };
+  for (int i = 0; i + 1 < kRings; ++i)
+    for (int j = 0; j < kPerRev; ++j) {
+      m.element_nodes[static_cast<std::size_t>(m.element_count)] = {node(i, j + 1), node(i, j),
+                                                                     node(i + 1, j),
+                                                                     node(i + 1, j + 1)};
+      m.element_property[static_cast<std::size_t>(m.element_count++)] = 1;
+    }
+  auto dialog = make_start_position_dialog(session);
+  session.path.dialogs.start_position_window = dialog;
+  host.dialogs().open_modeless(dialog);
+  testing::settle(20);
+  DialogWindow* start = nullptr;
+  for (DialogWindow* w : host.qt_dialogs().modeless())
+    if (w->model().number() == 122) start = w;
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->windowTitle(), "Start Position and Direction");
+  click(*start, 1363);
+  type_into(*start, 1009, "25");
+  type_into(*start, 1046, "0.1");
+  type_into(*start, 1058, "50.3");
+  testing::pick_combo_row(*start, 1346, 6);
+  type_into(*start, 1062, "1");
+  click(*start, 1365);
+  testing::settle(20);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(start->control_widget(1010))->text(), "73");
+  keep_shot(start->grab().toImage(), "start_position.png");
+  click(*start, id_ok);
+  testing::settle(20);
+  EXPECT_EQ(session.path.circuit_table[1].count, 2);
+  DialogWindow* friction = nullptr;
+  for (DialogWindow* w : host.qt_dialogs().modeless())
+    if (w->model().number() == kFrictionDialog) friction = w;
+  ASSERT_NE(friction, nullptr);
+  auto* reflections = qobject_cast<QPushButton*>(friction->control_widget(1414));
+  ASSERT_NE(reflections, nullptr);
+  EXPECT_TRUE(reflections->isVisible());
+  keep_shot(friction->grab().toImage(), "friction_tool_mesh.png");
+  host.qt_dialogs().close_all();
 }
 
 }  // namespace
