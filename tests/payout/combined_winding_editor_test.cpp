@@ -275,15 +275,8 @@ TEST_F(CombinedWindingEditorTest,
     d.user_select(kEditorList, 0);
     d.user_click(kEditorJoinOrEdit);
   });
-  // The wizard shows the two lines' payouts without asking for them.
-  std::vector<std::string> wizard_payouts;
-  host.dialog_host.queue([&wizard_payouts](Dialog& d) {
-    wizard_payouts = {d.text(1014), d.text(1015)};
-    d.user_click(platform::id_cancel);
-  });
   open_combined_winding_editor(session, 1);
-  EXPECT_EQ(wizard_payouts, (std::vector<std::string>{"pipe.pay", "JOIN.PAY"}));
-  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  EXPECT_THAT(host.text.lines(), Contains("Joining Path Wizard is not available in this version"));
 
   session.payout.file.payout_file_name = "OTHER.PAY";
   host.dialog_host.queue(

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
@@ -244,6 +245,7 @@ TEST_F(QtPath, TheFrictionToolStepsAndSavesThePath) {
                    created_lines = static_cast<int>(text_lines().size()) - before;
                    testing::settle(20);
                    keep_shot(w->grab().toImage(), "friction_tool.png");
+                   keep_shot(w->screen()->grabWindow(0).toImage(), "friction_screen.png");
                    press_later(kFrictionDialog, 1000);
                  })
       .dialog(kChoiceDialog, press(kYesButton, &save_question))
