@@ -13,6 +13,8 @@
 #include "path/path_commands.h"
 #include "path/vector_math.h"
 #include "path_test_support.h"
+#include "payout/editors/editor_dialog.h"
+#include "payout/payout_commands.h"
 #include "shell/main_window_procedure.h"
 
 namespace wyndra {
@@ -227,6 +229,25 @@ TEST_F(JoiningWizardTest, JoinPathStartsTheJoiningPathHoopDownInTheTool) {
   expect_near(session.path.circuit_start_dir[1],
               vec::unit(vec::cross({1, 0, 0}, {0, p1[1], p1[2]})), 1e-12);
   ASSERT_NE(session.path.dialogs.friction_dialog_window, nullptr);
+}
+
+TEST_F(JoiningWizardTest, TheCombinedWindingEditorsJoinPathOpensTheWizardOnItsTwoLines) {
+  write_file("T.CTL", "   2\n   1\nfirst.pay\n   1\nsecond.pay\n");
+  host.files.queue((folder / "T.CTL").string());
+  host.files.queue((folder / "T.CTL").string());
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_click(kEditorOpen);
+    d.user_select(kEditorList, 0);
+    d.user_click(kEditorJoinOrEdit);
+  });
+  host.dialog_host.queue([this](platform::Dialog& d) {
+    seen = {d.text(id::payout_file[0]), d.text(id::payout_file[1])};
+    d.user_click(platform::id_cancel);
+  });
+  open_combined_winding_editor(session, 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first.pay", "second.pay"}));
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
 }
 
 TEST_F(JoiningWizardTest, TheHandIsTheSenseTheFibreLeavesInAboutTheAxis) {
