@@ -2,6 +2,7 @@
 
 #include "base/session.h"
 #include "graphics/drawing_primitives.h"
+#include "graphics/gl/path_tool_lists.h"
 #include "graphics/gl/scene_build.h"
 #include "graphics/gl/scene_lists.h"
 #include "graphics/graphics_commands.h"
@@ -19,6 +20,10 @@ void connect_higher_layers(Session& session) {
   };
   table.advanced_graphics_build = &build_3d_scene;
   table.static_scene_list = &static_scene_list;
+  table.fibre_path_display_list = &path_tool_fibre_path_list;
+  table.start_data_display_list = &path_tool_start_data_list;
+  table.gl_point_pick = &path_tool_point_pick;
+  table.gl_picked_point = &path_tool_picked_point;
 }
 
 }  // namespace wyndra

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/higher_layers.h"
+#include "graphics/gl/display_list_registry.h"
 #include "path/friction_dialog.h"
 #include "path/patch_mesh.h"
 #include "path/patch_winding.h"
@@ -28,7 +30,9 @@ class StartPositionTest : public PathFixture {
     std::vector<std::array<double, 2>> stations;
     for (int i = 0; i <= 10; ++i) stations.push_back({10.0 * i, 50});
     make_mesh(testing::surface_of_revolution(stations, 36));
-    ASSERT_TRUE(host.gl.open("3D", {100, 100, 1000, 800}));
+    session.graphics.opengl_on = 1;
+    advanced_graphics_build(session, 2);
+    ASSERT_TRUE(host.gl.is_open());
     session.path.band_width = 5;
     int status = 0;
     LAMSTT(session, 0, status);
@@ -145,10 +149,10 @@ TEST_F(StartPositionTest, AStartThatDoesNotStandKeepsTheDialogOpen) {
     EXPECT_FALSE(dialog->ended()) << c.what;
     EXPECT_EQ(session.path.path_count, 7) << c.what;
     EXPECT_EQ(session.path.dialogs.friction_dialog_window, nullptr) << c.what;
+    // The arrow is drawn for every start that was computed, none before the
+    // first: those refused with message 460 come first.
+    EXPECT_EQ(find_display_list(session, "Start Data") != 0, c.status != 1) << c.what;
   }
-  // The arrow is drawn for every start that was computed.
-  EXPECT_EQ(lines_equal_to("The \"Start Data\" display list is not available in this version"),
-            2 * 2);
 }
 
 TEST_F(StartPositionTest, AGoodStartSetsUpCircuitOneAndOpensTheTool) {
@@ -188,8 +192,18 @@ TEST_F(StartPositionTest, AGoodStartSetsUpCircuitOneAndOpensTheTool) {
 }
 
 TEST_F(StartPositionTest, APickComesFromThe3DWindow) {
+  // The 3D window waits for a double click for this dialog's hidden button.
   dialog->user_click(id::by_double_click);
-  EXPECT_EQ(lines_equal_to("The 3D window's point pick is not available in this version"), 1);
+  auto& gl3d = session.graphics.gl3d;
+  EXPECT_EQ(gl3d.playback.playback_mode, 2);
+  EXPECT_EQ(gl3d.frame.gl_pick_window.lock(), dialog);
+  EXPECT_EQ(gl3d.frame.gl_pick_command, id::picked);
+  // The point picked arrives as that button's click.
+  gl3d.frame.gl_pick_point = {25, 0.5, 49.25};
+  dialog->command(id::picked, platform::notify::clicked);
+  EXPECT_EQ(texts({id::x, id::y, id::z}),
+            (std::vector<std::string>{"25.00000", ".50000", "49.25000"}));
+  EXPECT_EQ(gl3d.playback.playback_mode, 1);
   dialog->user_click(platform::id_cancel);
   EXPECT_TRUE(dialog->ended());
   EXPECT_EQ(session.path.dialogs.start_position_window, nullptr);
