@@ -749,6 +749,7 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   model.on_changed = [window](int id) { window->refresh(id); };
   model.on_end = [window] { window->finish(); };
   place_at(*window, model.placement);
+  if (model.beside_main_window) place_beside(*window, parent());
   modeless_.erase(std::remove(modeless_.begin(), modeless_.end(), nullptr), modeless_.end());
   modeless_.emplace_back(window);
   model.initialise();
