@@ -1,6 +1,7 @@
 #include "mandrel/node_merge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -19,8 +20,11 @@ constexpr double kTolerance = 0.0005;  // sqrt(kMergeTolerance2)
 constexpr double kCell = 8 * kTolerance;
 constexpr double kFarthestCell = 4.0e18;  // within int64, whatever the coordinate
 
+// Any monotonic cut into cells will do, as long as every caller uses this
+// one: a multiplication, not a division, a point.
 std::int64_t cell_of(double v) {
-  const double c = std::floor(v / kCell);
+  constexpr double kCellsPerUnit = 1.0 / kCell;
+  const double c = std::floor(v * kCellsPerUnit);
   if (!(c == c)) return 0;  // NaN: alone in any cell, it meets no node
   return static_cast<std::int64_t>(std::clamp(c, -kFarthestCell, kFarthestCell));
 }
@@ -30,47 +34,110 @@ struct CellKey {
   bool operator==(const CellKey&) const = default;
 };
 
-std::uint64_t hash_of(const CellKey& key) {
-  std::uint64_t h = static_cast<std::uint64_t>(key.x) * 0x9E3779B97F4A7C15ull;
-  h ^= static_cast<std::uint64_t>(key.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-  h ^= static_cast<std::uint64_t>(key.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-  return h ^ (h >> 29);
+// A point by the bits of its coordinates: equal keys, identical points.
+struct PointKey {
+  std::uint64_t x = 0, y = 0, z = 0;
+  bool operator==(const PointKey&) const = default;
+};
+
+std::uint64_t hash_of(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
+  std::uint64_t h = x * 0x9E3779B97F4A7C15ull;
+  h ^= y * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+  h ^= z * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+  // The table takes the low bits: mix the high ones down (coordinates whose
+  // low mantissa bits are all zero would otherwise share a few slots).
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
 }
 
-// Open addressing: each used slot holds a cell and the last node put in it;
-// the nodes of a cell are chained through `next`.
-class CellTable {
+std::uint64_t hash_of(const CellKey& key) {
+  return hash_of(static_cast<std::uint64_t>(key.x), static_cast<std::uint64_t>(key.y),
+                 static_cast<std::uint64_t>(key.z));
+}
+
+std::uint64_t hash_of(const PointKey& key) {
+  return hash_of(key.x, key.y, key.z);
+}
+
+// Open addressing from a key to a node number. A slot holds the node and a
+// tag of the key's hash; the key itself is the node's, worked out again on a
+// matching tag, so a slot is 8 bytes. The table grows with the keys in use,
+// which in a mesh of shared corners are far fewer than the nodes: fresh
+// memory costs a page fault a page, and a small table stays in the cache.
+template <class Key, class KeyOfNode>
+class NodeTable {
  public:
-  explicit CellTable(std::size_t nodes) {
-    std::size_t size = 16;
-    while (size < 2 * nodes) size *= 2;
-    keys_.resize(size);
-    heads_.assign(size, -1);
-    mask_ = size - 1;
-  }
-  int head(const CellKey& key) const {
-    for (std::size_t s = hash_of(key) & mask_;; s = (s + 1) & mask_) {
-      if (heads_[s] < 0) return -1;
-      if (keys_[s] == key) return heads_[s];
+  explicit NodeTable(KeyOfNode key_of) : key_of_(key_of) {}
+
+  int find(const Key& key) const {
+    if (slots_.empty()) return -1;
+    const std::uint64_t h = hash_of(key);
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t s = h & mask_;; s = (s + 1) & mask_) {
+      const Slot& slot = slots_[s];
+      if (slot.node < 0) return -1;
+      if (slot.tag == tag && key_of_(slot.node) == key) return slot.node;
     }
   }
-  // Puts node n at the head of its cell; returns the node it displaced.
-  int push(const CellKey& key, int n) {
-    for (std::size_t s = hash_of(key) & mask_;; s = (s + 1) & mask_) {
-      if (heads_[s] < 0) {
-        keys_[s] = key;
-        heads_[s] = n;
-        return -1;
-      }
-      if (keys_[s] == key) return std::exchange(heads_[s], n);
-    }
+  // Keys the key to node n; returns the node it was keyed to before (-1).
+  int exchange(const Key& key, int n) { return std::exchange(slot(key).node, n); }
+  // Keys the key to node n unless it is keyed already; returns that node (-1).
+  int keep_first(const Key& key, int n) {
+    Slot& found = slot(key);
+    if (found.node >= 0) return found.node;
+    found.node = n;
+    return -1;
   }
 
  private:
-  std::vector<CellKey> keys_;
-  std::vector<int> heads_;
+  struct Slot {
+    std::uint32_t tag = 0;
+    int node = -1;
+  };
+  // The slot of the key; an empty one (node -1) takes the key's tag.
+  Slot& slot(const Key& key) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const std::uint64_t h = hash_of(key);
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t s = h & mask_;; s = (s + 1) & mask_) {
+      Slot& slot = slots_[s];
+      if (slot.node < 0) {
+        slot.tag = tag;
+        ++used_;
+        return slot;
+      }
+      if (slot.tag == tag && key_of_(slot.node) == key) return slot;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.node < 0) continue;
+      std::size_t s = hash_of(key_of_(slot.node)) & mask_;
+      while (slots_[s].node >= 0) s = (s + 1) & mask_;
+      slots_[s] = slot;
+    }
+  }
+
+  KeyOfNode key_of_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
   std::size_t mask_ = 0;
 };
+
+CellKey cell_key(const Vec3& p) {
+  return {cell_of(p[0]), cell_of(p[1]), cell_of(p[2])};
+}
+
+PointKey point_key(const Vec3& p) {
+  return {std::bit_cast<std::uint64_t>(p[0]), std::bit_cast<std::uint64_t>(p[1]),
+          std::bit_cast<std::uint64_t>(p[2])};
+}
 
 double distance2(const Vec3& a, const Vec3& b) {
   const double dx = a[0] - b[0];
@@ -115,10 +182,26 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
   // target[j]: the surviving node j merges into (j itself when it does not).
   std::vector<int> target(static_cast<std::size_t>(n) + 1, 0);
   std::vector<int> next(static_cast<std::size_t>(n) + 1, -1);
-  CellTable cells(static_cast<std::size_t>(n));
+  // Each cell keys the last node put in it; the nodes of a cell are
+  // chained through `next`. Each point keys the first node at it.
+  const auto cell_of_node = [&](int node) { return cell_key(xyz[index(node)]); };
+  const auto point_of_node = [&](int node) { return point_key(xyz[index(node)]); };
+  NodeTable<CellKey, decltype(cell_of_node)> cells(cell_of_node);
+  NodeTable<PointKey, decltype(point_of_node)> points(point_of_node);
   for (int j = 1; j <= n; ++j) {
     if (progress) progress(j);
     const Vec3& p = xyz[index(j)];
+    // A copy of an earlier point: every node near it is near that point,
+    // and the nodes before that point come first, so it merges as that
+    // point did. It need not be searched, nor searched for later.
+    if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) {
+      const int same = points.keep_first(point_key(p), j);
+      if (same > 0) {
+        target[static_cast<std::size_t>(j)] = target[static_cast<std::size_t>(same)];
+        if (used[static_cast<std::size_t>(j)]) ++counts.collapsed;
+        continue;
+      }
+    }
     std::array<std::int64_t, 3> low{}, high{};
     for (std::size_t a = 0; a < 3; ++a) {
       low[a] = cell_of(p[a] - kTolerance);
@@ -128,7 +211,7 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
     for (std::int64_t cx = low[0]; cx <= high[0]; ++cx)
       for (std::int64_t cy = low[1]; cy <= high[1]; ++cy)
         for (std::int64_t cz = low[2]; cz <= high[2]; ++cz)
-          for (int i = cells.head({cx, cy, cz}); i > 0; i = next[static_cast<std::size_t>(i)])
+          for (int i = cells.find({cx, cy, cz}); i > 0; i = next[static_cast<std::size_t>(i)])
             if ((first == 0 || i < first) && distance2(xyz[index(i)], p) < kMergeTolerance2)
               first = i;
     if (first == 0) {
@@ -137,8 +220,7 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
       target[static_cast<std::size_t>(j)] = target[static_cast<std::size_t>(first)];
       if (used[static_cast<std::size_t>(j)]) ++counts.collapsed;
     }
-    next[static_cast<std::size_t>(j)] =
-        cells.push({cell_of(p[0]), cell_of(p[1]), cell_of(p[2])}, j);
+    next[static_cast<std::size_t>(j)] = cells.exchange(cell_key(p), j);
   }
 
   // Fill the numbers of merged nodes with the highest surviving ones.
