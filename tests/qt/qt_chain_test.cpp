@@ -82,15 +82,6 @@ struct PostSeen {
   QString editor_message;  // the box after Yes to viewing, when there is one
 };
 
-// Every glyph of the font has the same advance.
-bool equal_advances(const QFont& font) {
-  const QFontMetricsF metrics(font);
-  for (const char c : std::string_view("iW.1 "))
-    if (metrics.horizontalAdvance(QLatin1Char(c)) != metrics.horizontalAdvance(QLatin1Char('M')))
-      return false;
-  return true;
-}
-
 QString label_text(DialogWindow& d, int id) {
   auto* label = qobject_cast<QLabel*>(d.control_widget(id));
   return label ? label->text() : QString();
@@ -133,7 +124,7 @@ void answer_post_run(ScriptedUser& user, const PostAnswers& answers, PostSeen& s
                 auto* list = qobject_cast<QListWidget*>(d.control_widget(1055));
                 for (int i = 0; list && i < list->count(); ++i)
                   seen.feed_summary << list->item(i)->text();
-                seen.summary_in_fixed_pitch = list && equal_advances(list->font());
+                seen.summary_in_fixed_pitch = list && testing::equal_advances(list->font());
                 click(d, id_ok);
               })
       .dialog(kQuestionDialog, [&seen, answers](DialogWindow& d) {
@@ -285,7 +276,7 @@ TableSeen look_at_table(DialogWindow& d, int upper_head, int lower_head, int lis
   auto* lower = qobject_cast<QLabel*>(d.control_widget(lower_head));
   auto* list = qobject_cast<QListWidget*>(d.control_widget(list_id));
   if (!upper || !lower || !list || list->count() == 0) return seen;
-  seen.fixed_pitch = equal_advances(list->font()) && list->font() == upper->font();
+  seen.fixed_pitch = testing::equal_advances(list->font()) && list->font() == upper->font();
   seen.glyph_width = QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M'));
   seen.rows_shown = list->viewport()->height() / list->sizeHintForRow(0);
   const QRect under = lower->geometry();

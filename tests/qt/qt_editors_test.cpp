@@ -3,7 +3,6 @@
 // With WYNDRA_SCREENSHOTS set to a folder, the windows are saved there.
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -102,8 +101,8 @@ void expect_columns_readable(DialogWindow& d) {
   auto* list = testing::control<QListWidget>(d, kList);
   auto* heading = testing::control<QLabel>(d, kHeading1);
   ASSERT_TRUE(list && heading);
-  EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
-  EXPECT_TRUE(QFontInfo(heading->font()).fixedPitch());
+  EXPECT_TRUE(testing::equal_advances(list->font()));
+  EXPECT_TRUE(testing::equal_advances(heading->font()));
   EXPECT_EQ(list->font(), heading->font());
   const QFontMetrics metrics(list->font());
   EXPECT_LE(metrics.horizontalAdvance(heading->text()), heading->width());

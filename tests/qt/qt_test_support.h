@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,16 @@ inline void PrintTo(const QSize& s, std::ostream* os) {
 }
 
 namespace wyndra::platform::qt::testing {
+
+// Every glyph of the font has the same advance: columns of text line up in
+// it, whatever the font's fixed-pitch flag says.
+inline bool equal_advances(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  for (const char c : std::string_view("iW.1 "))
+    if (metrics.horizontalAdvance(QLatin1Char(c)) != metrics.horizontalAdvance(QLatin1Char('M')))
+      return false;
+  return true;
+}
 
 // Runs action on the next modal window once it is up. A watchdog ends the
 // window after ten seconds so a failing test fails instead of hanging.

@@ -3,7 +3,6 @@
 // in the main window beside the editor, showing what was typed.
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
 #include <QImage>
 #include <QListWidget>
 #include <cmath>
@@ -116,7 +115,7 @@ TEST_F(QtXrEditor, NewMandrelIsDrawnBesideTheEditorAndEditedAgain) {
                         view = host.qt_main_window().view()->grab().toImage();
                         items = host.main_window().canvas().items();
                         auto* list = testing::control<QListWidget>(d, kList);
-                        fixed_pitch = QFontInfo(list->font()).fixedPitch();
+                        fixed_pitch = testing::equal_advances(list->font());
                         rows_listed = list->count();
                         click(d, id_ok);
                       })
