@@ -81,12 +81,17 @@ class Gl3dFixture : public ::testing::Test {
         4;
     return {frame_[at], frame_[at + 1], frame_[at + 2]};
   }
-  void read_frame() { ASSERT_TRUE(host.gl.read_pixels(frame_, size_)); }
+  // The frame after the paint that is waiting, if any.
+  void read_frame() {
+    host.gl.run_scheduled_paint();
+    ASSERT_TRUE(host.gl.read_pixels(frame_, size_));
+  }
   void forget_frame() { frame_.clear(); }
 
   // The window pixel (x, y from the top) where the world point shows under
   // the matrices of the last paint.
   std::array<int, 2> projected(const Vec3& p) {
+    host.gl.run_scheduled_paint();
     EXPECT_TRUE(host.gl.make_current());
     GLdouble model[16];
     GLdouble projection[16];

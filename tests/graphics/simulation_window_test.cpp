@@ -243,7 +243,9 @@ TEST_F(SimulationTest, CaptureWritesOneBmpPerFrameAndASingleCaptureOnce) {
     ASSERT_EQ(bmp.size(), size);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
   }
-  // The last frame's pixels as read back, blue, green, red, alpha.
+  // The last frame's pixels as read back, blue, green, red, alpha (the
+  // next frame's timer not run).
+  host.gl.scheduled_delay.reset();
   read_frame();
   const std::string last = read_file(folder / "mov000001.bmp");
   for (const auto& [x, y] : {std::pair{450, 350}, std::pair{10, 690}, std::pair{899, 0}}) {

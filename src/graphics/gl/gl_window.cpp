@@ -182,7 +182,9 @@ void check_gl_error(Session& session, std::string_view tag) {
 }
 
 void gl_post_paint(Session& session) {
-  if (gl_window_open(session)) session.host.gl_window().request_paint();
+  // Posted, not painted here: the paint comes from the host's event loop
+  // once the command that asked for it has returned.
+  if (gl_window_open(session)) session.host.gl_window().schedule_paint(0);
 }
 
 }  // namespace wyndra

@@ -34,7 +34,8 @@ void gl_projection_setup(Session& session);
 // Drains the OpenGL error queue, logging each error with the tag.
 void check_gl_error(Session& session, std::string_view tag);
 
-// Asks for the 3D window to be painted (nothing without a window).
+// Asks for the 3D window to be painted from the host's event loop (nothing
+// without a window).
 void gl_post_paint(Session& session);
 
 }  // namespace wyndra

@@ -1,0 +1,108 @@
+// The 3D window on a payout of 200,000 points (100,000 records) over an X,R
+// mandrel of 30,000 elements, rendered off screen by Mesa: the scene build
+// (window, lists, lighting) and one frame, stopped and while playing.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/session.h"
+#include "graphics/gl/gl_window.h"
+#include "graphics/gl/scene_build.h"
+#include "mandrel/mandrel_reader.h"
+#include "platform/fake/fake_host.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kProfileRows = 149;  // 150 rings of 200 elements: 30,000 quadrilaterals
+
+struct Scene {
+  Scene() {
+    namespace fs = std::filesystem;
+    saved = fs::current_path();
+    folder = fs::temp_directory_path() / ("wyndra_gl_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    std::string text = "XRDATA\n0\n" + std::to_string(kProfileRows) + "\n";
+    for (int i = 0; i < kProfileRows; ++i)
+      text += std::to_string(1000.0 * i / (kProfileRows - 1)) + " 100 0 0\n";
+    text += "2\n-50 160 0 0\n1050 160 0 0\n";
+    if (std::FILE* f = std::fopen("bench.mnd", "wb")) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    session.program.program_folder = folder.string();
+    session.mandrel.mandrel_file_name = "bench.mnd";
+    session.mandrel.NOELEM = 200;
+    int ask = 0;
+    int status = 0;
+    read_mnd(session, 0, ask, status);
+    // A helix of 100 turns from end to end: fibre point on the mandrel, the
+    // eye 50 further out.
+    auto& path = session.path;
+    for (int k = 1; k <= kRecords; ++k) {
+      const double a = 6.283185307179586 * 100.0 * k / kRecords;
+      const double x = 1000.0 * k / kRecords;
+      path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 100 * std::sin(a),
+                                                            100 * std::cos(a)};
+      path.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a), std::cos(a)};
+      path.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 20, 150 * std::sin(a),
+                                                        150 * std::cos(a)};
+    }
+    path.circuit_table[1] = {1, 2 * kRecords};
+    path.path_count = 1;
+    path.band_width = 6;
+    session.payout.file.payout_clearance = 50;
+    session.graphics.view_2d.shown_winding = 4;
+  }
+  ~Scene() {
+    host.gl.close();
+    std::error_code ec;
+    std::filesystem::current_path(saved, ec);
+    std::filesystem::remove_all(folder, ec);
+  }
+  void finish() {
+    host.gl.make_current();
+    glFinish();
+  }
+
+  std::filesystem::path saved;
+  std::filesystem::path folder;
+  platform::fake::FakeHost host;
+  Session session{host};
+};
+
+void BM_PayoutSceneBuild(benchmark::State& state) {
+  Scene scene;
+  for (auto _ : state) {
+    build_3d_scene(scene.session, 4);
+    scene.finish();
+  }
+}
+BENCHMARK(BM_PayoutSceneBuild)->Unit(benchmark::kMillisecond);
+
+// One redraw of the scene: every shown list and the caption.
+void BM_PayoutSceneFrame(benchmark::State& state) {
+  Scene scene;
+  build_3d_scene(scene.session, 4);
+  auto& playback = scene.session.graphics.gl3d.playback;
+  playback.playback_first = 2;
+  playback.playback_last = 2 * kRecords;
+  playback.playback_step = 2;
+  playback.playback_slot = 2;
+  playback.playback_mode = state.range(0) ? 3 : 1;
+  for (auto _ : state) {
+    scene.host.gl.request_paint();
+    scene.finish();
+  }
+}
+BENCHMARK(BM_PayoutSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wyndra
