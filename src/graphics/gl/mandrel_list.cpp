@@ -150,6 +150,7 @@ void mandrel_scene_box(Session& session, const std::vector<Vec3>& points) {
 }  // namespace
 
 void mandrel_display_list(Session& session) {
+  if (!gl_make_current(session)) return;
   check_gl_error(session, "mglFillMandrel-1");
   glLoadIdentity();
   check_gl_error(session, "mglFillMandrel0");

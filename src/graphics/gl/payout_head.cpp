@@ -15,6 +15,7 @@
 #include "base/text_output.h"
 #include "base/value_dialog.h"
 #include "graphics/gl/display_list_registry.h"
+#include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_lists.h"
 
 namespace wyndra {
@@ -259,7 +260,8 @@ void payout_head_lists(Session& session, std::optional<int> reload) {
   PayoutHeadState& head = session.graphics.gl3d.head;
   head.scale_multiplier = 1.0;
   if (head.cylinders.empty() || (reload && *reload == 0)) load_head(session, reload);
-  if (head.cylinders.empty()) return;
+  // The chooser and the prompt may have made another context current.
+  if (head.cylinders.empty() || !gl_make_current(session)) return;
   glLoadIdentity();
   head_list(session, "Payout Head0", {0, 0, 1}, 0);
   head_list(session, "Payout Head1", {0, 0.5f, 1}, 1);

@@ -33,7 +33,6 @@ void log_driver_strings(Session& session) {
 }
 
 void payout_scene(Session& session) {
-  glLoadIdentity();
   mandrel_display_list(session);
   payout_head_lists(session);
   payout_path_lists(session);
@@ -85,6 +84,9 @@ void build_3d_scene(Session& session, int mode) {
     fibre_path_scene(session);
 
   if (!session.graphics.gl3d.window.options_dialog) open_graphics_options_dialog(session);
+  // Dialogs and text output may have let the host make another context
+  // current.
+  if (!gl_make_current(session)) return;
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

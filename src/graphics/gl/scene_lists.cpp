@@ -10,6 +10,7 @@
 
 #include "base/session.h"
 #include "graphics/gl/display_list_registry.h"
+#include "graphics/gl/gl_window.h"
 
 namespace wyndra {
 namespace {
@@ -89,6 +90,7 @@ double scene_length(const Session& session, double millimetres) {
 }
 
 void origin_axes_list(Session& session, double s) {
+  if (!gl_make_current(session)) return;
   glLoadIdentity();
   const unsigned list = named_display_list(session, "Origin/Axes", {0, 0.8f, 0.8f}, 1, 'I', 1);
   glNewList(list, GL_COMPILE);
@@ -116,6 +118,7 @@ void origin_axes_list(Session& session, double s) {
 void payout_markers_list(Session& session) {
   const CircuitSlots c = last_circuit(session);
   const double radius = scene_length(session, 8.0);
+  if (!gl_make_current(session)) return;
   glLoadIdentity();
   const unsigned list = named_display_list(session, "Payout Markers", {1, 1, 0}, 1, 'V', 1);
   auto& window = session.graphics.gl3d.window;
@@ -163,6 +166,7 @@ void payout_path_lists(Session& session) {
   const CircuitSlots c = last_circuit(session);
   const int F = c.first;
   const int last = c.first + c.count - 1;
+  if (!gl_make_current(session)) return;
 
   glLoadIdentity();
   unsigned list = named_display_list(session, "Payout Path", {0, 1, 0}, 1, 'V', 1);
@@ -208,7 +212,7 @@ void payout_path_lists(Session& session) {
 
 void fibre_path_list(Session& session) {
   const CircuitSlots c = last_circuit(session);
-  if (c.count < 1 || c.first + c.count < 3) return;
+  if (c.count < 1 || c.first + c.count < 3 || !gl_make_current(session)) return;
   glLoadIdentity();
   const unsigned list = named_display_list(session, "Fibre Path", {0, 1, 1}, 3, 'V', 1);
   glNewList(list, GL_COMPILE);
@@ -220,7 +224,7 @@ void fibre_path_list(Session& session) {
 
 void path_limits_list(Session& session) {
   const auto& rings = session.path.join_path_limits;
-  if (rings.empty()) return;
+  if (rings.empty() || !gl_make_current(session)) return;
   glLoadIdentity();
   const unsigned list = named_display_list(session, "Path Limits", {0, 1, 0}, 4, 'V', 1);
   glNewList(list, GL_COMPILE);

@@ -1,0 +1,192 @@
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "base/session.h"
+#include "graphics/gl/frame_capture.h"
+#include "graphics/gl/gl_window.h"
+#include "mandrel/mandrel_reader.h"
+#include "platform/qt/qt_host.h"
+#include "qt_test_support.h"
+#include "shell/connect_layers.h"
+#include "shell/startup.h"
+
+namespace wyndra::platform::qt {
+namespace {
+
+using testing::settle;
+
+// A payout over a cylinder shown in the real 3D window: a QOpenGLWidget
+// with Mesa under Xvfb.
+class QtGlScene : public ::testing::Test {
+ protected:
+  QtGlScene() : folder_(testing::make_program_folder("gl_scene")) {
+    saved_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    startup_init(session);
+    connect_higher_layers(session);
+    session.program.program_folder = folder_.string();
+    session.program.log_path = (folder_ / "wyndra.log").string();
+    session.program.log.open(session.program.log_path);
+    std::ofstream(folder_ / "cyl.mnd")
+        << "XRDATA\n0\n2\n0 50.0 0 0\n100.0 50.0 0 0\n2\n-10 80 0 0\n"
+           "210 80 0 0\n";
+    session.mandrel.mandrel_file_name = "cyl.mnd";
+    session.mandrel.NOELEM = 36;
+    int ask = 0;
+    int status = 0;
+    read_mnd(session, 0, ask, status);
+    auto& path = session.path;
+    for (int k = 1; k <= 8; ++k) {
+      const double a = 0.3 * k;
+      const double x = 10 + 10.0 * k;
+      path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 50 * std::sin(a), 50 * std::cos(a)};
+      path.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a), std::cos(a)};
+      path.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 10, 75 * std::sin(a), 75 * std::cos(a)};
+    }
+    path.circuit_table[1] = {1, 16};
+    path.path_count = 1;
+    path.band_width = 6;
+    session.payout.file.payout_clearance = 25;
+    session.graphics.view_2d.shown_winding = 4;
+  }
+  ~QtGlScene() override {
+    host.gl_window().close();
+    settle();
+    session.program.log.close();
+    std::filesystem::current_path(saved_);
+    std::filesystem::remove_all(folder_);
+  }
+  // RGB at (x, y from the top) of the frame read last.
+  void read_frame() { EXPECT_TRUE(host.gl_window().read_pixels(rgba, size)); }
+  std::array<int, 3> pixel(int x, int y) {
+    const std::size_t at =
+        (static_cast<std::size_t>(size.height - 1 - y) * static_cast<std::size_t>(size.width) +
+         static_cast<std::size_t>(x)) *
+        4;
+    return {rgba[at], rgba[at + 1], rgba[at + 2]};
+  }
+  std::array<int, 2> projected(const Vec3& p) {
+    EXPECT_TRUE(host.gl_window().make_current());
+    GLdouble model[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble x = 0, y = 0, z = 0;
+    gluProject(p[0], p[1], p[2], model, projection, viewport, &x, &y, &z);
+    return {static_cast<int>(std::lround(x - 0.5)),
+            viewport[3] - 1 - static_cast<int>(std::lround(y - 0.5))};
+  }
+  std::string log_text() const {
+    std::ifstream in(session.program.log_path);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::filesystem::path folder_;
+  std::filesystem::path saved_;
+  std::vector<std::uint8_t> rgba;
+  Size size;
+  QtHost host;
+  Session session{host};
+};
+
+TEST_F(QtGlScene, ShowsThePayoutWithItsCaptionCapturesAFrameAndClosesOnQ) {
+  advanced_graphics_build(session, 4);
+  ASSERT_TRUE(gl_window_open(session));
+  settle(300);
+  GlView* view = host.qt_gl_window().widget();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->windowTitle(), "Wyndra Advanced Graphic Window - key H for Help");
+  EXPECT_EQ(host.gl_window().size(), (Size{900, 700}));
+  GLint depth_bits = 0;
+  ASSERT_TRUE(host.gl_window().make_current());
+  glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+  EXPECT_GE(depth_bits, 24);
+
+  // White background, the blue caption in the font's glyphs at the foot,
+  // the red mandrel.
+  read_frame();
+  EXPECT_EQ(pixel(450, 40), (std::array<int, 3>{255, 255, 255}));
+  int caption = 0;
+  for (int y = 700 - 40; y < 700 - 2; ++y)
+    for (int x = 0; x < 700; ++x) {
+      const auto c = pixel(x, y);
+      caption += c[2] > 150 && c[0] < 100 && c[1] < 100;
+    }
+  EXPECT_GT(caption, 400);
+  const auto m = projected({50, -25, 43.30127});
+  const auto red = pixel(m[0], m[1]);
+  EXPECT_GT(red[0], 2 * red[1]);
+  EXPECT_GT(red[0], 2 * red[2]);
+  const QImage shown = view->grabFramebuffer();
+  shown.save(QString::fromStdString(
+      (std::filesystem::temp_directory_path() / "wyndra_gl_scene.png").string()));
+
+  // "Capture Win" while stopped: one frame, img000001.bmp, which an
+  // independent reader decodes to the frame in the window.
+  auto& frame = session.graphics.gl3d.frame;
+  frame.frame_capture_on = capture_buffer_alloc(session, 1);
+  gl_post_paint(session);
+  settle(300);
+  read_frame();
+  EXPECT_EQ(frame.frame_capture_on, 0);
+  const QImage bmp(QString::fromStdString((folder_ / "img000001.bmp").string()));
+  ASSERT_FALSE(bmp.isNull());
+  EXPECT_EQ(bmp.size(), QSize(900, 700));
+  for (const auto& [x, y] : {std::pair{450, 40}, std::pair{m[0], m[1]}, std::pair{20, 690}}) {
+    const auto c = pixel(x, y);
+    const QColor b = bmp.pixelColor(x, y);
+    EXPECT_EQ((std::array<int, 3>{b.red(), b.green(), b.blue()}), c) << x << "," << y;
+  }
+  EXPECT_EQ(log_text().find("gl error"), std::string::npos) << log_text();
+
+  // Q typed into the window closes it.
+  view->activateWindow();
+  QTest::keyClick(view, Qt::Key_Q);
+  settle(100);
+  EXPECT_FALSE(gl_window_open(session));
+  EXPECT_EQ(host.qt_gl_window().widget(), nullptr);
+}
+
+TEST_F(QtGlScene, PlaysOnTheHostTimerAndPausesOnP) {
+  advanced_graphics_build(session, 4);
+  settle(200);
+  auto& p = session.graphics.gl3d.playback;
+  p.playback_first = 2;
+  p.playback_last = 16;
+  p.playback_step = 2;
+  p.playback_slot = 2;
+  p.playback_mode = 3;
+  gl_post_paint(session);
+  settle(400);
+  EXPECT_EQ(p.playback_mode, 3);
+  EXPECT_NE(session.graphics.gl3d.frame.frame_list, 0u);
+  QTest::keyClick(host.qt_gl_window().widget(), Qt::Key_P);
+  settle(50);
+  EXPECT_EQ(p.playback_mode, 2);
+  const int paused_at = p.playback_slot;
+  settle(200);
+  EXPECT_EQ(p.playback_slot, paused_at);
+
+  // Paused, a double click on the mandrel picks its point.
+  const auto at = projected({50, -25, 43.30127});
+  read_frame();
+  QTest::mouseDClick(host.qt_gl_window().widget(), Qt::LeftButton, Qt::NoModifier,
+                     QPoint(at[0], at[1]));
+  settle(50);
+  const Vec3 pick = session.graphics.gl3d.frame.gl_pick_point;
+  EXPECT_NEAR(std::hypot(pick[1], pick[2]), 50, 2 * session.graphics.gl3d.window.pixel_size[0]);
+}
+
+}  // namespace
+}  // namespace wyndra::platform::qt
