@@ -13,10 +13,14 @@ WYNDRA_FUZZ_TARGET(control_file) {
   fuzz.write_file("P1.PAY", parts[1]);
   fuzz.session.payout.editor.control_file_name = "FUZZ.CTL";
   fuzz.session.payout.editor.ctl_open_at_start = 1;
-  fuzz.host.dialog_host.queue([](wyndra::platform::Dialog& d) {
-    d.user_click(wyndra::kEditorFinish);
-    if (!d.ended()) d.end(2);
-  });
+  // The editor is finished; any other dialog its input brings up (a value
+  // prompt of a payout read) is cancelled: buttons are pressed only in the
+  // dialog that has them.
+  for (int i = 0; i < 4; ++i)
+    fuzz.host.dialog_host.queue([](wyndra::platform::Dialog& d) {
+      if (d.number() == wyndra::kEditorDialog) d.user_click(wyndra::kEditorFinish);
+      if (!d.ended()) d.end(wyndra::platform::id_cancel);
+    });
   fuzz.host.files.queue(fuzz.folder() + "/OUT.CTL");
   wyndra::run_combined_winding_editor(fuzz.session);
 }
