@@ -72,7 +72,14 @@ void start_data_display_list(Session& session, const Vec3& point, const Vec3& di
     report_unavailable(session, "The \"Start Data\" display list");
 }
 
-void open_view_panel(Session& session) {
+void show_winding(Session& session, int mode) {
+  if (session.higher_layers.view_pay_file)
+    session.higher_layers.view_pay_file(session, mode);
+  else
+    report_unavailable(session, "Payout path viewing");
+}
+
+void show_view_panel(Session& session) {
   if (session.higher_layers.open_view_panel)
     session.higher_layers.open_view_panel(session);
   else
@@ -80,7 +87,7 @@ void open_view_panel(Session& session) {
 }
 
 // Nothing to close while the view panel is not available.
-void close_view_panel(Session& session) {
+void hide_view_panel(Session& session) {
   if (session.higher_layers.close_view_panel) session.higher_layers.close_view_panel(session);
 }
 

@@ -57,6 +57,9 @@ struct HigherLayerRoutines {
                         int command) = nullptr;
   // The point the 3D window's pick delivered last; false when none.
   bool (*gl_picked_point)(Session&, Vec3& point) = nullptr;
+  // Shows a finished winding (mode 1 the current payout file) in the 3D
+  // window or the main window's payout view.
+  void (*view_pay_file)(Session&, int mode) = nullptr;
 };
 
 // The calls through the session's table.
@@ -71,9 +74,10 @@ void static_scene_display_list(Session& session, const std::vector<float>& norma
                                const std::vector<float>& vertices);
 void fibre_path_display_list(Session& session);
 void start_data_display_list(Session& session, const Vec3& point, const Vec3& direction);
-void open_view_panel(Session& session);
-void close_view_panel(Session& session);
+void show_view_panel(Session& session);
+void hide_view_panel(Session& session);
 void gl_point_pick(Session& session, std::shared_ptr<platform::Dialog> receiver, int command);
 bool gl_picked_point(Session& session, Vec3& point);
+void show_winding(Session& session, int mode);
 
 }  // namespace wyndra

@@ -4,20 +4,27 @@ namespace wyndra {
 
 struct Session;
 
-// Shows a finished winding: mode 2 asks for a payout file, 5 for a control
-// file and shows its payout files. Greys the first three menus while the view
-// is open.
+// Shows a finished winding: mode 1 the current payout file, 2 a payout file
+// the user picks, 5 the payout files of a control file the user picks; in
+// the 3D window when it is in use, else in the main window under the view
+// panel, with the first three menus greyed while the panel is open. A view
+// that cannot be shown leaves the mandrel, the fibre path store and the view
+// as they were.
 void view_pay_file(Session& session, int mode);
 
 // Closes the 3D window and everything that belongs to it; nothing when it is
 // not open.
 void gl_window_destroy(Session& session);
 
-// The 2D mesh view of the fibre path and the 2D winding animation.
+// The main window's paint of display modes 2 (the 2D mesh view of the
+// fibre path) and 4 (the 2D winding animation). Questions they ask and the
+// frames of a turning view are taken up from the message loop after the
+// paint.
 void draw_mesh_view_2d(Session& session);
 void animate_winding_2d(Session& session);
 
-// Draws the outline of the current mandrel in the main window.
+// Fits the 2D view to the current mandrel (unless zoomed) and draws its
+// axis, beams and element outlines in the main window.
 void DRAMAN(Session& session);
 
 // The view panel's command handling for a pick delivered by the main window.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/gl/gl_state.h"
+#include "graphics/views2d/views2d_state.h"
 
 namespace wyndra {
 
@@ -63,6 +64,7 @@ struct GraphicsState {
   double clip_x_plane2 = 0;
   // The 3D window: display lists, simulation, payout head.
   Graphics3dState gl3d;
+  Views2dState views2d;
 };
 
 }  // namespace wyndra

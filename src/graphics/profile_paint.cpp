@@ -9,6 +9,7 @@
 #include "base/text_output.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/profile_view.h"
+#include "graphics/views2d/paused_drawing.h"
 #include "mandrel/profile_geometry.h"
 
 namespace wyndra {
@@ -102,6 +103,12 @@ void paint_profile_view(Session& session) {
 }
 
 void paint_display_mode(Session& session) {
+  // While a drawing asks the user, the drawing stands as it is: the answer
+  // carries it on.
+  if (paused_drawing_asking(session)) return;
+  stop_paused_drawing(session);
+  // Painting starts from the background, as the window's erase does.
+  session.host.main_window().canvas().clear();
   const auto& g = session.graphics;
   if (g.display_mode == 1)
     paint_profile_view(session);

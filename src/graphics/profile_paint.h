@@ -21,9 +21,10 @@ std::vector<int> profile_point_labels(std::span<const ProfileRow> rows, int row_
 // the text window once for each change of the tables, never as boxes.
 void paint_profile_view(Session& session);
 
-// The main window's paint by display_mode: 1 the profile view, 2 the mesh
-// view and 4 the winding animation while the 3D window is off; any other
-// value leaves the background.
+// The main window's paint by display_mode, from the background: 1 the
+// profile view, 2 the mesh view and 4 the winding animation while the 3D
+// window is off; any other value leaves the background. A drawing that has
+// one of its questions open is left as it stands.
 void paint_display_mode(Session& session);
 
 }  // namespace wyndra

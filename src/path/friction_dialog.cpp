@@ -305,7 +305,7 @@ void friction_dialog_proc(Session& session, platform::Dialog& d, int control, in
       test_hoop_points(session, 0);
       break;
     case id::views:
-      open_view_panel(session);
+      show_view_panel(session);
       break;
     case id::help:
       show_help_topic(session, kHelpTopic);
@@ -315,7 +315,7 @@ void friction_dialog_proc(Session& session, platform::Dialog& d, int control, in
       break;
     case id::finish_save:
     case platform::id_cancel:
-      close_view_panel(session);
+      hide_view_panel(session);
       close_friction_dialog(session, d);
       friction_finish_save(session);
       break;

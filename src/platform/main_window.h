@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/canvas.h"
 #include "platform/menu_model.h"
 
@@ -27,6 +29,10 @@ class MainWindow {
   virtual void set_menu(const MenuBar& menu) = 0;
   virtual Canvas& canvas() = 0;
   virtual void destroy() = 0;
+  // Runs task from the message loop once delay_ms have passed, as the
+  // window's timer message would: never from inside the call, never during
+  // a paint, and not while a modal window is open.
+  virtual void post_task(int delay_ms, std::function<void()> task) = 0;
   virtual bool exists() const = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "graphics/gl/scene_build.h"
 #include "graphics/gl/scene_lists.h"
 #include "graphics/graphics_commands.h"
+#include "graphics/views2d/view_panel.h"
 #include "path/patch_winding.h"
 
 namespace wyndra {
@@ -24,6 +25,9 @@ void connect_higher_layers(Session& session) {
   table.start_data_display_list = &path_tool_start_data_list;
   table.gl_point_pick = &path_tool_point_pick;
   table.gl_picked_point = &path_tool_picked_point;
+  table.view_pay_file = &view_pay_file;
+  table.open_view_panel = &open_view_panel;
+  table.close_view_panel = &close_view_panel;
 }
 
 }  // namespace wyndra

@@ -63,8 +63,6 @@ void forward_mouse_pick(Session& session, int button, int x, int y) {
 
 void paint_main_window(Session& session) {
   cc_GetLastError(session);
-  // Painting starts from the background, as the window's erase does.
-  session.host.main_window().canvas().clear();
   paint_display_mode(session);
   cc_GetLastError(session);
 }

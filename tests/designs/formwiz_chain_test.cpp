@@ -147,6 +147,11 @@ TEST_P(FormwizChain, PipeSheetThroughThePostProcessorToAnNcProgram) {
   });
   program.procedure.on_command(kPipeWinding);
   ASSERT_TRUE(std::filesystem::exists(work / "job.PAY"));
+  // The payout is shown under the view panel, which greys NC Post-Process
+  // until its Exit.
+  const auto panel = program.session.graphics.views2d.view_panel_window;
+  ASSERT_NE(panel, nullptr);
+  panel->user_click(platform::id_ok);
 
   // NC Post-Process, machine type 5, on the payout just written: the datum
   // as shown, the feed rates as configured, no editor.
@@ -160,7 +165,7 @@ TEST_P(FormwizChain, PipeSheetThroughThePostProcessorToAnNcProgram) {
 
   EXPECT_TRUE(dialogs.faults.empty());
   EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_EQ(dialogs.shown, (std::vector<int>{kFormwizSheet, 112, 108, 135, 201, 109}));
+  EXPECT_EQ(dialogs.shown, (std::vector<int>{kFormwizSheet, 112, 145, 108, 135, 201, 109}));
   // The post-processor offered the design's payout file first.
   const auto& requests = program.host.files.requests;
   ASSERT_EQ(requests.size(), 3u);

@@ -15,6 +15,7 @@ using testing::StartedProgram;
 constexpr int kPipeWinding = 304;
 constexpr int kHoopWinding = 305;
 constexpr int kBandPatternDialog = 112;
+constexpr int kViewPanel = 145;
 constexpr std::string_view kGoOn = "Now NC Post-Process from main menu";
 
 class FormwizMenuTest : public ::testing::Test {
@@ -57,7 +58,9 @@ TEST_F(FormwizMenuTest, PipeFromTheMenuToMandrelAndPayoutFiles) {
   });
   program.procedure.on_command(kPipeWinding);
 
-  EXPECT_EQ(program.host.dialog_host.shown, (std::vector<int>{kFormwizSheet, kBandPatternDialog}));
+  // The payout is shown under the view panel.
+  EXPECT_EQ(program.host.dialog_host.shown,
+            (std::vector<int>{kFormwizSheet, kBandPatternDialog, kViewPanel}));
   EXPECT_TRUE(program.host.dialog_host.faults.empty());
   EXPECT_TRUE(program.wrote("Created Mandrel File>>> job.MND"));
   const PayoutFile pay = PayoutFile::read(program.folder / "job.PAY");
@@ -98,22 +101,23 @@ TEST_F(FormwizMenuTest, TheResultOpenedIsTheFileTheDesignWrote) {
   hoop("50", "a.par.par");
   EXPECT_TRUE(std::filesystem::exists(program.folder / "a.par.PAY"));
   EXPECT_EQ(program.session.payout.file.payout_file_name, "a.par.PAY");
+  // Shown: the payout view of the file's records.
   const auto viewed = [&] {
-    const auto lines = program.lines();
-    return std::count(lines.begin(), lines.end(),
-                      "Payout path viewing is not available in this version");
+    return program.session.graphics.display_mode == 4 &&
+           program.session.path.circuit_table[1].count > 0;
   };
-  EXPECT_EQ(viewed(), 1);
+  EXPECT_TRUE(viewed());
   EXPECT_EQ(ScratchFolder::read(program.folder / "a.PAY"), "stale");
 
   // The same design failing (clearance inside the cylinder) leaves the
   // earlier payout file where it is, unopened.
   sheet({{1, "50"}, {2, "40"}, {3, "0"}, {4, "100"}, {5, "10"}}, kSheetCalculate);
   save_as("a.par.par");
+  program.session.graphics.display_mode = 0;
   program.procedure.on_command(kHoopWinding);
   EXPECT_EQ(boxes_saying("Read Wyndra Text Window for errors and warnings"), 1);
   EXPECT_TRUE(std::filesystem::exists(program.folder / "a.par.PAY"));
-  EXPECT_EQ(viewed(), 1);
+  EXPECT_FALSE(viewed());
 }
 
 TEST_F(FormwizMenuTest, HoopWindingStartsAfreshInEveryRun) {

@@ -50,6 +50,7 @@ constexpr int kFeedRateDialog = 135;
 constexpr int kFeedSummaryDialog = 201;
 constexpr int kFormwizSheet = 171;
 constexpr int kBandPatternDialog = 112;
+constexpr int kViewPanel = 145;
 
 // The test machine: plain G-code templates, a text prompt for the operator;
 // the main program carries the answer and the payout radius of the run.
@@ -327,7 +328,16 @@ void script_pipe_chain(ScriptedUser& user, const fs::path& work, PipeChainSeen& 
                 testing::click_row(d, 1046, 0);
                 click(d, id_ok);
               })
-      .warning(seen.hint);
+      .warning(seen.hint)
+      // The payout is drawn in bands under the view panel: all passes, then
+      // the panel closed, which gives back the NC Post-Process menu.
+      .dialog(kQuestionDialog, [](DialogWindow& d) { click(d, kYes); })
+      .when_idle("closing the view panel", [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* panel = qobject_cast<DialogWindow*>(w);
+              panel && panel->isVisible() && panel->model().number() == kViewPanel)
+            QTimer::singleShot(0, panel, [panel] { click(*panel, id_ok); });
+      });
   user.menu(kTwoAxisPost).accept_offered_file(seen.payout_offered);
   answer_post_run(user, PostAnswers{}, seen.post);  // a pipe payout has its own clearance
 }

@@ -110,6 +110,17 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_TRUE(p.lines().empty());
                     EXPECT_TRUE(p.host.dialog_host.shown.empty());
                   }};
+  // The viewers ask for a payout file or a control file; cancelled, they
+  // show nothing and leave the display as it was.
+  for (const auto& entry :
+       {std::pair{108, "Payout Path Files"}, {109, "Winding Combination Files"}})
+    carried[entry.first] = {{}, [filter = std::string(entry.second)](StartedProgram& p) {
+                              ASSERT_EQ(p.host.files.requests.size(), 1u);
+                              ASSERT_FALSE(p.host.files.requests[0].filters.empty());
+                              EXPECT_EQ(p.host.files.requests[0].filters[0].caption, filter);
+                              EXPECT_EQ(p.session.graphics.views2d.view_panel_window, nullptr);
+                              EXPECT_NE(p.session.graphics.display_mode, 4);
+                            }};
   carried[322] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
                     EXPECT_TRUE(p.wrote("No file name specified"));

@@ -7,6 +7,7 @@
 
 #include "../support/started_program.h"
 #include "graphics/profile_paint.h"
+#include "graphics/views2d/view_panel.h"
 
 namespace wyndra {
 namespace {
@@ -16,18 +17,24 @@ using testing::StartedProgram;
 constexpr int kLeft = 1;
 constexpr int kRight = 2;
 
-bool answered_unavailable(const StartedProgram& program) {
-  for (const auto& line : program.lines())
-    if (line.ends_with(" is not available in this version")) return true;
-  return false;
+// Whether the view panel took a pick: its first click of Zoom Window is
+// marked by a cross in the main window.
+bool cross_drawn(StartedProgram& program) {
+  return !program.host.window.canvas().items().empty();
+}
+
+void open_panel(StartedProgram& program) {
+  open_view_panel(program.session);
+  program.host.window.canvas().clear();
 }
 
 TEST(MousePick, OnlyTheButtonAskedForIsHandedToTheWaitingDialog) {
   StartedProgram program;
   ASSERT_EQ(program.start_status, 0);
   program.clear_output();
+  open_panel(program);
   auto& request = program.session.program.window.pick_request;
-  request = {.waiting_dialog = 145, .button = kLeft, .command = 4, .dialog_use = 7};
+  request = {.waiting_dialog = 145, .button = kLeft, .command = 1142, .dialog_use = 7};
 
   program.host.window.events()->on_mouse_release(kRight, 12, 34);
   EXPECT_EQ(request.count, 0);
@@ -40,7 +47,7 @@ TEST(MousePick, OnlyTheButtonAskedForIsHandedToTheWaitingDialog) {
   EXPECT_EQ(request.x, 300);
   EXPECT_EQ(request.y, 200);
   EXPECT_EQ(request.dialog_use, 7);
-  EXPECT_TRUE(answered_unavailable(program));  // the view panel's handling was called
+  EXPECT_TRUE(cross_drawn(program));  // the view panel's handling was called
 }
 
 TEST(MousePick, WhoGetsThePick) {
@@ -54,11 +61,12 @@ TEST(MousePick, WhoGetsThePick) {
     StartedProgram program;
     ASSERT_EQ(program.start_status, 0);
     program.clear_output();
+    open_panel(program);
     auto& request = program.session.program.window.pick_request;
     request = {.waiting_dialog = c.waiting_dialog, .button = 3, .command = 1142};
     forward_mouse_pick(program.session, 3, -1, 70000);
     EXPECT_EQ(request.count, c.count);
-    EXPECT_EQ(answered_unavailable(program), c.handed_on);
+    EXPECT_EQ(cross_drawn(program), c.handed_on);
     if (c.count == 1) {
       // The position travels as two unsigned 16-bit words.
       EXPECT_EQ(request.x, 65535);

@@ -1,5 +1,6 @@
 #include "platform/fake/fake_host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +94,26 @@ void FakeMainWindow::create(const std::string& title, MainWindowEvents& events) 
   exists_ = true;
   canvas_.client_size = {1024, 768};
   canvas_.on_invalidate = [this] { ++invalidations; };
+}
+
+void FakeMainWindow::post_task(int delay_ms, std::function<void()> task) {
+  tasks_.push_back({task_clock_ms + std::max(0, delay_ms), task_order_++, std::move(task)});
+}
+
+int FakeMainWindow::run_posted_tasks(int limit) {
+  int ran = 0;
+  while (!tasks_.empty() && ran < limit) {
+    const auto next =
+        std::min_element(tasks_.begin(), tasks_.end(), [](const auto& a, const auto& b) {
+          return a.due_ms != b.due_ms ? a.due_ms < b.due_ms : a.order < b.order;
+        });
+    PostedTask due = std::move(*next);
+    tasks_.erase(next);
+    task_clock_ms = std::max(task_clock_ms, due.due_ms);
+    due.task();
+    ++ran;
+  }
+  return ran;
 }
 
 void FakeMainWindow::destroy() {

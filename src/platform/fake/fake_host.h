@@ -80,6 +80,12 @@ class FakeMainWindow : public MainWindow {
   }
   Canvas& canvas() override { return canvas_; }
   void destroy() override;
+  void post_task(int delay_ms, std::function<void()> task) override;
+  // Runs the posted tasks in the order they fall due (tasks they post
+  // included), at most limit of them; returns how many ran.
+  int run_posted_tasks(int limit = 1000000);
+  std::size_t posted_tasks() const { return tasks_.size(); }
+  double task_clock_ms = 0;  // the time the last task ran at
   bool exists() const override { return exists_; }
 
   const std::string& title() const { return title_; }
@@ -94,6 +100,13 @@ class FakeMainWindow : public MainWindow {
   Canvas canvas_;
   MainWindowEvents* events_ = nullptr;
   bool exists_ = false;
+  struct PostedTask {
+    double due_ms = 0;
+    long long order = 0;
+    std::function<void()> task;
+  };
+  std::vector<PostedTask> tasks_;
+  long long task_order_ = 0;
 };
 
 // A 3D window rendered off screen by Mesa, so GL tests need no display.

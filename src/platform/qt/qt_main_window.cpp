@@ -1,6 +1,7 @@
 #include "platform/qt/qt_main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -9,10 +10,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace wyndra::platform::qt {
 namespace {
+
+constexpr int kModalRetryMs = 20;
 
 QColor colour_of(Colour c) {
   return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
@@ -103,8 +107,14 @@ CanvasView::CanvasView(QtMainWindow& owner) : owner_(owner) {
 
 void CanvasView::paintEvent(QPaintEvent*) {
   owner_.show_pending_ = false;
+  // A resize calls for the procedure's paint only when the client size in
+  // the end differs from the one it last painted at: a menu bar put in again
+  // resizes the client area and back before it is shown.
+  if (owner_.resized_ && size() != owner_.painted_size_) owner_.procedure_paint_ = true;
+  owner_.resized_ = false;
   if (owner_.procedure_paint_) {
     owner_.procedure_paint_ = false;
+    owner_.painted_size_ = size();
     owner_.painting_ = true;
     if (owner_.events_) owner_.events_->on_paint();
     owner_.painting_ = false;
@@ -115,7 +125,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
 }
 
 void CanvasView::resizeEvent(QResizeEvent*) {
-  owner_.procedure_paint_ = true;
+  owner_.resized_ = true;
   owner_.canvas_.client_size = {width(), height()};
   if (owner_.events_) owner_.events_->on_size(width(), height());
 }
@@ -189,6 +199,19 @@ void QtMainWindow::set_title(const std::string& title) {
 void QtMainWindow::set_menu(const MenuBar& menu) {
   menu_ = menu;
   build_menu();
+}
+
+void QtMainWindow::post_task(int delay_ms, std::function<void()> task) {
+  QObject* context = frame_ ? static_cast<QObject*>(frame_.data()) : QCoreApplication::instance();
+  QTimer::singleShot(std::max(0, delay_ms), context, [this, task = std::move(task)]() mutable {
+    // The main loop's work: while a modal window runs its own loop, the task
+    // waits for it to close.
+    if (QApplication::activeModalWidget()) {
+      post_task(kModalRetryMs, std::move(task));
+      return;
+    }
+    task();
+  });
 }
 
 void QtMainWindow::post_command(int command) {

@@ -81,6 +81,7 @@ class QtMainWindow : public MainWindow {
   void build_menu();
   void add_items(QMenu& menu, const std::vector<MenuItem>& items);
   void post_command(int command);
+  void post_task(int delay_ms, std::function<void()> task) override;
 
   QPointer<MainFrame> frame_;
   QPointer<CanvasView> view_;
@@ -95,6 +96,8 @@ class QtMainWindow : public MainWindow {
   // stands, so what was drawn outside paint stays until then.
   bool procedure_paint_ = true;
   bool show_pending_ = false;  // drawing made outside paint awaits a paint
+  bool resized_ = false;       // the client area was resized since the last paint
+  QSize painted_size_;         // the client size of the procedure's last paint
   int commands_pending_ = 0;
 };
 

@@ -1,0 +1,333 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/folder_paths.h"
+#include "base/free_form.h"
+#include "base/higher_layers.h"
+#include "base/main_menu_bar.h"
+#include "base/record_reader.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
+#include "graphics/drawing_primitives.h"
+#include "graphics/graphics_commands.h"
+#include "graphics/views2d/paused_drawing.h"
+#include "graphics/views2d/view_panel.h"
+#include "mandrel/mandrel_reader.h"
+#include "payout/payout_reader.h"
+#include "payout/payout_types.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kPayoutFileKind = 5;
+constexpr int kControlFileKind = 26;
+constexpr int kNameCapacity = 30;
+constexpr int kMsgListUnreadable = 56;  // "Error opening/reading .ctl data"
+constexpr int kPayoutView = 4;
+constexpr int kLinesChoice = 1;       // "1: Mandrel & Fibre Line"
+constexpr int kPointLinesChoice = 6;  // "6: Fibre to Payout Point Lines"
+constexpr int kBandsChoice = 7;       // "10: Mandrel & Fibre Bands"
+
+// The fibre path store as it was: its circuits and the slots they use.
+struct StoreSnapshot {
+  std::array<CircuitRecord, kCircuitCapacity + 1> circuits{};
+  std::array<Vec3, kCircuitCapacity + 1> start_dirs{};
+  int path_count = 0;
+  std::vector<Vec3> xyz;
+  std::vector<Vec3> normal;
+  std::vector<int> element;
+  std::vector<double> value;
+  std::vector<int> flag;
+};
+
+StoreSnapshot take_store(const PathState& path) {
+  StoreSnapshot s;
+  s.circuits = path.circuit_table;
+  s.start_dirs = path.circuit_start_dir;
+  s.path_count = path.path_count;
+  int used = 0;
+  for (int c = 1; c <= std::clamp(path.path_count, 0, kCircuitCapacity); ++c) {
+    const CircuitRecord& r = path.circuit_table[static_cast<std::size_t>(c)];
+    used = std::max(used, std::clamp(r.first + r.count - 1, 0, kPathCapacity));
+  }
+  const auto end = static_cast<std::size_t>(used) + 1;
+  s.xyz.assign(path.path_xyz.begin(), path.path_xyz.begin() + end);
+  s.normal.assign(path.path_normal.begin(), path.path_normal.begin() + end);
+  s.element.assign(path.path_element.begin(), path.path_element.begin() + end);
+  s.value.assign(path.path_value.begin(), path.path_value.begin() + end);
+  s.flag.assign(path.path_flag.begin(), path.path_flag.begin() + end);
+  return s;
+}
+
+void restore_store(PathState& path, const StoreSnapshot& s) {
+  path.circuit_table = s.circuits;
+  path.circuit_start_dir = s.start_dirs;
+  path.path_count = s.path_count;
+  std::copy(s.xyz.begin(), s.xyz.end(), path.path_xyz.begin());
+  std::copy(s.normal.begin(), s.normal.end(), path.path_normal.begin());
+  std::copy(s.element.begin(), s.element.end(), path.path_element.begin());
+  std::copy(s.value.begin(), s.value.end(), path.path_value.begin());
+  std::copy(s.flag.begin(), s.flag.end(), path.path_flag.begin());
+}
+
+// What a viewer that ends early puts back: the mandrel, the store and the
+// view, so that the main window never paints what it kept as a payout.
+struct ViewerSnapshot {
+  MandrelState mandrel;
+  StoreSnapshot store;
+  int display_mode = 0;
+  View2dState view;
+  int payout_display_choice = 0;
+  int view_file_count = 0;
+  std::array<ViewFileRecord, kViewFileCapacity> view_file_list;
+  double payout_clearance = 0;
+};
+
+ViewerSnapshot take_snapshot(const Session& session) {
+  const auto& g = session.graphics;
+  return {session.mandrel,
+          take_store(session.path),
+          g.display_mode,
+          g.view_2d,
+          g.views2d.payout_display_choice,
+          g.views2d.view_file_count,
+          g.views2d.view_file_list,
+          session.payout.file.payout_clearance};
+}
+
+void restore_snapshot(Session& session, ViewerSnapshot& s) {
+  const unsigned version = std::max(session.mandrel.mesh_version, s.mandrel.mesh_version) + 1;
+  session.mandrel = std::move(s.mandrel);
+  // Tables derived from the mesh rebuild: the one put back is a new one to them.
+  session.mandrel.mesh_version = version;
+  restore_store(session.path, s.store);
+  auto& g = session.graphics;
+  g.display_mode = s.display_mode;
+  g.view_2d = s.view;
+  g.views2d.payout_display_choice = s.payout_display_choice;
+  g.views2d.view_file_count = s.view_file_count;
+  g.views2d.view_file_list = std::move(s.view_file_list);
+  session.payout.file.payout_clearance = s.payout_clearance;
+}
+
+// The view state of a payout view, set before anything is read.
+void set_payout_view_state(Session& session) {
+  auto& g = session.graphics;
+  g.display_mode = kPayoutView;
+  g.view_2d.shown_winding = kPayoutView;
+  g.views2d.payout_display_choice = kPointLinesChoice;
+  g.view_2d.hidden_style = 3;
+  g.view_2d.view_hold = 0;
+  session.payout.file.payout_clearance = 0.0;
+  session.mandrel.NOPNT = 0;
+  session.path.path_count = 0;
+  g.views2d.view_file_count = 1;
+  g.view_2d.angles = {0.0f, 0.0f, 0.0f};
+}
+
+bool read_mandrel(Session& session) {
+  int ask = 0;
+  int status = 0;
+  read_mnd(session, 0, ask, status);
+  return status == 0;
+}
+
+int display_choice_for(int payout_type) {
+  switch (payout_type) {
+    case 27:
+    case 34:
+      return kLinesChoice;
+    case 17:
+    case 23:
+    case 24:
+    case 25:
+    case 30:
+    case 36:
+    case 41:
+    case 42:
+    case 43:
+    case 46:
+      return kBandsChoice;
+    default:
+      return kPointLinesChoice;
+  }
+}
+
+// Modes 1 and 2: one payout file with its mandrel.
+bool load_single(Session& session, int mode) {
+  std::string& name = session.payout.file.payout_file_name;
+  if (mode == 2) {
+    std::string chosen;
+    int length = 0;
+    int status = 0;
+    select_file(session, kPayoutFileKind, 1, chosen, kNameCapacity, length, ".PAY", 0, status);
+    if (status != 0 || chosen.empty()) return false;
+    name = chosen;
+  }
+  if (read_pay(session, kReadPayHeaderOnly) != 0) return false;
+  session.payout.header_var_add_flag = 1;
+  if (!read_mandrel(session)) return false;
+  session.payout.reapay_count = 0;
+  if (read_pay(session, kReadPayAll) != 0) return false;
+  session.graphics.views2d.payout_display_choice = display_choice_for(session.payout.payout_type);
+  return true;
+}
+
+// A line of the control file; false at its end or on a read error.
+bool next_line(RecordReader& channel, std::string& line) {
+  std::string_view record;
+  if (channel.read_record(record) != ReadStatus::ok) return false;
+  line.assign(record);
+  return true;
+}
+
+// The payout file name of an item: the line's first 30 characters without
+// leading blanks, ended at the last character that is neither blank nor NUL.
+std::string item_name(std::string_view line) {
+  std::string name(line.substr(0, kNameCapacity));
+  name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
+  name.erase(name.find_last_not_of(std::string_view(" \0", 2)) + 1);
+  return name;
+}
+
+struct ListItem {
+  bool header_read = false;
+};
+
+// Reads the items of the control file into view_file_list; false when the
+// list cannot be read (a message only for a count below 1 or an "SPCTL"
+// list cut short).
+bool read_list(Session& session, RecordReader& channel, std::vector<ListItem>& items) {
+  auto& v = session.graphics.views2d;
+  std::string line;
+  if (!next_line(channel, line)) return false;
+  v.list_line.clear();
+  if (parse_free_form(line, v.list_line) != ReadStatus::ok) return false;
+  const bool spctl = v.list_line.find("SPCTL") != std::string::npos;
+  int count = 0;
+  if (spctl) {
+    if (!next_line(channel, line) || parse_free_form(line, count) != ReadStatus::ok) return false;
+  } else if (parse_free_form(v.list_line, count) != ReadStatus::ok) {
+    return false;
+  }
+  if (count < 1) {
+    warning_box_by_number(session, kMsgListUnreadable);
+    return false;
+  }
+  count = std::min(count, kViewFileCapacity);
+  v.view_file_list.fill({});
+  items.assign(static_cast<std::size_t>(count), {});
+  for (int i = 0; i < count; ++i) {
+    int repeats = 0;
+    if (!next_line(channel, line) || parse_free_form(line, repeats) != ReadStatus::ok) return false;
+    if (!next_line(channel, line)) return false;
+    ViewFileRecord& record = v.view_file_list[static_cast<std::size_t>(i)];
+    record.payout_file_name = item_name(line);
+    session.payout.file.payout_file_name = record.payout_file_name;
+    session.path.path_count = 0;
+    session.payout.reapay_count = 0;
+    if (!is_bare_name(record.payout_file_name)) {
+      text_window_write(session, "Payout file name is not a bare name: " + record.payout_file_name);
+    } else if (read_pay(session, kReadPayHeaderOnly) == 0) {
+      record.payout_type = session.payout.payout_type;
+      record.mandrel_file_name = session.mandrel.mandrel_file_name;
+      record.band_width = session.path.band_width;
+      items[static_cast<std::size_t>(i)].header_read = true;
+    }
+    if (spctl && !(next_line(channel, line) && next_line(channel, line))) {
+      warning_box_by_number(session, kMsgListUnreadable);
+      return false;
+    }
+  }
+  v.view_file_count = count;
+  return true;
+}
+
+// The item whose mandrel the list is shown on: the first whose payout type
+// the viewer does not test (property 5), else the one with the longest
+// mandrel; -1 when no item's header was read.
+int choose_mandrel_item(Session& session, const std::vector<ListItem>& items) {
+  const auto& list = session.graphics.views2d.view_file_list;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].header_read &&
+        !payout_type_has(kControlViewTest, list[i].payout_type).value_or(false))
+      return static_cast<int>(i);
+  int chosen = -1;
+  double longest = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].header_read) continue;
+    session.mandrel.mandrel_file_name = list[i].mandrel_file_name;
+    read_mandrel(session);
+    const MandrelState& m = session.mandrel;
+    const int rows = std::clamp(m.NOPNT, 0, kProfileCapacity);
+    const double length =
+        rows > 0 ? std::fabs(static_cast<double>(m.MAN[static_cast<std::size_t>(rows - 1)].x) -
+                             m.MAN[0].x)
+                 : 0.0;
+    if (chosen < 0 || length > longest) {
+      chosen = static_cast<int>(i);
+      longest = length;
+    }
+  }
+  return chosen;
+}
+
+// Mode 5: the payout files a control file lists, on one mandrel.
+bool load_list(Session& session) {
+  std::string& name = session.payout.file.control_file_name;
+  std::string chosen;
+  int length = 0;
+  int status = 0;
+  select_file(session, kControlFileKind, 1, chosen, kNameCapacity, length, ".CTL", 0, status);
+  if (status != 0 || chosen.empty()) return false;
+  name = chosen;
+  const std::optional<std::string> path =
+      is_bare_name(name) ? find_file_ignoring_case("", name) : std::nullopt;
+  RecordReader channel;
+  if (!path || !channel.open(*path)) return false;
+  std::vector<ListItem> items;
+  const bool read = read_list(session, channel, items);
+  channel.close();
+  if (!read) return false;
+  const int item = choose_mandrel_item(session, items);
+  if (item < 0) {
+    warning_box_by_number(session, kMsgListUnreadable);
+    return false;
+  }
+  session.mandrel.mandrel_file_name =
+      session.graphics.views2d.view_file_list[static_cast<std::size_t>(item)].mandrel_file_name;
+  if (!read_mandrel(session)) return false;
+  session.graphics.views2d.payout_display_choice = kBandsChoice;
+  session.path.path_count = 0;
+  return true;
+}
+
+}  // namespace
+
+void view_pay_file(Session& session, int mode) {
+  GraphicsState& g = session.graphics;
+  if (mode == 5 && g.opengl_on == 1) g.opengl_on = 0;
+  // The drawing on screen stops: what it reads is about to change.
+  stop_paused_drawing(session);
+  redraw_main_window(session);
+  ViewerSnapshot before = take_snapshot(session);
+  set_payout_view_state(session);
+  const bool loaded = mode == 5 ? load_list(session) : load_single(session, mode);
+  if (!loaded) {
+    restore_snapshot(session, before);
+    return;
+  }
+  if (g.opengl_on == 1) {
+    advanced_graphics_build(session, kPayoutView);
+    return;
+  }
+  enable_main_menus(session, 1);
+  open_view_panel(session);
+}
+
+}  // namespace wyndra
