@@ -325,3 +325,61 @@ TEST_F(SceneBuildTest, CappedCylindersRunFromPToQ) {
 
 }  // namespace
 }  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// The triangles a compiled list sends, counted in feedback mode.
+int triangles_of(unsigned list) {
+  std::vector<GLfloat> feedback(200000);
+  glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
+  glRenderMode(GL_FEEDBACK);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glCallList(list);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  const int used = glRenderMode(GL_RENDER);
+  int triangles = 0;
+  for (int i = 0; i < used; i += 2 + 3 * 3) {
+    if (feedback[static_cast<std::size_t>(i)] != static_cast<GLfloat>(GL_POLYGON_TOKEN)) return -1;
+    ++triangles;
+  }
+  return triangles;
+}
+
+TEST_F(SceneBuildTest, TheBandsListHoldsEveryPassOfTheCircuit) {
+  struct Case {
+    int type;
+    int passes;
+    int triangles;
+  } cases[] = {
+      {15, 3, 3 * 7 * 6},  // 8 records: 7 band steps of 6 triangles a pass
+      {19, 2, 2 * 7 * 6},  // passes side by side along X
+      {15, 0, 0},
+      {38, 3, 0},  // a payout type without bands
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    read_cylinder_mandrel();
+    load_payout(8);
+    session.path.circuit_start_dir[1] = {1, 0, 0};
+    session.path.no_passes = c.passes;
+    session.payout.payout_type = c.type;
+    session.graphics.view_2d.shown_winding = 4;
+    advanced_graphics_build(session, 4);
+    ASSERT_TRUE(gl_window_open(session));
+    ASSERT_TRUE(host.gl.make_current());
+    EXPECT_EQ(triangles_of(entry("Bands").list), c.triangles);
+  }
+}
+
+}  // namespace
+}  // namespace wyndra

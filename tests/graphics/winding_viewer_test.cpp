@@ -136,11 +136,18 @@ TEST_F(WindingViewerTest, In3dTheViewerBuildsTheWindowAndLeavesTheMenus) {
 
 TEST_F(WindingViewerTest, In2dThePanelOpensOnceAndTheMenusStayGreyed) {
   write_payout("ONE.PAY", 15, "CYL.MND", helix(4));
-  for (int call = 0; call < 2; ++call) {
-    session.payout.file.payout_file_name = "ONE.PAY";
-    view_pay_file(session, 1);
-    EXPECT_TRUE(menus_greyed());
-  }
+  write_list("LIST.CTL", {"ONE.PAY", "ONE.PAY"});
+  // "View Payout Path", "View Multiple Pay Paths (Beta)", then a designer's view.
+  host.files.queue(path("ONE.PAY"));
+  procedure.on_command(108);
+  EXPECT_TRUE(menus_greyed());
+  EXPECT_EQ(session.path.circuit_table[1].count, 8);
+  host.files.queue(path("LIST.CTL"));
+  procedure.on_command(109);
+  EXPECT_EQ(session.graphics.views2d.view_file_count, 2);
+  session.payout.file.payout_file_name = "ONE.PAY";
+  view_pay_file(session, 1);
+  EXPECT_TRUE(menus_greyed());
   EXPECT_EQ(host.dialog_host.modeless.size(), 1u);
   EXPECT_EQ(host.dialog_host.modeless[0]->number(), 145);
 }

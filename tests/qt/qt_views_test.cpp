@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPushButton>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -126,12 +127,17 @@ class QtViews : public ::testing::Test {
     }
     QTimer::singleShot(0, w, [w, button] { click(*w, button); });
   }
+  // Saves an image in the work folder, and where WYNDRA_KEEP_SCREENSHOTS
+  // names a folder, there too.
+  void keep(const QImage& image, const std::string& png) {
+    image.save(QString::fromStdString(in_work(png)));
+    if (const char* folder = std::getenv("WYNDRA_KEEP_SCREENSHOTS"))
+      image.save(QString::fromStdString((fs::path(folder) / png).string()));
+  }
   QImage look(const std::string& png) {
     testing::settle(100);
     QImage image = host.qt_main_window().view()->grab().toImage();
-    image.save(QString::fromStdString(in_work(png)));
-    if (const char* keep = std::getenv("WYNDRA_KEEP_SCREENSHOTS"))
-      image.save(QString::fromStdString((fs::path(keep) / png).string()));
+    keep(image, png);
     return image;
   }
 
@@ -153,7 +159,8 @@ TEST_F(QtViews, ViewCommandsDrawTheWindingUnderTheViewPanel) {
   PaintWatch watch(host);
   qApp->installEventFilter(&watch);
   ScriptedUser user(host);
-  QImage list_view, single_view;
+  QImage list_view, single_view, panel_image;
+  QStringList panel_buttons;
   bool panel_with_list = false, panel_after_exit = true;
   const auto yes = [](DialogWindow& d) { click(d, kYes); };
   user.menu(kViewList)
@@ -164,6 +171,12 @@ TEST_F(QtViews, ViewCommandsDrawTheWindingUnderTheViewPanel) {
                  [&] {
                    list_view = look("views_list.png");
                    panel_with_list = tool(kViewPanel) != nullptr;
+                   if (panel_with_list) {
+                     panel_image = tool(kViewPanel)->grab().toImage();
+                     keep(panel_image, "views_panel.png");
+                     for (auto* b : tool(kViewPanel)->findChildren<QPushButton*>())
+                       panel_buttons << b->text();
+                   }
                    press(kViewPanel, 1);
                  })
       .when_idle("after the panel's Exit",
@@ -188,6 +201,9 @@ TEST_F(QtViews, ViewCommandsDrawTheWindingUnderTheViewPanel) {
 
   EXPECT_TRUE(panel_with_list);
   EXPECT_FALSE(panel_after_exit);
+  EXPECT_EQ(panel_buttons,
+            (QStringList{"Zoom Window", "Zoom All", "Zoom Factor", "Pan View", "ID Nodes", "+", "-",
+                         "Draw", "Nastran ", "Advanced (OGL) Graphics", "Help", "Exit"}));
   // The three files' bands in their colours, over the red mandrel.
   ASSERT_FALSE(list_view.isNull());
   EXPECT_GT(pixels_of(list_view, QColor(0, 128, 0)), 50);
