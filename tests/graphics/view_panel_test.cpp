@@ -156,6 +156,9 @@ TEST_F(ViewPanelTest, ClosingEnablesTheMenusAndEndsAnArmedPick) {
   // The panel opens again where it was left.
   open_view_panel(session);
   EXPECT_NE(session.graphics.views2d.view_panel_window, nullptr);
+  // Closed from the path tools as by its Exit.
+  close_view_panel(session);
+  EXPECT_EQ(session.graphics.views2d.view_panel_window, nullptr);
 }
 
 }  // namespace
