@@ -25,9 +25,10 @@
 #include "mandrel/point_database.h"
 #include "path/path_commands.h"
 #include "platform/qt/qt_host.h"
-#include "shell/connect_layers.h"
+#include "platform/qt/qt_main_window.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
+#include "shell/connect_layers.h"
 #include "shell/startup.h"
 
 namespace wyndra::platform::qt {
@@ -346,9 +347,8 @@ TEST(QtStartPosition, ATypedStartOpensTheToolWithReflections) {
   auto node = [](int i, int j) { return i * kPerRev + j % kPerRev + 1; };
   for (int i = 0; i + 1 < kRings; ++i)
     for (int j = 0; j < kPerRev; ++j) {
-      m.element_nodes[static_cast<std::size_t>(m.element_count)] = {node(i, j + 1), node(i, j),
-                                                                     node(i + 1, j),
-                                                                     node(i + 1, j + 1)};
+      m.element_nodes[static_cast<std::size_t>(m.element_count)] = {
+          node(i, j + 1), node(i, j), node(i + 1, j), node(i + 1, j + 1)};
       m.element_property[static_cast<std::size_t>(m.element_count++)] = 1;
     }
   auto dialog = make_start_position_dialog(session);
@@ -382,6 +382,69 @@ TEST(QtStartPosition, ATypedStartOpensTheToolWithReflections) {
   EXPECT_TRUE(reflections->isVisible());
   keep_shot(friction->grab().toImage(), "friction_tool_mesh.png");
   host.qt_dialogs().close_all();
+}
+
+// The start X picked on the main window's view with the mouse: the click's
+// place on the canvas is the world X the path starts at. A click beyond the
+// mandrel's end is refused with a message, one on the profile opens the
+// Start Angle window, and the cross stands where the user clicked.
+TEST_F(QtPath, StartXIsPickedWithTheMouseOnTheMainWindow) {
+  write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n100 50 0 0\n2\n-10 80 0 0\n210 80 0 0\n");
+  ScriptedUser user(host);
+  ToolSeen start_x;
+  ToolSeen start_x_again;
+  QString refused;
+  QImage after_click;
+  QPoint clicked;
+  bool angle_open_after_refusal = true;
+  bool friction_open = false;
+  // Clicks the profile view at a world X on the axis, in canvas pixels.
+  auto click_at = [this](double world_x) {
+    CanvasView* view = host.qt_main_window().view();
+    const Point p = host.qt_main_window().canvas().to_device(world_x * 1000.0, 25000.0);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(p.x, p.y));
+    return QPoint(p.x, p.y);
+  };
+  user.menu(kFibrePathCreate)
+      .choose_file(in_work("CYL.MND"))
+      .dialog(kValueDialog, enter_value("60"))
+      .dialog(kValueDialog, enter_value("6.5"))
+      .when_idle("pressing By Mouse Click", [&] { look_and_press(kStartXDialog, 4, start_x); })
+      .when_idle("clicking beyond the mandrel's end",
+                 [&] { QTimer::singleShot(0, [&] { click_at(150.0); }); })
+      .warning(refused)
+      .when_idle("pressing By Mouse Click again",
+                 [&] {
+                   angle_open_after_refusal = tool(kStartAngleDialog) != nullptr;
+                   look_and_press(kStartXDialog, 4, start_x_again);
+                 })
+      .when_idle("clicking on the profile",
+                 [&] {
+                   clicked = click_at(40.0);
+                   testing::settle(20);
+                   after_click = host.qt_main_window().view()->grab().toImage();
+                 })
+      .when_idle("pressing Hoop Up",
+                 [&] {
+                   ToolSeen angle;
+                   look_and_press(kStartAngleDialog, 3, angle);
+                   EXPECT_EQ(angle.title, "Start Angle");
+                 })
+      .when_idle("looking for the Set Friction tool",
+                 [&] { friction_open = tool(kFrictionDialog) != nullptr; });
+  run(user);
+
+  EXPECT_FALSE(refused.isEmpty());
+  EXPECT_FALSE(angle_open_after_refusal);
+  // The cross: dark pixels left and right of the click, white well away.
+  ASSERT_FALSE(after_click.isNull());
+  const auto dark = [&](int dx, int dy) {
+    const QColor c = after_click.pixelColor(clicked + QPoint(dx, dy));
+    return c.lightness() < 200;
+  };
+  EXPECT_TRUE(dark(-2, 0) || dark(-2, 1) || dark(-2, -1));
+  EXPECT_TRUE(dark(0, -2) || dark(1, -2) || dark(-1, -2));
+  EXPECT_TRUE(friction_open);
 }
 
 }  // namespace
