@@ -223,16 +223,16 @@ bool feeds_are_positive(const std::string& program) {
 }
 
 TEST_F(MclTest, GoldenPartProgramsOfTwoFixtures) {
-  for (const char* name : {"part1", "inch2"}) {
+  for (const char* name : {"helix1", "inch2"}) {
     write(std::string(name) + ".mcl", read_text(fixture("mcl/" + std::string(name) + ".mcl")));
   }
-  run_command(false, std::nullopt, {"part1.mcl"});
+  run_command(false, std::nullopt, {"helix1.mcl"});
   run_command(true, std::nullopt, {"inch2.mcl"});
-  EXPECT_EQ(read_text(path("part1.MPF")), read_text(fixture("mcl/part1.MPF")));
+  EXPECT_EQ(read_text(path("helix1.MPF")), read_text(fixture("mcl/helix1.MPF")));
   EXPECT_EQ(read_text(path("inch2.MPF")), read_text(fixture("mcl/inch2.MPF")));
   const auto lines = host.text.lines();
   EXPECT_THAT(lines, Contains(std::string(36, '/')));
-  EXPECT_THAT(lines, Contains("Creating file: part1.MPF"));
+  EXPECT_THAT(lines, Contains("Creating file: helix1.MPF"));
   EXPECT_THAT(lines, Contains("MCL file conversion finished"));
 }
 

@@ -157,16 +157,16 @@ TEST_F(QtEditors, IncrementsEditorTakesATypedMove) {
 }
 
 TEST_F(QtEditors, MclConverterWritesThePartProgram) {
-  copy("post/mcl/part1.mcl", "part1.mcl");
+  copy("post/mcl/helix1.mcl", "helix1.mcl");
   ScriptedUser user(host);
   user.menu(kConvertMcl)
       .dialog(kQuestionDialog, [](DialogWindow& d) { click(d, kNo); })
       .dialog(kQuestionDialog, [](DialogWindow& d) { click(d, kNo); })
-      .choose_file(in_work("part1.mcl"))
+      .choose_file(in_work("helix1.mcl"))
       .cancel_file();
   run(user);
-  std::ifstream golden(fs::path(WYNDRA_TEST_DATA_DIR) / "post/mcl/part1.MPF", std::ios::binary);
-  EXPECT_EQ(read("part1.MPF"), std::string(std::istreambuf_iterator<char>(golden), {}));
+  std::ifstream golden(fs::path(WYNDRA_TEST_DATA_DIR) / "post/mcl/helix1.MPF", std::ios::binary);
+  EXPECT_EQ(read("helix1.MPF"), std::string(std::istreambuf_iterator<char>(golden), {}));
 }
 
 // A machine whose transfer program is /bin/true: the question shows it, Yes
