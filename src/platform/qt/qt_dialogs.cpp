@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -677,6 +679,18 @@ void keep_caption_whole(QMessageBox& box) {
 
 // Right of the main window when that side has room for the dialog, else
 // left of it; level with its top as far as the screen allows.
+// The screen row just below the main window's menu bar, where a dialog that
+// cannot stand beside the window may begin without hiding a menu.
+int below_menu_bar(const QWidget& main) {
+  const auto* frame = qobject_cast<const QMainWindow*>(&main);
+  const QMenuBar* bar = frame ? frame->menuBar() : nullptr;
+  // A bar just rebuilt is neither shown nor laid out yet: its hint gives the
+  // height it will take.
+  int height = 0;
+  if (bar) height = bar->isVisible() ? bar->height() : bar->sizeHint().height();
+  return main.geometry().top() + height;
+}
+
 void place_beside(DialogWindow& window, const QWidget* main) {
   if (!main) return;
   constexpr int kGap = 8;
@@ -685,21 +699,23 @@ void place_beside(DialogWindow& window, const QWidget* main) {
   const QRect area = main->screen()->availableGeometry();
   const QSize size = window.frameGeometry().size();
   // Beside the main window where the screen has room; where it has none on
-  // either side, at the screen's edge on the roomier side, so that the
-  // dialog covers as little of the main window's drawing as it can.
+  // either side, at the screen's edge on the roomier side and below the main
+  // window's menu bar, so that the dialog covers as little of the drawing as
+  // it can and hides no menu.
   const int room_right = area.right() - frame.right() - kGap;
   const int room_left = frame.left() - kGap - area.left();
   int x = 0;
-  if (room_right >= size.width())
+  int top = frame.top();
+  if (room_right >= size.width()) {
     x = frame.right() + kGap;
-  else if (room_left >= size.width())
+  } else if (room_left >= size.width()) {
     x = frame.left() - kGap - size.width();
-  else if (room_right >= room_left)
-    x = area.right() - size.width();
-  else
-    x = area.left();
+  } else {
+    x = room_right >= room_left ? area.right() - size.width() : area.left();
+    top = below_menu_bar(*main) + kGap;
+  }
   x = std::max(area.left(), x);
-  const int y = std::max(area.top(), std::min(frame.top(), area.bottom() - size.height()));
+  const int y = std::max(area.top(), std::min(top, area.bottom() - size.height()));
   window.move(x, y);
 }
 

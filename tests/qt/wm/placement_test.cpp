@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "../qt_test_support.h"
@@ -109,6 +112,34 @@ TEST_F(QtPlacement, RestoredFramesAreTheSavedOnesAndStayOnTheScreen) {
   std::stringstream text;
   text << saved.rdbuf();
   EXPECT_EQ(text.str(), " 10 20 810 620\n 0 0 800 1000\n");
+}
+
+// A tool that opens beside the main window where neither side has room for
+// it (the text window's quarter is too narrow) stands at the screen's edge
+// below the main window's menu bar: every menu stays in sight and clickable.
+TEST_F(QtPlacement, ToolWithNoRoomBesideTheMainWindowHidesNoMenu) {
+  wait_until_settled();
+  auto tool = std::make_shared<Dialog>(137, "Set Friction");
+  tool->beside_main_window = true;
+  tool->add({.id = 1000, .kind = ControlKind::label, .caption = std::string(80, 'W')});
+  tool->add({.id = id_cancel, .kind = ControlKind::button, .caption = "Cancel"});
+  tool->on_command = [](Dialog& dlg, int id, int) {
+    if (id == id_cancel) dlg.end(id_cancel);
+  };
+  host.dialogs().open_modeless(tool);
+  settle(300);
+  const std::vector<DialogWindow*> open = host.qt_dialogs().modeless();
+  ASSERT_EQ(open.size(), 1u);
+  const QRect dialog = open.front()->frameGeometry();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GT(dialog.width(), 416) << "the tool fits beside the main window; the case is not shown";
+  EXPECT_TRUE(area.contains(dialog));
+  auto* frame = qobject_cast<QMainWindow*>(main_window());
+  ASSERT_NE(frame, nullptr);
+  const QMenuBar* bar = frame->menuBar();
+  const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  EXPECT_FALSE(dialog.intersects(menus)) << "the tool hides the main window's menus";
+  tool->end(id_cancel);
 }
 
 // The About box: the information icon, and a box wide enough for the title
