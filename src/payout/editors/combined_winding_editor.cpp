@@ -10,7 +10,6 @@
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
-#include "base/help_topics.h"
 #include "base/record_reader.h"
 #include "base/rounding.h"
 #include "base/select_file.h"
@@ -301,37 +300,12 @@ void CombinedWindingEditor::finish() {
 }
 
 void CombinedWindingEditor::command(int id, int notification) {
-  if (id == kEditorList) {
-    if (notification == platform::notify::selection_changed) ctl_editor_enable_buttons(dialog_);
-    return;
-  }
-  if (notification != platform::notify::clicked) return;
-  switch (id) {
-    case kEditorOpen:
-      open();
-      break;
-    case kEditorAdd:
-      add();
-      break;
-    case kEditorJoinOrEdit:
-      join_path();
-      break;
-    case kEditorRemove:
-      remove();
-      break;
-    case kEditorFinish:
-      finish();
-      break;
-    case kEditorHelp:
-      show_help_topic(session_, kEditorHelpTopic);
-      break;
-    case platform::id_ok:
-    case platform::id_cancel:
-      dialog_.end(id);
-      break;
-    default:
-      break;
-  }
+  const EditorButtons buttons{.open = [this] { open(); },
+                              .add = [this] { add(); },
+                              .join_or_edit = [this] { join_path(); },
+                              .remove = [this] { remove(); },
+                              .finish = [this] { finish(); }};
+  editor_dialog_command(session_, dialog_, buttons, id, notification);
 }
 
 int run_combined_winding_editor(Session& session) {

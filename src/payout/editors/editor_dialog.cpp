@@ -3,6 +3,7 @@
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/fixed_fields.h"
+#include "base/help_topics.h"
 #include "base/session.h"
 
 namespace wyndra {
@@ -69,6 +70,42 @@ void ctl_editor_enable_buttons(platform::Dialog& dialog, bool edit_role) {
   dialog.set_enabled(kEditorRemove, count > 0);
   dialog.set_enabled(kEditorOpen, count == 0);
   dialog.set_enabled(kEditorJoinOrEdit, count >= (edit_role ? 1u : 2u));
+}
+
+void editor_dialog_command(Session& session, platform::Dialog& dialog, const EditorButtons& buttons,
+                           int id, int notification) {
+  if (id == kEditorList) {
+    if (notification == platform::notify::selection_changed)
+      ctl_editor_enable_buttons(dialog, buttons.edit_role);
+    return;
+  }
+  if (notification != platform::notify::clicked) return;
+  switch (id) {
+    case kEditorOpen:
+      buttons.open();
+      break;
+    case kEditorAdd:
+      buttons.add();
+      break;
+    case kEditorJoinOrEdit:
+      buttons.join_or_edit();
+      break;
+    case kEditorRemove:
+      buttons.remove();
+      break;
+    case kEditorFinish:
+      buttons.finish();
+      break;
+    case kEditorHelp:
+      show_help_topic(session, kEditorHelpTopic);
+      break;
+    case platform::id_ok:
+    case platform::id_cancel:
+      dialog.end(id);
+      break;
+    default:
+      break;
+  }
 }
 
 const std::vector<std::string>& editor_lines(const platform::Dialog& dialog) {

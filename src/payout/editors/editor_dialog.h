@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ void set_editor_texts(Session& session, platform::Dialog& dialog, int caption_me
 // Join Path when it holds two lines or more; Edit of the increments editor
 // (edit_role) as soon as it holds one.
 void ctl_editor_enable_buttons(platform::Dialog& dialog, bool edit_role = false);
+
+// What an editor's own buttons do. A selection in the list sets the buttons,
+// Help shows the editor's topic, OK and Cancel end the dialog: the same in
+// both editors.
+struct EditorButtons {
+  std::function<void()> open;
+  std::function<void()> add;
+  std::function<void()> join_or_edit;
+  std::function<void()> remove;
+  std::function<void()> finish;
+  bool edit_role = false;
+};
+void editor_dialog_command(Session& session, platform::Dialog& dialog, const EditorButtons& buttons,
+                           int id, int notification);
 
 // The list lines, and the selected line (0-based, -1 none).
 const std::vector<std::string>& editor_lines(const platform::Dialog& dialog);

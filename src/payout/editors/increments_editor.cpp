@@ -11,7 +11,6 @@
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
-#include "base/help_topics.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -157,38 +156,13 @@ class IncrementsEditor {
   }
 
   void command(int id, int notification) {
-    if (id == kEditorList) {
-      if (notification == platform::notify::selection_changed)
-        ctl_editor_enable_buttons(dialog_, true);
-      return;
-    }
-    if (notification != platform::notify::clicked) return;
-    switch (id) {
-      case kEditorOpen:
-        open();
-        break;
-      case kEditorAdd:
-        add();
-        break;
-      case kEditorJoinOrEdit:
-        edit();
-        break;
-      case kEditorRemove:
-        remove();
-        break;
-      case kEditorFinish:
-        finish();
-        break;
-      case kEditorHelp:
-        show_help_topic(session_, kEditorHelpTopic);
-        break;
-      case platform::id_ok:
-      case platform::id_cancel:
-        dialog_.end(id);
-        break;
-      default:
-        break;
-    }
+    const EditorButtons buttons{.open = [this] { open(); },
+                                .add = [this] { add(); },
+                                .join_or_edit = [this] { edit(); },
+                                .remove = [this] { remove(); },
+                                .finish = [this] { finish(); },
+                                .edit_role = true};
+    editor_dialog_command(session_, dialog_, buttons, id, notification);
   }
 
  private:
