@@ -2,6 +2,7 @@
 
 #include "analysis/material_data.h"
 #include "analysis/material_table.h"
+#include "analysis/stress/stress_form.h"
 #include "analysis/workbook.h"
 
 namespace wyndra {
@@ -12,6 +13,7 @@ struct AnalysisState {
   MaterialDatabase materials;
   Workbook workbook;      // the one spreadsheet workbook held at a time
   int analysis_mode = 0;  // the calculator to run: 1 tube stress, 2 tapered pole
+  StressState stress;
 };
 
 }  // namespace wyndra

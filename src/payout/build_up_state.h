@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace wyndra {
 
 // The thickness build-up's material options that other commands hand it
@@ -7,6 +9,8 @@ namespace wyndra {
 struct BuildUpState {
   float build_up_tex = 2400.0f;  // g/km of one roving
   float tex_divisor = 1000.0f;   // tex / tex_divisor is the mass of a roving per unit length
+  // The last thickness file named: the .THK chosen, or the .TH2 written.
+  std::string thickness_file_name;
 };
 
 }  // namespace wyndra

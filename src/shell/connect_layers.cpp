@@ -1,5 +1,6 @@
 #include "shell/connect_layers.h"
 
+#include "analysis/nastran/nastran_export.h"
 #include "base/session.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/gl/path_tool_lists.h"
@@ -28,6 +29,7 @@ void connect_higher_layers(Session& session) {
   table.view_pay_file = &view_pay_file;
   table.open_view_panel = &open_view_panel;
   table.close_view_panel = &close_view_panel;
+  table.nastran_bdf_export = &export_nastran_bdf;
 }
 
 }  // namespace wyndra

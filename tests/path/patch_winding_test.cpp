@@ -52,9 +52,6 @@ class PatchWindingTest : public PathFixture {
       if (d->number() == number && !d->ended()) return d;
     return nullptr;
   }
-  int not_available(const std::string& what) const {
-    return lines_equal_to(what + " is not available in this version");
-  }
 };
 
 TEST_F(PatchWindingTest, EveryModeButTheWizardsTurnsThe3DGraphicsOff) {
@@ -217,14 +214,16 @@ TEST_F(PatchWindingTest, AnAutomaticStartPlacesAHoopWithoutDialogs) {
   EXPECT_EQ(session.path.dialogs.friction_dialog_window, nullptr);
 }
 
+// The export asks for its deck name only once a mandrel was read.
 TEST_F(PatchWindingTest, NastranExportOnlyOfAMandrelThatWasRead) {
   choose(std::nullopt);
   patch_winding_command(session, 5, 15);
-  EXPECT_EQ(not_available("Nastran export"), 0);
+  EXPECT_EQ(host.files.requests.size(), 1u);
   choose("cyl.mnd");
   enter("36");
   patch_winding_command(session, 5, 15);
-  EXPECT_EQ(not_available("Nastran export"), 1);
+  ASSERT_EQ(host.files.requests.size(), 3u);
+  EXPECT_EQ(host.files.requests[2].filters.at(0).caption, "Nastran Bulk Data File");
   EXPECT_TRUE(host.dialog_host.modeless.empty());
 }
 

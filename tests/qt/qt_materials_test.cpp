@@ -26,6 +26,8 @@ using testing::type_into;
 
 constexpr int kSetMaterials = 103;
 constexpr int kUsefulCalculations = 507;
+constexpr int kTubeStress = 502;
+constexpr int kTaperedPole = 503;
 
 // Every label shows its whole caption on the lines its place allows, and
 // every control lies inside the window.
@@ -170,6 +172,56 @@ TEST_F(QtMaterials, UsefulCalculationsRowByRow) {
   EXPECT_EQ(bands.trimmed(), "31.42");
   EXPECT_EQ(wrong, "ERR");
   EXPECT_EQ(by_enter.trimmed(), "0.5185185");
+}
+
+// Saves what the user saw when WYNDRA_SCREENSHOTS names a folder, to look at.
+void screenshot(QWidget& window, const std::string& name) {
+  if (const char* folder = std::getenv("WYNDRA_SCREENSHOTS")) {
+    testing::settle(100);
+    window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+  }
+}
+
+// The tube stress dialog in both layouts: every field in sight, the pole's
+// own labels, and the tube's report written by its button.
+TEST_F(QtMaterials, TubeStressAndPoleDialogs) {
+  std::ofstream(program_ / "wyndra_material_data.csv")
+      << "Compos,UD_Mate,Glass epoxy UD,38600000000,8270000000,0.26,4140000000,0.45,1800,"
+         "1062000000,610000000,31000000,118000000,72000000\r\n";
+  // The report opens in an editor that ends at once.
+  const testing::ScopedEnvironment editor({{"VISUAL", nullptr}, {"EDITOR", "true"}});
+  ScriptedUser user(host);
+  QString tube_title, pole_title, modulus, pole_label;
+  QStringList composites;
+  user.menu(kTubeStress)
+      .dialog(202,
+              [&](DialogWindow& d) {
+                tube_title = d.windowTitle();
+                expect_laid_out(d);
+                composites = items_of(d, 1346);
+                modulus = text_of(d, 1057);
+                screenshot(d, "tube_stress_dialog");
+                type_into(d, 1058, "1000");
+                click(d, 1160);
+              })
+      .dialog(202, [&](DialogWindow& d) { click(d, id_cancel); })
+      .menu(kTaperedPole)
+      .dialog(202, [&](DialogWindow& d) {
+        pole_title = d.windowTitle();
+        expect_laid_out(d);
+        pole_label = QString::fromStdString(d.model().at(1012).caption);
+        EXPECT_FALSE(d.control_widget(1061)->isVisible());
+        EXPECT_TRUE(d.control_widget(1013)->isVisible());
+        screenshot(d, "pole_dialog");
+        click(d, id_cancel);
+      });
+  run(user);
+  EXPECT_EQ(tube_title, "Wyndra Tube Stress Analysis");
+  EXPECT_EQ(pole_title, "Wyndra Pole Design Calculations");
+  EXPECT_EQ(composites, QStringList{"[0001] Glass epoxy UD"});
+  EXPECT_EQ(modulus, "38600000000");
+  EXPECT_EQ(pole_label, "Tip Lateral Force [N]");
+  EXPECT_TRUE(fs::exists(work_ / "stress_output.txt"));
 }
 
 }  // namespace

@@ -161,6 +161,12 @@ std::map<int, Carried> carried_commands() {
                      EXPECT_EQ(p.host.files.requests[0].filters[0].caption,
                                "Post-Proc. input Files");
                    }};
+  // The stress calculators end when no material database can be found.
+  for (int id : {502, 503})
+    carried[id] = {{}, [](StartedProgram& p) {
+                     EXPECT_TRUE(p.wrote("Error opening Install Folder database"));
+                     EXPECT_TRUE(p.host.dialog_host.shown.empty());
+                   }};
   carried[505] = {{}, [](StartedProgram& p) {
                     EXPECT_TRUE(p.wrote("OpenGL Graphics ON"));
                     EXPECT_EQ(p.session.graphics.opengl_on, 1);

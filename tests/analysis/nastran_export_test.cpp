@@ -1,0 +1,426 @@
+#include "analysis/nastran/nastran_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/scratch_folder.h"
+#include "analysis/nastran/laminate_table.h"
+#include "analysis/nastran/thickness_table.h"
+#include "base/session.h"
+#include "platform/fake/fake_host.h"
+
+namespace wyndra {
+namespace {
+
+using platform::Dialog;
+using testing::ScratchFolder;
+
+constexpr int kYes = 3;  // buttons of the question "Select Choice"
+constexpr int kNo = 2;
+
+std::string nastran_data(const std::string& name) {
+  return std::string(WYNDRA_TEST_DATA_DIR) + "/analysis/nastran/" + name;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A three-row profile at X = 0, 100, 200 whose nodes are held directly:
+// two quadrilaterals along the side, a triangle across the end at X = 200
+// and an element of two nodes only.
+class NastranBench : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::current_path(folder.path());
+    for (const char* name : {"A.TH2", "B.TH2", "SHORT.TH2", "list.txt"})
+      ScratchFolder::write(folder / name, ScratchFolder::read(nastran_data(name)));
+    MandrelState& m = session.mandrel;
+    m.NOPNT = 3;
+    m.MAN[0] = {0, 50, 0, 0};
+    m.MAN[1] = {100, 50, 0, 0};
+    m.MAN[2] = {200, 60, 0, 0};
+    const std::vector<Vec3> nodes{{0, 50, 0},   {0, 0, 50},   {100, 50, 0}, {100, 0, 50},
+                                  {200, 60, 0}, {200, 0, 60}, {200, 0, 0}};
+    for (std::size_t i = 0; i < nodes.size(); ++i) m.node_xyz[i] = nodes[i];
+    m.mesh_nodes_direct = 1;
+    m.IPTOT = 7;
+    const std::vector<std::array<int, 4>> elements{
+        {1, 3, 4, 2}, {3, 5, 6, 4}, {5, 7, 6, 0}, {5, 6, 0, 0}};
+    for (std::size_t e = 0; e < elements.size(); ++e) m.element_nodes[e] = elements[e];
+    m.element_count = 4;
+  }
+
+  void answer(int button) {
+    host.dialog_host.queue([button](Dialog& d) {
+      EXPECT_EQ(d.number(), 109);
+      d.user_click(button);
+    });
+  }
+  void pick(const std::string& name) { host.files.queue((folder / name).string()); }
+  void cancel_pick() { host.files.queue(std::nullopt); }
+
+  // The deck with the tables picked one by one and no laminate table.
+  void export_with(const std::vector<std::string>& tables, int path_flag = 0) {
+    pick("deck.bdf");
+    answer(kNo);  // no list file
+    for (const auto& table : tables) pick(table);
+    cancel_pick();
+    if (!tables.empty()) answer(kNo);  // no laminate table
+    export_nastran_bdf(session, path_flag);
+  }
+  std::string deck() const { return ScratchFolder::read(folder / "deck.bdf"); }
+  bool wrote(const std::string& line) const {
+    const auto all = host.text.lines();
+    return std::find(all.begin(), all.end(), line) != all.end();
+  }
+  std::vector<std::string> cards(const std::string& name) const {
+    std::vector<std::string> found;
+    for (const auto& line : lines_of(deck()))
+      if (line.rfind(name, 0) == 0) found.push_back(line);
+    return found;
+  }
+
+  ScratchFolder folder;
+  platform::fake::FakeHost host;
+  Session session{host};
+};
+
+TEST_F(NastranBench, DeckHoldsEveryCardInItsColumns) {
+  export_with({"A.TH2", "B.TH2"});
+  EXPECT_EQ(deck(), ScratchFolder::read(nastran_data("deck_A_B.bdf")));
+  EXPECT_TRUE(wrote("Writing nodal data"));
+  EXPECT_TRUE(wrote("Writing element data"));
+  EXPECT_TRUE(wrote("TH2 Files picked=  2"));
+  EXPECT_TRUE(wrote("Element 4 has fewer than three nodes, not written"));
+  EXPECT_EQ(session.payout.build_up.thickness_file_name, "B.TH2");
+  // The deck in the text editor, waited for.
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  EXPECT_EQ(host.process_host.started[0].back(), "deck.bdf");
+}
+
+// Interval 1 (xm 50): A between its rows at 0 and 80, f = 0.625: angle
+// 36.25, thickness 0.3 x 0.5 x (2 + 0.625 x 2) = 0.4875; B between 0 and
+// 100: angle 80, 0.2 x 0.5 x 1 = 0.1. Interval 2 (xm 150): A between 80 and
+// 160, f = 0.875: angle 48.75, 0.15 x 5.75 = 0.8625; B does not reach it.
+TEST_F(NastranBench, PliesInterpolatedAtEachIntervalsMidpoint) {
+  export_with({"A.TH2", "B.TH2"});
+  const std::vector<std::string> expected{
+      "PCOMP        101   0.000",
+      "               1   0.488  36.250 YES           1   0.488 -36.250 YES    ",
+      "               2   0.100  80.000 YES           2   0.100 -80.000 YES    ",
+      "PCOMP        102   0.000",
+      "               1   0.863  48.750 YES           1   0.863 -48.750 YES    ",
+      "ENDDATA"};
+  const auto lines = lines_of(deck());
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()),
+            expected);
+  // The triangle at X = 200 takes the first interval with 200 at an end.
+  EXPECT_EQ(cards("CTRIA3"),
+            std::vector<std::string>{"CTRIA3         3     102       5       7       6       3"});
+}
+
+// An element outside every interval, and an interval that no table reaches,
+// both lead to PCOMP 99: a laminate of zero thickness of the first table's
+// material, written after the others.
+TEST_F(NastranBench, ElementsOutsideTheProfileAndIntervalsNoTableReachesTakePid99) {
+  session.mandrel.NOPNT = 1;
+  export_with({"A.TH2"});
+  EXPECT_EQ(cards("CQUAD4")[0], "CQUAD4         1      99       1       3       4       2       1");
+  EXPECT_EQ(cards("PCOMP"), std::vector<std::string>{"PCOMP         99   0.000"});
+}
+
+// A mesh mandrel keeps its node count in NOPNT, past the profile table: it
+// has no profile to number properties by.
+TEST_F(NastranBench, MeshMandrelWithMoreNodesThanProfileRowsHasNoIntervals) {
+  session.mandrel.NOPNT = 5000;
+  export_with({"A.TH2"});
+  for (const auto& card : cards("CQUAD4")) EXPECT_EQ(card.substr(16, 8), "      99");
+}
+
+TEST_F(NastranBench, IntervalNoTableReachesHasNoPcompAndPcomp99FollowsTheOthers) {
+  export_with({"SHORT.TH2"});
+  const auto lines = lines_of(deck());
+  const std::vector<std::string> tail(lines.end() - 3, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "PCOMP         99   0.000",
+                      "               3   0.000   0.000 YES           3   0.000   0.000 YES    ",
+                      "ENDDATA"}));
+  EXPECT_EQ(cards("PCOMP").size(), 1u);
+}
+
+// The profile interval of every element counts, not only the last
+// element's: a mesh numbered against the profile still gets every PCOMP.
+TEST_F(NastranBench, EveryIntervalAnElementUsesGetsItsPcomp) {
+  auto& e = session.mandrel.element_nodes;
+  std::swap(e[0], e[1]);
+  e[2] = {0, 0, 0, 0};
+  export_with({"A.TH2"});
+  EXPECT_EQ(cards("PCOMP"),
+            (std::vector<std::string>{"PCOMP        101   0.000", "PCOMP        102   0.000"}));
+}
+
+TEST_F(NastranBench, NoTableGivesADeckWithoutPropertiesAndNoLaminateTable) {
+  export_with({});
+  EXPECT_TRUE(cards("PCOMP").empty());
+  EXPECT_EQ(lines_of(deck()).back(), "ENDDATA");
+  EXPECT_EQ(host.dialog_host.shown, std::vector<int>{109});
+}
+
+// The payout eye of each record (the even slots) as a grid after the
+// mandrel's, chained by bars: 7 points give 3 grids and 2 bars, 1 none.
+TEST_F(NastranBench, PathFlagAddsEverySecondPointAsGridsChainedByBars) {
+  auto& path = session.path;
+  path.path_count = 1;
+  path.circuit_table[1] = {1, 7};
+  for (int i = 1; i <= 7; ++i) path.path_xyz[static_cast<std::size_t>(i)] = {10.0 * i, 1, 2};
+  export_with({}, 1);
+  const auto grids = cards("GRID*");
+  ASSERT_EQ(grids.size(), 10u);
+  EXPECT_EQ(grids[7],
+            "GRID*                  8                    0.200000E+02    0.100000E+01*G000009");
+  EXPECT_EQ(grids[9],
+            "GRID*                 10                    0.600000E+02    0.100000E+01*G000013");
+  EXPECT_EQ(cards("CBAR"), (std::vector<std::string>{"CBAR           5       4       8       9",
+                                                     "CBAR           6       4       9      10"}));
+
+  path.circuit_table[1] = {1, 1};
+  std::filesystem::remove(folder / "deck.bdf");
+  export_with({}, 1);
+  EXPECT_EQ(cards("GRID*").size(), 7u);
+  EXPECT_TRUE(cards("CBAR").empty());
+}
+
+struct CardVector {
+  Vec3 b;
+  Vec3 c;
+};
+
+// B and C of each CORD2R* card.
+std::vector<CardVector> coordinate_systems(const std::string& deck) {
+  std::vector<CardVector> systems;
+  const auto lines = lines_of(deck);
+  for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+    if (lines[i].rfind("CORD2R*", 0) != 0) continue;
+    const auto field = [](const std::string& line, int k) {
+      return std::stod(line.substr(static_cast<std::size_t>(8 + 16 * k), 16));
+    };
+    systems.push_back({{field(lines[i + 1], 1), field(lines[i + 1], 2), field(lines[i + 1], 3)},
+                       {field(lines[i + 2], 0), field(lines[i + 2], 1), field(lines[i + 2], 2)}});
+  }
+  return systems;
+}
+
+// The z axis is the element's unit normal and the x axis lies in its plane
+// along the mandrel axis; across the axis it is the radial direction.
+TEST_F(NastranBench, MaterialAxesFollowTheMandrelAxisOnTheSideAndTheRadiusAcrossIt) {
+  export_with({});
+  const auto systems = coordinate_systems(deck());
+  ASSERT_EQ(systems.size(), 3u);
+  const double h = std::sqrt(0.5);
+  const std::vector<CardVector> expected{{{0, -h, -h}, {1, 0, 0}},
+                                         {{0, 0.1 / std::sqrt(1.01), 0}, {0, 0, 0}},
+                                         {{-1, 0, 0}, {0, h, h}}};
+  for (int k : {0, 2})
+    for (std::size_t j = 0; j < 3; ++j) {
+      EXPECT_NEAR(systems[std::size_t(k)].b[j], expected[std::size_t(k)].b[j], 1e-8) << k << j;
+      EXPECT_NEAR(systems[std::size_t(k)].c[j], expected[std::size_t(k)].c[j], 1e-8) << k << j;
+    }
+  // The cone face: C is a unit vector square to the normal, in the plane of
+  // the axis and the normal.
+  const CardVector& cone = systems[1];
+  const double dot = cone.b[0] * cone.c[0] + cone.b[1] * cone.c[1] + cone.b[2] * cone.c[2];
+  EXPECT_NEAR(dot, 0, 1e-8);
+  EXPECT_NEAR(cone.c[0] * cone.c[0] + cone.c[1] * cone.c[1] + cone.c[2] * cone.c[2], 1, 1e-8);
+  EXPECT_GT(cone.c[0], 0.99);
+}
+
+TEST_F(NastranBench, DeckNameCancelledOrShortBeepsAndWritesNothing) {
+  cancel_pick();
+  export_nastran_bdf(session, 0);
+  host.files.queue((folder / "abcd").string());
+  export_nastran_bdf(session, 0);
+  EXPECT_EQ(host.sys.beeps.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(folder / "abcd"));
+  EXPECT_TRUE(host.dialog_host.shown.empty());
+
+  pick("a.bdf");  // five characters will do
+  answer(kNo);
+  cancel_pick();
+  export_nastran_bdf(session, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder / "a.bdf"));
+}
+
+TEST_F(NastranBench, OverwriteRefusedLeavesTheDeckAsItWas) {
+  ScratchFolder::write(folder / "deck.bdf", "old deck\n");
+  pick("deck.bdf");
+  answer(kNo);
+  export_nastran_bdf(session, 0);
+  EXPECT_EQ(deck(), "old deck\n");
+  EXPECT_TRUE(host.process_host.started.empty());
+}
+
+// Names from the list file: leading blanks dropped, a blank line skipped, a
+// name that is no bare name left out, a missing file kept in its place
+// with no plies (and not made).
+TEST_F(NastranBench, ListFileNamesTheTablesInOrder) {
+  pick("deck.bdf");
+  answer(kYes);
+  pick("list.txt");
+  answer(kNo);
+  export_nastran_bdf(session, 0);
+  EXPECT_TRUE(wrote("TH2 Files picked=  3"));
+  EXPECT_TRUE(wrote("Thickness file name is not a bare name, left out: ../A.TH2"));
+  EXPECT_TRUE(wrote("Thickness file cannot be read, no plies from it: missing.TH2"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "missing.TH2"));
+  EXPECT_EQ(cards("PCOMP").size(), 2u);
+  EXPECT_EQ(session.payout.build_up.thickness_file_name, "missing.TH2");
+}
+
+TEST_F(NastranBench, ListFileCancelledFallsBackToPicking) {
+  pick("deck.bdf");
+  answer(kYes);
+  cancel_pick();
+  pick("B.TH2");
+  cancel_pick();
+  answer(kNo);
+  export_nastran_bdf(session, 0);
+  EXPECT_TRUE(wrote("TH2 Files picked=  1"));
+}
+
+// Standard layout: x, y, z of every grid, then per table the + and - ply.
+TEST_F(NastranBench, LaminateTableListsThePliesAtEveryGrid) {
+  pick("deck.bdf");
+  answer(kNo);
+  pick("A.TH2");
+  pick("B.TH2");
+  cancel_pick();
+  answer(kYes);  // laminate table
+  answer(kNo);   // standard layout
+  export_nastran_bdf(session, 0);
+  const auto table = lines_of(ScratchFolder::read(folder / "deck_P_LAM.csv"));
+  ASSERT_EQ(table.size(), 9u);
+  EXPECT_EQ(table[0],
+            "Location.x,Location.y,Location.z,thickness1,angle1,thickness2,angle2,thickness3,"
+            "angle3,thickness4,angle4");
+  EXPECT_EQ(table[1],
+            "length,length,length,length,dimensionless,length,dimensionless,length,dimensionless,"
+            "length,dimensionless");
+  // Node 1 at X = 0: A's first row (0.3 x 0.5 x 2), B's first row.
+  EXPECT_EQ(table[2],
+            "0.0000000000000000,50.000000000000000,0.0000000000000000,0.300000012,30.0000000,"
+            "0.300000012,-30.0000000,0.100000001,80.0000000,0.100000001,-80.0000000");
+  // Node 5 at X = 200: beyond both tables.
+  EXPECT_EQ(table[6],
+            "200.00000000000000,60.000000000000000,0.0000000000000000,0.00000000,0.00000000,"
+            "0.00000000,-0.00000000,0.00000000,0.00000000,0.00000000,-0.00000000");
+  EXPECT_TRUE(wrote("File > deck_P_LAM.csv"));
+  EXPECT_EQ(session.mandrel.IPTOT, 0);
+  ASSERT_EQ(host.process_host.started.size(), 2u);
+  EXPECT_EQ(host.process_host.started[0], (std::vector<std::string>{"xdg-open", "deck_P_LAM.csv"}));
+  EXPECT_EQ(host.process_host.started[1].back(), "deck.bdf");
+}
+
+// The alternative layout needs the cloud-point reader, which is not in this
+// version: its table keeps its headers and the export ends there.
+TEST_F(NastranBench, AlternativeLaminateTableEndsWithoutItsPointFile) {
+  pick("deck.bdf");
+  answer(kNo);
+  pick("A.TH2");
+  cancel_pick();
+  answer(kYes);
+  answer(kYes);
+  export_nastran_bdf(session, 0);
+  EXPECT_EQ(ScratchFolder::read(folder / "deck_P_LAM.csv"),
+            "PID,Location.x,Location.y,Location.z,thickness1,angle1,MateID1,thickness2,angle2,"
+            "MateID2\ndimensionless,length,length,length,length,dimensionless,dimensionless,length,"
+            "dimensionless,dimensionless\n");
+  EXPECT_TRUE(wrote("Reading a cloud-point file is not available in this version"));
+  EXPECT_TRUE(host.process_host.started.empty());
+  EXPECT_EQ(lines_of(deck()).back(), "ENDDATA");
+}
+
+TEST(LaminateTableName, ReplacesTheDeckExtension) {
+  EXPECT_EQ(laminate_table_name("wing.bdf"), "wing_P_LAM.csv");
+  EXPECT_EQ(laminate_table_name("WING.BDF"), "WING_P_LAM.csv");
+}
+
+// Thickness tables that break the rules, each with what the export makes
+// of it at the midpoint xm = 50 of a profile from 0 to 100.
+struct BadTable {
+  const char* file;
+  const char* message;  // on the text window, "" for none
+  const char* plies;    // the PCOMP 101 ply line, "" for none
+};
+
+const BadTable kBadTables[] = {
+    {"t0_not_a_number.TH2",
+     "t0_not_a_number.TH2: the value of \"T0 (Ply Thickness)=\" does not read as a number; the "
+     "one before it is kept",
+     "               1   1.000  30.000 YES           1   1.000 -30.000 YES    "},
+    {"matl_no_real.TH2",
+     "matl_no_real.TH2: the value of \"MATL_NO=\" does not read as a number; the one before it is "
+     "kept",
+     "               1   0.500  30.000 YES           1   0.500 -30.000 YES    "},
+    {"row_of_asterisks.TH2", "", ""},
+    {"same_x_pair.TH2", "",
+     "               1   0.500  30.000 YES           1   0.500 -30.000 YES    "},
+    {"heading_only.TH2", "", ""},
+    {"empty.TH2", "", ""},
+};
+
+class BadThicknessTable : public NastranBench, public ::testing::WithParamInterface<BadTable> {};
+
+TEST_P(BadThicknessTable, GivesItsMessageAndPlies) {
+  const BadTable& c = GetParam();
+  ScratchFolder::write(folder / c.file,
+                       ScratchFolder::read(nastran_data(std::string("bad/") + c.file)));
+  session.mandrel.NOPNT = 2;
+  session.mandrel.element_count = 1;
+  export_with({c.file});
+  if (*c.message) EXPECT_TRUE(wrote(c.message));
+  const auto lines = lines_of(deck());
+  const auto pcomp = std::find(lines.begin(), lines.end(), "PCOMP        101   0.000");
+  if (*c.plies) {
+    ASSERT_NE(pcomp, lines.end());
+    EXPECT_EQ(*(pcomp + 1), c.plies);
+  } else {
+    EXPECT_EQ(pcomp, lines.end());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadThicknessTable, ::testing::ValuesIn(kBadTables),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           name = name.substr(0, name.find('.'));
+                           return name;
+                         });
+
+// The table reader alone: keys of the trailer and the rows up to it.
+TEST(ThicknessTable, ReadsRowsUpToTheTrailerAndTheLastKeyWins) {
+  const ThicknessTable t = parse_thickness_table(
+      "heading\n 1 2 3 4 5\n 6 7\n 8 9 10\n Minium Thickness= 0.5\n T0 (Ply Thickness)= 0.25\n"
+      "MATL_NO= 4\n");
+  ASSERT_EQ(t.rows.size(), 2u);  // a row may run on over lines, as free form reads it
+  EXPECT_EQ(t.rows[1].x, 6.0f);
+  EXPECT_EQ(t.rows[1].slope, 10.0f);
+  EXPECT_EQ(t.t0, 0.25f);
+  EXPECT_EQ(t.matl_no, 4);
+  const ThicknessTable minimum_only = parse_thickness_table("h\n Minium Thickness= 0.75\n");
+  EXPECT_EQ(minimum_only.t0, 0.75f);
+  EXPECT_TRUE(minimum_only.rows.empty());
+  EXPECT_FALSE(ply_at(minimum_only, 0.0f).has_value());
+}
+
+}  // namespace
+}  // namespace wyndra

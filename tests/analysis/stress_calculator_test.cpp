@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/stress/pole_analysis.h"
+#include "analysis/stress/stress_dialog.h"
+#include "analysis/stress/stress_reports.h"
+#include "material_bench.h"
+
+namespace wyndra {
+namespace {
+
+using platform::Dialog;
+using testing::MaterialBench;
+using testing::ScratchFolder;
+
+// Edits of dialog 202.
+constexpr int kModulusEx = 1057;
+constexpr int kStrengthSs = 1046;
+constexpr int kLoad1058 = 1058;  // tube: axial tension; pole: tip force
+constexpr int kLoad1059 = 1059;  // tube: Y-shear; pole: tip moment
+constexpr int kTorque = 1061;
+constexpr int kPressure = 1064;
+constexpr int kInsideDiameter = 1065;
+constexpr int kThicknessOrTip = 1067;
+constexpr int kLength = 1068;
+constexpr int kAngle = 1069;
+constexpr int kBaseThickness = 1013;
+
+// Two composites and a fibre; record 12 is the last unidirectional one.
+std::string composite_database() {
+  std::string csv = "Fibre,Glass,E-glass,2400,2.6,3450000000,72000000000,4.8,4000,17,4.5\n";
+  for (int i = 2; i <= 10; ++i) csv += "Resin,Epoxy,Resin " + std::to_string(i) + ",-,1.15\n";
+  csv +=
+      "Compos,Other,Woven,38600000000,8270000000,0.26,4140000000,0.45,1800,1062000000,"
+      "610000000,31000000,118000000,72000000\n";
+  csv +=
+      "Compos,UD_Mate,Glass epoxy UD,38600000000,8270000000,0.26,4140000000,0.45,1800,"
+      "1062000000,610000000,31000000,118000000,72000000\n";
+  return csv;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class StressCalculator : public MaterialBench {
+ protected:
+  void SetUp() override {
+    MaterialBench::SetUp();
+    write_csv(composite_database());
+  }
+  // Dialog 202 runs the script; then the next showing is cancelled.
+  void then(std::function<void(Dialog&)> script) {
+    host.dialog_host.queue([script](Dialog& d) {
+      EXPECT_EQ(d.number(), kStressDialog);
+      script(d);
+    });
+  }
+  void run(int mode) {
+    host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_cancel); });
+    session.analysis.analysis_mode = mode;
+    stress_analysis_main(session);
+  }
+  std::string work(const std::string& name) const {
+    return ScratchFolder::read(folder / "work" / name);
+  }
+  bool exists(const std::string& name) const {
+    return std::filesystem::exists(folder / "work" / name);
+  }
+};
+
+TEST_F(StressCalculator, FirstShowingHoldsTheDefaultsAndTheLastUdComposite) {
+  std::vector<std::string> items;
+  std::map<int, std::string> texts;
+  std::string title;
+  then([&](Dialog& d) {
+    items = d.at(kCompositeList).items;
+    EXPECT_EQ(d.selection(kCompositeList), 0);
+    title = d.title();
+    for (int id : {kModulusEx, kStrengthSs, kLoad1058, kTorque, kInsideDiameter, kThicknessOrTip,
+                   kLength, kAngle})
+      texts[id] = d.text(id);
+    EXPECT_FALSE(d.at(kBaseThickness).visible);
+    EXPECT_TRUE(d.at(kOpenEndedBox).visible);
+    d.user_click(platform::id_cancel);
+  });
+  session.analysis.analysis_mode = 1;
+  stress_analysis_main(session);
+  EXPECT_EQ(items, std::vector<std::string>{"[0012] Glass epoxy UD"});
+  EXPECT_EQ(title, "Wyndra Tube Stress Analysis");
+  EXPECT_EQ(texts[kModulusEx], "38600000000");
+  EXPECT_EQ(texts[kStrengthSs], "72000000");
+  EXPECT_EQ(texts[kLoad1058], "0");
+  EXPECT_EQ(texts[kTorque], "0");
+  EXPECT_EQ(texts[kInsideDiameter], "1.000");
+  EXPECT_EQ(texts[kThicknessOrTip], "0.001");
+  EXPECT_EQ(texts[kLength], "1.000");
+  EXPECT_EQ(texts[kAngle], "55");
+  EXPECT_TRUE(wrote("UD Composite: Glass epoxy UD"));
+  EXPECT_FALSE(exists("stress_err_log.txt"));
+}
+
+// Whatever the hidden fields held, the pole keeps only its three loads.
+TEST_F(StressCalculator, PoleLayoutKeepsItsThreeLoads) {
+  then([](Dialog& d) {
+    EXPECT_EQ(d.title(), "Wyndra Pole Design Calculations");
+    EXPECT_FALSE(d.at(kTorque).visible);
+    EXPECT_FALSE(d.at(kOpenEndedBox).visible);
+    EXPECT_FALSE(d.at(kStressSummary).visible);
+    EXPECT_EQ(d.at(kPipeStresses).caption, "Pole Calculations");
+    d.user_set_text(kTorque, "99");
+    d.user_set_text(kLoad1058, "100");
+    d.user_set_text(kLoad1059, "20");
+    d.user_set_text(kThicknessOrTip, "0.8");
+    d.user_set_text(kBaseThickness, "0.01");
+    d.user_click(platform::id_cancel);
+  });
+  session.analysis.analysis_mode = 2;
+  stress_analysis_main(session);
+  const StressForm& form = session.analysis.stress.form;
+  for (int k : {0, 1, 4, 6}) EXPECT_EQ(form.load_text[std::size_t(k)], "0.0                 ");
+  EXPECT_EQ(form.load_text[5], "100                 ");
+  EXPECT_EQ(form.load_text[2], "20                  ");
+  EXPECT_EQ(form.tip_diameter_text, "0.8                 ");
+  EXPECT_EQ(form.thickness_text, "0.01                ");
+}
+
+TEST_F(StressCalculator, SavedInputFileOpensToTheSameValues) {
+  host.files.queue((folder / "work" / "tube.txt").string());
+  then([](Dialog& d) {
+    d.user_set_text(kModulusEx, "4.5E10");
+    d.user_set_text(kTorque, "12.5");
+    d.user_set_text(kInsideDiameter, "0.2");
+    d.user_set_text(kThicknessOrTip, "0.004");
+    d.user_check(kOpenEndedBox, true);
+    d.user_click(kStressSave);
+  });
+  std::map<int, std::string> reopened;
+  std::vector<std::string> items;
+  then([&](Dialog& d) {
+    // Change the fields, then take the saved file back.
+    d.user_set_text(kTorque, "0");
+    d.user_set_text(kModulusEx, "1");
+    d.user_click(kStressOpen);
+  });
+  host.files.queue((folder / "work" / "tube.txt").string());
+  then([&](Dialog& d) {
+    items = d.at(kCompositeList).items;
+    for (int id : {kModulusEx, kTorque, kInsideDiameter, kThicknessOrTip})
+      reopened[id] = d.text(id);
+    EXPECT_TRUE(d.checked(kOpenEndedBox));
+    d.user_click(platform::id_cancel);
+  });
+  session.analysis.analysis_mode = 1;
+  stress_analysis_main(session);
+  const auto file = lines_of(work("tube.txt"));
+  ASSERT_EQ(file.size(), 6u);
+  EXPECT_EQ(file[0], " wyndra_stress_input");
+  EXPECT_EQ(file[1], " Glass epoxy UD");
+  EXPECT_EQ(reopened[kModulusEx], "0.450000E+11");
+  EXPECT_EQ(reopened[kTorque], "12.500000");
+  EXPECT_EQ(reopened[kInsideDiameter], "0.200000");
+  EXPECT_EQ(reopened[kThicknessOrTip], "0.004000");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1], "[0013]  Glass epoxy UD");  // the name read back keeps its blank
+}
+
+// Each file of the bad-input folder gives message 259 and changes nothing;
+// a good file may run its groups over lines as free form reads them.
+TEST_F(StressCalculator, OpeningAFileThatIsNotOneChangesNothing) {
+  int files = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(testing::analysis_data("stress/bad"))) {
+    host.files.queue(entry.path().string());
+    then([](Dialog& d) {
+      d.user_set_text(kTorque, "7");
+      d.user_click(kStressOpen);
+    });
+    ++files;
+  }
+  std::string pressure;
+  host.files.queue(testing::analysis_data("stress/runs_on_over_lines.txt"));
+  then([](Dialog& d) { d.user_click(kStressOpen); });
+  then([&](Dialog& d) {
+    pressure = d.text(kPressure);
+    d.user_click(platform::id_cancel);
+  });
+  session.analysis.analysis_mode = 1;
+  stress_analysis_main(session);
+  int read_errors = 0;
+  for (const auto& box : host.dialog_host.boxes) read_errors += box.text == "Error reading file >";
+  EXPECT_EQ(read_errors, files);
+  EXPECT_EQ(pressure, "4.000000");
+  EXPECT_EQ(session.analysis.stress.form.open_ended, 1);
+}
+
+// A thick wall is reported in the error log and on the text window, and the
+// report is still written.
+TEST_F(StressCalculator, ThickWallIsLoggedAndTheReportStillWritten) {
+  then([](Dialog& d) {
+    d.user_set_text(kInsideDiameter, "0.03");
+    d.user_click(kPipeStresses);
+  });
+  run(1);
+  EXPECT_EQ(work("stress_err_log.txt"),
+            " Data Errors in Stress Calculation input data\n"
+            "Thickness too large----Thin shell assumption is poor \n");
+  EXPECT_TRUE(wrote("Thickness too large----Thin shell assumption is poor"));
+  EXPECT_TRUE(exists("stress_output.txt"));
+}
+
+// A field that does not read is logged, and nothing is calculated with a 0
+// in its place: the dialog comes back.
+TEST_F(StressCalculator, UnreadableFieldIsLoggedAndNothingCalculated) {
+  then([](Dialog& d) {
+    d.user_set_text(kTorque, "abc");
+    d.user_click(kPipeStresses);
+  });
+  run(1);
+  EXPECT_EQ(work("stress_err_log.txt"),
+            " Data Errors in Stress Calculation input data\n"
+            "Invalid Real Number---- Torque(Nm)" +
+                std::string(19, ' ') + "\n");
+  EXPECT_FALSE(exists("stress_output.txt"));
+  EXPECT_EQ(host.dialog_host.shown, (std::vector<int>{kStressDialog, kStressDialog}));
+}
+
+TEST_F(StressCalculator, ModulusTableRunsFromAxialToHoop) {
+  then([](Dialog& d) { d.user_click(kModulusTable); });
+  run(1);
+  const auto table = lines_of(work("modulus_angle_data.txt"));
+  ASSERT_EQ(table.size(), 20u);
+  EXPECT_EQ(table[0].size(), 191u);
+  EXPECT_EQ(table[0].substr(0, 11), "     ANGLE,");
+  // theta 0: Ex = E1, Ey = E2, nu12, G12.
+  EXPECT_EQ(table[1].substr(0, 14), "       0.0000,");
+  // After theta and A11 (13 columns), each value takes 14: Ex is the eighth.
+  EXPECT_EQ(table[1].substr(14 + 13 + 7 * 14, 56),
+            "   3.8600E+10,   8.2700E+09,   2.6000E-01,   5.5705E-02,");
+  EXPECT_EQ(table[19].substr(0, 14), "      90.0000,");
+  EXPECT_EQ(host.process_host.started.back().back(), "modulus_angle_data.txt");
+}
+
+TEST_F(StressCalculator, ReportAndSummaryOfALoadedTube) {
+  then([](Dialog& d) {
+    d.user_set_text(kLoad1058, "1000");
+    d.user_set_text(kTorque, "50");
+    d.user_set_text(kPressure, "1E5");
+    d.user_set_text(kInsideDiameter, "0.1");
+    d.user_set_text(kThicknessOrTip, "0.002");
+    d.user_click(kPipeStresses);
+  });
+  then([](Dialog& d) { d.user_click(kStressSummary); });
+  run(1);
+  const auto report = lines_of(work("stress_output.txt"));
+  EXPECT_EQ(report.front(), std::string(100, '-'));
+  EXPECT_EQ(report.back(), std::string(100, '-'));
+  EXPECT_EQ(report[7], " Length of Tube     :    1.000E+00");
+  EXPECT_EQ(report[8], " Outside diameter   :  104.000E-03");
+  EXPECT_NE(std::find(report.begin(), report.end(), " Internal Pressure  :  100.000E+03"),
+            report.end());
+  const auto summary = lines_of(work("fos_angle_data.csv"));
+  ASSERT_EQ(summary.size(), 18u);
+  EXPECT_EQ(summary[1].substr(0, 13), "   5.000E+00,");
+  EXPECT_EQ(summary[17].substr(0, 13), "  85.000E+00,");
+  for (std::size_t i = 1; i < summary.size(); ++i) EXPECT_EQ(summary[i].size(), 21u * 13 + 4);
+}
+
+TEST(LeastFactor, OnlyPositiveFactorsCountAndTheFirstWinsATie) {
+  double c[19] = {};
+  EXPECT_EQ(least_factor(c).value, 99999.99);
+  EXPECT_EQ(least_factor(c).mode, 0);
+  c[0] = 200000;
+  EXPECT_EQ(least_factor(c).mode, 0);
+  c[6] = -3;  // an R' never wins
+  c[4] = 2.5;
+  c[13] = 2.5;
+  EXPECT_EQ(least_factor(c).value, 2.5);
+  EXPECT_EQ(least_factor(c).mode, 5);
+  c[0] = 1.5;
+  EXPECT_EQ(least_factor(c).mode, 1);
+}
+
+class PoleBench : public MaterialBench {
+ protected:
+  std::vector<std::vector<double>> rows() const {
+    std::vector<std::vector<double>> table;
+    const auto lines = lines_of(ScratchFolder::read(folder / "work" / "wyndra_pole_data.csv"));
+    for (std::size_t i = 11; i < 11 + 1000 && i < lines.size(); ++i) {
+      std::vector<double> row;
+      std::istringstream in(lines[i]);
+      for (std::string field; std::getline(in, field, ',');) row.push_back(std::stod(field));
+      table.push_back(row);
+    }
+    return table;
+  }
+  std::vector<std::string> file() const {
+    return lines_of(ScratchFolder::read(folder / "work" / "wyndra_pole_data.csv"));
+  }
+};
+
+TEST_F(PoleBench, StraightPoleUnderTipForceCarriesItAllTheWay) {
+  int status = 1;
+  pole_bend(session, 40e9, 1800, 0.2, 0.2, 10, 0.005, 100, 20, 0, status);
+  EXPECT_EQ(status, 0);
+  const auto lines = file();
+  ASSERT_EQ(lines.size(), 1 + 9 + 1 + 1000 + 5u);
+  EXPECT_EQ(lines[0], "Date/Time,14-DEC-26   09:30:00");
+  EXPECT_EQ(lines[1], "Axial Modulus E1,  40.00000E+09");
+  EXPECT_EQ(lines[10],
+            "height,id,od,thickness,CS Area,CS Iyy,deflection,slope,shear force,bending moment");
+  const auto table = rows();
+  ASSERT_EQ(table.size(), 1000u);
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    EXPECT_DOUBLE_EQ(table[k][1], table[0][1]);
+    EXPECT_NEAR(table[k][2], table[0][2], 1e-9);
+    EXPECT_NEAR(table[k][8], 100, 1e-9);  // shear force
+    // The moment falls linearly from F H + Mt at the base.
+    EXPECT_NEAR(table[k][9], 100 * (10 - table[k][0]) + 20, 1e-6);
+  }
+  EXPECT_NEAR(table.back()[0], 9.99, 1e-9);
+  EXPECT_TRUE(wrote("pole_bend start"));
+  EXPECT_TRUE(wrote("pole_bend finish"));
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  EXPECT_EQ(host.process_host.started[0][0], "xdg-open");
+}
+
+TEST_F(PoleBench, UnloadedPoleStaysStraight) {
+  int status = 1;
+  pole_bend(session, 40e9, 1800, 0.3, 0.1, 8, 0.004, 0, 0, 0, status);
+  for (const auto& row : rows())
+    for (std::size_t k = 6; k < 10; ++k) EXPECT_EQ(row[k], 0);
+  const auto lines = file();
+  EXPECT_EQ(lines.back(), "Defl/Length%,   0.00000E+00");
+}
+
+}  // namespace
+}  // namespace wyndra
