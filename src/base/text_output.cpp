@@ -209,4 +209,8 @@ void os_copy_file(Session& session, std::string_view source, std::string_view ta
   status = 0;
 }
 
+std::string int_to_text(int value) {
+  return std::to_string(value);
+}
+
 }  // namespace wyndra

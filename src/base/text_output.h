@@ -30,6 +30,9 @@ std::string fill_xxx_real(std::string_view text, std::string_view format, double
 // The value written under the format without trailing blanks, followed by one
 // NUL; "error!" and NUL when it cannot be written.
 std::string int_to_cstring(int value, std::string_view format);
+// The value written with "(I0)": its digits, with "-" before a negative
+// value, and nothing else ("0" for zero).
+std::string int_to_text(int value);
 std::string real_to_cstring(double value, std::string_view format);
 
 // Logs the pending OS error code with its system text, and clears it.

@@ -155,4 +155,17 @@ void Dialog::user_move(int id, int position) {
   command(id, notify::position_changed);
 }
 
+void Dialog::user_drag(int id, int position) {
+  Control& c = at(id);
+  if (!c.enabled) return;
+  c.position = std::clamp(position, c.range_min, c.range_max);
+  command(id, notify::thumb_moved);
+}
+
+void Dialog::user_menu(int command_id) {
+  const MenuItem* item = menu.find(command_id);
+  if (item == nullptr || !item->enabled || item->popup || item->separator) return;
+  command(command_id, notify::clicked);
+}
+
 }  // namespace wyndra::platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/menu_model.h"
 
 namespace wyndra::platform {
 
@@ -15,7 +16,9 @@ inline constexpr int clicked = 0;            // button pressed, box toggled, lis
 inline constexpr int selection_changed = 1;  // the user changed a list or combo selection
 inline constexpr int double_clicked = 2;     // list entry double-clicked
 inline constexpr int text_changed = 0x300;   // edit text changed by the user
-inline constexpr int position_changed = 0x400;  // track bar moved
+inline constexpr int position_changed =
+    0x400;                                 // track bar moved by keys or a click beside the thumb
+inline constexpr int thumb_moved = 0x401;  // track bar thumb dragged or released
 }  // namespace notify
 
 // Standard ids of the buttons that end a dialog.
@@ -37,7 +40,8 @@ enum class ControlKind {
   group_box,
   track_bar,
   list_view,
-  up_down,  // arrows with no buddy: range and position; a click moves the position by one
+  up_down,       // arrows with no buddy: range and position; a click moves the position by one
+  progress_bar,  // range and position, shown only
 };
 
 // A control's place from the x, y, width and height of a dialog template.
@@ -65,6 +69,11 @@ struct Control {
   bool read_only = false;  // edit: shown as usual but not typed into (a result)
   // Label, list: a fixed-pitch font, for lines of text set in columns.
   bool fixed_pitch = false;
+  // Button: drawn with this picture ("play", "step_forward", "step_back",
+  // "view_left", "view_top", "view_right", "view_side", "view_reset"); the
+  // caption is then its tool tip. A track bar placed taller than wide stands
+  // upright, its minimum at the top.
+  std::string icon;
   Rect place;
 };
 
@@ -140,7 +149,14 @@ class Dialog {
   // A double click on a row: the click, then the double click.
   void user_double_click_row(int id, int row);
   void user_move(int id, int position);
+  // The thumb of a track bar dragged to the position (and released there).
+  void user_drag(int id, int position);
+  // A command of the dialog's menu bar (an unknown or greyed item does nothing).
+  void user_menu(int command);
 
+  // The dialog's own menu bar; its items reach the command handler with
+  // their command id, as a dialog's menu does.
+  MenuBar menu;
   // The position the user left the dialog at, for hosts that remember it.
   Rect placement;
   // The template's font and size (dialog units; 0 lets the controls decide).

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QImage>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +17,7 @@
 #include "base/session.h"
 #include "graphics/gl/frame_capture.h"
 #include "graphics/gl/gl_window.h"
+#include "graphics/tools3d/options_dialog.h"
 #include "mandrel/mandrel_reader.h"
 #include "platform/qt/qt_host.h"
 #include "qt_test_support.h"
@@ -186,6 +192,60 @@ TEST_F(QtGlScene, PlaysOnTheHostTimerAndPausesOnP) {
   settle(50);
   const Vec3 pick = session.graphics.gl3d.frame.gl_pick_point;
   EXPECT_NEAR(std::hypot(pick[1], pick[2]), 50, 2 * session.graphics.gl3d.window.pixel_size[0]);
+}
+
+TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
+  advanced_graphics_build(session, 4);
+  settle(300);
+  DialogWindow* options = nullptr;
+  for (DialogWindow* w : host.qt_dialogs().modeless())
+    if (w->model().number() == kGraphicsOptionsDialog) options = w;
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->windowTitle(), "3D Graphics Options");
+  EXPECT_EQ(options->pos(), QPoint(20, 200));
+
+  // The track bar stands upright over the payout's eye slots; a drag of its
+  // thumb moves the playback slot.
+  auto* bar = qobject_cast<QSlider*>(options->control_widget(options_id::slot_trackbar));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->orientation(), Qt::Vertical);
+  EXPECT_EQ(bar->minimum(), 2);
+  EXPECT_EQ(bar->maximum(), 16);
+  bar->setSliderDown(true);
+  bar->setValue(9);
+  bar->setSliderDown(false);
+  settle(50);
+  EXPECT_EQ(session.graphics.gl3d.playback.playback_slot, 9);
+  EXPECT_NE(qobject_cast<QProgressBar*>(options->control_widget(options_id::progress_bar)),
+            nullptr);
+  auto* play = qobject_cast<QPushButton*>(options->control_widget(options_id::play));
+  ASSERT_NE(play, nullptr);
+  EXPECT_FALSE(play->icon().isNull());
+  EXPECT_EQ(play->toolTip(), "Play");
+
+  // Its menu bar: "Options" with the tools; a command reaches the dialog.
+  auto* menu_bar = options->findChild<QMenuBar*>();
+  ASSERT_NE(menu_bar, nullptr);
+  ASSERT_EQ(menu_bar->actions().size(), 1);
+  EXPECT_EQ(menu_bar->actions()[0]->text(), "Options");
+  QAction* list = nullptr;
+  for (QAction* a : menu_bar->actions()[0]->menu()->actions())
+    if (a->text() == "List Selected Points") list = a;
+  ASSERT_NE(list, nullptr);
+  list->trigger();
+  settle(50);
+  EXPECT_EQ(session.graphics.gl3d.tools.selected_point_count, 0);
+  const QString text = host.qt_text_window().lines().join(u'\n');
+  EXPECT_TRUE(text.contains("Number of selected Points is >\n0")) << text.toStdString();
+
+  options->grab().save(QString::fromStdString(
+      (std::filesystem::temp_directory_path() / "wyndra_graphics_options.png").string()));
+
+  // Escape (its cancel) closes the 3D window with it.
+  QTest::keyClick(options, Qt::Key_Escape);
+  settle(100);
+  EXPECT_FALSE(gl_window_open(session));
+  EXPECT_TRUE(host.qt_dialogs().modeless().empty());
 }
 
 }  // namespace

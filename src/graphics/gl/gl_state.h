@@ -108,6 +108,50 @@ struct NodeNormalTable {
   std::vector<Vec3> normals;
 };
 
+inline constexpr int kSelectedPointCapacity = 200;
+
+// A payout point picked by the self-intersection check, with the move the
+// user gave it.
+struct SelectedPoint {
+  int point = 0;     // payout record k: fibre point slot 2k - 1, payout point 2k
+  int adjusted = 0;  // 1 when a move is defined
+  Vec3 adjusted_xyz{};
+  double distance = 0;
+};
+
+// One x-slab of mandrel nodes with its bounding sphere, for the head clash
+// check.
+struct ClashZone {
+  std::vector<int> nodes;  // ascending node numbers
+  double radius = 0;
+  Vec3 centre{};
+};
+
+// The frame of the last cloud-point file read: a stored point W' goes back
+// to the file's frame as P_k = (column k of axes) . (W' / scale) - origin_k.
+struct CsvFrame {
+  Vec3 origin{};
+  Mat3 axes{1, 0, 0, 0, 1, 0, 0, 0, 1};  // columns X, Y, Z at [0..2], [3..5], [6..8]
+  Vec3 scale{1, 1, 1};
+};
+
+// The tools of the 3D Graphics Options dialog: their tables and the values
+// their prompts remember for the run.
+struct Tools3dState {
+  std::array<SelectedPoint, kSelectedPointCapacity> selected_points{};
+  int selected_point_count = 0;
+  int point_range_first = 0;  // slots (range selection) or nodes (cloud import)
+  int point_range_last = 0;
+  int adjust_point_number = 0;
+  double adjust_distance = 0;
+  double intersection_exclusion = 0.2;  // fraction of the free length ignored
+  std::vector<ClashZone> clash_zones;
+  Vec3 clash_angles{};  // the angles trans_all last gave the head clash check
+  CsvFrame csv_frame;
+  int movie_frame_rate = 6;
+  int movie_scale = 100;
+};
+
 // Everything of the 3D window, owned by the graphics state.
 struct Graphics3dState {
   GlWindowState window;
@@ -116,6 +160,7 @@ struct Graphics3dState {
   SimulationFrame frame;
   PayoutHeadState head;
   NodeNormalTable node_normals;
+  Tools3dState tools;
 };
 
 }  // namespace wyndra

@@ -116,7 +116,30 @@ void origin_axes_list(Session& session, double s) {
 }
 
 void payout_markers_list(Session& session) {
+  payout_markers_range_list(session, 0, 0, 0);
+}
+
+SlotRange payout_slot_range(const Session& session, int first, int valid, int last) {
   const CircuitSlots c = last_circuit(session);
+  if (c.count < 1) return {0, -1};
+  const int circuit_last = c.first + c.count - 1;
+  if (valid != 1) return {c.first + 1, circuit_last};
+  // Slots past the payout hold nothing of it: the range ends with the circuit.
+  return {std::max(2, first - first % 2), std::min(last - last % 2, circuit_last)};
+}
+
+SlotRange fibre_slot_range(const Session& session, int first, int valid, int last) {
+  const CircuitSlots c = last_circuit(session);
+  if (c.count < 1) return {0, -1};
+  const int circuit_last = c.first + c.count - 1;
+  if (valid != 1) return {c.first, circuit_last};
+  const auto down_to_odd = [](int n) { return n % 2 == 1 ? n : n - 1; };
+  return {std::max(1, down_to_odd(first)), std::min(down_to_odd(last), circuit_last)};
+}
+
+void payout_markers_range_list(Session& session, int first, int valid, int last) {
+  const CircuitSlots c = last_circuit(session);
+  const SlotRange slots = payout_slot_range(session, first, valid, last);
   const double radius = scene_length(session, 8.0);
   if (!gl_make_current(session)) return;
   glLoadIdentity();
@@ -126,7 +149,7 @@ void payout_markers_list(Session& session) {
       shape_list(window.marker_shape_list, window.marker_shape_size, radius, draw_marker_sphere);
   glNewList(list, GL_COMPILE);
   if (sphere != 0)
-    for (int k = c.first + 1; k <= c.first + c.count - 1; k += 2) {
+    for (int k = slots.from; k <= slots.to; k += 2) {
       const Vec3& p = slot_point(session, k);
       glPushMatrix();
       glTranslated(p[0], p[1], p[2]);
@@ -207,6 +230,41 @@ void payout_path_lists(Session& session) {
     for (int k = F; k <= last; k += 2)
       place_shape(arrow, slot_point(session, k),
                   session.path.path_normal[static_cast<std::size_t>(k)]);
+  glEndList();
+}
+
+void payout_range_lists(Session& session, int first, int valid, int last) {
+  const SlotRange payout = payout_slot_range(session, first, valid, last);
+  const SlotRange fibre = fibre_slot_range(session, first, valid, last);
+  const CircuitSlots c = last_circuit(session);
+  const int circuit_last = c.first + c.count - 1;
+  if (!gl_make_current(session)) return;
+
+  glLoadIdentity();
+  unsigned list = named_display_list(session, "Fib Pay Lines", {1, 0, 1}, 1, 'V', 1);
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_LINES);
+  for (int k = fibre.from; k <= fibre.to && k + 1 <= circuit_last; k += 2) {
+    vertex(slot_point(session, k));
+    vertex(slot_point(session, k + 1));
+  }
+  glEnd();
+  glEndList();
+
+  glLoadIdentity();
+  list = named_display_list(session, "Fibre Path", {0, 1, 1}, 3, 'I', 1);
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_LINE_STRIP);
+  for (int k = fibre.from; k <= fibre.to; k += 2) vertex(slot_point(session, k));
+  glEnd();
+  glEndList();
+
+  glLoadIdentity();
+  list = named_display_list(session, "Payout Path", {0, 1, 0}, 1, 'V', 1);
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_LINE_STRIP);
+  for (int k = payout.from; k <= payout.to; k += 2) vertex(slot_point(session, k));
+  glEnd();
   glEndList();
 }
 

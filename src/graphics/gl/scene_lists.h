@@ -37,6 +37,25 @@ void origin_axes_list(Session& session, double s);
 // grows the scene sphere to take in the payout.
 void payout_markers_list(Session& session);
 
+// Slots from..to of a range of the payout, stepping by 2 (empty when from >
+// to). valid 1: the payout slots are the even slots from max(2, first down
+// to even) to last down to even, the fibre slots the odd ones from max(1,
+// first down to odd) to last down to odd, neither beyond the last circuit;
+// otherwise those of the whole last circuit.
+struct SlotRange {
+  int from = 0;
+  int to = -1;
+};
+SlotRange payout_slot_range(const Session& session, int first, int valid, int last);
+SlotRange fibre_slot_range(const Session& session, int first, int valid, int last);
+
+// "Payout Markers" over the payout slots of the range; the scene sphere grows
+// by the whole last circuit whatever the range.
+void payout_markers_range_list(Session& session, int first, int valid, int last);
+
+// "Fib Pay Lines", "Fibre Path" (hidden) and "Payout Path" over the range.
+void payout_range_lists(Session& session, int first, int valid, int last);
+
 // The lines of a payout scene: "Payout Path", then the markers, "Fib Pay
 // Lines", "Fibre Path" and "Fib Path Normals".
 void payout_path_lists(Session& session);

@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -149,6 +151,44 @@ QStringList view_texts(const QTreeWidget* view) {
   return out;
 }
 
+// The picture of a button that has one: the style's standard icons.
+QIcon button_icon(const QStyle& style, const std::string& name) {
+  struct Picture {
+    const char* name;
+    QStyle::StandardPixmap pixmap;
+  };
+  static constexpr Picture pictures[] = {
+      {"play", QStyle::SP_MediaPlay},
+      {"step_forward", QStyle::SP_MediaSeekForward},
+      {"step_back", QStyle::SP_MediaSeekBackward},
+      {"view_left", QStyle::SP_ArrowLeft},
+      {"view_top", QStyle::SP_ArrowUp},
+      {"view_right", QStyle::SP_ArrowRight},
+      {"view_side", QStyle::SP_ArrowDown},
+      {"view_reset", QStyle::SP_BrowserReload},
+  };
+  for (const Picture& p : pictures)
+    if (name == p.name) return style.standardIcon(p.pixmap);
+  return {};
+}
+
+// A dialog's menu bar: each item sends its command to the dialog.
+void add_menu_items(QMenu& menu, const std::vector<MenuItem>& items,
+                    const std::function<void(int)>& send) {
+  for (const MenuItem& item : items) {
+    if (item.separator) {
+      menu.addSeparator();
+    } else if (item.popup) {
+      add_menu_items(*menu.addMenu(from_utf8(item.caption)), item.items, send);
+    } else {
+      QAction* action = menu.addAction(from_utf8(item.caption));
+      action->setEnabled(item.enabled);
+      const int command = item.command;
+      QObject::connect(action, &QAction::triggered, &menu, [send, command] { send(command); });
+    }
+  }
+}
+
 }  // namespace
 
 // ---- dialog units ----
@@ -197,6 +237,17 @@ void DialogWindow::build() {
   const auto& controls = model_.controls();
 
   auto* outer = new QVBoxLayout(this);
+  if (!model_.menu.popups().empty()) {
+    auto* bar = new QMenuBar(this);
+    // Delivered from the event loop, after the menu has closed.
+    const auto send = [this](int command) {
+      QMetaObject::invokeMethod(
+          this, [this, command] { model_.user_menu(command); }, Qt::QueuedConnection);
+    };
+    for (const MenuItem& top : model_.menu.popups())
+      add_menu_items(*bar->addMenu(from_utf8(top.caption)), top.items, send);
+    outer->setMenuBar(bar);
+  }
   QWidget* area = nullptr;
   int area_right = 0, area_bottom = 0;
   for (const Control& c : controls) {
@@ -341,6 +392,13 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
     case ControlKind::button:
     case ControlKind::default_button: {
       auto* button = new QPushButton(this);
+      if (!c.icon.empty()) {
+        button->setIcon(button_icon(*style(), c.icon));
+        button->setToolTip(from_utf8(c.caption));
+        if (placed)
+          button->setIconSize(
+              QSize(units_.x(c.place.width()) * 2 / 3, units_.y(c.place.height()) * 2 / 3));
+      }
       button->setAutoDefault(true);
       button->setDefault(c.kind == ControlKind::default_button);
       connect(button, &QPushButton::clicked, this,
@@ -397,11 +455,30 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
       return group;
     }
     case ControlKind::track_bar: {
-      auto* slider = new QSlider(Qt::Horizontal, this);
-      connect(slider, &QSlider::valueChanged, this, [this, index](int value) {
-        user(index, [value](Dialog& d, int id) { d.user_move(id, value); });
+      const bool upright = placed && c.place.height() > c.place.width();
+      auto* slider = new QSlider(upright ? Qt::Vertical : Qt::Horizontal, this);
+      // An upright track bar has its minimum at the top.
+      if (upright) slider->setInvertedAppearance(true);
+      // The thumb dragged, or released, is told apart from keys and clicks.
+      connect(slider, &QSlider::valueChanged, this, [this, index, slider](int value) {
+        const bool dragging = slider->isSliderDown();
+        user(index, [value, dragging](Dialog& d, int id) {
+          if (dragging)
+            d.user_drag(id, value);
+          else
+            d.user_move(id, value);
+        });
+      });
+      connect(slider, &QSlider::sliderReleased, this, [this, index, slider] {
+        const int value = slider->value();
+        user(index, [value](Dialog& d, int id) { d.user_drag(id, value); });
       });
       return slider;
+    }
+    case ControlKind::progress_bar: {
+      auto* bar = new QProgressBar(this);
+      bar->setTextVisible(false);
+      return bar;
     }
     case ControlKind::up_down: {
       // Two arrow buttons, up above down; up raises the position by one.
@@ -493,7 +570,10 @@ void DialogWindow::refresh_widget(std::size_t index) {
     }
     case ControlKind::button:
     case ControlKind::default_button:
-      static_cast<QPushButton*>(w)->setText(from_utf8(c.caption));
+      if (c.icon.empty())
+        static_cast<QPushButton*>(w)->setText(from_utf8(c.caption));
+      else
+        w->setToolTip(from_utf8(c.caption));
       break;
     case ControlKind::check_box:
     case ControlKind::radio_button: {
@@ -534,6 +614,12 @@ void DialogWindow::refresh_widget(std::size_t index) {
     }
     case ControlKind::up_down:
       break;
+    case ControlKind::progress_bar: {
+      auto* bar = static_cast<QProgressBar*>(w);
+      bar->setRange(c.range_min, c.range_max);
+      bar->setValue(c.position);
+      break;
+    }
     case ControlKind::list_view: {
       auto* view = static_cast<QTreeWidget*>(w);
       const QStringList columns = from_utf8(c.columns);

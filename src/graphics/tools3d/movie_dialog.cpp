@@ -1,0 +1,166 @@
+// Dialog 116 "Make Movie": turns the captured frames mov000000.bmp, ... of
+// a folder into a video with ffmpeg.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/folder_paths.h"
+#include "base/free_form.h"
+#include "base/help_topics.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
+#include "graphics/tools3d/tools3d.h"
+
+namespace wyndra {
+namespace {
+
+using platform::ControlKind;
+using platform::place;
+
+constexpr int kFrameRate = 1001;
+constexpr int kName = 1005;
+constexpr int kScale = 1007;
+constexpr int kFolder = 1009;
+constexpr int kHelp = 1055;
+constexpr int kDefaultFrameRate = 6;
+constexpr int kDefaultScale = 100;
+constexpr std::size_t kFolderLength = 256;
+constexpr std::size_t kNameLength = 80;
+
+std::string field(const platform::Dialog& d, int id, std::size_t length) {
+  std::string text = d.text(id).substr(0, length);
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string working_folder() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+// The program that makes the video: ffmpeg of the program folder when it is
+// there, else the one on the PATH.
+std::string ffmpeg_program(const Session& session) {
+  const std::string beside = program_file_path(session, "ffmpeg");
+  std::error_code error;
+  return std::filesystem::exists(beside, error) ? beside : "ffmpeg";
+}
+
+void make_movie(Session& session, platform::Dialog& d) {
+  Tools3dState& tools = session.graphics.gl3d.tools;
+  bool fault = false;
+  const std::string folder = field(d, kFolder, kFolderLength);
+  if (folder.size() < 2) {
+    text_window_write(session, "Invalid Folder");
+    fault = true;
+  }
+  int scale = 0;
+  if (parse_free_form(field(d, kScale, 20), scale) != ReadStatus::ok || scale < 10 || scale > 100) {
+    text_window_write(session, "Invalid Movie Scale 10-100%");
+    scale = kDefaultScale;
+    d.set_text(kScale, int_to_text(scale));
+    fault = true;
+  }
+  tools.movie_scale = scale;
+  int rate = 0;
+  if (parse_free_form(field(d, kFrameRate, 20), rate) != ReadStatus::ok || rate <= 0) {
+    text_window_write(session, "Invalid Frame Rate");
+    rate = kDefaultFrameRate;
+    d.set_text(kFrameRate, int_to_text(rate));
+    fault = true;
+  }
+  tools.movie_frame_rate = rate;
+  const std::string name = field(d, kName, kNameLength);
+  if (name.size() < 5) {
+    text_window_write(session, "Invalid Movie File Name");
+    fault = true;
+  }
+  std::error_code error;
+  const bool first_frame = std::filesystem::exists(folder + "/mov000000.bmp", error);
+  if (first_frame && fault) {
+    warning_box_by_number(session, 437);  // "Read Wyndra Text Window for errors and warnings"
+    return;
+  }
+  if (!first_frame) text_window_write(session, "Bitmap mov00000.bmp not found in folder");
+  // Each name is one argument: blanks in folder or name reach ffmpeg whole.
+  const std::vector<std::string> argv = {
+      ffmpeg_program(session), "-f", "image2", "-framerate", int_to_text(rate), "-i",
+      folder + "/mov%06d.bmp", "-y", name};
+  session.host.processes().start(argv, true);
+  d.end(platform::id_ok);
+}
+
+}  // namespace
+
+std::unique_ptr<platform::Dialog> make_movie_dialog(Session& session) {
+  auto dialog = std::make_unique<platform::Dialog>(kMakeMovieDialog, "Make Movie");
+  platform::Dialog& d = *dialog;
+  d.size = {236, 110};
+  const auto label = [&](const char* text, platform::Rect at) {
+    d.add({.id = 0, .kind = ControlKind::label, .caption = text, .place = at});
+  };
+  label("Frames/Second", place(7, 9, 70, 9));
+  d.add({.id = kFrameRate, .kind = ControlKind::edit, .place = place(80, 7, 40, 12)});
+  label("Movie Size Scale %", place(7, 25, 70, 9));
+  d.add(
+      {.id = kScale, .kind = ControlKind::edit, .enabled = false, .place = place(80, 23, 40, 12)});
+  label("Movie Folder", place(7, 41, 70, 9));
+  d.add({.id = kFolder, .kind = ControlKind::edit, .place = place(80, 39, 149, 12)});
+  label("Movie Name", place(7, 57, 70, 9));
+  d.add({.id = kName, .kind = ControlKind::edit, .place = place(80, 55, 149, 12)});
+  d.add({.id = platform::id_ok,
+         .kind = ControlKind::default_button,
+         .caption = "OK",
+         .place = place(7, 85, 50, 14)});
+  d.add({.id = platform::id_cancel,
+         .kind = ControlKind::button,
+         .caption = "Cancel",
+         .place = place(63, 85, 50, 14)});
+  d.add({.id = kHelp,
+         .kind = ControlKind::button,
+         .caption = "Help",
+         .place = place(179, 85, 50, 14)});
+  d.on_init = [&session](platform::Dialog& dlg) { make_movie_dialog_init(session, dlg); };
+  d.on_command = [&session](platform::Dialog& dlg, int id, int notification) {
+    make_movie_dialog_proc(session, dlg, id, notification);
+  };
+  return dialog;
+}
+
+void make_movie_dialog_init(Session& session, platform::Dialog& d) {
+  const Tools3dState& tools = session.graphics.gl3d.tools;
+  std::string folder = working_folder();
+  if (const std::size_t colon = folder.find(':'); colon != std::string::npos)
+    folder.erase(0, colon + 1);
+  if (folder.size() > kFolderLength) folder.resize(kFolderLength);
+  d.set_text(kFolder, folder);
+  d.set_text(kScale, int_to_text(tools.movie_scale));
+  d.set_text(kFrameRate, int_to_text(tools.movie_frame_rate));
+  const std::string& payout = session.payout.file.payout_file_name;
+  const std::size_t dot = payout.find('.');
+  d.set_text(kName, dot != std::string::npos && dot >= 1 ? payout.substr(0, dot + 1) + "avi"
+                                                         : "movie.avi");
+}
+
+void make_movie_dialog_proc(Session& session, platform::Dialog& d, int id, int notification) {
+  if (notification != platform::notify::clicked) return;
+  switch (id) {
+    case platform::id_ok:
+      make_movie(session, d);
+      break;
+    case platform::id_cancel:
+      d.end(platform::id_cancel);
+      break;
+    case kHelp:
+      show_help_topic(session, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace wyndra

@@ -1,0 +1,28 @@
+#include "graphics/tools3d/tool_geometry.h"
+
+#include <GL/gl.h>
+
+#include "base/session.h"
+
+namespace wyndra {
+
+const Vec3* store_slot(const Session& session, int slot) {
+  if (slot < 1 || slot > kPathCapacity) return nullptr;
+  return &session.path.path_xyz[static_cast<std::size_t>(slot)];
+}
+
+void sphere_at(GLUquadric* quadric, const Vec3& p, double radius) {
+  glPushMatrix();
+  glTranslated(p[0], p[1], p[2]);
+  gluSphere(quadric, radius, 6, 6);
+  glPopMatrix();
+}
+
+void line_between(const Vec3& a, const Vec3& b) {
+  glBegin(GL_LINES);
+  glVertex3d(a[0], a[1], a[2]);
+  glVertex3d(b[0], b[1], b[2]);
+  glEnd();
+}
+
+}  // namespace wyndra

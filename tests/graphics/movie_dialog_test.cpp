@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/tools3d/tools3d.h"
+#include "tools3d_fixture.h"
+
+namespace wyndra {
+namespace {
+
+using testing::Tools3dFixture;
+
+constexpr int kFrameRate = 1001;
+constexpr int kName = 1005;
+constexpr int kScale = 1007;
+constexpr int kFolder = 1009;
+
+class MovieDialogTest : public Tools3dFixture {
+ protected:
+  // Runs dialog 116 through the options menu with the script.
+  void run(std::function<void(platform::Dialog&)> script) {
+    host.dialog_host.queue(std::move(script));
+    options().user_menu(options_id::make_movie);
+  }
+  void SetUp() override { payout_scene(4); }
+};
+
+TEST_F(MovieDialogTest, ProposesAMovieNamedAfterThePayout) {
+  struct Case {
+    const char* payout;
+    const char* movie;
+  } cases[] = {
+      {"part.pay", "part.avi"}, {"A.pay", "A.avi"}, {".pay", "movie.avi"}, {"", "movie.avi"}};
+  for (const Case& c : cases) {
+    session.payout.file.payout_file_name = c.payout;
+    std::string shown;
+    run([&](platform::Dialog& d) {
+      shown = d.text(kName);
+      EXPECT_EQ(d.text(kFolder), folder.str());
+      EXPECT_EQ(d.text(kFrameRate), "6");
+      EXPECT_EQ(d.text(kScale), "100");
+      EXPECT_FALSE(d.at(kScale).enabled);
+      d.user_click(platform::id_cancel);
+    });
+    EXPECT_EQ(shown, c.movie) << c.payout;
+  }
+  EXPECT_TRUE(host.process_host.started.empty());
+}
+
+TEST_F(MovieDialogTest, OKRunsFfmpegOnTheFramesWithEveryNameWhole) {
+  const std::filesystem::path frames = folder / "my frames";
+  std::filesystem::create_directories(frames);
+  write("my frames/mov000000.bmp", "BM");
+  run([&](platform::Dialog& d) {
+    d.user_set_text(kFolder, frames.string());
+    d.user_set_text(kFrameRate, "12");
+    d.user_set_text(kName, "winding one.avi");
+    d.user_click(platform::id_ok);
+  });
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  EXPECT_EQ(host.process_host.started[0],
+            (std::vector<std::string>{"ffmpeg", "-f", "image2", "-framerate", "12", "-i",
+                                      frames.string() + "/mov%06d.bmp", "-y", "winding one.avi"}));
+  EXPECT_EQ(tools().movie_frame_rate, 12);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  // ffmpeg of the program folder comes first.
+  write("ffmpeg", "");
+  run([&](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  ASSERT_EQ(host.process_host.started.size(), 2u);
+  EXPECT_EQ(host.process_host.started[1][0], (folder / "ffmpeg").string());
+  EXPECT_EQ(host.process_host.started[1][4], "12");  // the rate is kept for the run
+}
+
+TEST_F(MovieDialogTest, InvalidFieldsAreNamedAndWithFramesTheDialogStaysOpen) {
+  write("mov000000.bmp", "BM");
+  bool stayed_open = false;
+  run([&](platform::Dialog& d) {
+    d.user_set_text(kFrameRate, "0");
+    d.user_set_text(kName, "a.av");
+    d.set_text(kScale, "5");
+    d.user_click(platform::id_ok);
+    stayed_open = !d.ended();
+    EXPECT_EQ(d.text(kFrameRate), "6");
+    EXPECT_EQ(d.text(kScale), "100");
+    d.user_click(platform::id_cancel);
+  });
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(text_lines_equal_to("Invalid Frame Rate"), 1);
+  EXPECT_EQ(text_lines_equal_to("Invalid Movie File Name"), 1);
+  EXPECT_EQ(text_lines_equal_to("Invalid Movie Scale 10-100%"), 1);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Read Wyndra Text Window for errors and warnings");
+  EXPECT_TRUE(host.process_host.started.empty());
+  EXPECT_EQ(tools().movie_frame_rate, 6);
+}
+
+TEST_F(MovieDialogTest, WithoutTheFirstFrameItSaysSoAndRunsAllTheSame) {
+  run([&](platform::Dialog& d) {
+    d.user_set_text(kFrameRate, "x");
+    d.user_click(platform::id_ok);
+  });
+  EXPECT_EQ(text_lines_equal_to("Bitmap mov00000.bmp not found in folder"), 1);
+  EXPECT_EQ(text_lines_equal_to("Invalid Frame Rate"), 1);
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  EXPECT_EQ(host.process_host.started[0][4], "6");
+}
+
+TEST_F(MovieDialogTest, DeletingFramesAsksAndRemovesOnlyTheFrames) {
+  write("mov000000.bmp", "BM");
+  write("mov000001.bmp", "BM");
+  write("mov1.bmp", "BM");
+  write("img000001.bmp", "BM");
+  answer_question(false);
+  options().user_menu(options_id::delete_movie_frames);
+  EXPECT_TRUE(std::filesystem::exists(folder / "mov000001.bmp"));
+  EXPECT_EQ(host.text.lines().back(), "delete failed");
+  answer_question(true);
+  options().user_menu(options_id::delete_movie_frames);
+  EXPECT_FALSE(std::filesystem::exists(folder / "mov000000.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "mov000001.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "mov1.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "img000001.bmp"));
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text,
+            "Deleting Files > " + (folder / "mov??????.bmp").string());
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
+}  // namespace
+}  // namespace wyndra

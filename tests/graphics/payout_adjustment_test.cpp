@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "graphics/tools3d/tools3d.h"
+#include "tools3d_fixture.h"
+
+namespace wyndra {
+namespace {
+
+using testing::Tools3dFixture;
+
+// Three payout records along x: fibre point (5 (k - 1), 0, 0), payout point
+// 10 above it, in the store and in the payout file A.pay.
+class PayoutAdjustmentTest : public Tools3dFixture {
+ protected:
+  PayoutAdjustmentTest() {
+    auto& path = session.path;
+    for (int k = 1; k <= 3; ++k) {
+      const double x = 5.0 * (k - 1);
+      path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 0, 0};
+      path.path_xyz[static_cast<std::size_t>(2 * k)] = {x, 0, 10};
+    }
+    path.circuit_table[1] = {1, 6};
+    path.path_count = 1;
+    session.graphics.display_mode = 4;
+    session.payout.file.payout_file_name = "A.pay";
+    write_payout("A.pay", 0.0);
+  }
+  void write_payout(const std::string& name, double first_x_offset) {
+    std::string text = "PAYOUT FILE   \nSECOND\nTHIRD\n$KEY=1\n$OTHER=2   \n     3\n";
+    for (int k = 1; k <= 3; ++k) {
+      const double x = 5.0 * (k - 1) + (k == 1 ? first_x_offset : 0.0);
+      text += "  " + std::to_string(5.0 * (k - 1)) + " 0 0 0 0 1 0 0 1   \n";
+      text += "  " + std::to_string(x) + " 0.0 10.0 10.0 5.0\n";
+      if (k == 1) text += "ANR01 START\n";
+    }
+    write(name, text);
+  }
+  void select(std::initializer_list<int> points) {
+    int i = 0;
+    for (const int p : points)
+      tools().selected_points[static_cast<std::size_t>(i++)] = {.point = p};
+    tools().selected_point_count = i;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(folder / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+TEST_F(PayoutAdjustmentTest, APointMovesAcrossItsFreeFibreAndThePayoutPath) {
+  select({1, 2, 3});
+  // u = (5, 0, 0), w = (0, 0, 10): u x w points along -y.
+  EXPECT_EQ(adjust_payout_point(session, 1, 2.0), 0);
+  const SelectedPoint& s = tools().selected_points[0];
+  EXPECT_EQ(s.adjusted, 1);
+  EXPECT_EQ(s.distance, 2.0);
+  EXPECT_NEAR(s.adjusted_xyz[0], 0, 1e-12);
+  EXPECT_NEAR(s.adjusted_xyz[1], -2, 1e-12);
+  EXPECT_NEAR(s.adjusted_xyz[2], 10, 1e-12);
+  EXPECT_EQ(adjust_payout_point(session, 2, -1.0), 0);
+  EXPECT_NEAR(tools().selected_points[1].adjusted_xyz[1], 1, 1e-12);
+  // The last record has no next payout point; an unknown point no record.
+  EXPECT_EQ(adjust_payout_point(session, 3, 1.0), -1);
+  EXPECT_EQ(adjust_payout_point(session, 4, 1.0), -2);
+  // The next payout point straight above the free fibre: no normal.
+  session.path.path_xyz[4] = {0, 0, 20};
+  EXPECT_EQ(adjust_payout_point(session, 1, 1.0), -1);
+  EXPECT_NEAR(tools().selected_points[0].adjusted_xyz[1], -2, 1e-12);
+}
+
+TEST_F(PayoutAdjustmentTest, TheAdjustedFileCarriesTheMovedPointsAfterAnnotations) {
+  select({2, 1});
+  ASSERT_EQ(adjust_payout_point(session, 1, 2.0), 0);
+  int status = 1;
+  apply_pay_adjustments(session, status);
+  EXPECT_EQ(status, 0);
+  const std::string expected =
+      "PAYOUT FILE\nSECOND\nTHIRD\n$KEY=1\n$OTHER=2\n     3\n"
+      "ANR16  0.00000E+00  0.00000E+00  0.10000E+02  0.00000E+00 -0.20000E+01  0.10000E+02\n"
+      "  0.000000 0 0 0 0 1 0 0 1\n"
+      "  0.00000E+00 -0.20000E+01  0.10000E+02  0.10000E+02  0.50000E+01\n"
+      "ANR01 START\n"
+      "  5.000000 0 0 0 0 1 0 0 1\n  5.000000 0.0 10.0 10.0 5.0\n"
+      "  10.000000 0 0 0 0 1 0 0 1\n  10.000000 0.0 10.0 10.0 5.0\n";
+  EXPECT_EQ(read("A_A.pay"), expected);
+  EXPECT_EQ(tools().selected_points[1].adjusted, 0);
+  // Nothing is left pending: a second apply writes nothing.
+  std::filesystem::remove(folder / "A_A.pay");
+  apply_pay_adjustments(session, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(host.text.lines().back(), "no adjustment points defined");
+  EXPECT_FALSE(std::filesystem::exists(folder / "A_A.pay"));
+}
+
+TEST_F(PayoutAdjustmentTest, APointMatchesWithinLessThanFiveHundredths) {
+  struct Case {
+    double offset;
+    bool matched;
+  } cases[] = {{0.049, true}, {0.05, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    write_payout("A.pay", c.offset);
+    select({1});
+    ASSERT_EQ(adjust_payout_point(session, 1, 2.0), 0);
+    int status = 1;
+    apply_pay_adjustments(session, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read("A_A.pay").find("ANR16") != std::string::npos, c.matched);
+    EXPECT_EQ(tools().selected_points[0].adjusted, c.matched ? 0 : 1);
+  }
+}
+
+TEST_F(PayoutAdjustmentTest, TwoMovesOfOnePointApplyTheFirstAndKeepTheSecondPending) {
+  select({1, 1});
+  ASSERT_EQ(adjust_payout_point(session, 1, 2.0), 0);
+  tools().selected_points[1] = tools().selected_points[0];
+  tools().selected_points[1].distance = 3;
+  int status = 1;
+  apply_pay_adjustments(session, status);
+  EXPECT_EQ(tools().selected_points[0].adjusted, 0);
+  EXPECT_EQ(tools().selected_points[1].adjusted, 1);
+}
+
+TEST_F(PayoutAdjustmentTest, RefusedFilesAreNamedAndNothingIsWritten) {
+  select({1});
+  ASSERT_EQ(adjust_payout_point(session, 1, 2.0), 0);
+  struct Case {
+    const char* name;
+    int display_mode;
+    const char* message;
+  } cases[] = {{".pay", 4, "Invalid PAY file name"},
+               {"missing.pay", 4, "Invalid PAY file name"},
+               {"NODOT", 4, "Invalid PAY file name"},
+               {"A.pay", 2, "Option only for PAY file"},
+               {"   ", 4, "Option only for PAY file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.payout.file.payout_file_name = c.name;
+    session.graphics.display_mode = c.display_mode;
+    int status = 1;
+    apply_pay_adjustments(session, status);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(host.text.lines().back(), c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "A_A.pay"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "_A.pay"));
+  EXPECT_EQ(tools().selected_points[0].adjusted, 1);
+}
+
+TEST_F(PayoutAdjustmentTest, TheAdjustDialogueMovesRemovesAndRedrawsTheMarkers) {
+  advanced_graphics_build(session, 0);
+  session.graphics.display_mode = 4;
+  select({1, 2});
+  answer_value("7");    // no record: asked again
+  answer_value("1");    // point 1
+  answer_value("2.5");  // distance
+  answer_value("1");    // point 1 again: it has a move
+  answer_question(true);
+  answer_value("2");
+  answer_value("-1");
+  cancel_value();
+  options().user_menu(options_id::adjust_points);
+  EXPECT_EQ(tools().selected_points[0].adjusted, 0);
+  EXPECT_EQ(tools().selected_points[0].point, 1);
+  EXPECT_EQ(tools().selected_points[1].adjusted, 1);
+  EXPECT_DOUBLE_EQ(tools().adjust_distance, -1);
+  EXPECT_EQ(tools().adjust_point_number, 2);
+  const DisplayListEntry& marks = entry("AdjPts Pay Mark");
+  EXPECT_EQ(marks.line_width, 3);
+  EXPECT_EQ(marks.colour, (GlColour{0.15f, 0.7f, 0.4f}));
+  const auto box = extent(list_vertices(marks.list));
+  EXPECT_NEAR(box[0][0], 5 - 8, 0.01);  // one sphere, at (5, 1, 10)
+  EXPECT_NEAR(box[1][0], 5 + 8, 0.01);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+
+  // With an empty table the command only says so.
+  tools().selected_point_count = 0;
+  options().user_menu(options_id::adjust_points);
+  EXPECT_EQ(host.text.lines().back(), "No Points to adjust");
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace wyndra
