@@ -173,9 +173,7 @@ TEST_F(PayoutAdjustmentTest, TheAdjustDialogueMovesRemovesAndRedrawsTheMarkers) 
   const DisplayListEntry& marks = entry("AdjPts Pay Mark");
   EXPECT_EQ(marks.line_width, 3);
   EXPECT_EQ(marks.colour, (GlColour{0.15f, 0.7f, 0.4f}));
-  const auto box = extent(list_vertices(marks.list));
-  EXPECT_NEAR(box[0][0], 5 - 8, 0.01);  // one sphere, at (5, 1, 10)
-  EXPECT_NEAR(box[1][0], 5 + 8, 0.01);
+  EXPECT_EQ(marks.shown, 1);
   EXPECT_TRUE(host.dialog_host.faults.empty());
 
   // With an empty table the command only says so.
@@ -183,6 +181,21 @@ TEST_F(PayoutAdjustmentTest, TheAdjustDialogueMovesRemovesAndRedrawsTheMarkers) 
   options().user_menu(options_id::adjust_points);
   EXPECT_EQ(host.text.lines().back(), "No Points to adjust");
   EXPECT_EQ(host.dialog_host.pending(), 0u);
+}
+
+TEST_F(PayoutAdjustmentTest, TheMarkersShowEachMoveFromItsPayoutPoint) {
+  advanced_graphics_build(session, 0);
+  session.graphics.display_mode = 4;
+  select({1, 2});
+  answer_value("2");
+  answer_value("-1");
+  cancel_value();
+  options().user_menu(options_id::adjust_points);
+  // The sphere shows at the moved point, in the list's green.
+  EXPECT_EQ(entry("AdjPts Pay Mark").shown, 1);
+  const auto green = [](const std::array<int, 3>& c) { return c[1] > 80 && c[1] > 2 * c[0]; };
+  EXPECT_TRUE(list_shows_near("AdjPts Pay Mark", {5, 0, 10}, 40, {5, 6, 10}, green));
+  EXPECT_FALSE(list_shows_near("AdjPts Pay Mark", {5, 0, 10}, 40, {5, 30, 10}, green));
 }
 
 }  // namespace

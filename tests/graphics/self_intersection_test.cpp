@@ -58,12 +58,10 @@ TEST_F(SelfIntersectionTest, CrossingsBeyondTheExcludedPartUpToThePayoutPointCou
   const DisplayListEntry& list = entry("Payout Intersections");
   EXPECT_EQ(list.shown, 1);
   EXPECT_EQ(list.colour, (GlColour{0, 0, 1}));
-  // A sphere of radius 8.5 and a line per crossing, at the payout points
-  // (the sphere's facets reach 0.87 of the radius at the least).
-  const auto box = extent(list_vertices(list.list));
-  EXPECT_NEAR(box[1][0], 150 - 30 + 7.8, 0.8);
-  EXPECT_NEAR(box[0][1], 20 - 7.8, 0.8);
-  EXPECT_NEAR(box[1][1], 50 + 7.8, 0.8);
+  // A sphere and a line per crossing, at its payout point.
+  const auto blue = [](const std::array<int, 3>& c) { return c[2] > 60 && c[2] > 2 * c[0]; };
+  EXPECT_TRUE(list_shows_near("Payout Intersections", {75, 25, 0}, 100, {120, 20, 0}, blue));
+  EXPECT_FALSE(list_shows_near("Payout Intersections", {75, 25, 0}, 100, {135, 0, 0}, blue));
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
@@ -87,9 +85,9 @@ TEST_F(SelfIntersectionTest, TheTableHoldsTheFirst200OfMoreCrossings) {
   EXPECT_EQ(tools().selected_point_count, 200);
   EXPECT_EQ(tools().selected_points[199].point, 200);
   EXPECT_EQ(text_lines_equal_to("250 points"), 1);
-  // All 250 are drawn: the markers reach the last record's y.
-  const auto box = extent(list_vertices(entry("Payout Intersections").list));
-  EXPECT_NEAR(box[1][1], 2490 + 7.8, 0.8);
+  // All 250 are drawn, the last one too.
+  const auto blue = [](const std::array<int, 3>& c) { return c[2] > 60 && c[2] > 2 * c[0]; };
+  EXPECT_TRUE(list_shows_near("Payout Intersections", {100, 2490, 0}, 100, {100, 2490, 0}, blue));
 }
 
 TEST_F(SelfIntersectionTest, ARunWithoutCrossingsKeepsTheEarlierTable) {

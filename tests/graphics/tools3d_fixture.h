@@ -44,6 +44,30 @@ class Tools3dFixture : public Gl3dFixture {
     host.dialog_host.queue([yes](platform::Dialog& d) { d.user_click(yes ? 3 : 2); });
   }
 
+  // Paints only the named list, the view fitted to the sphere about centre,
+  // and tells whether a pixel within 4 of where p shows passes the test.
+  // (Mesa's feedback mode cannot read back lists of GLU spheres.)
+  template <class Test>
+  bool list_shows_near(const std::string& name, const Vec3& centre, double radius, const Vec3& p,
+                       Test test) {
+    auto& registry = session.graphics.gl3d.registry;
+    for (int i = 1; i < registry.next_free; ++i)
+      registry.entries[static_cast<std::size_t>(i)].shown = 0;
+    registry.entries[static_cast<std::size_t>(find_display_list(session, name))].shown = 1;
+    auto& window = session.graphics.gl3d.window;
+    window.scene_centre = centre;
+    window.scene_radius = radius;
+    window.scene_extent_known = 1;
+    gl_projection_setup(session);
+    gl_post_paint(session);
+    forget_frame();
+    const auto at = projected(p);
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx)
+        if (test(pixel(at[0] + dx, at[1] + dy))) return true;
+    return false;
+  }
+
   int text_lines_starting(const std::string& text) const {
     int n = 0;
     for (const std::string& line : host.text.lines()) n += line.rfind(text, 0) == 0;

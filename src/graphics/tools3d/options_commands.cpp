@@ -52,17 +52,16 @@ void adjusted_points_list(Session& session) {
   glLoadIdentity();
   const unsigned list =
       named_display_list(session, "AdjPts Pay Mark", {0.15f, 0.7f, 0.4f}, 3, 'V', 1);
+  GLUquadric* quadric = gluNewQuadric();
   glNewList(list, GL_COMPILE);
-  if (GLUquadric* quadric = gluNewQuadric()) {
-    for (int i = 0; i < tools.selected_point_count; ++i) {
-      const SelectedPoint& p = tools.selected_points[static_cast<std::size_t>(i)];
-      if (p.adjusted != 1) continue;
-      sphere_at(quadric, p.adjusted_xyz, radius);
-      if (const Vec3* pay = store_slot(session, 2 * p.point)) line_between(p.adjusted_xyz, *pay);
-    }
-    gluDeleteQuadric(quadric);
+  for (int i = 0; quadric && i < tools.selected_point_count; ++i) {
+    const SelectedPoint& p = tools.selected_points[static_cast<std::size_t>(i)];
+    if (p.adjusted != 1) continue;
+    sphere_at(quadric, p.adjusted_xyz, radius);
+    if (const Vec3* pay = store_slot(session, 2 * p.point)) line_between(p.adjusted_xyz, *pay);
   }
   glEndList();
+  if (quadric) gluDeleteQuadric(quadric);
 }
 
 void cloud_point_lists(Session& session, int first, int last) {
