@@ -163,6 +163,17 @@ TEST_F(OptionsDialogTest, PlayAndStepsStartThePlaybackWithTheListedMachineType) 
   EXPECT_EQ(p.playback_mode, 3);
 }
 
+TEST_F(OptionsDialogTest, CaptureWinSwitchesCaptureOnAndNamesTheDelay) {
+  payout_scene(4);
+  options().user_click(id::capture);
+  EXPECT_EQ(session.graphics.gl3d.frame.frame_capture_on, 1);
+  const std::vector<std::string> lines = host.text.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "Graphics Window Image Capture is ON");
+  EXPECT_EQ(lines[lines.size() - 2], "Set Delay mS");
+  EXPECT_EQ(lines.back(), "0");
+}
+
 TEST_F(OptionsDialogTest, OnlyTheDraggedThumbMovesThePlaybackSlot) {
   payout_scene(8);
   PlaybackState& p = session.graphics.gl3d.playback;

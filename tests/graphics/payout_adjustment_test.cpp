@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,12 +31,18 @@ class PayoutAdjustmentTest : public Tools3dFixture {
     session.payout.file.payout_file_name = "A.pay";
     write_payout("A.pay", 0.0);
   }
+  // A number written with six decimals whatever the locale.
+  static std::string fixed(double v) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+    return std::string(buffer, end.ptr);
+  }
   void write_payout(const std::string& name, double first_x_offset) {
     std::string text = "PAYOUT FILE   \nSECOND\nTHIRD\n$KEY=1\n$OTHER=2   \n     3\n";
     for (int k = 1; k <= 3; ++k) {
       const double x = 5.0 * (k - 1) + (k == 1 ? first_x_offset : 0.0);
-      text += "  " + std::to_string(5.0 * (k - 1)) + " 0 0 0 0 1 0 0 1   \n";
-      text += "  " + std::to_string(x) + " 0.0 10.0 10.0 5.0\n";
+      text += "  " + fixed(5.0 * (k - 1)) + " 0 0 0 0 1 0 0 1   \n";
+      text += "  " + fixed(x) + " 0.0 10.0 10.0 5.0\n";
       if (k == 1) text += "ANR01 START\n";
     }
     write(name, text);
@@ -93,7 +100,7 @@ TEST_F(PayoutAdjustmentTest, TheAdjustedFileCarriesTheMovedPointsAfterAnnotation
   std::filesystem::remove(folder / "A_A.pay");
   apply_pay_adjustments(session, status);
   EXPECT_EQ(status, -1);
-  EXPECT_EQ(host.text.lines().back(), "no adjustment points defined");
+  EXPECT_EQ(text_lines_equal_to("no adjustment points defined"), 1);
   EXPECT_FALSE(std::filesystem::exists(folder / "A_A.pay"));
 }
 
@@ -113,6 +120,24 @@ TEST_F(PayoutAdjustmentTest, APointMatchesWithinLessThanFiveHundredths) {
     EXPECT_EQ(read("A_A.pay").find("ANR16") != std::string::npos, c.matched);
     EXPECT_EQ(tools().selected_points[0].adjusted, c.matched ? 0 : 1);
   }
+}
+
+// A second line that does not read as five numbers, and a record cut short
+// by the end of the file, are copied as they are.
+TEST_F(PayoutAdjustmentTest, UnreadableRecordsAreCopiedUnchanged) {
+  std::ifstream in(
+      std::string(WYNDRA_TEST_DATA_DIR) + "/graphics/adjusted/bad_second_line_and_cut_record.pay",
+      std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(text.empty());
+  write("A.pay", text);
+  select({1});
+  ASSERT_EQ(adjust_payout_point(session, 1, 2.0), 0);
+  int status = 1;
+  apply_pay_adjustments(session, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read("A_A.pay"), text);
+  EXPECT_EQ(tools().selected_points[0].adjusted, 1);
 }
 
 TEST_F(PayoutAdjustmentTest, TwoMovesOfOnePointApplyTheFirstAndKeepTheSecondPending) {
