@@ -331,8 +331,42 @@ TEST_F(NastranBench, LaminateTableListsThePliesAtEveryGrid) {
   EXPECT_EQ(host.process_host.started[1].back(), "deck.bdf");
 }
 
-// The alternative layout needs the cloud-point reader, which is not in this
-// version: its table keeps its headers and the export ends there.
+// The alternative layout reads a point file in place of the nodes: each row
+// gives the point's value, its place back in the file's frame and, after each
+// table's plies, that table's material and the total thickness.
+TEST_F(NastranBench, AlternativeLaminateTableListsThePointFileInItsOwnFrame) {
+  // X along the mandrel, Y up: a point 50 up in the file stands at X = 5.
+  ScratchFolder::write(folder / "points.csv",
+                       "$ORIGIN 5,0,0\n$XAXIS 1,0,0\n$YAXIS 0,0,1\n7,0,50,0\n");
+  pick("deck.bdf");
+  answer(kNo);
+  pick("A.TH2");
+  cancel_pick();
+  answer(kYes);  // laminate table
+  answer(kYes);  // alternative layout
+  pick("points.csv");
+  export_nastran_bdf(session, 0);
+  const auto table = lines_of(ScratchFolder::read(folder / "deck_P_LAM.csv"));
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0],
+            "PID,Location.x,Location.y,Location.z,thickness1,angle1,MateID1,thickness2,"
+            "angle2,MateID2");
+  // A's plies at X = 5, between its rows at 0 and 80, with MATL_NO 1.
+  const std::string place = "7,0.0000000000000000,50.000000000000000,0.0000000000000000,";
+  ASSERT_EQ(table[2].substr(0, place.size()), place);
+  std::vector<std::string> fields;
+  std::istringstream row(table[2].substr(place.size()));
+  for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+  ASSERT_EQ(fields.size(), 7u);
+  EXPECT_EQ(fields[2], "1");
+  EXPECT_EQ(fields[5], "1");
+  EXPECT_EQ(std::stod(fields[4]), -std::stod(fields[1]));
+  EXPECT_NEAR(std::stod(fields[6]), 2 * std::stod(fields[0]), 1e-6);
+  EXPECT_GT(std::stod(fields[0]), 0.0);
+  EXPECT_EQ(session.mandrel.mesh_mandrel, 1);
+}
+
+// A cancelled point file ends the export: the table keeps its headers.
 TEST_F(NastranBench, AlternativeLaminateTableEndsWithoutItsPointFile) {
   pick("deck.bdf");
   answer(kNo);
@@ -340,12 +374,12 @@ TEST_F(NastranBench, AlternativeLaminateTableEndsWithoutItsPointFile) {
   cancel_pick();
   answer(kYes);
   answer(kYes);
+  cancel_pick();
   export_nastran_bdf(session, 0);
   EXPECT_EQ(ScratchFolder::read(folder / "deck_P_LAM.csv"),
             "PID,Location.x,Location.y,Location.z,thickness1,angle1,MateID1,thickness2,angle2,"
             "MateID2\ndimensionless,length,length,length,length,dimensionless,dimensionless,length,"
             "dimensionless,dimensionless\n");
-  EXPECT_TRUE(wrote("Reading a cloud-point file is not available in this version"));
   EXPECT_TRUE(host.process_host.started.empty());
   EXPECT_EQ(lines_of(deck()).back(), "ENDDATA");
 }

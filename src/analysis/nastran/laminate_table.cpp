@@ -9,8 +9,8 @@
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
-#include "base/unavailable.h"
 #include "base/warnings.h"
+#include "graphics/tools3d/tools3d.h"
 #include "mandrel/point_database.h"
 
 namespace wyndra {
@@ -24,11 +24,17 @@ constexpr int kYes = 1;
 constexpr double kSameX = 1e-5;
 constexpr float kThinLaminate = 1e-5f;
 
-// Reads the point file of the alternative layout into the point database
-// and gives its frame. The cloud-point file reader is not in this version.
-bool read_laminate_points(Session& session, PointFileFrame&) {
-  report_unavailable(session, "Reading a cloud-point file");
-  return false;
+// Reads the point file of the alternative layout in place of the node table
+// and gives its frame; false when the cloud-point reader reports a failure.
+bool read_laminate_points(Session& session, PointFileFrame& frame) {
+  int status = 0;
+  read_csv_frame(session, 0, status);
+  if (status != 0) return false;
+  const CsvFrame& read = session.graphics.gl3d.tools.csv_frame;
+  frame.origin = read.origin;
+  frame.axes = read.axes;
+  frame.scale = read.scale;
+  return true;
 }
 
 // Numbers as list-free output writes them: reals of the mandrel in double
