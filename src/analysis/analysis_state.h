@@ -4,6 +4,7 @@
 #include "analysis/material_table.h"
 #include "analysis/stress/stress_form.h"
 #include "analysis/workbook.h"
+#include "post/run/scratch_text_file.h"
 
 namespace wyndra {
 
@@ -14,6 +15,9 @@ struct AnalysisState {
   Workbook workbook;      // the one spreadsheet workbook held at a time
   int analysis_mode = 0;  // the calculator to run: 1 tube stress, 2 tapered pole
   StressState stress;
+  // The per-point records of the last thickness build-up, until the
+  // thickness file writer has read them.
+  ScratchTextFile thickness_scratch;
 };
 
 }  // namespace wyndra
