@@ -1,0 +1,260 @@
+#include "analysis/thickness/th2_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "analysis/thickness/coverage.h"
+#include "base/edit_format.h"
+#include "base/log_record.h"
+#include "base/rounding.h"
+
+namespace wyndra {
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 6.28318530717958;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
+constexpr double kTouch = 0.01;  // a step this close to a station crosses it
+constexpr double kNegativeRadius = -0.001;
+constexpr int kUnset = -1;
+
+constexpr std::string_view kHeadLine = "     X          R          Angle      t/t0        Slope";
+
+double theta_of(const Vec3& p) {
+  return std::atan2(p[2], p[1]);
+}
+
+// The stations: k h clamped to the profile's ends, for k from
+// trunc(X_first / h - 1) to trunc(X_last / h + 1); in increasing order.
+std::vector<double> stations_of(const Th2Input& in) {
+  std::vector<double> stations;
+  if (in.profile_rows < 1 || !(in.spacing > 0.0)) return stations;
+  const double first = in.profile[0].x;
+  const double last = in.profile[static_cast<std::size_t>(in.profile_rows - 1)].x;
+  const double k_low = std::trunc(first / in.spacing - 1.0);
+  const double k_high = std::trunc(last / in.spacing + 1.0);
+  if (!std::isfinite(k_low) || !std::isfinite(k_high)) return stations;
+  for (double k = k_low; k <= k_high; k += 1.0)
+    stations.push_back(std::min(last, std::max(first, k * in.spacing)));
+  return stations;
+}
+
+// The crossings of one band edge with every station: how many, and the
+// angle of the last.
+struct EdgeCrossings {
+  std::vector<int> count;
+  std::vector<double> theta;
+};
+
+EdgeCrossings edge_crossings(const std::vector<double>& stations,
+                             std::span<const BandEdgeRecord> edges, Vec3 BandEdgeRecord::*edge) {
+  EdgeCrossings c{std::vector<int>(stations.size(), 0), std::vector<double>(stations.size(), 0)};
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    const Vec3& e0 = edges[i - 1].*edge;
+    const Vec3& e1 = edges[i].*edge;
+    const double a = e0[0];
+    const double b = e1[0];
+    std::size_t from = 0;
+    std::size_t to = 0;
+    if (a < b) {  // a <= xs < b
+      from = static_cast<std::size_t>(std::lower_bound(stations.begin(), stations.end(), a) -
+                                      stations.begin());
+      to = static_cast<std::size_t>(std::lower_bound(stations.begin(), stations.end(), b) -
+                                    stations.begin());
+    } else if (b < a) {  // b < xs <= a
+      from = static_cast<std::size_t>(std::upper_bound(stations.begin(), stations.end(), b) -
+                                      stations.begin());
+      to = static_cast<std::size_t>(std::upper_bound(stations.begin(), stations.end(), a) -
+                                    stations.begin());
+    }
+    for (std::size_t s = from; s < to; ++s) {
+      const double t = (stations[s] - a) / (b - a);
+      const Vec3 p{e0[0] + t * (e1[0] - e0[0]), e0[1] + t * (e1[1] - e0[1]),
+                   e0[2] + t * (e1[2] - e0[2])};
+      ++c.count[s];
+      c.theta[s] = theta_of(p);
+    }
+  }
+  return c;
+}
+
+// For every station the first path step (i, i + 1) with
+// (x_i - xs) (x_(i+1) - xs) <= 0.01, or kUnset.
+std::vector<int> path_crossings(const std::vector<double>& stations, std::span<const Vec3> points) {
+  std::vector<int> first(stations.size(), kUnset);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const double x0 = points[i][0];
+    const double x1 = points[i + 1][0];
+    // The product is (xs - mid)^2 - (d / 2)^2: the stations within reach
+    // of the middle, widened a little so that rounding loses none; the
+    // test itself decides.
+    const double mid = 0.5 * (x0 + x1);
+    const double half = 0.5 * (x1 - x0);
+    const double reach = std::sqrt(half * half + kTouch) * (1.0 + 1e-9) + 1e-9;
+    const auto from = std::lower_bound(stations.begin(), stations.end(), mid - reach);
+    const auto to = std::upper_bound(stations.begin(), stations.end(), mid + reach);
+    for (auto s = from; s < to; ++s) {
+      auto& slot = first[static_cast<std::size_t>(s - stations.begin())];
+      if (slot == kUnset && (x0 - *s) * (x1 - *s) <= kTouch) slot = static_cast<int>(i);
+    }
+  }
+  return first;
+}
+
+// Whether xs lies between the x of the two edge points of one path end.
+bool within_cap(double xs, const BandEdgeRecord& end) {
+  const double a = end.plus[0];
+  const double b = end.minus[0];
+  return (a <= xs && xs < b) || (b < xs && xs <= a);
+}
+
+// The angle between a direction and the meridian of slope s at a point,
+// folded into 0..pi/2.
+double meridian_angle(const Vec3& d, const Vec3& p, double slope) {
+  const double theta = theta_of(p);
+  const Vec3 m{std::cos(slope), std::sin(slope) * std::cos(theta),
+               std::sin(slope) * std::sin(theta)};
+  double g = d[0] * m[0] + d[1] * m[1] + d[2] * m[2];
+  if (std::fabs(g) > 1.0) g /= std::fabs(g);
+  const double a = std::acos(g);
+  return a > kPi / 2.0 ? kPi - a : a;
+}
+
+Vec3 step_direction(const Vec3& from, const Vec3& to) {
+  return unit_vector({to[0] - from[0], to[1] - from[1], to[2] - from[2]});
+}
+
+// The field of one number: the row's own, or a wider one when the value
+// does not fit it, so that a reader never meets asterisks.
+void append_field(std::string& line, std::string_view format, double value, bool blank) {
+  std::string field = format_real(format, value).value_or("");
+  if (field.find('*') != std::string::npos) {
+    field = format_real("(F0.5)", value).value_or("");
+    if (blank || line.empty()) field.insert(0, " ");
+  } else if (blank) {
+    field.insert(0, " ");
+  }
+  line += field;
+}
+
+}  // namespace
+
+Th2Table thickness_table(const Th2Input& in) {
+  Th2Table table;
+  const std::vector<double> stations = stations_of(in);
+  const std::size_t n = std::min(in.points.size(), in.edges.size());
+  if (stations.empty()) return table;
+  const std::span<const BandEdgeRecord> edges = in.edges.first(n);
+  const std::span<const Vec3> points = in.points.first(n);
+  const EdgeCrossings one = edge_crossings(stations, edges, &BandEdgeRecord::plus);
+  const EdgeCrossings two = edge_crossings(stations, edges, &BandEdgeRecord::minus);
+  const std::vector<int> crossing = path_crossings(stations, points);
+
+  double theta_min = 0;
+  double theta_max = 0;
+  bool any_width = false;
+  for (std::size_t s = 0; s < stations.size(); ++s) {
+    const double xs = stations[s];
+    if (one.count[s] > 1 || two.count[s] > 1) continue;
+    const int i = crossing[s];
+    if (i == kUnset) continue;
+
+    double width = 0;
+    const auto from_cap = [&](double theta) {
+      if (within_cap(xs, edges.front())) return theta - theta_of(edges.front().plus);
+      if (within_cap(xs, edges.back())) return theta - theta_of(edges.back().plus);
+      return 0.0;
+    };
+    if (one.count[s] == 1 && two.count[s] == 1)
+      width = one.theta[s] - two.theta[s];
+    else if (one.count[s] == 1)
+      width = from_cap(one.theta[s]);
+    else if (two.count[s] == 1)
+      width = from_cap(two.theta[s]);
+    width = std::fabs(width);
+    if (width > kPi) width = kTwoPi - width;
+
+    double radius = 0;
+    double slope = 0;
+    const int k = profile_interval(in.profile, in.profile_rows, static_cast<float>(xs));
+    if (k >= 0) {
+      const ProfileRow& a = in.profile[static_cast<std::size_t>(k)];
+      const ProfileRow& b = in.profile[static_cast<std::size_t>(k) + 1];
+      const double dx = static_cast<double>(b.x) - a.x;
+      const double dr = static_cast<double>(b.r) - a.r;
+      radius = dx != 0.0 ? a.r + (xs - a.x) * dr / dx : a.r;
+      slope = std::atan2(dr, dx);
+      if (radius < kNegativeRadius) radius = slope = 0;
+    }
+
+    const auto at = static_cast<std::size_t>(i);
+    const Vec3 d0 = at == 0 ? in.start_direction : step_direction(points[at - 1], points[at]);
+    const Vec3 d1 = step_direction(points[at], points[at + 1]);
+    const double a0 = meridian_angle(d0, points[at], slope);
+    const double a1 = meridian_angle(d1, points[at + 1], slope);
+    const double x0 = points[at][0];
+    const double x1 = points[at + 1][0];
+    // A step that does not move along the axis has no slope to follow: the
+    // station takes the angle at its start.
+    double angle = x1 != x0 ? std::fabs(a0 + (xs - x0) * (a1 - a0) / (x1 - x0)) : a0;
+    if (angle > kPi / 2.0) angle = kPi - angle;
+
+    table.rows.push_back({xs, radius, angle * kDegreesPerRadian, in.passes * width / kPi,
+                          slope * kDegreesPerRadian});
+    if (width > 0.0) {
+      theta_min = any_width ? std::min(theta_min, width) : width;
+      theta_max = any_width ? std::max(theta_max, width) : width;
+      any_width = true;
+    }
+  }
+  if (any_width) {
+    table.min_thickness = in.passes * theta_min * in.ply_thickness / kPi;
+    table.max_thickness = in.passes * theta_max * in.ply_thickness / kPi;
+    table.ratio = theta_max / theta_min;
+    table.band_widths_around = nint(kTwoPi / theta_min);
+  }
+  return table;
+}
+
+std::string th2_text(const Th2Table& table, double ply_thickness) {
+  std::string text;
+  text.reserve(64 * (table.rows.size() + 8));
+  text += kHeadLine;
+  text += '\n';
+  std::string line;
+  for (const Th2Row& row : table.rows) {
+    line.clear();
+    append_field(line, "(F15.5)", row.x, false);
+    append_field(line, "(F10.5)", row.radius, true);
+    append_field(line, "(F10.5)", row.angle, true);
+    append_field(line, "(F10.5)", row.layers, true);
+    append_field(line, "(F10.5)", row.slope, true);
+    text += line;
+    text += '\n';
+  }
+  text += list_directed_record("Minium Thickness=", {table.min_thickness}) + '\n';
+  text += list_directed_record("Maximum Thickness=", {table.max_thickness}) + '\n';
+  text += list_directed_record("Max/Min Ratio=", {table.ratio}) + '\n';
+  text += list_directed_record("T0 (Ply Thickness)=", {ply_thickness}) + '\n';
+  text += list_directed_record("MATL_NO=1") + '\n';
+  std::string last = format_int("(1X,I6)", table.band_widths_around).value_or("");
+  if (last.find('*') != std::string::npos)
+    last = format_int("(1X,I0)", table.band_widths_around).value_or("");
+  text += last;
+  text += '\n';
+  return text;
+}
+
+std::string th2_file_name(const std::string& work_file_name) {
+  const std::size_t dot = work_file_name.rfind('.');
+  if (dot == std::string::npos) {
+    std::string name = work_file_name;
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name + ".TH2";
+  }
+  return work_file_name.substr(0, dot + 1) + "TH2";
+}
+
+}  // namespace wyndra
