@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "analysis/thickness/point_records.h"
+#include "base/edit_format.h"
 #include "thickness_fixture.h"
 
 namespace wyndra {
@@ -24,10 +25,11 @@ class MandrelGrowthTest : public testing::ThicknessTest {
   // An X,R mandrel file of rows (x, 50) at the positions, read as the
   // current mandrel.
   void profile_mandrel(const std::string& name, const std::vector<double>& xs) {
+    // The project's formatter: a decimal point under any locale.
+    const auto number = [](double v) { return format_real("(F0.4)", v).value(); };
     std::string text = "XRDATA\n0\n" + std::to_string(xs.size()) + "\n";
-    for (double x : xs) text += std::to_string(x) + " 50 0 0\n";
-    text += "2\n" + std::to_string(xs.front() - 10) + " 80 0 0\n" + std::to_string(xs.back() + 10) +
-            " 80 0 0\n";
+    for (double x : xs) text += number(x) + " 50 0 0\n";
+    text += "2\n" + number(xs.front() - 10) + " 80 0 0\n" + number(xs.back() + 10) + " 80 0 0\n";
     write(name, text);
     load_mandrel(name);
   }
@@ -53,8 +55,7 @@ class MandrelGrowthTest : public testing::ThicknessTest {
   double thickness() {
     // Every record of a helix on a cylinder has (about) the same thickness.
     const auto lines = lines_of("T.THK");
-    double t = 0;
-    std::sscanf(lines.at(4).c_str() + 50, "%lf", &t);
+    const double t = read_point_fields(lines.at(4)).value().value;
     return t;
   }
   std::vector<std::array<float, 4>> rows() const {
