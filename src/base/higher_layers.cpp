@@ -79,6 +79,15 @@ void show_winding(Session& session, int mode) {
     report_unavailable(session, "Payout path viewing");
 }
 
+void run_create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
+                       int& status) {
+  if (session.higher_layers.create_payout)
+    session.higher_layers.create_payout(session, use_current_file, read_fibre_file, no_view,
+                                        status);
+  else
+    status = report_unavailable(session, "Create Payout Path");
+}
+
 void show_view_panel(Session& session) {
   if (session.higher_layers.open_view_panel)
     session.higher_layers.open_view_panel(session);

@@ -60,6 +60,10 @@ struct HigherLayerRoutines {
   // Shows a finished winding (mode 1 the current payout file) in the 3D
   // window or the main window's payout view.
   void (*view_pay_file)(Session&, int mode) = nullptr;
+  // Create Payout Path on the current fibre path, for the path tools that
+  // offer it once a path is saved; status negative when no payout was made.
+  void (*create_payout)(Session&, int use_current_file, int read_fibre_file, int no_view,
+                        int& status) = nullptr;
 };
 
 // The calls through the session's table.
@@ -79,5 +83,7 @@ void hide_view_panel(Session& session);
 void gl_point_pick(Session& session, std::shared_ptr<platform::Dialog> receiver, int command);
 bool gl_picked_point(Session& session, Vec3& point);
 void show_winding(Session& session, int mode);
+void run_create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
+                       int& status);
 
 }  // namespace wyndra

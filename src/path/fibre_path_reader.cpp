@@ -14,11 +14,11 @@
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "mandrel/mandrel_reader.h"
 #include "path/fibre_path_file.h"
 #include "path/patch_mesh.h"
-#include "path/vector_math.h"
 #include "payout/payout_types.h"
 
 namespace wyndra {

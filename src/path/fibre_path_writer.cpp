@@ -9,11 +9,11 @@
 #include "base/question_dialog.h"
 #include "base/select_file.h"
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/fibre_path_file.h"
 #include "path/patch_mesh.h"
 #include "path/path_tool_support.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

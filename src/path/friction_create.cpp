@@ -9,6 +9,7 @@
 #include "base/higher_layers.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/friction_dialog.h"
 #include "path/friction_step.h"
@@ -17,7 +18,6 @@
 #include "path/patch_step.h"
 #include "path/path_start.h"
 #include "path/path_tool_support.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

@@ -23,7 +23,6 @@
 #include "path/patch_winding.h"
 #include "path/path_commands.h"
 #include "path/path_tool_support.h"
-#include "payout/payout_commands.h"
 
 namespace wyndra {
 namespace {
@@ -347,7 +346,7 @@ void friction_finish_save(Session& session) {
   enable_main_menus(session, 0);
   if (status < 0) return;
   ask_yes_no(session, kMsgCreatePayout, answer, 0);
-  if (answer == kYes) create_payout(session, 1, 1, 0, status);
+  if (answer == kYes) run_create_payout(session, 1, 1, 0, status);
 }
 
 }  // namespace wyndra

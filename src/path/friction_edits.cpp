@@ -8,12 +8,12 @@
 #include "base/higher_layers.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/friction_create.h"
 #include "path/path_tool_support.h"
 #include "path/surface_pick.h"
 #include "path/symmetry_planes.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

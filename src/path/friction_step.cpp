@@ -7,11 +7,11 @@
 #include "base/log_record.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/patch_mesh.h"
 #include "path/patch_step.h"
 #include "path/solve3.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

@@ -12,9 +12,10 @@
 #include "base/log_record.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/solve3.h"
-#include "path/vector_math.h"
+#include "payout/mesh/skip_distance_filter.h"
 #include "payout/payout_commands.h"
 #include "platform/text_encoding.h"
 
@@ -125,25 +126,7 @@ void length_filter(Session& session) {
   if (found != 0) skip = kDefaultSkipDistance;
   text_window_write(session, "length filter = " + format_real("(F0.2)", skip).value_or(""));
 
-  PathState& path = session.path;
-  int excluded = 0;
-  for (int c = 1; c <= std::min(path.path_count, kCircuitCapacity); ++c) {
-    const CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(c)];
-    if (circuit.count < 3 || circuit.first < 1 || circuit.first + circuit.count - 1 > kPathCapacity)
-      continue;
-    double s = 0;
-    for (int p = circuit.first + 1; p < circuit.first + circuit.count - 1; ++p) {
-      s += vec::distance(path.path_xyz[static_cast<std::size_t>(p)],
-                         path.path_xyz[static_cast<std::size_t>(p - 1)]);
-      int& element = path.path_element[static_cast<std::size_t>(p)];
-      if (std::abs(s) < skip && element > 0) {
-        element = -element;
-        ++excluded;
-      } else {
-        s = 0;
-      }
-    }
-  }
+  const int excluded = exclude_within_skip_distance(session, skip, false);
   text_window_write(session, "no filter points is = " + format_int("(I0)", excluded).value_or(""));
   liftoff_point_removal(session);
 }

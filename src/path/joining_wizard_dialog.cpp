@@ -11,9 +11,9 @@
 #include "base/question_dialog.h"
 #include "base/select_file.h"
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "path/dialog_controls.h"
 #include "path/path_commands.h"
-#include "path/vector_math.h"
 #include "payout/payout_reader.h"
 
 namespace wyndra {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "mandrel/point_database.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 

@@ -2,8 +2,8 @@
 
 #include "base/log_record.h"
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

@@ -11,11 +11,11 @@
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/value_dialog.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/patch_mesh.h"
 #include "path/patch_step.h"
 #include "path/surface_pick.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

@@ -10,10 +10,10 @@
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/hoop_reversal.h"
 #include "path/path_commands.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

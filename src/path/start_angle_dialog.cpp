@@ -6,12 +6,12 @@
 #include "base/help_topics.h"
 #include "base/session.h"
 #include "base/value_dialog.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/patch_mesh.h"
 #include "path/path_start.h"
 #include "path/path_tool_support.h"
 #include "path/start_dialog_layout.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

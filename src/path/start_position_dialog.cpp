@@ -13,6 +13,7 @@
 #include "base/higher_layers.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/dialog_controls.h"
 #include "path/patch_mesh.h"
@@ -20,7 +21,6 @@
 #include "path/path_tool_support.h"
 #include "path/surface_pick.h"
 #include "path/symmetry_planes.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

@@ -7,9 +7,9 @@
 #include "base/higher_layers.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "path/patch_mesh.h"
-#include "path/vector_math.h"
 
 namespace wyndra {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "mandrel/mandrel_state.h"
 
@@ -25,5 +26,21 @@ inline constexpr int kEnvHitRing = 5;       // ring: the plane cut lies on the r
 // them. A cut behind P (t < 0) is never accepted.
 void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1,
             const ProfileRow& e2, std::array<double, 2>& roots, int& hits, int& code);
+
+// Hands take(t) each accepted root of every segment of the profile rows
+// that the line P + t D cuts (codes kEnvHitSpanning, kEnvHitAhead and
+// kEnvHitRing): the candidates for an eye on the envelope.
+template <class Take>
+void envelope_cuts(Session& session, std::span<const ProfileRow> rows, const Vec3& p, const Vec3& d,
+                   Take&& take) {
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    std::array<double, 2> roots{};
+    int hits = 0;
+    int code = 0;
+    Envelo(session, p, d, rows[i - 1], rows[i], roots, hits, code);
+    if (code != kEnvHitSpanning && code != kEnvHitAhead && code != kEnvHitRing) continue;
+    for (int k = 0; k < hits && k < 2; ++k) take(roots[static_cast<std::size_t>(k)]);
+  }
+}
 
 }  // namespace wyndra

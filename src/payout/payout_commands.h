@@ -4,10 +4,6 @@ namespace wyndra {
 
 struct Session;
 
-// Makes the payout from the current fibre path and writes the payout file;
-// read_first 1 reads the current fibre path file first.
-void create_payout(Session& session, int read_first, int second, int third, int& status);
-
 // Non-zero: the combined winding (control file) editor; 0: the payout
 // increments editor. Both are the modal dialog 123.
 void open_combined_winding_editor(Session& session, int combined);

@@ -1,6 +1,7 @@
 #include "shell/connect_layers.h"
 
 #include "analysis/nastran/nastran_export.h"
+#include "analysis/payout_creation/create_payout.h"
 #include "base/session.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/gl/path_tool_lists.h"
@@ -27,6 +28,7 @@ void connect_higher_layers(Session& session) {
   table.gl_point_pick = &path_tool_point_pick;
   table.gl_picked_point = &path_tool_picked_point;
   table.view_pay_file = &view_pay_file;
+  table.create_payout = &create_payout;
   table.open_view_panel = &open_view_panel;
   table.close_view_panel = &close_view_panel;
   table.nastran_bdf_export = &export_nastran_bdf;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/analysis_commands.h"
+#include "analysis/payout_creation/create_payout.h"
 #include "base/catalogue.h"
 #include "base/help_topics.h"
 #include "base/question_dialog.h"

@@ -10,12 +10,12 @@
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/free_form.h"
+#include "base/vector_math.h"
 #include "path/fibre_path_file.h"
 #include "path/friction_dialog.h"
 #include "path/friction_step.h"
 #include "path/patch_winding.h"
 #include "path/path_tool_support.h"
-#include "path/vector_math.h"
 #include "path_test_support.h"
 
 namespace wyndra {
@@ -502,14 +502,16 @@ TEST_F(FrictionToolTest, FinishAndSaveWritesTheFileThatReadsBackAndOffersThePayo
   for (int i = 1; i <= count(); ++i)
     expect_near(point(i), traced[static_cast<std::size_t>(i - 1)], 1e-8);
 
-  // Yes to the payout goes on into Create Payout Path.
+  // Yes to the payout goes on into Create Payout Path on the file just
+  // saved: a path without hoops makes no payout.
   open_tool();
   questions.clear();
   host.files.queue((folder / "traced.fib").string());
   answer(true);
   answer(true);
   dialog->user_click(id::finish_save);
-  EXPECT_EQ(lines_equal_to("Create Payout Path is not available in this version"), 1);
+  EXPECT_TRUE(box_shown(32));
+  EXPECT_FALSE(std::filesystem::exists(folder / "traced.PAY"));
 
   // A cancelled file write asks nothing more.
   open_tool();

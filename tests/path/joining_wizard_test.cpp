@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/vector_math.h"
 #include "path/joining_wizard_dialog.h"
 #include "path/patch_winding.h"
 #include "path/path_commands.h"
-#include "path/vector_math.h"
 #include "path_test_support.h"
 #include "payout/editors/editor_dialog.h"
 #include "payout/payout_commands.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/vector_math.h"
 #include "path/patch_step.h"
 #include "path/path_start.h"
 #include "path/start_angle_dialog.h"
-#include "path/vector_math.h"
 #include "path_test_support.h"
 
 namespace wyndra {

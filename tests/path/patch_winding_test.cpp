@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/higher_layers.h"
+#include "base/vector_math.h"
 #include "path/friction_step.h"
 #include "path/patch_winding.h"
 #include "path/path_commands.h"
 #include "path/start_x_dialog.h"
-#include "path/vector_math.h"
 #include "path_test_support.h"
 #include "shell/main_window_procedure.h"
 

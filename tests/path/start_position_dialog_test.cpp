@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/higher_layers.h"
+#include "base/vector_math.h"
 #include "graphics/gl/display_list_registry.h"
 #include "path/friction_dialog.h"
 #include "path/patch_mesh.h"
 #include "path/patch_winding.h"
 #include "path/start_position_dialog.h"
-#include "path/vector_math.h"
 #include "path_test_support.h"
 
 namespace wyndra {

@@ -59,7 +59,7 @@ std::map<int, Carried> carried_commands() {
                                   EXPECT_TRUE(p.host.dialog_host.modeless.empty());
                                   EXPECT_FALSE(answered_unavailable(p));
                                 }};
-  for (int id : {104, 106, 504}) carried[id] = asks_for_a_file;
+  for (int id : {104, 106, 107, 504}) carried[id] = asks_for_a_file;
   carried[105] = {[](StartedProgram& p) { answer_question(p, kNoButton); },
                   [](StartedProgram& p) {
                     EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{109});

@@ -4,8 +4,8 @@
 
 #include "base/vectors.h"
 
-// The vector arithmetic of the path code, by name so that it never meets the
-// file-local helpers of other layers.
+// Vector arithmetic by name (vec::), so that it never meets the file-local
+// helpers of the layers.
 namespace wyndra::vec {
 
 inline Vec3 add(const Vec3& a, const Vec3& b) {

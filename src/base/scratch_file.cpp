@@ -1,4 +1,4 @@
-#include "designs/axisymmetric/framework/scratch_file.h"
+#include "base/scratch_file.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,152 @@
+#include "analysis/payout_creation/create_payout.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/thickness/thickness_build_up.h"
+#include "base/angle_constants.h"
+#include "base/higher_layers.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "path/fibre_path_file.h"
+#include "path/payout_preparation.h"
+#include "payout/creation/eye_placement.h"
+#include "payout/creation/payout_output.h"
+#include "payout/creation/payout_run.h"
+#include "payout/mesh/sphere_payout.h"
+#include "post/post_commands.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kMsgCreating = 110;
+constexpr int kMsgCreated = 79;
+constexpr int kPayoutCreationView = 3;
+constexpr int kMergeMachineType = 4;
+constexpr double kMergeYawLimit = 10000.0;
+
+// The output names from the fibre path file's name up to its first ".", the
+// whole name when it has none.
+void name_outputs(Session& session) {
+  const std::string& fibre = session.path.fibre_file_name;
+  BuildUpState& build_up = session.payout.build_up;
+  build_up.work_file_name = fibre.substr(0, fibre.find('.'));
+  session.payout.file.payout_file_name = build_up.work_file_name + ".PAY";
+  build_up.thickness_file_name = build_up.work_file_name + ".THK";
+}
+
+// The payout options of the Thickness Options dialog, as the build-up left
+// them.
+PayoutOptions payout_options(Session& session) {
+  const BuildUpState& build_up = session.payout.build_up;
+  session.path.band_width = build_up.band_width;
+  session.payout.file.payout_clearance = build_up.clearance;
+  PayoutOptions options;
+  options.clearance = build_up.clearance;
+  options.filter_length = build_up.filter_length;
+  options.filter_cosine =
+      static_cast<float>(std::cos(static_cast<double>(build_up.filter_angle) / kDegreesPerRadian));
+  options.no_filter = build_up.no_filter_flag == 1;
+  options.no_reverse_filter = build_up.no_reverse_filter_flag == 1;
+  options.constant_length = build_up.constant_length_flag == 1;
+  return options;
+}
+
+}  // namespace
+
+std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run) {
+  const PathState& path = session.path;
+  std::vector<MergeAxes> axes(static_cast<std::size_t>(run.point_count));
+  for (int i = 1; i <= run.point_count; ++i) {
+    const auto slot = static_cast<std::size_t>(i);
+    Vec3 E{};
+    Vec3 A{};
+    double kappa = 0;
+    Vec3 T{};
+    int status = 0;
+    trans_all(session, E, A, kappa, T, path.path_xyz[static_cast<std::size_t>(run.eye_base + i)],
+              path.path_normal[slot], Vec3{}, path.path_xyz[slot], 0.0, 0.0, 1, kMergeYawLimit,
+              kMergeMachineType, status, false);
+    axes[slot - 1] = {A[0], A[1], A[2], E[0], E[1], E[2]};
+  }
+  return axes;
+}
+
+namespace {
+
+// The X,R route: path preparation with the thickness build-up, the eyes,
+// and the payout file. Returns 0 or the failing stage's status.
+int xr_payout(Session& session, int read_fibre_file) {
+  PreparedPath prepared;
+  int status = cut_payout_path(session, prepared);
+  if (status < 0) return status;
+  int write_thk = 0;
+  int write_th2 = 0;
+  int update_mandrel = 0;
+  BILDUP(session, 1, write_thk, write_th2, update_mandrel, 0, status);
+  if (status < 0) return status;
+  PayoutRun run;
+  run.options = payout_options(session);
+  status = choose_path_pattern(session, prepared, run);
+  if (status < 0) {
+    discard_thickness_scratch(session);
+    return status;
+  }
+  int files_status = 0;
+  write_thickness_files(session, write_thk, write_th2, update_mandrel, files_status);
+  const bool symmetry_end = prepared.mode != kNoSymmetryEnd;
+  status = fit_payout_path(session, prepared);
+  if (status < 0) return status;
+  if (symmetry_end && prepared.fitted && write_th2 == 1) write_th2_file(session, files_status);
+  finish_payout_path(session, prepared, run);
+  status = place_payout_eyes(session, run);
+  if (status < 0) return status;
+  const std::vector<MergeAxes> axes = payout_merge_axes(session, run);
+  return write_payout_output(session, run, read_fibre_file, axes);
+}
+
+}  // namespace
+
+void create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
+                   int& status) {
+  session.graphics.display_mode = kPayoutCreationView;
+  MandrelState& mandrel = session.mandrel;
+  mandrel.pay_transform = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  mandrel.pay_transform_on = 0;
+  main_window_redraw(session);
+
+  if (read_fibre_file == 1) {
+    PayoutState& payout = session.payout;
+    payout.reapay_count = 0;
+    payout.header_var_add_flag = 1;
+    int read_status = 0;
+    read_fib_file(session, use_current_file == 1 ? 0 : 1, read_status);
+    payout.header_var_add_flag = 0;
+    if (read_status < 0) {
+      status = read_status;
+      return;
+    }
+  }
+  name_outputs(session);
+
+  if (mandrel.mesh_mandrel == 1) {
+    console_write_msg(session, kMsgCreating);
+    const int mesh_status = sphere_payout_generate(session);
+    if (mesh_status < 0) {
+      status = mesh_status;
+      return;
+    }
+    console_write_msg(session, kMsgCreated);
+  } else {
+    const int xr_status = xr_payout(session, read_fibre_file);
+    if (xr_status < 0) {
+      status = xr_status;
+      return;
+    }
+    status = 0;
+  }
+  if (no_view != 1) show_winding(session, 1);
+}
+
+}  // namespace wyndra

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "payout/creation/payout_output.h"
+
+namespace wyndra {
+
+struct Session;
+struct PayoutRun;
+
+// Create Payout Path: turns the current fibre path into a payout file. With
+// read_fibre_file 1 the header variables are cleared and the fibre path file
+// is read first (chosen in the file dialog unless use_current_file is 1,
+// which reads fibre_file_name), and the payout file is named in the save
+// dialog; with 0 the current path and header variables are used and the
+// payout goes to payout_file_name. no_view 1 leaves the payout unshown.
+// status 0 when the payout file was written, negative when it was not (the
+// failing step's status).
+void create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
+                   int& status);
+
+// The merge values of the payout points the eye placement left: the axes of
+// machine type 4 for each.
+std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run);
+
+}  // namespace wyndra

@@ -1,0 +1,258 @@
+#include "payout/creation/eye_placement.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "base/angle_constants.h"
+#include "base/file_save.h"
+#include "base/free_form.h"
+#include "base/log_record.h"
+#include "base/record_reader.h"
+#include "base/scratch_file.h"
+#include "base/session.h"
+#include "base/vector_math.h"
+#include "base/warnings.h"
+#include "payout/creation/payout_run.h"
+#include "payout/envelope_intersection.h"
+#include "payout/payout_types.h"
+#include "payout/payout_writer.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kMsgEnvelopeError = 95;
+constexpr int kMsgStoreFull = 99;
+constexpr int kMsgWriteError = 29;
+constexpr double kNoCut = 1000000.0;
+constexpr int kTrimLimit = 5;
+constexpr double kMeridianOfZ = kHalfPi;  // a turning point on the Z axis
+constexpr std::string_view kHoopMarker = "ANR08 ; previous point was hoop point";
+
+// The mirror image of q in the meridian plane of the turning point h: X
+// kept, the angle about the axis reflected about h's meridian.
+Vec3 meridian_image(const Vec3& q, const Vec3& h) {
+  const double a = h[1] == 0.0 ? kMeridianOfZ : std::atan(h[2] / h[1]);
+  const double u = std::cos(a);
+  const double v = std::sin(a);
+  const double along = q[1] * u + q[2] * v;
+  return {q[0], 2.0 * along * u - q[1], 2.0 * along * v - q[2]};
+}
+
+std::span<const ProfileRow> envelope_rows(const MandrelState& mandrel) {
+  return {mandrel.envelope_profile.data(),
+          static_cast<std::size_t>(std::clamp(mandrel.envelope_count, 0, kProfileCapacity))};
+}
+
+// One payout point on its way to the scratch payout.
+struct Written {
+  Vec3 fibre{};
+  Vec3 direction{};
+  Vec3 eye{};
+};
+
+class EyePlacement {
+ public:
+  EyePlacement(Session& session, PayoutRun& run) : session_(session), run_(run) {}
+
+  int run() {
+    PathState& path = session_.path;
+    const CircuitRecord circuit = path.circuit_table[static_cast<std::size_t>(path.path_count)];
+    first_ = circuit.first;
+    n_ = circuit.count;
+    const bool complete = JPID(session_, kCompletePath, path.winding_type);
+    const int m = complete ? n_ : 2 * n_ - 1;
+    type_ = path.winding_type;
+
+    ScratchFile scratch;
+    FileSave out(session_);
+    if (scratch.path().empty() || !out.open_scratch(scratch.path())) {
+      warning_box_by_number(session_, kMsgWriteError);
+      return -1;
+    }
+    const Vec3 p1 = point(1);
+    const Vec3 d1 = path.circuit_start_dir[static_cast<std::size_t>(path.path_count)];
+    if (!write(out, {p1, d1, payout_eye(session_, run_, p1, d1)}, false)) return -1;
+    out.write_record(kHoopMarker);
+    if (n_ == 1) {
+      hoop_written_ = true;
+      run_.hoop_record = 1;
+    }
+
+    const PayoutOptions& options = run_.options;
+    for (int k = 2; k <= m; ++k) {
+      Vec3 p;
+      Vec3 step;
+      if (k <= n_) {
+        p = point(k);
+        step = vec::sub(p, point(k - 1));
+      } else {
+        p = meridian_image(point(2 * n_ - k), point(n_));
+        step = vec::sub(p, meridian_image(point(2 * n_ - k + 1), point(n_)));
+      }
+      pending_ += vec::norm(step);
+      Vec3 d = vec::unit(step);
+      const bool last = k == m;
+      if (last) {
+        d = circumferential_tangent(p, run_.turn_sense);
+      } else if (!options.no_filter) {
+        const bool turned = std::abs(vec::dot(d, last_.direction)) < options.filter_cosine;
+        const bool far = vec::distance(p, last_.fibre) > options.filter_length;
+        if (!turned && !far) continue;
+      }
+      const Vec3 eye = payout_eye(session_, run_, p, d);
+      if (!last && !options.no_reverse_filter &&
+          wrap_step(axis_angle(last_.eye) - axis_angle(eye)) * run_.turn_sense < 0.0)
+        continue;
+      if (!write(out, {p, d, eye}, k >= n_)) return -1;
+    }
+    if (!out.commit()) {
+      warning_box_by_number(session_, kMsgWriteError);
+      return -1;
+    }
+    if (2 * count_ > kPathCapacity) {
+      warning_box_by_number(session_, kMsgStoreFull);
+      return -1;
+    }
+    const int status = read_back(scratch.path());
+    if (status < 0) return status;
+    trim_tail();
+    return 0;
+  }
+
+ private:
+  const Vec3& point(int k) const {
+    return session_.path.path_xyz[static_cast<std::size_t>(first_ + k - 1)];
+  }
+
+  // Writes the record and, once the turning point has been reached, the
+  // hoop marker after it. A record that does not write is not counted and
+  // ends the stage: the header's count must be the records written.
+  bool write(FileSave& out, const Written& w, bool turned) {
+    running_ += pending_;
+    pending_ = 0;
+    int status = 0;
+    write_pay_record(session_, out, w.eye, w.fibre, w.direction, Vec3{}, running_, type_, status);
+    if (status < 0) return false;
+    ++count_;
+    last_ = w;
+    if (turned && !hoop_written_) {
+      out.write_record(kHoopMarker);
+      hoop_written_ = true;
+      run_.hoop_record = count_;
+    }
+    return true;
+  }
+
+  int read_back(const std::string& name) {
+    RecordReader in;
+    if (!in.open(name)) {
+      warning_box_by_number(session_, kMsgWriteError);
+      return -1;
+    }
+    PathState& path = session_.path;
+    for (int i = 1; i <= count_; ++i) {
+      std::string_view line;
+      ReadStatus status = ReadStatus::ok;
+      do {
+        status = in.read_record(line);
+      } while (status == ReadStatus::ok && line.starts_with("ANR08"));
+      Vec3 fibre{};
+      Vec3 direction{};
+      if (status == ReadStatus::ok)
+        status = parse_free_form(line, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
+                                 direction[2]);
+      if (status == ReadStatus::ok) status = in.read_record(line);
+      Vec3 eye{};
+      double free_length = 0;
+      double running = 0;
+      if (status == ReadStatus::ok)
+        status = parse_free_form(line, eye[0], eye[1], eye[2], free_length, running);
+      if (status != ReadStatus::ok) return -1;
+      const auto slot = static_cast<std::size_t>(i);
+      path.path_xyz[slot] = fibre;
+      path.path_normal[slot] = direction;
+      path.path_value[slot] = running;
+      path.path_xyz[static_cast<std::size_t>(count_ + i)] = eye;
+    }
+    run_.point_count = count_;
+    run_.eye_base = count_;
+    return 0;
+  }
+
+  // The last eyes may overshoot the final one against the turn: up to five
+  // of them go, and the last record takes the place of the first removed.
+  void trim_tail() {
+    PathState& path = session_.path;
+    const int n = run_.point_count;
+    const int base = run_.eye_base;
+    auto eye = [&](int i) -> Vec3& { return path.path_xyz[static_cast<std::size_t>(base + i)]; };
+    const double last_angle = axis_angle(eye(n));
+    int d = 0;
+    for (int j = 1; j <= kTrimLimit && n - j >= 1; ++j) {
+      if (wrap_step(axis_angle(eye(n - j)) - last_angle) * run_.turn_sense >= 0.0) break;
+      ++d;
+    }
+    if (d == 0) return;
+    const auto to = static_cast<std::size_t>(n - d);
+    const auto from = static_cast<std::size_t>(n);
+    path.path_xyz[to] = path.path_xyz[from];
+    path.path_normal[to] = path.path_normal[from];
+    path.path_value[to] = path.path_value[from];
+    eye(n - d) = eye(n);
+    run_.point_count = n - d;
+    if (run_.hoop_record > n - d) run_.hoop_record = n - d;
+  }
+
+  Session& session_;
+  PayoutRun& run_;
+  int first_ = 1;
+  int n_ = 0;
+  int type_ = 0;
+  int count_ = 0;
+  double running_ = 0;
+  double pending_ = 0;
+  bool hoop_written_ = false;
+  Written last_;
+};
+
+}  // namespace
+
+double axis_angle(const Vec3& p) {
+  return std::atan2(p[2], p[1]);
+}
+
+double wrap_step(double step) {
+  if (std::abs(step) > kPi) step -= step > 0.0 ? kTwoPi : -kTwoPi;
+  return step;
+}
+
+Vec3 circumferential_tangent(const Vec3& p, double turn_sense) {
+  const Vec3 rising = vec::unit(Vec3{0.0, -p[2], p[1]});
+  return turn_sense > 0.0 ? vec::scale(rising, -1.0) : rising;
+}
+
+Vec3 payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d) {
+  const double c = run.options.clearance;
+  if (run.options.constant_length) return vec::add(p, vec::scale(d, c));
+  const MandrelState& mandrel = session.mandrel;
+  double t = kNoCut;
+  envelope_cuts(session, envelope_rows(mandrel), p, d, [&](double root) { t = std::min(t, root); });
+  if (t == kNoCut) {
+    if (!run.envelope_warned) {
+      run.envelope_warned = true;
+      warning_beep(session);
+      warning_box_by_number(session, kMsgEnvelopeError);
+    }
+    log_record(session, "", {p[0], p[1], p[2], d[0], d[1], d[2]});
+    t = c;
+  }
+  return vec::add(p, vec::scale(d, t));
+}
+
+int place_payout_eyes(Session& session, PayoutRun& run) {
+  return EyePlacement(session, run).run();
+}
+
+}  // namespace wyndra

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/folder_paths.h"
+#include "payout_creation_support.h"
+
+namespace wyndra {
+namespace {
+
+using testing::expect_near;
+using testing::PayoutCreationFixture;
+
+class EyePlacementTest : public PayoutCreationFixture {
+ protected:
+  PayoutRun unfiltered() const {
+    PayoutRun run;
+    run.options.clearance = 30;
+    run.options.no_filter = true;
+    run.options.no_reverse_filter = true;
+    return run;
+  }
+  // A helix round the cylinder: x rising, the angle falling (turn sense +).
+  std::vector<Vec3> helix(int n, double dx = 5, double dtheta = 0.1) const {
+    std::vector<Vec3> points;
+    for (int k = 0; k < n; ++k) points.push_back(at(20 + dx * k, -dtheta * k));
+    return points;
+  }
+};
+
+TEST_F(EyePlacementTest, AJoiningPathGivesOneRecordAPointEndingRoundTheHoop) {
+  set_path(helix(6), 47, {0, 0, 1});
+  PayoutRun run = unfiltered();
+  run.turn_sense = 1;
+  ASSERT_EQ(place_payout_eyes(session, run), 0);
+  ASSERT_EQ(run.point_count, 6);
+  EXPECT_EQ(run.hoop_record, 6);
+  const Vec3 last = session.path.path_normal[6];
+  const Vec3 p = session.path.path_xyz[6];
+  EXPECT_NEAR(vec::dot(last, {1, 0, 0}), 0, 1e-12);
+  EXPECT_NEAR(vec::dot(last, p), 0, 1e-5);  // seven digits in the scratch payout
+  // In the sense of the turn: the angle about the axis falls.
+  EXPECT_LT(axis_angle(vec::add(p, last)), axis_angle(p));
+}
+
+TEST_F(EyePlacementTest, EyesOnTheEnvelopeLieOnItAheadOfTheirPoints) {
+  const std::vector<Vec3> points = helix(8);
+  set_path(points, 47, {0, 0, 1});
+  PayoutRun run = unfiltered();
+  run.turn_sense = 1;
+  ASSERT_EQ(place_payout_eyes(session, run), 0);
+  for (int i = 1; i <= run.point_count; ++i) {
+    const Vec3& e = eye(run, i);
+    const Vec3& p = session.path.path_xyz[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(std::hypot(e[1], e[2]), 80, 1e-3) << i;  // five digits in the scratch payout
+    EXPECT_GT(vec::dot(vec::sub(e, p), session.path.path_normal[static_cast<std::size_t>(i)]), 0)
+        << i;
+  }
+  EXPECT_EQ(boxes_of(95), 0);
+}
+
+TEST_F(EyePlacementTest, TheReturnHalfMirrorsThePathAndKeepsItsSegmentLengths) {
+  const std::vector<Vec3> points = helix(5, 7, 0.13);
+  set_path(points, 15, {0, 0, 1});
+  PayoutRun run = unfiltered();
+  run.turn_sense = 1;
+  ASSERT_EQ(place_payout_eyes(session, run), 0);
+  ASSERT_EQ(run.point_count, 9);
+  EXPECT_EQ(run.hoop_record, 5);
+  auto fibre = [&](int i) { return session.path.path_xyz[static_cast<std::size_t>(i)]; };
+  for (int j = 1; j <= 4; ++j) {
+    EXPECT_NEAR(vec::distance(fibre(5 + j), fibre(5 + j - 1)),
+                vec::distance(fibre(5 - j), fibre(5 - j + 1)), 2e-3)
+        << j;
+    EXPECT_NEAR(fibre(5 + j)[0], fibre(5 - j)[0], 1e-3) << j;
+  }
+  // The running length grows by the segments walked.
+  EXPECT_NEAR(session.path.path_value[9], 2 * 4 * vec::distance(points[1], points[0]), 0.05);
+}
+
+struct FilterCase {
+  const char* name;
+  double spacing;  // in filter lengths
+  bool no_filter;
+  int records;
+};
+
+TEST_F(EyePlacementTest, ThePointFilterKeepsPointsFartherThanItsLengthOrTurningMore) {
+  const FilterCase cases[] = {
+      {"0.999 filter lengths, straight on: skipped", 0.999, false, 2},
+      {"1.001 filter lengths: kept", 1.001, false, 3},
+      {"No Filter keeps it", 0.999, true, 3},
+  };
+  for (const FilterCase& c : cases) {
+    const double length = 10;
+    set_path({at(20, 0), at(20 + c.spacing * length, 0), at(20 + 2 * c.spacing * length, 0)}, 47,
+             {1, 0, 0});
+    PayoutRun run;
+    run.options.clearance = 30;
+    run.options.filter_length = static_cast<float>(length);
+    run.options.filter_cosine = static_cast<float>(std::cos(12.0 / 57.2957795130823));
+    run.options.no_filter = c.no_filter;
+    ASSERT_EQ(place_payout_eyes(session, run), 0) << c.name;
+    EXPECT_EQ(run.point_count, c.records) << c.name;
+  }
+}
+
+TEST_F(EyePlacementTest, TheReverseFilterDropsEyesSteppingBackAgainstTheTurn) {
+  // The third point steps back round the axis against the path's turn.
+  const std::vector<Vec3> points{at(20, 0), at(25, -0.1), at(30, 0.05), at(35, -0.3), at(40, -0.4)};
+  for (const bool keep : {false, true}) {
+    set_path(points, 47, {0, 0, 1});
+    PayoutRun run;
+    run.options.clearance = 30;
+    run.options.constant_length = true;
+    run.options.no_filter = true;
+    run.options.no_reverse_filter = keep;
+    run.turn_sense = 1;
+    ASSERT_EQ(place_payout_eyes(session, run), 0);
+    EXPECT_EQ(run.point_count, keep ? 5 : 4) << keep;
+  }
+}
+
+TEST_F(EyePlacementTest, WithoutAnEnvelopeCutTheEyeSitsAtTheClearanceWithOneMessageARun) {
+  session.mandrel.envelope_count = 1;  // no segment at all
+  const std::vector<Vec3> points = helix(4);
+  set_path(points, 47, {0, 0, 1});
+  PayoutRun run = unfiltered();
+  run.turn_sense = 1;
+  ASSERT_EQ(place_payout_eyes(session, run), 0);
+  EXPECT_EQ(boxes_of(95), 1);
+  const Vec3 d = vec::unit(vec::sub(points[2], points[1]));
+  expect_near(eye(run, 3), vec::add(points[2], vec::scale(d, 30)), 1e-3);
+  // The log has a line of point and direction for each of them.
+  const std::string log = log_text();
+  EXPECT_GE(std::count(log.begin(), log.end(), '\n'), 4);
+}
+
+TEST_F(EyePlacementTest, TheOvershootingTailIsTrimmedByAtMostFiveEyes) {
+  struct Case {
+    int overshooting;
+    int removed;
+  };
+  for (const Case c : {Case{3, 3}, Case{6, 5}}) {
+    // Falling angles, then a last point that steps back past the last
+    // `overshooting` eyes.
+    std::vector<Vec3> points;
+    for (int k = 0; k < 12; ++k) points.push_back(at(20 + 5 * k, -0.1 * k));
+    points.push_back(at(90, -0.1 * (11 - c.overshooting) - 0.05));
+    set_path(points, 47, {0, 0, 1});
+    PayoutRun run;
+    run.options.clearance = 1e-6;
+    run.options.constant_length = true;
+    run.options.no_filter = true;
+    run.options.no_reverse_filter = true;
+    run.turn_sense = 1;
+    ASSERT_EQ(place_payout_eyes(session, run), 0);
+    EXPECT_EQ(run.point_count, 13 - c.removed) << c.overshooting;
+    // The last record takes the place of the first one removed.
+    expect_near(session.path.path_xyz[static_cast<std::size_t>(run.point_count)], points.back(),
+                1e-3);
+    EXPECT_EQ(run.hoop_record, run.point_count);
+  }
+}
+
+TEST_F(EyePlacementTest, EyesBeyondTheStoreGiveMessage99) {
+  // Every fibre point needs a slot for itself and one for its eye.
+  std::vector<Vec3> points;
+  for (int k = 0; k <= kPathCapacity / 2; ++k) points.push_back(at(20 + 0.001 * k, -1e-4 * k));
+  set_path(points, 47, {0, 0, 1});
+  PayoutRun run = unfiltered();
+  run.options.constant_length = true;
+  run.turn_sense = 1;
+  EXPECT_LT(place_payout_eyes(session, run), 0);
+  EXPECT_EQ(boxes_of(99), 1);
+}
+
+TEST_F(EyePlacementTest, AScratchPayoutThatDoesNotWriteEndsTheStage) {
+  set_path(helix(6), 47, {0, 0, 1});
+  host.disk.fill_after(scratch_folder(), 10);
+  PayoutRun run = unfiltered();
+  run.turn_sense = 1;
+  EXPECT_LT(place_payout_eyes(session, run), 0);
+  EXPECT_EQ(boxes_of(29), 1);
+  EXPECT_EQ(run.point_count, 0);
+}
+
+}  // namespace
+}  // namespace wyndra
