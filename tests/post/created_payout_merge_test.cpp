@@ -38,7 +38,7 @@ class CreatedPayoutMerge : public testing::PostRunFixture {
       path.path_value[slot] = 0;
       path.path_xyz[slot + kPoints] = eye;
     }
-    path.winding_type = 15;
+    path.winding_type = 13;  // a joining path: no end return to add to the last move
     path.no_passes = 1;
     path.band_width = 5;
     session.mandrel.mandrel_file_name = "TUBE.MND";

@@ -73,6 +73,30 @@ std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run)
   return axes;
 }
 
+int payout_after_build_up(Session& session, PreparedPath& prepared, const ThicknessFiles& files,
+                          int read_fibre_file) {
+  PayoutRun run;
+  run.options = payout_options(session);
+  int status = choose_path_pattern(session, prepared, run);
+  if (status < 0) {
+    discard_thickness_scratch(session);
+    return status;
+  }
+  int files_status = 0;
+  write_thickness_files(session, files.write_thk, files.write_th2, files.update_mandrel,
+                        files_status);
+  const bool symmetry_end = prepared.mode != kNoSymmetryEnd;
+  status = fit_payout_path(session, prepared);
+  if (status < 0) return status;
+  if (symmetry_end && prepared.fitted && files.write_th2 == 1)
+    write_th2_file(session, files_status);
+  finish_payout_path(session, prepared, run);
+  status = place_payout_eyes(session, run);
+  if (status < 0) return status;
+  const std::vector<MergeAxes> axes = payout_merge_axes(session, run);
+  return write_payout_output(session, run, read_fibre_file, axes);
+}
+
 namespace {
 
 // The X,R route: path preparation with the thickness build-up, the eyes,
@@ -81,29 +105,10 @@ int xr_payout(Session& session, int read_fibre_file) {
   PreparedPath prepared;
   int status = cut_payout_path(session, prepared);
   if (status < 0) return status;
-  int write_thk = 0;
-  int write_th2 = 0;
-  int update_mandrel = 0;
-  BILDUP(session, 1, write_thk, write_th2, update_mandrel, 0, status);
+  ThicknessFiles files;
+  BILDUP(session, 1, files.write_thk, files.write_th2, files.update_mandrel, 0, status);
   if (status < 0) return status;
-  PayoutRun run;
-  run.options = payout_options(session);
-  status = choose_path_pattern(session, prepared, run);
-  if (status < 0) {
-    discard_thickness_scratch(session);
-    return status;
-  }
-  int files_status = 0;
-  write_thickness_files(session, write_thk, write_th2, update_mandrel, files_status);
-  const bool symmetry_end = prepared.mode != kNoSymmetryEnd;
-  status = fit_payout_path(session, prepared);
-  if (status < 0) return status;
-  if (symmetry_end && prepared.fitted && write_th2 == 1) write_th2_file(session, files_status);
-  finish_payout_path(session, prepared, run);
-  status = place_payout_eyes(session, run);
-  if (status < 0) return status;
-  const std::vector<MergeAxes> axes = payout_merge_axes(session, run);
-  return write_payout_output(session, run, read_fibre_file, axes);
+  return payout_after_build_up(session, prepared, files, read_fibre_file);
 }
 
 }  // namespace

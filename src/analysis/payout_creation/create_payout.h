@@ -8,6 +8,14 @@ namespace wyndra {
 
 struct Session;
 struct PayoutRun;
+struct PreparedPath;
+
+// The three file boxes of the Thickness Options dialog.
+struct ThicknessFiles {
+  int write_thk = 0;
+  int write_th2 = 0;
+  int update_mandrel = 0;
+};
 
 // Create Payout Path: turns the current fibre path into a payout file. With
 // read_fibre_file 1 the header variables are cleared and the fibre path file
@@ -19,6 +27,13 @@ struct PayoutRun;
 // failing step's status).
 void create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
                    int& status);
+
+// The X,R route after the thickness build-up has run on the path cut at its
+// hoops: the band pattern, the thickness files, the fitted and mirrored
+// path, the eyes and the payout file (named in the dialog with
+// read_fibre_file 1). Returns 0, or the failing stage's negative status.
+int payout_after_build_up(Session& session, PreparedPath& prepared, const ThicknessFiles& files,
+                          int read_fibre_file);
 
 // The merge values of the payout points the eye placement left: the axes of
 // machine type 4 for each.

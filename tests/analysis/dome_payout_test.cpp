@@ -1,0 +1,153 @@
+// The payout of a geodesic path traced by the Set Friction tool on a
+// cylinder with domes, through every stage after the thickness build-up.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../path/path_test_support.h"
+#include "analysis/payout_creation/create_payout.h"
+#include "base/header_variables.h"
+#include "base/vector_math.h"
+#include "path/fibre_path_file.h"
+#include "path/payout_preparation.h"
+#include "payout/payout_reader.h"
+
+namespace wyndra {
+namespace {
+
+using testing::PathFixture;
+
+constexpr double kEnvelopeRadius = 90;  // of dome.mnd
+
+struct Record {
+  Vec3 fibre, direction, eye;
+};
+
+// The point records of a payout file and what stands after each.
+struct PayoutFile {
+  int stated = -1;
+  std::vector<Record> records;
+  std::vector<std::string> after;   // the annotation lines after record i, joined
+  std::vector<std::string> before;  // the annotation lines before record i
+};
+
+PayoutFile parse(const std::string& text) {
+  PayoutFile file;
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::size_t i = 3;
+  while (i < lines.size() && lines[i].starts_with("$")) ++i;
+  file.stated = std::stoi(lines[i++]);
+  std::string pending;
+  while (i < lines.size()) {
+    if (lines[i].starts_with("ANR")) {
+      pending += lines[i++] + "|";
+      continue;
+    }
+    if (!file.records.empty()) file.after.back() = pending;
+    file.before.push_back(file.records.empty() ? "" : pending);
+    pending.clear();
+    Record r;
+    std::istringstream one(lines[i]), two(lines[i + 1]);
+    one >> r.fibre[0] >> r.fibre[1] >> r.fibre[2] >> r.direction[0] >> r.direction[1] >>
+        r.direction[2];
+    two >> r.eye[0] >> r.eye[1] >> r.eye[2];
+    file.records.push_back(r);
+    file.after.push_back("");
+    i += 2;
+  }
+  if (!file.after.empty()) file.after.back() = pending;
+  return file;
+}
+
+class DomePayoutTest : public PathFixture {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"dome.mnd", "dome_geodesic.fib"})
+      std::filesystem::copy_file(std::string(WYNDRA_TEST_DATA_DIR) + "/payout/" + name,
+                                 folder / name);
+    session.path.fibre_file_name = "dome_geodesic.fib";
+    int status = -9;
+    read_fib_file(session, 0, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(session.path.winding_type, 15);
+  }
+  // What the thickness build-up leaves: its cycles and the payout options.
+  void built_up(bool filters) {
+    BuildUpState& b = session.payout.build_up;
+    b.band_width = 5;
+    b.clearance = 50;
+    b.filter_length = 50;
+    b.filter_angle = 12;
+    b.no_filter_flag = filters ? 0 : 1;
+    b.no_reverse_filter_flag = filters ? 0 : 1;
+    session.path.no_passes = 12;
+    store_header_line(session, "$BAND-PAT-MODE=0", 1);  // the best pattern, no dialog
+    session.payout.file.payout_file_name = "DOME.PAY";
+  }
+};
+
+TEST_F(DomePayoutTest, TheGeodesicGivesAPayoutOfItsCountWithHoopMarkersAndRuns) {
+  PreparedPath prepared;
+  ASSERT_EQ(cut_payout_path(session, prepared), 0);
+  const double turn = path_turn(prepared.points);
+  built_up(false);
+  ASSERT_EQ(payout_after_build_up(session, prepared, {}, 0), 0);
+
+  // The band pattern scales the turn: no "DWELL-MODE", no dwell points.
+  EXPECT_EQ(prepared.dwell_mode, 0);
+  EXPECT_NE(prepared.factor, 1.0);
+  EXPECT_NEAR(path_turn(prepared.points), prepared.factor * turn, 1e-9);
+
+  const PayoutFile pay = parse(read_file("DOME.PAY"));
+  const int n = static_cast<int>(prepared.points.size());
+  ASSERT_EQ(pay.stated, static_cast<int>(pay.records.size()));
+  ASSERT_GE(pay.stated, 2 * n - 6);  // the whole circuit, less a trimmed tail
+  const std::string hoop = "ANR08 ; previous point was hoop point|";
+  EXPECT_EQ(pay.after[0], hoop);
+  EXPECT_EQ(pay.after[static_cast<std::size_t>(n - 1)], hoop);
+  int runs = 0;
+  for (const std::string& b : pay.before)
+    if (b.starts_with("ANR05")) ++runs;
+  EXPECT_GT(runs, 0);
+
+  // Every eye on the envelope, ahead of its fibre point.
+  for (const Record& r : pay.records) {
+    EXPECT_NEAR(std::hypot(r.eye[1], r.eye[2]), kEnvelopeRadius, 2e-3);
+    EXPECT_GT(vec::dot(vec::sub(r.eye, r.fibre), r.direction), 0);
+  }
+  // The return half mirrors the path: its steps are the path's steps.
+  for (int j = 1; j < n - 6; ++j) {
+    const auto& a = pay.records;
+    EXPECT_NEAR(vec::distance(a[static_cast<std::size_t>(n - 1 + j)].fibre,
+                              a[static_cast<std::size_t>(n - 2 + j)].fibre),
+                vec::distance(a[static_cast<std::size_t>(n - 1 - j)].fibre,
+                              a[static_cast<std::size_t>(n - j)].fibre),
+                1e-6)
+        << j;
+  }
+
+  session.path.path_count = 1;
+  ASSERT_EQ(read_pay(session, kReadPayAll), 0);
+  EXPECT_EQ(session.path.circuit_table[1].count, 2 * pay.stated);
+}
+
+TEST_F(DomePayoutTest, TheFiltersThinThePayoutAndItsCountFollows) {
+  PreparedPath prepared;
+  ASSERT_EQ(cut_payout_path(session, prepared), 0);
+  built_up(true);
+  ASSERT_EQ(payout_after_build_up(session, prepared, {}, 0), 0);
+  const PayoutFile pay = parse(read_file("DOME.PAY"));
+  EXPECT_LT(pay.records.size(), 2 * prepared.points.size() - 1);
+  EXPECT_EQ(pay.stated, static_cast<int>(pay.records.size()));
+  EXPECT_EQ(pay.after[0], "ANR08 ; previous point was hoop point|");
+}
+
+}  // namespace
+}  // namespace wyndra
