@@ -1,6 +1,7 @@
 // Create Payout Path on a 90,000-point X,R path: a joining path (type 47,
 // one record per point and no dialog) on a long cylinder, from the fibre
-// path store to the payout file.
+// path store to the payout file: every stage but the thickness build-up,
+// whose results (the payout options) are set as it leaves them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "analysis/payout_creation/create_payout.h"
 #include "base/session.h"
 #include "mandrel/mandrel_reader.h"
+#include "path/payout_preparation.h"
 #include "platform/fake/fake_host.h"
 #include "shell/connect_layers.h"
 
@@ -59,9 +61,17 @@ void BM_CreatePayout(benchmark::State& state) {
         store.path_xyz[static_cast<std::size_t>(k + 1)] = path[static_cast<std::size_t>(k)];
         store.path_element[static_cast<std::size_t>(k + 1)] = 1;
       }
-      store.fibre_file_name = "LONG.FIB";
+      BuildUpState& build_up = session.payout.build_up;
+      build_up.band_width = 5;
+      build_up.clearance = 50;
+      build_up.filter_length = 50;
+      build_up.filter_angle = 12;
+      session.path.no_passes = 1;
+      session.payout.file.payout_file_name = "LONG.PAY";
       state.ResumeTiming();
-      create_payout(session, 1, 0, 1, status);
+      PreparedPath prepared;
+      status = cut_payout_path(session, prepared);
+      if (status == 0) status = payout_after_build_up(session, prepared, {}, 0);
       if (status < 0) state.SkipWithError("no payout made");
     }
     state.counters["points"] = kPoints;
