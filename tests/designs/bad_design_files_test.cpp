@@ -40,6 +40,12 @@ const BadDesign kBadDesigns[] = {
     // Inside the sheet's range: 222,144 circuits, whose band patterns are
     // found at once.
     {"band_width_fine.par", "", "   1\n1\nband_width_fine.pay\n"},
+    // Multi-hoop files.
+    {"mhoop_count_zero.par", "Point count is less than 1"},
+    {"mhoop_letter_in_dwell.par", "Error Reading .PAR file"},
+    {"mhoop2_mandrel_path.par", "Error Reading .PAR file"},
+    {"mhoop_dwell_without_end.par", "TOO_MANY"},
+    {"mhoop_point_spacing_zero.par", "TOO_MANY"},
 };
 
 class BadDesignFilesTest : public DesignBench, public ::testing::WithParamInterface<BadDesign> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,8 @@ struct PayoutFile {
     double x, y, z;
   };
   std::vector<Point> fibre;  // fibre point of every record
+  std::vector<Point> eye;    // and its eye point
+  std::vector<double> free_length;
   std::vector<std::string> annotations;
 
   static PayoutFile read(const std::filesystem::path& path) {
@@ -113,13 +116,45 @@ struct PayoutFile {
       p.y = read_double(line.substr(used), &more);
       p.z = read_double(line.substr(used + more));
       pay.fibre.push_back(p);
-      std::getline(in, line);  // the eye line
+      std::getline(in, line);  // the eye line: eye point, free length, running length
+      Point e{};
+      std::size_t at = 0;
+      e.x = read_double(line, &used);
+      at = used;
+      e.y = read_double(line.substr(at), &used);
+      at += used;
+      e.z = read_double(line.substr(at), &used);
+      at += used;
+      pay.eye.push_back(e);
+      pay.free_length.push_back(read_double(line.substr(at)));
     }
     return pay;
   }
   double var(const std::string& key) const { return read_double(vars.at(key)); }
   // Rotation of point i about the axis, radians.
   double phi(std::size_t i) const { return std::atan2(fibre[i].y, fibre[i].z); }
+  // Axial advance per turn of the helix between x0 and x1, one value for
+  // each way that crosses it (towards +X first; the records hold five
+  // digits, so the advance is taken over the whole stretch).
+  std::vector<double> leads(double x0, double x1) const {
+    std::array<double, 2> dx{};
+    std::array<double, 2> dphi{};
+    for (std::size_t i = 1; i < fibre.size(); ++i) {
+      const auto& a = fibre[i - 1];
+      const auto& b = fibre[i];
+      if (a.x < x0 || a.x > x1 || b.x < x0 || b.x > x1 || std::fabs(b.x - a.x) < 1e-6) continue;
+      double d = phi(i) - phi(i - 1);
+      while (d > M_PI) d -= 2 * M_PI;
+      while (d < -M_PI) d += 2 * M_PI;
+      const std::size_t way = b.x > a.x ? 0 : 1;
+      dx[way] += b.x - a.x;
+      dphi[way] += d;
+    }
+    std::vector<double> found;
+    for (std::size_t way = 0; way < 2; ++way)
+      if (dphi[way] != 0) found.push_back(std::fabs(dx[way] / dphi[way]) * 2 * M_PI);
+    return found;
+  }
   // The rotation summed from the first record to the last, degrees.
   double summed_rotation() const {
     double sum = 0;

@@ -78,5 +78,17 @@ TEST_F(ParBatchTest, AControlFileThatFailsKeepsTheEarlierOne) {
   EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 
+TEST_F(ParBatchTest, MultiHoopFilesRunWithoutTheirDialog) {
+  use_fixture("mhoop.par");
+  ScratchFolder::write(folder / "hoops.par", "PBATCH \nmhoop.par\n");
+  host.files.queue(path_of("hoops.par"));
+  run_par_batch(session);
+  EXPECT_EQ(count_shown(213), 0);
+  EXPECT_EQ(ScratchFolder::read(folder / "hoops.ctl"), "   1\n1\nmhoop.pay\n");
+  const PayoutFile pay = PayoutFile::read(folder / "mhoop.PAY");
+  EXPECT_EQ(pay.type, 30);
+  EXPECT_NEAR(pay.fibre.back().x, 400, 1e-3);
+}
+
 }  // namespace
 }  // namespace wyndra

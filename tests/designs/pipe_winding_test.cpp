@@ -50,29 +50,6 @@ class PipeWindingTest : public DesignBench {
     return w;
   }
 
-  // Axial advance per turn of the helix between x0 and x1, one value for the
-  // pass towards +X and one for the way back (the records hold five digits,
-  // so the advance is taken over the whole stretch).
-  static std::vector<double> leads(const PayoutFile& pay, double x0, double x1) {
-    std::array<double, 2> dx{};
-    std::array<double, 2> dphi{};
-    for (std::size_t i = 1; i < pay.fibre.size(); ++i) {
-      const auto& a = pay.fibre[i - 1];
-      const auto& b = pay.fibre[i];
-      if (a.x < x0 || a.x > x1 || b.x < x0 || b.x > x1 || std::fabs(b.x - a.x) < 1e-6) continue;
-      double d = pay.phi(i) - pay.phi(i - 1);
-      while (d > M_PI) d -= 2 * M_PI;
-      while (d < -M_PI) d += 2 * M_PI;
-      const std::size_t way = b.x > a.x ? 0 : 1;
-      dx[way] += b.x - a.x;
-      dphi[way] += d;
-    }
-    std::vector<double> found;
-    for (std::size_t way = 0; way < 2; ++way)
-      if (dphi[way] != 0) found.push_back(std::fabs(dx[way] / dphi[way]) * 2 * M_PI);
-    return found;
-  }
-
   static std::vector<std::string> files_in(const std::filesystem::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -110,7 +87,7 @@ TEST_F(PipeWindingTest, PipeWritesOneCircuitWithItsPatternInTheHeader) {
   EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
   EXPECT_GT(pay.fibre.size(), 100u);
 
-  const auto helix = leads(pay, 200, 800);
+  const auto helix = pay.leads(200, 800);
   ASSERT_EQ(helix.size(), 2u);
   for (double lead : helix) EXPECT_NEAR(lead, 314.159, 0.01);
   EXPECT_NEAR(pay.summed_rotation(), pay.var("$ROTATION-POST-PATTERN="), 0.001);
@@ -150,7 +127,7 @@ TEST_F(PipeWindingTest, HoopAdvancesOneBandWidthPerTurnWithoutPattern) {
   EXPECT_EQ(pay.passes, 1);
   EXPECT_EQ(pay.vars.at("$PW-WIND-ANGLE="), "    88.177");
   EXPECT_EQ(pay.vars.count("$BAND-PAT-NO="), 0u);
-  const auto helix = leads(pay, 20, 80);
+  const auto helix = pay.leads(20, 80);
   ASSERT_EQ(helix.size(), 2u);
   for (double lead : helix) EXPECT_NEAR(lead, 10.000, 0.001);
 }

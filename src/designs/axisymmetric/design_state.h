@@ -3,6 +3,8 @@
 #include <string>
 
 #include "designs/axisymmetric/framework/formwiz_state.h"
+#include "designs/axisymmetric/multihoop_data.h"
+#include "designs/axisymmetric/multipipe_data.h"
 
 namespace wyndra {
 
@@ -12,6 +14,8 @@ struct DesignState {
   // 1 while payout points are placed along a spine (multi-bend ducts).
   int spine_path_flag = 0;
   FormwizState formwiz;  // the Formwiz field table, sheet and batch flags
+  MultihoopData multihoop;
+  MultiPipeDesign multipipe;
 };
 
 }  // namespace wyndra

@@ -10,12 +10,12 @@
 #include "base/fatal_stop.h"
 #include "base/file_save.h"
 #include "base/header_variables.h"
-#include "base/record_reader.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/scratch_payout.h"
 #include "designs/axisymmetric/taper_interpolation.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/band_patterns.h"
@@ -68,22 +68,6 @@ double turn_length(double angle, double radius, double mu) {
 void write_number(Session& session, std::string_view format, double value) {
   text_window_write(session, format_real(format, value).value_or(""));
 }
-
-// The emitter writes to the scratch channel while the points are laid, and
-// forgets it on every way out.
-class EmitterChannel {
- public:
-  EmitterChannel(Session& session, FileSave& channel) : emitter_(session.payout.emitter) {
-    emitter_.payout_channel = &channel;
-    start_payout_emission(emitter_);
-  }
-  ~EmitterChannel() { emitter_.payout_channel = nullptr; }
-  EmitterChannel(const EmitterChannel&) = delete;
-  EmitterChannel& operator=(const EmitterChannel&) = delete;
-
- private:
-  EmitterState& emitter_;
-};
 
 // Data checks; every error is listed in the text window. Returns false when
 // the winding cannot be made.
@@ -262,12 +246,6 @@ void record_header_keys(Session& session, const PipeWinding& w) {
 // The payout file: the header, then the point records from the scratch file.
 bool write_payout_file(Session& session, const PipeWinding& w, const std::string& scratch,
                        double rotation_per_circuit) {
-  const std::string& name = session.payout.file.payout_file_name;
-  FileSave pay(session);
-  if (!pay.open(name)) {
-    warning_box_by_number(session, kMsgPayoutOpenError);
-    return false;
-  }
   const EmitterState& emitter = session.payout.emitter;
   PayoutHeader header;
   header.no_passes = session.path.no_passes;
@@ -279,24 +257,7 @@ bool write_payout_file(Session& session, const PipeWinding& w, const std::string
   header.mandrel_name = session.mandrel.mandrel_file_name;
   header.type = w.type;
   header.circuit_fibre_length = emitter.circuit_fibre_length;
-  if (!RHED(session, pay, header, nullptr)) return false;
-
-  RecordReader points;
-  if (!points.open(scratch)) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
-    return false;
-  }
-  std::string_view record;
-  ReadStatus read;
-  while ((read = points.read_record(record)) == ReadStatus::ok) {
-    while (!record.empty() && record.back() == ' ') record.remove_suffix(1);
-    pay.write_record(record);
-  }
-  if (read == ReadStatus::error || !pay.commit()) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
-    return false;
-  }
-  return true;
+  return write_payout_behind_header(session, header, scratch);
 }
 
 }  // namespace
@@ -414,7 +375,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
     return -1;
   }
   {
-    EmitterChannel channel(session, points);
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
     EmitterState& emitter = session.payout.emitter;
     const int mode = session.post.sm.pipe_turn_merge_all == 1 ? 2 : 1;
     const Vec3 zero{};

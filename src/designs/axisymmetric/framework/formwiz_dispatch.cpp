@@ -9,6 +9,8 @@
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/hoop_winding.h"
+#include "designs/axisymmetric/multihoop_design.h"
+#include "designs/axisymmetric/multipipe_design.h"
 #include "designs/axisymmetric/pipe_design.h"
 #include "graphics/graphics_commands.h"
 #include "payout/payout_commands.h"
@@ -33,22 +35,16 @@ std::string_view unbuilt_design(int type) {
       return "Dome Vessel Parametric";
     case 8:
       return "Sphere3 parametric";
-    case 11:
-      return "Multi-Hoop Winding";
     case 12:
       return "Edgewinding Parametric";
     case 15:
       return "Javelin Parametric";
     case 16:
       return "Spar Winding";
-    case 19:
-      return "Multi-Pipe";
     case 20:
       return "Pipe Reducer";
     case 21:
       return "Tape-edgewinding on Cone";
-    case 22:
-      return "Elbow - Hoop on Pipe";
     case 23:
       return "Automated Axsym";
     default:
@@ -126,6 +122,16 @@ void formwiz_dispatch(Session& session, int type_code, std::string& design_file_
       break;
     case 10:
       status = hoop_winding_design(session, name);
+      break;
+    case 11:
+    case 22:
+      status = multihoop_design(session, type_code, name, batch);
+      break;
+    case 19:
+      // Everything happens in its dialog, which opens nothing afterwards.
+      multipipe_design(session);
+      fw.result_written = false;
+      status = 0;
       break;
     default:
       status = report_unavailable(session, unbuilt_design(type_code));

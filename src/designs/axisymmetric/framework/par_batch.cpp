@@ -21,10 +21,6 @@ constexpr int kMsgFileCreated = 714;
 constexpr int kMsgCtlOpenError = 49;   // "Error opening CTL file"
 constexpr int kMsgCtlWriteError = 50;  // "Error writing CTL file"
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The design type of a parameter file's tag, 0 when the batch cannot run it.
 int batch_design_type(std::string_view tag) {
   if (tag.starts_with("MHOOP")) return 11;
@@ -46,9 +42,7 @@ bool run_listed_design(Session& session, const std::string& line) {
   }
   std::string_view record;
   if (channel.read_record(record) != ReadStatus::ok) return false;
-  std::string tag(record.substr(0, kParTagLength));
-  tag.resize(kParTagLength, ' ');
-  std::transform(tag.begin(), tag.end(), tag.begin(), upper);
+  const std::string tag = par_file_tag(record);
   channel.close();
   const int type = batch_design_type(tag);
   if (type == 0) {

@@ -27,6 +27,18 @@ std::string tag_key(std::string_view tag) {
 
 }  // namespace
 
+std::string par_file_tag(std::string_view record) {
+  std::string tag = tag_key(record);
+  std::transform(tag.begin(), tag.end(), tag.begin(), upper);
+  return tag;
+}
+
+int par_tag_index(std::string_view tag, std::span<const std::string_view> tags) {
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    if (tag_key(tags[i]) == tag_key(tag)) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 bool open_named_par_file(std::string_view name, RecordReader& channel) {
   if (name.empty() || !is_bare_name(name)) return false;
   const auto path = find_file_ignoring_case(".", name);
@@ -70,11 +82,7 @@ void open_par_file(Session& session, int question, std::span<const std::string_v
     return;
   }
   status = 0;
-  std::string tag = tag_key(record);
-  std::transform(tag.begin(), tag.end(), tag.begin(), upper);
-  index = 0;
-  for (std::size_t i = 0; i < tags.size() && index == 0; ++i)
-    if (tag_key(tags[i]) == tag) index = static_cast<int>(i) + 1;
+  index = par_tag_index(par_file_tag(record), tags);
   if (index == 0) {
     warning_box_by_number(session, kMsgParWrongType);
     channel.close();

@@ -37,6 +37,14 @@ void open_par_file(Session& session, int question, std::span<const std::string_v
                    std::string& name, int& name_length, RecordReader& channel, int& status,
                    int& index);
 
+// The tag of a parameter file's first record as the files are identified:
+// its first 7 characters, blank-padded, letters a-z upper-cased.
+std::string par_file_tag(std::string_view record);
+
+// The place (1..) of the tag among tags, compared on their first 7
+// characters; 0 when it is none of them.
+int par_tag_index(std::string_view tag, std::span<const std::string_view> tags);
+
 // Opens a parameter file named in a batch list or by a design, by its bare
 // name in the working folder; false when it cannot be opened.
 bool open_named_par_file(std::string_view name, RecordReader& channel);

@@ -1,0 +1,51 @@
+#include "designs/axisymmetric/framework/scratch_payout.h"
+
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "base/warnings.h"
+#include "payout/emitter_messages.h"
+#include "payout/payout_emitter.h"
+#include "payout/payout_writer.h"
+
+namespace wyndra {
+
+EmitterChannel::EmitterChannel(EmitterState& emitter, FileSave* EmitterState::*slot,
+                               FileSave& channel)
+    : emitter_(emitter), slot_(slot) {
+  emitter_.*slot_ = &channel;
+  start_payout_emission(emitter_);
+}
+
+EmitterChannel::~EmitterChannel() {
+  emitter_.*slot_ = nullptr;
+}
+
+bool write_payout_behind_header(Session& session, const PayoutHeader& header,
+                                const std::string& scratch) {
+  const std::string& name = session.payout.file.payout_file_name;
+  FileSave pay(session);
+  if (!pay.open(name)) {
+    warning_box_by_number(session, kMsgPayoutOpenError);
+    return false;
+  }
+  if (!RHED(session, pay, header, nullptr)) return false;
+
+  RecordReader points;
+  if (!points.open(scratch)) {
+    warning_box_by_number(session, kMsgPayoutWriteError);
+    return false;
+  }
+  std::string_view record;
+  ReadStatus read;
+  while ((read = points.read_record(record)) == ReadStatus::ok) {
+    while (!record.empty() && record.back() == ' ') record.remove_suffix(1);
+    pay.write_record(record);
+  }
+  if (read == ReadStatus::error || !pay.commit()) {
+    warning_box_by_number(session, kMsgPayoutWriteError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace wyndra

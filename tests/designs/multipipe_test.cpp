@@ -1,0 +1,334 @@
+#include "designs/axisymmetric/multipipe_design.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "../post/post_run_fixture.h"
+#include "../support/started_program.h"
+#include "base/edit_format.h"
+#include "design_bench.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::PayoutFile;
+using testing::ScratchFolder;
+using testing::StartedProgram;
+namespace id = multipipe_id;
+
+constexpr int kMultiPipeMenu = 307;
+constexpr int kValueEntry = 1036;
+constexpr int kYes = 3;  // the question's buttons
+constexpr int kNo = 2;
+
+std::vector<std::string> records(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The axial length of a friction turn from angle a to the hoop.
+double turn_fit(double a, double radius, double mu) {
+  const double f = -0.8991425 * std::log(a) + 4.0664469;
+  return (f * f - 0.00041929866230397503) * radius / mu;
+}
+
+class MultiPipeDialogTest : public ::testing::Test {
+ protected:
+  explicit MultiPipeDialogTest(std::string machine = {})
+      : program({}, [&machine](const ScratchFolder& folder) {
+          if (!machine.empty()) ScratchFolder::write(folder / "default.sm", machine);
+        }) {
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+  }
+  MultiPipeDesign& pipe() { return program.session.designs.multipipe; }
+  std::string read(const std::string& name) const {
+    return ScratchFolder::read(program.folder / name);
+  }
+  PayoutFile payout(const std::string& name) const {
+    return PayoutFile::read(program.folder / name);
+  }
+  // The pipe of the tests: radius 100, clearance 200, band 10 x 0.5, wound
+  // from 0 over 500 with friction 0.2.
+  static void type_header(platform::Dialog& d) {
+    d.user_set_text(id::radius, "100");
+    d.user_set_text(id::clearance, "200");
+    d.user_set_text(id::band_width, "10");
+    d.user_set_text(id::band_thickness, "0.5");
+    d.user_set_text(id::start, "0");
+    d.user_set_text(id::length, "500");
+    d.user_set_text(id::friction, "0.2");
+  }
+  static int cell(int row, int column) {
+    platform::fake::FakeHost host;
+    Session session{host};
+    return pw_get_rec_ids(session, row, column);
+  }
+  // Runs the dialog from the Formwiz menu with the script, then Exit.
+  void run(std::function<void(platform::Dialog&)> script) {
+    program.host.dialog_host.queue([script](platform::Dialog& d) {
+      script(d);
+      d.user_click(id::exit);
+    });
+    program.procedure.on_command(kMultiPipeMenu);
+    EXPECT_TRUE(program.host.dialog_host.faults.empty());
+  }
+
+  StartedProgram program;
+};
+
+TEST_F(MultiPipeDialogTest, LayersWoundOneOverTheOtherAndListedInTheControlFile) {
+  std::vector<std::string> hoop_row;
+  program.host.files.queue((program.folder / "pipe7.par").string());
+  run([&](platform::Dialog& d) {
+    type_header(d);
+    for (int i = 0; i < 3; ++i) d.user_click(id::add_layer);
+    d.user_click(cell(1, kColumnHoop));
+    EXPECT_FALSE(d.at(cell(1, kColumnAngle)).enabled);
+    EXPECT_FALSE(d.at(cell(1, kColumnHelical)).checked);
+    d.user_set_text(cell(1, kColumnRepeats), "3");
+    d.user_set_text(cell(2, kColumnAngle), "45");
+    d.user_set_text(cell(3, kColumnAngle), "60");
+    d.user_click(id::calculate);
+    for (int c : {kColumnAngle, kColumnCircuits, kColumnWaste})
+      hoop_row.push_back(d.text(cell(1, c)));
+    EXPECT_TRUE(d.at(id::generate_nc).enabled);
+    d.user_set_text(id::radius, "101");  // a changed header asks for a new calculation
+    EXPECT_FALSE(d.at(id::generate_nc).enabled);
+  });
+
+  // The hoop layer's angle and turn length came back into its row.
+  const double angle = std::atan(2 * M_PI * 100 / 10) * 180 / M_PI;
+  const double turns = 2 * turn_fit(angle, 100, 0.2) - 2 * turn_fit(90, 100, 0.2);
+  EXPECT_EQ(hoop_row[0], format_real("(F0.3)", angle).value_or(""));
+  EXPECT_EQ(hoop_row[1], "1");
+  EXPECT_DOUBLE_EQ(pipe().pipe_layer_table[0].layer_waste_length, turns);
+
+  const auto control = records(read("pipe7.ctl"));
+  ASSERT_EQ(control.size(), 2u + 4 * 3);
+  EXPECT_EQ(control[0], " SPCTL");
+  EXPECT_EQ(control[1], "   3");
+  EXPECT_EQ((std::vector<std::string>{control[2], control[3], control[6], control[7], control[10],
+                                      control[11], control[13]}),
+            (std::vector<std::string>{"   1", "pipe701.pay", "   1", "pipe702.pay", "   1",
+                                      "pipe703.pay", " 0"}));
+  EXPECT_EQ(pipe().pipe_layer_table[2].layer_pay_name, "pipe703.pay");
+  EXPECT_TRUE(read("pipe7.par").starts_with("MPIPE2 \n 3\n"));
+
+  // Three hoop courses: 0, 500, 0, 500; the helical layers then start at
+  // 500 and wind towards 0, each on the radius built up below it.
+  const PayoutFile hoop = payout("pipe701.PAY");
+  EXPECT_EQ(hoop.type, 30);
+  EXPECT_NEAR(hoop.fibre.back().x, 500, 1e-3);
+  EXPECT_EQ(hoop.vars.at("$PW-MANDREL-RAD="), "   100.000");
+  const PayoutFile second = payout("pipe702.PAY");
+  EXPECT_EQ(second.type, 23);
+  EXPECT_EQ(second.vars.at("$PW-START-POS="), "   500.000");
+  EXPECT_EQ(second.vars.at("$PW-MANDREL-RAD="), "   101.500");
+  EXPECT_EQ(second.vars.at("$PW-WIND-LAYER-NO="), "     2");
+  EXPECT_EQ(payout("pipe703.PAY").vars.at("$PW-MANDREL-RAD="), "   102.500");
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "pipe702J.PAY"));
+}
+
+TEST_F(MultiPipeDialogTest, ConstantGoodLengthCentresTheSameGoodLengthOnThePipe) {
+  program.host.files.queue((program.folder / "good.par").string());
+  run([&](platform::Dialog& d) {
+    type_header(d);
+    d.user_click(id::good_length);
+    d.user_click(id::add_layer);
+    d.user_click(id::add_layer);
+    d.user_set_text(cell(1, kColumnAngle), "60");
+    d.user_click(cell(2, kColumnHoop));
+    d.user_click(id::calculate);
+  });
+  const PipeLayer& helical = pipe().pipe_layer_table[0];
+  const PipeLayer& hoop = pipe().pipe_layer_table[1];
+  ASSERT_GT(helical.layer_waste_length, hoop.layer_waste_length);
+  EXPECT_DOUBLE_EQ(helical.layer_total_length, 500);
+  EXPECT_DOUBLE_EQ(helical.layer_min_position, 0);
+  EXPECT_NEAR(hoop.layer_total_length - hoop.layer_waste_length, 500 - helical.layer_waste_length,
+              1e-9);
+  EXPECT_DOUBLE_EQ(hoop.layer_min_position, (500 - hoop.layer_total_length) / 2);
+  // The hoop layer starts inside the helical one's end: a join leads to it.
+  EXPECT_TRUE(std::filesystem::exists(program.folder / "good02J.PAY"));
+  const auto control = records(read("good.ctl"));
+  ASSERT_GE(control.size(), 2u + 4 * 3);
+  EXPECT_EQ(control[1], "   3");
+  EXPECT_EQ(control[7], "good02J.pay");
+  EXPECT_EQ(control[11], "good02.pay");
+}
+
+TEST_F(MultiPipeDialogTest, LayersAddedInsertedAndDeleted) {
+  std::vector<std::string> seen;
+  run([&](platform::Dialog& d) {
+    type_header(d);
+    for (int i = 0; i < 3; ++i) d.user_click(id::add_layer);
+    d.user_set_text(cell(3, kColumnRepeats), "7");
+    // Delete layer 2: layer 3 moves up, row 3 is left blank and greyed.
+    program.host.dialog_host.queue([](platform::Dialog& v) {
+      v.user_set_text(kValueEntry, "2");
+      v.user_click(platform::id_ok);
+    });
+    d.user_click(id::delete_layer);
+    seen.push_back(d.text(cell(2, kColumnRepeats)));
+    seen.push_back(d.text(cell(3, kColumnRepeats)));
+    EXPECT_FALSE(d.at(cell(3, kColumnRepeats)).enabled);
+    // A cancelled prompt changes nothing.
+    program.host.dialog_host.queue([](platform::Dialog& v) { v.user_click(platform::id_cancel); });
+    d.user_click(id::insert_layer);
+    EXPECT_EQ(pipe().pipe_layer_count, 2);
+    while (d.at(id::add_layer).enabled) d.user_click(id::add_layer);
+    EXPECT_EQ(pipe().pipe_layer_count, 10);
+    EXPECT_FALSE(d.at(id::insert_layer).enabled);
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"7", " "}));
+}
+
+TEST_F(MultiPipeDialogTest, OpenedFileShowsItsLayersTimesAndTotals) {
+  ScratchFolder::write(
+      program.folder / "old.par",
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/mpipe2.par"));
+  program.host.files.queue((program.folder / "old.par").string());
+  std::vector<std::string> shown;
+  run([&](platform::Dialog& d) {
+    d.user_click(id::open);
+    for (int box : {cell(1, kColumnWindTime), cell(2, kColumnWindTime), cell(1, kColumnGood),
+                    id::final_thickness, id::wind_time, id::final_diameter})
+      shown.push_back(d.text(box));
+    EXPECT_TRUE(d.checked(cell(2, kColumnHoop)));
+    EXPECT_FALSE(d.at(cell(2, kColumnAngle)).enabled);
+  });
+  // A helical layer counts twice in the thickness; times above 9999.999
+  // show in engineering notation.
+  EXPECT_EQ(shown, (std::vector<std::string>{"12.0E+03", "9000.0", "380.0", "4.500", "21.0E+03",
+                                             "209.0"}));
+  EXPECT_EQ(pipe().pipe_point_spacing, 5);
+  EXPECT_EQ(pipe().pipe_job_name, "old");
+}
+
+TEST_F(MultiPipeDialogTest, EarlierFormIsConvertedOnlyWhenAsked) {
+  ScratchFolder::write(
+      program.folder / "v1.par",
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/mpipe1.par"));
+  for (int answer : {kNo, kYes}) {
+    SCOPED_TRACE(answer);
+    program.host.files.queue((program.folder / "v1.par").string());
+    run([&](platform::Dialog& d) {
+      program.host.dialog_host.queue([answer](platform::Dialog& q) { q.end(answer); });
+      d.user_click(id::open);
+    });
+    EXPECT_EQ(pipe().pipe_layer_count, answer == kYes ? 1 : 0);
+  }
+  const PipeLayer& layer = pipe().pipe_layer_table[0];
+  EXPECT_EQ(layer.layer_total_length, 800);
+  EXPECT_EQ(layer.layer_min_position, -50);
+  EXPECT_EQ(pipe().constant_good_length, 0);
+  EXPECT_EQ(pipe().pipe_job_name, "v1");
+}
+
+// Generation without the dialog: one design record, hand made.
+class MultiPipeGenerateTest : public DesignBench {
+ protected:
+  MultiPipeGenerateTest() {
+    MultiPipeDesign& p = session.designs.multipipe;
+    p.pipe_mandrel_radius = 1000;
+    p.pipe_clearance_radius = 1200;
+    p.pipe_band_width = 10;
+    p.pipe_band_thickness = 0.5;
+    p.pipe_point_spacing = 12;
+    p.pipe_friction = 1.0;
+    p.pipe_rotation_direction = 1;
+    p.pipe_layer_count = 2;
+    for (PipeLayer& layer : p.pipe_layer_table) {
+      layer.layer_kind = "hl";
+      layer.layer_repeats = 1;
+      layer.layer_wind_angle = 45;
+      layer.layer_cover_percent = 100;
+      layer.layer_feed_rate = 1000;
+      layer.layer_total_length = 2000;
+    }
+  }
+  MultiPipeDesign& pipe() { return session.designs.multipipe; }
+};
+
+TEST_F(MultiPipeGenerateTest, ALayerStartingElsewhereIsJoinedToTheOneBefore) {
+  for (double gap : {40.0, 100.0}) {
+    SCOPED_TRACE(gap);
+    pipe().pipe_layer_table[1].layer_min_position = gap;
+    ASSERT_EQ(multilayer_pipe_generate(session, "pipe7"), 0);
+    const auto control = records(ScratchFolder::read(folder / "pipe7.ctl"));
+    if (gap < 50) {
+      EXPECT_EQ(control[1], "   2");
+      continue;
+    }
+    ASSERT_EQ(control.size(), 2u + 4 * 3);
+    EXPECT_EQ(control[1], "   3");
+    EXPECT_EQ(control[7], "pipe702J.pay");
+    EXPECT_EQ(control[11], "pipe702.pay");
+    const PayoutFile join = PayoutFile::read(folder / "pipe702J.PAY");
+    EXPECT_EQ(join.type, 27);
+    EXPECT_NEAR(join.fibre.front().x, 0, 1e-6);
+    EXPECT_NEAR(join.fibre.back().x, 100, 1e-2);
+  }
+}
+
+TEST_F(MultiPipeGenerateTest, TwelveDegreeLayersTurnWithFrictionHalf) {
+  pipe().pipe_layer_count = 1;
+  pipe().pipe_layer_table[0].layer_wind_angle = 12.05;
+  pipe().pipe_layer_table[0].layer_total_length = 20000;
+  multilayer_pipe_generate(session, "low");
+  EXPECT_NEAR(pipe().pipe_layer_table[0].layer_waste_length, 2 * turn_fit(12.05, 1000, 0.5), 1e-6);
+}
+
+TEST_F(MultiPipeGenerateTest, AFailedLayerStillLeavesACompleteControlFile) {
+  pipe().pipe_layer_table[0].layer_kind = "hp";
+  pipe().pipe_layer_table[0].layer_repeats = 120;          // more courses than a hoop layer holds
+  EXPECT_EQ(multilayer_pipe_generate(session, "bad"), 0);  // the last layer went well
+  EXPECT_TRUE(wrote("Value error: Number of Repeats"));
+  const auto control = records(ScratchFolder::read(folder / "bad.ctl"));
+  EXPECT_EQ(control[1], "   2");
+  EXPECT_FALSE(std::filesystem::exists(folder / "bad01.PAY"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "bad02.PAY"));
+}
+
+// The whole pipe to one NC program on the test machine; the post-processor
+// hands each layer's wind time back into its row.
+class MultiPipeNcTest : public MultiPipeDialogTest {
+ protected:
+  MultiPipeNcTest() : MultiPipeDialogTest(testing::gcode_machine()) {}
+};
+
+TEST_F(MultiPipeNcTest, GenerateNcDataFillsTheWindTimes) {
+  ASSERT_EQ(program.start_status, 0);
+  program.host.files.queue((program.folder / "nc.par").string());
+  std::vector<std::string> times;
+  run([&](platform::Dialog& d) {
+    type_header(d);
+    d.user_click(id::add_layer);
+    d.user_click(id::add_layer);
+    d.user_click(cell(1, kColumnHoop));
+    d.user_click(id::calculate);
+    program.host.dialog_host.queue([](platform::Dialog& q) { q.end(kNo); });  // no editor
+    d.user_click(id::generate_nc);
+    for (int box : {cell(1, kColumnWindTime), cell(2, kColumnWindTime), id::wind_time})
+      times.push_back(d.text(box));
+  });
+  const auto& run_items = program.session.post.run.items;
+  ASSERT_EQ(run_items.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_GT(pipe().pipe_layer_table[k].layer_wind_time, 0);
+    EXPECT_EQ(pipe().pipe_layer_table[k].layer_wind_time, run_items[k].winding_time);
+  }
+  EXPECT_EQ(pipe().pipe_total_wind_time, run_items[0].winding_time + run_items[1].winding_time);
+  EXPECT_NE(times[0], "0.0");
+  EXPECT_TRUE(std::filesystem::exists(program.folder / "NC.PRG") ||
+              std::filesystem::exists(program.folder / "nc.PRG"));
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,122 @@
+// The multi-hoop and multi-layer pipe dialogs in the real program under Qt,
+// opened from the Formwiz menu: every control on screen, none over
+// another, every label whole. With WYNDRA_SCREENSHOTS set to a folder, the
+// dialogs are saved there.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "designs/axisymmetric/multihoop_design.h"
+#include "designs/axisymmetric/multipipe_design.h"
+#include "platform/qt/qt_host.h"
+#include "qt_test_support.h"
+#include "qt_user_script.h"
+#include "shell/startup.h"
+
+namespace wyndra::platform::qt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::click;
+using testing::ScriptedUser;
+
+constexpr int kMultiHoopMenu = 306;
+constexpr int kMultiPipeMenu = 307;
+constexpr int kQuestionDialog = 109;
+constexpr int kNo = 2;
+
+void screenshot(QWidget& window, const std::string& name) {
+  const char* folder = std::getenv("WYNDRA_SCREENSHOTS");
+  if (folder == nullptr) return;
+  testing::settle(100);
+  window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+// Every visible control inside the window, none over another, every label
+// shown whole.
+void expect_laid_out(DialogWindow& d) {
+  testing::settle(50);
+  std::vector<QWidget*> shown;
+  for (QWidget* w : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) shown.push_back(w);
+  ASSERT_GT(shown.size(), 20u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const QRect r = shown[i]->geometry();
+    EXPECT_TRUE(d.rect().contains(r)) << r.x() << "," << r.y();
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(r.intersects(shown[j]->geometry()))
+          << shown[i]->metaObject()->className() << " at " << r.x() << "," << r.y() << " and "
+          << shown[j]->metaObject()->className() << " at " << shown[j]->geometry().x() << ","
+          << shown[j]->geometry().y();
+    if (auto* label = qobject_cast<QLabel*>(shown[i])) {
+      const int needed =
+          label->wordWrap() ? label->heightForWidth(label->width()) : label->fontMetrics().height();
+      EXPECT_LE(needed, label->height()) << label->text().toStdString();
+      if (!label->wordWrap())
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << label->text().toStdString();
+    }
+  }
+}
+
+class QtDesigns : public ::testing::Test {
+ protected:
+  QtDesigns() : saved_cwd_(fs::current_path()) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    program_ = testing::make_program_folder("designs_" + name);
+  }
+  ~QtDesigns() override {
+    std::error_code ec;
+    fs::current_path(saved_cwd_, ec);
+    fs::remove_all(program_, ec);
+  }
+  void run(ScriptedUser& user) {
+    user.close_program();
+    EXPECT_EQ(run_program(host, {(program_ / "wyndra").string()}), 0);
+    EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
+  }
+
+  QtHost host;
+  fs::path program_;
+
+ private:
+  fs::path saved_cwd_;
+};
+
+TEST_F(QtDesigns, MultiHoopDialogShowsItsBlocksAndPositionTable) {
+  ScriptedUser user(host);
+  user.menu(kMultiHoopMenu)
+      .dialog_opening(kMultihoopDialog,
+                      [](DialogWindow& d) {
+                        EXPECT_EQ(d.windowTitle(), "Multi-Hoop ");
+                        expect_laid_out(d);
+                        screenshot(d, "multi_hoop");
+                        QTimer::singleShot(0, &d, [&d] { click(d, multihoop_id::cancel); });
+                      })
+      .dialog(kQuestionDialog, [](DialogWindow& q) { click(q, kNo); });
+  run(user);
+}
+
+TEST_F(QtDesigns, MultiPipeDialogShowsItsLayerTable) {
+  ScriptedUser user(host);
+  user.menu(kMultiPipeMenu).dialog(kMultiPipeDialog, [](DialogWindow& d) {
+    EXPECT_EQ(d.windowTitle(), "Multi-Layer Pipe Winding");
+    // A layer is added after the header is read: it must hold a pipe.
+    for (int box : {multipipe_id::radius, multipipe_id::clearance, multipipe_id::band_width,
+                    multipipe_id::band_thickness, multipipe_id::length})
+      testing::type_into(d, box, "100");
+    for (int i = 0; i < 10; ++i) click(d, multipipe_id::add_layer);
+    testing::settle(50);
+    EXPECT_FALSE(d.model().at(multipipe_id::add_layer).enabled);
+    expect_laid_out(d);
+    screenshot(d, "multi_pipe");
+    click(d, multipipe_id::exit);
+  });
+  run(user);
+}
+
+}  // namespace
+}  // namespace wyndra::platform::qt
