@@ -52,7 +52,8 @@ void queue_multipipe(wyndra::fuzz::FuzzSession& fuzz, bool earlier_form) {
     d.user_click(wyndra::multipipe_id::calculate);
     d.user_click(wyndra::multipipe_id::exit);
   });
-  if (earlier_form) fuzz.host.dialog_host.queue([](platform::Dialog& d) { d.end(3); });  // Yes
+  if (earlier_form)
+    fuzz.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(3); });  // Yes
   fuzz.host.files.queue(fuzz.folder() + "/FUZZ.PAR");
 }
 

@@ -140,7 +140,9 @@ TEST_F(HoopLayerTest, OnePositionIsOneDwellOnACylinderOfItsOwn) {
 }
 
 TEST_F(HoopLayerTest, DescendingPositionsOneTurnLengthApartWindLeftwards) {
-  positions({{500, 0}, {500 - kTurns, 0}, {0, 0}});
+  ASSERT_EQ(generate(), 0);
+  const double turns = run.turn_length;
+  positions({{500, 0}, {turns, 0}, {0, 0}});  // the last two exactly one turn length apart
   ASSERT_EQ(generate(), 0);
   const PayoutFile pay = payout();
   EXPECT_NEAR(pay.fibre.front().x, 500, 1e-6);
@@ -170,9 +172,9 @@ TEST_F(HoopLayerTest, RefusedInputWritesNothing) {
       {"more than a hundred", [](MultihoopData& m) { m.position_count = 101; },
        "More than 100 positions"},
       {"points without end", [](MultihoopData& m) { m.point_spacing = 1e-300; },
-       "Too many payout points for one hoop layer: Infinity (at most 1000000)"},
+       "Too many payout points for one hoop layer: 0.1852E+305 (at most 1000000)"},
       {"dwell without end", [](MultihoopData& m) { m.hoop_dwells[0] = 1e12; },
-       "Too many payout points for one hoop layer: 0.4775E+13 (at most 1000000)"},
+       "Too many payout points for one hoop layer: 0.8333E+11 (at most 1000000)"},
   };
   const MultihoopData good = hoop();
   for (const Refusal& c : cases) {

@@ -35,7 +35,7 @@ class MultihoopMenuTest : public ::testing::Test {
     program.clear_output();
   }
   void answer(int button) {
-    program.host.dialog_host.queue([button](platform::Dialog& d) { d.end(button); });
+    program.host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
   }
   void save_as(const std::string& name) {
     program.host.files.queue((program.folder / name).string());

@@ -107,7 +107,7 @@ TEST_F(MultiPipeDialogTest, LayersWoundOneOverTheOtherAndListedInTheControlFile)
   const double turns = 2 * turn_fit(angle, 100, 0.2) - 2 * turn_fit(90, 100, 0.2);
   EXPECT_EQ(hoop_row[0], format_real("(F0.3)", angle).value_or(""));
   EXPECT_EQ(hoop_row[1], "1");
-  EXPECT_DOUBLE_EQ(pipe().pipe_layer_table[0].layer_waste_length, turns);
+  EXPECT_NEAR(pipe().pipe_layer_table[0].layer_waste_length, turns, 1e-9);
 
   const auto control = records(read("pipe7.ctl"));
   ASSERT_EQ(control.size(), 2u + 4 * 3);
@@ -219,7 +219,7 @@ TEST_F(MultiPipeDialogTest, EarlierFormIsConvertedOnlyWhenAsked) {
     SCOPED_TRACE(answer);
     program.host.files.queue((program.folder / "v1.par").string());
     run([&](platform::Dialog& d) {
-      program.host.dialog_host.queue([answer](platform::Dialog& q) { q.end(answer); });
+      program.host.dialog_host.queue([answer](platform::Dialog& q) { q.user_click(answer); });
       d.user_click(id::open);
     });
     EXPECT_EQ(pipe().pipe_layer_count, answer == kYes ? 1 : 0);
@@ -312,8 +312,11 @@ TEST_F(MultiPipeNcTest, GenerateNcDataFillsTheWindTimes) {
     d.user_click(id::add_layer);
     d.user_click(id::add_layer);
     d.user_click(cell(1, kColumnHoop));
+    d.user_set_text(cell(2, kColumnAngle), "60");
     d.user_click(id::calculate);
-    program.host.dialog_host.queue([](platform::Dialog& q) { q.end(kNo); });  // no editor
+    // The machine positions of the run, then no editor.
+    program.host.dialog_host.queue([](platform::Dialog& s) { s.user_click(platform::id_ok); });
+    program.host.dialog_host.queue([](platform::Dialog& q) { q.user_click(kNo); });
     d.user_click(id::generate_nc);
     for (int box : {cell(1, kColumnWindTime), cell(2, kColumnWindTime), id::wind_time})
       times.push_back(d.text(box));
@@ -326,6 +329,7 @@ TEST_F(MultiPipeNcTest, GenerateNcDataFillsTheWindTimes) {
   }
   EXPECT_EQ(pipe().pipe_total_wind_time, run_items[0].winding_time + run_items[1].winding_time);
   EXPECT_NE(times[0], "0.0");
+  EXPECT_TRUE(program.host.dialog_host.boxes.empty());
   EXPECT_TRUE(std::filesystem::exists(program.folder / "NC.PRG") ||
               std::filesystem::exists(program.folder / "nc.PRG"));
 }

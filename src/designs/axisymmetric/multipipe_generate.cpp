@@ -102,13 +102,6 @@ void helical_layer(Session& session, const MultiPipeDesign& d, PipeLayer& layer,
 void hoop_layer(Session& session, const MultiPipeDesign& d, PipeLayer& layer,
                 const std::string& stem, int number, double radius, Build& b) {
   const int n = layer.layer_repeats;
-  // The record holds the positions of at most 99 repeats.
-  if (n < 0 || n >= kHoopPositionLimit) {
-    show_error_text(session, "Value error: Number of Repeats");
-    b.status = -1;
-    b.items.push_back({1, layer.layer_pay_name, layer.layer_feed_rate});
-    return;
-  }
   // The band runs to and fro between the layer's two ends.
   const double first = b.direction == -1 ? layer.layer_min_position
                                          : layer.layer_min_position + layer.layer_total_length;
@@ -172,6 +165,19 @@ bool write_control_file(Session& session, const std::string& name, const MultiPi
   return false;
 }
 
+// The field of a layer that lies outside the range the dialog gives it (the
+// file or the dialog may have kept it as typed); null when there is none.
+// Such a layer is not wound: its repeats would overrun the hoop record, its
+// cover make bands too fine for any pattern.
+const char* refused_field(const PipeLayer& layer) {
+  if (layer.layer_repeats < 0 || layer.layer_repeats > 99) return "Number of Repeats";
+  if (!layer.is_hoop() && !(layer.layer_wind_angle >= 0 && layer.layer_wind_angle <= 90))
+    return "Wind Angle";
+  if (!(layer.layer_cover_percent >= 0 && layer.layer_cover_percent <= 1000))
+    return "% Cover Factor";
+  return nullptr;
+}
+
 }  // namespace
 
 void pipe_recompute_totals(MultiPipeDesign& d) {
@@ -196,7 +202,12 @@ int multilayer_pipe_generate(Session& session, const std::string& job) {
     const std::string stem = job + two_digits(i);
     layer.layer_pay_name = stem + ".pay";
     const double radius = d.pipe_mandrel_radius + b.thickness;
-    if (layer.is_hoop()) {
+    if (const char* field = refused_field(layer)) {
+      show_error_text(session, std::string("Value error: ") + field);
+      b.status = -1;
+      b.items.push_back(
+          {layer.is_hoop() ? 1 : layer.layer_repeats, layer.layer_pay_name, layer.layer_feed_rate});
+    } else if (layer.is_hoop()) {
       hoop_layer(session, d, layer, stem, i, radius, b);
     } else {
       helical_layer(session, d, layer, stem, i, radius, b);
