@@ -39,13 +39,17 @@ void screenshot(QWidget& window, const std::string& name) {
 // shown whole.
 void expect_laid_out(DialogWindow& d) {
   testing::settle(50);
+  // The controls stand side by side in one widget of the window.
+  QWidget* first = d.control_widget(d.model().controls().back().id);
+  ASSERT_NE(first, nullptr);
   std::vector<QWidget*> shown;
-  for (QWidget* w : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+  for (QWidget* w :
+       first->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (w->isVisible()) shown.push_back(w);
   ASSERT_GT(shown.size(), 20u);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const QRect r = shown[i]->geometry();
-    EXPECT_TRUE(d.rect().contains(r)) << r.x() << "," << r.y();
+    EXPECT_TRUE(first->parentWidget()->rect().contains(r)) << r.x() << "," << r.y();
     for (std::size_t j = i + 1; j < shown.size(); ++j)
       EXPECT_FALSE(r.intersects(shown[j]->geometry()))
           << shown[i]->metaObject()->className() << " at " << r.x() << "," << r.y() << " and "

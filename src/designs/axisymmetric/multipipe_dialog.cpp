@@ -96,7 +96,7 @@ struct ColumnHead {
   int id;
   const char* caption;
 };
-constexpr std::array<ColumnHead, kLayerColumns> kHeads{{{0, "Layer"},
+constexpr std::array<ColumnHead, kLayerColumns> kHeads{{{0, "No."},
                                                         {0, "Hoop"},
                                                         {0, "Helix"},
                                                         {1108, "Number of Repeats"},
@@ -112,8 +112,8 @@ constexpr std::array<ColumnHead, kLayerColumns> kHeads{{{0, "Layer"},
                                                         {1121, "Total Length"},
                                                         {1122, "Minimum Position"},
                                                         {0, "Maximum Position"}}};
-constexpr std::array<int, kLayerColumns> kColumnWidths{14, 11, 11, 26, 32, 30, 36, 28,
-                                                       28, 30, 36, 34, 38, 38, 38, 38};
+constexpr std::array<int, kLayerColumns> kColumnWidths{14, 11, 11, 32, 32, 30, 36, 30,
+                                                       32, 30, 36, 34, 38, 38, 38, 38};
 
 int row_id(int row, int column) {
   return kRowIds[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)];
@@ -521,28 +521,29 @@ void init_dialog(Session& session, Dialog& d) {
 
 void add_layout(Dialog& d) {
   add_control(d, id::title, ControlKind::label, "Multi-Layer Pipe Winding", 7, 4, 300, 10);
-  // Header: two columns of labelled boxes, the modes and the totals.
+  // Header: two columns of labelled boxes, then the two modes and the
+  // constant good length.
   for (std::size_t i = 0; i < 8; ++i) {
     const bool left = i < 4;
-    const int x = left ? 7 : 162;
+    const int x = left ? 7 : 160;
     const int y = 18 + 15 * static_cast<int>(i % 4);
     const int label = i < kHeaderReals.size() ? kHeaderReals[i].label : kRotationLabel;
     const int box = i < kHeaderReals.size() ? kHeaderReals[i].box : id::rotation;
-    add_control(d, label, ControlKind::label, "", x, y + 2, left ? 95 : 108, 10);
-    add_control(d, box, ControlKind::edit, "", x + (left ? 97 : 110), y, 48, 12);
+    add_control(d, label, ControlKind::label, "", x, y + 2, left ? 95 : 148, 10);
+    add_control(d, box, ControlKind::edit, "", x + (left ? 97 : 150), y, 48, 12);
   }
-  add_control(d, 0, ControlKind::label, "Band Pattern Mode Select", 330, 20, 90, 10);
-  add_control(d, id::band_mode, ControlKind::combo_box, "", 422, 18, 130, 60);
-  add_control(d, 0, ControlKind::label, "Feed Rate Mode Select", 330, 35, 90, 10);
-  add_control(d, id::feed_mode, ControlKind::combo_box, "", 422, 33, 130, 60);
-  add_control(d, id::good_length, ControlKind::check_box, "Calculate  Constant 'Good' length", 330,
-              50, 160, 10);
-  add_control(d, 0, ControlKind::label, "Final Thickness", 7, 82, 60, 10);
-  add_control(d, id::final_thickness, ControlKind::edit, "", 70, 80, 48, 12);
-  add_control(d, 0, ControlKind::label, "Final Diameter", 130, 82, 56, 10);
-  add_control(d, id::final_diameter, ControlKind::edit, "", 188, 80, 48, 12);
-  add_control(d, 0, ControlKind::label, "Total Wind Time (Minutes)", 250, 82, 96, 10);
-  add_control(d, id::wind_time, ControlKind::edit, "", 348, 80, 56, 12);
+  add_control(d, 0, ControlKind::label, "Band Pattern Mode Select", 368, 16, 184, 10);
+  add_control(d, id::band_mode, ControlKind::combo_box, "", 368, 27, 184, 60);
+  add_control(d, 0, ControlKind::label, "Feed Rate Mode Select", 368, 44, 184, 10);
+  add_control(d, id::feed_mode, ControlKind::combo_box, "", 368, 55, 184, 60);
+  add_control(d, id::good_length, ControlKind::check_box, "Calculate  Constant 'Good' length", 368,
+              72, 184, 10);
+  add_control(d, 0, ControlKind::label, "Final Thickness", 7, 90, 60, 10);
+  add_control(d, id::final_thickness, ControlKind::edit, "", 70, 88, 48, 12);
+  add_control(d, 0, ControlKind::label, "Final Diameter", 130, 90, 56, 10);
+  add_control(d, id::final_diameter, ControlKind::edit, "", 188, 88, 48, 12);
+  add_control(d, 0, ControlKind::label, "Total Wind Time (Minutes)", 250, 90, 96, 10);
+  add_control(d, id::wind_time, ControlKind::edit, "", 348, 88, 56, 12);
   for (int box : {id::final_thickness, id::final_diameter, id::wind_time})
     d.at(box).read_only = true;
 
@@ -557,10 +558,10 @@ void add_layout(Dialog& d) {
     if (c == kColumnHelical) continue;
     const int width = c == kColumnHoop ? 2 * kColumnWidths[c] + 2 : kColumnWidths[c];
     const std::string caption = c == kColumnHoop ? "Hoop Helix" : kHeads[c].caption;
-    add_control(d, kHeads[c].id, ControlKind::label, caption, x[c], 98, width, 26);
+    add_control(d, kHeads[c].id, ControlKind::label, caption, x[c], 104, width, 26);
   }
   for (int r = 1; r <= kPipeLayerCapacity; ++r) {
-    const int y = 126 + 17 * (r - 1);
+    const int y = 132 + 17 * (r - 1);
     for (std::size_t c = 0; c < kLayerColumns; ++c) {
       const bool radio = c == kColumnHoop || c == kColumnHelical;
       const int control = row_id(r, static_cast<int>(c));
