@@ -106,6 +106,24 @@ std::map<int, Carried> carried_commands() {
           EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{171});
           EXPECT_TRUE(p.host.dialog_host.boxes.empty());
         }};
+  // The multi-hoop designs show their dialog; Cancel asks whether to save
+  // (No) and generates nothing. The multi-layer pipe's dialog ends with Exit.
+  for (int id : {306, 311})
+    carried[id] = {[](StartedProgram& p) {
+                     p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+                     answer_question(p, kNoButton);
+                   },
+                   [](StartedProgram& p) {
+                     EXPECT_EQ(p.host.dialog_host.shown, (std::vector<int>{213, 109}));
+                     EXPECT_TRUE(p.host.dialog_host.boxes.empty());
+                   }};
+  carried[307] = {[](StartedProgram& p) {
+                    p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+                  },
+                  [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{215});
+                    EXPECT_TRUE(p.host.dialog_host.boxes.empty());
+                  }};
   carried[314] = {{}, [](StartedProgram& p) {  // "Silo Winding Parametric" has no design
                     EXPECT_TRUE(p.lines().empty());
                     EXPECT_TRUE(p.host.dialog_host.shown.empty());
