@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/scratch_folder.h"
+#include "../support/text_lines.h"
 #include "analysis/nastran/laminate_table.h"
 #include "analysis/nastran/thickness_table.h"
 #include "base/session.h"
@@ -17,6 +18,8 @@
 
 namespace wyndra {
 namespace {
+
+using testing::text_lines;
 
 using platform::Dialog;
 using testing::ScratchFolder;
@@ -26,13 +29,6 @@ constexpr int kNo = 2;
 
 std::string nastran_data(const std::string& name) {
   return std::string(WYNDRA_TEST_DATA_DIR) + "/analysis/nastran/" + name;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // A three-row profile at X = 0, 100, 200 whose nodes are held directly:
@@ -85,7 +81,7 @@ class NastranBench : public ::testing::Test {
   }
   std::vector<std::string> cards(const std::string& name) const {
     std::vector<std::string> found;
-    for (const auto& line : lines_of(deck()))
+    for (const auto& line : text_lines(deck()))
       if (line.rfind(name, 0) == 0) found.push_back(line);
     return found;
   }
@@ -121,7 +117,7 @@ TEST_F(NastranBench, PliesInterpolatedAtEachIntervalsMidpoint) {
       "PCOMP        102   0.000",
       "               1   0.863  48.750 YES           1   0.863 -48.750 YES    ",
       "ENDDATA"};
-  const auto lines = lines_of(deck());
+  const auto lines = text_lines(deck());
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()),
             expected);
@@ -150,7 +146,7 @@ TEST_F(NastranBench, MeshMandrelWithMoreNodesThanProfileRowsHasNoIntervals) {
 
 TEST_F(NastranBench, IntervalNoTableReachesHasNoPcompAndPcomp99FollowsTheOthers) {
   export_with({"SHORT.TH2"});
-  const auto lines = lines_of(deck());
+  const auto lines = text_lines(deck());
   const std::vector<std::string> tail(lines.end() - 3, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
                       "PCOMP         99   0.000",
@@ -173,7 +169,7 @@ TEST_F(NastranBench, EveryIntervalAnElementUsesGetsItsPcomp) {
 TEST_F(NastranBench, NoTableGivesADeckWithoutPropertiesAndNoLaminateTable) {
   export_with({});
   EXPECT_TRUE(cards("PCOMP").empty());
-  EXPECT_EQ(lines_of(deck()).back(), "ENDDATA");
+  EXPECT_EQ(text_lines(deck()).back(), "ENDDATA");
   EXPECT_EQ(host.dialog_host.shown, std::vector<int>{109});
 }
 
@@ -209,7 +205,7 @@ struct CardVector {
 // B and C of each CORD2R* card.
 std::vector<CardVector> coordinate_systems(const std::string& deck) {
   std::vector<CardVector> systems;
-  const auto lines = lines_of(deck);
+  const auto lines = text_lines(deck);
   for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
     if (lines[i].rfind("CORD2R*", 0) != 0) continue;
     const auto field = [](const std::string& line, int k) {
@@ -308,7 +304,7 @@ TEST_F(NastranBench, LaminateTableListsThePliesAtEveryGrid) {
   answer(kYes);  // laminate table
   answer(kNo);   // standard layout
   export_nastran_bdf(session, 0);
-  const auto table = lines_of(ScratchFolder::read(folder / "deck_P_LAM.csv"));
+  const auto table = text_lines(ScratchFolder::read(folder / "deck_P_LAM.csv"));
   ASSERT_EQ(table.size(), 9u);
   EXPECT_EQ(table[0],
             "Location.x,Location.y,Location.z,thickness1,angle1,thickness2,angle2,thickness3,"
@@ -346,7 +342,7 @@ TEST_F(NastranBench, AlternativeLaminateTableListsThePointFileInItsOwnFrame) {
   answer(kYes);  // alternative layout
   pick("points.csv");
   export_nastran_bdf(session, 0);
-  const auto table = lines_of(ScratchFolder::read(folder / "deck_P_LAM.csv"));
+  const auto table = text_lines(ScratchFolder::read(folder / "deck_P_LAM.csv"));
   ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table[0],
             "PID,Location.x,Location.y,Location.z,thickness1,angle1,MateID1,thickness2,"
@@ -381,7 +377,7 @@ TEST_F(NastranBench, AlternativeLaminateTableEndsWithoutItsPointFile) {
             "MateID2\ndimensionless,length,length,length,length,dimensionless,dimensionless,length,"
             "dimensionless,dimensionless\n");
   EXPECT_TRUE(host.process_host.started.empty());
-  EXPECT_EQ(lines_of(deck()).back(), "ENDDATA");
+  EXPECT_EQ(text_lines(deck()).back(), "ENDDATA");
 }
 
 TEST(LaminateTableName, ReplacesTheDeckExtension) {
@@ -423,7 +419,7 @@ TEST_P(BadThicknessTable, GivesItsMessageAndPlies) {
   session.mandrel.element_count = 1;
   export_with({c.file});
   if (*c.message) EXPECT_TRUE(wrote(c.message));
-  const auto lines = lines_of(deck());
+  const auto lines = text_lines(deck());
   const auto pcomp = std::find(lines.begin(), lines.end(), "PCOMP        101   0.000");
   if (*c.plies) {
     ASSERT_NE(pcomp, lines.end());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/text_lines.h"
 #include "analysis/stress/pole_analysis.h"
 #include "analysis/stress/stress_dialog.h"
 #include "analysis/stress/stress_reports.h"
@@ -14,6 +15,8 @@
 
 namespace wyndra {
 namespace {
+
+using testing::text_lines;
 
 using platform::Dialog;
 using testing::MaterialBench;
@@ -43,13 +46,6 @@ std::string composite_database() {
       "Compos,UD_Mate,Glass epoxy UD,38600000000,8270000000,0.26,4140000000,0.45,1800,"
       "1062000000,610000000,31000000,118000000,72000000\n";
   return csv;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 class StressCalculator : public MaterialBench {
@@ -162,7 +158,7 @@ TEST_F(StressCalculator, SavedInputFileOpensToTheSameValues) {
   });
   session.analysis.analysis_mode = 1;
   stress_analysis_main(session);
-  const auto file = lines_of(work("tube.txt"));
+  const auto file = text_lines(work("tube.txt"));
   ASSERT_EQ(file.size(), 6u);
   EXPECT_EQ(file[0], " wyndra_stress_input");
   EXPECT_EQ(file[1], " Glass epoxy UD");
@@ -237,7 +233,7 @@ TEST_F(StressCalculator, UnreadableFieldIsLoggedAndNothingCalculated) {
 TEST_F(StressCalculator, ModulusTableRunsFromAxialToHoop) {
   then([](Dialog& d) { d.user_click(kModulusTable); });
   run(1);
-  const auto table = lines_of(work("modulus_angle_data.txt"));
+  const auto table = text_lines(work("modulus_angle_data.txt"));
   ASSERT_EQ(table.size(), 20u);
   EXPECT_EQ(table[0].size(), 191u);
   EXPECT_EQ(table[0].substr(0, 11), "     ANGLE,");
@@ -261,14 +257,14 @@ TEST_F(StressCalculator, ReportAndSummaryOfALoadedTube) {
   });
   then([](Dialog& d) { d.user_click(kStressSummary); });
   run(1);
-  const auto report = lines_of(work("stress_output.txt"));
+  const auto report = text_lines(work("stress_output.txt"));
   EXPECT_EQ(report.front(), std::string(100, '-'));
   EXPECT_EQ(report.back(), std::string(100, '-'));
   EXPECT_EQ(report[7], " Length of Tube     :    1.000E+00");
   EXPECT_EQ(report[8], " Outside diameter   :  104.000E-03");
   EXPECT_NE(std::find(report.begin(), report.end(), " Internal Pressure  :  100.000E+03"),
             report.end());
-  const auto summary = lines_of(work("fos_angle_data.csv"));
+  const auto summary = text_lines(work("fos_angle_data.csv"));
   ASSERT_EQ(summary.size(), 18u);
   EXPECT_EQ(summary[1].substr(0, 13), "   5.000E+00,");
   EXPECT_EQ(summary[17].substr(0, 13), "  85.000E+00,");
@@ -294,7 +290,7 @@ class PoleBench : public MaterialBench {
  protected:
   std::vector<std::vector<double>> rows() const {
     std::vector<std::vector<double>> table;
-    const auto lines = lines_of(ScratchFolder::read(folder / "work" / "wyndra_pole_data.csv"));
+    const auto lines = text_lines(ScratchFolder::read(folder / "work" / "wyndra_pole_data.csv"));
     for (std::size_t i = 11; i < 11 + 1000 && i < lines.size(); ++i) {
       std::vector<double> row;
       std::istringstream in(lines[i]);
@@ -304,7 +300,7 @@ class PoleBench : public MaterialBench {
     return table;
   }
   std::vector<std::string> file() const {
-    return lines_of(ScratchFolder::read(folder / "work" / "wyndra_pole_data.csv"));
+    return text_lines(ScratchFolder::read(folder / "work" / "wyndra_pole_data.csv"));
   }
 };
 

@@ -5,10 +5,13 @@
 #include <sstream>
 
 #include "../support/started_program.h"
+#include "../support/text_lines.h"
 #include "design_bench.h"
 
 namespace wyndra {
 namespace {
+
+using testing::text_lines;
 
 using testing::DesignBench;
 using testing::PayoutFile;
@@ -20,13 +23,6 @@ constexpr int kMultiHoopMenu = 306;
 constexpr int kElbowHoopMenu = 311;
 constexpr int kYes = 3;  // the question's buttons
 constexpr int kNo = 2;
-
-std::vector<std::string> records(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 class MultihoopMenuTest : public ::testing::Test {
  protected:
@@ -83,7 +79,7 @@ TEST_F(MultihoopMenuTest, DialogToParameterFileMandrelAndPayout) {
       (std::map<int, std::string>{
           {id::radius, ""}, {id::point_spacing, "12.00"}, {id::direction, "1"}, {id::count, ""}}));
   EXPECT_EQ(clearance_label, "Clearance Radius");
-  const auto par = records(read("mh.PAR"));
+  const auto par = text_lines(read("mh.PAR"));
   ASSERT_EQ(par.size(), 7u + 2 * 3);
   EXPECT_EQ(par[0], "MHOOP  ");
   const PayoutFile pay = PayoutFile::read(program.folder / "mh.PAY");
@@ -140,7 +136,7 @@ TEST_F(MultihoopMenuTest, ElbowHoopOnAPipeSavesItsPlacement) {
   program.procedure.on_command(kElbowHoopMenu);
 
   EXPECT_EQ(clearance_label, "Enter free fibre length");
-  const auto par = records(read("eh.PAR"));
+  const auto par = text_lines(read("eh.PAR"));
   ASSERT_EQ(par.size(), 13u + 2 * 2);
   EXPECT_EQ(par[0], "EMHOOP ");
   EXPECT_EQ(testing::read_double(par[7]), 5);
@@ -228,7 +224,7 @@ TEST_F(MultihoopFileTest, TheTagGivesTheVariantAndItsRecords) {
     hoop().position_count = 1;
     host.files.queue(path_of("out.par"));
     ASSERT_EQ(mhoop_par_file(session, 1), 0);
-    EXPECT_EQ(records(ScratchFolder::read(folder / "out.PAR")).size(), header + 2);
+    EXPECT_EQ(text_lines(ScratchFolder::read(folder / "out.PAR")).size(), header + 2);
     EXPECT_EQ(hoop().hoop_design_name, "out.PAR");
   }
 }

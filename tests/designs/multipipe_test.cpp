@@ -7,11 +7,14 @@
 
 #include "../post/post_run_fixture.h"
 #include "../support/started_program.h"
+#include "../support/text_lines.h"
 #include "base/edit_format.h"
 #include "design_bench.h"
 
 namespace wyndra {
 namespace {
+
+using testing::text_lines;
 
 using testing::DesignBench;
 using testing::PayoutFile;
@@ -23,13 +26,6 @@ constexpr int kMultiPipeMenu = 307;
 constexpr int kValueEntry = 1036;
 constexpr int kYes = 3;  // the question's buttons
 constexpr int kNo = 2;
-
-std::vector<std::string> records(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The axial length of a friction turn from angle a to the hoop.
 double turn_fit(double a, double radius, double mu) {
@@ -109,7 +105,7 @@ TEST_F(MultiPipeDialogTest, LayersWoundOneOverTheOtherAndListedInTheControlFile)
   EXPECT_EQ(hoop_row[1], "1");
   EXPECT_NEAR(pipe().pipe_layer_table[0].layer_waste_length, turns, 1e-9);
 
-  const auto control = records(read("pipe7.ctl"));
+  const auto control = text_lines(read("pipe7.ctl"));
   ASSERT_EQ(control.size(), 2u + 4 * 3);
   EXPECT_EQ(control[0], " SPCTL");
   EXPECT_EQ(control[1], "   3");
@@ -156,7 +152,7 @@ TEST_F(MultiPipeDialogTest, ConstantGoodLengthCentresTheSameGoodLengthOnThePipe)
   EXPECT_DOUBLE_EQ(hoop.layer_min_position, (500 - hoop.layer_total_length) / 2);
   // The hoop layer starts inside the helical one's end: a join leads to it.
   EXPECT_TRUE(std::filesystem::exists(program.folder / "good02J.PAY"));
-  const auto control = records(read("good.ctl"));
+  const auto control = text_lines(read("good.ctl"));
   ASSERT_GE(control.size(), 2u + 4 * 3);
   EXPECT_EQ(control[1], "   3");
   EXPECT_EQ(control[7], "good02J.pay");
@@ -261,7 +257,7 @@ TEST_F(MultiPipeGenerateTest, ALayerStartingElsewhereIsJoinedToTheOneBefore) {
     SCOPED_TRACE(gap);
     pipe().pipe_layer_table[1].layer_min_position = gap;
     ASSERT_EQ(multilayer_pipe_generate(session, "pipe7"), 0);
-    const auto control = records(ScratchFolder::read(folder / "pipe7.ctl"));
+    const auto control = text_lines(ScratchFolder::read(folder / "pipe7.ctl"));
     if (gap < 50) {
       EXPECT_EQ(control[1], "   2");
       continue;
@@ -290,7 +286,7 @@ TEST_F(MultiPipeGenerateTest, AFailedLayerStillLeavesACompleteControlFile) {
   pipe().pipe_layer_table[0].layer_repeats = 120;          // more courses than a hoop layer holds
   EXPECT_EQ(multilayer_pipe_generate(session, "bad"), 0);  // the last layer went well
   EXPECT_TRUE(wrote("Value error: Number of Repeats"));
-  const auto control = records(ScratchFolder::read(folder / "bad.ctl"));
+  const auto control = text_lines(ScratchFolder::read(folder / "bad.ctl"));
   EXPECT_EQ(control[1], "   2");
   EXPECT_FALSE(std::filesystem::exists(folder / "bad01.PAY"));
   EXPECT_TRUE(std::filesystem::exists(folder / "bad02.PAY"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/text_lines.h"
 #include "base/vector_math.h"
 #include "path/fibre_path_file.h"
 #include "path/friction_step.h"
@@ -16,16 +17,11 @@
 namespace wyndra {
 namespace {
 
+using testing::text_lines;
+
 using testing::expect_near;
 using testing::path_data;
 using testing::PathFixture;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 class FibrePathFileTest : public PathFixture {
  protected:
@@ -98,11 +94,11 @@ TEST_F(FibrePathFileTest, GoldenFilesReadBackAndWriteByteForByte) {
   EXPECT_EQ(lines_equal_to("Reading file >"), 2);
   // The X,R layout: NOELEM and the count, then 7 values a point; the mesh
   // layout: 10 values, 176 characters.
-  const auto axisymmetric = lines_of(read_file("axisymmetric.fib"));
+  const auto axisymmetric = text_lines(read_file("axisymmetric.fib"));
   EXPECT_EQ(axisymmetric[0], "    44");
   EXPECT_EQ(axisymmetric[2], "          60          12");
   EXPECT_EQ(axisymmetric[3].size(), 119u);
-  EXPECT_EQ(lines_of(read_file("mesh.fib"))[5].size(), 176u);
+  EXPECT_EQ(text_lines(read_file("mesh.fib"))[5].size(), 176u);
 }
 
 TEST_F(FibrePathFileTest, AWrittenPathReadsBackToTheSameCircuit) {
