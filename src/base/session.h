@@ -4,6 +4,7 @@
 #include "base/higher_layers.h"
 #include "base/program_state.h"
 #include "designs/axisymmetric/design_state.h"
+#include "designs/shaped/shaped_state.h"
 #include "graphics/graphics_state.h"
 #include "mandrel/mandrel_state.h"
 #include "path/path_state.h"
@@ -29,6 +30,7 @@ struct Session {
   PayoutState payout;
   PostState post;
   DesignState designs;
+  ShapedDesignState shaped_designs;
   GraphicsState graphics;
   AnalysisState analysis;
 };

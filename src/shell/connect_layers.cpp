@@ -3,6 +3,7 @@
 #include "analysis/nastran/nastran_export.h"
 #include "analysis/payout_creation/create_payout.h"
 #include "base/session.h"
+#include "designs/shaped/formwiz_shaped.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/gl/path_tool_lists.h"
 #include "graphics/gl/scene_build.h"
@@ -32,6 +33,7 @@ void connect_higher_layers(Session& session) {
   table.open_view_panel = &open_view_panel;
   table.close_view_panel = &close_view_panel;
   table.nastran_bdf_export = &export_nastran_bdf;
+  connect_shaped_designers(session);
 }
 
 }  // namespace wyndra

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/folder_paths.h"
 #include "base/session.h"
 #include "base/unavailable.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/formwiz_designers.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/hoop_winding.h"
 #include "designs/axisymmetric/multihoop_design.h"
@@ -20,36 +22,13 @@ namespace {
 
 constexpr int kMsgGoOnWithPost = 74;  // "Now NC Post-Process from main menu"
 
-// Designers of later issues, by type code: what the command is called.
-std::string_view unbuilt_design(int type) {
-  switch (type) {
-    case 1:
-      return "Elbow1 parametric";
-    case 2:
-      return "Plate parametric";
-    case 3:
-      return "Sphere parametric";
-    case 6:
-      return "Sphere2 parametric";
-    case 7:
-      return "Dome Vessel Parametric";
-    case 8:
-      return "Sphere3 parametric";
-    case 12:
-      return "Edgewinding Parametric";
-    case 15:
-      return "Javelin Parametric";
-    case 16:
-      return "Spar Winding";
-    case 20:
-      return "Pipe Reducer";
-    case 21:
-      return "Tape-edgewinding on Cone";
-    case 23:
-      return "Automated Axsym";
-    default:
-      return {};
-  }
+// A shaped-part designer the shell did not connect is not available.
+template <typename Routine, typename... Args>
+int run_shaped(Session& session, Routine routine, std::string_view command, Args&&... args) {
+  if (routine == nullptr) return report_unavailable(session, command);
+  int status = -1;
+  routine(session, std::forward<Args>(args)..., status);
+  return status;
 }
 
 bool has_designer(int type) {
@@ -111,8 +90,29 @@ void formwiz_dispatch(Session& session, int type_code, std::string& design_file_
 
   int status = -1;
   switch (type_code) {
+    case 1:
+      // The elbow design is never given the batch flag.
+      status = run_shaped(session, fw.shaped_designers.elbow_design, "Elbow1 parametric", name,
+                          name_length, 0);
+      break;
+    case 2:
+      status = run_shaped(session, fw.shaped_designers.plate_parametric, "Plate parametric", name,
+                          name_length, batch);
+      break;
+    case 3:
+      sphere_design(session, name, name_length, batch, 1, status);
+      break;
+    case 6:
+      sphere_design(session, name, name_length, batch, 2, status);
+      break;
+    case 8:
+      sphere_design(session, name, name_length, batch, 3, status);
+      break;
     case 4:
       PIPWININI(session, name, name_length, batch, status, kPipeMode, name_capacity);
+      break;
+    case 7:
+      dome_vessel_design(session, name, status);
       break;
     case 13:
       PIPWININI(session, name, name_length, batch, status, kJoiningPathMode, name_capacity);
@@ -127,14 +127,39 @@ void formwiz_dispatch(Session& session, int type_code, std::string& design_file_
     case 22:
       status = multihoop_design(session, type_code, name, batch);
       break;
+    case 12:
+      edge_winding_design(session, name, name_length, status);
+      break;
+    case 15:
+      javelin_design(session, name, name_length, batch, status);
+      break;
+    case 16:
+      // Everything happens in the spar dialogs, which open nothing afterwards.
+      if (fw.shaped_designers.spar_winding == nullptr) {
+        status = report_unavailable(session, "Spar Winding");
+      } else {
+        fw.shaped_designers.spar_winding(session);
+        fw.result_written = false;
+        status = 0;
+      }
+      break;
     case 19:
       // Everything happens in its dialog, which opens nothing afterwards.
       multipipe_design(session);
       fw.result_written = false;
       status = 0;
       break;
+    case 20:
+      status = pipe_reducer_design(session);
+      name = session.designs.design_file_name;
+      break;
+    case 21:
+      tape_edge_cone_design(session, name, name_length, status);
+      break;
+    case 23:
+      autofib_design(session, status, name, batch);
+      break;
     default:
-      status = report_unavailable(session, unbuilt_design(type_code));
       break;
   }
   name_length = static_cast<int>(name.size());

@@ -5,6 +5,8 @@
 
 namespace wyndra {
 
+struct Session;
+
 inline constexpr int kFormwizFieldCapacity = 60;
 inline constexpr int kFormwizSheetRows = 18;  // fields the sheet shows
 inline constexpr int kFormwizValueWidth = 20;
@@ -30,6 +32,17 @@ inline constexpr int kOptionTwoAxis = 0;
 inline constexpr int kOptionNonGeodesic = 1;
 inline constexpr int kOptionJoiningPath = 2;
 
+// The designers of shaped parts (elbow, flat plate, spar), a layer above the
+// dispatcher: the shell fills this table, and an empty entry says the design
+// is not available.
+struct ShapedDesigners {
+  void (*elbow_design)(Session&, std::string& name, int& name_length, int batch,
+                       int& status) = nullptr;
+  void (*plate_parametric)(Session&, std::string& name, int& name_length, int batch,
+                           int& status) = nullptr;
+  void (*spar_winding)(Session&) = nullptr;
+};
+
 // The Formwiz framework's shared state: the one field table, the sheet's
 // settings and what the dispatcher and the batch run pass between designs.
 struct FormwizState {
@@ -50,6 +63,7 @@ struct FormwizState {
   bool result_written = false;
   // "Now NC Post-Process from main menu" is shown once per run.
   bool post_process_hint_shown = false;
+  ShapedDesigners shaped_designers;
 };
 
 }  // namespace wyndra

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace wyndra {
+
+struct Session;
+
+// Values the axisymmetric designers keep from one command to the next (the
+// last design's fields, which the next run of the sheet starts from). Each
+// designer adds its own member.
+struct AxisymmetricDesignerState {};
+
+// The session's kept values, made on first use.
+AxisymmetricDesignerState& designer_state(Session& session);
+
+}  // namespace wyndra

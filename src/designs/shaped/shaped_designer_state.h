@@ -1,0 +1,14 @@
+#pragma once
+
+namespace wyndra {
+
+struct Session;
+
+// Values the shaped-part designers (spars, tees, elbows, ducts, plates, cams)
+// keep from one command to the next. Each designer adds its own member.
+struct ShapedDesignerState {};
+
+// The session's kept values, made on first use.
+ShapedDesignerState& shaped_designer_state(Session& session);
+
+}  // namespace wyndra
