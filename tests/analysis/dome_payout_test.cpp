@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -10,12 +11,15 @@
 #include <vector>
 
 #include "../path/path_test_support.h"
+#include "../support/text_lines.h"
 #include "analysis/payout_creation/create_payout.h"
+#include "analysis/thickness/thickness_dialog.h"
 #include "base/header_variables.h"
 #include "base/vector_math.h"
 #include "path/fibre_path_file.h"
 #include "path/payout_preparation.h"
 #include "payout/payout_reader.h"
+#include "shell/menu_commands.h"
 
 namespace wyndra {
 namespace {
@@ -147,6 +151,57 @@ TEST_F(DomePayoutTest, TheFiltersThinThePayoutAndItsCountFollows) {
   EXPECT_LT(pay.records.size(), 2 * prepared.points.size() - 1);
   EXPECT_EQ(pay.stated, static_cast<int>(pay.records.size()));
   EXPECT_EQ(pay.after[0], "ANR08 ; previous point was hoop point|");
+}
+
+// "Create Payout Path" from the menu: the fibre file chosen, the thickness
+// options with the .THK box checked, a band pattern picked, the .THK saved,
+// and the payout written and read back.
+TEST_F(DomePayoutTest, TheMenuCommandWritesThePayoutAndTheThicknessFile) {
+  host.files.queue((folder / "dome_geodesic.fib").string());
+  std::vector<std::string> titles;
+  host.dialog_host.queue([&titles](platform::Dialog& d) {
+    titles.push_back(d.title());
+    d.user_set_text(kThkBandWidth, "5");
+    d.user_set_text(kThkClearance, "50");
+    d.user_check(kThkWriteThk, true);
+    d.user_check(kThkNoFilter, true);
+    d.user_check(kThkNoReverseFilter, true);
+    d.user_click(platform::id_ok);
+  });
+  host.dialog_host.queue([&titles](platform::Dialog& d) {
+    titles.push_back(d.title());
+    d.user_select(1046, 0);
+    d.user_click(1);
+  });
+  host.files.queue((folder / "DOME_GEODESIC.THK").string());
+  host.files.queue((folder / "DOME_GEODESIC.PAY").string());
+  ASSERT_TRUE(dispatch_menu_command(session, 107));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Thickness  Options", "Band Pattern Selection Table"}));
+  ASSERT_EQ(host.files.requests.size(), 3u);
+  EXPECT_EQ(host.files.requests[1].default_name, "dome_geodesic.THK");
+  EXPECT_EQ(host.files.requests[2].default_name, "dome_geodesic.PAY");
+
+  const PayoutFile pay = parse(read_file("DOME_GEODESIC.PAY"));
+  ASSERT_GT(pay.stated, 0);
+  EXPECT_EQ(pay.stated, static_cast<int>(pay.records.size()));
+  const std::string hoop = "ANR08 ; previous point was hoop point|";
+  EXPECT_EQ(pay.after[0], hoop);
+  EXPECT_EQ(std::count(pay.after.begin(), pay.after.end(), hoop), 2);
+  EXPECT_TRUE(std::any_of(pay.before.begin(), pay.before.end(),
+                          [](const std::string& b) { return b.starts_with("ANR05"); }));
+
+  // The .THK: the point count, the mandrel, the cycles, a heading and a
+  // record per point.
+  const std::vector<std::string> thk = testing::text_lines(read_file("DOME_GEODESIC.THK"));
+  ASSERT_GE(thk.size(), 4u);
+  EXPECT_EQ(std::stoi(thk[0]), static_cast<int>(thk.size()) - 4);
+  EXPECT_EQ(thk[1].find("dome.mnd"), 2u);
+  EXPECT_EQ(std::stoi(thk[2]), session.path.no_passes);
+
+  session.path.path_count = 1;
+  ASSERT_EQ(read_pay(session, kReadPayAll), 0);
+  EXPECT_EQ(session.path.circuit_table[1].count, 2 * pay.stated);
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ void plot_line(Session& session, Plot& plot, double x, double y) {
 // Sets up the profile view and draws the mandrel, the envelope and the
 // plot's baseline; false when there is nothing to frame the plot on.
 bool start_plot(Session& session, Plot& plot) {
+  // A main window with no client area (minimised) has nowhere to show the
+  // plot: the build-up goes on without it.
+  const platform::Rect& client = session.program.window.client_rect;
+  if (client.width() < 1 || client.height() < 1) return true;
   std::array<double, 2> x_window{};
   std::array<double, 2> y_window{};
   int status = 0;
