@@ -245,8 +245,10 @@ void TRHOOP(Session& session, std::array<Vec3, 5>& points, int& hoop_index,
       }
     }
     if (row == 0) {
+      // The hoop would lie off the mandrel: the calling command ends.
       log_record(session, "STOP 30 TRHOOP: OUT OF MANDREL RANGE");
-      status = 2;
+      text_window_write(session, "STOP 30 TRHOOP: OUT OF MANDREL RANGE");
+      status = kHoopOffMandrel;
       return;
     }
     hoop_index = ihp == 1 ? p - 1 : p;

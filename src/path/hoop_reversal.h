@@ -24,8 +24,10 @@ void GETRWA(Session& session, float& radius, float& angle, const Vec3& point, co
 // to the vertex (ihp 1 the one before it, 2 the one after it) onto the vertex
 // and the others onto the parabola. status 0 done; 1 no curvature, or a
 // nearly cylindrical mandrel there (hoop_index still set); 2 no vertex among
-// the points or none on the mandrel. An ihp other than 1 or 2 is a caller's
-// error that stops the program.
+// the points; kHoopOffMandrel when the point by the vertex lies outside the
+// mandrel's X range, which ends the calling command. An ihp other than 1 or 2
+// is a caller's error that stops the program.
+inline constexpr int kHoopOffMandrel = -1;
 void TRHOOP(Session& session, std::array<Vec3, 5>& points, int& hoop_index,
             const ProfileTable& profile, int rows, int ihp, int& status);
 

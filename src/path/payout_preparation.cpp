@@ -107,19 +107,21 @@ int symmetry_mode(Session& session, PreparedPath& path) {
 }
 
 // TRHOOP on the five points from `from`; the points it moves are kept.
-bool fit_hoop(Session& session, PreparedPath& path, int from, int kind, int& offset) {
+// Returns its status: 0 fitted, kHoopOffMandrel to end the command, else no
+// fit (the cut falls next to the reversal).
+int fit_hoop(Session& session, PreparedPath& path, int from, int kind, int& offset) {
   const int n = static_cast<int>(path.points.size());
-  if (from < 1 || from + 4 > n) return false;
+  if (from < 1 || from + 4 > n) return 1;
   std::array<Vec3, 5> window{};
   for (int i = 0; i < 5; ++i)
     window[static_cast<std::size_t>(i)] = path.points[static_cast<std::size_t>(from - 1 + i)];
   int status = 0;
   const MandrelState& mandrel = session.mandrel;
   TRHOOP(session, window, offset, mandrel.MAN, mandrel.NOPNT, kind, status);
-  if (status != 0) return false;
+  if (status != 0) return status;
   for (int i = 0; i < 5; ++i)
     path.points[static_cast<std::size_t>(from - 1 + i)] = window[static_cast<std::size_t>(i)];
-  return true;
+  return 0;
 }
 
 // The circumferential tangent at point 1, in the sense of the first step.
@@ -147,7 +149,9 @@ int cut_first_hoop(Session& session, PreparedPath& path) {
   if (j == 0) return refuse(session, kMsgNoHoop);
   if (j < 4) return refuse(session, kMsgHoopNearStart);
   int offset = 0;
-  const int first = fit_hoop(session, path, j - 2, 1, offset) ? offset + j - 3 : j + 1;
+  const int fit = fit_hoop(session, path, j - 2, 1, offset);
+  if (fit < 0) return fit;
+  const int first = fit == 0 ? offset + j - 3 : j + 1;
   path.points.erase(path.points.begin(), path.points.begin() + (first - 1));
   path.elements.erase(path.elements.begin(), path.elements.begin() + (first - 1));
   start = start_direction(session, path.points);
@@ -174,7 +178,9 @@ int cut_last_hoop(Session& session, PreparedPath& path) {
   if (n - i < 2) return refuse(session, kMsgHoopNearEnd, true);
   if (i - 3 <= 2) return refuse(session, kMsgNotRepeatable, true);
   int offset = 0;
-  const int last = fit_hoop(session, path, i - 4, 2, offset) ? offset + i - 4 : i - 1;
+  const int fit = fit_hoop(session, path, i - 4, 2, offset);
+  if (fit < 0) return fit;
+  const int last = fit == 0 ? offset + i - 4 : i - 1;
   path.points.resize(static_cast<std::size_t>(last));
   path.elements.resize(static_cast<std::size_t>(last));
   return 0;

@@ -131,8 +131,8 @@ TEST_F(HoopReversalTest, TrhoopRefusesFlatFitsCylindersAndVerticesOffThePoints) 
        0},
       {"nearly cylindrical", parabola_window(), profile({{0, 10}, {100, 11}}), 1, 4},
       {"vertex beyond the points", parabola_window(1.0), profile({{0, 10}, {100, 60}}), 2, 0},
-      {"point after the vertex off the mandrel", parabola_window(), profile({{0, 10}, {35, 60}}), 2,
-       0},
+      {"point after the vertex off the mandrel", parabola_window(), profile({{0, 10}, {35, 60}}),
+       kHoopOffMandrel, 0},
   };
   for (const auto& c : cases) {
     std::array<Vec3, 5> w = c.window;
@@ -146,6 +146,7 @@ TEST_F(HoopReversalTest, TrhoopRefusesFlatFitsCylindersAndVerticesOffThePoints) 
   EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION"), 1);
   EXPECT_EQ(host.sys.beeps.size(), 1u);
   EXPECT_EQ(log_count(" STOP 30 TRHOOP: OUT OF MANDREL RANGE"), 1);
+  EXPECT_EQ(lines_equal_to("STOP 30 TRHOOP: OUT OF MANDREL RANGE"), 1);
 }
 
 TEST_F(HoopReversalTest, TrhoopWithAnInvalidHoopKindStopsTheProgram) {

@@ -105,6 +105,43 @@ TEST_F(PayoutPreparationTest, TheHoopsAndSymmetryPlaneDecideWhereThePathIsCut) {
   }
 }
 
+// A first reversal on a cone: the radius falls to 10 at angle 0.42, between
+// points 5 and 6, and the path goes back. The fitted hoop starts the path;
+// a mandrel that ends before the point by the vertex ends the command.
+TEST_F(PayoutPreparationTest, TheFirstHoopIsCutAtTheFittedVertexOrEndsOffTheMandrel) {
+  const std::vector<double> xs{50, 40, 30, 20, 15, 20, 30, 40, 50, 60, 70, 60, 50, 40};
+  std::vector<Vec3> points;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const double phi = 0.1 * static_cast<double>(k);
+    const double rho = k < 8 ? 10 + 50 * (phi - 0.42) * (phi - 0.42) : 30;
+    points.push_back(at(xs[k], phi, rho));
+  }
+  struct Case {
+    const char* name;
+    float profile_end;  // X of the cone's last row
+    bool off_mandrel;
+  } cases[] = {{"cone over the path", 100, false}, {"cone ending at X 12", 12, true}};
+  for (const Case& c : cases) {
+    MandrelState& m = session.mandrel;
+    m.MAN[0] = {0, 5};
+    m.MAN[1] = {c.profile_end, 5 + 0.5f * c.profile_end};
+    m.NOPNT = 2;
+    set_path(points, 15, {-1, 0, 0});
+    session.path.step.path_direction = {-1, 0, 0};
+    PreparedPath prepared;
+    const int status = cut_payout_path(session, prepared);
+    if (c.off_mandrel) {
+      EXPECT_LT(status, 0) << c.name;
+      EXPECT_EQ(lines_equal_to("STOP 30 TRHOOP: OUT OF MANDREL RANGE"), 1) << c.name;
+    } else {
+      ASSERT_EQ(status, 0) << c.name;
+      // The point after the vertex was moved onto it: the parabola's least
+      // radius, where the unfitted cut would keep radius 10.32.
+      EXPECT_NEAR(std::hypot(point(1)[1], point(1)[2]), 10, 1e-6) << c.name;
+    }
+  }
+}
+
 TEST_F(PayoutPreparationTest, AStepShorterThanTheFragmentLimitLosesItsLaterPointButNeverTheLast) {
   // Limit: (50 x 2 pi / 60) / 10 = 0.5236; no hoops to cut (a joining path
   // started and ended round the hoop).
