@@ -150,7 +150,22 @@ TEST_F(DomePayoutTest, TheFiltersThinThePayoutAndItsCountFollows) {
   const PayoutFile pay = parse(read_file("DOME.PAY"));
   EXPECT_LT(pay.records.size(), 2 * prepared.points.size() - 1);
   EXPECT_EQ(pay.stated, static_cast<int>(pay.records.size()));
-  EXPECT_EQ(pay.after[0], "ANR08 ; previous point was hoop point|");
+  const std::string hoop = "ANR08 ; previous point was hoop point|";
+  EXPECT_EQ(pay.after[0], hoop);
+
+  // The second marker follows the first record kept at or past the hoop
+  // point: every record before it is a point of the outward half.
+  const auto marker = std::find(pay.after.begin() + 1, pay.after.end(), hoop);
+  ASSERT_NE(marker, pay.after.end());
+  EXPECT_EQ(std::find(marker + 1, pay.after.end(), hoop), pay.after.end());
+  const auto h = static_cast<std::size_t>(marker - pay.after.begin());
+  const auto outward = [&prepared](const Vec3& fibre) {
+    for (std::size_t k = 0; k + 1 < prepared.points.size(); ++k)
+      if (vec::distance(fibre, prepared.points[k]) < 1e-3) return true;
+    return false;
+  };
+  for (std::size_t i = 0; i < h; ++i) EXPECT_TRUE(outward(pay.records[i].fibre)) << i;
+  EXPECT_FALSE(outward(pay.records[h].fibre));
 }
 
 // "Create Payout Path" from the menu: the fibre file chosen, the thickness
@@ -181,6 +196,10 @@ TEST_F(DomePayoutTest, TheMenuCommandWritesThePayoutAndTheThicknessFile) {
   ASSERT_EQ(host.files.requests.size(), 3u);
   EXPECT_EQ(host.files.requests[1].default_name, "dome_geodesic.THK");
   EXPECT_EQ(host.files.requests[2].default_name, "dome_geodesic.PAY");
+  // The new payout is open in the viewer.
+  EXPECT_EQ(session.graphics.display_mode, 4);
+  EXPECT_EQ(session.payout.file.payout_file_name, "DOME_GEODESIC.PAY");
+  EXPECT_EQ(session.path.path_count, 1);
 
   const PayoutFile pay = parse(read_file("DOME_GEODESIC.PAY"));
   ASSERT_GT(pay.stated, 0);
