@@ -12,6 +12,7 @@ packages=(
   clang lld libclang-rt-dev
   openbox   # the window manager of the placement tests
   locales   # the decimal-comma locale of the locale tests
+  ffmpeg    # makes a movie of the simulation's captured frames
 )
 
 missing=()

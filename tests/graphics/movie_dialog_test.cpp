@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "graphics/gl/frame_capture.h"
 #include "graphics/tools3d/tools3d.h"
+#include "platform/posix_processes.h"
 #include "tools3d_fixture.h"
 
 namespace wyndra {
@@ -71,6 +77,47 @@ TEST_F(MovieDialogTest, OKRunsFfmpegOnTheFramesWithEveryNameWhole) {
   ASSERT_EQ(host.process_host.started.size(), 2u);
   EXPECT_EQ(host.process_host.started[1][0], (folder / "ffmpeg").string());
   EXPECT_EQ(host.process_host.started[1][4], "12");  // the rate is kept for the run
+}
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path == nullptr ? "" : path);
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && std::filesystem::exists(std::filesystem::path(folder) / program))
+      return true;
+  return false;
+}
+
+// Frames as the capture writes them, made into a video by the ffmpeg that the
+// setup installs.
+TEST_F(MovieDialogTest, CapturedFramesBecomeAVideo) {
+  if (!on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+  constexpr int kWidth = 32;
+  constexpr int kHeight = 24;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::vector<std::uint8_t> pixels(4 * kWidth * kHeight, 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 2] = 80 * (frame + 1);
+    int status = 1;
+    write_bmp_file(session, pixels, kWidth, kHeight,
+                   (folder / ("mov00000" + std::to_string(frame) + ".bmp")).string(), status);
+    ASSERT_EQ(status, 0);
+  }
+  const std::string video = (folder / "winding.avi").string();
+  run([&](platform::Dialog& d) {
+    d.user_set_text(kFolder, folder.str());
+    d.user_set_text(kName, video);
+    d.user_click(platform::id_ok);
+  });
+  EXPECT_EQ(text_lines_equal_to("Bitmap mov00000.bmp not found in folder"), 0);
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  std::vector<std::string> argv = host.process_host.started[0];
+  argv.insert(argv.begin() + 1, {"-loglevel", "error"});
+  ASSERT_EQ(platform::spawn_process(argv, true), 0);
+  std::ifstream in(video, std::ios::binary);
+  std::string head(12, '\0');
+  in.read(head.data(), 12);
+  EXPECT_EQ(head.substr(0, 4), "RIFF");
+  EXPECT_EQ(head.substr(8, 4), "AVI ");
 }
 
 TEST_F(MovieDialogTest, InvalidFieldsAreNamedAndWithFramesTheDialogStaysOpen) {
