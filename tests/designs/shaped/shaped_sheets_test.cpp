@@ -137,6 +137,24 @@ TEST_F(ShapedSheetTest, PlateLoadDeclinedOrOfAnotherDesignKeepsTheSheet) {
   EXPECT_FALSE(std::filesystem::exists(program.folder / "PIPE.PAY"));
 }
 
+TEST_F(ShapedSheetTest, PlateCalculatedWithNoFieldTakenSkipsTheSaveQuestion) {
+  // Every row emptied: the sheet takes no field, and the fresh values (all
+  // zero) go to the winding, which corrects the counts and refuses the rest.
+  std::map<int, std::string> empty;
+  for (int row = 1; row <= 12; ++row) empty[row] = "";
+  sheet(empty, kSheetCalculate);
+  program.procedure.on_command(kPlateCommand);
+  EXPECT_EQ(shown(), (std::vector<int>{kFormwizSheet}));
+  const std::vector<std::string> lines = program.lines();
+  for (const char* line :
+       {"NPT must be odd, 1 added, NPT= 1", "NPT too small, increased to 7. NPT=  1",
+        "Invalid Iadv, Must Be 1 Or 2, Set To 1", "Control data read"})
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.starts_with(line);
+    })) << line;
+  EXPECT_FALSE(boxed("Now NC Post-Process from main menu"));
+}
+
 TEST_F(ShapedSheetTest, ElbowFromTheSheetToItsFilesShownInTheViewer) {
   sheet(kElbowRows, kSheetCalculate);
   choose("bend.par");
