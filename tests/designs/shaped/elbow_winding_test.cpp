@@ -175,6 +175,13 @@ TEST_F(ElbowWindingTest, HelixStepCrossesTheBendEndToEnd) {
     EXPECT_NEAR(phi - 0.3, rotation, 1e-9);
     EXPECT_NEAR(rotation / step, std::round(rotation / step), 1e-9);
   }
+  // A bend crossed in less than half a step still takes one.
+  double phi = 0;
+  double step = 2 * M_PI / 24;
+  ASSERT_EQ(
+      elbow_helix_step(session, R, Rb, 0.001, Vec3{0, 0, 0}, Vec3{0, 0, 0}, 1, theta, phi, step, 1),
+      0);
+  EXPECT_NEAR(step, 0.002 * std::tan(theta * M_PI / 180) * Rb / R, 1e-12);
   ASSERT_TRUE(out.commit());
   const auto lines = text_lines(ScratchFolder::read(folder / "step.PAY"));
   ASSERT_GE(lines.size(), 4u);

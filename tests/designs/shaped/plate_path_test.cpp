@@ -205,6 +205,29 @@ TEST_F(PlatePathTest, EveryFaultyValueIsReportedBeforeTheRunStops) {
   EXPECT_TRUE(files().empty());
 }
 
+TEST_F(PlatePathTest, ValuesThatWouldBreakTheWindingAreRefused) {
+  // A winding so long that it would take millions of points.
+  PlateParameters p = plate();
+  p.NPT = 19;
+  p.WLREQ = 1e6f;
+  EXPECT_EQ(run(p), -1);
+  EXPECT_TRUE(said("Too many payout points for one plate winding:"));
+  // No name to call the files by.
+  p = plate();
+  EXPECT_EQ(run(p, ""), -1);
+  EXPECT_TRUE(boxed("No parametric file name loaded"));
+  EXPECT_TRUE(files().empty());
+
+  // A plate of no thickness puts its edge points on one another: the fibre
+  // keeps its direction.
+  p = plate();
+  p.PT = 0;
+  ASSERT_EQ(run(p), 1);
+  const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
+  for (const auto& r : pay.records)
+    EXPECT_NEAR(std::hypot(r.d[0], r.d[1], r.d[2]), 1, 1e-5) << r.p[0];
+}
+
 TEST_F(PlatePathTest, NegativeStartCentresTheWinding) {
   PlateParameters p = plate();
   p.XSTART = -1;
