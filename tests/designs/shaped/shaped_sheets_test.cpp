@@ -179,6 +179,22 @@ TEST_F(ShapedSheetTest, ElbowFromTheSheetToItsFilesShownInTheViewer) {
   EXPECT_EQ(pay.records.size(), static_cast<std::size_t>(pay.count));
 }
 
+TEST_F(ShapedSheetTest, ElbowReadsItsFileIntoTheSheet) {
+  fixture("elbow1.par");
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(kSheetReadParams); });
+  choose("elbow1.par");
+  std::vector<std::string> rows;
+  capture(rows, kSheetCalculate);
+  choose("elbow2.par");
+  program.procedure.on_command(kElbowCommand);
+  EXPECT_EQ(rows, (std::vector<std::string>{"50.00000", "200.0000", "90.00000", "300.0000",
+                                            "-100.0000", "24", "20.00000", "1", "100.0000",
+                                            "0.2000000", "60.00000", "1", "0.000000", "30.00000"}));
+  // Saved under the name chosen, the design named after it.
+  EXPECT_EQ(program.session.payout.file.payout_file_name, "elbow2.PAY");
+  EXPECT_EQ(shown(), (std::vector<int>{kFormwizSheet, kFormwizSheet, kViewPanel}));
+}
+
 TEST_F(ShapedSheetTest, ElbowChecksItsValuesBeforeItSavesOrCalculates) {
   const struct {
     int row;
