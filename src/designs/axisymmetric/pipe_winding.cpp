@@ -15,6 +15,7 @@
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/cylindrical_axis_envelope.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
 #include "designs/axisymmetric/taper_interpolation.h"
 #include "mandrel/mandrel_writer.h"
@@ -36,7 +37,6 @@ constexpr double kHoop = 90.0;
 constexpr double kEndMargin = 0.1;
 constexpr double kHelixPartLength = 100000.0;
 constexpr int kTurnRecordInterval = 3;
-constexpr int kEnvelopeArcPoints = 64;
 constexpr char kHoopPointRecord[] = "ANR08 ; previous point was hoop point";
 
 constexpr int kMsgBandWidth = 775;
@@ -114,32 +114,12 @@ bool check_input(Session& session, PipeWinding& w, double& rs, double& re) {
   return errors == 0;
 }
 
-// The clearance envelope of a machine with a cylindrical axis: an arc about
-// its rotation centre. False (with the reason in the text window) when the
-// centre and the clearance radius make no arc.
+// The clearance envelope of a machine with a cylindrical axis, when the
+// machine has one.
 bool cylindrical_axis_envelope(Session& session, double c) {
   const auto& centre = session.post.sm.t11_centre_coords;
   if (centre[0] == 0 && centre[1] == 0) return true;
-  print_axis_centre(session, centre[0], centre[1]);
-  const double a = centre[1];
-  const auto fail = [&](std::initializer_list<std::string_view> lines) {
-    for (std::string_view line : lines) text_window_write(session, line);
-    return false;
-  };
-  if (c + a <= 0)
-    return fail({"Error!!!!!", "$T11-CENTRE-AX5-COORD", "+", "Cylindrical Axis radius", "<=0"});
-  if (a > 0) return fail({"Error!!!!!", "$T11-CENTRE-AX5-COORD", ">0"});
-  if (c <= 0) return fail({"Error!!!!!", "Cylindrical Axis radius", "<=0"});
-  MandrelState& m = session.mandrel;
-  const double beta = std::asin(std::sqrt((c + a) * (c - a)) / c);
-  for (int i = 0; i < kEnvelopeArcPoints; ++i) {
-    const double phi = -beta + 2 * beta * i / (kEnvelopeArcPoints - 1);
-    m.envelope_profile[static_cast<std::size_t>(i)] = ProfileRow{
-        static_cast<float>(c * std::sin(phi)), static_cast<float>(c * std::cos(phi) + a), 0, 0};
-  }
-  m.envelope_count = kEnvelopeArcPoints;
-  session.payout.emitter.settings.clearance_mode_word = 3;
-  return true;
+  return cylindrical_axis_arc(session, c);
 }
 
 bool write_mandrel(Session& session, const PipeWinding& w) {

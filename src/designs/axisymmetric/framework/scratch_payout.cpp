@@ -21,14 +21,14 @@ EmitterChannel::~EmitterChannel() {
 }
 
 bool write_payout_behind_header(Session& session, const PayoutHeader& header,
-                                const std::string& scratch) {
+                                const std::string& scratch, FileSave* fibre) {
   const std::string& name = session.payout.file.payout_file_name;
   FileSave pay(session);
   if (!pay.open(name)) {
     warning_box_by_number(session, kMsgPayoutOpenError);
     return false;
   }
-  if (!RHED(session, pay, header, nullptr)) return false;
+  if (!RHED(session, pay, header, fibre)) return false;
 
   RecordReader points;
   if (!points.open(scratch)) {

@@ -26,9 +26,10 @@ class EmitterChannel {
 };
 
 // Writes the payout file payout_file_name: the header, then the point
-// records of the scratch file, each without its trailing blanks. False after
-// the warning of the step that failed (the earlier file of that name kept).
+// records of the scratch file, each without its trailing blanks; with fibre
+// given, the fibre path file's opening records there too. False after the
+// warning of the step that failed (the earlier file of that name kept).
 bool write_payout_behind_header(Session& session, const PayoutHeader& header,
-                                const std::string& scratch);
+                                const std::string& scratch, FileSave* fibre = nullptr);
 
 }  // namespace wyndra

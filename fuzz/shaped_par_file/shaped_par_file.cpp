@@ -1,0 +1,45 @@
+// A parameter file of a shaped-part design read into its sheet, then the
+// design calculated from it as the user would: the elbow for a file whose
+// tag begins "ELBOW", else the flat plate. The plate's questions are
+// answered Yes to loading and No to saving; the elbow saves as OUT.PAR. A
+// hoop plate winding is given no second payout file.
+#include <string>
+
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/shaped/formwiz_shaped.h"
+#include "fuzz_session.h"
+#include "fuzz_target.h"
+
+namespace {
+
+namespace platform = wyndra::platform;
+
+constexpr int kYes = 3;
+constexpr int kNo = 2;
+
+void click(wyndra::fuzz::FuzzSession& fuzz, int button) {
+  fuzz.host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+}
+
+}  // namespace
+
+WYNDRA_FUZZ_TARGET(shaped_par_file) {
+  wyndra::fuzz::FuzzSession fuzz;
+  wyndra::connect_shaped_designers(fuzz.session);
+  fuzz.write_file("FUZZ.PAR", input);
+  const bool elbow = input.starts_with("ELBOW");
+  click(fuzz, wyndra::kSheetReadParams);
+  if (!elbow) click(fuzz, kYes);
+  fuzz.host.files.queue(fuzz.folder() + "/FUZZ.PAR");
+  click(fuzz, wyndra::kSheetCalculate);
+  if (elbow) {
+    fuzz.host.files.queue(fuzz.folder() + "/OUT.PAR");
+  } else {
+    click(fuzz, kNo);
+  }
+  wyndra::fuzz::answer_dialogs_plainly(fuzz.host, 4);
+  std::string name(30, ' ');
+  int name_length = 0;
+  wyndra::formwiz_dispatch(fuzz.session, elbow ? 1 : 2, name, name_length, 0, 30);
+}

@@ -1,0 +1,223 @@
+#include "designs/shaped/plate/plate_path.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "base/edit_format.h"
+#include "base/file_save.h"
+#include "base/select_file.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
+#include "designs/shaped/plate/plate_fit.h"
+#include "designs/shaped/plate/plate_writer.h"
+#include "payout/payout_writer.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kMsgNoName = 111;        // "No parametric file name loaded"
+constexpr int kMsgContinue = 77;       // "Continue"
+constexpr int kMsgTooLong = 78;        // "Winding Is Too Long For The Plate, Generation Aborted"
+constexpr int kMsgCreated = 79;        // "Payout files(s) created"
+constexpr int kMsgSecondPay = 80;      // "Error Opening 2nd .PAY File"
+constexpr int kMsgSecondFib = 81;      // "Error Opening 2nd .FIB File"
+constexpr int kMsgHoopTwoFiles = 93;   // "Hoop Winding, 2 Payout Files Will Be Created"
+constexpr int kMsgMandrelOpen = 59;    // "Error opening mandrel file"
+constexpr int kMsgMandrelWrite = 865;  // the mandrel file could not be written
+constexpr int kMsgPayoutOpen = 26;     // "Unable to open .PAY file"
+constexpr int kMsgWriteError = 29;     // "Error writing to payout file"
+constexpr int kPayoutFileKind = 15;
+constexpr int kNameCapacity = 30;
+constexpr int kTypePlate = 19;
+constexpr int kTypeHoop = 18;
+
+// The stem of the output files: the design name upper-cased up to its first
+// "." or blank.
+std::string stem_of(const std::string& name) {
+  std::string stem = name.substr(0, name.find_first_of(". "));
+  for (char& c : stem)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return stem;
+}
+
+// The plate's cross-section at both ends: a slot of two faces joined by the
+// semicircular edges.
+bool write_plate_mandrel(Session& session, const PlateParameters& p) {
+  const std::string& name = session.mandrel.mandrel_file_name;
+  FileSave mnd(session);
+  if (!mnd.open(name)) {
+    warning_box_by_number(session, kMsgMandrelOpen);
+    return false;
+  }
+  const int points = 2 * p.NPT;
+  mnd.write_record("SECTIONS");
+  for (int count : {1, 2, points}) mnd.write_record(format_int("(I4)", count).value_or("****"));
+  static const auto point = EditFormat::compile("(I4,3G15.7)");
+  static const auto end = EditFormat::compile("(2E15.5)");
+  const float r = p.PT / 2;
+  const float yc = (p.PHITE - p.PT) / 2;
+  for (const float x : {0.0f, p.PWID}) {
+    for (int i = 1; i <= points; ++i) {
+      const double t = (i - 1) * 2 * 3.14159265358979 / points;
+      const float y = r * static_cast<float>(std::sin(t)) + (i <= p.NPT ? yc : -yc);
+      const float z = r * static_cast<float>(std::cos(t));
+      const long long number = i + static_cast<long long>(i - 1) * points;
+      (*point)(mnd.buffer(), number, x, y, z);
+      mnd.end_record();
+    }
+  }
+  (*end)(mnd.buffer(), 0.0f, p.PHITE / 2);
+  mnd.end_record();
+  (*end)(mnd.buffer(), p.PWID, p.PHITE / 2);
+  mnd.end_record();
+  if (!mnd.commit()) {
+    file_warning_box(session, kMsgMandrelWrite, name);
+    return false;
+  }
+  return true;
+}
+
+PayoutHeader header_of(Session& session, const PlateParameters& p, int type, int passes,
+                       int count) {
+  PayoutHeader header;
+  header.no_passes = passes;
+  header.clearance = p.CLRT;
+  header.band_width = p.BWID;
+  header.angt = 0;
+  header.point_count = count;
+  header.mandrel_name = session.mandrel.mandrel_file_name;
+  header.type = type;
+  return header;
+}
+
+void messages_to_text_window(Session& session, std::initializer_list<int> messages) {
+  for (int message : messages) console_write_msg(session, message);
+}
+
+// The return pass of a hoop winding, in a payout file of the user's choice.
+int wind_second_hoop_file(Session& session, const PlateParameters& p, const PlateFit& f,
+                          PlateWriter& writer) {
+  std::string name;
+  int length = 0;
+  int status = 0;
+  select_file(session, kPayoutFileKind, 0, name, kNameCapacity, length, ".PAY", 0, status);
+  FileSave pay(session);
+  if (status < 0 || name.empty() || !pay.open(name)) {
+    warning_box_by_number(session, kMsgSecondPay);
+    return -1;
+  }
+  const std::string fibre_name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + ".FIB";
+  FileSave fib(session);
+  if (!fib.open(fibre_name)) {
+    warning_box_by_number(session, kMsgSecondFib);
+    return -1;
+  }
+  session.payout.reapay_count = 0;
+  const int count = 2 * p.NPT + 1;
+  if (!RHED(session, pay, header_of(session, p, kTypeHoop, f.N, count), &fib)) return -1;
+  writer.start(pay, fib, count);
+  writer.emit_current();
+  writer.circuit(f.a2, f.a3);
+  SaveGroup files(session);
+  if (writer.failed() || !pay.commit() || !fib.commit()) {
+    warning_box_by_number(session, kMsgWriteError);
+    return -1;
+  }
+  files.keep();
+  warning_beep(session);
+  warning_box_by_number(session, kMsgCreated);
+  return 1;
+}
+
+}  // namespace
+
+int plate_path(Session& session, const std::string& design_name, PlateParameters& p) {
+  if (!check_plate_parameters(session, p)) return -1;
+  const std::string stem = stem_of(design_name);
+  list_plate_parameters(session, stem, p);
+  warning_box_by_number(session, kMsgContinue);
+  if (stem.empty()) {
+    warning_box_by_number(session, kMsgNoName);
+    return -1;
+  }
+
+  PlateFit f;
+  if (!fit_plate_wind_angle(session, p, f)) return -1;
+  session.payout.file.payout_file_name = stem + ".PAY";
+  session.mandrel.mandrel_file_name = stem + ".MND";
+  session.path.fibre_file_name = stem + ".FIB";
+  const PlateEnvelope envelope{
+      {p.PHITE / 2 + p.CLRT, p.PT / 2 + p.CLRS, 0, 0}, {-p.CLREND, p.PWID + p.CLREND}, 1.0e6};
+  EmitterSettings& settings = session.payout.emitter.settings;
+  settings.plate_envelope = envelope.ellipse;
+  settings.plate_end_x = envelope.end_x;
+  settings.plate_max_free_length = envelope.max_free_length;
+
+  // The payout and fibre path files take the place of earlier ones only
+  // when they are complete.
+  FileSave pay(session);
+  FileSave fib(session);
+  if (!pay.open(session.payout.file.payout_file_name) || !fib.open(session.path.fibre_file_name)) {
+    warning_box_by_number(session, kMsgPayoutOpen);
+    return -1;
+  }
+  if (!write_plate_mandrel(session, p)) return -1;
+
+  report_plate_fit(session, p, f);
+  if (p.XSTART > p.PWID || p.XSTART + f.WL > p.PWID) {
+    warning_beep(session);
+    warning_box_by_number(session, kMsgTooLong);
+    return -1;
+  }
+  warning_box_by_number(session, kMsgContinue);
+
+  const bool hoop = f.n == 1;
+  if (hoop && p.IADV == 1) {
+    warning_beep(session);
+    messages_to_text_window(session, {228, 229, 230, 231});
+    warning_box_by_number(session, kMsgContinue);
+    return -1;
+  }
+  int count = 4 * f.N * p.NPT + 1 + (p.IADV == 2 ? 2 * p.NPT : 0);
+  int type = kTypePlate;
+  int passes = f.n;
+  if (hoop) {
+    count = 2 * p.NPT + 1;
+    type = kTypeHoop;
+    passes = f.N;
+  }
+  session.payout.reapay_count = 0;
+  if (!RHED(session, pay, header_of(session, p, type, passes, count), &fib)) return -1;
+  PlateWriter writer(session, envelope, p);
+  writer.start(pay, fib, count);
+  writer.emit_current();
+  if (hoop) {
+    writer.circuit(f.beta, f.a1);
+  } else {
+    for (int i = 0; i < f.N; ++i) writer.circuit(f.beta, f.a1);
+    if (p.IADV == 2) writer.half_circuit(std::atan(p.BWID / p.PHITE));
+    for (int i = 0; i < f.N; ++i) writer.circuit(f.a2, f.a3);
+    if (p.IADV == 2) writer.half_circuit(0);
+  }
+  {
+    SaveGroup files(session);
+    if (writer.failed() || !pay.commit() || !fib.commit()) {
+      warning_box_by_number(session, kMsgWriteError);
+      return -1;
+    }
+    files.keep();
+  }
+  session.designs.formwiz.result_written = true;
+  warning_beep(session);
+  if (!hoop) {
+    warning_box_by_number(session, kMsgCreated);
+    return 1;
+  }
+  warning_box_by_number(session, kMsgHoopTwoFiles);
+  show_error_text(session, "FIRST (OUTWARD) PATH IS:  " + session.payout.file.payout_file_name);
+  return wind_second_hoop_file(session, p, f, writer);
+}
+
+}  // namespace wyndra

@@ -1,0 +1,296 @@
+#include "designs/shaped/plate/plate_path.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../design_bench.h"
+#include "shaped_files.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::distance;
+using testing::numbers_of;
+using testing::PayoutRecords;
+using testing::ScratchFolder;
+using testing::text_lines;
+using testing::Triple;
+
+// A plate 100 high, 300 long and 10 thick, wound at 80 degrees on both
+// faces: the fit makes the advance 4 band widths (wind angle 78.69), 4
+// circuits a pass.
+PlateParameters plate() {
+  PlateParameters p;
+  p.NPT = 7;
+  p.IADV = 2;
+  p.THETA = 80;
+  p.WLREQ = 100;
+  p.BWID = 10;
+  p.PHITE = 100;
+  p.PWID = 300;
+  p.PT = 10;
+  p.CLRT = 20;
+  p.CLRS = 15;
+  p.CLREND = 10;
+  p.XSTART = 0;
+  return p;
+}
+
+class PlatePathTest : public DesignBench {
+ protected:
+  int run(PlateParameters& p, const std::string& name = "plate.par") {
+    return plate_path(session, name, p);
+  }
+  bool said(std::string_view start) const {
+    const auto lines = host.text.lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.starts_with(start); });
+  }
+  bool boxed(std::string_view text) const {
+    const auto& boxes = host.dialog_host.boxes;
+    return std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == text; });
+  }
+};
+
+// The plate's surface: the points at the edge radius from the segment of
+// edge centres, and the outward normal there.
+double off_surface(const Triple& p, const PlateParameters& plate) {
+  const double half = (plate.PHITE - plate.PT) / 2;
+  const double y = std::clamp(p[1], -half, half);
+  return std::hypot(p[1] - y, p[2]) - plate.PT / 2;
+}
+Triple outward(const Triple& p, const PlateParameters& plate) {
+  const double half = (plate.PHITE - plate.PT) / 2;
+  const double y = std::clamp(p[1], -half, half);
+  const double r = std::hypot(p[1] - y, p[2]);
+  return {0, (p[1] - y) / r, p[2] / r};
+}
+
+TEST_F(PlatePathTest, WindsThePlateFaceByFaceIntoItsFiles) {
+  PlateParameters p = plate();
+  ASSERT_EQ(run(p), 1);
+  EXPECT_TRUE(boxed("Payout files(s) created"));
+  EXPECT_TRUE(said("Number of cycles/layer        4.0000"));
+  EXPECT_TRUE(said("THETA1 (front face)          78.6901"));
+  EXPECT_EQ(session.payout.file.payout_file_name, "PLATE.PAY");
+
+  const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
+  EXPECT_TRUE(pay.header[0].starts_with("    19"));
+  EXPECT_EQ(numbers_of(pay.header[2])[0], 4);  // passes: band widths per cycle
+  EXPECT_EQ(pay.header[1], " PLATE.MND");
+  // 4 circuits of 14 points out and back, the two half circuits, the start.
+  ASSERT_EQ(pay.count, 4 * 4 * 7 + 2 * 7 + 1);
+  ASSERT_EQ(pay.records.size(), static_cast<std::size_t>(pay.count));
+
+  const std::vector<std::string> fib = text_lines(ScratchFolder::read(folder / "PLATE.FIB"));
+  ASSERT_EQ(fib.size(), pay.records.size() + 4);
+  const std::size_t n = pay.records.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& r = pay.records[i];
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(off_surface(r.p, p), 0, 0.01);
+    EXPECT_NEAR(distance(r.v, outward(r.p, p)), 0, 1e-4);
+    // The first and last records have no step; the others step from the
+    // point before.
+    if (i == 0 || i == n - 1) {
+      EXPECT_EQ(r.d, (Triple{0, 0, 1}));
+      EXPECT_EQ(r.last, 0);
+    } else {
+      const auto& q = pay.records[i - 1].p;
+      const double step = distance(r.p, q);
+      EXPECT_NEAR(r.last, step, 0.01);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.d[k], (r.p[k] - q[k]) / step, 0.01);
+    }
+    // The eye lies on the clearance ellipse or an end plane, the free
+    // length away.
+    const double on_ellipse = std::pow(r.eye[1] / 70, 2) + std::pow(r.eye[2] / 20, 2);
+    const bool on_end = std::fabs(r.eye[0] + 10) < 0.01 || std::fabs(r.eye[0] - 310) < 0.01;
+    EXPECT_TRUE(std::fabs(on_ellipse - 1) < 1e-3 || on_end) << on_ellipse;
+    EXPECT_NEAR(r.free_length, distance(r.eye, r.p), 0.01);
+    // The fibre path record: element 30 on the front half, 42 on the rear.
+    const std::vector<double> f = numbers_of(fib[i + 4]);
+    EXPECT_EQ(f[0], r.p[2] >= 0 ? 30 : 42);
+    EXPECT_NEAR(distance({f[1], f[2], f[3]}, r.p), 0, 0.01);
+  }
+  // A circuit: three edge steps to the front face, a crossing to the bottom
+  // edge, three steps, three to the rear face, a crossing, three.
+  EXPECT_NEAR(pay.records[4].p[1], -45, 1e-3);
+  EXPECT_NEAR(pay.records[4].p[2], 5, 1e-3);
+  EXPECT_NEAR(pay.records[11].p[1], 45, 1e-3);
+  EXPECT_NEAR(pay.records[11].p[2], -5, 1e-3);
+  EXPECT_NEAR(pay.records[14].p[1], 50, 1e-3);
+}
+
+TEST_F(PlatePathTest, MandrelIsTheSlotSectionAtBothEnds) {
+  PlateParameters p = plate();
+  ASSERT_EQ(run(p), 1);
+  const std::vector<std::string> mnd = text_lines(ScratchFolder::read(folder / "PLATE.MND"));
+  ASSERT_EQ(mnd.size(), 4u + 2 * 14 + 2);
+  EXPECT_EQ(std::vector<std::string>(mnd.begin(), mnd.begin() + 4),
+            (std::vector<std::string>{"SECTIONS", "   1", "   2", "  14"}));
+  for (int i = 0; i < 28; ++i) {
+    const std::vector<double> v = numbers_of(mnd[static_cast<std::size_t>(4 + i)]);
+    EXPECT_EQ(v[1], i < 14 ? 0 : 300);
+    EXPECT_NEAR(off_surface({v[1], v[2], v[3]}, p), 0, 1e-4) << i;
+  }
+  EXPECT_EQ(numbers_of(mnd[32]), (std::vector<double>{0, 50}));
+  EXPECT_EQ(numbers_of(mnd[33]), (std::vector<double>{300, 50}));
+}
+
+TEST_F(PlatePathTest, CorrectionsAreReportedAndTheRunGoesOn) {
+  struct Case {
+    int npt, iadv;
+    float theta;
+    int npt_after, iadv_after;
+    float theta_after;
+    std::vector<std::string_view> said;
+  };
+  const Case cases[] = {
+      {6, 2, 80, 7, 2, 80, {"NPT must be odd, 1 added, NPT= 7"}},
+      {4,
+       2,
+       80,
+       7,
+       2,
+       80,
+       {"NPT must be odd, 1 added, NPT= 5", "NPT too small, increased to 7. NPT=  5"}},
+      {9, 3, 80, 9, 1, 80, {"Invalid Iadv, Must Be 1 Or 2, Set To 1"}},
+      {7, 1, -89.995f, 7, 2, -89.99f, {}},
+  };
+  for (const Case& c : cases) {
+    host.text = platform::fake::FakeTextWindow();
+    PlateParameters p = plate();
+    p.NPT = c.npt;
+    p.IADV = c.iadv;
+    p.THETA = c.theta;
+    run(p);
+    EXPECT_EQ(p.NPT, c.npt_after);
+    EXPECT_EQ(p.IADV, c.iadv_after);
+    EXPECT_EQ(p.THETA, c.theta_after);
+    for (std::string_view line : c.said) EXPECT_TRUE(said(line)) << line;
+    EXPECT_EQ(said("NPT too small"), c.said.size() == 2) << c.npt;
+  }
+}
+
+TEST_F(PlatePathTest, EveryFaultyValueIsReportedBeforeTheRunStops) {
+  PlateParameters p = plate();
+  p.THETA = 95;
+  p.WLREQ = -1;
+  p.BWID = -2;
+  p.PHITE = -3;
+  p.PWID = -4;
+  p.PT = -5;
+  p.CLRS = -6;
+  EXPECT_EQ(run(p), -1);
+  for (std::string_view line :
+       {"Wind Angle Must Be In -90:+90 Degrees Range",
+        "Invalid WLREQ, cannot be negative. WLREQ=      -1.00",
+        "Invalid BWID, cannot be negative. BWID=      -2.00",
+        "Plate height cannot be negative. PHITE=      -3.00",
+        "Plate width cannot be negative. PWID=      -4.00",
+        "Plate thickness cannot be negative. PT=      -5.00",
+        "Clearance cannot be negative. CLR=      -6.00", "Control data read"})
+    EXPECT_TRUE(said(line)) << line;
+  EXPECT_TRUE(files().empty());
+
+  // Zero height, band width and angle would divide by zero.
+  for (auto zero : {&PlateParameters::BWID, &PlateParameters::PHITE, &PlateParameters::THETA}) {
+    p = plate();
+    p.*zero = 0;
+    EXPECT_EQ(run(p), -1);
+  }
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(PlatePathTest, ValuesThatWouldBreakTheWindingAreRefused) {
+  // A winding so long that it would take millions of points.
+  PlateParameters p = plate();
+  p.NPT = 19;
+  p.WLREQ = 1e6f;
+  EXPECT_EQ(run(p), -1);
+  EXPECT_TRUE(said("Too many payout points for one plate winding:"));
+  // No name to call the files by.
+  p = plate();
+  EXPECT_EQ(run(p, ""), -1);
+  EXPECT_TRUE(boxed("No parametric file name loaded"));
+  EXPECT_TRUE(files().empty());
+
+  // A plate of no thickness puts its edge points on one another: the fibre
+  // keeps its direction.
+  p = plate();
+  p.PT = 0;
+  ASSERT_EQ(run(p), 1);
+  const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
+  for (const auto& r : pay.records)
+    EXPECT_NEAR(std::hypot(r.d[0], r.d[1], r.d[2]), 1, 1e-5) << r.p[0];
+}
+
+TEST_F(PlatePathTest, NegativeStartCentresTheWinding) {
+  PlateParameters p = plate();
+  p.XSTART = -1;
+  ASSERT_EQ(run(p), 1);
+  EXPECT_TRUE(wrote("XSTART (     -1.00)"));
+  // adv 40, N 4: (300 - 5 * 40) / 2.
+  EXPECT_FLOAT_EQ(p.XSTART, 50);
+  const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
+  EXPECT_NEAR(pay.records[0].p[0], 50, 1e-3);
+  EXPECT_NEAR(pay.records[0].p[1], 50, 1e-3);
+  EXPECT_NEAR(pay.records[0].p[2], 0, 1e-3);
+}
+
+TEST_F(PlatePathTest, AWindingLongerThanThePlateLeavesOnlyTheMandrel) {
+  PlateParameters p = plate();
+  p.PWID = 100;
+  EXPECT_EQ(run(p), -1);
+  EXPECT_TRUE(boxed("Winding Is Too Long For The Plate, Generation Aborted"));
+  EXPECT_EQ(files(), (std::vector<std::string>{"PLATE.MND"}));
+  EXPECT_FALSE(session.designs.formwiz.result_written);
+}
+
+TEST_F(PlatePathTest, HoopWindingTakesTwoPayoutFiles) {
+  PlateParameters p = plate();
+  p.THETA = 90;  // the fit ends at one band width a cycle
+  host.files.queue(path_of("back.pay"));
+  ASSERT_EQ(run(p), 1);
+  EXPECT_EQ(p.IADV, 2);
+  EXPECT_TRUE(boxed("Hoop Winding, 2 Payout Files Will Be Created"));
+  EXPECT_TRUE(boxed("FIRST (OUTWARD) PATH IS:  PLATE.PAY"));
+  EXPECT_EQ(files(), (std::vector<std::string>{"PLATE.FIB", "PLATE.MND", "PLATE.PAY", "back.FIB",
+                                               "back.pay"}));
+  const PayoutRecords out = PayoutRecords::read(folder / "PLATE.PAY");
+  const PayoutRecords back = PayoutRecords::read(folder / "back.pay");
+  for (const PayoutRecords* pay : {&out, &back}) {
+    EXPECT_TRUE(pay->header[0].starts_with("    18"));
+    EXPECT_EQ(numbers_of(pay->header[2])[0], 11);  // passes: circuits
+    ASSERT_EQ(pay->count, 15);
+    ASSERT_EQ(pay->records.size(), 15u);
+  }
+  // The return pass starts where the outward one ended.
+  EXPECT_EQ(back.records.front().p, out.records.back().p);
+  EXPECT_EQ(back.records.front().d, (Triple{0, 0, 1}));
+
+  // Hoop winding with the angle on one face only is refused.
+  host.dialog_host.boxes.clear();
+  p = plate();
+  p.THETA = 89.9f;
+  p.IADV = 1;
+  EXPECT_EQ(run(p, "one.par"), -1);
+  for (std::string_view line :
+       {"Wind angles on front and rear faces cannot", "be different when hoop winding.",
+        "iadv parameter in the control file to 2.", "Program creation aborted."})
+    EXPECT_TRUE(said(line)) << line;
+  EXPECT_FALSE(std::filesystem::exists(folder / "ONE.PAY"));
+
+  // A second file that cannot be made stops the run; the first stands.
+  p = plate();
+  p.THETA = 90;
+  EXPECT_EQ(run(p, "again"), -1);  // the save dialog is cancelled
+  EXPECT_TRUE(boxed("Error Opening 2nd .PAY File"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "AGAIN.PAY"));
+}
+
+}  // namespace
+}  // namespace wyndra
