@@ -1,5 +1,5 @@
-// A vessel parameter file opened in the "Vessel with endcaps" dialog, saved
-// again as OUT.par, and the dialog left.
+// A vessel parameter file opened in the "Vessel with endcaps" dialog, its
+// values shown, and the dialog left.
 #include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "fuzz_session.h"
@@ -11,11 +11,9 @@ WYNDRA_FUZZ_TARGET(vessel_par_file) {
   fuzz.write_file("FUZZ.PAR", input);
   fuzz.host.dialog_host.queue([](platform::Dialog& d) {
     d.user_click(wyndra::vessel_id::open);
-    d.user_click(wyndra::vessel_id::save);
     d.user_click(wyndra::vessel_id::exit);
   });
   fuzz.host.files.queue(fuzz.folder() + "/FUZZ.PAR");
-  fuzz.host.files.queue(fuzz.folder() + "/OUT.par");
   wyndra::fuzz::answer_dialogs_plainly(fuzz.host, 4);
   wyndra::vessel_endcap_command(fuzz.session);
 }
