@@ -144,7 +144,10 @@ bool dome_path_table(Session& session, const DomePathCall& call, double f, DomeP
       const double x0 = t.x_l[j - 1];
       const double r0 = t.r_l[j - 1];
       double s = std::sin(alpha) * r0 / point[1];
-      s = std::fmax(-1.0, std::fmin(1.0, s));
+      // Clamped by comparison, so that an angle the friction has put out of
+      // reach stays no number to the end of the table.
+      if (s > 1) s = 1;
+      if (s < -1) s = -1;
       const double geodesic = std::asin(s);
       const double change = geodesic - alpha;
       const double dr = point[1] - r0;
@@ -152,7 +155,8 @@ bool dome_path_table(Session& session, const DomePathCall& call, double f, DomeP
       const double turn = std::fabs(ds_dr * change);
       const double q = turn * call.k / 2;
       const double d = std::asin(2 * std::sin(q) * std::fabs(f));
-      alpha = std::fmax(0.0, f >= 0 ? geodesic - d : geodesic + d);
+      alpha = f >= 0 ? geodesic - d : geodesic + d;
+      if (alpha < 0) alpha = 0;
       theta += turn * call.k;
     }
     t.x_l[j] = point[0];
