@@ -350,5 +350,37 @@ TEST_F(VesselCommand, CreateMultiHoopPreloadsAlternatingPositions) {
   }
 }
 
+// After the Multi-Hoop dialog's Calculate (its data saved under a name) the
+// hoops are wound on the vessel's mandrel.
+TEST_F(VesselCommand, CreateMultiHoopWindsTheHoopsOnTheVesselMandrel) {
+  copy(endcap_data("open_right_end.par"), "open_right_end.par");
+  on_dialog([](Dialog& d) {
+    d.user_click(vessel_id::open);
+    d.user_click(vessel_id::create_multihoop);
+  });
+  host.files.queue(path_of("open_right_end.par"));
+  for (int i = 0; i < 3; ++i)  // layers, ST1 and ST2 as preset
+    host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // from the right
+  host.dialog_host.queue([](Dialog& d) { d.user_click(multihoop_id::calculate); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });  // save the hoops
+  host.files.queue(path_of("hoops.par"));
+  vessel_endcap_command(session);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  const auto pay = testing::PayoutFile::read(folder / "hoops.PAY");
+  EXPECT_EQ(pay.type, kHoopVariantNamedMandrel);
+  ASSERT_FALSE(pay.fibre.empty());
+  // Two layers: hoops at 195, -195 and 195 again (no step per layer given).
+  double lowest = 1e9;
+  double highest = -1e9;
+  for (const auto& p : pay.fibre) {
+    lowest = std::min(lowest, p.x);
+    highest = std::max(highest, p.x);
+  }
+  EXPECT_NEAR(lowest, -195, 0.01);
+  EXPECT_NEAR(highest, 195, 0.01);
+  EXPECT_EQ(session.designs.multihoop.hoop_mandrel_name, "open_right_end.mnd");
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -257,6 +257,30 @@ TEST_F(VesselGenerate, TwoOpenEndsWindAPipe) {
   EXPECT_FALSE(wrote("Left Hand (LH) Encap Data"));
 }
 
+// An open left end and a right cap: the circuit goes over the dome and back
+// between its two helical passes.
+TEST_F(VesselGenerate, OpenLeftEndTurnsOverTheRightDome) {
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::left_cap) = kCapNone;
+  v.at(vessel_p::right_cap) = kCapConical;
+  v.at(vessel_p::right_r2) = 100;
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "tank.pay");
+  double lowest = 1e9;
+  double highest = -1e9;
+  for (const auto& p : pay.fibre) {
+    // The cone runs from the cylinder end at 200 to its apex at 300.
+    const double r = p.x <= 200 ? 100 : 300 - p.x;
+    EXPECT_NEAR(std::hypot(p.y, p.z), r, 0.01) << p.x;
+    lowest = std::min(lowest, p.x);
+    highest = std::max(highest, p.x);
+  }
+  EXPECT_NEAR(lowest, -195, 0.01);
+  EXPECT_NEAR(highest, 300 - 100 * std::sqrt(0.5), 0.01);
+  EXPECT_TRUE(wrote("Right Hand (RH) Encap Data"));
+}
+
 TEST_F(VesselGenerate, CancelledPatternWritesNoPayout) {
   click_next_dialog(platform::id_cancel);
   EXPECT_EQ(generate(open_right_end()), 0);
