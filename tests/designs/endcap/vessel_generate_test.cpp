@@ -281,6 +281,24 @@ TEST_F(VesselGenerate, OpenLeftEndTurnsOverTheRightDome) {
   EXPECT_TRUE(wrote("Right Hand (RH) Encap Data"));
 }
 
+// A cap with no point at its opening: no friction value can be found, which
+// is warned and counted as no input error.
+TEST_F(VesselGenerate, AnOpeningOffTheCapFindsNoFriction) {
+  for (const int right : {kCapNone, kCapSpherical}) {
+    SCOPED_TRACE(right);
+    VesselParameters v = open_right_end();
+    v.at(vessel_p::right_cap) = right;
+    v.option(vessel_o::non_geodesic) = 1;
+    v.at(vessel_p::left_opening) = 120;
+    v.at(vessel_p::right_opening) = 70;
+    EXPECT_EQ(generate(v), 0);
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.back().text, "no solution found, check input data");
+    EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "tank.PAY"));
+  }
+}
+
 TEST_F(VesselGenerate, CancelledPatternWritesNoPayout) {
   click_next_dialog(platform::id_cancel);
   EXPECT_EQ(generate(open_right_end()), 0);
@@ -330,6 +348,32 @@ TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
   EXPECT_NEAR(extreme.first->x, -200 - 100 * std::sqrt(0.5), 1.5);
   EXPECT_NEAR(extreme.second->x, 200 + 100 * std::sqrt(0.5), 1.5);
   EXPECT_FALSE(wrote("Total Fibre Length           0.0"));
+}
+
+// Openings off the geodesic, started on the right cap: both domes need
+// friction, and the path turns at each cap's opening.
+TEST_F(VesselGenerate, ClosedVesselWithFrictionOnBothDomes) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::right_cap) = kCapSpherical;
+  v.option(vessel_o::non_geodesic) = 1;
+  v.option(vessel_o::start_right) = 1;
+  v.at(vessel_p::left_opening) = 60;
+  v.at(vessel_p::right_opening) = 65;
+  v.at(vessel_p::friction) = 0.3;
+  click_next_dialog(platform::id_ok);
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+  const auto extreme = std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
+                                           [](const auto& a, const auto& b) { return a.x < b.x; });
+  EXPECT_NEAR(extreme.first->x, -200 - std::sqrt(100 * 100 - 60 * 60), 1.5);
+  EXPECT_NEAR(extreme.second->x, 200 + std::sqrt(100 * 100 - 65 * 65), 1.5);
+  EXPECT_NEAR(std::hypot(extreme.first->y, extreme.first->z), 60, 1);
+  EXPECT_NEAR(std::hypot(extreme.second->y, extreme.second->z), 65, 1);
+  EXPECT_FALSE(wrote("Endcap Friction Value:   -0.000"));
+  EXPECT_FALSE(wrote("Endcap Friction Value:    0.000"));
 }
 
 }  // namespace
