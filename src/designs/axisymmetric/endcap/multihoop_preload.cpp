@@ -1,5 +1,6 @@
 #include "designs/axisymmetric/endcap/multihoop_preload.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/higher_layers.h"
@@ -31,13 +32,11 @@ double asked(Session& session, int message, double preset) {
   return status < 0 ? preset : value;
 }
 
+// The design file name up to its first "." (blanks trimmed), and ".mnd".
 std::string mandrel_name_of(std::string design) {
   while (!design.empty() && design.back() == ' ') design.pop_back();
-  design.erase(0, design.find_first_not_of(' ') == std::string::npos
-                      ? design.size()
-                      : design.find_first_not_of(' '));
-  const auto dot = design.find('.');
-  return (dot == std::string::npos ? design : design.substr(0, dot)) + ".mnd";
+  design.erase(0, std::min(design.find_first_not_of(' '), design.size()));
+  return design.substr(0, design.find('.')) + ".mnd";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // vessel parameter file.
 #include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -38,11 +39,10 @@ constexpr std::array<int, 5> kOptionBoxes{vessel_id::two_axis, vessel_id::non_ge
                                           vessel_id::joining_path, vessel_id::start_right,
                                           vessel_id::zero_wind};
 
+// A number as the dialog shows it: "(f10.3)" without its leading blanks.
 std::string shown_real(double value) {
-  std::string text = format_real("(f10.3)", value).value_or("");
-  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size()
-                                                                 : text.find_first_not_of(' '));
-  return text;
+  const std::string text = format_real("(f10.3)", value).value_or("");
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
 void show_values(const VesselParameters& v, Dialog& d) {
