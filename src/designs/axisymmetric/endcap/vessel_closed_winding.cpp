@@ -229,10 +229,12 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   end_cap_point(phi, run.cap_type[si], run.cap[si], turn, normal);
   const double start_x = -s * (turn[0] + run.length / 2);
 
+  // The circuit starts round the hoop at the turn, whatever an earlier
+  // automatic start left.
   AutoStartRecord& auto_start = session.path.auto_start;
+  auto_start = AutoStartRecord{};
   auto_start.auto_start_x = start_x;
   auto_start.auto_band_width = run.band_width;
-  auto_start.auto_start_sense = 0;
   patch_winding_command(session, 3, kWindingType);
 
   double f1 = 0;
