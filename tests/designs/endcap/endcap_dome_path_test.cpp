@@ -125,6 +125,17 @@ TEST_F(DomePath, ThroughTheDomeTurnsByTheDwell) {
   EXPECT_NEAR(outermost, 200 + 100 * std::sqrt(0.5), 0.01);
 }
 
+// The search for a friction value ends after its trials when no value
+// brings the path to the cylinder at the wanted angle.
+TEST_F(DomePath, AnAngleOutOfReachEndsTheSearch) {
+  double rotation = 0;
+  double friction = 0;
+  int status = 0;
+  run(left_sphere(10, 200, kDomeOut), rotation, friction, status);  // no path has it
+  EXPECT_EQ(status, kDomeNoFriction);
+  EXPECT_EQ(rotation, 0);
+}
+
 TEST_F(DomePath, AnOpeningOffTheCapIsRefused) {
   double rotation = 0;
   double friction = 0;
