@@ -117,6 +117,14 @@ std::map<int, Carried> carried_commands() {
                      EXPECT_EQ(p.host.dialog_host.shown, (std::vector<int>{213, 109}));
                      EXPECT_TRUE(p.host.dialog_host.boxes.empty());
                    }};
+  // The vessel with end caps shows its dialog; Exit ends the command.
+  carried[301] = {[](StartedProgram& p) {
+                    p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+                  },
+                  [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{175});
+                    EXPECT_TRUE(p.host.dialog_host.boxes.empty());
+                  }};
   carried[307] = {[](StartedProgram& p) {
                     p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
                   },

@@ -1,0 +1,267 @@
+// The closed vessel: a fibre path traced over the mandrel's patch mesh from
+// the turn on the start cap, its friction on the start dome searched until
+// it crosses the cylinder at the wind angle, geodesic over the cylinder, its
+// friction on the far dome searched until it turns at that cap's opening;
+// then the payout of the path.
+#include <cmath>
+#include <string>
+
+#include "base/angle_constants.h"
+#include "base/header_variables.h"
+#include "base/higher_layers.h"
+#include "base/session.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/endcap/vessel_winding_run.h"
+#include "path/friction_step.h"
+#include "path/hoop_reversal.h"
+#include "path/patch_winding.h"
+#include "path/path_commands.h"
+#include "path/path_tool_support.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kWindingType = 37;
+constexpr int kMsgNoFriction = 632;  // "no solution found, check input data"
+constexpr double kAtEnd = 0.001;
+constexpr double kAngleTolerance = 0.0017;  // radians
+constexpr int kMostMisses = 200;
+constexpr int kFarReversal = 2;  // the start turn is the first
+constexpr int kPastReversal = 3;
+constexpr int kMostFarTrials = 200;
+
+// The friction state of the path steps for a friction value f: right-hand
+// friction for f > 0, left-hand for f < 0, geodesic for 0; restart empties
+// the path and starts the circuit again.
+void set_path_friction(Session& session, double f, int restart) {
+  FrictionState& friction = session.path.friction;
+  if (f > 0) {
+    friction.path_type = kFrictionRightPath;
+    friction.friction_percent = 100;
+  } else if (f < 0) {
+    friction.path_type = kFrictionLeftPath;
+    friction.friction_percent = -100;
+  } else {
+    friction.path_type = kGeodesicPath;
+    friction.friction_percent = 0;
+  }
+  friction.friction_coefficient = std::fabs(f);
+  if (restart != 0) {
+    int status = 0;
+    LAMSTT(session, 3, status);
+  }
+}
+
+class Tracer {
+ public:
+  explicit Tracer(Session& session) : session_(session), path_(session.path) {}
+
+  int last() const {
+    const CircuitRecord& c = path_.circuit_table[static_cast<std::size_t>(path_.path_count)];
+    return c.first + c.count - 1;
+  }
+  int count() const {
+    return path_.circuit_table[static_cast<std::size_t>(path_.path_count)].count;
+  }
+  const Vec3& point(int i) const { return path_.path_xyz[static_cast<std::size_t>(i)]; }
+  double x() const { return point(last())[0]; }
+  double radius(int i) const { return std::hypot(point(i)[1], point(i)[2]); }
+
+  // One step; false when the path could not go on.
+  bool step() {
+    if (path_.path_count < 1 || count() < 1) return false;
+    int status = 0;
+    FRICTN(session_, status);
+    return status == 0;
+  }
+
+  // The wind angle of the last step, folded into 0..pi/2.
+  double last_angle() {
+    const int i = last();
+    Vec3 d{};
+    for (std::size_t k = 0; k < 3; ++k) d[k] = point(i)[k] - point(i - 1)[k];
+    float angle = 0;
+    path_point_frame(session_, angle, d, path_.path_element[static_cast<std::size_t>(i)]);
+    double a = angle;
+    if (a > kHalfPi) a = kPi - a;
+    return a;
+  }
+
+  // Cuts the circuit back to point i, the path going on from the step that
+  // reached it.
+  bool cut_back(int i) {
+    CircuitRecord& c = path_.circuit_table[static_cast<std::size_t>(path_.path_count)];
+    c.count = i - c.first + 1;
+    Vec3 d{};
+    for (std::size_t k = 0; k < 3; ++k) d[k] = point(i)[k] - point(i - 1)[k];
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (length <= 0) return false;
+    for (double& v : d) v /= length;
+    path_.step.path_direction = d;
+    Edge edge{};
+    if (!find_crossed_edge(session_, edge, i)) return false;
+    path_.step.current_edge = edge;
+    return true;
+  }
+
+ private:
+  Session& session_;
+  PathState& path_;
+};
+
+// The friction on the start dome that brings the path to the cylinder at
+// the wind angle. false when none was found within the misses allowed.
+bool start_dome(Session& session, const VesselRun& run, double start_x, double s,
+                double& friction) {
+  Tracer t(session);
+  const double alpha = run.wind_angle / kDegreesPerRadian;
+  const double end = -s * run.length / 2;
+  double f = -s * run.mu;
+  const double step = s * run.mu / 50;
+  set_path_friction(session, f, 0);
+  int misses = 0;
+  double last_error = 0;
+  bool bracketed = false;
+  double on_low = 0;  // the last values on each side of the angle
+  double on_high = 0;
+  const auto next = [&](double value) {
+    if (++misses >= kMostMisses || std::fabs(value) > run.mu) return false;
+    f = value;
+    set_path_friction(session, f, 1);
+    return true;
+  };
+  for (;;) {
+    if (!t.step()) return false;
+    const double x = t.x();
+    if (s * (x - start_x) < 0) {
+      // Past the turn towards the pole: the friction holds the path too hard.
+      if (!next(f + step)) return false;
+      continue;
+    }
+    if (std::fabs(x - end) > kAtEnd) continue;
+    const double error = t.last_angle() - alpha;
+    if (std::fabs(error) <= kAngleTolerance) break;
+    (error > 0 ? on_high : on_low) = f;
+    if (last_error != 0 && (error > 0) != (last_error > 0)) bracketed = true;
+    last_error = error;
+    if (!next(bracketed ? (on_low + on_high) / 2 : f + step)) return false;
+  }
+  friction = f;
+  return true;
+}
+
+// Geodesic over the cylinder to the far end.
+bool cross_cylinder(Session& session, double far_end) {
+  Tracer t(session);
+  set_path_friction(session, 0, 0);
+  while (std::fabs(t.x() - far_end) > kAtEnd)
+    if (!t.step()) return false;
+  return true;
+}
+
+enum class Search { found, not_found, step_failed };
+
+// The friction on the far dome that turns the path at that cap's opening.
+Search far_dome(Session& session, const VesselRun& run, int far, double s, double& friction) {
+  Tracer t(session);
+  const int at_end = t.last();
+  const double opening = run.opening[static_cast<std::size_t>(far)];
+  double f = 0;
+  double lower = -999;
+  double upper = 999;
+  bool raised = false;
+  bool lowered = false;
+  for (int trial = 0; trial < kMostFarTrials; ++trial) {
+    if (!t.cut_back(at_end)) return Search::step_failed;
+    set_path_friction(session, f, 0);
+    int reversal_at = 0;
+    int reversals = 0;
+    for (;;) {
+      if (!t.step()) return Search::step_failed;
+      const int i = t.last();
+      // A change in the sense of the axial steps.
+      const double before = t.point(i - 1)[0] - t.point(i - 2)[0];
+      const double now = t.point(i)[0] - t.point(i - 1)[0];
+      if (reversal_at == 0 && before * now <= 0 && i - 1 > at_end) {
+        reversal_at = i - 1;
+      }
+      if (reversal_at != 0 && i - reversal_at > kPastReversal) break;
+    }
+    test_hoop_points(session, 1);
+    const HoopTable& hoops = session.path.hoops;
+    reversals = hoops.hoop_count;
+    if (reversals < kFarReversal) return Search::step_failed;
+    const double r = hoops.hoop_point_r[kFarReversal];
+    const double q = r > 0 ? opening / r : 0;
+    if (q >= 0.999 && q <= 1.001) {
+      friction = f;
+      return Search::found;
+    }
+    const bool raise = s > 0 ? q < 0.999 : q > 1.001;
+    if (raise) {
+      lower = f;
+      f = lowered ? (f + upper) / 2 : f + 0.02;
+      raised = true;
+    } else {
+      upper = f;
+      f = raised ? (f + lower) / 2 : f - 0.02;
+      lowered = true;
+    }
+  }
+  return Search::not_found;
+}
+
+}  // namespace
+
+bool wind_closed_vessel(Session& session, VesselRun& run) {
+  const int start = run.start_right ? 1 : 0;
+  const int far = 1 - start;
+  const double s = run.start_right ? -1 : 1;
+  const auto si = static_cast<std::size_t>(start);
+  int status = 0;
+  const double phi = end_cap_parm(session, run.cap_type[si], run.cap[si], run.opening[si], status);
+  if (status != 0) {
+    warning_box_by_number(session, kMsgNoFriction);
+    return false;
+  }
+  Vec3 turn{};
+  Vec3 normal{};
+  end_cap_point(phi, run.cap_type[si], run.cap[si], turn, normal);
+  const double start_x = -s * (turn[0] + run.length / 2);
+
+  // The circuit starts round the hoop at the turn, whatever an earlier
+  // automatic start left.
+  AutoStartRecord& auto_start = session.path.auto_start;
+  auto_start = AutoStartRecord{};
+  auto_start.auto_start_x = start_x;
+  auto_start.auto_band_width = run.band_width;
+  patch_winding_command(session, 3, kWindingType);
+
+  double f1 = 0;
+  double f2 = 0;
+  const bool traced =
+      start_dome(session, run, start_x, s, f1) && cross_cylinder(session, s * run.length / 2);
+  if (!traced) {
+    warning_box_by_number(session, kMsgNoFriction);
+    return false;
+  }
+  const Search far_search = far_dome(session, run, far, s, f2);
+  if (far_search != Search::found) {
+    // A step that failed has said why.
+    if (far_search == Search::not_found) warning_box_by_number(session, kMsgNoFriction);
+    return false;
+  }
+  run.friction[si] = f1;
+  run.friction[static_cast<std::size_t>(far)] = f2;
+  run.friction_found = {true, true};
+
+  pay_var_set_real(session, 1, "$CYLINDER-END1-X=xxxxxxxxxx", "(f10.3)", -run.length / 2);
+  pay_var_set_real(session, 1, "$CYLINDER-END2-X=xxxxxxxxxx", "(f10.3)", run.length / 2);
+  int created = 0;
+  run_create_payout(session, 1, 0, 0, created);
+  if (created < 0) return false;
+  run.circuit_length = session.payout.build_up.circuit_fibre_length;
+  return true;
+}
+
+}  // namespace wyndra

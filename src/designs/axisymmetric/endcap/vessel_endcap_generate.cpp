@@ -1,0 +1,173 @@
+#include "designs/axisymmetric/endcap/vessel_endcap_generate.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "base/angle_constants.h"
+#include "base/higher_layers.h"
+#include "base/log_record.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "designs/axisymmetric/endcap/vessel_mandrel.h"
+#include "designs/axisymmetric/endcap/vessel_winding_run.h"
+#include "path/turn_fits.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kWindingType = 37;
+constexpr int kClearanceEnvelope = 3;
+constexpr char kEndOfErrors[] = "***********End of Vessel Error(s)*************";
+
+// The input as the generator uses it.
+VesselRun derive(const VesselParameters& v) {
+  VesselRun run;
+  run.r1 = v.at(vessel_p::cylinder_radius);
+  run.length = v.at(vessel_p::cylinder_length);
+  run.clearance = v.at(vessel_p::cylinder_clearance);
+  run.wind_angle = v.at(vessel_p::wind_angle);
+  run.band_width = v.at(vessel_p::band_width);
+  run.mu = v.at(vessel_p::friction);
+  run.dir = nint(v.at(vessel_p::direction));
+  run.start_right = v.option(vessel_o::start_right) == 1;
+  run.cap_type = {nint(v.at(vessel_p::left_cap)), nint(v.at(vessel_p::right_cap))};
+  run.cap = {CapTriple{run.r1, v.at(vessel_p::left_r2), v.at(vessel_p::left_r3)},
+             CapTriple{run.r1, v.at(vessel_p::right_r2), v.at(vessel_p::right_r3)}};
+  const double alpha = run.wind_angle / kDegreesPerRadian;
+  if (v.option(vessel_o::non_geodesic) == 1)
+    run.opening = {v.at(vessel_p::left_opening), v.at(vessel_p::right_opening)};
+  else
+    run.opening = {run.r1 * std::sin(alpha), run.r1 * std::sin(alpha)};
+  run.passes = nint(kTwoPi * run.r1 * std::cos(alpha) / run.band_width + 0.5);
+  return run;
+}
+
+// The radius of the cap point half a band width along the profile from the
+// opening towards the pole; 0 when the walk does not get there.
+double band_edge_radius(Session& session, const VesselRun& run, int side) {
+  const auto i = static_cast<std::size_t>(side);
+  const int type = run.cap_type[i];
+  if (type == kCapNone) return 0;
+  int status = 0;
+  const double phi0 = end_cap_parm(session, type, run.cap[i], run.opening[i], status);
+  if (status != 0 || phi0 < 0 || phi0 >= kHalfPi) return 0;
+  const double step = (kHalfPi - phi0) / 1000;
+  Vec3 previous{};
+  Vec3 normal{};
+  end_cap_point(phi0, type, run.cap[i], previous, normal);
+  double walked = 0;
+  for (int j = 1; j <= 1000; ++j) {
+    Vec3 point{};
+    end_cap_point(phi0 + j * step, type, run.cap[i], point, normal);
+    walked += std::hypot(point[0] - previous[0], point[1] - previous[1]);
+    if (walked > run.band_width / 2) return point[1];
+    previous = point;
+  }
+  return 0;
+}
+
+// The checks of the sheet, each failed one listed in the log with the value
+// it checked. Returns the number of errors.
+int check_input(Session& session, const VesselParameters& v, const VesselRun& run) {
+  int errors = 0;
+  const auto list = [&](bool failed, std::string_view line, double value, bool counted = true) {
+    if (!failed) return;
+    session.program.log.write_line(line);
+    log_record(session, "", {value});
+    if (counted) ++errors;
+  };
+  list(run.r1 <= 0, "Error: Cylinder radius zero or negative", run.r1);
+  list(run.length <= 0, "Error: Cylinder Length zero or negative", run.length);
+  list(run.clearance <= 0, "Error: Cylinder clearance zero or negative", run.clearance);
+  list(run.wind_angle < 1.0 || run.wind_angle > 89.99, "Error: Invalid Wind angle", run.wind_angle);
+  list(run.band_width <= 0, "Error: Bandwidth zero or negative", run.band_width);
+  list(run.mu <= 0, "Error: Friction value zero or negative", run.mu);
+  list(run.opening[0] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
+       run.opening[0]);
+  list(run.opening[1] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
+       run.opening[1]);
+  const auto caps = [&](int type, int r2, int r3, std::string_view side) {
+    const std::string s(side);
+    list(type >= 1 && type <= 3 && v.at(r2) <= 0, "Error: " + s + " encap R2 zero or negative",
+         v.at(r2));
+    list(type == 1 && v.at(r3) <= 0, "Error: " + s + " encap R3 zero or negative", v.at(r3));
+    if (type == 1 && v.at(r3) <= run.r1) {
+      list(true, "Warning: " + s + " encap R3<=R1", v.at(r3), false);
+      log_record(session, "", {run.r1});
+    }
+  };
+  caps(run.cap_type[0], vessel_p::left_r2, vessel_p::left_r3, "LH");
+  caps(run.cap_type[1], vessel_p::right_r2, vessel_p::right_r3, "RH");
+  list(std::abs(run.dir) != 1, "Error: Mandrel Direction must be +1 or -1", run.dir);
+  return errors;
+}
+
+// The design name up to and including its first ".", or "" without one.
+std::string stem_with_dot(std::string name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const auto dot = name.find('.');
+  return dot == std::string::npos ? std::string() : name.substr(0, dot + 1);
+}
+
+std::string before_dot(const std::string& name) {
+  return name.substr(0, name.find('.'));
+}
+
+}  // namespace
+
+void vessel_endcap_generate(Session& session, const VesselParameters& v, int& errors) {
+  VesselRun run = derive(v);
+  for (int side = 0; side < 2; ++side)
+    run.band_edge[static_cast<std::size_t>(side)] = band_edge_radius(session, run, side);
+  errors = check_input(session, v, run);
+  const auto give_up = [&](std::string_view line) {
+    if (!line.empty()) {
+      ++errors;
+      session.program.log.write_line(line);
+    }
+    session.program.log.write_line(kEndOfErrors);
+  };
+  if (errors > 0) return give_up("");
+
+  run.mandrel_name = stem_with_dot(session.designs.design_file_name) + "mnd";
+  session.mandrel.mandrel_file_name = run.mandrel_name;
+  VesselShape shape;
+  shape.left_type = run.cap_type[0];
+  shape.right_type = run.cap_type[1];
+  shape.left = run.cap[0];
+  shape.right = run.cap[1];
+  shape.length = run.length;
+  shape.envelope_radius = run.r1 + run.clearance;
+  shape.left_shaft = v.at(vessel_p::left_shaft);
+  shape.right_shaft = v.at(vessel_p::right_shaft);
+  shape.axial_clearance = v.at(vessel_p::axial_clearance);
+  shape.two_axis = v.option(vessel_o::two_axis);
+  if (vessel_mandrel_build(session, shape) != 0)
+    return give_up("Error: Mandrel not created, check dome parameters R1,R2,R3");
+
+  const std::string stem = before_dot(run.mandrel_name);
+  session.payout.file.payout_file_name = stem + ".pay";
+  session.path.fibre_file_name = stem + ".fib";
+  session.path.band_width = static_cast<float>(run.band_width);
+  session.path.winding_type = kWindingType;
+  session.payout.emitter.settings.clearance_distance = run.clearance;
+  session.payout.emitter.settings.clearance_mode_word = kClearanceEnvelope;
+  session.payout.payout_type = kWindingType;
+  session.mandrel.mesh_mandrel = 0;
+
+  const bool open_end = run.cap_type[0] == kCapNone || run.cap_type[1] == kCapNone;
+  if (open_end) {
+    const double turn = turn_length_fit(run.r1, run.mu, run.wind_angle);
+    const int ends = (run.cap_type[0] == kCapNone) + (run.cap_type[1] == kCapNone);
+    if (run.length - ends * (run.band_width / 2 + turn) <= 0)
+      return give_up("Error: Cylinder too short for friction turn");
+    if (!wind_open_ended_vessel(session, run)) return;
+  } else if (!wind_closed_vessel(session, run)) {
+    return;
+  }
+  report_vessel_winding(session, run);
+  if (open_end) show_winding(session, 1);
+}
+
+}  // namespace wyndra

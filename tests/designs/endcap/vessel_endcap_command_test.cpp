@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../support/text_lines.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/multihoop_design.h"
+
+namespace wyndra {
+namespace {
+
+using platform::Dialog;
+using testing::DesignBench;
+using testing::ScratchFolder;
+
+constexpr int kYes = 3;  // the buttons of the "Select Choice" question
+constexpr int kNo = 2;
+constexpr int kValueEntry = 1036;  // the entry of "Enter Value"
+
+std::string endcap_data(const std::string& name) {
+  return std::string(WYNDRA_TEST_DATA_DIR) + "/designs/endcap/" + name;
+}
+
+class VesselCommand : public DesignBench {
+ protected:
+  void SetUp() override {
+    DesignBench::SetUp();
+    session.program.log_path = path_of("wyndra.log");
+    session.program.log.open(session.program.log_path);
+  }
+  // The next showing of the vessel dialog runs the script.
+  void on_dialog(std::function<void(Dialog&)> script) { host.dialog_host.queue(std::move(script)); }
+  void copy(const std::string& from, const std::string& name) {
+    std::filesystem::copy_file(from, folder / name);
+  }
+  std::vector<std::string> log() const {
+    return testing::text_lines(ScratchFolder::read(folder / "wyndra.log"));
+  }
+};
+
+// What a showing of the dialog holds.
+struct Shown {
+  std::string radius, friction, direction;
+  int left = -1, right = -1;
+  bool create_multihoop = true;
+};
+Shown shown(const Dialog& d) {
+  return {d.text(vessel_value_box(1)),       d.text(vessel_value_box(15)),
+          d.text(vessel_value_box(16)),      d.selection(vessel_id::left_cap),
+          d.selection(vessel_id::right_cap), d.at(vessel_id::create_multihoop).enabled};
+}
+
+TEST_F(VesselCommand, EveryShowingStartsFromTheDefaults) {
+  Shown first;
+  Shown second;
+  on_dialog([&](Dialog& d) {
+    first = shown(d);
+    d.user_set_text(vessel_value_box(1), "250");
+    d.user_set_text(vessel_value_box(15), "0.5");
+    d.user_select(vessel_id::left_cap, 3);
+    d.user_click(vessel_id::calculate);
+  });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // View Errors?
+  on_dialog([&](Dialog& d) {
+    second = shown(d);
+    d.user_click(vessel_id::exit);
+  });
+  vessel_endcap_command(session);
+  for (const Shown& s : {first, second}) {
+    EXPECT_EQ(s.radius, "0.000");
+    EXPECT_EQ(s.friction, "0.200");
+    EXPECT_EQ(s.direction, "1.000");
+    EXPECT_EQ(s.left, 1);
+    EXPECT_EQ(s.right, 0);
+    EXPECT_FALSE(s.create_multihoop);
+  }
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
+TEST_F(VesselCommand, BoxesFollowTheCapsAndOptions) {
+  const struct {
+    const char* name;
+    std::function<void(Dialog&)> act;
+    std::vector<int> enabled;
+    std::vector<int> disabled;
+    bool non_geodesic_checked;
+  } cases[] = {
+      {"defaults: torispherical left, spherical right",
+       [](Dialog&) {},
+       {1198, 1175, vessel_id::non_geodesic, 1179, 1164, 1127, 1128},
+       {1176, 1177, 1131, 1132, 1138, 1140, vessel_id::joining_path, vessel_id::zero_wind},
+       false},
+      {"elliptical and conical caps have R2 only",
+       [](Dialog& d) {
+         d.user_select(vessel_id::left_cap, 2);
+         d.user_select(vessel_id::right_cap, 3);
+       },
+       {1198, 1176},
+       {1175, 1177},
+       false},
+      {"non-geodesic opens the opening radii",
+       [](Dialog& d) { d.user_check(vessel_id::non_geodesic, true); },
+       {1131, 1132},
+       {},
+       true},
+      {"an open end clears non-geodesic and shuts it",
+       [](Dialog& d) {
+         d.user_check(vessel_id::non_geodesic, true);
+         d.user_select(vessel_id::right_cap, 4);
+       },
+       {},
+       {vessel_id::non_geodesic, 1131, 1132, 1176, 1177},
+       false},
+      {"two-axis mode shuts the axial and shaft clearances",
+       [](Dialog& d) { d.user_check(vessel_id::two_axis, true); },
+       {1178},
+       {1179, 1164, 1127},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    on_dialog([&](Dialog& d) {
+      c.act(d);
+      for (int id : c.enabled) EXPECT_TRUE(d.at(id).enabled) << id;
+      for (int id : c.disabled) EXPECT_FALSE(d.at(id).enabled) << id;
+      EXPECT_EQ(d.checked(vessel_id::non_geodesic), c.non_geodesic_checked);
+      d.user_click(vessel_id::exit);
+    });
+    vessel_endcap_command(session);
+  }
+}
+
+TEST_F(VesselCommand, SaveThenOpenRestoresTheSheet) {
+  copy(endcap_data("with_material.par"), "with_material.par");
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+  const auto capture = [](const Dialog& d, std::vector<std::string>& out) {
+    for (int n = 1; n <= 18; ++n) out.push_back(d.text(vessel_value_box(n)));
+    out.push_back(std::to_string(d.selection(vessel_id::left_cap)));
+    out.push_back(std::to_string(d.selection(vessel_id::right_cap)));
+    for (int n = 1; n <= 5; ++n) out.push_back(d.checked(vessel_option_box(n)) ? "x" : "-");
+  };
+  bool enabled_after_open = false;
+  bool enabled_after_cancel = true;
+  on_dialog([&](Dialog& d) {
+    d.user_click(vessel_id::open);
+    capture(d, before);
+    enabled_after_open = d.at(vessel_id::create_multihoop).enabled;
+    d.user_click(vessel_id::save);
+    d.user_click(vessel_id::open);  // cancelled
+    enabled_after_cancel = d.at(vessel_id::create_multihoop).enabled;
+    d.user_click(vessel_id::exit);
+  });
+  host.files.queue(path_of("with_material.par"));
+  host.files.queue(path_of("again.par"));
+  host.files.queue(std::nullopt);
+  vessel_endcap_command(session);
+  session.analysis.material_data = MaterialData{};
+  on_dialog([&](Dialog& d) {
+    d.user_click(vessel_id::open);
+    capture(d, after);
+    d.user_click(vessel_id::exit);
+  });
+  host.files.queue(path_of("again.par"));
+  vessel_endcap_command(session);
+
+  const std::vector<std::string> expected{
+      "150.000", "600.000", "40.000", "0.000", "40.000", "0.000", "25.000", "10.000", "30.000",
+      "30.000",  "30.000",  "12.000", "0.000", "0.000",  "0.250", "-1.000", "0.000",  "0.000",
+      "2",       "3",       "x",      "-",     "-",      "x",     "-"};
+  EXPECT_EQ(before, expected);
+  EXPECT_EQ(after, expected);
+  EXPECT_TRUE(enabled_after_open);
+  EXPECT_FALSE(enabled_after_cancel);
+  EXPECT_EQ(session.designs.design_file_name, "again.par");
+  const MaterialData& m = session.analysis.material_data;
+  EXPECT_EQ(m.fibre_data_set, 1);
+  EXPECT_EQ(m.num_rovings, 12);
+  EXPECT_EQ(m.fibre_name, "E-GLASS 1200 TEX");
+  EXPECT_EQ(m.resin_type, "EPOXY");
+  EXPECT_DOUBLE_EQ(m.band_thickness, 0.6);
+}
+
+TEST_F(VesselCommand, AFieldThatIsNoNumberIsSavedAsZero) {
+  on_dialog([&](Dialog& d) {
+    d.user_set_text(vessel_value_box(1), "abc");
+    d.user_set_text(vessel_value_box(2), "  812.5 ");
+    d.user_click(vessel_id::save);
+    d.user_click(vessel_id::exit);
+  });
+  host.files.queue(path_of("typed.par"));
+  vessel_endcap_command(session);
+  const auto lines = testing::text_lines(ScratchFolder::read(folder / "typed.par"));
+  ASSERT_GE(lines.size(), 29u);
+  EXPECT_EQ(lines[0], "VESSAL3");
+  EXPECT_EQ(std::stod(lines[3]), 0);
+  EXPECT_EQ(std::stod(lines[4]), 812.5);
+  EXPECT_EQ(std::stod(lines[21]), 1);  // left cap: Torispherical
+  EXPECT_EQ(lines.back(), " 0");       // no material
+}
+
+// Files that do not read whole: what the text window and the boxes say, and
+// what the sheet then shows.
+TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {
+  const struct {
+    const char* file;
+    std::string line;  // last text-window line ("" none expected)
+    std::string box;   // last warning box ("" none)
+    std::string radius, angle;
+    int right_cap;
+  } cases[] = {
+      {"ends_after_record_10.par", "Error reading parametric file line   11",
+       "Error(s), Read text window", "100.000", "0.000", 0},
+      {"letter_in_wind_angle.par", "Error reading parametric file line   14",
+       "Error(s), Read text window", "100.000", "0.000", 0},
+      {"another_design.par", "", "Invalid parametric file type", "0.000", "0.000", 0},
+      {"surplus_values.par", "", "", "100.000", "45.000", 4},
+      {"material_cut_short.par", "", "Error Reading .PAR file", "100.000", "45.000", 4},
+      {"cap_type_outside_list.par", "", "", "100.000", "45.000", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::size_t boxes_before = host.dialog_host.boxes.size();
+    std::filesystem::copy_file(std::filesystem::path(endcap_data("bad")) / c.file, folder / c.file,
+                               std::filesystem::copy_options::overwrite_existing);
+    on_dialog([&](Dialog& d) {
+      d.user_click(vessel_id::open);
+      EXPECT_EQ(d.text(vessel_value_box(1)), c.radius);
+      EXPECT_EQ(d.text(vessel_value_box(11)), c.angle);
+      EXPECT_EQ(d.selection(vessel_id::right_cap), c.right_cap);
+      d.user_click(vessel_id::exit);
+    });
+    host.files.queue(path_of(c.file));
+    vessel_endcap_command(session);
+    const auto lines = host.text.lines();
+    if (!c.line.empty()) EXPECT_TRUE(wrote(c.line)) << (lines.empty() ? "" : lines.back());
+    const auto& boxes = host.dialog_host.boxes;
+    EXPECT_EQ(boxes.size() == boxes_before ? "" : boxes.back().text, c.box);
+  }
+}
+
+TEST(VesselBadFolder, EveryFileThereHasItsCase) {
+  const std::set<std::string> listed{"ends_after_record_10.par", "letter_in_wind_angle.par",
+                                     "another_design.par",       "surplus_values.par",
+                                     "material_cut_short.par",   "cap_type_outside_list.par"};
+  for (const auto& entry : std::filesystem::directory_iterator(endcap_data("bad")))
+    EXPECT_TRUE(listed.count(entry.path().filename().string())) << entry.path();
+}
+
+// Open a file, CALCULATE: the mandrel and the payout file are named after
+// it, and the command ends.
+TEST_F(VesselCommand, CalculateWindsTheOpenedDesign) {
+  copy(endcap_data("open_right_end.par"), "open_right_end.par");
+  on_dialog([](Dialog& d) {
+    d.user_click(vessel_id::open);
+    d.user_click(vessel_id::calculate);
+  });
+  host.files.queue(path_of("open_right_end.par"));
+  take_first_pattern();
+  vessel_endcap_command(session);
+  EXPECT_TRUE(wrote("Created Mandrel File>>> open_right_end.mnd"));
+  const auto pay = testing::PayoutFile::read(folder / "open_right_end.pay");
+  EXPECT_EQ(pay.type, 37);
+  EXPECT_EQ(pay.passes, 45);
+  EXPECT_EQ(count_shown(kVesselDialog), 1);
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+}
+
+// Input errors: the log on request, then the sheet again.
+TEST_F(VesselCommand, ErrorsOfferTheLogAndShowTheSheetAgain) {
+  on_dialog([](Dialog& d) { d.user_click(vessel_id::calculate); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });  // View Errors?
+  on_dialog([](Dialog& d) { d.user_click(vessel_id::exit); });
+  vessel_endcap_command(session);
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  EXPECT_EQ(host.process_host.started[0].back(), session.program.log_path);
+  const auto lines = log();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Error: Cylinder radius zero or negative"),
+            lines.end());
+  EXPECT_EQ(count_shown(kVesselDialog), 2);
+}
+
+// Create Multi-Hoop: the hoops alternate between the cylinder's ends and
+// step in after every pair; the Multi-Hoop dialog opens on them.
+TEST_F(VesselCommand, CreateMultiHoopPreloadsAlternatingPositions) {
+  const struct {
+    const char* name;
+    std::string layers;
+    bool start_left;
+    std::vector<double> positions;
+    int prompts;  // value prompts shown
+  } cases[] = {
+      {"two layers from the right", "2", false, {495, -495, 480}, 3},
+      {"three layers from the left", "3", true, {-495, 495, -480, 480}, 3},
+      {"one layer: two positions, no step per layer", "1", false, {495, -495}, 2},
+      {"no layer is taken as one", "0", false, {495, -495}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.designs.design_file_name = "tank.par";
+    const std::size_t shown_before = host.dialog_host.shown.size();
+    on_dialog([&](Dialog& d) {
+      d.user_set_text(vessel_value_box(1), "100");
+      d.user_set_text(vessel_value_box(2), "1000");
+      d.user_set_text(vessel_value_box(7), "20");
+      d.user_set_text(vessel_value_box(12), "10");
+      d.user_click(vessel_id::save);
+      d.user_click(vessel_id::create_multihoop);
+    });
+    host.files.queue(path_of("tank.par"));
+    const auto answer = [&](std::string text) {
+      host.dialog_host.queue([text](Dialog& d) {
+        if (!text.empty()) d.user_set_text(kValueEntry, text);
+        d.user_click(text.empty() ? platform::id_cancel : platform::id_ok);
+      });
+    };
+    answer(c.layers);
+    answer("");  // ST1: cancelled, half the band width
+    if (c.prompts == 3) answer("15");
+    host.dialog_host.queue([&](Dialog& d) { d.user_click(c.start_left ? kYes : kNo); });
+    std::vector<std::string> rows;
+    host.dialog_host.queue([&](Dialog& d) {
+      for (int row = 1; row <= 5; ++row) rows.push_back(d.text(multihoop_position_box(row)));
+      d.user_click(multihoop_id::cancel);
+    });
+    host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // save?
+    vessel_endcap_command(session);
+    const MultihoopData& m = session.designs.multihoop;
+    ASSERT_EQ(m.position_count, static_cast<int>(c.positions.size()));
+    for (std::size_t i = 0; i < c.positions.size(); ++i) {
+      EXPECT_DOUBLE_EQ(m.hoop_positions[i], c.positions[i]);
+      EXPECT_EQ(m.hoop_dwells[i], 360);
+    }
+    EXPECT_EQ(m.hoop_variant, kHoopVariantNamedMandrel);
+    EXPECT_EQ(m.hoop_mandrel_name, "tank.mnd");
+    EXPECT_EQ(m.clearance_radius, 120);
+    EXPECT_EQ(m.mandrel_direction, 1);
+    EXPECT_EQ(rows[0], c.start_left ? "-495.000" : "495.000");
+    EXPECT_EQ(rows[c.positions.size()], " ");
+    const auto& shown = host.dialog_host.shown;
+    EXPECT_EQ(std::count(shown.begin() + static_cast<long>(shown_before), shown.end(), 108),
+              c.prompts);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+  }
+}
+
+// After the Multi-Hoop dialog's Calculate (its data saved under a name) the
+// hoops are wound on the vessel's mandrel.
+TEST_F(VesselCommand, CreateMultiHoopWindsTheHoopsOnTheVesselMandrel) {
+  copy(endcap_data("open_right_end.par"), "open_right_end.par");
+  on_dialog([](Dialog& d) {
+    d.user_click(vessel_id::open);
+    d.user_click(vessel_id::create_multihoop);
+  });
+  host.files.queue(path_of("open_right_end.par"));
+  for (int i = 0; i < 3; ++i)  // layers, ST1 and ST2 as preset
+    host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // from the right
+  host.dialog_host.queue([](Dialog& d) { d.user_click(multihoop_id::calculate); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });  // save the hoops
+  host.files.queue(path_of("hoops.par"));
+  vessel_endcap_command(session);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  const auto pay = testing::PayoutFile::read(folder / "hoops.PAY");
+  EXPECT_EQ(pay.type, kHoopVariantNamedMandrel);
+  ASSERT_FALSE(pay.fibre.empty());
+  // Two layers: hoops at 195, -195 and 195 again (no step per layer given).
+  double lowest = 1e9;
+  double highest = -1e9;
+  for (const auto& p : pay.fibre) {
+    lowest = std::min(lowest, p.x);
+    highest = std::max(highest, p.x);
+  }
+  EXPECT_NEAR(lowest, -195, 0.01);
+  EXPECT_NEAR(highest, 195, 0.01);
+  EXPECT_EQ(session.designs.multihoop.hoop_mandrel_name, "open_right_end.mnd");
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,380 @@
+#include "designs/axisymmetric/endcap/vessel_endcap_generate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../support/text_lines.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/endcap/endcap_profiles.h"
+#include "shell/connect_layers.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::PayoutFile;
+using testing::ScratchFolder;
+
+// R1 100, L 400, C1 20, C2 10, shafts 30, 45 degrees, band 10, friction
+// 0.2; a spherical left cap and an open right end.
+VesselParameters open_right_end() {
+  VesselParameters v = vessel_defaults();
+  v.at(vessel_p::cylinder_radius) = 100;
+  v.at(vessel_p::cylinder_length) = 400;
+  v.at(vessel_p::cylinder_clearance) = 20;
+  v.at(vessel_p::axial_clearance) = 10;
+  v.at(vessel_p::left_shaft) = 30;
+  v.at(vessel_p::right_shaft) = 30;
+  v.at(vessel_p::wind_angle) = 45;
+  v.at(vessel_p::band_width) = 10;
+  v.at(vessel_p::left_cap) = kCapSpherical;
+  v.at(vessel_p::right_cap) = kCapNone;
+  return v;
+}
+
+class VesselGenerate : public DesignBench {
+ protected:
+  void SetUp() override {
+    DesignBench::SetUp();
+    session.program.log_path = path_of("wyndra.log");
+    session.program.log.open(session.program.log_path);
+    session.designs.design_file_name = "tank.par";
+  }
+  int generate(const VesselParameters& v) {
+    int errors = -1;
+    vessel_endcap_generate(session, v, errors);
+    return errors;
+  }
+  std::vector<std::string> log() const {
+    return testing::text_lines(ScratchFolder::read(folder / "wyndra.log"));
+  }
+  bool logged(const std::string& line) const {
+    const auto all = log();
+    return std::find(all.begin(), all.end(), line) != all.end();
+  }
+};
+
+// Each check lists its line and the value it checked; a second fault keeps
+// the generator from going on where the case itself passes.
+TEST_F(VesselGenerate, ChecksListEachErrorInTheLog) {
+  const struct {
+    const char* name;
+    std::function<void(VesselParameters&)> change;
+    std::vector<std::string> lines;  // error lines expected
+    std::vector<std::string> absent;
+    int errors;
+  } cases[] = {
+      // A narrow band: the geodesic opening R1 sin 1 is more than half of it.
+      {"wind angle just below 1",
+       [](auto& v) {
+         v.at(vessel_p::wind_angle) = 0.99;
+         v.at(vessel_p::band_width) = 1;
+       },
+       {"Error: Invalid Wind angle"},
+       {},
+       1},
+      {"wind angle 1 passes",
+       [](auto& v) {
+         v.at(vessel_p::wind_angle) = 1.0;
+         v.at(vessel_p::band_width) = 1;
+         v.at(vessel_p::cylinder_clearance) = 0;
+       },
+       {"Error: Cylinder clearance zero or negative"},
+       {"Error: Invalid Wind angle"},
+       1},
+      {"wind angle 89.99 passes",
+       [](auto& v) {
+         v.at(vessel_p::wind_angle) = 89.99;
+         v.at(vessel_p::cylinder_clearance) = 0;
+       },
+       {"Error: Cylinder clearance zero or negative"},
+       {"Error: Invalid Wind angle"},
+       1},
+      {"wind angle 89.995",
+       [](auto& v) { v.at(vessel_p::wind_angle) = 89.995; },
+       {"Error: Invalid Wind angle"},
+       {},
+       1},
+      {"opening of half a band passes",
+       [](auto& v) {
+         v.option(vessel_o::non_geodesic) = 1;
+         v.at(vessel_p::left_opening) = 5;
+         v.at(vessel_p::right_opening) = 5;
+         v.at(vessel_p::friction) = 0;
+       },
+       {"Error: Friction value zero or negative"},
+       {"Error: Opening smaller than bandwidth/2"},
+       1},
+      {"opening just below half a band",
+       [](auto& v) {
+         v.option(vessel_o::non_geodesic) = 1;
+         v.at(vessel_p::left_opening) = 4.999;
+         v.at(vessel_p::right_opening) = 5;
+       },
+       {"Error: Opening smaller than bandwidth/2"},
+       {},
+       1},
+      {"torispherical caps without lengths, mandrel direction 0",
+       [](auto& v) {
+         v.at(vessel_p::left_cap) = kCapTorispherical;
+         v.at(vessel_p::right_cap) = kCapConical;
+         v.at(vessel_p::direction) = 0;
+       },
+       {"Error: LH encap R2 zero or negative", "Error: LH encap R3 zero or negative",
+        "Warning: LH encap R3<=R1", "Error: RH encap R2 zero or negative",
+        "Error: Mandrel Direction must be +1 or -1"},
+       {"Error: RH encap R3 zero or negative"},
+       4},
+      {"nothing given",
+       [](auto& v) { v = VesselParameters{}; },
+       {"Error: Cylinder radius zero or negative", "Error: Cylinder Length zero or negative",
+        "Error: Bandwidth zero or negative", "Error: Friction value zero or negative"},
+       {},
+       7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.program.log.open(session.program.log_path);  // empties it
+    VesselParameters v = open_right_end();
+    c.change(v);
+    EXPECT_EQ(generate(v), c.errors);
+    const auto lines = log();
+    for (const auto& line : c.lines) {
+      const auto at = std::find(lines.begin(), lines.end(), line);
+      ASSERT_NE(at, lines.end()) << line;
+      // The value it checked follows on a line of its own.
+      ASSERT_NE(at + 1, lines.end());
+      EXPECT_NO_THROW(std::stod(*(at + 1)));
+    }
+    for (const auto& line : c.absent) EXPECT_FALSE(logged(line)) << line;
+    EXPECT_EQ(lines.back(), "***********End of Vessel Error(s)*************");
+    EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
+  }
+}
+
+TEST_F(VesselGenerate, UnusableCapsAndShortCylindersAreErrors) {
+  const double turn = [] {
+    const double f = -0.8991425 * std::log(45.0) + 4.0664469;
+    return (f * f - 0.00041929866230397503) * 100 / 0.2;
+  }();
+  const struct {
+    const char* name;
+    std::function<void(VesselParameters&)> change;
+    std::string line;
+  } cases[] = {
+      {"knuckle above 0.9 R1",
+       [](auto& v) {
+         v.at(vessel_p::left_cap) = kCapTorispherical;
+         v.at(vessel_p::left_r2) = 95;
+         v.at(vessel_p::left_r3) = 200;
+       },
+       "Error: Mandrel not created, check dome parameters R1,R2,R3"},
+      {"one open end, L = W/2 + T", [&](auto& v) { v.at(vessel_p::cylinder_length) = 5 + turn; },
+       "Error: Cylinder too short for friction turn"},
+      {"two open ends, L = W + 2T",
+       [&](auto& v) {
+         v.at(vessel_p::left_cap) = kCapNone;
+         v.at(vessel_p::cylinder_length) = 10 + 2 * turn;
+       },
+       "Error: Cylinder too short for friction turn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VesselParameters v = open_right_end();
+    c.change(v);
+    EXPECT_EQ(generate(v), 1);
+    EXPECT_TRUE(logged(c.line));
+    EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
+  }
+}
+
+// The radius of the mandrel at x: the spherical left cap, the cylinder.
+double profile_radius(double x) {
+  if (x >= -200) return 100;
+  const double u = x + 200;
+  return std::sqrt(std::max(0.0, 100 * 100 - u * u));
+}
+
+TEST_F(VesselGenerate, OpenRightEndWindsTheDomeGeodesically) {
+  take_first_pattern();
+  ASSERT_EQ(generate(open_right_end()), 0);
+  EXPECT_TRUE(wrote("Created Mandrel File>>> tank.mnd"));
+  const PayoutFile pay = PayoutFile::read(folder / "tank.pay");
+  EXPECT_EQ(pay.type, 37);
+  EXPECT_EQ(pay.passes, 45);  // 2 pi 100 cos 45 / 10 + 0.5 = 44.93
+  for (const char* key : {"$BAND-PAT-NO=", "$DWELL-MODE=", "$DWELL-SPLIT-LH=", "$PROGRESSION=",
+                          "$ROTATION-PRE-PATTERN=", "$ROTATION-POST-PATTERN=", "$PAY-VERSION="})
+    EXPECT_TRUE(pay.vars.count(key)) << key;
+  EXPECT_EQ(pay.var("$DWELL-SPLIT-LH="), 0);
+  EXPECT_EQ(pay.vars.count("$CYLINDER-END1-X="), 0u);
+  ASSERT_GT(pay.fibre.size(), 100u);
+  // Every fibre point lies on the mandrel; the path turns at the geodesic
+  // opening R1 sin 45 on the dome and half a band short of the open end.
+  double lowest = 1e9;
+  double highest = -1e9;
+  for (const auto& p : pay.fibre) {
+    EXPECT_NEAR(std::hypot(p.y, p.z), profile_radius(p.x), 0.01) << p.x;
+    lowest = std::min(lowest, p.x);
+    highest = std::max(highest, p.x);
+  }
+  EXPECT_NEAR(lowest, -200 - 100 * std::sqrt(0.5), 0.01);
+  EXPECT_NEAR(highest, 195, 0.01);
+  // The eye keeps outside the part.
+  for (std::size_t i = 0; i < pay.eye.size(); ++i)
+    EXPECT_GE(std::hypot(pay.eye[i].y, pay.eye[i].z) + 1e-3,
+              std::hypot(pay.fibre[i].y, pay.fibre[i].z));
+  // The geodesic from R1 sin 45 meets the cylinder at 45 degrees: no friction.
+  EXPECT_TRUE(wrote("Left Hand (LH) Encap Data"));
+  EXPECT_TRUE(wrote("Endcap Friction Value:    0.000"));
+  EXPECT_TRUE(wrote("Band Centre:    70.71"));
+  EXPECT_TRUE(wrote("Geodesic Wind Angle endcap opening:    45.00"));
+  EXPECT_TRUE(wrote("Number of cycles/layer            45"));
+  EXPECT_FALSE(wrote("Right Hand (RH) Encap Data"));
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
+TEST_F(VesselGenerate, TwoOpenEndsWindAPipe) {
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::left_cap) = kCapNone;
+  v.at(vessel_p::cylinder_length) = 1000;
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "tank.pay");
+  double lowest = 1e9;
+  double highest = -1e9;
+  for (const auto& p : pay.fibre) {
+    EXPECT_NEAR(std::hypot(p.y, p.z), 100, 0.01);
+    lowest = std::min(lowest, p.x);
+    highest = std::max(highest, p.x);
+  }
+  EXPECT_NEAR(lowest, -495, 0.01);
+  EXPECT_NEAR(highest, 495, 0.01);
+  EXPECT_FALSE(wrote("Left Hand (LH) Encap Data"));
+}
+
+// An open left end and a right cap: the circuit goes over the dome and back
+// between its two helical passes.
+TEST_F(VesselGenerate, OpenLeftEndTurnsOverTheRightDome) {
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::left_cap) = kCapNone;
+  v.at(vessel_p::right_cap) = kCapConical;
+  v.at(vessel_p::right_r2) = 100;
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "tank.pay");
+  double lowest = 1e9;
+  double highest = -1e9;
+  for (const auto& p : pay.fibre) {
+    // The cone runs from the cylinder end at 200 to its apex at 300.
+    const double r = p.x <= 200 ? 100 : 300 - p.x;
+    EXPECT_NEAR(std::hypot(p.y, p.z), r, 0.01) << p.x;
+    lowest = std::min(lowest, p.x);
+    highest = std::max(highest, p.x);
+  }
+  EXPECT_NEAR(lowest, -195, 0.01);
+  EXPECT_NEAR(highest, 300 - 100 * std::sqrt(0.5), 0.01);
+  EXPECT_TRUE(wrote("Right Hand (RH) Encap Data"));
+}
+
+// A cap with no point at its opening: no friction value can be found, which
+// is warned and counted as no input error.
+TEST_F(VesselGenerate, AnOpeningOffTheCapFindsNoFriction) {
+  for (const int right : {kCapNone, kCapSpherical}) {
+    SCOPED_TRACE(right);
+    VesselParameters v = open_right_end();
+    v.at(vessel_p::right_cap) = right;
+    v.option(vessel_o::non_geodesic) = 1;
+    v.at(vessel_p::left_opening) = 120;
+    v.at(vessel_p::right_opening) = 70;
+    EXPECT_EQ(generate(v), 0);
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.back().text, "no solution found, check input data");
+    EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "tank.PAY"));
+  }
+}
+
+TEST_F(VesselGenerate, CancelledPatternWritesNoPayout) {
+  click_next_dialog(platform::id_cancel);
+  EXPECT_EQ(generate(open_right_end()), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "tank.mnd"));
+}
+
+TEST_F(VesselGenerate, FrictionAboveTheCoefficientIsReported) {
+  VesselParameters v = open_right_end();
+  v.option(vessel_o::non_geodesic) = 1;
+  v.at(vessel_p::left_opening) = 60;  // geodesic: 36.9 degrees at the cylinder
+  v.at(vessel_p::right_opening) = 60;
+  v.at(vessel_p::friction) = 0.05;
+  v.at(vessel_p::cylinder_length) = 3000;
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Friction needed is too high, check text window");
+}
+
+// Both caps present: the path traced over the mandrel's mesh, its friction
+// searched on each dome.
+TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
+  connect_higher_layers(session);                         // the payout of the traced path
+  session.program.window.client_rect = {0, 0, 800, 600};  // where the build-up draws
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::right_cap) = kCapSpherical;
+  // The payout creator's thickness options and band pattern.
+  click_next_dialog(platform::id_ok);
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  // The payout creator names the file after the fibre path.
+  ASSERT_TRUE(std::filesystem::exists(folder / "tank.PAY")) << host.text.raw;
+  const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+  EXPECT_EQ(pay.type, 37);
+  EXPECT_EQ(pay.var("$CYLINDER-END1-X="), -200);
+  EXPECT_EQ(pay.var("$CYLINDER-END2-X="), 200);
+  EXPECT_TRUE(wrote("Right Hand (RH) Encap Data"));
+  EXPECT_TRUE(wrote("User Specified Wind Angle:    45.00"));
+  // Geodesic openings on two hemispheres: the path needs no friction and
+  // turns at R1 sin 45 on both.
+  EXPECT_TRUE(wrote("Endcap Friction Value:   -0.000"));
+  EXPECT_TRUE(wrote("Band Edge:      67.07"));
+  const auto extreme = std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
+                                           [](const auto& a, const auto& b) { return a.x < b.x; });
+  // Within the facets of the mesh the path is traced on.
+  EXPECT_NEAR(extreme.first->x, -200 - 100 * std::sqrt(0.5), 1.5);
+  EXPECT_NEAR(extreme.second->x, 200 + 100 * std::sqrt(0.5), 1.5);
+  EXPECT_FALSE(wrote("Total Fibre Length           0.0"));
+}
+
+// Openings off the geodesic, started on the right cap: both domes need
+// friction, and the path turns at each cap's opening.
+TEST_F(VesselGenerate, ClosedVesselWithFrictionOnBothDomes) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::right_cap) = kCapSpherical;
+  v.option(vessel_o::non_geodesic) = 1;
+  v.option(vessel_o::start_right) = 1;
+  v.at(vessel_p::left_opening) = 60;
+  v.at(vessel_p::right_opening) = 65;
+  v.at(vessel_p::friction) = 0.3;
+  click_next_dialog(platform::id_ok);
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+  const auto extreme = std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
+                                           [](const auto& a, const auto& b) { return a.x < b.x; });
+  EXPECT_NEAR(extreme.first->x, -200 - std::sqrt(100 * 100 - 60 * 60), 1.5);
+  EXPECT_NEAR(extreme.second->x, 200 + std::sqrt(100 * 100 - 65 * 65), 1.5);
+  EXPECT_NEAR(std::hypot(extreme.first->y, extreme.first->z), 60, 1);
+  EXPECT_NEAR(std::hypot(extreme.second->y, extreme.second->z), 65, 1);
+  EXPECT_FALSE(wrote("Endcap Friction Value:   -0.000"));
+  EXPECT_FALSE(wrote("Endcap Friction Value:    0.000"));
+}
+
+}  // namespace
+}  // namespace wyndra
