@@ -17,7 +17,9 @@ namespace id = wyndra::spar_id;
 void take_first_pattern(wyndra::fuzz::FuzzSession& fuzz) {
   fuzz.host.dialog_host.queue([](platform::Dialog& d) {
     if (d.find(1046) != nullptr && !d.at(1046).items.empty()) d.user_select(1046, 0);
-    d.user_click(platform::id_ok);
+    // OK, or the end of whatever dialog comes instead when the run stopped.
+    d.command(platform::id_ok, platform::notify::clicked);
+    if (!d.ended()) d.end(platform::id_cancel);
   });
 }
 
@@ -41,7 +43,8 @@ WYNDRA_FUZZ_TARGET(spar_par) {
     if (!d.ended()) d.user_click(id::cancel);
   });
   take_first_pattern(fuzz);
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(id::cancel); });
+  host.dialog_host.queue(
+      [](platform::Dialog& d) { d.command(id::cancel, platform::notify::clicked); });
   wyndra::spar_winding(fuzz.session);
 
   take_first_pattern(fuzz);
