@@ -97,14 +97,15 @@ class SparGeometryTest : public DesignBench {
     s.end_plane_x = {-1e6, 1e6};
     start_payout_emission(session.payout.emitter);
   }
-  // The fibre points written so far.
-  std::vector<std::array<double, 3>> written() {
+  // The fibre points written so far; annotations go to notes.
+  std::vector<std::array<double, 3>> written(std::vector<std::string>* notes = nullptr) {
     channel.reset();
     pay->commit();
     std::vector<std::array<double, 3>> points;
     const auto lines = testing::text_lines(ScratchFolder::read(folder / "t.PAY"));
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
       if (lines[i].starts_with("ANR")) {
+        if (notes != nullptr) notes->push_back(lines[i]);
         --i;
         continue;
       }
@@ -191,6 +192,53 @@ TEST_F(SparGeometryTest, APassFromAnEndPlaneEndsAtOnce) {
   const auto points = written();
   ASSERT_EQ(points.size(), 2u);
   EXPECT_NEAR(points[1][0], 100, 1e-9);
+}
+
+// How far a point lies off the elliptical dome of radius r and length 40
+// raised on the end plane x_end (towards -X at end 1).
+double off_dome(const std::array<double, 3>& p, double x_end, double r) {
+  const double u = (p[0] - x_end) / 40;
+  return std::fabs(u * u + (p[1] * p[1] + p[2] * p[2]) / (r * r) - 1);
+}
+
+TEST_F(SparGeometryTest, DomeTurnsClimbAndDescendTheEndDomes) {
+  square(10);
+  open_payout(7);  // the eye on the fibre point
+  run.xstart = 0;
+  run.xfinish = 500;
+  run.dome_length = 40;
+  run.dir = 1;
+  // The first turn comes down the end-1 dome from its polar opening.
+  spar_end_dome_turn(session, run, 1, 1, 1, 2.0, 12, 3.0);
+  std::vector<std::string> notes;
+  auto points = written(&notes);
+  ASSERT_EQ(points.size(), 12u);
+  EXPECT_NEAR(std::hypot(points.front()[1], points.front()[2]), 10 * std::sin(12 * M_PI / 180),
+              1e-3);
+  EXPECT_NEAR(points.back()[0], 0, 1e-9);
+  for (const auto& p : points) {
+    EXPECT_LE(p[0], 1e-9);
+    EXPECT_LT(off_dome(p, 0, 10), 5e-4);  // five digits in the file
+  }
+  EXPECT_NEAR(run.end_arc[1], 70, 1e-3);
+
+  // A later turn at end 2: up the dome of the arriving pass (radius 10 at
+  // its last point (500, 10, 5)), down the dome at the departure angle.
+  open_payout(7);
+  run.last_point = {500, 10, 5};
+  run.last_radius = std::hypot(10, 5);
+  spar_end_dome_turn(session, run, 1, 2, 2, 2.0, 12, 3.0);
+  notes.clear();
+  points = written(&notes);
+  ASSERT_EQ(points.size(), 10u + 11u);
+  EXPECT_EQ(notes, std::vector<std::string>{"ANR050000000002"});
+  SectionCut departure;
+  ASSERT_TRUE(MAN_SEC_DIST_IP(session, run, std::atan2(10, 5) + 2.0, 500, departure));
+  EXPECT_NEAR(run.departure[2], std::atan2(10, 5) + 2.0, 1e-12);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_GE(points[i][0], 500 - 1e-9);
+    EXPECT_LT(off_dome(points[i], 500, i < 10 ? run.last_radius : departure.rho), 5e-4) << i;
+  }
 }
 
 TEST_F(SparGeometryTest, TangentToTheBoss) {
