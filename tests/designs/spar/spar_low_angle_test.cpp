@@ -278,5 +278,25 @@ TEST_F(SparGeneratorTest, ShortFileTakesDefaultsAndModeNamesInCapitals) {
   for (double length : pay.free_length) EXPECT_NEAR(length, 100, 1e-3);
 }
 
+TEST_F(SparGeneratorTest, SectionAndEnvelopeFromADrawing) {
+  ScratchFolder::write(
+      folder / "slot.dxf",
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf"));
+  par({{12, "slot.dxf"}, {14, "6"}});
+  take_first_pattern();
+  spar_low_angle_generate(session, 4);
+  EXPECT_TRUE(wrote("Payout files(s) created"));
+  EXPECT_TRUE(ScratchFolder::read(folder / "run.MND").starts_with("SECTION"));
+  const PayoutFile pay = PayoutFile::read(folder / "run.PAY");
+  EXPECT_EQ(pay.type, 32);
+  ASSERT_FALSE(pay.eye.empty());
+  // The eyes stay between the end planes, but where the fibre runs round
+  // a polar opening, square to the axis, and cannot reach a plane.
+  for (std::size_t i = 0; i < pay.eye.size(); ++i) {
+    const double x = pay.eye[i].x;
+    EXPECT_TRUE((x >= -10 - 1e-3 && x <= 1010 + 1e-3) || std::fabs(x - pay.fibre[i].x) < 1e-3) << i;
+  }
+}
+
 }  // namespace
 }  // namespace wyndra
