@@ -236,6 +236,24 @@ TEST_F(SparDialogTest, CalculateWithoutAGeneratorSavesAndCloses) {
   EXPECT_FALSE(program.wrote("Spar winding started"));
 }
 
+// A parameter file that cannot be made is said, and CALCULATE then runs no
+// generator on whatever file has that name.
+TEST_F(SparDialogTest, AnUnwritableFileIsSaidAndNotWound) {
+  std::filesystem::create_directory(program.folder / "held.PAR");
+  bool ended = true;
+  run(id::low_angle_end_plate, [&](platform::Dialog& d) {
+    file("held.par");
+    d.user_click(id::calculate);
+    ended = d.ended();
+    d.user_click(id::cancel);
+  });
+  EXPECT_FALSE(ended);
+  ASSERT_EQ(program.host.dialog_host.boxes.size(), 1u);
+  EXPECT_TRUE(
+      program.host.dialog_host.boxes[0].text.starts_with("Error opening .PAR file held.PAR"));
+  EXPECT_FALSE(program.wrote("Spar winding started"));
+}
+
 TEST_F(SparDialogTest, BrowseFillsTheDrawingName) {
   std::string name;
   run(id::low_angle_boss, [&](platform::Dialog& d) {

@@ -269,6 +269,10 @@ bool run_generator(Session& session, int mode) {
   session.path.path_count = 1;
 
   const double perimeter = section_perimeter(m);
+  if (!(perimeter > 0)) {
+    show_error_text(session, "Spar section does not surround the spar axis");
+    return true;
+  }
   const double alpha = p.wind_angle / kDegreesPerRadian;
   const double bands_wanted = std::cos(alpha) * perimeter / session.path.band_width;
   // Every pass point is kept in the fibre path store.
@@ -324,8 +328,10 @@ bool run_generator(Session& session, int mode) {
   turns.pass_angle = p.wind_angle;
   if (mode == 5) {
     const double c = 0.5 * rotation * (factor - 1);
-    turns.pass_angle =
-        std::atan((std::tan(alpha) * length + perimeter * c / 360) / length) * kDegreesPerRadian;
+    // A spar of no length has no helix to take the band's extra rotation.
+    if (length != 0)
+      turns.pass_angle =
+          std::atan((std::tan(alpha) * length + perimeter * c / 360) / length) * kDegreesPerRadian;
     say(session, "Modified Wind Angle " + real_text("(f10.3)", turns.pass_angle));
   } else {
     turns.turn_angle =
