@@ -111,6 +111,49 @@ TEST_F(SparDialogTest, EachWindingOpensTheSheetWithItsFields) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), kSparParameterDialog), 5);
 }
 
+// Modes 1 and 2 have no button; the sheet still prepares them.
+TEST_F(SparDialogTest, TheModesWithoutAButtonPrepareTheirFields) {
+  struct Expected {
+    int mode;
+    std::map<int, FieldState> fields;
+  };
+  const FieldState open{"", true};
+  const FieldState off{"0.0", false};
+  const std::vector<Expected> cases{
+      {1,
+       {{id::payout_clearance, {"200.0", false}},
+        {id::dome_length, off},
+        {id::dome_sections, off},
+        {id::shaft_radius, off},
+        {id::shaft_length, off},
+        {id::dwell_hold_radius, off},
+        {id::extra_dwell_1, open},
+        {id::end_turning_length, open},
+        {id::friction, open}}},
+      {2,
+       {{id::payout_clearance, {"200.0", false}},
+        {id::dome_length, open},
+        {id::dome_sections, {"0", false}},
+        {id::shaft_radius, off},
+        {id::shaft_length, off},
+        {id::dwell_hold_radius, open},
+        {id::extra_dwell_1, off},
+        {id::end_turning_length, off},
+        {id::friction, off}}},
+  };
+  for (const Expected& c : cases) {
+    auto d = make_spar_parameter_dialog(program.session, c.mode);
+    d->initialise();
+    std::map<int, FieldState> seen;
+    for (const auto& [box, state] : c.fields) seen[box] = {d->text(box), d->at(box).enabled};
+    EXPECT_EQ(seen, c.fields) << c.mode;
+    EXPECT_FALSE(d->at(id::clearance_mode).enabled) << c.mode;
+    EXPECT_EQ(d->text(id::mode_field), std::to_string(c.mode));
+  }
+  EXPECT_STREQ(spar_tag(1), "SPAR1");
+  EXPECT_STREQ(spar_tag(2), "SPAR2");
+}
+
 TEST_F(SparDialogTest, OptionsCarryTheCatalogueCaptions) {
   std::vector<std::string> captions;
   std::string title;
