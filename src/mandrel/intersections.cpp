@@ -125,6 +125,14 @@ int ray_triangle_intersect(Vec3& hit, const Vec3& origin, const Vec3& direction,
   cross_product(p, pa, pb);
   cross_product(q, pb, pc);
   cross_product(r, pc, pa);
+  // The three products are parallel to the normal: a component the normal
+  // lacks is zero but for rounding, whose sign would throw out a point well
+  // inside (every triangle standing square to an axis). Such remainders count
+  // as the zero they are.
+  const double noise = 1e-12 * (norm(p) + norm(q) + norm(r));
+  for (Vec3* v : {&p, &q, &r})
+    for (double& component : *v)
+      if (std::fabs(component) <= noise) component = 0.0;
   for (std::size_t i = 0; i < 3; ++i) {
     if (p[i] * q[i] < 0.0 || q[i] * r[i] < 0.0 || p[i] * r[i] < 0.0) return kRayOutside;
   }

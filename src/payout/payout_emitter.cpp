@@ -3,12 +3,15 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
 #include "base/placement.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "mandrel/intersections.h"
+#include "mandrel/plane_section_cut.h"
 #include "payout/emitter_messages.h"
 #include "payout/envelope_intersection.h"
 #include "payout/payout_writer.h"
@@ -186,6 +189,53 @@ std::optional<Eye> cylinder_between_planes_eye(Session& session, const Vec3& p, 
   Vec3 eye = along(p, d, t);
   hold_between_planes(eye, p, d, s.end_plane_x);
   return Eye{eye, norm(sub(eye, p))};
+}
+
+// Modes 6 and 8: the section envelope of a section mandrel, cut in the
+// cross-section plane along the fibre; beyond an end plane, mode 6 takes the
+// plane itself and mode 8 the cap from that end's centre to the envelope.
+Eye section_envelope_eye(Session& session, const Vec3& p, const Vec3& d, int mode) {
+  const MandrelState& mandrel = session.mandrel;
+  const EmitterSettings& s = session.payout.emitter.settings;
+  std::vector<Vec3> polygon;
+  for (int i = 0; i < mandrel.envelope_count; ++i) {
+    const ProfileRow& row = mandrel.envelope_profile[static_cast<std::size_t>(i)];
+    polygon.push_back({static_cast<double>(row.x), static_cast<double>(row.r), 0});
+  }
+  Vec3 q{};
+  int edge = 0;
+  int status = 0;
+  plane_section_cut(polygon, {p[1], p[2], 0}, {d[1], d[2], 0}, 1, q, edge, status);
+  const double c = s.clearance_distance;
+  if (status != kSectionCutFound) return {along(p, d, c), c};
+  if (s.fixed_eye_radius_on == 1) {
+    const double r = std::hypot(q[0], q[1]);
+    if (r > 0) q = {q[0] * s.fixed_eye_radius / r, q[1] * s.fixed_eye_radius / r, 0};
+  }
+  const double t = std::fabs(d[1]) > static_cast<double>(0.0001f) ? std::fabs((q[0] - p[1]) / d[1])
+                                                                  : std::fabs((q[1] - p[2]) / d[2]);
+  Vec3 eye{p[0] + t * d[0], q[0], q[1]};
+  const int end = eye[0] < s.end_plane_x[0] ? 0 : eye[0] > s.end_plane_x[1] ? 1 : -1;
+  if (end >= 0 && d[0] != 0) {
+    const double xe = s.end_plane_x[static_cast<std::size_t>(end)];
+    if (mode == 6) {
+      eye = along(p, d, (xe - p[0]) / d[0]);
+      eye[0] = xe;
+    } else {
+      const std::size_t n = polygon.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 a{xe, polygon[i][0], polygon[i][1]};
+        const Vec3 b{xe, polygon[(i + 1) % n][0], polygon[(i + 1) % n][1]};
+        Vec3 hit{};
+        if (ray_triangle_intersect(hit, p, d, s.end_cap_centre[static_cast<std::size_t>(end)], a, b,
+                                   1) == kRayHit) {
+          eye = hit;
+          break;
+        }
+      }
+    }
+  }
+  return {eye, norm(sub(eye, p))};
 }
 
 // Mode 10: the sphere of radius c about the origin, from inside it.
@@ -387,11 +437,14 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
       found = Eye{solve.eye, solve.t};
       break;
     }
+    case 6:
+    case 8:
+      found = section_envelope_eye(session, p, d, s.clearance_mode_word);
+      break;
     case 9:
       session.program.log.write_line(" ioflg9 not configured");
       [[fallthrough]];
     default:
-      // Modes 6 and 8 need the section cut of the shaped designs.
       report_once(session, kFaultModeUnavailable, kMsgClearanceModeUnavailable);
       return kEmitNoEye;
   }

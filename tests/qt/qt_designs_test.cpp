@@ -4,6 +4,7 @@
 // dialogs are saved there.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "designs/axisymmetric/multihoop_design.h"
 #include "designs/axisymmetric/multipipe_design.h"
+#include "designs/shaped/spar/spar_dialogs.h"
 #include "platform/qt/qt_host.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
@@ -25,6 +27,7 @@ using testing::ScriptedUser;
 
 constexpr int kMultiHoopMenu = 306;
 constexpr int kMultiPipeMenu = 307;
+constexpr int kSparMenu = 317;
 constexpr int kQuestionDialog = 109;
 constexpr int kNo = 2;
 
@@ -50,11 +53,18 @@ void expect_laid_out(DialogWindow& d) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const QRect r = shown[i]->geometry();
     EXPECT_TRUE(first->parentWidget()->rect().contains(r)) << r.x() << "," << r.y();
-    for (std::size_t j = i + 1; j < shown.size(); ++j)
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      // A group box frames the controls that stand within it.
+      const auto framed = [](QWidget* box, QWidget* inner) {
+        return qobject_cast<QGroupBox*>(box) != nullptr &&
+               box->geometry().contains(inner->geometry());
+      };
+      if (framed(shown[i], shown[j]) || framed(shown[j], shown[i])) continue;
       EXPECT_FALSE(r.intersects(shown[j]->geometry()))
           << shown[i]->metaObject()->className() << " at " << r.x() << "," << r.y() << " and "
           << shown[j]->metaObject()->className() << " at " << shown[j]->geometry().x() << ","
           << shown[j]->geometry().y();
+    }
     if (auto* label = qobject_cast<QLabel*>(shown[i])) {
       const int needed =
           label->wordWrap() ? label->heightForWidth(label->width()) : label->fontMetrics().height();
@@ -119,6 +129,26 @@ TEST_F(QtDesigns, MultiPipeDialogShowsItsLayerTable) {
     screenshot(d, "multi_pipe");
     click(d, multipipe_id::exit);
   });
+  run(user);
+}
+
+TEST_F(QtDesigns, SparDialogsShowTheWindingsAndTheBossSheet) {
+  ScriptedUser user(host);
+  user.menu(kSparMenu)
+      .dialog(kSparOptionsDialog,
+              [](DialogWindow& d) {
+                EXPECT_EQ(d.windowTitle(), "Spar Winding");
+                screenshot(d, "spar_options");
+                click(d, spar_id::low_angle_boss);
+              })
+      .dialog(kSparParameterDialog,
+              [](DialogWindow& d) {
+                EXPECT_EQ(d.windowTitle(), "Spar Winding (mandrel  from DXF)");
+                expect_laid_out(d);
+                screenshot(d, "spar_boss_sheet");
+                click(d, spar_id::cancel);
+              })
+      .dialog(kSparOptionsDialog, [](DialogWindow& d) { click(d, spar_id::cancel); });
   run(user);
 }
 

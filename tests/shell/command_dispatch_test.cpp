@@ -132,6 +132,14 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{215});
                     EXPECT_TRUE(p.host.dialog_host.boxes.empty());
                   }};
+  // The spar options, closed with Cancel: the design ends there.
+  carried[317] = {[](StartedProgram& p) {
+                    p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+                  },
+                  [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{143});
+                    EXPECT_TRUE(p.host.dialog_host.boxes.empty());
+                  }};
   carried[314] = {{}, [](StartedProgram& p) {  // "Silo Winding Parametric" has no design
                     EXPECT_TRUE(p.lines().empty());
                     EXPECT_TRUE(p.host.dialog_host.shown.empty());

@@ -1,0 +1,384 @@
+// The low-angle spar winding: band by band, a helical pass along the spar
+// and an end turn at each end (over an end dome in mode 4, round an
+// elliptical boss in mode 5), from the spar parameter file just saved.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/edit_format.h"
+#include "base/file_save.h"
+#include "base/folder_paths.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/framework/par_files.h"
+#include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/shaped/shaped_designer_state.h"
+#include "designs/shaped/spar/spar_dialogs.h"
+#include "designs/shaped/spar/spar_geometry.h"
+#include "designs/shaped/spar/spar_parameters.h"
+#include "graphics/graphics_commands.h"
+#include "mandrel/mandrel_commands.h"
+#include "mandrel/mandrel_reader.h"
+#include "mandrel/mandrel_writer.h"
+#include "mandrel/point_database.h"
+#include "path/band_patterns.h"
+#include "payout/emitter_messages.h"
+#include "payout/payout_emitter.h"
+#include "payout/payout_writer.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kPayoutSpar = 32;
+constexpr int kMsgPayoutsCreated = 79;  // "Payout files(s) created"
+constexpr int kDxfSparSection = 1;
+constexpr int kSectionMandrel = 2;
+constexpr double kPiForRadius = 3.14159265358979;
+constexpr double kDegreesPerRadian = 57.2957795130823;
+constexpr double kVertexOffset = 150.0;
+constexpr char kNormalFeed[] = "ANR04   1.000 ";
+constexpr char kRestart[] = "ANR14 INSERT RESTART BLOCK";
+
+void say(Session& session, std::string_view text) {
+  text_window_write(session, text);
+}
+std::string real_text(std::string_view format, double value) {
+  return format_real(format, value).value_or("");
+}
+
+std::string trimmed_name(std::string_view name) {
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
+}
+
+// The name up to and including its first full stop (the name and a full
+// stop when it has none).
+std::string stem_with_dot(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  return dot == std::string_view::npos ? std::string(name) + "."
+                                       : std::string(name.substr(0, dot + 1));
+}
+
+// The checks of the values read; each failure is said in the text window.
+bool values_hold(Session& session, const SparParameters& p) {
+  int errors = 0;
+  double& feed = shaped_designer_state(session).spar.end_zone_feed;
+  if (feed < 0.01 || feed > 2.0) {
+    say(session, "Error: 0.01>end feed over-ride> 2.0, value 1.0 set");
+    feed = 1.0;
+    --errors;
+  }
+  if (p.end_plane_1 > p.xstart || p.xstart > p.xfinish || p.xfinish > p.end_plane_2) {
+    say(session, "Error: end plane 1< xstart < xfinish < end plane 2 , not true");
+    --errors;
+  }
+  // Values that would make a pass of no end, or no pass at all.
+  if (!(p.min_arc > 0)) {
+    say(session, "Error: Minimum arc length around Section must be above 0");
+    --errors;
+  }
+  if (!(session.path.band_width > 0)) {
+    say(session, "Error: Band Width must be above 0");
+    --errors;
+  }
+  if (!(p.wind_angle >= 0 && p.wind_angle < 90)) {
+    say(session, "Error: 0 <= Wind Angle < 90, not true");
+    --errors;
+  }
+  return errors == 0;
+}
+
+// The section outline (and its envelope) from the mandrel file or the DXF
+// drawing the parameter file names; the section mandrel file is written.
+bool build_mandrel(Session& session, int mode, const SparParameters& p) {
+  MandrelState& m = session.mandrel;
+  m.spar_start_x = p.xstart;
+  m.spar_end_x = p.xfinish;
+  m.spar_end_length = p.dome_length;
+  m.spar_end_steps = mode == 4 ? p.dome_sections : 0;
+  m.spar_core_radius = mode == 4 ? p.shaft_radius : 0;
+  m.spar_end_extension = mode == 4 ? p.shaft_length : 0;
+  const std::string name = trimmed_name(m.dxf_file_name);
+  // The drawing is looked for in the working folder only.
+  if (!name.empty() && !is_bare_name(name)) {
+    show_error_text(session, "DXF file name is not a bare name: " + name);
+    return false;
+  }
+  const std::size_t dot = name.find('.');
+  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  int status = 0;
+  if (extension != ".mnd") {
+    EXTDXF(session, kDxfSparSection, status);
+    return status == 0;
+  }
+  m.mandrel_file_name = name;
+  int ask = 0;
+  read_mnd(session, 0, ask, status);
+  if (status < 0) return false;
+  if (m.duct_count == 1 && m.sections_per_duct[0] == 2) {
+    // The first section is the outline, the second its envelope.
+    const int points = m.points_per_section[0];
+    if (points > kMaxProfileRows) {
+      warning_box_by_number(session, 68);  // "Too many mandrel points"
+      return false;
+    }
+    for (int j = 1; j <= points; ++j) {
+      Vec3 a{};
+      Vec3 b{};
+      double value = 0;
+      dNODPT(session, j, a, value);
+      dNODPT(session, points + j, b, value);
+      const auto row = static_cast<std::size_t>(j - 1);
+      m.MAN[row] = {static_cast<float>(a[1]), static_cast<float>(a[2]), 0, 0};
+      m.envelope_profile[row] = {static_cast<float>(b[1]), static_cast<float>(b[2]), 0, 0};
+    }
+    m.NOPNT = points;
+    m.envelope_count = points;
+  }
+  m.mandrel_file_name = stem_with_dot(session.designs.design_file_name) + "mnd";
+  ask = 0;
+  return write_mnd(session, ask, kSectionMandrel);
+}
+
+// The clearance mode the run winds with; false when it needs an envelope
+// that is not there.
+bool settle_clearance(Session& session) {
+  EmitterSettings& s = session.payout.emitter.settings;
+  if (s.clearance_mode_word != 0 && s.clearance_mode_word != 6 && s.clearance_mode_word != 8) {
+    warning_beep(session);
+    say(session, "Invalid clearance mode, const. fib. len assumed");
+    s.clearance_mode_word = 0;
+  }
+  if (session.mandrel.envelope_count == 0 && s.clearance_mode_word != 0) {
+    warning_beep(session);
+    say(session, "No envelope data from dxf file");
+    return false;
+  }
+  if (s.clearance_mode_word != 0)
+    session.payout.file.payout_clearance = 5 * session.mandrel.spar_core_radius + 10;
+  return true;
+}
+
+std::string progress_record(const Session& session, int band, int bands) {
+  const std::string& design = session.designs.design_file_name;
+  std::string text = "ANR01PRG " + design.substr(0, design.find('.')) +
+                     " PROGRESS=" + format_int("(I3)", band).value_or("***") + " " +
+                     format_int("(I3)", bands).value_or("***");
+  text.resize(80, ' ');
+  return text;
+}
+
+struct Turns {
+  double rotation_total = 0;  // radians per band
+  double turn_angle = 0;      // mode 4, radians
+  double pass_angle = 0;      // degrees
+};
+
+// The bands; false when a section cut or a write failed.
+bool wind_bands(Session& session, SparRun& run, const Turns& turns, int bands) {
+  EmitterState& emitter = session.payout.emitter;
+  const std::string end_feed =
+      "ANR04" +
+      format_real("(F8.3)", shaped_designer_state(session).spar.end_zone_feed).value_or("") + " ";
+  platform::SystemServices& clock = session.host.system();
+  double started = 0;
+  for (int band = 1; band <= bands && !run.failed; ++band) {
+    if (band == 1) {
+      started = clock.monotonic_seconds();
+      run.end_arc[1] = 0;
+      run.point_index = 0;
+    }
+    if (band == 2) {
+      const double elapsed = clock.monotonic_seconds() - started;
+      say(session, "Estimated calculation time (seconds)=" +
+                       int_to_text(static_cast<int>(std::min(elapsed * bands, 2e9))));
+    }
+    if (band == bands && bands > 2)
+      say(session, "Band/Bands/Points= " + int_to_text(band) + " " + int_to_text(bands) + " " +
+                       int_to_text(emitter.emitted_point_count));
+    const int first = band == 1 ? 1 : 2;
+    if (run.mode == 4) {
+      write_payout_line(emitter, end_feed);
+      spar_end_dome_turn(session, run, band, 1, first, turns.turn_angle, turns.pass_angle,
+                         turns.rotation_total);
+      write_payout_line(emitter, kNormalFeed);
+      spar_section_helix(session, run, run.xstart, run.xfinish, run.end_arc[1], turns.pass_angle);
+      write_payout_line(emitter, end_feed);
+      spar_end_dome_turn(session, run, band, 2, 2, turns.turn_angle, turns.pass_angle,
+                         turns.rotation_total);
+      write_payout_line(emitter, kNormalFeed);
+      spar_section_helix(session, run, run.xfinish, run.xstart, run.end_arc[2], turns.pass_angle);
+    } else {
+      spar_boss_turn(session, run, 1, first);
+      spar_section_helix(session, run, run.xstart, run.xfinish, run.end_arc[1], turns.pass_angle);
+      spar_boss_turn(session, run, 2, 2);
+      spar_section_helix(session, run, run.xfinish, run.xstart, run.end_arc[2], turns.pass_angle);
+    }
+    if (band < bands) {
+      write_payout_line(emitter, progress_record(session, band, bands));
+      write_payout_line(emitter, kRestart);
+    }
+  }
+  return !run.failed && emitter.payout_channel != nullptr && !emitter.payout_channel->failed();
+}
+
+void report_deviations(Session& session, const SparRun& run, const SparParameters& p) {
+  const auto values = [](std::initializer_list<double> list) {
+    std::string text;
+    for (double v : list) text += real_text("(f0.1)", v) + " ";
+    return text;
+  };
+  const auto& e1 = run.deviation[1];
+  const auto& e2 = run.deviation[2];
+  const double a = p.wind_angle;
+  say(session, "end2 max/min angle deviation " + values({e1[0], e1[1], e1[2], e1[3]}));
+  say(session, "end1 max/min angle deviation " + values({e2[0], e2[1], e2[2], e2[3]}));
+  say(session, "Boss parms " + values({p.boss_a, p.boss_b, p.boss_rotation, a}));
+  say(session, "e2+/-alpha " + values({e1[0] - a, e1[1] - a, e1[2] + a, e1[3] + a}));
+  say(session, "e1+/-alpha " + values({e2[0] - a, e2[1] - a, e2[2] + a, e2[3] + a}));
+}
+
+// The run after the opening line; false when the band pattern was given up,
+// which ends the run without its closing line.
+bool run_generator(Session& session, int mode) {
+  SaveGroup files(session);
+  SparParameters p;
+  if (!read_spar_parameters(session, mode, p)) return true;
+  // Lengths and the angle have no default: a file that ends before them
+  // cannot be wound.
+  if (p.records < kSparRecordsRequired) {
+    warning_box_by_number(session, kMsgParReadError);
+    return true;
+  }
+  if (!values_hold(session, p)) return true;
+  if (!build_mandrel(session, mode, p) || !settle_clearance(session)) return true;
+
+  MandrelState& m = session.mandrel;
+  EmitterState& emitter = session.payout.emitter;
+  const double offset = mode == 5 ? p.vertex_offset : kVertexOffset;
+  emitter.settings.end_cap_centre = {Vec3{p.end_plane_1 - offset, 0, 0},
+                                     Vec3{p.end_plane_2 + offset, 0, 0}};
+  emitter.settings.end_plane_x = {p.end_plane_1, p.end_plane_2};
+  start_payout_emission(emitter);
+  session.path.path_count = 1;
+
+  const double perimeter = section_perimeter(m);
+  if (!(perimeter > 0)) {
+    show_error_text(session, "Spar section does not surround the spar axis");
+    return true;
+  }
+  const double alpha = p.wind_angle / kDegreesPerRadian;
+  const double bands_wanted = std::cos(alpha) * perimeter / session.path.band_width;
+  // Every pass point is kept in the fibre path store.
+  const double pass_points =
+      std::max((p.xfinish - p.xstart) / std::cos(alpha) / p.min_arc, 1.0) + 3;
+  if (!(bands_wanted * 2 * pass_points < kPathCapacity)) {
+    say(session, "Error: too many points for the fibre path store, widen the band or the arc");
+    return true;
+  }
+  int bands = nint(bands_wanted) + 1;
+  say(session, "Mandrel perimeter= " + real_text("(F0.2)", perimeter));
+  say(session, "Mean Mandrel Radius= " + real_text("(F0.2)", perimeter / (2 * kPiForRadius)));
+
+  const std::string stem = stem_with_dot(m.mandrel_file_name);
+  PayoutFileState& payout = session.payout.file;
+  payout.payout_file_name = stem + "PAY";
+  m.mandrel_file_name = stem + "MND";
+  FileSave pay(session);
+  if (!pay.open(payout.payout_file_name)) {
+    file_warning_box(session, kMsgPayoutOpenError, payout.payout_file_name);
+    return true;
+  }
+  EmitterChannel channel(emitter, &EmitterState::payout_channel, pay);
+  session.path.no_passes = 1;
+  payout.payout_angt = 360.0f;
+  session.payout.payout_type = kPayoutSpar;
+  PayoutHeader header;
+  header.no_passes = 1;
+  header.clearance = payout.payout_clearance;
+  header.band_width = session.path.band_width;
+  header.angt = payout.payout_angt;
+  header.point_count = -1;
+  header.mandrel_name = m.mandrel_file_name;
+  header.mesh_mandrel = 1;
+  header.type = kPayoutSpar;
+  if (!RHED(session, pay, header, nullptr)) return true;
+  say(session, "Number of bands = " + int_to_text(bands));
+
+  const double length = p.xfinish - p.xstart;
+  const double rotation = (mode == 5 ? 360.0 : 360.0 - 4 * p.wind_angle) +
+                          (length * 2 * std::tan(alpha) / perimeter) * 360;
+  session.path.no_passes = bands;
+  double factor = 1;
+  double split = 1;
+  int dwell_mode = 0;
+  int pattern = 1;
+  int status = 0;
+  choose_band_pattern(session, rotation, factor, split, dwell_mode, 0, pattern, 2, status);
+  if (status < 0) return false;
+  bands = session.path.no_passes;
+
+  Turns turns;
+  turns.pass_angle = p.wind_angle;
+  if (mode == 5) {
+    const double c = 0.5 * rotation * (factor - 1);
+    // A spar of no length has no helix to take the band's extra rotation.
+    if (length != 0)
+      turns.pass_angle =
+          std::atan((std::tan(alpha) * length + perimeter * c / 360) / length) * kDegreesPerRadian;
+    say(session, "Modified Wind Angle " + real_text("(f10.3)", turns.pass_angle));
+  } else {
+    turns.turn_angle =
+        ((180 - 2 * p.wind_angle) + 0.5 * rotation * (factor - 1)) / kDegreesPerRadian;
+  }
+  turns.rotation_total = rotation * factor / kDegreesPerRadian;
+  write_payout_line(emitter, "ANR121");
+
+  SparRun run;
+  run.mode = mode;
+  run.dir = -p.rotation;
+  run.min_arc = p.min_arc;
+  run.xstart = p.xstart;
+  run.xfinish = p.xfinish;
+  run.dome_length = p.dome_length;
+  run.boss_a = p.boss_a;
+  run.boss_b = p.boss_b;
+  run.boss_rotation = p.boss_rotation;
+  run.deviation.fill({-300, 300, -300, 300});
+  if (!wind_bands(session, run, turns, bands)) {
+    if (!run.failed) file_warning_box(session, kMsgPayoutWriteError, payout.payout_file_name);
+    return true;
+  }
+  if (mode == 5) report_deviations(session, run, p);
+
+  session.path.circuit_table[1] = {1, emitter.emitted_point_count};
+  session.path.path_count = 1;
+  if (!pay.commit()) {
+    file_warning_box(session, kMsgPayoutWriteError, payout.payout_file_name);
+    return true;
+  }
+  files.keep();
+  console_write_msg(session, kMsgPayoutsCreated);
+  view_pay_file(session, 1);
+  return true;
+}
+
+}  // namespace
+
+void spar_low_angle_generate(Session& session, int mode) {
+  say(session, "Spar winding started");
+  if (mode != 4 && mode != 5) {
+    warning_beep(session);
+    say(session, " IOPT INVALID IN SPAR, la");
+    return;
+  }
+  if (run_generator(session, mode)) say(session, "Spar winding finished");
+}
+
+}  // namespace wyndra

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "../../support/text_lines.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/shaped/spar/spar_geometry.h"
+#include "mandrel/plane_section_cut.h"
+#include "payout/payout_emitter.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::ScratchFolder;
+
+struct CutCase {
+  const char* name;
+  std::vector<Vec3> outline;
+  int closed;
+  Vec3 d;
+  int status;
+  int edge;
+  Vec3 x;  // checked when an edge was found, or given for a rejected crossing
+};
+
+const std::vector<Vec3> kSquare{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+
+TEST(PlaneSectionCut, CutsTheOutlineAheadOfThePoint) {
+  const std::vector<CutCase> cases{
+      {"one point", {{1, 0, 0}}, 1, {1, 0, 0}, kSectionCutTooFewPoints, 0, {9, 9, 9}},
+      {"two points in line with Q",
+       {{1, 0, 0}, {2, 0, 0}},
+       1,
+       {0, 1, 0},
+       kSectionCutNoPlaneTwoPoints,
+       0,
+       {9, 9, 9}},
+      {"all points in line with Q",
+       {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+       1,
+       {0, 1, 0},
+       kSectionCutNoPlane,
+       0,
+       {9, 9, 9}},
+      // P1, P2 and Q in line: the plane comes from P1, Pn and Q.
+      {"plane from the last point",
+       {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {-1, 1, 0}},
+       1,
+       {0, 1, 0},
+       kSectionCutFound,
+       3,
+       {0, 4.0 / 3, 0}},
+      {"square towards +x", kSquare, 1, {1, 0, 0}, kSectionCutFound, 2, {1, 0, 0}},
+      {"square towards -x", kSquare, 1, {-1, 0, 0}, kSectionCutFound, 4, {-1, 0, 0}},
+      // Open, the closing edge is not tried; X keeps the crossing rejected last.
+      {"open square towards -x", kSquare, 0, {-1, 0, 0}, kSectionCutNoEdge, 0, {1, 0, 0}},
+      {"along the section normal", kSquare, 1, {0, 0, 1}, kSectionCutNoEdge, 0, {9, 9, 9}},
+      // A vertex on the cutting plane: the crossing is moved just inside the edge.
+      {"through a vertex", kSquare, 1, {1, 1, 0}, kSectionCutFound, 2, {1, 0.99998, 0}},
+      // No y component: crossings on either side in y pass the test.
+      {"straight up", kSquare, 1, {0, 1, 0}, kSectionCutFound, 3, {0, 1, 0}},
+  };
+  for (const CutCase& c : cases) {
+    Vec3 x{9, 9, 9};
+    int edge = -1;
+    int status = 1;
+    plane_section_cut(c.outline, {0, 0, 0}, c.d, c.closed, x, edge, status);
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(edge, c.edge) << c.name;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], c.x[i], 1e-7) << c.name;
+  }
+}
+
+// A session whose section is a square of half-width h about the axis, with
+// a payout file open for the points.
+class SparGeometryTest : public DesignBench {
+ protected:
+  void section(const std::vector<std::array<float, 2>>& points) {
+    MandrelState& m = session.mandrel;
+    m.NOPNT = static_cast<int>(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) m.MAN[i] = {points[i][0], points[i][1], 0, 0};
+  }
+  void square(float h) { section({{h, h}, {h, -h}, {-h, -h}, {-h, h}}); }
+  void open_payout(int clearance_mode) {
+    pay = std::make_unique<FileSave>(session);
+    pay->open((folder / "t.PAY").string());
+    channel = std::make_unique<EmitterChannel>(session.payout.emitter,
+                                               &EmitterState::payout_channel, *pay);
+    EmitterSettings& s = session.payout.emitter.settings;
+    s.clearance_mode_word = clearance_mode;
+    s.clearance_distance = 50;
+    s.end_plane_x = {-1e6, 1e6};
+    start_payout_emission(session.payout.emitter);
+  }
+  // The fibre points written so far; annotations go to notes.
+  std::vector<std::array<double, 3>> written(std::vector<std::string>* notes = nullptr) {
+    channel.reset();
+    pay->commit();
+    std::vector<std::array<double, 3>> points;
+    const auto lines = testing::text_lines(ScratchFolder::read(folder / "t.PAY"));
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+      if (lines[i].starts_with("ANR")) {
+        if (notes != nullptr) notes->push_back(lines[i]);
+        --i;
+        continue;
+      }
+      points.push_back({testing::read_double(lines[i].substr(0, 13)),
+                        testing::read_double(lines[i].substr(13, 13)),
+                        testing::read_double(lines[i].substr(26, 13))});
+    }
+    return points;
+  }
+
+  std::unique_ptr<FileSave> pay;
+  std::unique_ptr<EmitterChannel> channel;
+  SparRun run;
+};
+
+TEST_F(SparGeometryTest, SquareCutFromTheAxis) {
+  square(10);
+  SectionCut cut;
+  ASSERT_TRUE(MAN_SEC_DIST_IP(session, run, 0, 5, cut));
+  EXPECT_NEAR(cut.s, 70, 1e-4);
+  EXPECT_EQ(cut.k, 4);
+  EXPECT_NEAR(cut.rho, 10, 1e-4);
+  EXPECT_NEAR(cut.p[0], 5, 0);
+  EXPECT_NEAR(cut.p[1], 0, 1e-3);
+  EXPECT_NEAR(cut.p[2], 10, 1e-9);
+  ASSERT_TRUE(MAN_SEC_DIST_IP(session, run, M_PI / 2, 5, cut));
+  EXPECT_NEAR(cut.s, 10, 1e-3);
+  EXPECT_EQ(cut.k, 1);
+  // The walk finds the cut point back at that arc position.
+  const auto [y, z] = outline_point_at(session, 70, 1);
+  EXPECT_NEAR(y, 0, 1e-4);
+  EXPECT_NEAR(z, 10, 1e-4);
+  // Numbered the other way, the arc still runs from point 1 towards +y:
+  // along the top to (10, 10), then down to (10, 0).
+  section({{-10, 10}, {-10, -10}, {10, -10}, {10, 10}});
+  ASSERT_TRUE(MAN_SEC_DIST_IP(session, run, M_PI / 2, 5, cut));
+  EXPECT_NEAR(cut.s, 30, 1e-3);
+  EXPECT_EQ(cut.k, 3);
+}
+
+TEST_F(SparGeometryTest, AnOutlineBesideTheAxisIsAnOrderlyFailure) {
+  section({{100, 10}, {120, 10}, {120, -10}, {100, -10}});
+  SectionCut cut;
+  EXPECT_FALSE(MAN_SEC_DIST_IP(session, run, 0, 0, cut));
+  EXPECT_TRUE(run.failed);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Spar section does not surround the spar axis");
+}
+
+TEST_F(SparGeometryTest, HelicalPassStepsAlongTheFibre) {
+  struct PassCase {
+    double length, angle, min_arc;
+    int points;
+  };
+  // F = 115.47: NINT(11.547) + 1 = 13 steps; a step longer than twice the
+  // pass still makes two.
+  for (const PassCase c :
+       {PassCase{100, 30, 10, 14}, PassCase{100, 30, 500, 3}, PassCase{-100, 30, 10, 14}}) {
+    square(10);
+    open_payout(0);
+    run = SparRun{};
+    run.min_arc = c.min_arc;
+    spar_section_helix(session, run, 0, c.length, 3, c.angle);
+    const auto points = written();
+    EXPECT_EQ(run.point_index, c.points) << c.min_arc;
+    ASSERT_EQ(static_cast<int>(points.size()), c.points) << c.min_arc;
+    EXPECT_NEAR(points.front()[0], 0, 1e-9);
+    EXPECT_NEAR(points.back()[0], c.length, 1e-3);
+    // Every point on the square, advancing round it by sin(a) per unit of fibre.
+    for (const auto& p : points) EXPECT_NEAR(std::max(std::fabs(p[1]), std::fabs(p[2])), 10, 1e-3);
+    // From 3 along the first side (y = 10, z from 10 down), sin(a) of a step on.
+    const double step = std::fabs(c.length) / std::cos(M_PI / 6) / (c.points - 1);
+    EXPECT_NEAR(points[0][2], 7, 1e-4);
+    if (c.points > 3) EXPECT_NEAR(points[1][2], 7 - 0.5 * step, 1e-4);
+  }
+}
+
+TEST_F(SparGeometryTest, APassFromAnEndPlaneEndsAtOnce) {
+  square(10);
+  open_payout(7);  // the eye on the fibre point
+  session.payout.emitter.settings.end_plane_x = {0, 100};
+  run.min_arc = 10;
+  spar_section_helix(session, run, 0, 100, 0, 30);
+  const auto points = written();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[1][0], 100, 1e-9);
+}
+
+// How far a point lies off the elliptical dome of radius r and length 40
+// raised on the end plane x_end (towards -X at end 1).
+double off_dome(const std::array<double, 3>& p, double x_end, double r) {
+  const double u = (p[0] - x_end) / 40;
+  return std::fabs(u * u + (p[1] * p[1] + p[2] * p[2]) / (r * r) - 1);
+}
+
+TEST_F(SparGeometryTest, DomeTurnsClimbAndDescendTheEndDomes) {
+  square(10);
+  open_payout(7);  // the eye on the fibre point
+  run.xstart = 0;
+  run.xfinish = 500;
+  run.dome_length = 40;
+  run.dir = 1;
+  // The first turn comes down the end-1 dome from its polar opening.
+  spar_end_dome_turn(session, run, 1, 1, 1, 2.0, 12, 3.0);
+  std::vector<std::string> notes;
+  auto points = written(&notes);
+  ASSERT_EQ(points.size(), 12u);
+  EXPECT_NEAR(std::hypot(points.front()[1], points.front()[2]), 10 * std::sin(12 * M_PI / 180),
+              1e-3);
+  EXPECT_NEAR(points.back()[0], 0, 1e-9);
+  for (const auto& p : points) {
+    EXPECT_LE(p[0], 1e-9);
+    EXPECT_LT(off_dome(p, 0, 10), 5e-4);  // five digits in the file
+  }
+  EXPECT_NEAR(run.end_arc[1], 70, 1e-3);
+
+  // A later turn at end 2: up the dome of the arriving pass (radius 10 at
+  // its last point (500, 10, 5)), down the dome at the departure angle.
+  open_payout(7);
+  run.last_point = {500, 10, 5};
+  run.last_radius = std::hypot(10, 5);
+  spar_end_dome_turn(session, run, 1, 2, 2, 2.0, 12, 3.0);
+  notes.clear();
+  points = written(&notes);
+  ASSERT_EQ(points.size(), 10u + 11u);
+  EXPECT_EQ(notes, std::vector<std::string>{"ANR050000000002"});
+  SectionCut departure;
+  ASSERT_TRUE(MAN_SEC_DIST_IP(session, run, std::atan2(10, 5) + 2.0, 500, departure));
+  EXPECT_NEAR(run.departure[2], std::atan2(10, 5) + 2.0, 1e-12);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_GE(points[i][0], 500 - 1e-9);
+    EXPECT_LT(off_dome(points[i], 500, i < 10 ? run.last_radius : departure.rho), 5e-4) << i;
+  }
+}
+
+TEST_F(SparGeometryTest, TangentToTheBoss) {
+  struct TangentCase {
+    double a, b, psi, py, pz;
+  };
+  for (const TangentCase c : {TangentCase{100, 50, 0, 0, 200}, TangentCase{100, 50, 0.3, 150, -80},
+                              TangentCase{40, 90, -1.0, -60, 120}}) {
+    std::array<std::array<double, 2>, 2> found{};
+    for (int side = 0; side < 2; ++side) {
+      double ty = 0;
+      double tz = 0;
+      ASSERT_EQ(itan_to_ellipse(session, ty, tz, c.a, c.b, c.psi, c.py, c.pz, side == 0 ? 1 : -1),
+                0);
+      found[static_cast<std::size_t>(side)] = {ty, tz};
+      // On the turned ellipse, and the line from the point touches it there.
+      const double u = ty * std::cos(c.psi) - tz * std::sin(c.psi);
+      const double v = tz * std::cos(c.psi) + ty * std::sin(c.psi);
+      EXPECT_NEAR(u * u / (c.a * c.a) + v * v / (c.b * c.b), 1, 1e-9);
+      const double pu = c.py * std::cos(c.psi) - c.pz * std::sin(c.psi);
+      const double pv = c.pz * std::cos(c.psi) + c.py * std::sin(c.psi);
+      EXPECT_NEAR((pu - u) * u / (c.a * c.a) + (pv - v) * v / (c.b * c.b), 0, 1e-9);
+    }
+    EXPECT_GT(std::hypot(found[0][0] - found[1][0], found[0][1] - found[1][1]), 1);
+  }
+}
+
+TEST_F(SparGeometryTest, FailedTangentLeavesTheAxisAndALogBlock) {
+  session.program.log.open((folder / "wyndra.log").string());
+  struct FailCase {
+    double a, b, py, pz;
+    int idir, status;
+    const char* text;
+  };
+  const std::vector<FailCase> cases{
+      {100, 50, 10, 10, 1, -1, " point P is on or inside ellipse"},
+      {100, 50, 300, 10, 0, -2, " dir must be + or - NOT zero"},
+      {1e-7, 50, 300, 10, 1, -3, " a nearly zero or zero - invalid data"}};
+  for (const FailCase& c : cases) {
+    double ty = 5;
+    double tz = 5;
+    EXPECT_EQ(itan_to_ellipse(session, ty, tz, c.a, c.b, 0, c.py, c.pz, c.idir), c.status);
+    EXPECT_EQ(ty, 0);
+    EXPECT_EQ(tz, 0);
+  }
+  session.program.log.close();
+  const auto log = testing::text_lines(ScratchFolder::read(folder / "wyndra.log"));
+  std::size_t block = 0;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i] != " ****start itan_to_ellipse diagnostic***") continue;
+    ASSERT_LT(block, cases.size());
+    ASSERT_LE(i + 11, log.size());
+    const FailCase& c = cases[block++];
+    EXPECT_EQ(log[i + 5].substr(0, 6), "idir  ");
+    EXPECT_NEAR(testing::read_double(log[i + 5].substr(6)), c.idir, 0);
+    EXPECT_EQ(log[i + 7], c.text);
+    EXPECT_EQ(log[i + 8], " ****end   itan_to_ellipse diagnostic***");
+    // Two blank records keep the blocks apart.
+    EXPECT_EQ(log[i + 9], " ");
+    EXPECT_EQ(log[i + 10], " ");
+    if (block == 1) EXPECT_EQ(log[i + 4], "px,py      10.000     10.000");
+  }
+  EXPECT_EQ(block, cases.size());
+}
+
+}  // namespace
+}  // namespace wyndra
