@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/session.h"
+#include "designs/shaped/ellipse_tangent/ellipse_tangent_diagnostic.h"
 #include "designs/shaped/spar/spar_geometry.h"
 
 namespace wyndra {

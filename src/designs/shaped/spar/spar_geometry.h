@@ -77,11 +77,6 @@ void spar_boss_turn(Session& session, SparRun& run, int end, int first);
 int itan_to_ellipse(Session& session, double& tx, double& ty, double a, double b, double psi,
                     double py, double pz, int idir);
 
-// The log block that tells why itan_to_ellipse failed.
-void itan_to_ellipse_diagnostic(Session& session, const std::array<double, 3>& c, double tx,
-                                double ty, double a, double b, double px, double py, int idir,
-                                int istat);
-
 // Writes one payout point of the spar run (emit_path_point with its
 // placement); false after a write error (run.failed set).
 bool spar_emit(Session& session, SparRun& run, const Vec3& point, const Vec3& tangent,
