@@ -26,6 +26,9 @@ struct DesignSheet {
   // over after the sheet (both may be empty).
   std::function<std::array<int, 3>(const V&)> presets;
   std::function<void(V&, const std::array<int, 3>&)> after_sheet;
+  // A reader of its own for files whose optional values are not all at the
+  // end (empty: the records in order, with the optional tail).
+  std::function<bool(ListReader&, V&)> read;
 };
 
 // Reads the values of a parameter file open after its tag. False when a
@@ -33,6 +36,7 @@ struct DesignSheet {
 template <class V>
 bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& values) {
   ListReader in(channel);
+  if (sheet.read) return sheet.read(in, values);
   int status = 0;
   const int count = read_par_values(in, values, sheet.records, status);
   const int required = static_cast<int>(sheet.records.size()) - sheet.optional_tail;

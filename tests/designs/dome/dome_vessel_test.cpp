@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../support/started_program.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+
+namespace wyndra {
+namespace {
+
+using testing::PayoutFile;
+using testing::ScratchFolder;
+using testing::StartedProgram;
+
+constexpr int kDomeVesselCommand = 302;
+constexpr int kBandPatternDialog = 112;
+constexpr int kViewPanel = 145;
+
+// A vessel of radius 100 with a cylinder 300 long (domes centred at +-150)
+// and shafts of radius 20, wound at 30 degrees with a 10 wide band.
+const std::map<int, std::string> kVessel = {
+    {1, "200"}, {2, "300"}, {3, "40"}, {4, "30"},   {5, "10"}, {6, "50"},   {7, "20"}, {8, "10"},
+    {9, "30"},  {10, "40"}, {11, "0"}, {12, "200"}, {13, "8"}, {14, "0.2"}, {15, "1"}};
+constexpr double kR = 100;
+constexpr double kH = 150;
+
+class DomeVesselTest : public ::testing::Test {
+ protected:
+  DomeVesselTest() {
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+  }
+  // The sheet with the boxes set, the rows typed, then the button.
+  void sheet(std::map<int, std::string> rows, int button, std::vector<int> boxes = {}) {
+    program.host.dialog_host.queue([rows, button, boxes](platform::Dialog& d) {
+      for (int box : boxes) d.user_check(box, true);
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(button);
+    });
+  }
+  void save_as(const std::string& name) {
+    program.host.files.queue((program.folder / name).string());
+  }
+  void take_first_pattern() {
+    program.host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_select(1046, 0);
+      d.user_click(platform::id_ok);
+    });
+  }
+  void run() { program.procedure.on_command(kDomeVesselCommand); }
+  int boxes_saying(std::string_view text) const {
+    int n = 0;
+    for (const auto& box : program.host.dialog_host.boxes) n += box.text == text ? 1 : 0;
+    return n;
+  }
+  // The lines written after the line `after`.
+  std::vector<std::string> lines_after(std::string_view after) const {
+    const auto all = program.lines();
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i + 1 < all.size(); ++i)
+      if (all[i] == after) found.push_back(all[i + 1]);
+    return found;
+  }
+  PayoutFile pay(const std::string& name) const { return PayoutFile::read(program.folder / name); }
+  // How far a fibre point lies off the vessel's surface.
+  static double off_surface(const PayoutFile::Point& p) {
+    const double r = std::hypot(p.y, p.z);
+    if (std::fabs(p.x) <= kH) return std::fabs(r - kR);
+    return std::fabs(std::hypot(std::fabs(p.x) - kH, r) - kR);
+  }
+
+  StartedProgram program;
+};
+
+TEST_F(DomeVesselTest, GeodesicCircuitFromTheMenuToMandrelAndPayoutFiles) {
+  sheet(kVessel, kSheetCalculate);
+  save_as("vessel.par");
+  take_first_pattern();
+  run();
+
+  EXPECT_EQ(program.host.dialog_host.shown,
+            (std::vector<int>{kFormwizSheet, kBandPatternDialog, kViewPanel}));
+  EXPECT_TRUE(program.wrote("Created Mandrel File>>> vessel.MND"));
+  EXPECT_TRUE(ScratchFolder::read(program.folder / "vessel.PAR").starts_with("VESSEL1\n 200\n"));
+  // Five segments a dome, the shafts reaching 10 shaft radii beyond the poles.
+  const MandrelState& m = program.session.mandrel;
+  EXPECT_EQ(m.NOPNT, 17);
+  EXPECT_FLOAT_EQ(m.MAN[0].x, -450);
+  EXPECT_FLOAT_EQ(m.MAN[0].r, 20);
+  EXPECT_FLOAT_EQ(m.MAN[16].x, 450);
+  EXPECT_EQ(m.envelope_count, 17);
+  EXPECT_FLOAT_EQ(m.envelope_profile[0].x, -150 - 150 - 200 - 20);
+  EXPECT_FLOAT_EQ(m.envelope_profile[0].r, 40);
+
+  const PayoutFile p = pay("vessel.PAY");
+  EXPECT_EQ(p.type, 33);
+  EXPECT_EQ(p.passes, 54);  // 2 pi R cos 30 / 10 bands
+  EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+  ASSERT_FALSE(p.annotations.empty());
+  EXPECT_EQ(p.annotations.front(), "ANR07 0002   -236.603    236.603");
+  double smallest = kR;
+  for (const auto& point : p.fibre) {
+    EXPECT_LT(off_surface(point), 0.02);
+    smallest = std::min(smallest, std::hypot(point.y, point.z));
+  }
+  // The geodesic poles: R sin 30.
+  EXPECT_NEAR(smallest, 50, 0.01);
+  // One circuit turns the mandrel by the rotation the pattern asked for.
+  EXPECT_NEAR(p.summed_rotation() * M_PI / 180, program.session.payout.file.payout_angt, 1e-3);
+  // The band edges' opening, twice for a geodesic vessel.
+  const std::string edge = "91.220";  // 2 R sin(30 degrees - w / 2R)
+  EXPECT_EQ(lines_after("End dia. with band width xxxxxxxxxx"),
+            (std::vector<std::string>{edge, edge}));
+  EXPECT_EQ(lines_after("Number of bands          xxxxxxxxxx"), (std::vector<std::string>{"54"}));
+}
+
+TEST_F(DomeVesselTest, NonGeodesicDomesEndAtTheirOpenings) {
+  sheet(kVessel, kSheetCalculate, {kSheetNonGeodesic});
+  save_as("ng.par");
+  take_first_pattern();
+  run();
+  const PayoutFile p = pay("ng.PAY");
+  ASSERT_FALSE(p.fibre.empty());
+  double minus = kR;
+  double plus = kR;
+  for (const auto& point : p.fibre) {
+    EXPECT_LT(off_surface(point), 0.02);
+    (point.x < 0 ? minus : plus) =
+        std::min(point.x < 0 ? minus : plus, std::hypot(point.y, point.z));
+  }
+  // The poles lie half a band width (as an angle) beyond the openings.
+  EXPECT_NEAR(minus, kR * std::sin(std::asin(0.3) + 0.05), 0.01);
+  EXPECT_NEAR(plus, kR * std::sin(std::asin(0.4) + 0.05), 0.01);
+  EXPECT_EQ(lines_after("End dia. with band width xxxxxxxxxx"),
+            (std::vector<std::string>{"60.000", "80.000"}));
+  EXPECT_TRUE(ScratchFolder::read(program.folder / "ng.PAR").find("\n 0\n 40\n") !=
+              std::string::npos);  // geodesic flag 0, then the X+ opening
+}
+
+TEST_F(DomeVesselTest, ShaftClearanceBeyondTheCylindersIsCorrected) {
+  auto rows = kVessel;
+  rows[7] = "200";  // 20 + 200 beyond the cylinder clearance radius 150
+  sheet(rows, kSheetCalculate);
+  save_as("clr.par");
+  take_first_pattern();
+  run();
+  EXPECT_TRUE(program.wrote("Err: Clearance at shaft > Clearance on Cylinder, value changes"));
+  EXPECT_FLOAT_EQ(program.session.mandrel.envelope_profile[0].r, 0.95f * 150);
+
+  // Two-axis mode: a straight envelope far beyond the ends, no correction.
+  program.clear_output();
+  sheet(rows, kSheetCalculate, {kSheetTwoAxis});
+  save_as("two.par");
+  take_first_pattern();
+  run();
+  EXPECT_FALSE(program.wrote("Err: Clearance at shaft > Clearance on Cylinder, value changes"));
+  const MandrelState& m = program.session.mandrel;
+  ASSERT_EQ(m.envelope_count, 2);
+  EXPECT_FLOAT_EQ(m.envelope_profile[0].x, -150 - 20 * 150);
+  EXPECT_FLOAT_EQ(m.envelope_profile[1].r, 150);
+  EXPECT_TRUE(std::filesystem::exists(program.folder / "two.PAY"));
+}
+
+TEST_F(DomeVesselTest, OneBandWindsWithoutAPattern) {
+  auto rows = kVessel;
+  rows[5] = "1000";  // wider than the circumference
+  sheet(rows, kSheetCalculate);
+  save_as("one.par");
+  run();
+  EXPECT_EQ(program.host.dialog_host.shown, (std::vector<int>{kFormwizSheet, kViewPanel}));
+  const PayoutFile p = pay("one.PAY");
+  EXPECT_EQ(p.passes, 1);
+  EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+}
+
+// Joining paths between a dome and the cylinder: where the last point
+// lies, on which side, and at what radius.
+struct JoinCase {
+  const char* start;
+  const char* end;
+  double last_x;  // the end's position, on either dome
+};
+
+TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
+  const JoinCase cases[] = {
+      {"0", "200", 200},    // one turn from the middle to the X+ pole
+      {"100", "200", 200},  // the turn runs the other way, to the X- pole
+      {"0", "240", 240},    // three passes over the cylinder
+      {"-200", "0", 0},     // from the X- pole
+      {"230", "-50", -50},  // from the X+ pole
+      {"-200", "200", 0},   // both on domes: no path
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+    auto rows = kVessel;
+    rows[11] = c.start;
+    rows[12] = c.end;
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    save_as("join.par");
+    run();
+    const PayoutFile p = pay("join.PAY");
+    EXPECT_EQ(p.type, 34);
+    EXPECT_EQ(p.passes, 1);
+    EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+    if (c.last_x == 0 && std::string(c.start) == "-200" && std::string(c.end) == "200") {
+      EXPECT_TRUE(p.fibre.empty());
+      continue;
+    }
+    ASSERT_FALSE(p.fibre.empty());
+    for (const auto& point : p.fibre) EXPECT_LT(off_surface(point), 0.02);
+    const auto& last = p.fibre.back();
+    if (std::fabs(c.last_x) > kH) {
+      EXPECT_NEAR(std::fabs(last.x), std::fabs(c.last_x), 0.05);
+    } else {
+      EXPECT_NEAR(last.x, c.last_x, 0.05);
+      // Ends as a hoop.
+      EXPECT_NEAR(p.fibre[p.fibre.size() - 2].x, last.x, 0.05);
+    }
+  }
+}
+
+TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0", "100", "Start/End on Cylinder, use Pipe Joining"},
+      {"-251", "0", "ERROR: Start/Finish X positions out of mandrel limits"},
+      {"0", "250.5", "ERROR: Start/Finish X positions out of mandrel limits"},
+  };
+  for (const Case& c : cases) {
+    program.clear_output();
+    auto rows = kVessel;
+    rows[11] = c.start;
+    rows[12] = c.end;
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    save_as("bad.par");
+    run();
+    EXPECT_TRUE(program.wrote(c.message)) << c.start;
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.PAY")) << c.start;
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.MND")) << c.start;
+    EXPECT_EQ(program.host.dialog_host.shown, (std::vector<int>{kFormwizSheet}));
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
