@@ -41,7 +41,7 @@ class DomeVesselFileTest : public DesignBench {
     std::istringstream in(ScratchFolder::read(folder / "out.PAR"));
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "VESSEL1");
+    EXPECT_EQ(line, "VESSEL1 ");
     while (std::getline(in, line)) values.push_back(testing::read_double(line));
     return values;
   }
@@ -55,16 +55,18 @@ TEST_F(DomeVesselFileTest, OlderAndNewerFilesReadWithTheirDefaults) {
   const Case cases[] = {
       {"vessel.par", {200, 300, 40, 30, 10, 7, 50, 20, 10, 0, 30, 0, 40, 0, 0, 200, 10, 0.3, -1}},
       // Ends after the clearances: the later values as a new design has them.
-      {"vessel_ends_after_clearances.par",
+      {"vessel_ten_records.par",
        {200, 300, 40, 30, 10, 0, 50, 20, 10, 0, 0, 1, 0, 0, 0, 0, 8, 0.2, 1}},
-      {"vessel_ends_before_joining.par",
+      {"vessel_no_joining.par",
        {200, 300, 40, 30, 10, 0, 50, 20, 10, 1, 30, 1, 40, 0, 0, 0, 8, 0.2, 1}},
-      // An unreadable direction keeps the default.
-      {"vessel_joining_direction_unreadable.par",
-       {200, 300, 40, 30, 10, 0, 50, 20, 10, 0, 30, 0, 40, 1, -200, 0, 12, 0.25, 1}},
+      // An unreadable direction keeps the default; a joining path is
+      // geodesic on the sheet.
+      {"vessel_bad_direction.par",
+       {200, 300, 40, 30, 10, 0, 50, 20, 10, 0, 30, 1, 40, 1, -200, 0, 12, 0.25, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    std::filesystem::remove(folder / "out.PAR");
     const std::vector<double> saved = open_and_save(dome_data(c.file));
     ASSERT_EQ(saved.size(), c.saved.size());
     for (std::size_t i = 0; i < saved.size(); ++i)
@@ -81,10 +83,10 @@ TEST_F(DomeVesselFileTest, BadFilesAreRefusedWithTheirMessage) {
     const char* box;
   };
   const Case cases[] = {
-      {"vessel_ends_at_geodesic_flag.par", "Error Reading .PAR file"},
-      {"vessel_ends_at_joining_end.par", "Error Reading .PAR file"},
-      {"vessel_letter_in_wind_angle.par", "Error Reading .PAR file"},
-      {"vessel_wind_angle_95.par", "Value out of range     .1000000     :     89.99000    "},
+      {"vessel_no_geodesic.par", "Error Reading .PAR file"},
+      {"vessel_no_joining_end.par", "Error Reading .PAR file"},
+      {"vessel_letter_in_angle.par", "Error Reading .PAR file"},
+      {"vessel_wind_angle_95.par", "Value out of range    0.1000000     :     89.99000    "},
       {"vessel_dome_points_200.par", "Value out of range       8 :      50"},
   };
   std::vector<std::string> listed;

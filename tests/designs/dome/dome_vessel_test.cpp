@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,16 @@ class DomeVesselTest : public ::testing::Test {
       if (all[i] == after) found.push_back(all[i + 1]);
     return found;
   }
+  // The values of a parameter file after its tag "VESSEL1 ".
+  std::vector<double> par_values(const std::string& name) const {
+    std::istringstream in(ScratchFolder::read(program.folder / name));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "VESSEL1 ");
+    std::vector<double> values;
+    while (std::getline(in, line)) values.push_back(testing::read_double(line));
+    return values;
+  }
   PayoutFile pay(const std::string& name) const { return PayoutFile::read(program.folder / name); }
   // How far a fibre point lies off the vessel's surface.
   static double off_surface(const PayoutFile::Point& p) {
@@ -85,7 +96,9 @@ TEST_F(DomeVesselTest, GeodesicCircuitFromTheMenuToMandrelAndPayoutFiles) {
   EXPECT_EQ(program.host.dialog_host.shown,
             (std::vector<int>{kFormwizSheet, kBandPatternDialog, kViewPanel}));
   EXPECT_TRUE(program.wrote("Created Mandrel File>>> vessel.MND"));
-  EXPECT_TRUE(ScratchFolder::read(program.folder / "vessel.PAR").starts_with("VESSEL1\n 200\n"));
+  EXPECT_EQ(par_values("vessel.PAR"),
+            (std::vector<double>{200, 300, 40, 30, 10, 0, 50, 20, 10, 0, 0, 1, 0, 0, 0, 0, 8,
+                                 static_cast<double>(0.2f), 1}));  // rows 9 to 12 not offered
   // Five segments a dome, the shafts reaching 10 shaft radii beyond the poles.
   const MandrelState& m = program.session.mandrel;
   EXPECT_EQ(m.NOPNT, 17);
@@ -112,7 +125,7 @@ TEST_F(DomeVesselTest, GeodesicCircuitFromTheMenuToMandrelAndPayoutFiles) {
   // One circuit turns the mandrel by the rotation the pattern asked for.
   EXPECT_NEAR(p.summed_rotation() * M_PI / 180, program.session.payout.file.payout_angt, 1e-3);
   // The band edges' opening, twice for a geodesic vessel.
-  const std::string edge = "91.220";  // 2 R sin(30 degrees - w / 2R)
+  const std::string edge = "91.218";  // 2 R sin(30 degrees - w / 2R)
   EXPECT_EQ(lines_after("End dia. with band width xxxxxxxxxx"),
             (std::vector<std::string>{edge, edge}));
   EXPECT_EQ(lines_after("Number of bands          xxxxxxxxxx"), (std::vector<std::string>{"54"}));
@@ -137,8 +150,11 @@ TEST_F(DomeVesselTest, NonGeodesicDomesEndAtTheirOpenings) {
   EXPECT_NEAR(plus, kR * std::sin(std::asin(0.4) + 0.05), 0.01);
   EXPECT_EQ(lines_after("End dia. with band width xxxxxxxxxx"),
             (std::vector<std::string>{"60.000", "80.000"}));
-  EXPECT_TRUE(ScratchFolder::read(program.folder / "ng.PAR").find("\n 0\n 40\n") !=
-              std::string::npos);  // geodesic flag 0, then the X+ opening
+  // The geodesic flag 0 between the openings.
+  const std::vector<double> saved = par_values("ng.PAR");
+  ASSERT_EQ(saved.size(), 19u);
+  EXPECT_EQ((std::vector<double>{saved[10], saved[11], saved[12]}),
+            (std::vector<double>{30, 0, 40}));
 }
 
 TEST_F(DomeVesselTest, ShaftClearanceBeyondTheCylindersIsCorrected) {

@@ -197,10 +197,9 @@ TEST_F(SphereDesignTest, TheCircuitAdvancesByItsBands) {
     EXPECT_NEAR(parameters("adv01.PAY")[4], k.rotation, 1e-5);
     const PayoutFile p = PayoutFile::read(at("adv01.PAY"));
     ASSERT_EQ(p.fibre.size(), 17u);
-    double turn = p.phi(16) - p.phi(0);
-    if (turn < 0) turn += 2 * M_PI;
+    const double turn = p.phi(16) - p.phi(0);
     const double advance = k.bands == 1 ? 0 : (k.bands < 46 ? 2 : 4) * M_PI / k.bands;
-    EXPECT_NEAR(std::fmod(turn, 2 * M_PI), advance, 1e-3);
+    EXPECT_NEAR(std::remainder(turn - advance, 2 * M_PI), 0, 1e-3);
   }
 }
 
@@ -231,9 +230,9 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
 }
 
 TEST_F(SphereDesignTest, SecondFormTakesItsAnglesFromTheFile) {
-  std::filesystem::copy_file(std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "sphere" /
-                                 "sphere2_twelve_layers.par",
-                             at("twelve.par"));
+  std::filesystem::copy_file(
+      std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "sphere" / "sphere2_twelve.par",
+      at("twelve.par"));
   program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(kSheetReadParams); });
   program.host.files.queue(at("twelve.par").string());
   // The sheet shows the first eleven angles; CALCULATE takes all twelve.
@@ -243,14 +242,19 @@ TEST_F(SphereDesignTest, SecondFormTakesItsAnglesFromTheFile) {
       if (d.at(formwiz_row_edit(row)).visible) shown.push_back(d.text(formwiz_row_edit(row)));
     d.user_click(kSheetCalculate);
   });
+  save_as("twelve.par");
   program.procedure.on_command(kSphere2Command);
   ASSERT_EQ(shown.size(), 18u);
   EXPECT_EQ(testing::read_double(shown[17]), 55);
-  EXPECT_TRUE(std::filesystem::exists(at("twelve23.PAY")));
+  ASSERT_TRUE(std::filesystem::exists(at("twelve23.PAY"))) << [&] {
+    std::string all;
+    for (const auto& line : program.lines()) all += line + "\n";
+    return all;
+  }();
   // Layer k starts at its angle from the axis.
   for (int k : {1, 12}) {
     const std::string name = "twelve" + std::string(k == 1 ? "01" : "23") + ".PAY";
-    const auto& q = PayoutFile::read(at(name)).fibre.front();
+    const auto q = PayoutFile::read(at(name)).fibre.front();
     EXPECT_NEAR(std::atan2(std::hypot(q.y, q.z), q.x), 5.0 * k * M_PI / 180, 1e-4) << k;
   }
 }
@@ -264,9 +268,9 @@ TEST_F(SphereDesignTest, BadFilesAreRefusedWithTheirMessage) {
   };
   const Case cases[] = {
       {"sphere2_layers_25.par", kSphere2Command, "Value out of range       1 :      20"},
-      {"sphere1_letter_in_radius.par", 0, "Error Reading .PAR file"},
-      {"sphere3_ends_before_clearances.par", kSphere3Command, "Error Reading .PAR file"},
-      {"sphere2_fewer_angles_than_layers.par", kSphere2Command, "Error Reading .PAR file"},
+      {"sphere1_letter_radius.par", 0, "Error Reading .PAR file"},
+      {"sphere3_no_clearances.par", kSphere3Command, "Error Reading .PAR file"},
+      {"sphere2_angles_missing.par", kSphere2Command, "Error Reading .PAR file"},
       {"sphere1_points_100.par", 0, "Value out of range      16 :      99"},
   };
   const auto bad = std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "sphere" / "bad";

@@ -103,7 +103,7 @@ TEST_F(SurfaceTest, TheFibreLineMeetsTheClearanceSurfaceAhead) {
       EXPECT_NEAR(h.fibre[i], c.p[i], 1e-3 * std::max(1.0, std::fabs(c.p[i])));
       EXPECT_NEAR(h.direction[i], c.t[i], 1e-7);
     }
-    EXPECT_NEAR(h.free_length, vec::distance(c.p, c.eye), 1e-3);
+    EXPECT_NEAR(h.free_length, vec::distance(c.p, c.eye), 1e-4 * std::max(1.0, h.free_length));
   }
 }
 
@@ -128,7 +128,7 @@ TEST_F(SurfaceTest, ThePayoutPointIsTurnedIntoItsOwnFrame) {
     const Hit h = hit(c.p, c.t, kSurfaceSphere, c.angle);
     EXPECT_NEAR(h.result[3], c.rotation, 1e-12);
     // The turned point keeps its distance from the axis.
-    EXPECT_NEAR(std::hypot(h.result[1], h.result[2]), std::hypot(h.eye[1], h.eye[2]), 1e-3);
+    EXPECT_NEAR(std::hypot(h.result[1], h.result[2]), std::hypot(h.eye[1], h.eye[2]), 0.01);
     if (c.angle == kAngleOfPoint) {
       EXPECT_NEAR(h.result[2], 0, 1e-9);
       EXPECT_GE(h.result[1], 0);

@@ -83,6 +83,25 @@ DesignSheet<V> vessel_sheet() {
   sheet.rows = kRows;
   sheet.records = kRecords;
   sheet.read = read_vessel_file;
+  // The rows the boxes switch off on the sheet.
+  sheet.row_in_use = [](const V& v, int row) {
+    const bool joining = v.joining == 1;
+    switch (row) {
+      case 4:
+        return !joining;
+      case 7:
+      case 8:
+        return v.two_axis != 1;
+      case 9:
+      case 10:
+        return v.geodesic != 1 && !joining;
+      case 11:
+      case 12:
+        return joining;
+      default:
+        return true;
+    }
+  };
   sheet.presets = [](const V& v) {
     return std::array<int, 3>{v.two_axis, v.geodesic == 1 ? 0 : 1, v.joining};
   };
