@@ -181,6 +181,39 @@ TEST_F(DomeVesselTest, ShaftClearanceBeyondTheCylindersIsCorrected) {
   EXPECT_TRUE(std::filesystem::exists(program.folder / "two.PAY"));
 }
 
+TEST_F(DomeVesselTest, DwellsAtThePolesWindThePatternsAdvance) {
+  sheet(kVessel, kSheetCalculate);
+  save_as("dwell.par");
+  // The pattern with dwells, then No to the help on fibre slip.
+  program.host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_click(1085);
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+  run();
+  EXPECT_EQ(program.host.dialog_host.shown,
+            (std::vector<int>{kFormwizSheet, kBandPatternDialog, 109, kViewPanel}));
+  const PayoutFile p = pay("dwell.PAY");
+  EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+  // The dwells turn the mandrel at each pole at the pole radius.
+  const double pole_x = kH + kR * std::cos(M_PI / 6);
+  int at_plus = 0;
+  int at_minus = 0;
+  for (const auto& point : p.fibre) {
+    EXPECT_LT(off_surface(point), 0.02);
+    if (std::fabs(std::hypot(point.y, point.z) - 50) > 0.01) continue;
+    at_plus += std::fabs(point.x - pole_x) < 0.01;
+    at_minus += std::fabs(point.x + pole_x) < 0.01;
+  }
+  EXPECT_GT(at_plus, 2);
+  EXPECT_GT(at_minus, 2);
+  // With the advance in the dwells the circuit still turns by the pattern's
+  // rotation.
+  EXPECT_NEAR(p.summed_rotation() * M_PI / 180, program.session.payout.file.payout_angt, 1e-3);
+  EXPECT_EQ(lines_after("Progression factor       xxxxxxxxxx").size(), 1u);
+}
+
 TEST_F(DomeVesselTest, OneBandWindsWithoutAPattern) {
   auto rows = kVessel;
   rows[5] = "1000";  // wider than the circumference

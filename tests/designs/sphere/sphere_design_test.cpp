@@ -148,6 +148,25 @@ TEST_F(SphereDesignTest, LayersAndTransitionsListedInTheControlFile) {
   EXPECT_GT(numbers(csv[360])[3], 0);
 }
 
+TEST_F(SphereDesignTest, OneLayerWindsBetweenTheOpenings) {
+  auto rows = kSphere;
+  rows[5] = "1";
+  sheet(rows, kSheetCalculate);
+  save_as("one.par");
+  run_first_form();
+  EXPECT_EQ(ScratchFolder::read(at("one.CTL")), "   1\n   1\none01.PAY\n");
+  const PayoutFile p = PayoutFile::read(at("one01.PAY"));
+  ASSERT_EQ(p.fibre.size(), 25u);
+  // From the X+ opening angle round to the X- one and back.
+  const auto polar = [](const PayoutFile::Point& q) {
+    return std::atan2(std::hypot(q.y, q.z), std::fabs(q.x));
+  };
+  EXPECT_NEAR(polar(p.fibre[0]), std::asin(0.2) + 0.05, 1e-4);
+  EXPECT_NEAR(polar(p.fibre[12]), std::asin(0.3) + 0.05, 1e-4);
+  EXPECT_LT(p.fibre[12].x, 0);
+  EXPECT_EQ(numbers(lines_of(at("tmp.csv"))[0]).size(), 2u);
+}
+
 TEST_F(SphereDesignTest, ThirdFormWithAnOddPointCountTakesOneMore) {
   auto rows = kSphere;
   rows[6] = "17";
