@@ -211,7 +211,45 @@ TEST_F(DomeVesselTest, DwellsAtThePolesWindThePatternsAdvance) {
   // With the advance in the dwells the circuit still turns by the pattern's
   // rotation.
   EXPECT_NEAR(p.summed_rotation() * M_PI / 180, program.session.payout.file.payout_angt, 1e-3);
-  EXPECT_EQ(lines_after("Progression factor       xxxxxxxxxx").size(), 1u);
+  // The dwells take the advance: the helices and domes wind without one.
+  EXPECT_EQ(lines_after("Progression factor       xxxxxxxxxx"),
+            (std::vector<std::string>{"1.0000000"}));
+}
+
+// The helix over the cylinder turns in fifty steps, or in steps of about a
+// quarter turn where fifty would each turn more than half a turn.
+TEST_F(DomeVesselTest, HelixStepsFollowTheCylinderRotation) {
+  struct Case {
+    const char* length;
+    const char* angle;
+    double step;  // rotation of one helix step
+  };
+  const double steep = 3000 * std::tan(80 * M_PI / 180) / kR;
+  const Case cases[] = {
+      {"300", "30", 300 * std::tan(M_PI / 6) / kR / 50},
+      {"3000", "80", steep / std::round(2 * steep / M_PI + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    program.clear_output();
+    auto rows = kVessel;
+    rows[2] = c.length;
+    rows[4] = c.angle;
+    rows[5] = "50";
+    sheet(rows, kSheetCalculate);
+    save_as("helix.par");
+    take_first_pattern();
+    run();
+    const PayoutFile p = pay("helix.PAY");
+    const double h = std::stod(c.length) / 2;
+    double largest = 0;
+    for (std::size_t i = 1; i < p.fibre.size(); ++i) {
+      if (std::fabs(p.fibre[i].x) >= h - 0.01 || std::fabs(p.fibre[i - 1].x) >= h - 0.01) continue;
+      largest = std::max(largest, std::fabs(std::remainder(p.phi(i) - p.phi(i - 1), 2 * M_PI)));
+    }
+    const double f = p.var("$PROGRESSION=");
+    EXPECT_NEAR(largest, c.step * f, 1e-3);
+  }
 }
 
 TEST_F(DomeVesselTest, OneBandWindsWithoutAPattern) {

@@ -159,7 +159,6 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
   session.payout.file.payout_angt = static_cast<float>(rotation * kPi * f / 180);
   double dwell_plus = 0;
   double dwell_minus = 0;
-  const double summary_f = f;
   if (dwell) {
     // The pattern's advance is wound as dwells at the poles.
     const double extra = (f * rotation - rotation) / kDegreesPerRadian;
@@ -183,7 +182,7 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
   pay.file().write_record("ANR07 " +
                           format_values("(I4.4,2F11.3)", {2, -turn_x, turn_x}).value_or(""));
 
-  write_summary(session, v, c, base, pattern, rotation, summary_f);
+  write_summary(session, v, c, base, pattern, rotation, f);
 
   {
     EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file());
