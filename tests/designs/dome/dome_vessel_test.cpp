@@ -252,6 +252,36 @@ TEST_F(DomeVesselTest, HelixStepsFollowTheCylinderRotation) {
   }
 }
 
+// Values that make no vessel or no circuit write nothing.
+TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
+  struct Case {
+    std::map<int, std::string> changed;
+    std::vector<int> boxes;
+    const char* box;
+  };
+  const Case cases[] = {
+      {{{3, "250"}}, {}, "Shaft Diameter must be less than Cylinder Diameter"},
+      {{{9, "150"}}, {kSheetNonGeodesic}, "End Opening Radius larger than the cylinder radius"},
+      // A cylinder turning about 1e13 radians under each helix.
+      {{{1, "0.001"}, {2, "1000000"}, {3, "0.0005"}, {4, "89.99"}, {5, "0.0001"}},
+       {},
+       "Too many payout points for one circuit: 0.1459E+14 (at most 1000000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    program.clear_output();
+    auto rows = kVessel;
+    for (const auto& [row, text] : c.changed) rows[row] = text;
+    sheet(rows, kSheetCalculate, c.boxes);
+    save_as("no.par");
+    run();
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "no.PAY"));
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "no.MND"));
+  }
+}
+
 TEST_F(DomeVesselTest, OneBandWindsWithoutAPattern) {
   auto rows = kVessel;
   rows[5] = "1000";  // wider than the circumference

@@ -232,6 +232,7 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
       {7, "90", "Error, clearance radius smaller than mandrel"},
       {8, "160", "Error, shaft CLR greater than sphere CLR"},
       {3, "-10", "End Opening More -Ve than 0.5*Bandwidth"},
+      {4, "101", "End opening larger than the sphere radius"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);

@@ -36,8 +36,9 @@ struct Circuit {
   double r_minus = 0, r_plus = 0;      // pole radii
   double r0 = 0, re = 0;               // geodesic opening and its band edge
   int bands = 1;
-  int segments = 50;  // helix steps of one cylinder pass
-  double step = 0;    // their rotation
+  int segments = 50;        // helix steps of one cylinder pass
+  double steps_asked = 50;  // the same before it is held to the limit
+  double step = 0;          // their rotation
 };
 
 Circuit circuit_of(const DomeVesselValues& v) {
@@ -69,8 +70,8 @@ Circuit circuit_of(const DomeVesselValues& v) {
     c.step = turn / 50;
   } else {
     // Beyond the limit only the count matters: it refuses the circuit.
-    const double steps = 2 * turn / kPi + 1;
-    c.segments = steps > kMostHelixSteps ? kMostHelixSteps + 1 : nint(steps);
+    c.steps_asked = 2 * turn / kPi + 1;
+    c.segments = c.steps_asked > kMostHelixSteps ? kMostHelixSteps + 1 : nint(c.steps_asked);
     c.step = turn / c.segments;
   }
   return c;
@@ -135,7 +136,7 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
   const int expected = 2 * c.segments + 4 * c.nd + 2;
   if (c.segments > kMostHelixSteps) {
     show_error_text(session, "Too many payout points for one circuit: " +
-                                 format_real("(G10.4)", 2.0 * c.segments).value_or("") +
+                                 format_real("(G10.4)", 2 * c.steps_asked).value_or("") +
                                  " (at most 1000000)");
     return -1;
   }
