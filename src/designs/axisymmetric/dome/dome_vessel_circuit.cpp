@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -131,7 +132,7 @@ bool lay_circuit(Session& session, const Circuit& c, double f, double dwell_plus
 
 int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
                               const std::string& base) {
-  const Circuit c = circuit_of(v);
+  Circuit c = circuit_of(v);
   session.path.no_passes = c.bands;
   const int expected = 2 * c.segments + 4 * c.nd + 2;
   if (c.segments > kMostHelixSteps) {
@@ -151,6 +152,8 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
   int status = 0;
   choose_band_pattern(session, rotation, f, split, dwell_mode, 1, pattern, 2, status);
   if (status < 0) return -1;
+  // The pattern dialog may have taken another number of circuits.
+  c.bands = std::max(session.path.no_passes, 1);
   const bool dwell = dwell_mode == 1;
   if (dwell) {
     int answer = 0;
