@@ -97,7 +97,7 @@ std::map<int, Carried> carried_commands() {
   carried[320] = {{}, [](StartedProgram& p) { EXPECT_TRUE(p.wrote("Error opening file >")); }};
   // The Formwiz designs of this version show their parameter sheet; leaving
   // it generates nothing and opens nothing.
-  for (int id : {303, 304, 305, 308, 309, 310})
+  for (int id : {302, 303, 304, 305, 308, 309, 310, 312, 313})
     carried[id] = {
         [](StartedProgram& p) {
           p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });

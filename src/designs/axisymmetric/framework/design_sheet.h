@@ -26,6 +26,12 @@ struct DesignSheet {
   // over after the sheet (both may be empty).
   std::function<std::array<int, 3>(const V&)> presets;
   std::function<void(V&, const std::array<int, 3>&)> after_sheet;
+  // A reader of its own for files whose optional values are not all at the
+  // end (empty: the records in order, with the optional tail).
+  std::function<bool(ListReader&, V&)> read;
+  // Whether row n (from 1) is in use for the values (empty: every row): the
+  // range of a row the sheet does not offer is not held against a file.
+  std::function<bool(const V&, int)> row_in_use;
 };
 
 // Reads the values of a parameter file open after its tag. False when a
@@ -33,6 +39,7 @@ struct DesignSheet {
 template <class V>
 bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& values) {
   ListReader in(channel);
+  if (sheet.read) return sheet.read(in, values);
   int status = 0;
   const int count = read_par_values(in, values, sheet.records, status);
   const int required = static_cast<int>(sheet.records.size()) - sheet.optional_tail;
@@ -45,8 +52,11 @@ bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& v
 // first that does not. A design that runs from a file takes no value the
 // sheet would refuse.
 template <class V>
-bool values_in_sheet_ranges(Session& session, const V& values, std::span<const SheetRow<V>> rows) {
+bool values_in_sheet_ranges(Session& session, const V& values, std::span<const SheetRow<V>> rows,
+                            const std::function<bool(const V&, int)>& row_in_use = {}) {
+  int number = 0;
   for (const SheetRow<V>& row : rows) {
+    if (row_in_use && !row_in_use(values, ++number)) continue;
     const bool in_range =
         row.value.real
             ? sheet_real_in_range(session, static_cast<float>(values.*row.value.real), row.lower,
@@ -119,7 +129,7 @@ int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, s
         warning_box_by_number(session, kMsgParReadError);
         return -1;
       }
-      if (!values_in_sheet_ranges(session, values, sheet.rows)) return -1;
+      if (!values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use)) return -1;
       continue;
     }
     if (action != kActionWrite && action != kActionCalculate) return -1;

@@ -1,0 +1,175 @@
+#include <cmath>
+#include <string>
+
+#include "base/angle_constants.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/dome/dome_path.h"
+#include "designs/axisymmetric/dome/dome_payout.h"
+#include "designs/axisymmetric/dome/dome_vessel.h"
+#include "path/turn_fits.h"
+#include "path/turnaround_kernel.h"
+#include "payout/payout_emitter.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kPayoutDomeJoin = 34;
+constexpr int kMsgOutOfLimits = 446;     // "ERROR: Start/Finish X positions out of mandrel limits"
+constexpr int kMsgBothOnCylinder = 451;  // "Start/End on Cylinder, use Pipe Joining"
+constexpr double kTurnStep = 0.1;
+constexpr int kTurnRecordInterval = 15;
+// A turnaround this many cylinder lengths long is no joining path: it would
+// wind round and round the vessel.
+constexpr double kMostPasses = 1000;
+
+struct Join {
+  Session& session;
+  double r, h, mu;  // mu: the friction that makes the turn as long as the path
+  int nd, s;
+  double x = 0, phi = 0;
+
+  double turn_length(double angle) const { return turn_length_fit(r, mu, angle); }
+  bool turn(int k, double& from, double to) {
+    const Vec3 zero{};
+    return TURN(session, x, k, r, mu, phi, from, to, kTurnStep, zero, zero, s, 1,
+                kTurnRecordInterval) >= 0;
+  }
+  // The great circle of inclination psi (degrees) over the dome of centre
+  // side (+1 or -1) from theta0 to theta1.
+  bool arc(int side, double theta0, double theta1, double psi) {
+    const double p = psi / kDegreesPerRadian;
+    double local = 0;
+    const bool done = DOME_NG(session, local, phi, p, p, theta0, theta1, nd, r, {side * h, 0, 0},
+                              {}, 1.0, s) >= 0;
+    x = side * h + local;
+    return done;
+  }
+};
+
+// The distance the turnaround must unfold over to reach its pole from xo:
+// the first of the alternating runs to either cylinder end and on beyond t0.
+double unfolded_distance(double h, double xo, int p, double t0) {
+  for (int j = 1;; j += 2) {
+    double d = std::fabs((2 * j - 1) * h + p * xo);
+    if (d > t0) return d;
+    d = std::fabs((2 * j + 1) * h - p * xo);
+    if (d > t0) return d;
+  }
+}
+
+// From the cylinder at xs to the pole of the dome at xe.
+bool cylinder_to_dome(Join& j, double xs, double xe, double length) {
+  const double c = std::acos((std::fabs(xe) - j.h) / j.r) * kDegreesPerRadian;
+  const double t0 = j.turn_length(c);
+  const double d = unfolded_distance(j.h, xs, 1, t0);
+  j.mu = j.mu * t0 / d;
+  const double full = std::trunc(d / length);
+  double q = d - full * length;
+  int k = std::fabs(q - (j.h - xs)) < 0.01 ? 1 : -1;
+  double a = 90;
+  j.x = xs;
+  for (int pass = 0;; ++pass) {
+    double lo = 5;
+    double hi = 90;
+    double m = 90;
+    for (int i = 0; i < 21; ++i) {
+      m = (lo + hi) / 2;
+      const double g = j.turn_length(m) - std::fabs(q);
+      if (std::fabs(g) < 0.002) break;
+      (g > 0 ? lo : hi) = m;
+    }
+    if (!j.turn(k, a, m)) return false;
+    if (!(k == 1 ? j.arc(1, -kHalfPi, 0, m) : j.arc(-1, kHalfPi, kPi, m))) return false;
+    if (std::fabs(d - q) < 0.01 || pass >= full) return true;
+    if (!(k == 1 ? j.arc(1, 0, kHalfPi, m) : j.arc(-1, -kPi, -kHalfPi, m))) return false;
+    j.x = k * j.h;
+    k = -k;
+    q += length;
+    a = m;
+  }
+}
+
+// From the pole of the dome at xs to the cylinder at xe.
+bool dome_to_cylinder(Join& j, int zone, double xs, double xe, double length) {
+  const double c = std::acos((std::fabs(xs) - j.h) / j.r) * kDegreesPerRadian;
+  const double t0 = j.turn_length(c);
+  const bool from_minus = zone == kZoneMinusDome;
+  if (!(from_minus ? j.arc(-1, -kPi, -kHalfPi, c) : j.arc(1, 0, kHalfPi, c))) return false;
+  int k = from_minus ? 1 : -1;
+  double d = unfolded_distance(j.h, xe, k, t0);
+  j.mu = j.mu * t0 / d;
+  j.x = -k * j.h;
+  double a = c;
+  while (d > length) {
+    d -= length;
+    double m = 90;
+    if (j.turn_length(a) >= d) {
+      double lo = 1.0001 * a;
+      double hi = 90;
+      for (int i = 0; i < 1001; ++i) {
+        m = (lo + hi) / 2;
+        const double g = j.turn_length(m) - d;
+        if (std::fabs(g) <= 0.00001) break;
+        (g > 0 ? lo : hi) = m;
+      }
+    }
+    if (!j.turn(k, a, m)) return false;
+    const bool arcs = k == 1 ? j.arc(1, -kHalfPi, 0, m) && j.arc(1, 0, kHalfPi, m)
+                             : j.arc(-1, kHalfPi, kPi, m) && j.arc(-1, -kPi, -kHalfPi, m);
+    if (!arcs) return false;
+    j.x = k * j.h;
+    k = -k;
+  }
+  return j.turn(k, a, 90);
+}
+
+}  // namespace
+
+int write_dome_joining_path(Session& session, const DomeVesselValues& v, const std::string&) {
+  const double r = v.diameter / 2;
+  const double length = v.length;
+  const int zs = dome_zone_of_x(v.join_start, length, r);
+  const int ze = dome_zone_of_x(v.join_end, length, r);
+  if (zs < 0) console_write_msg(session, kMsgOutOfLimits);
+  if (ze < 0) console_write_msg(session, kMsgOutOfLimits);
+  if (zs == kZoneCylinder && ze == kZoneCylinder) console_write_msg(session, kMsgBothOnCylinder);
+  if (zs < 0 || ze < 0 || (zs == kZoneCylinder && ze == kZoneCylinder)) return -1;
+
+  Join j{session, r, length / 2, v.friction, v.dome_points, v.direction};
+  // Each pass over the cylinder takes one cylinder length of the turnaround.
+  const double pole_x = zs == kZoneCylinder ? v.join_end : v.join_start;
+  const double pole = std::acos((std::fabs(pole_x) - j.h) / r) * kDegreesPerRadian;
+  if (zs * ze == 0 && j.turn_length(pole) > kMostPasses * length) {
+    show_error_text(session, "Joining path turn longer than 1000 cylinder lengths");
+    return -1;
+  }
+
+  session.payout.file.payout_angt = 360;
+  session.payout.payout_type = kPayoutDomeJoin;
+  PayoutHeader header;
+  header.no_passes = 1;
+  header.clearance = v.cylinder_clearance;
+  header.band_width = static_cast<float>(v.band_width);
+  header.angt = 360;
+  header.point_count = v.dome_points + 1;
+  header.mandrel_name = session.mandrel.mandrel_file_name;
+  header.type = kPayoutDomeJoin;
+  DomePayout pay(session);
+  if (!pay.open(header)) return -1;
+  {
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file());
+    bool laid = true;
+    if (zs == kZoneCylinder) {
+      laid = cylinder_to_dome(j, v.join_start, v.join_end, length);
+    } else if (ze == kZoneCylinder) {
+      laid = dome_to_cylinder(j, zs, v.join_start, v.join_end, length);
+    }
+    // Both ends on domes: no path between them.
+    if (!laid) return -1;
+  }
+  return pay.finish(header) < 0 ? -1 : 1;
+}
+
+}  // namespace wyndra

@@ -1,0 +1,31 @@
+#include "designs/axisymmetric/dome/dome_payout.h"
+
+#include "base/session.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/dome/subdome_merge.h"
+#include "payout/emitter_messages.h"
+#include "payout/payout_emitter.h"
+
+namespace wyndra {
+
+bool DomePayout::open(const PayoutHeader& header) {
+  if (scratch_.path().empty() || !file_.open_scratch(scratch_.path())) {
+    warning_box_by_number(session_, kMsgPayoutOpenError);
+    return false;
+  }
+  start_payout_emission(session_.payout.emitter);
+  return RHED(session_, file_, header, nullptr);
+}
+
+int DomePayout::finish(PayoutHeader header) {
+  if (!file_.commit()) {
+    warning_box_by_number(session_, kMsgPayoutWriteError);
+    return -1;
+  }
+  const EmitterState& emitter = session_.payout.emitter;
+  header.point_count = emitter.emitted_point_count;
+  header.circuit_fibre_length = emitter.circuit_fibre_length;
+  return merge_subdome_pay(session_, scratch_.path(), header);
+}
+
+}  // namespace wyndra

@@ -1,0 +1,312 @@
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/angle_constants.h"
+#include "base/edit_format.h"
+#include "base/file_save.h"
+#include "base/rounding.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/vector_math.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/sphere/sphere_coverage.h"
+#include "designs/axisymmetric/sphere/sphere_values.h"
+#include "designs/axisymmetric/sphere/surface_intersection.h"
+#include "mandrel/mandrel_writer.h"
+#include "payout/emitter_messages.h"
+#include "payout/payout_writer.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kPayoutSphereLayer = 20;
+constexpr int kPayoutSphereTransition = 21;
+constexpr int kSpherePasses = 5;
+constexpr char kHeading[] = "      ALPHA ENDRAD -X   ENDRAD +X  BANDS   PAYFILE";
+constexpr double kDirectionStep = 0.001;
+constexpr int kCsvValuesPerLine = 100;
+
+ProfileRow row(double x, double r) {
+  return {static_cast<float>(x), static_cast<float>(r), 0, 0};
+}
+
+// A sphere of radius r from the X- pole to the X+ pole in steps equal
+// steps, with a shaft row beyond each pole that has an opening.
+int sphere_profile(ProfileTable& table, double r, double minus, double plus, int steps) {
+  const double b_minus = minus > 0 ? std::asin(0.99 * minus / r) : 0;
+  const double b_plus = plus > 0 ? std::asin(0.99 * plus / r) : 0;
+  std::size_t n = 0;
+  if (minus > 0) table[n++] = row(-r - minus, 0.99 * minus);
+  for (int i = 0; i <= steps; ++i) {
+    const double t = kPi - b_minus + i * (b_plus - (kPi - b_minus)) / steps;
+    table[n++] = row(r * std::cos(t), r * std::sin(t));
+  }
+  if (plus > 0) table[n++] = row(r + plus, 0.99 * plus);
+  return static_cast<int>(n);
+}
+
+// The output files of one sphere design, committed together by the caller.
+class SphereFiles {
+ public:
+  SphereFiles(Session& session, const std::string& base) : session_(session), base_(base) {}
+
+  // A new file; nullptr after the warning (none for the control file,
+  // whose failure ends the design silently).
+  FileSave* open(const std::string& name, bool quiet = false) {
+    files_.push_back(std::make_unique<FileSave>(session_));
+    if (files_.back()->open(name)) return files_.back().get();
+    if (name.ends_with(".PAY")) {
+      file_warning_box(session_, kMsgPayoutOpenError, name);
+    } else if (!quiet) {
+      show_error_text(session_, "Unable to open " + name);
+    }
+    return nullptr;
+  }
+  bool commit(FileSave& file) {
+    if (file.commit()) return true;
+    file_warning_box(session_, kMsgPayoutWriteError, file.target());
+    return false;
+  }
+
+ private:
+  Session& session_;
+  std::string base_;
+  std::vector<std::unique_ptr<FileSave>> files_;
+};
+
+struct Layer {
+  double psi_plus = 0, psi_minus = 0;
+  int bands = 1;
+};
+
+void write_formatted(FileSave& file, std::string_view format,
+                     std::initializer_list<FormatValue> values) {
+  file.buffer() += format_values(format, values).value_or("");
+  file.end_record();
+}
+
+// The fibre point at circle angle theta on the great circle at polar angle
+// psi, turned by offset about the axis.
+Vec3 circle_point(double rs, double theta, double psi, double offset) {
+  const double y = rs * std::sin(theta);
+  const double z = rs * std::cos(theta) * std::sin(psi);
+  return {rs * std::cos(theta) * std::cos(psi), y * std::cos(offset) - z * std::sin(offset),
+          y * std::sin(offset) + z * std::cos(offset)};
+}
+
+struct Circuit {
+  Session& session;
+  const SphereValues& v;
+  double theta = 0;  // carried from file to file
+  int counter = 0;
+
+  double angle_at(int i) const { return theta + (i - 1) * kTwoPi / v.points; }
+
+  // The fibre length of the circuit whose point i lies at polar angle
+  // psi_at(i), turned by offset_at(i) about the axis.
+  template <class Psi, class Offset>
+  double length(Psi psi_at, Offset offset_at) const {
+    double sum = 0;
+    for (int i = 2; i <= v.points + 1; ++i)
+      sum +=
+          vec::distance(circle_point(v.radius, angle_at(i), psi_at(i), offset_at(i)),
+                        circle_point(v.radius, angle_at(i - 1), psi_at(i - 1), offset_at(i - 1)));
+    return sum;
+  }
+
+  // Writes the np + 1 points of the circuit, each with its payout point on
+  // the clearance sphere and shafts; the next circuit starts where it ends.
+  template <class Psi, class Offset>
+  void write(FileSave& pay, Psi psi_at, Offset offset_at) {
+    const int np = v.points;
+    for (int i = 1; i <= np + 1; ++i) {
+      const double t = angle_at(i);
+      const double psi = psi_at(i);
+      const double o = offset_at(i);
+      const Vec3 p = circle_point(v.radius, t, psi, o);
+      Vec3 d{};
+      if (i == 1 || i == np + 1) {
+        const double gamma =
+            std::fabs(p[1]) < 0.0001 ? std::copysign(kHalfPi, p[2]) : std::atan2(p[2], p[1]);
+        d = {0, std::sin(gamma), -std::cos(gamma)};
+      } else {
+        d = vec::unit(vec::sub(p, circle_point(v.radius, t - kDirectionStep, psi, o)));
+      }
+      SurfaceResult result{};
+      SURFAC(session, pay, result, p, d, v.clearance, v.shaft_clearance_minus,
+             v.shaft_clearance_plus, counter, kAngleOfPoint, kSurfaceTwoShafts);
+    }
+    theta = angle_at(np + 1);
+  }
+};
+
+PayoutHeader sphere_header(Session& session, const SphereValues& v, float rotation, int type) {
+  session.payout.reapay_count = 0;
+  PayoutHeader header;
+  header.no_passes = kSpherePasses;
+  header.clearance = v.clearance - v.radius;
+  header.band_width = static_cast<float>(v.band_width);
+  header.angt = rotation;
+  header.point_count = v.points + 1;
+  header.mandrel_name = session.mandrel.mandrel_file_name;
+  header.type = type;
+  return header;
+}
+
+// One payout file: the header, then the circuit.
+template <class Psi, class Offset>
+bool write_payout(Session& session, SphereFiles& files, const std::string& name,
+                  const SphereValues& v, float rotation, int type, Circuit& circuit, Psi psi_at,
+                  Offset offset_at) {
+  FileSave* pay = files.open(name);
+  if (pay == nullptr) return false;
+  PayoutHeader header = sphere_header(session, v, rotation, type);
+  header.circuit_fibre_length = circuit.length(psi_at, offset_at);
+  if (!RHED(session, *pay, header, nullptr)) return false;
+  circuit.write(*pay, psi_at, offset_at);
+  return files.commit(*pay);
+}
+
+// The coverage table base".BTH" (records of 721 doubles: the latitudes, then
+// each layer's coverage) and its transposed copy "tmp.csv".
+bool write_coverage_tables(SphereFiles& files, const std::string& base,
+                           const std::vector<LatitudeTable>& coverage) {
+  FileSave* bth = files.open(base + ".BTH");
+  if (bth == nullptr) return false;
+  for (const LatitudeTable& record : coverage) {
+    std::string bytes(sizeof(LatitudeTable), '\0');
+    std::memcpy(bytes.data(), record.data(), bytes.size());
+    bth->write(bytes);
+  }
+  if (!files.commit(*bth)) return false;
+  FileSave* csv = files.open("tmp.csv");
+  if (csv == nullptr) return false;
+  for (std::size_t i = 0; i < kLatitudes; ++i) {
+    for (std::size_t k = 0; k < coverage.size(); ++k) {
+      if (k > 0 && k % kCsvValuesPerLine == 0) csv->end_record();
+      csv->buffer() += format_real("(F15.6)", coverage[k][i]).value_or("") + ",";
+    }
+    csv->end_record();
+  }
+  return files.commit(*csv);
+}
+
+std::string two_digits(int n) {
+  return format_int("(I2.2)", n).value_or("");
+}
+
+}  // namespace
+
+int generate_sphere(Session& session, int mode, const SphereValues& v, const std::string& base) {
+  const double rs = v.radius;
+  const double hb = v.band_width / (2 * rs);
+  const bool ends = mode != 2;
+  const double a_plus = ends ? std::asin(v.opening_plus / rs) + hb : 0;
+  const double a_minus = ends ? std::asin(v.opening_minus / rs) + hb : 0;
+  const int nl = v.layers;
+  const int np = v.points;
+  // The end angles of layer k (from 1).
+  const auto end_angle = [&](double a, int k) {
+    if (!ends) return v.angles[static_cast<std::size_t>(k - 1)] / kDegreesPerRadian;
+    if (nl == 1) return a;
+    return a + (kHalfPi - a) * (k - 1) / (nl - 1);
+  };
+
+  SphereFiles files(session, base);
+  session.path.fibre_file_name = base + ".FIB";
+  session.payout.editor.control_file_name = base + ".CTL";
+  FileSave* control = files.open(base + ".CTL", true);
+  if (control == nullptr) return -1;
+  write_formatted(*control, "(I4)", {2 * nl - 1});
+
+  MandrelState& m = session.mandrel;
+  m.mandrel_file_name = base + ".MND";
+  m.symmetry_flag = 0;
+  m.NOPNT = sphere_profile(m.MAN, rs, ends ? v.opening_minus : 0, ends ? v.opening_plus : 0, np);
+  m.envelope_count = sphere_profile(m.envelope_profile, v.clearance, v.shaft_clearance_minus,
+                                    v.shaft_clearance_plus, np);
+  int ask = 0;
+  if (!write_mnd(session, ask, 1)) return -1;
+
+  std::vector<LatitudeTable> coverage(1);
+  for (int i = 1; i <= kLatitudes; ++i)
+    coverage[0][static_cast<std::size_t>(i - 1)] = table_latitude(i);
+
+  Circuit circuit{session, v};
+  int file_number = 0;
+  const int half = np / 2;
+  for (int k = 1; k <= nl; ++k) {
+    if ((k - 1) % 99 == 0) text_window_write(session, kHeading);
+    const std::string pay_name = base + two_digits(++file_number) + ".PAY";
+    write_formatted(*control, "(I4)", {1});
+    control->write_record(pay_name);
+
+    Layer layer{end_angle(a_plus, k), end_angle(a_minus, k)};
+    const double swing = layer.psi_minus - layer.psi_plus;
+    const double middle = (layer.psi_plus + layer.psi_minus) / 2;
+    const double rate = swing / half;
+    layer.bands = nint(2 * std::trunc(kPi * rs * std::cos(middle) / v.band_width) + 1);
+    if (layer.bands < 2) layer.bands = 1;
+    const int nb = layer.bands;
+
+    // The coverage of the layer, latitude by latitude.
+    FileSave* table = files.open(base + two_digits(file_number) + ".TXT");
+    if (table == nullptr) return -1;
+    LatitudeTable& cover = coverage.emplace_back();
+    for (int i = 1; i <= kLatitudes; ++i) {
+      const LatitudeCover c = latitude_coverage(table_latitude(i), layer.psi_plus + i * swing / 720,
+                                                hb, nb, v.band_width / rs);
+      cover[static_cast<std::size_t>(i - 1)] = c.coverage;
+      write_formatted(*table, "(2(1X,F10.4))", {c.coverage, c.angle});
+    }
+    if (!files.commit(*table)) return -1;
+
+    text_window_write(
+        session, format_values("(3(1X,F10.3),2X,I4,3X,A)",
+                               {middle * kDegreesPerRadian, rs * std::sin(layer.psi_minus - hb),
+                                rs * std::sin(layer.psi_plus - hb), nb, pay_name})
+                     .value_or(""));
+
+    // One circuit, advancing one band (two beyond 45 bands) round the axis.
+    const float rotation = nb == 1   ? static_cast<float>(kTwoPi)
+                           : nb < 46 ? static_cast<float>((1.0 / nb + 1) * kTwoPi)
+                                     : static_cast<float>((2.0 / nb + 1) * kTwoPi);
+    // Point i: the polar angle from the X+ end to the X- end and back.
+    const auto psi_at = [&](int i) {
+      return i <= half + 1 ? layer.psi_plus + (i - 1) * rate
+                           : layer.psi_minus - (i - (half + 1)) * rate;
+    };
+    const auto offset_at = [&](int i) {
+      if (nb == 1) return 0.0;
+      const double o = -(kTwoPi / nb) * (i - 1) / np;
+      return nb >= 46 ? 2 * o : o;
+    };
+    if (!write_payout(session, files, pay_name, v, rotation, kPayoutSphereLayer, circuit, psi_at,
+                      offset_at))
+      return -1;
+
+    if (k == nl) break;
+    // The transition to the next layer's start.
+    const std::string next_name = base + two_digits(++file_number) + ".PAY";
+    write_formatted(*control, "(I4)", {1});
+    control->write_record(next_name);
+    const double next_plus = end_angle(a_plus, k + 1);
+    const double next_minus = end_angle(a_minus, k + 1);
+    const auto transition_psi = [&](int i) {
+      if (mode != 3) return layer.psi_plus + (i - 1) * (next_plus - layer.psi_plus) / np;
+      // Halfway round the circuit at the next layer's X- angle.
+      return i <= half + 1 ? layer.psi_plus + (i - 1) * (next_minus - layer.psi_plus) / half
+                           : next_minus + (i - (half + 1)) * (next_plus - next_minus) / (np - half);
+    };
+    if (!write_payout(session, files, next_name, v, 0, kPayoutSphereTransition, circuit,
+                      transition_psi, [](int) { return 0.0; }))
+      return -1;
+  }
+  if (!files.commit(*control)) return -1;
+  return write_coverage_tables(files, base, coverage) ? 1 : -1;
+}
+
+}  // namespace wyndra

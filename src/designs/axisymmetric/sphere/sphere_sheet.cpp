@@ -1,0 +1,206 @@
+#include <string>
+#include <vector>
+
+#include "base/edit_format.h"
+#include "base/record_reader.h"
+#include "base/session.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/framework/formwiz_fields.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/axisymmetric/framework/par_files.h"
+#include "designs/axisymmetric/sphere/sphere_values.h"
+#include "mandrel/list_reader.h"
+
+namespace wyndra {
+namespace {
+
+constexpr float kBig = 1000000.0f;
+constexpr int kMsgNameShortened = 394;  // "Warning: PAR name too long, name shortened (xxxxxx.par)"
+// The stem of a parameter file leaves room for the two digits and the
+// extension of the payout files named after it.
+constexpr std::size_t kLongestStem = kParNameCapacity - 6;
+
+// One field of the sheet over a value of the design.
+struct Field {
+  int label;
+  float lower;
+  float upper;
+  double* real = nullptr;
+  int* integer = nullptr;
+};
+
+std::vector<Field> fields_of(int mode, SphereValues& v) {
+  std::vector<Field> f{{582, 0.001f, kBig, &v.radius}, {360, 0.001f, kBig, &v.band_width}};
+  if (mode != 2) {
+    f.push_back({583, -kBig, kBig, &v.opening_plus});
+    f.push_back({584, -kBig, kBig, &v.opening_minus});
+  }
+  f.push_back({585, 1, static_cast<float>(sphere_most_layers(mode)), nullptr, &v.layers});
+  f.push_back({586, 16, 99, nullptr, &v.points});
+  f.push_back({587, 0.001f, kBig, &v.clearance});
+  f.push_back({588, 0.001f, kBig, &v.shaft_clearance_plus});
+  f.push_back({589, 0.001f, kBig, &v.shaft_clearance_minus});
+  if (mode == 2)
+    for (int i = 0; i < kSphereAngleFields; ++i)
+      f.push_back({601, 0, 89.99f, &v.angles[static_cast<std::size_t>(i)]});
+  return f;
+}
+
+void add_fields(FormwizState& fw, const std::vector<Field>& fields) {
+  for (const Field& f : fields) {
+    int status = 0;
+    if (f.real) {
+      formwiz_add_field(fw, f.label, kFieldReal, f.lower, f.upper, static_cast<float>(*f.real), 0,
+                        status);
+    } else {
+      formwiz_add_field(fw, f.label, kFieldInteger, f.lower, f.upper, 0, *f.integer, status);
+    }
+  }
+}
+
+// Reads the fields back where they read; the second form's angles only as
+// many as it has layers.
+void read_fields(const FormwizState& fw, const std::vector<Field>& fields, const int& layers) {
+  int index = 0;
+  int angle = 0;
+  for (const Field& f : fields) {
+    ++index;
+    if (f.label == 601 && ++angle > layers) continue;
+    float real = f.real ? static_cast<float>(*f.real) : 0;
+    int integer = f.integer ? *f.integer : 0;
+    int status = 0;
+    formwiz_get_field(fw, index, real, integer, status);
+    if (status != 0) continue;
+    if (f.real) *f.real = real;
+    if (f.integer) *f.integer = integer;
+  }
+}
+
+// Whether the values lie in the sheet's ranges, as if typed in.
+bool in_sheet_ranges(Session& session, int mode, SphereValues& v) {
+  for (const Field& f : fields_of(mode, v)) {
+    const bool in =
+        f.real ? sheet_real_in_range(session, static_cast<float>(*f.real), f.lower, f.upper)
+               : sheet_integer_in_range(session, *f.integer, f.lower, f.upper);
+    if (!in) return false;
+  }
+  return true;
+}
+
+bool read_file(Session& session, RecordReader& channel, int mode, SphereValues& v) {
+  ListReader in(channel);
+  if (!read_sphere_values(in, mode, v)) {
+    warning_box_by_number(session, kMsgParReadError);
+    return false;
+  }
+  return in_sheet_ranges(session, mode, v);
+}
+
+// Saves the values under a name the user picks; false when the file could
+// not be written (after the warning) or the dialog was cancelled (cancelled
+// is true then).
+bool save(Session& session, int mode, const SphereValues& v, std::string& name, bool& cancelled) {
+  cancelled = false;
+  if (!choose_par_save_name(session, name)) {
+    cancelled = true;
+    return false;
+  }
+  std::string stem = design_stem(name);
+  if (stem.size() > kLongestStem) {
+    stem.resize(kLongestStem);
+    name = stem + ".PAR";
+    warning_box_by_number(session, kMsgNameShortened);
+  }
+  ParWriter out(session);
+  if (!out.open(name)) {
+    warning_box_by_number(session, kMsgParOpenError);
+    return false;
+  }
+  write_sphere_values(out, mode, v);
+  if (out.commit()) return true;
+  file_warning_box(session, kMsgParWriteError, name);
+  return false;
+}
+
+}  // namespace
+
+std::string sphere_tag(int mode) {
+  return "SPHERE" + std::to_string(mode) + "   ";
+}
+
+int sphere_most_layers(int mode) {
+  return mode == 2 ? kSphereAngleFields : kSphereMostLayers;
+}
+
+bool read_sphere_values(ListReader& in, int mode, SphereValues& v) {
+  if (in.read({v.radius}) != kReadOk || in.read({v.band_width}) != kReadOk) return false;
+  if (mode != 2 && (in.read({v.opening_plus}) != kReadOk || in.read({v.opening_minus}) != kReadOk))
+    return false;
+  if (in.read({v.layers, v.points}) != kReadOk) return false;
+  if (in.read({v.clearance, v.shaft_clearance_minus, v.shaft_clearance_plus}) != kReadOk)
+    return false;
+  if (mode != 2) return true;
+  if (v.layers < 1 || v.layers > kSphereAngleFields) return true;  // the range check refuses it
+  for (int k = 0; k < v.layers; ++k)
+    if (in.read({v.angles[static_cast<std::size_t>(k)]}) != kReadOk) return false;
+  return true;
+}
+
+void write_sphere_values(ParWriter& out, int mode, const SphereValues& v) {
+  out.tag(sphere_tag(mode));
+  out.real(v.radius);
+  out.real(v.band_width);
+  if (mode != 2) {
+    out.real(v.opening_plus);
+    out.real(v.opening_minus);
+  }
+  out.text(format_values("(2(1X,I0))", {v.layers, v.points}).value_or(""));
+  out.text(
+      format_values("(3(1X,G0.17))", {v.clearance, v.shaft_clearance_minus, v.shaft_clearance_plus})
+          .value_or(""));
+  if (mode == 2)
+    for (int k = 0; k < v.layers && k < kSphereMostLayers; ++k)
+      out.real(v.angles[static_cast<std::size_t>(k)]);
+}
+
+bool run_sphere_sheet(Session& session, int mode, SphereValues& v, std::string& name) {
+  FormwizState& fw = session.designs.formwiz;
+  for (;;) {
+    const std::vector<Field> fields = fields_of(mode, v);
+    formwiz_reset_fields(fw);
+    add_fields(fw, fields);
+    fw.formwiz_option_boxes = {};
+    fw.formwiz_fields_read = 0;
+    fw.formwiz_kind = mode == 2 ? 10 : 11;
+    const int action = formwiz_action(run_formwiz_sheet(session));
+    if (action == kActionReadParams) {
+      RecordReader channel;
+      int status = 0;
+      int index = 0;
+      int length = 0;
+      std::string chosen;
+      const std::string tag = sphere_tag(mode);
+      const std::string_view tags[] = {tag};
+      open_par_file(session, kNoQuestion, tags, chosen, length, channel, status, index);
+      if (status < 0) {
+        v = SphereValues{};
+        continue;
+      }
+      name = chosen;
+      if (status != 0 || index == 0) {
+        warning_box_by_number(session, kMsgParReadError);
+        return false;
+      }
+      if (!read_file(session, channel, mode, v)) return false;
+      continue;
+    }
+    if (action != kActionWrite && action != kActionCalculate) return false;
+    read_fields(fw, fields, v.layers);
+    if (action == kActionCalculate && fw.formwiz_fields_read == 0) return true;
+    bool cancelled = false;
+    if (!save(session, mode, v, name, cancelled) && !cancelled) return false;
+    if (action == kActionCalculate && !cancelled) return true;
+  }
+}
+
+}  // namespace wyndra

@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/started_program.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+
+namespace wyndra {
+namespace {
+
+using testing::PayoutFile;
+using testing::ScratchFolder;
+using testing::StartedProgram;
+
+constexpr int kDomeVesselCommand = 302;
+constexpr int kBandPatternDialog = 112;
+constexpr int kViewPanel = 145;
+
+// A vessel of radius 100 with a cylinder 300 long (domes centred at +-150)
+// and shafts of radius 20, wound at 30 degrees with a 10 wide band.
+const std::map<int, std::string> kVessel = {
+    {1, "200"}, {2, "300"}, {3, "40"}, {4, "30"},   {5, "10"}, {6, "50"},   {7, "20"}, {8, "10"},
+    {9, "30"},  {10, "40"}, {11, "0"}, {12, "200"}, {13, "8"}, {14, "0.2"}, {15, "1"}};
+constexpr double kR = 100;
+constexpr double kH = 150;
+
+class DomeVesselTest : public ::testing::Test {
+ protected:
+  DomeVesselTest() {
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+  }
+  // The sheet with the boxes set, the rows typed, then the button.
+  void sheet(std::map<int, std::string> rows, int button, std::vector<int> boxes = {}) {
+    program.host.dialog_host.queue([rows, button, boxes](platform::Dialog& d) {
+      for (int box : boxes) d.user_check(box, true);
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(button);
+    });
+  }
+  void save_as(const std::string& name) {
+    program.host.files.queue((program.folder / name).string());
+  }
+  void take_first_pattern() {
+    program.host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_select(1046, 0);
+      d.user_click(platform::id_ok);
+    });
+  }
+  void run() { program.procedure.on_command(kDomeVesselCommand); }
+  int boxes_saying(std::string_view text) const {
+    int n = 0;
+    for (const auto& box : program.host.dialog_host.boxes) n += box.text == text ? 1 : 0;
+    return n;
+  }
+  // The lines written after the line `after`.
+  std::vector<std::string> lines_after(std::string_view after) const {
+    const auto all = program.lines();
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i + 1 < all.size(); ++i)
+      if (all[i] == after) found.push_back(all[i + 1]);
+    return found;
+  }
+  // The values of a parameter file after its tag "VESSEL1 ".
+  std::vector<double> par_values(const std::string& name) const {
+    std::istringstream in(ScratchFolder::read(program.folder / name));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "VESSEL1 ");
+    std::vector<double> values;
+    while (std::getline(in, line)) values.push_back(testing::read_double(line));
+    return values;
+  }
+  PayoutFile pay(const std::string& name) const { return PayoutFile::read(program.folder / name); }
+  // How far a fibre point lies off the vessel's surface.
+  static double off_surface(const PayoutFile::Point& p) {
+    const double r = std::hypot(p.y, p.z);
+    if (std::fabs(p.x) <= kH) return std::fabs(r - kR);
+    return std::fabs(std::hypot(std::fabs(p.x) - kH, r) - kR);
+  }
+
+  StartedProgram program;
+};
+
+TEST_F(DomeVesselTest, GeodesicCircuitFromTheMenuToMandrelAndPayoutFiles) {
+  sheet(kVessel, kSheetCalculate);
+  save_as("vessel.par");
+  take_first_pattern();
+  run();
+
+  EXPECT_EQ(program.host.dialog_host.shown,
+            (std::vector<int>{kFormwizSheet, kBandPatternDialog, kViewPanel}));
+  EXPECT_TRUE(program.wrote("Created Mandrel File>>> vessel.MND"));
+  EXPECT_EQ(par_values("vessel.PAR"),
+            (std::vector<double>{200, 300, 40, 30, 10, 0, 50, 20, 10, 0, 0, 1, 0, 0, 0, 0, 8,
+                                 static_cast<double>(0.2f), 1}));  // rows 9 to 12 not offered
+  // Five segments a dome, the shafts reaching 10 shaft radii beyond the poles.
+  const MandrelState& m = program.session.mandrel;
+  EXPECT_EQ(m.NOPNT, 17);
+  EXPECT_FLOAT_EQ(m.MAN[0].x, -450);
+  EXPECT_FLOAT_EQ(m.MAN[0].r, 20);
+  EXPECT_FLOAT_EQ(m.MAN[16].x, 450);
+  EXPECT_EQ(m.envelope_count, 17);
+  EXPECT_FLOAT_EQ(m.envelope_profile[0].x, -150 - 150 - 200 - 20);
+  EXPECT_FLOAT_EQ(m.envelope_profile[0].r, 40);
+
+  const PayoutFile p = pay("vessel.PAY");
+  EXPECT_EQ(p.type, 33);
+  EXPECT_EQ(p.passes, 54);  // 2 pi R cos 30 / 10 bands
+  EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+  ASSERT_FALSE(p.annotations.empty());
+  EXPECT_EQ(p.annotations.front(), "ANR07 0002   -236.603    236.603");
+  double smallest = kR;
+  for (const auto& point : p.fibre) {
+    EXPECT_LT(off_surface(point), 0.02);
+    smallest = std::min(smallest, std::hypot(point.y, point.z));
+  }
+  // The geodesic poles: R sin 30.
+  EXPECT_NEAR(smallest, 50, 0.01);
+  // One circuit turns the mandrel by the rotation the pattern asked for.
+  EXPECT_NEAR(p.summed_rotation() * M_PI / 180, program.session.payout.file.payout_angt, 1e-3);
+  // The band edges' opening, twice for a geodesic vessel.
+  const std::string edge = "91.218";  // 2 R sin(30 degrees - w / 2R)
+  EXPECT_EQ(lines_after("End dia. with band width xxxxxxxxxx"),
+            (std::vector<std::string>{edge, edge}));
+  EXPECT_EQ(lines_after("Number of bands          xxxxxxxxxx"), (std::vector<std::string>{"54"}));
+}
+
+TEST_F(DomeVesselTest, NonGeodesicDomesEndAtTheirOpenings) {
+  sheet(kVessel, kSheetCalculate, {kSheetNonGeodesic});
+  save_as("ng.par");
+  take_first_pattern();
+  run();
+  const PayoutFile p = pay("ng.PAY");
+  ASSERT_FALSE(p.fibre.empty());
+  double minus = kR;
+  double plus = kR;
+  for (const auto& point : p.fibre) {
+    EXPECT_LT(off_surface(point), 0.02);
+    (point.x < 0 ? minus : plus) =
+        std::min(point.x < 0 ? minus : plus, std::hypot(point.y, point.z));
+  }
+  // The poles lie half a band width (as an angle) beyond the openings.
+  EXPECT_NEAR(minus, kR * std::sin(std::asin(0.3) + 0.05), 0.01);
+  EXPECT_NEAR(plus, kR * std::sin(std::asin(0.4) + 0.05), 0.01);
+  EXPECT_EQ(lines_after("End dia. with band width xxxxxxxxxx"),
+            (std::vector<std::string>{"60.000", "80.000"}));
+  // The geodesic flag 0 between the openings.
+  const std::vector<double> saved = par_values("ng.PAR");
+  ASSERT_EQ(saved.size(), 19u);
+  EXPECT_EQ((std::vector<double>{saved[10], saved[11], saved[12]}),
+            (std::vector<double>{30, 0, 40}));
+}
+
+TEST_F(DomeVesselTest, ShaftClearanceBeyondTheCylindersIsCorrected) {
+  auto rows = kVessel;
+  rows[7] = "200";  // 20 + 200 beyond the cylinder clearance radius 150
+  sheet(rows, kSheetCalculate);
+  save_as("clr.par");
+  take_first_pattern();
+  run();
+  EXPECT_TRUE(program.wrote("Err: Clearance at shaft > Clearance on Cylinder, value changes"));
+  EXPECT_FLOAT_EQ(program.session.mandrel.envelope_profile[0].r, 0.95f * 150);
+
+  // Two-axis mode: a straight envelope far beyond the ends, no correction.
+  program.clear_output();
+  sheet(rows, kSheetCalculate, {kSheetTwoAxis});
+  save_as("two.par");
+  take_first_pattern();
+  run();
+  EXPECT_FALSE(program.wrote("Err: Clearance at shaft > Clearance on Cylinder, value changes"));
+  const MandrelState& m = program.session.mandrel;
+  ASSERT_EQ(m.envelope_count, 2);
+  EXPECT_FLOAT_EQ(m.envelope_profile[0].x, -150 - 20 * 150);
+  EXPECT_FLOAT_EQ(m.envelope_profile[1].r, 150);
+  EXPECT_TRUE(std::filesystem::exists(program.folder / "two.PAY"));
+}
+
+TEST_F(DomeVesselTest, DwellsAtThePolesWindThePatternsAdvance) {
+  sheet(kVessel, kSheetCalculate);
+  save_as("dwell.par");
+  // The pattern with dwells, then No to the help on fibre slip.
+  program.host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_click(1085);
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+  run();
+  EXPECT_EQ(program.host.dialog_host.shown,
+            (std::vector<int>{kFormwizSheet, kBandPatternDialog, 109, kViewPanel}));
+  const PayoutFile p = pay("dwell.PAY");
+  EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+  // The dwells turn the mandrel at each pole at the pole radius.
+  const double pole_x = kH + kR * std::cos(M_PI / 6);
+  int at_plus = 0;
+  int at_minus = 0;
+  for (const auto& point : p.fibre) {
+    EXPECT_LT(off_surface(point), 0.02);
+    if (std::fabs(std::hypot(point.y, point.z) - 50) > 0.01) continue;
+    at_plus += std::fabs(point.x - pole_x) < 0.01;
+    at_minus += std::fabs(point.x + pole_x) < 0.01;
+  }
+  EXPECT_GT(at_plus, 2);
+  EXPECT_GT(at_minus, 2);
+  // With the advance in the dwells the circuit still turns by the pattern's
+  // rotation.
+  EXPECT_NEAR(p.summed_rotation() * M_PI / 180, program.session.payout.file.payout_angt, 1e-3);
+  // The dwells take the advance: the helices and domes wind without one.
+  EXPECT_EQ(lines_after("Progression factor       xxxxxxxxxx"),
+            (std::vector<std::string>{"1.0000000"}));
+}
+
+// The helix over the cylinder turns in fifty steps, or in steps of about a
+// quarter turn where fifty would each turn more than half a turn.
+TEST_F(DomeVesselTest, HelixStepsFollowTheCylinderRotation) {
+  struct Case {
+    const char* length;
+    const char* angle;
+    double step;  // rotation of one helix step
+  };
+  const double steep = 3000 * std::tan(80 * M_PI / 180) / kR;
+  const Case cases[] = {
+      {"300", "30", 300 * std::tan(M_PI / 6) / kR / 50},
+      {"3000", "80", steep / std::round(2 * steep / M_PI + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    program.clear_output();
+    auto rows = kVessel;
+    rows[2] = c.length;
+    rows[4] = c.angle;
+    rows[5] = "50";
+    sheet(rows, kSheetCalculate);
+    save_as("helix.par");
+    take_first_pattern();
+    run();
+    const PayoutFile p = pay("helix.PAY");
+    const double h = std::stod(c.length) / 2;
+    double largest = 0;
+    for (std::size_t i = 1; i < p.fibre.size(); ++i) {
+      if (std::fabs(p.fibre[i].x) >= h - 0.01 || std::fabs(p.fibre[i - 1].x) >= h - 0.01) continue;
+      largest = std::max(largest, std::fabs(std::remainder(p.phi(i) - p.phi(i - 1), 2 * M_PI)));
+    }
+    const double f = p.var("$PROGRESSION=");
+    EXPECT_NEAR(largest, c.step * f, 1e-3);
+  }
+}
+
+// Values that make no vessel or no circuit write nothing.
+TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
+  struct Case {
+    std::map<int, std::string> changed;
+    std::vector<int> boxes;
+    const char* box;
+  };
+  const Case cases[] = {
+      {{{3, "250"}}, {}, "Shaft Diameter must be less than Cylinder Diameter"},
+      {{{9, "150"}}, {kSheetNonGeodesic}, "End Opening Radius larger than the cylinder radius"},
+      // A cylinder turning about 1e13 radians under each helix.
+      {{{1, "0.001"}, {2, "1000000"}, {3, "0.0005"}, {4, "89.99"}, {5, "0.0001"}},
+       {},
+       "Too many payout points for one circuit: 0.1459E+14 (at most 1000000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    program.clear_output();
+    auto rows = kVessel;
+    for (const auto& [row, text] : c.changed) rows[row] = text;
+    sheet(rows, kSheetCalculate, c.boxes);
+    save_as("no.par");
+    run();
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "no.PAY"));
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "no.MND"));
+  }
+}
+
+TEST_F(DomeVesselTest, OneBandWindsWithoutAPattern) {
+  auto rows = kVessel;
+  rows[5] = "1000";  // wider than the circumference
+  sheet(rows, kSheetCalculate);
+  save_as("one.par");
+  run();
+  EXPECT_EQ(program.host.dialog_host.shown, (std::vector<int>{kFormwizSheet, kViewPanel}));
+  const PayoutFile p = pay("one.PAY");
+  EXPECT_EQ(p.passes, 1);
+  EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+}
+
+// Joining paths between a dome and the cylinder: where the last point
+// lies, on which side, and at what radius.
+struct JoinCase {
+  const char* start;
+  const char* end;
+  double last_x;  // the end's position, on either dome
+};
+
+TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
+  const JoinCase cases[] = {
+      {"0", "200", 200},    // one turn from the middle to the X+ pole
+      {"100", "200", 200},  // the turn runs the other way, to the X- pole
+      {"0", "240", 240},    // three passes over the cylinder
+      {"-200", "0", 0},     // from the X- pole
+      {"230", "-50", -50},  // from the X+ pole
+      {"-200", "200", 0},   // both on domes: no path
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+    auto rows = kVessel;
+    rows[11] = c.start;
+    rows[12] = c.end;
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    save_as("join.par");
+    run();
+    const PayoutFile p = pay("join.PAY");
+    EXPECT_EQ(p.type, 34);
+    EXPECT_EQ(p.passes, 1);
+    EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+    if (c.last_x == 0 && std::string(c.start) == "-200" && std::string(c.end) == "200") {
+      EXPECT_TRUE(p.fibre.empty());
+      continue;
+    }
+    ASSERT_FALSE(p.fibre.empty());
+    for (const auto& point : p.fibre) EXPECT_LT(off_surface(point), 0.02);
+    const auto& last = p.fibre.back();
+    if (std::fabs(c.last_x) > kH) {
+      EXPECT_NEAR(std::fabs(last.x), std::fabs(c.last_x), 0.05);
+    } else {
+      EXPECT_NEAR(last.x, c.last_x, 0.05);
+      // Ends as a hoop.
+      EXPECT_NEAR(p.fibre[p.fibre.size() - 2].x, last.x, 0.05);
+    }
+  }
+}
+
+TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0", "100", "Start/End on Cylinder, use Pipe Joining"},
+      {"-251", "0", "ERROR: Start/Finish X positions out of mandrel limits"},
+      {"0", "250.5", "ERROR: Start/Finish X positions out of mandrel limits"},
+  };
+  for (const Case& c : cases) {
+    program.clear_output();
+    auto rows = kVessel;
+    rows[11] = c.start;
+    rows[12] = c.end;
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    save_as("bad.par");
+    run();
+    EXPECT_TRUE(program.wrote(c.message)) << c.start;
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.PAY")) << c.start;
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.MND")) << c.start;
+    EXPECT_EQ(program.host.dialog_host.shown, (std::vector<int>{kFormwizSheet}));
+  }
+}
+
+}  // namespace
+}  // namespace wyndra

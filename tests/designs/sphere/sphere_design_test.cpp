@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/numbers.h"
+#include "../../support/started_program.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+
+namespace wyndra {
+namespace {
+
+using testing::PayoutFile;
+using testing::ScratchFolder;
+using testing::StartedProgram;
+
+constexpr int kSphere2Command = 312;
+constexpr int kSphere3Command = 313;
+constexpr int kCombinedWindingEditor = 123;
+
+// Sphere of radius 100 in three layers, clearance sphere 150, shafts 40 at
+// X+ and 50 at X-; rows of the first and third forms.
+const std::map<int, std::string> kSphere = {{1, "100"}, {2, "10"},  {3, "20"}, {4, "30"}, {5, "3"},
+                                            {6, "24"},  {7, "150"}, {8, "40"}, {9, "50"}};
+
+std::vector<std::string> lines_of(const std::filesystem::path& file) {
+  std::istringstream in(ScratchFolder::read(file));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The values of a line of numbers separated by blanks or commas.
+std::vector<double> numbers(std::string line) {
+  for (char& c : line)
+    if (c == ',') c = ' ';
+  std::istringstream in(line);
+  std::vector<double> values;
+  for (double v; in >> v;) values.push_back(v);
+  return values;
+}
+
+class SphereDesignTest : public ::testing::Test {
+ protected:
+  SphereDesignTest() {
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+  }
+  void sheet(std::map<int, std::string> rows, int button) {
+    program.host.dialog_host.queue([rows, button](platform::Dialog& d) {
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(button);
+    });
+  }
+  void save_as(const std::string& name) {
+    program.host.files.queue((program.folder / name).string());
+  }
+  // The first form has no menu command: the dispatcher's type 3.
+  void run_first_form() {
+    std::string name(30, ' ');
+    int length = 0;
+    formwiz_dispatch(program.session, 3, name, length, 0, 30);
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(program.folder.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::filesystem::path at(const std::string& name) const { return program.folder / name; }
+  // Record 2 of a payout header: passes, nodes, clearance, band width, angle.
+  std::vector<double> parameters(const std::string& pay) const {
+    return numbers(lines_of(at(pay))[2]);
+  }
+
+  StartedProgram program;
+};
+
+TEST_F(SphereDesignTest, LayersAndTransitionsListedInTheControlFile) {
+  sheet(kSphere, kSheetCalculate);
+  save_as("sph.par");
+  run_first_form();
+
+  // The control file is opened in the combined-winding editor.
+  EXPECT_EQ(program.host.dialog_host.shown,
+            (std::vector<int>{kFormwizSheet, kCombinedWindingEditor}));
+  EXPECT_EQ(program.session.payout.editor.control_file_name, "sph.CTL");
+  EXPECT_EQ(ScratchFolder::read(at("sph.CTL")),
+            "   5\n   1\nsph01.PAY\n   1\nsph02.PAY\n   1\nsph03.PAY\n   1\nsph04.PAY\n   1\n"
+            "sph05.PAY\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"sph.BTH", "sph.CTL", "sph.MND", "sph.PAR",
+                                               "sph01.PAY", "sph01.TXT", "sph02.PAY", "sph03.PAY",
+                                               "sph03.TXT", "sph04.PAY", "sph05.PAY", "sph05.TXT",
+                                               "tmp.csv", "wyndra.log"}));
+  EXPECT_TRUE(program.wrote("Created Mandrel File>>> sph.MND"));
+  EXPECT_TRUE(program.wrote("ALPHA ENDRAD -X   ENDRAD +X  BANDS   PAYFILE"));
+
+  const double hb = 0.05;
+  const double a_plus = std::asin(0.2) + hb;
+  for (int f = 1; f <= 5; ++f) {
+    SCOPED_TRACE(f);
+    const std::string name = "sph0" + std::to_string(f) + ".PAY";
+    const PayoutFile p = PayoutFile::read(at(name));
+    EXPECT_EQ(p.type, f % 2 == 1 ? 20 : 21);
+    EXPECT_EQ(p.passes, 5);
+    EXPECT_EQ(p.stated_count, 25);
+    ASSERT_EQ(p.fibre.size(), 25u);
+    for (std::size_t i = 0; i < p.fibre.size(); ++i) {
+      const auto& q = p.fibre[i];
+      const auto& e = p.eye[i];
+      EXPECT_NEAR(std::hypot(q.x, q.y, q.z), 100, 0.01);
+      // The eye on the clearance sphere, or on the shaft where it is inside it.
+      const double r = std::hypot(e.y, e.z);
+      const double shaft = e.x < 0 ? 50 : 40;
+      if (r < shaft - 0.01) ADD_FAILURE() << "eye inside the shaft at " << i;
+      EXPECT_TRUE(std::fabs(std::hypot(e.x, e.y, e.z) - 150) < 0.02 || std::fabs(r - shaft) < 0.01)
+          << i;
+    }
+  }
+  // Layer 1 starts at the X+ opening angle; the last layer is a hoop.
+  const PayoutFile first = PayoutFile::read(at("sph01.PAY"));
+  EXPECT_NEAR(first.fibre[0].x, 100 * std::cos(a_plus), 0.01);
+  EXPECT_NEAR(first.fibre[0].z, 100 * std::sin(a_plus), 0.01);
+  for (const auto& q : PayoutFile::read(at("sph05.PAY")).fibre) EXPECT_NEAR(q.x, 0, 0.01);
+  EXPECT_NEAR(parameters("sph01.PAY")[2], 50, 1e-4);  // clearance Rc - Rs
+
+  // Coverage: per layer 721 latitudes; the table and its transposed copy.
+  const auto txt = lines_of(at("sph01.TXT"));
+  ASSERT_EQ(txt.size(), 721u);
+  EXPECT_EQ(txt[0].size(), 22u);
+  EXPECT_EQ(std::filesystem::file_size(at("sph.BTH")), 4u * 721 * 8);
+  const auto csv = lines_of(at("tmp.csv"));
+  ASSERT_EQ(csv.size(), 721u);
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const auto v = numbers(csv[i]);
+    ASSERT_EQ(v.size(), 4u) << i;
+    EXPECT_NEAR(v[0], -M_PI / 2 + i * M_PI / 720, 1e-6);
+    EXPECT_NEAR(v[1], numbers(txt[i])[0], 1e-4);
+  }
+  // The hoop layer covers the equator.
+  EXPECT_GT(numbers(csv[360])[3], 0);
+}
+
+TEST_F(SphereDesignTest, OneLayerWindsBetweenTheOpenings) {
+  auto rows = kSphere;
+  rows[5] = "1";
+  sheet(rows, kSheetCalculate);
+  save_as("one.par");
+  run_first_form();
+  EXPECT_EQ(ScratchFolder::read(at("one.CTL")), "   1\n   1\none01.PAY\n");
+  const PayoutFile p = PayoutFile::read(at("one01.PAY"));
+  ASSERT_EQ(p.fibre.size(), 25u);
+  // From the X+ opening angle round to the X- one and back.
+  const auto polar = [](const PayoutFile::Point& q) {
+    return std::atan2(std::hypot(q.y, q.z), std::fabs(q.x));
+  };
+  EXPECT_NEAR(polar(p.fibre[0]), std::asin(0.2) + 0.05, 1e-4);
+  EXPECT_NEAR(polar(p.fibre[12]), std::asin(0.3) + 0.05, 1e-4);
+  EXPECT_LT(p.fibre[12].x, 0);
+  EXPECT_EQ(numbers(lines_of(at("tmp.csv"))[0]).size(), 2u);
+}
+
+TEST_F(SphereDesignTest, ThirdFormWithAnOddPointCountTakesOneMore) {
+  auto rows = kSphere;
+  rows[6] = "17";
+  sheet(rows, kSheetCalculate);
+  save_as("odd.par");
+  program.procedure.on_command(kSphere3Command);
+  EXPECT_TRUE(program.wrote("NPTS must be even for sphere3, increased by 1"));
+  const PayoutFile p = PayoutFile::read(at("odd01.PAY"));
+  EXPECT_EQ(p.stated_count, 19);
+  EXPECT_EQ(p.fibre.size(), 19u);
+  // The transition ends where the next layer starts.
+  const PayoutFile next = PayoutFile::read(at("odd03.PAY"));
+  const PayoutFile transition = PayoutFile::read(at("odd02.PAY"));
+  EXPECT_NEAR(transition.fibre.back().x, next.fibre.front().x, 0.01);
+  EXPECT_NEAR(transition.fibre.back().z, next.fibre.front().z, 0.01);
+}
+
+// Band counts around the offsets: one band winds in place, up to 45 bands
+// advance one band a circuit, more advance two.
+TEST_F(SphereDesignTest, TheCircuitAdvancesByItsBands) {
+  struct Case {
+    const char* band_width;
+    int bands;
+    double rotation;  // of the header
+  };
+  const double c = M_PI * 100 * std::cos(10 * M_PI / 180);
+  const std::string w45 = std::to_string(c / 22.5);
+  const std::string w47 = std::to_string(c / 23.5);
+  const Case cases[] = {
+      {"400", 1, 6.2831855},
+      {w45.c_str(), 45, (1 + 1.0 / 45) * 2 * M_PI},
+      {w47.c_str(), 47, (1 + 2.0 / 47) * 2 * M_PI},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bands);
+    sheet({{1, "100"},
+           {2, k.band_width},
+           {3, "1"},
+           {4, "16"},
+           {5, "150"},
+           {6, "30"},
+           {7, "30"},
+           {8, "10"}},
+          kSheetCalculate);
+    save_as("adv.par");
+    program.procedure.on_command(kSphere2Command);
+    EXPECT_NEAR(parameters("adv01.PAY")[4], k.rotation, 1e-5);
+    const PayoutFile p = PayoutFile::read(at("adv01.PAY"));
+    ASSERT_EQ(p.fibre.size(), 17u);
+    const double turn = p.phi(16) - p.phi(0);
+    const double advance = k.bands == 1 ? 0 : (k.bands < 46 ? 2 : 4) * M_PI / k.bands;
+    EXPECT_NEAR(std::remainder(turn - advance, 2 * M_PI), 0, 1e-3);
+  }
+}
+
+TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
+  struct Case {
+    int row;
+    const char* value;
+    const char* box;
+  };
+  const Case cases[] = {
+      {7, "90", "Error, clearance radius smaller than mandrel"},
+      {8, "160", "Error, shaft CLR greater than sphere CLR"},
+      {3, "-10", "End Opening More -Ve than 0.5*Bandwidth"},
+      {4, "101", "End opening larger than the sphere radius"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    for (const auto& name : files())
+      if (name != "wyndra.log") std::filesystem::remove(at(name));
+    auto rows = kSphere;
+    rows[c.row] = c.value;
+    sheet(rows, kSheetCalculate);
+    save_as("bad.par");
+    run_first_form();
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
+    EXPECT_EQ(files(), (std::vector<std::string>{"bad.PAR", "wyndra.log"}));
+  }
+}
+
+TEST_F(SphereDesignTest, SecondFormTakesItsAnglesFromTheFile) {
+  std::filesystem::copy_file(
+      std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "sphere" / "sphere2_twelve.par",
+      at("twelve.par"));
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(kSheetReadParams); });
+  program.host.files.queue(at("twelve.par").string());
+  // The sheet shows the first eleven angles; CALCULATE takes all twelve.
+  std::vector<std::string> shown;
+  program.host.dialog_host.queue([&shown](platform::Dialog& d) {
+    for (int row = 1; row <= 18; ++row)
+      if (d.at(formwiz_row_edit(row)).visible) shown.push_back(d.text(formwiz_row_edit(row)));
+    d.user_click(kSheetCalculate);
+  });
+  save_as("twelve.par");
+  program.procedure.on_command(kSphere2Command);
+  ASSERT_EQ(shown.size(), 18u);
+  EXPECT_EQ(testing::read_double(shown[17]), 55);
+  ASSERT_TRUE(std::filesystem::exists(at("twelve23.PAY"))) << [&] {
+    std::string all;
+    for (const auto& line : program.lines()) all += line + "\n";
+    return all;
+  }();
+  // Layer k starts at its angle from the axis.
+  for (int k : {1, 12}) {
+    const std::string name = "twelve" + std::string(k == 1 ? "01" : "23") + ".PAY";
+    const auto q = PayoutFile::read(at(name)).fibre.front();
+    EXPECT_NEAR(std::atan2(std::hypot(q.y, q.z), q.x), 5.0 * k * M_PI / 180, 1e-4) << k;
+  }
+}
+
+// Each file of the bad folder with the message it gives; nothing is written.
+TEST_F(SphereDesignTest, BadFilesAreRefusedWithTheirMessage) {
+  struct Case {
+    const char* file;
+    int command;  // the form of the file's tag
+    const char* box;
+  };
+  const Case cases[] = {
+      {"sphere2_layers_25.par", kSphere2Command, "Value out of range       1 :      20"},
+      {"sphere1_letter_radius.par", 0, "Error Reading .PAR file"},
+      {"sphere3_no_clearances.par", kSphere3Command, "Error Reading .PAR file"},
+      {"sphere2_angles_missing.par", kSphere2Command, "Error Reading .PAR file"},
+      {"sphere1_points_100.par", 0, "Value out of range      16 :      99"},
+  };
+  const auto bad = std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "sphere" / "bad";
+  std::vector<std::string> listed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    listed.push_back(c.file);
+    std::filesystem::copy_file(bad / c.file, at(c.file));
+    program.host.dialog_host.boxes.clear();
+    program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(kSheetReadParams); });
+    program.host.files.queue(at(c.file).string());
+    if (c.command == 0) {
+      run_first_form();
+    } else {
+      program.procedure.on_command(c.command);
+    }
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
+    std::filesystem::remove(at(c.file));
+    EXPECT_EQ(files(), (std::vector<std::string>{"wyndra.log"}));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(bad))
+    EXPECT_NE(std::find(listed.begin(), listed.end(), entry.path().filename().string()),
+              listed.end())
+        << entry.path();
+}
+
+}  // namespace
+}  // namespace wyndra
