@@ -1,5 +1,7 @@
 #pragma once
 
+#include "designs/axisymmetric/reducer/reducer_data.h"
+
 namespace wyndra {
 
 struct Session;
@@ -7,7 +9,9 @@ struct Session;
 // Values the axisymmetric designers keep from one command to the next (the
 // last design's fields, which the next run of the sheet starts from). Each
 // designer adds its own member.
-struct AxisymmetricDesignerState {};
+struct AxisymmetricDesignerState {
+  ReducerKept reducer;
+};
 
 // The session's kept values, made on first use.
 AxisymmetricDesignerState& designer_state(Session& session);
