@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "../../support/started_program.h"
@@ -128,11 +129,9 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
     std::string line;
   };
   const Case cases[] = {
-      {{{3, "15"}}, "number of mandrel elements small: 15"},
       {{{5, "-2.5"}}, "invalid bandwidth: -2.50"},
       {{{6, "2"}}, "Too few data points: 2"},
       {{{7, " 20.0 80.0"}}, "First & last points must have 90 degrees wind angle"},
-      {{{8, "151.0 45.0"}}, "One or more X positions do not exactly match mandrel points"},
   };
   for (const Case& c : cases) {
     host.text = platform::fake::FakeTextWindow();
@@ -143,18 +142,37 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
   }
 }
 
-TEST_F(AutofibTest, RepeatedStationsAreRefused) {
-  write_par("rep.par", {{8, " 20.0 90.0"}});
-  EXPECT_EQ(run_batch("rep.par"), -1);
-  ASSERT_FALSE(host.dialog_host.boxes.empty());
-  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error - repeated X positions");
-}
+// The files of tests/data/designs/autofib/bad, each with a line it must
+// write (in the text window or a warning box).
+struct BadAutofib {
+  const char* name;
+  const char* line;
+};
+const BadAutofib kBadFiles[] = {
+    {"elements_too_few.par", "number of mandrel elements small: 15"},
+    {"letter_in_friction.par", "Error reading parametric file line    4"},
+    {"station_off_profile.par", "One or more X positions do not exactly match mandrel points"},
+    {"last_angle_not_hoop.par", "First & last points must have 90 degrees wind angle"},
+    {"mandrel_path_name.par", "One or more X positions do not exactly match mandrel points"},
+    {"stations_missing.par", "Error reading parametric file line   10"},
+    {"station_repeated.par", "Error - repeated X positions"},
+};
 
-TEST_F(AutofibTest, AnUnreadableLineIsNamed) {
-  write_par("bad.par", {{4, "friction"}});
-  EXPECT_EQ(run_batch("bad.par"), -1);
-  EXPECT_TRUE(wrote("Error reading parametric file line    4"));
-  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error(s), Read text window");
+TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
+  const std::filesystem::path bad =
+      std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "autofib" / "bad";
+  std::set<std::string> listed;
+  for (const BadAutofib& c : kBadFiles) {
+    listed.insert(c.name);
+    program.clear_output();
+    ScratchFolder::write(folder / c.name, ScratchFolder::read(bad / c.name));
+    EXPECT_EQ(run_batch(c.name), -1) << c.name;
+    bool said = wrote(c.line);
+    for (const auto& box : host.dialog_host.boxes) said = said || box.text == c.line;
+    EXPECT_TRUE(said) << c.name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(bad))
+    EXPECT_TRUE(listed.count(entry.path().filename().string())) << entry.path();
 }
 
 }  // namespace

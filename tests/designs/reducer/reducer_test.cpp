@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -157,6 +158,44 @@ TEST_F(ReducerMenuTest, OpenShowsTheFileAndTheGeodesicAngle) {
   EXPECT_EQ(shown[id::geodesic_a1], "30.9");
   EXPECT_EQ(program.session.designs.design_file_name, "red1.par");
   EXPECT_FALSE(std::filesystem::exists(program.folder / "red1.pay"));
+}
+
+// The files of tests/data/designs/reducer/bad, opened and calculated in the
+// dialog: a line each must write, and no payout file.
+struct BadReducer {
+  const char* name;
+  const char* line;
+};
+const BadReducer kBadFiles[] = {
+    {"mr_with_point.par", "Error Reading .PAR file"},
+    {"unknown_tag.par", "Invalid parametric file type"},
+    {"mode_missing.par", "Error Reading .PAR file"},
+    {"lw_at_l3.par", "Error LW >= L3 or LW <= L1"},
+    {"r2_below_r1.par", "Error R2 <= R1"},
+    {"turn_too_long.par", "Wind Length Is Too Short"},
+};
+
+TEST_F(ReducerMenuTest, EveryBadFileSaysWhatIsWrongAndWindsNothing) {
+  const std::filesystem::path bad =
+      std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "reducer" / "bad";
+  std::set<std::string> listed;
+  for (const BadReducer& c : kBadFiles) {
+    listed.insert(c.name);
+    program.clear_output();
+    ScratchFolder::write(program.folder / c.name, ScratchFolder::read(bad / c.name));
+    program.host.files.queue((program.folder / c.name).string());
+    program.host.files.queue((program.folder / "out.par").string());
+    program.host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_click(id::open);
+      d.user_click(id::calculate);
+      if (!d.ended()) d.user_click(id::exit);
+    });
+    program.procedure.on_command(kPipeReducerMenu);
+    EXPECT_TRUE(program.wrote(c.line)) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "out.pay")) << c.name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(bad))
+    EXPECT_TRUE(listed.count(entry.path().filename().string())) << entry.path();
 }
 
 class ReducerTest : public DesignBench {
