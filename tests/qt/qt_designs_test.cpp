@@ -1,4 +1,4 @@
-// The multi-hoop and multi-layer pipe dialogs in the real program under Qt,
+// The multi-hoop, multi-layer pipe and pipe reducer dialogs in the real program under Qt,
 // opened from the Formwiz menu: every control on screen, none over
 // another, every label whole. With WYNDRA_SCREENSHOTS set to a folder, the
 // dialogs are saved there.
@@ -11,6 +11,7 @@
 
 #include "designs/axisymmetric/multihoop_design.h"
 #include "designs/axisymmetric/multipipe_design.h"
+#include "designs/axisymmetric/reducer/reducer.h"
 #include "platform/qt/qt_host.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
@@ -25,6 +26,7 @@ using testing::ScriptedUser;
 
 constexpr int kMultiHoopMenu = 306;
 constexpr int kMultiPipeMenu = 307;
+constexpr int kPipeReducerMenu = 315;
 constexpr int kQuestionDialog = 109;
 constexpr int kNo = 2;
 
@@ -118,6 +120,17 @@ TEST_F(QtDesigns, MultiPipeDialogShowsItsLayerTable) {
     expect_laid_out(d);
     screenshot(d, "multi_pipe");
     click(d, multipipe_id::exit);
+  });
+  run(user);
+}
+
+TEST_F(QtDesigns, PipeReducerDialogShowsItsFieldsAndModes) {
+  ScriptedUser user(host);
+  user.menu(kPipeReducerMenu).dialog(kReducerDialog, [](DialogWindow& d) {
+    EXPECT_EQ(d.windowTitle(), "Pipe Double Reducer Winding");
+    expect_laid_out(d);
+    screenshot(d, "pipe_reducer");
+    click(d, reducer_id::exit);
   });
   run(user);
 }

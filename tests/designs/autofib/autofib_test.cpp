@@ -89,6 +89,25 @@ TEST_F(AutofibTest, ABatchListRunsTheDesignToItsFibreAndPayoutFiles) {
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
+TEST_F(AutofibTest, TheMenuCommandAsksForTheFileAndShowsThePayout) {
+  constexpr int kAutomatedAxsym = 321;
+  constexpr int kBandPatternDialog = 112;
+  constexpr int kViewPanel = 145;
+  write_par("auto.par");
+  host.files.queue(path_of("auto.par"));
+  accept_thickness_options();
+  // Chosen by the user, the band pattern comes from its dialog.
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  program.procedure.on_command(kAutomatedAxsym);
+  EXPECT_EQ(host.dialog_host.shown,
+            (std::vector<int>{kThicknessOptions, kBandPatternDialog, kViewPanel}));
+  EXPECT_EQ(PayoutFile::read(folder / "auto.PAY").vars.at("$BAND-PAT-MODE="), "     2");
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
 TEST_F(AutofibTest, RecordModeSolvesTwoStationsAndGivesTheFrictionBack) {
   AUTOFIB_T record;
   record.mandrel_file_name = "cyl.mnd";

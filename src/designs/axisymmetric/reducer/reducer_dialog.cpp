@@ -142,7 +142,7 @@ void calculate(Session& session, Dialog& d) {
   d.end(status);
 }
 
-void command(Session& session, Dialog& d, int control, int notification) {
+void reducer_dialog_proc(Session& session, Dialog& d, int control, int notification) {
   if (notification != platform::notify::clicked) return;
   switch (control) {
     case id::open:
@@ -205,7 +205,7 @@ std::unique_ptr<Dialog> make_reducer_dialog(Session& session) {
   add_layout(d);
   d.on_init = [&session](Dialog& dlg) { init_dialog(session, dlg); };
   d.on_command = [&session](Dialog& dlg, int control, int notification) {
-    command(session, dlg, control, notification);
+    reducer_dialog_proc(session, dlg, control, notification);
   };
   return dialog;
 }
