@@ -134,6 +134,16 @@ TEST_F(ReducerMenuTest, APartWindTurnsOnTheTapersWithoutDwells) {
   EXPECT_NEAR(file.summed_rotation(), header_angle(program.folder / "part.pay") * 180 / M_PI, 0.05);
 }
 
+TEST_F(ReducerMenuTest, OneCircuitNeedsNoBandPattern) {
+  // A band as wide as the pipe: NINT(2 pi 50 cos 30 / 400) = 1.
+  calculate(reducer_fields({{1179, "400"}}), "one.par");
+  const PayoutFile file = payout("one.pay");
+  EXPECT_EQ(file.passes, 1);
+  EXPECT_EQ(file.vars.count("$BAND-PAT-NO="), 0u);
+  // No dwells: the circuit turns by the rotation of its pieces alone.
+  EXPECT_NEAR(file.summed_rotation(), header_angle(program.folder / "one.pay") * 180 / M_PI, 0.05);
+}
+
 TEST_F(ReducerMenuTest, OpenShowsTheFileAndTheGeodesicAngle) {
   ScratchFolder::write(program.folder / "red1.par", fixture("red1.par"));
   std::map<int, std::string> shown;
