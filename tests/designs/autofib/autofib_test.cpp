@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "../../support/started_program.h"
@@ -159,6 +160,36 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
     EXPECT_TRUE(wrote(c.line)) << c.line;
     EXPECT_FALSE(std::filesystem::exists(folder / "bad.fib")) << c.line;
   }
+}
+
+TEST_F(AutofibTest, AGeodesicArrivalSearchesOnlyNearNoFriction) {
+  // On a cylinder a geodesic keeps its angle: 45 degrees at both stations.
+  AUTOFIB_T record;
+  record.mandrel_file_name = "cyl.mnd";
+  record.elements_per_rev = 60;
+  record.station_count = 2;
+  record.max_friction = 0.3;
+  record.stations = {{20, 45}, {150, 45}};
+  std::string name = "geo.par";
+  int status = 99;
+  autofib_design(session, status, name, 1, &record, 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_LE(std::fabs(record.stations[0].friction), 0.05 * 0.3);
+  EXPECT_NEAR(record.stations[1].achieved_angle, 45, 0.1);
+  // The samples the log lists start at -5 % of the friction limit and stay
+  // within 5 % of it.
+  int samples = 0;
+  double first = 1;
+  for (const std::string& line :
+       testing::text_lines(ScratchFolder::read(session.program.log_path))) {
+    std::istringstream values(line);
+    int station = 0, j = 0;
+    double angle = 0, x = 0, required = 0, f = 0;
+    if (!(values >> station >> j >> angle >> x >> required >> f) || required != 45) continue;
+    if (samples++ == 0) first = f;
+    EXPECT_LE(std::fabs(f), 0.05 * 0.3 + 1e-12) << line;
+  }
+  EXPECT_NEAR(first, -0.05 * 0.3, 1e-5);
 }
 
 // The files of tests/data/designs/autofib/bad, each with a line it must
