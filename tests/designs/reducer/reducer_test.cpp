@@ -144,6 +144,25 @@ TEST_F(ReducerMenuTest, OneCircuitNeedsNoBandPattern) {
   EXPECT_NEAR(file.summed_rotation(), header_angle(program.folder / "one.pay") * 180 / M_PI, 0.05);
 }
 
+TEST_F(ReducerMenuTest, AMandrelFileThatCannotBeWrittenWindsNothing) {
+  // An earlier payout and no way to write the mandrel beside it: the path
+  // would be wound on whatever mandrel file stood there.
+  std::filesystem::create_directory(program.folder / "stale.mnd");
+  ScratchFolder::write(program.folder / "stale.pay", "earlier\n");
+  const auto fields = reducer_fields();
+  program.host.dialog_host.queue([fields](platform::Dialog& d) {
+    for (const auto& [box, text] : fields) d.user_set_text(box, text);
+    d.user_click(id::calculate);
+    EXPECT_FALSE(d.ended());
+    d.user_click(id::exit);
+  });
+  program.host.files.queue((program.folder / "stale.par").string());
+  program.procedure.on_command(kPipeReducerMenu);
+  EXPECT_EQ(ScratchFolder::read(program.folder / "stale.pay"), "earlier\n");
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error opening mandrel file");
+}
+
 TEST_F(ReducerMenuTest, OpenShowsTheFileAndTheGeodesicAngle) {
   ScratchFolder::write(program.folder / "red1.par", fixture("red1.par"));
   std::map<int, std::string> shown;
