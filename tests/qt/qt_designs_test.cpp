@@ -1,4 +1,4 @@
-// The multi-hoop and multi-layer pipe dialogs in the real program under Qt,
+// The multi-hoop, multi-layer pipe and pipe reducer dialogs in the real program under Qt,
 // opened from the Formwiz menu: every control on screen, none over
 // another, every label whole. With WYNDRA_SCREENSHOTS set to a folder, the
 // dialogs are saved there.
@@ -12,6 +12,7 @@
 
 #include "designs/axisymmetric/multihoop_design.h"
 #include "designs/axisymmetric/multipipe_design.h"
+#include "designs/axisymmetric/reducer/reducer.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "platform/qt/qt_host.h"
 #include "qt_test_support.h"
@@ -28,6 +29,7 @@ using testing::ScriptedUser;
 constexpr int kMultiHoopMenu = 306;
 constexpr int kMultiPipeMenu = 307;
 constexpr int kSparMenu = 317;
+constexpr int kPipeReducerMenu = 315;
 constexpr int kQuestionDialog = 109;
 constexpr int kNo = 2;
 
@@ -149,6 +151,17 @@ TEST_F(QtDesigns, SparDialogsShowTheWindingsAndTheBossSheet) {
                 click(d, spar_id::cancel);
               })
       .dialog(kSparOptionsDialog, [](DialogWindow& d) { click(d, spar_id::cancel); });
+  run(user);
+}
+
+TEST_F(QtDesigns, PipeReducerDialogShowsItsFieldsAndModes) {
+  ScriptedUser user(host);
+  user.menu(kPipeReducerMenu).dialog(kReducerDialog, [](DialogWindow& d) {
+    EXPECT_EQ(d.windowTitle(), "Pipe Double Reducer Winding");
+    expect_laid_out(d);
+    screenshot(d, "pipe_reducer");
+    click(d, reducer_id::exit);
+  });
   run(user);
 }
 

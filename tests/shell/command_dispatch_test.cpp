@@ -140,6 +140,19 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{143});
                     EXPECT_TRUE(p.host.dialog_host.boxes.empty());
                   }};
+  // The pipe reducer's dialog ends with Exit; "Automated Axsym" asks for its
+  // parameter file.
+  carried[315] = {[](StartedProgram& p) {
+                    p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+                  },
+                  [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{214});
+                    EXPECT_TRUE(p.host.dialog_host.boxes.empty());
+                  }};
+  carried[321] = {{}, [](StartedProgram& p) {
+                    ASSERT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_TRUE(p.wrote("No file name specified"));
+                  }};
   carried[314] = {{}, [](StartedProgram& p) {  // "Silo Winding Parametric" has no design
                     EXPECT_TRUE(p.lines().empty());
                     EXPECT_TRUE(p.host.dialog_host.shown.empty());

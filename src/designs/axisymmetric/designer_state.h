@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designs/axisymmetric/endcap/vessel_endcap_data.h"
+#include "designs/axisymmetric/reducer/reducer_data.h"
 
 namespace wyndra {
 
@@ -11,6 +12,7 @@ struct Session;
 // designer adds its own member.
 struct AxisymmetricDesignerState {
   VesselEndcapKept vessel;
+  ReducerKept reducer;
 };
 
 // The session's kept values, made on first use.

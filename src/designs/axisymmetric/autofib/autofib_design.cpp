@@ -1,0 +1,232 @@
+// The automated axisymmetric design: one fibre path through a list of
+// stations, each reached at its required wind angle, then its fibre path
+// file and (unless a caller asks for none) its payout file.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "analysis/payout_creation/create_payout.h"
+#include "base/edit_format.h"
+#include "base/header_variables.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/autofib/autofib.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/par_files.h"
+#include "mandrel/list_reader.h"
+#include "path/fibre_path_file.h"
+#include "path/friction_step.h"
+#include "path/path_commands.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kGeneralPath = 15;
+constexpr int kAutomaticStart = 3;
+constexpr int kLeastElements = 16;
+constexpr int kExtensionSteps = 4;
+constexpr double kOnProfilePoint = 0.001;
+constexpr int kMsgLineUnread = 208;     // "Error reading parametric file line xxxx"
+constexpr int kMsgReadTextWin = 694;    // "Error(s), Read text window"
+constexpr int kMsgSeeTextWindow = 437;  // "Read Wyndra Text Window for errors and warnings"
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The design's values from its parameter file: the named one in a batch,
+// else the one the user picks. False when it was not read.
+bool read_parameter_file(Session& session, std::string& name, int batch, AUTOFIB_T& design) {
+  RecordReader channel;
+  if (batch == 1) {
+    std::string_view tag;
+    if (!open_named_par_file(name, channel)) return false;
+    if (channel.read_record(tag) != ReadStatus::ok) {
+      console_msg_int(session, kMsgLineUnread, "(I4)", 4, 1);
+      warning_box_by_number(session, kMsgReadTextWin);
+      return false;
+    }
+  } else {
+    const std::string_view tags[] = {"AUTOFIB"};
+    int length = 0;
+    int status = 0;
+    int index = 0;
+    open_par_file(session, kNoQuestion, tags, name, length, channel, status, index);
+    if (status != 0 || index == 0) return false;
+  }
+  ListReader in(channel);
+  int bad_line = 0;
+  if (!read_autofib_values(in, design, bad_line)) {
+    console_msg_int(session, kMsgLineUnread, "(I4)", 4, bad_line);
+    warning_box_by_number(session, kMsgReadTextWin);
+    return false;
+  }
+  return true;
+}
+
+// The data checks; each error is listed in the text window.
+int check_design(Session& session, const AUTOFIB_T& design, int no_payout) {
+  int errors = 0;
+  const auto error = [&](std::string text) {
+    text_window_write(session, text);
+    ++errors;
+  };
+  if (design.elements_per_rev < kLeastElements)
+    error(fill_xxx_int("number of mandrel elements small: xxx", "(I0)", design.elements_per_rev));
+  if (design.station_count < (no_payout == 1 ? 2 : 3))
+    error(fill_xxx_int("Too few data points: xxx", "(I0)", design.station_count));
+  if (design.band_width < 0)
+    error(fill_xxx_real("invalid bandwidth: xxx", "(F0.2)", design.band_width));
+  if (no_payout != 1 && design.station_count >= 1) {
+    // The payout is made of a path that starts and ends with a hoop.
+    for (const AutofibStation* end : {&design.stations.front(), &design.stations.back()})
+      if (std::fabs(end->required_angle - 90.0) > 0.0001)
+        error("First & last points must have 90 degrees wind angle");
+  }
+  if (errors > 0) text_window_write(session, "ERRORS in parameter data require correction");
+  return errors;
+}
+
+// Starts the path at station 1 on the design's mandrel.
+void start_path(Session& session, const AUTOFIB_T& design, bool record_mode) {
+  AutoStartRecord& start = session.path.auto_start;
+  start.auto_band_width = design.band_width;
+  start.auto_start_x = design.stations.front().x;
+  start.auto_start_sense = 1;
+  start.auto_elements_per_rev = design.elements_per_rev > 0 ? design.elements_per_rev : 60;
+  const double first = design.stations.front().required_angle;
+  start.preset_angle_on = record_mode && std::fabs(first - 90.0) >= 1.0 ? 1 : 0;
+  start.preset_start_angle = first;
+  session.mandrel.mesh_mandrel = 0;
+  patch_winding_command(session, kAutomaticStart, kGeneralPath);
+}
+
+bool path_started(const Session& session) {
+  const PathState& path = session.path;
+  return session.mandrel.mesh_mandrel == 0 && path.path_count == 1 &&
+         path.circuit_table[1].first == 1 && path.circuit_table[1].count == 1;
+}
+
+// Whether every station after the first lies on a profile point.
+bool stations_on_profile(const Session& session, const AUTOFIB_T& design) {
+  const MandrelState& m = session.mandrel;
+  const int rows = std::clamp(m.NOPNT, 0, kProfileCapacity);
+  return std::all_of(
+      design.stations.begin() + 1, design.stations.end(), [&](const AutofibStation& s) {
+        for (int k = 0; k < rows; ++k)
+          if (std::fabs(s.x - m.MAN[static_cast<std::size_t>(k)].x) < kOnProfilePoint) return true;
+        return false;
+      });
+}
+
+// The radius of the profile at x, interpolated in single precision between
+// the rows that bracket it; 0 outside the profile and for a negative result.
+double profile_radius(const MandrelState& m, double x) {
+  const int rows = std::clamp(m.NOPNT, 0, kProfileCapacity);
+  const auto xs = static_cast<float>(x);
+  for (int k = 0; k + 1 < rows; ++k) {
+    const ProfileRow& a = m.MAN[static_cast<std::size_t>(k)];
+    const ProfileRow& b = m.MAN[static_cast<std::size_t>(k) + 1];
+    if (xs < a.x || xs > b.x) continue;
+    const float r = b.x == a.x ? a.r : a.r + (xs - a.x) * (b.r - a.r) / (b.x - a.x);
+    return r < 0.0f ? 0.0 : static_cast<double>(r);
+  }
+  return 0;
+}
+
+void write_summary(Session& session, const AUTOFIB_T& design) {
+  text_window_write(session, "Results Summary");
+  text_window_write(session, "#    X        R     Angle  Fric%  A-Delta");
+  const double mu = design.max_friction;
+  for (int i = 0; i < design.station_count; ++i) {
+    const AutofibStation& s = design.stations[static_cast<std::size_t>(i)];
+    const double percent = mu != 0 ? s.friction / mu * 100.0 : 0.0;
+    text_window_write(session, format_values("(I4,1X,F9.2,4(1X,F6.1))",
+                                             {i + 1, s.x, s.radius, s.required_angle, percent,
+                                              s.achieved_angle - s.required_angle})
+                                   .value_or(""));
+  }
+}
+
+// The path run on beyond the last station, so that it leaves it as it would
+// go on; a step that cannot be taken ends the run.
+void extend_path(Session& session) {
+  for (int k = 0; k < kExtensionSteps; ++k) {
+    int status = 0;
+    FRICTN(session, status);
+    if (status != kStepAdded) return;
+  }
+}
+
+// The solved path's files: its fibre path file and, unless asked for none,
+// its payout file. The status of the last file step.
+int write_outputs(Session& session, const std::string& name, const AUTOFIB_T& design, int batch,
+                  int no_payout) {
+  const std::size_t dot = name.rfind('.');
+  const std::string base = dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
+  session.path.fibre_file_name = base + "fib";
+  int status = 0;
+  write_fib_file(session, 0, status);
+  if (status != 0 || no_payout == 1) return status;
+  session.path.winding_type = kGeneralPath;
+  pay_var_set_int(session, 1, "$BAND-PAT-MODE=xxxxxx", "(I6)", design.band_pattern_mode);
+  pay_var_set_int(session, 1, "$DWELL-MODE=xxxxxx", "(I6)", 1);
+  create_payout(session, 1, 0, batch, status);
+  if (status == 0) session.designs.formwiz.result_written = true;
+  session.payout.reapay_count = 0;
+  session.path.auto_start.auto_elements_per_rev = 0;
+  return status;
+}
+
+}  // namespace
+
+void autofib_design(Session& session, int& status, std::string& name, int batch, AUTOFIB_T* record,
+                    int no_payout) {
+  status = -1;
+  session.path.winding_type = kGeneralPath;
+  name = trimmed(name);
+  AUTOFIB_T design;
+  if (record != nullptr) {
+    if (record->stations.empty() ||
+        record->station_count > static_cast<int>(record->stations.size())) {
+      text_window_write(session, "Invalid autof struct");
+      return;
+    }
+    design = *record;
+  } else {
+    // A parameter file has no band pattern mode: a batch list may set it.
+    design.band_pattern_mode = get_band_pattern_mode(session, batch);
+    if (!read_parameter_file(session, name, batch, design)) return;
+  }
+  design.stations.resize(static_cast<std::size_t>(std::max(design.station_count, 0)));
+  session.mandrel.mandrel_file_name = design.mandrel_file_name;
+
+  const auto finish = [&](int result) {
+    status = result;
+    if (record != nullptr) record->stations = design.stations;
+  };
+  if (check_design(session, design, no_payout) > 0) return finish(-1);
+
+  start_path(session, design, record != nullptr);
+  if (!path_started(session) || !stations_on_profile(session, design)) {
+    show_error_text(session, "One or more X positions do not exactly match mandrel points");
+    return finish(-1);
+  }
+  for (AutofibStation& s : design.stations) s.radius = profile_radius(session.mandrel, s.x);
+  design.stations.front().achieved_angle = design.stations.front().required_angle;
+
+  int errors = 0;
+  if (solve_autofib_segments(session, design, errors) < 0) return finish(-1);
+  write_summary(session, design);
+  if (errors > 0) {
+    warning_box_by_number(session, kMsgSeeTextWindow);
+    return finish(-1);
+  }
+  extend_path(session);
+  finish(write_outputs(session, name, design, batch, no_payout));
+}
+
+}  // namespace wyndra

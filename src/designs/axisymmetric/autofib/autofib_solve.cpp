@@ -1,0 +1,244 @@
+// The shooting search of the automated design: for each segment between two
+// stations, the friction coefficient with which the friction path stepper
+// carries the path from one station to the next and arrives there at the
+// required wind angle.
+#include <algorithm>
+#include <cmath>
+
+#include "base/angle_constants.h"
+#include "base/edit_format.h"
+#include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/autofib/autofib.h"
+#include "path/friction_step.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kSamples = 200;
+constexpr int kAttempts = 7;
+constexpr double kFailedAngle = 91.0;
+constexpr double kAtStation = 0.001;    // X of the path within this of the station
+constexpr double kStalledStep = 1e-8;   // a step that moves X less has stalled
+constexpr double kHoopTurnBack = 0.09;  // a hoop turn this close to the station counts
+constexpr double kHoopTarget = 0.01;    // a required angle this close to 90 is a hoop
+constexpr double kGeodesicMatch = 0.1;  // degrees
+constexpr int kMsgRepeatedX = 502;      // "Error - repeated X positions"
+
+// The tolerance on the arrival angle grows as the attempts go on.
+double tolerance_of(int attempt) {
+  return attempt <= 3 ? 0.1 : attempt == 4 ? 0.5 : 0.9;
+}
+
+// The path as it stands at a segment's start; every sample starts from it.
+struct PathSnapshot {
+  CircuitRecord circuit;
+  PathStepState step;
+  FrictionState friction;
+};
+
+PathSnapshot take_snapshot(const PathState& path) {
+  return {path.circuit_table[static_cast<std::size_t>(path.path_count)], path.step, path.friction};
+}
+
+void restore(PathState& path, const PathSnapshot& snapshot) {
+  path.circuit_table[static_cast<std::size_t>(path.path_count)] = snapshot.circuit;
+  path.step = snapshot.step;
+  path.friction = snapshot.friction;
+}
+
+// The friction setting of a sample: right-hand for a positive coefficient,
+// left-hand for a negative one, geodesic for none.
+void set_friction(PathState& path, double f) {
+  FrictionState& friction = path.friction;
+  friction.path_type = f > 0 ? kFrictionRightPath : f < 0 ? kFrictionLeftPath : kGeodesicPath;
+  friction.friction_percent = f > 0 ? 100.0 : f < 0 ? -100.0 : 0.0;
+  friction.friction_coefficient = std::fabs(f);
+}
+
+// The profile slope dR/dX of the segment of MAN rows that holds x.
+double profile_slope(const MandrelState& m, double x) {
+  const int n = std::clamp(m.NOPNT, 0, kProfileCapacity);
+  for (int k = 0; k + 1 < n; ++k) {
+    const ProfileRow& a = m.MAN[static_cast<std::size_t>(k)];
+    const ProfileRow& b = m.MAN[static_cast<std::size_t>(k) + 1];
+    if (x >= a.x && x <= b.x && b.x > a.x) return (b.r - a.r) / static_cast<double>(b.x - a.x);
+  }
+  return 0;
+}
+
+double rotation_of(const Vec3& p) {
+  return std::atan2(p[1], p[2]);
+}
+
+// The angle of the fibre direction d at point p to the profile's meridian
+// there, folded into 0..90 degrees; previous when the cosine is out of reach.
+double arrival_angle(const MandrelState& m, const Vec3& p, const Vec3& d, double slope_x,
+                     double previous) {
+  const double s = profile_slope(m, slope_x);
+  const double phi = rotation_of(p);
+  const double norm = std::sqrt(1.0 + s * s);
+  double c = (d[0] + s * std::sin(phi) * d[1] + s * std::cos(phi) * d[2]) / norm;
+  if (std::fabs(c) > 1.01) return previous;
+  c = std::clamp(c, -1.0, 1.0);
+  const double angle = std::acos(c) * kDegreesPerRadian;
+  return angle > 90.0 ? 180.0 - angle : angle;
+}
+
+struct Sample {
+  double angle = kFailedAngle;
+  double x = 0;
+  bool failed = true;
+  bool turned_back = false;
+  bool hoop_turn = false;  // turned back at a station that asks for a hoop
+};
+
+// One sample: the path from the segment's start, stepped with friction f
+// until it reaches the station at x_to (direction d), turns back or stalls.
+Sample run_sample(Session& session, const PathSnapshot& start, double f, double x_to, int d,
+                  double required, double previous) {
+  PathState& path = session.path;
+  restore(path, start);
+  set_friction(path, f);
+  CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(path.path_count)];
+  Sample sample;
+  double sense = 0;
+  for (;;) {
+    const int last = circuit.first + circuit.count - 1;
+    // A sample that would fill the store has not found the station.
+    if (last < 1 || last + 1 >= kPathCapacity) return sample;
+    const Vec3 p = path.path_xyz[static_cast<std::size_t>(last)];
+    int status = 0;
+    FRICTN(session, status);
+    if (status != kStepAdded) return sample;
+    const Vec3 q = path.path_xyz[static_cast<std::size_t>(last) + 1];
+    sample.x = q[0];
+    const double dx = q[0] - p[0];
+    if (dx * d < 0) {
+      if (std::fabs(required - 90.0) < kHoopTarget && std::fabs(p[0] - x_to) < kHoopTurnBack) {
+        sample = {90.0, p[0], false, true, true};
+        return sample;
+      }
+      sample.turned_back = true;
+      return sample;
+    }
+    if (std::fabs(dx) < kStalledStep) return sample;
+    double dphi = rotation_of(q) - rotation_of(p);
+    if (dphi > kPi) dphi -= kTwoPi;
+    if (dphi < -kPi) dphi += kTwoPi;
+    if (sense == 0) sense = dphi;
+    if (std::fabs(q[0] - x_to) < kAtStation) {
+      // A path whose rotation went backwards in its last step does not count.
+      if (dphi * sense < 0) return sample;
+      sample.angle = arrival_angle(session.mandrel, q, path.step.path_direction,
+                                   0.5 * (p[0] + q[0]), previous);
+      sample.failed = false;
+      return sample;
+    }
+  }
+}
+
+bool between(double a, double b, double c) {
+  return (a >= std::min(b, c)) && (a <= std::max(b, c));
+}
+
+void log_sample(Session& session, int station, int j, const Sample& s, double required, double f) {
+  session.program.log.write_line(
+      format_values("(2I6,4F13.5)", {station, j, s.angle, s.x, required, f}).value_or(""));
+}
+
+enum class Outcome { solved, failed, impossible };
+
+// Solves the segment from station i to station i + 1 (0-based i).
+Outcome solve_segment(Session& session, AUTOFIB_T& design, int i, double f_low, double f_high,
+                      int d) {
+  AutofibStation& from = design.stations[static_cast<std::size_t>(i)];
+  AutofibStation& to = design.stations[static_cast<std::size_t>(i) + 1];
+  const int number = i + 2;
+  const PathSnapshot start = take_snapshot(session.path);
+  double previous_any = from.achieved_angle;
+  for (int attempt = 1;; ++attempt) {
+    if (attempt > kAttempts) {
+      show_error_text(session,
+                      fill_xxx_int("Solution not possible at point number xxx", "(I3)", number));
+      return Outcome::impossible;
+    }
+    const double tolerance = tolerance_of(attempt);
+    bool narrowed = false;
+    Sample previous;
+    double previous_f = 0;
+    for (int j = 1; j <= kSamples; ++j) {
+      const double f = f_low + (j - 1) * (f_high - f_low) / kSamples;
+      const Sample s = run_sample(session, start, f, to.x, d, to.required_angle, previous_any);
+      log_sample(session, number, j, s, to.required_angle, f);
+      if (s.hoop_turn || (!s.failed && std::fabs(s.angle - to.required_angle) < tolerance)) {
+        from.friction = f;
+        to.achieved_angle = s.angle;
+        text_window_write(
+            session, format_values("(A,3I8)", {"Count/Pt/LP ", j, number, attempt}).value_or(""));
+        return Outcome::solved;
+      }
+      if (!s.failed) previous_any = s.angle;
+      // The required angle lies between this sample and the one before it
+      // (a turn-back stands beyond every arrival): search between them.
+      if (j > 1 && !previous.failed &&
+          (s.turned_back || between(to.required_angle, previous.angle, s.angle))) {
+        f_low = previous_f;
+        f_high = f;
+        narrowed = true;
+        break;
+      }
+      previous = s;
+      previous_f = f;
+    }
+    if (!narrowed) {
+      text_window_write(session,
+                        fill_xxx_int("Failed to solve for point number xxx", "(I3)", number));
+      return Outcome::failed;
+    }
+  }
+}
+
+}  // namespace
+
+int solve_autofib_segments(Session& session, AUTOFIB_T& design, int& errors) {
+  const double mu = design.max_friction;
+  const int n = design.station_count;
+  for (int i = 0; i + 1 < n; ++i) {
+    const AutofibStation& from = design.stations[static_cast<std::size_t>(i)];
+    const AutofibStation& to = design.stations[static_cast<std::size_t>(i) + 1];
+    const double dx = to.x - from.x;
+    if (std::fabs(dx) < kAtStation) {
+      warning_box_by_number(session, kMsgRepeatedX);
+      return -1;
+    }
+    const int d = dx > 0 ? 1 : -1;
+    // The geodesic arrival decides which way friction has to pull.
+    const double g = std::sin(from.achieved_angle / kDegreesPerRadian) * from.radius / to.radius;
+    double f_low = 0;
+    double f_high = 0;
+    if (std::fabs(g) < 1 &&
+        std::fabs(std::asin(g) * kDegreesPerRadian - to.required_angle) < kGeodesicMatch) {
+      f_low = -0.05 * mu;
+      f_high = 0.05 * mu;
+    } else {
+      const int q =
+          std::fabs(g) >= 1 || to.required_angle < std::asin(g) * kDegreesPerRadian ? -1 : 1;
+      if (q * d <= 0) {
+        f_low = -0.01 * mu;
+        f_high = 1.05 * mu;
+      } else {
+        f_low = 0.01 * mu;
+        f_high = -1.05 * mu;
+      }
+    }
+    const Outcome outcome = solve_segment(session, design, i, f_low, f_high, d);
+    if (outcome == Outcome::solved) continue;
+    ++errors;
+    if (outcome == Outcome::impossible) break;
+  }
+  return 0;
+}
+
+}  // namespace wyndra

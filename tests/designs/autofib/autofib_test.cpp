@@ -1,0 +1,229 @@
+#include "designs/axisymmetric/autofib/autofib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "../../support/started_program.h"
+#include "../../support/text_lines.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+
+namespace wyndra {
+namespace {
+
+using testing::PayoutFile;
+using testing::ScratchFolder;
+using testing::StartedProgram;
+
+constexpr int kThicknessOptions = 139;
+
+// The program started on the fake host, working in its folder with the
+// cylinder of the tests and its parameter file.
+class AutofibTest : public ::testing::Test {
+ protected:
+  AutofibTest() {
+    std::filesystem::current_path(folder.path());
+    program.clear_output();
+    ScratchFolder::write(folder / "cyl.mnd", fixture("cyl.mnd"));
+  }
+  static std::string fixture(const std::string& name) {
+    return ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/autofib/" + name);
+  }
+  std::string path_of(const std::string& name) const { return (folder / name).string(); }
+  bool wrote(std::string_view line) const { return program.wrote(line); }
+  // The parameter file of the tests with its lines replaced (line 1 the tag).
+  void write_par(const std::string& name, std::map<int, std::string> lines = {}) {
+    std::vector<std::string> all = testing::text_lines(fixture("auto.par"));
+    for (const auto& [line, value] : lines) {
+      if (static_cast<std::size_t>(line) > all.size()) all.resize(static_cast<std::size_t>(line));
+      all[static_cast<std::size_t>(line - 1)] = value;
+    }
+    std::string out;
+    for (const auto& line : all) out += line + "\n";
+    ScratchFolder::write(folder / name, out);
+  }
+  // Runs the design as the batch does, on the named file.
+  int run_batch(const std::string& name) {
+    std::string design = name;
+    int status = 99;
+    autofib_design(session, status, design, 1);
+    return status;
+  }
+  void accept_thickness_options() {
+    host.dialog_host.queue([](platform::Dialog& d) {
+      EXPECT_EQ(d.number(), kThicknessOptions);
+      d.user_click(platform::id_ok);
+    });
+  }
+
+  StartedProgram program;
+  const ScratchFolder& folder = program.folder;
+  platform::fake::FakeHost& host = program.host;
+  Session& session = program.session;
+};
+
+TEST_F(AutofibTest, ABatchListRunsTheDesignToItsFibreAndPayoutFiles) {
+  write_par("auto.par");
+  ScratchFolder::write(folder / "list.par", "PBATCH \n$BAND-PAT-MODE=1\nauto.par\n");
+  host.files.queue(path_of("list.par"));
+  accept_thickness_options();
+  run_par_batch(session);
+
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.pay\n");
+  EXPECT_TRUE(std::filesystem::exists(folder / "auto.fib"));
+  const PayoutFile pay = PayoutFile::read(folder / "auto.PAY");
+  EXPECT_EQ(pay.vars.at("$BAND-PAT-MODE="), "     1");
+  EXPECT_TRUE(wrote("Results Summary"));
+  // The winding runs from the hoop at the first station to the hoop at the
+  // last one.
+  double lowest = 1e9, highest = -1e9;
+  for (const auto& p : pay.fibre) {
+    lowest = std::min(lowest, p.x);
+    highest = std::max(highest, p.x);
+  }
+  EXPECT_NEAR(lowest, 20, 0.01);
+  EXPECT_NEAR(highest, 280, 0.1);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
+TEST_F(AutofibTest, TheMenuCommandAsksForTheFileAndShowsThePayout) {
+  constexpr int kAutomatedAxsym = 321;
+  constexpr int kBandPatternDialog = 112;
+  constexpr int kViewPanel = 145;
+  write_par("auto.par");
+  host.files.queue(path_of("auto.par"));
+  accept_thickness_options();
+  // Chosen by the user, the band pattern comes from its dialog.
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  program.procedure.on_command(kAutomatedAxsym);
+  EXPECT_EQ(host.dialog_host.shown,
+            (std::vector<int>{kThicknessOptions, kBandPatternDialog, kViewPanel}));
+  EXPECT_EQ(PayoutFile::read(folder / "auto.PAY").vars.at("$BAND-PAT-MODE="), "     2");
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
+TEST_F(AutofibTest, RecordModeSolvesTwoStationsAndGivesTheFrictionBack) {
+  AUTOFIB_T record;
+  record.mandrel_file_name = "cyl.mnd";
+  record.elements_per_rev = 60;
+  record.station_count = 2;
+  record.max_friction = 0.3;
+  record.band_width = 10;
+  record.stations = {{20, 90}, {150, 45}};
+  std::string name = "rec.par";
+  int status = 99;
+  autofib_design(session, status, name, 1, &record, 1);
+  EXPECT_EQ(status, 0);
+  // The path in the store crosses X 150 at 45 degrees to the cylinder's
+  // axis, turned there by right-hand friction within the limit.
+  const PathState& path = session.path;
+  const CircuitRecord circuit = path.circuit_table[1];
+  double angle = 0;
+  for (int j = circuit.first + 1; j < circuit.first + circuit.count; ++j) {
+    const Vec3& a = path.path_xyz[static_cast<std::size_t>(j - 1)];
+    const Vec3& b = path.path_xyz[static_cast<std::size_t>(j)];
+    if (std::fabs(b[0] - 150) > 1e-3) continue;
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    angle = std::acos(std::fabs(b[0] - a[0]) / length) * 180 / M_PI;
+    break;
+  }
+  EXPECT_NEAR(angle, 45, 0.5);
+  EXPECT_NEAR(record.stations[1].achieved_angle, 45, 0.1);
+  EXPECT_GT(record.stations[0].friction, 0);
+  EXPECT_LE(record.stations[0].friction, 0.3);
+  EXPECT_DOUBLE_EQ(record.stations[1].radius, 50);
+  EXPECT_TRUE(std::filesystem::exists(folder / "rec.fib"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "rec.PAY"));
+}
+
+TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
+  struct Case {
+    std::map<int, std::string> lines;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{{5, "-2.5"}}, "invalid bandwidth: -2.50"},
+      {{{6, "2"}}, "Too few data points: 2"},
+      {{{7, " 20.0 80.0"}}, "First & last points must have 90 degrees wind angle"},
+  };
+  for (const Case& c : cases) {
+    host.text = platform::fake::FakeTextWindow();
+    write_par("bad.par", c.lines);
+    EXPECT_EQ(run_batch("bad.par"), -1) << c.line;
+    EXPECT_TRUE(wrote(c.line)) << c.line;
+    EXPECT_FALSE(std::filesystem::exists(folder / "bad.fib")) << c.line;
+  }
+}
+
+TEST_F(AutofibTest, AGeodesicArrivalSearchesOnlyNearNoFriction) {
+  // On a cylinder a geodesic keeps its angle: 45 degrees at both stations.
+  AUTOFIB_T record;
+  record.mandrel_file_name = "cyl.mnd";
+  record.elements_per_rev = 60;
+  record.station_count = 2;
+  record.max_friction = 0.3;
+  record.stations = {{20, 45}, {150, 45}};
+  std::string name = "geo.par";
+  int status = 99;
+  autofib_design(session, status, name, 1, &record, 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_LE(std::fabs(record.stations[0].friction), 0.05 * 0.3);
+  EXPECT_NEAR(record.stations[1].achieved_angle, 45, 0.1);
+  // The samples the log lists start at -5 % of the friction limit and stay
+  // within 5 % of it.
+  int samples = 0;
+  double first = 1;
+  for (const std::string& line :
+       testing::text_lines(ScratchFolder::read(session.program.log_path))) {
+    std::istringstream values(line);
+    int station = 0, j = 0;
+    double angle = 0, x = 0, required = 0, f = 0;
+    if (!(values >> station >> j >> angle >> x >> required >> f) || required != 45) continue;
+    if (samples++ == 0) first = f;
+    EXPECT_LE(std::fabs(f), 0.05 * 0.3 + 1e-12) << line;
+  }
+  EXPECT_NEAR(first, -0.05 * 0.3, 1e-5);
+}
+
+// The files of tests/data/designs/autofib/bad, each with a line it must
+// write (in the text window or a warning box).
+struct BadAutofib {
+  const char* name;
+  const char* line;
+};
+const BadAutofib kBadFiles[] = {
+    {"elements_too_few.par", "number of mandrel elements small: 15"},
+    {"letter_in_friction.par", "Error reading parametric file line    4"},
+    {"station_off_profile.par", "One or more X positions do not exactly match mandrel points"},
+    {"last_angle_not_hoop.par", "First & last points must have 90 degrees wind angle"},
+    {"mandrel_path_name.par", "One or more X positions do not exactly match mandrel points"},
+    {"stations_missing.par", "Error reading parametric file line   10"},
+    {"station_repeated.par", "Error - repeated X positions"},
+};
+
+TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
+  const std::filesystem::path bad =
+      std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "autofib" / "bad";
+  std::set<std::string> listed;
+  for (const BadAutofib& c : kBadFiles) {
+    listed.insert(c.name);
+    program.clear_output();
+    ScratchFolder::write(folder / c.name, ScratchFolder::read(bad / c.name));
+    EXPECT_EQ(run_batch(c.name), -1) << c.name;
+    bool said = wrote(c.line);
+    for (const auto& box : host.dialog_host.boxes) said = said || box.text == c.line;
+    EXPECT_TRUE(said) << c.name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(bad))
+    EXPECT_TRUE(listed.count(entry.path().filename().string())) << entry.path();
+}
+
+}  // namespace
+}  // namespace wyndra

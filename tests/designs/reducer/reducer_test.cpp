@@ -1,0 +1,353 @@
+#include "designs/axisymmetric/reducer/reducer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "../../support/started_program.h"
+#include "../../support/text_lines.h"
+#include "../design_bench.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::PayoutFile;
+using testing::ScratchFolder;
+using testing::StartedProgram;
+using testing::text_lines;
+namespace id = reducer_id;
+
+constexpr int kPipeReducerMenu = 315;
+
+std::string fixture(const std::string& name) {
+  return ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/reducer/" + name);
+}
+
+// The field texts of the reducer of the tests, in the order of the fields.
+std::map<int, std::string> reducer_fields(std::map<int, std::string> changed = {}) {
+  const char* texts[] = {"40", "50",  "100", "150", "300", "20", "10", "10",
+                         "1",  "250", "30",  "40",  "0.3", "60", "5"};
+  std::map<int, std::string> fields;
+  for (std::size_t i = 0; i < kReducerFieldIds.size(); ++i) fields[kReducerFieldIds[i]] = texts[i];
+  for (const auto& [box, text] : changed) fields[box] = text;
+  return fields;
+}
+
+// The payout angle of a payout file's header, radians.
+double header_angle(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  std::istringstream values(line);
+  double passes = 0, nodes = 0, clearance = 0, band = 0, angle = 0;
+  values >> passes >> nodes >> clearance >> band >> angle;
+  return angle;
+}
+
+class ReducerMenuTest : public ::testing::Test {
+ protected:
+  ReducerMenuTest() {
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+  }
+  // Runs the reducer from the Formwiz menu: the fields typed, Calculate,
+  // the parameter file saved as name.
+  void calculate(const std::map<int, std::string>& fields, const std::string& name) {
+    program.host.dialog_host.queue([fields](platform::Dialog& d) {
+      for (const auto& [box, text] : fields) d.user_set_text(box, text);
+      d.user_click(id::calculate);
+    });
+    program.host.files.queue((program.folder / name).string());
+    program.procedure.on_command(kPipeReducerMenu);
+  }
+  PayoutFile payout(const std::string& name) const {
+    return PayoutFile::read(program.folder / name);
+  }
+
+  StartedProgram program;
+};
+
+TEST_F(ReducerMenuTest, AFullWindFromTheMenuToItsPayoutFile) {
+  for (const int mr : {1, -1}) {
+    program.clear_output();
+    const std::string name = mr == 1 ? "red.par" : "redm.par";
+    calculate(reducer_fields({{1164, std::to_string(mr)}}), name);
+    const std::string stem = name.substr(0, name.find('.'));
+    const std::string mandrel = stem + ".mnd";
+    const std::string pay = stem + ".pay";
+
+    EXPECT_EQ(program.session.payout.file.payout_file_name, pay) << mr;
+    EXPECT_TRUE(program.wrote("Full Wind LW>L2")) << mr;
+    EXPECT_TRUE(program.wrote("Created Mandrel File>>> " + mandrel)) << mr;
+    const auto saved = text_lines(ScratchFolder::read(program.folder / name));
+    ASSERT_EQ(saved.size(), 17u);
+    EXPECT_EQ(saved[0], "REDUCE2");
+    EXPECT_EQ(saved[9], std::to_string(mr));
+    EXPECT_EQ(saved[16], " 1");
+
+    const PayoutFile file = payout(pay);
+    EXPECT_EQ(file.type, 36);
+    // NINT(2 pi 50 cos 30 / 10): the middle cylinder sets the circuits.
+    EXPECT_EQ(file.passes, 27);
+    EXPECT_EQ(file.stated_count, -1);
+    ASSERT_FALSE(file.fibre.empty());
+    EXPECT_NEAR(file.fibre.front().x, -250, 1e-3);
+    EXPECT_NEAR(file.fibre.back().x, -250, 1e-3);
+    // The circuit turns the mandrel by the rotation the header states, in
+    // the direction of MR.
+    EXPECT_NEAR(file.summed_rotation(), mr * header_angle(program.folder / pay) * 180 / M_PI, 0.05)
+        << mr;
+    // Over the middle cylinder the fibre runs at A1 and, near its middle,
+    // the eye lies on the envelope's cylinder of R2 + C1.
+    const auto leads = file.leads(-50, 50);
+    ASSERT_EQ(leads.size(), 2u);
+    for (double lead : leads) EXPECT_NEAR(lead, 2 * M_PI * 50 / std::tan(30 * M_PI / 180), 0.5);
+    for (std::size_t i = 0; i < file.fibre.size(); ++i) {
+      if (std::fabs(file.fibre[i].x) > 20) continue;
+      EXPECT_NEAR(std::hypot(file.eye[i].y, file.eye[i].z), 70, 1e-2) << i;
+    }
+  }
+  EXPECT_TRUE(program.host.dialog_host.faults.empty());
+}
+
+TEST_F(ReducerMenuTest, APartWindTurnsOnTheTapersWithoutDwells) {
+  // From the hoop at 140 on the taper to 60 degrees at its wide end.
+  calculate(reducer_fields({{1165, "140"}, {1166, "60"}}), "part.par");
+  EXPECT_TRUE(program.wrote("Part Wind LW<L2"));
+  const PayoutFile file = payout("part.pay");
+  // NINT(2 pi 50 cos 60 / 10)
+  EXPECT_EQ(file.passes, 16);
+  EXPECT_NEAR(file.fibre.front().x, -140, 1e-3);
+  double lowest = 0, highest = 0;
+  for (const auto& p : file.fibre) {
+    lowest = std::min(lowest, p.x);
+    highest = std::max(highest, p.x);
+  }
+  EXPECT_NEAR(lowest, -140, 1e-3);
+  EXPECT_NEAR(highest, 140, 1e-3);
+  EXPECT_NEAR(file.summed_rotation(), header_angle(program.folder / "part.pay") * 180 / M_PI, 0.05);
+}
+
+TEST_F(ReducerMenuTest, OneCircuitNeedsNoBandPattern) {
+  // A band as wide as the pipe: NINT(2 pi 50 cos 30 / 400) = 1.
+  calculate(reducer_fields({{1179, "400"}}), "one.par");
+  const PayoutFile file = payout("one.pay");
+  EXPECT_EQ(file.passes, 1);
+  EXPECT_EQ(file.vars.count("$BAND-PAT-NO="), 0u);
+  // No dwells: the circuit turns by the rotation of its pieces alone.
+  EXPECT_NEAR(file.summed_rotation(), header_angle(program.folder / "one.pay") * 180 / M_PI, 0.05);
+}
+
+TEST_F(ReducerMenuTest, AMandrelFileThatCannotBeWrittenWindsNothing) {
+  // An earlier payout and no way to write the mandrel beside it: the path
+  // would be wound on whatever mandrel file stood there.
+  std::filesystem::create_directory(program.folder / "stale.mnd");
+  ScratchFolder::write(program.folder / "stale.pay", "earlier\n");
+  const auto fields = reducer_fields();
+  program.host.dialog_host.queue([fields](platform::Dialog& d) {
+    for (const auto& [box, text] : fields) d.user_set_text(box, text);
+    d.user_click(id::calculate);
+    EXPECT_FALSE(d.ended());
+    d.user_click(id::exit);
+  });
+  program.host.files.queue((program.folder / "stale.par").string());
+  program.procedure.on_command(kPipeReducerMenu);
+  EXPECT_EQ(ScratchFolder::read(program.folder / "stale.pay"), "earlier\n");
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error opening mandrel file");
+}
+
+TEST_F(ReducerMenuTest, OpenShowsTheFileAndTheGeodesicAngle) {
+  ScratchFolder::write(program.folder / "red1.par", fixture("red1.par"));
+  std::map<int, std::string> shown;
+  program.host.files.queue((program.folder / "red1.par").string());
+  program.host.dialog_host.queue([&shown](platform::Dialog& d) {
+    EXPECT_EQ(d.text(1168), "0.1");
+    EXPECT_EQ(d.text(1169), "60");
+    EXPECT_EQ(d.text(1180), "0.0");
+    EXPECT_EQ(d.selection(id::band_mode), 1);
+    for (int hidden : {1329, 1130, 1131, 1216}) EXPECT_FALSE(d.at(hidden).visible);
+    d.user_set_text(1180, "7");
+    d.user_click(id::open);
+    for (int box : kReducerFieldIds) shown[box] = d.text(box);
+    shown[id::geodesic_a1] = d.text(id::geodesic_a1);
+    d.user_click(id::exit);
+  });
+  program.procedure.on_command(kPipeReducerMenu);
+  // An earlier file has no C3.
+  EXPECT_EQ(shown[1180], "0.0");
+  EXPECT_EQ(shown[1196], "40");
+  // asin(sin 40 * 40 / 50)
+  EXPECT_EQ(shown[id::geodesic_a1], "30.9");
+  EXPECT_EQ(program.session.designs.design_file_name, "red1.par");
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "red1.pay"));
+}
+
+// The files of tests/data/designs/reducer/bad, opened and calculated in the
+// dialog: a line each must write, and no payout file.
+struct BadReducer {
+  const char* name;
+  const char* line;
+};
+const BadReducer kBadFiles[] = {
+    {"mr_with_point.par", "Error Reading .PAR file"},
+    {"unknown_tag.par", "Invalid parametric file type"},
+    {"mode_missing.par", "Error Reading .PAR file"},
+    {"lw_at_l3.par", "Error LW >= L3 or LW <= L1"},
+    {"r2_below_r1.par", "Error R2 <= R1"},
+    {"turn_too_long.par", "Wind Length Is Too Short"},
+};
+
+TEST_F(ReducerMenuTest, EveryBadFileSaysWhatIsWrongAndWindsNothing) {
+  const std::filesystem::path bad =
+      std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "reducer" / "bad";
+  std::set<std::string> listed;
+  for (const BadReducer& c : kBadFiles) {
+    listed.insert(c.name);
+    program.clear_output();
+    ScratchFolder::write(program.folder / c.name, ScratchFolder::read(bad / c.name));
+    program.host.files.queue((program.folder / c.name).string());
+    program.host.files.queue((program.folder / "out.par").string());
+    program.host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_click(id::open);
+      d.user_click(id::calculate);
+      if (!d.ended()) d.user_click(id::exit);
+    });
+    program.procedure.on_command(kPipeReducerMenu);
+    EXPECT_TRUE(program.wrote(c.line)) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "out.pay")) << c.name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(bad))
+    EXPECT_TRUE(listed.count(entry.path().filename().string())) << entry.path();
+}
+
+class ReducerTest : public DesignBench {
+ protected:
+  ReducerParameters good() {
+    ReducerParameters p;
+    p.R1 = 40, p.R2 = 50, p.L1 = 100, p.L2 = 150, p.L3 = 300, p.C1 = 20, p.C2 = 10, p.C3 = 5;
+    p.BW = 10, p.LW = 250, p.A1 = 30, p.A2 = 40, p.MU = 0.3, p.MR = 1, p.NELE = 60;
+    p.band_pattern_mode = 1;
+    return p;
+  }
+  int check(ReducerParameters& p) {
+    int status = 99;
+    check_reducer_data(session, p, status);
+    return status;
+  }
+};
+
+TEST_F(ReducerTest, EachCheckNamesItsField) {
+  struct Case {
+    std::function<void(ReducerParameters&)> change;
+    const char* line;
+  };
+  const Case cases[] = {
+      {[](auto& p) { p.R1 = 0; }, "Invalid R1"},
+      {[](auto& p) { p.R2 = 30; }, "Error R2 <= R1"},
+      {[](auto& p) { p.L1 = 160; }, "Error L2 <= L1"},
+      {[](auto& p) { p.L3 = 150; }, "Error L3 <= L2"},
+      {[](auto& p) { p.A1 = 45; }, "Error A2 <= A1"},
+      {[](auto& p) { p.LW = 300; }, "Error LW >= L3 or LW <= L1"},
+      {[](auto& p) { p.LW = 100; }, "Error LW >= L3 or LW <= L1"},
+      {[](auto& p) { p.C1 = 0; }, "Invalid C1"},
+      {[](auto& p) { p.C3 = -1; }, "Invalid C3"},
+      {[](auto& p) { p.MR = 0; }, "Invalid MR"},
+      {[](auto& p) { p.band_pattern_mode = 3; }, "Invalid BP MODE"},
+      {[](auto& p) { p.NELE = 29; }, "NELE < 30"},
+  };
+  for (const Case& c : cases) {
+    host.text = platform::fake::FakeTextWindow();
+    ReducerParameters p = good();
+    c.change(p);
+    EXPECT_EQ(check(p), -1) << c.line;
+    EXPECT_TRUE(wrote(c.line)) << c.line;
+    EXPECT_EQ(host.dialog_host.boxes.back().text,
+              "Read Wyndra Text Window for errors and warnings");
+  }
+  // A part wind may wind the middle steeper than the ends; NELE 30 passes.
+  ReducerParameters p = good();
+  p.LW = 120;
+  p.A1 = 45;
+  p.NELE = 30;
+  EXPECT_EQ(check(p), 0);
+  EXPECT_EQ(p.wind_kind, kPartWind);
+  EXPECT_TRUE(wrote("Part Wind LW<L2"));
+}
+
+TEST_F(ReducerTest, TheProfileTakesTheWindStartWhereItIsNoPointYet) {
+  ReducerParameters p = good();
+  p.R1 = 20;
+  p.L1 = 100;
+  p.L2 = 126;
+  build_reducer_mandrel(session, p);
+  const MandrelState& m = session.mandrel;
+  ASSERT_EQ(m.NOPNT, 8);
+  EXPECT_FLOAT_EQ(m.MAN[1].x, -250);
+  EXPECT_FLOAT_EQ(m.MAN[1].r, 20);
+  // Segment -L2 .. -L1: int(26 / 10 + 0.5).
+  EXPECT_FLOAT_EQ(m.MAN[2].x, -126);
+  EXPECT_FLOAT_EQ(m.MAN[2].extra_points, 3);
+  EXPECT_FLOAT_EQ(m.MAN[7].extra_points, 0);
+  ASSERT_EQ(m.envelope_count, 8);
+  EXPECT_FLOAT_EQ(m.envelope_profile[0].x, -330);
+  EXPECT_FLOAT_EQ(m.envelope_profile[3].r, 70);
+
+  p.LW = p.L2;  // on the taper's end: no new point
+  build_reducer_mandrel(session, p);
+  EXPECT_EQ(m.NOPNT, 6);
+}
+
+TEST_F(ReducerTest, TheParameterFileReadsBackOrSaysWhyNot) {
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string)> edit;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"latest", [](std::string t) { return t; }, 0, ""},
+      {"integer with a point",
+       [](std::string t) { return t.replace(t.find("\n1\n"), 3, "\n1.0\n"); }, -1,
+       "Error Reading .PAR file"},
+      {"foreign tag", [](std::string t) { return "REDUCEX" + t.substr(7); }, -1,
+       "Invalid parametric file type"},
+      {"short", [](std::string t) { return t.substr(0, 20); }, -1, "Error Reading .PAR file"},
+  };
+  for (const Case& c : cases) {
+    host.text = platform::fake::FakeTextWindow();
+    ScratchFolder::write(folder / "r.par", c.edit(fixture("red.par")));
+    ReducerParameters p;
+    std::array<std::string, kReducerFieldCount> texts;
+    int status = 99;
+    read_reducer_file(session, "r.par", "REDUCE2", p, texts, status);
+    EXPECT_EQ(status == 0 ? 0 : -1, c.status) << c.name;
+    if (!c.line.empty()) EXPECT_TRUE(wrote(c.line)) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(p.C3, 5) << c.name;
+      EXPECT_EQ(p.NELE, 60) << c.name;
+      EXPECT_EQ(texts[14], "5") << c.name;
+      EXPECT_EQ(p.band_pattern_mode, 1) << c.name;
+    }
+  }
+}
+
+TEST_F(ReducerTest, ATurnLongerThanTheEndCylinderIsRefused) {
+  ReducerParameters p = good();
+  p.MU = 0.05;
+  p.wind_kind = kFullWind;
+  int status = 99;
+  reducer_cone_path(session, status, "long.par", p);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(wrote("Wind Length Is Too Short"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "long.pay"));
+}
+
+}  // namespace
+}  // namespace wyndra
