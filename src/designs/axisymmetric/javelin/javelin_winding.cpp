@@ -72,9 +72,9 @@ int wind_circuit(Session& session, const JavelinValues& v, double dwell, int mod
   const Vec3 angles{};
   const double step = session.program.pi_value / 10;
   double x = 0;
-  double alpha = kHoop;
   double part = kHelixPartLength;
-  const auto turn = [&](int dir, double r, double to) {
+  const auto turn = [&](int dir, double r, double from, double to) {
+    double alpha = from;
     return TURN(session, x, dir, r, v.Mu, phi, alpha, to, kTurnStep, translation, angles, 1, mode);
   };
   const auto helix = [&](double l, double r, double a) {
@@ -84,22 +84,22 @@ int wind_circuit(Session& session, const JavelinValues& v, double dwell, int mod
     return wind_helix_segment(session, x, phi, a1, a2, l, r1, r2, 1, 1.0, angles, translation, 1,
                               mode, part);
   };
-  int status = turn(1, v.R1, v.A1);
+  int status = turn(1, v.R1, kHoop, v.A1);
   const double first = v.L0 - x;  // the first cylinder after the nose turn
   if (status >= 0) status = helix(first, v.R1, v.A1);
   if (status >= 0) status = cone(v.L1, v.R1, v.R2, v.A1, v.A2);
   if (status >= 0) status = cone(v.L2, v.R2, v.R3, v.A2, v.A3);
   if (status >= 0) status = helix(v.L3, v.R3, v.A3);
-  if (status >= 0) status = turn(1, v.R3, kHoop);
+  if (status >= 0) status = turn(1, v.R3, v.A3, kHoop);
   if (status >= 0)
     status =
         dwell_rotation_points(session, dwell, x, v.R3, step, phi, translation, angles, 1, mode);
-  if (status >= 0) status = turn(-1, v.R3, v.A3);
+  if (status >= 0) status = turn(-1, v.R3, kHoop, v.A3);
   if (status >= 0) status = helix(-v.L3, v.R3, v.A3);
   if (status >= 0) status = cone(-v.L2, v.R3, v.R2, v.A3, v.A2);
   if (status >= 0) status = cone(-v.L1, v.R2, v.R1, v.A2, v.A1);
   if (status >= 0) status = helix(-first, v.R1, v.A1);
-  if (status >= 0) status = turn(-1, v.R1, kHoop);
+  if (status >= 0) status = turn(-1, v.R1, v.A1, kHoop);
   return status;
 }
 
