@@ -115,8 +115,10 @@ TEST(JavelinMenu, ParameterFileToMandrelAndOneCircuitOfPayout) {
   // The eye stays on the clearance envelope over the part.
   for (std::size_t i = 0; i < pay.eye.size(); ++i)
     EXPECT_NEAR(std::hypot(pay.eye[i].y, pay.eye[i].z), 60, 0.01) << i;
-  const std::string mandrel = ScratchFolder::read(program.folder / "javelin.MND");
-  EXPECT_TRUE(mandrel.starts_with("XRDATA"));
+  // The nose fillet, two cylinders, two tapers and the turning zone; the
+  // envelope at the clearance radius beyond both ends.
+  EXPECT_EQ(ScratchFolder::read(program.folder / "javelin.MND"),
+            ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/javelin.MND"));
 }
 
 // What the data checks log, and the count that closes the report.
