@@ -99,6 +99,12 @@ TEST_F(TapeConeTest, SheetToConeSpiralWithTheTapeInTheHeader) {
   EXPECT_EQ(pay.vars.at("$P38-START-DIAMETER="), "  100.0000");
   EXPECT_EQ(pay.vars.at("$P38-WIND-LENGTH="), "  100.0000");
   EXPECT_EQ(pay.vars.at("$P38-REVS-BEFORE-COOLING="), "     1");
+  // The fibre length is the spiral's own, known once it is laid.
+  double length = 0;
+  for (std::size_t i = 1; i < pay.fibre.size(); ++i)
+    length += std::hypot(pay.fibre[i].x - pay.fibre[i - 1].x, pay.fibre[i].y - pay.fibre[i - 1].y,
+                         pay.fibre[i].z - pay.fibre[i - 1].z);
+  EXPECT_NEAR(pay.var("$TOT-FIB-LEN="), length, 0.01 * length);
 
   // One point every 20 degrees; the tape advances by its thickness along
   // its leaning plane per revolution.

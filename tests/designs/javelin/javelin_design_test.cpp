@@ -144,6 +144,15 @@ const BadData kBadData[] = {
      {" ERROR L0 TOO SHORT OR MU TOO LOW TO ALLOW TURNING", " TURN LENGTH IS  Infinity",
       " ERROR L4 TOO SHORT OR MU TOO LOW TO ALLOW TURNING", " TURN LENGTH IS  Infinity"},
      2},
+    // No turn length at all: no friction on a nose of no radius.
+    {"no friction on no radius",
+     [](JavelinValues& v) {
+       v.Mu = 0;
+       v.R1 = 0;
+     },
+     {" ERROR L0 TOO SHORT OR MU TOO LOW TO ALLOW TURNING", " TURN LENGTH IS       NaN",
+      " ERROR L4 TOO SHORT OR MU TOO LOW TO ALLOW TURNING", " TURN LENGTH IS  Infinity"},
+     2},
     {"turning zone too short",
      [](JavelinValues& v) { v.L4 = 18.7; },
      {" ERROR L4 TOO SHORT OR MU TOO LOW TO ALLOW TURNING", " TURN LENGTH IS    18.717"},
