@@ -147,6 +147,14 @@ TEST_F(TapeConeTest, SpiralGeometryEdges) {
       {"no cooling interval", {0, 50, 10, 50, 0, 1, 4, 0.01, -0.01, 1, 0}, 182, false},
       // Wound backwards: no point.
       {"finish before start", {10, 50, 0, 50, 0, 1, 4, 0.01, -0.01, 1, 14}, 0, false},
+      // Less than a point's rotation backwards: no rotation per point either.
+      {"finish just before start", {10, 50, 9.92, 50, 0, 1, 4, 0.01, -0.01, 1, 14}, 0, false},
+      // A cooling interval longer than the spiral: one run of all the points
+      // after the first.
+      {"cooling after ten million turns",
+       {0, 50, 10, 50, 0, 1, 4, 0.01, -0.01, 1, 10000000},
+       182,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,8 +43,10 @@ Spiral spiral_of(const TapeConeValues& v) {
   double steps = revolutions * 360 / kPointStep;
   steps = std::isnan(steps) ? 0 : std::clamp(steps, -kMostPoints, kMostPoints);
   s.n = static_cast<long long>(steps) + 1;
-  s.delta = 2 * kPi * revolutions / static_cast<double>(s.n);
-  s.cooling = nint(v.Nc * 360 / kPointStep);
+  // A spiral wound backwards by less than a point has no point (n = 0) and
+  // so no rotation per point.
+  s.delta = s.n > 0 ? 2 * kPi * revolutions / static_cast<double>(s.n) : 0;
+  s.cooling = nint(v.Nc * 360.0 / kPointStep);
   return s;
 }
 
@@ -80,7 +82,8 @@ bool write_mandrel(Session& session, const TapeConeValues& v, const std::string&
 bool lay_spiral(Session& session, const TapeConeValues& v, const Spiral& s) {
   EmitterState& emitter = session.payout.emitter;
   const Vec3 zero{};
-  const long long last = s.n + 1;
+  // A spiral wound backwards (n zero or negative) lays no point.
+  const long long last = s.n > 0 ? s.n + 1 : 0;
   for (long long i = 1; i <= last; ++i) {
     if (s.cooling >= 1 && i % s.cooling == 2) {
       const long long run = std::min<long long>(s.cooling, last - i);
