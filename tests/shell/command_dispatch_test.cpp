@@ -97,7 +97,7 @@ std::map<int, Carried> carried_commands() {
   carried[320] = {{}, [](StartedProgram& p) { EXPECT_TRUE(p.wrote("Error opening file >")); }};
   // The Formwiz designs of this version show their parameter sheet; leaving
   // it generates nothing and opens nothing.
-  for (int id : {302, 303, 304, 305, 308, 309, 310, 312, 313})
+  for (int id : {302, 303, 304, 305, 308, 309, 310, 312, 313, 318, 319})
     carried[id] = {
         [](StartedProgram& p) {
           p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
@@ -152,6 +152,12 @@ std::map<int, Carried> carried_commands() {
   carried[321] = {{}, [](StartedProgram& p) {
                     ASSERT_EQ(p.host.files.requests.size(), 1u);
                     EXPECT_TRUE(p.wrote("No file name specified"));
+                  }};
+  // The edge winding asks for its mandrel file first; cancelled, it ends.
+  carried[316] = {{}, [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_TRUE(p.wrote("Edge Winding entered"));
+                    EXPECT_EQ(p.session.graphics.display_mode, 0);
                   }};
   carried[314] = {{}, [](StartedProgram& p) {  // "Silo Winding Parametric" has no design
                     EXPECT_TRUE(p.lines().empty());

@@ -1,0 +1,33 @@
+#include "designs/axisymmetric/framework/laid_payout.h"
+
+#include "base/file_save.h"
+#include "base/scratch_file.h"
+#include "base/session.h"
+#include "base/warnings.h"
+#include "designs/axisymmetric/framework/scratch_payout.h"
+#include "payout/emitter_messages.h"
+
+namespace wyndra {
+
+bool write_laid_payout(Session& session, PayoutHeader& header, const std::function<bool()>& lay) {
+  ScratchFile scratch;
+  FileSave points(session);
+  if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
+    warning_box_by_number(session, kMsgPayoutWriteError);
+    return false;
+  }
+  {
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
+    const bool laid = lay();
+    if (!laid || !points.commit()) {
+      if (laid) warning_box_by_number(session, kMsgPayoutWriteError);
+      return false;
+    }
+  }
+  const EmitterState& emitter = session.payout.emitter;
+  header.point_count = emitter.emitted_point_count;
+  header.circuit_fibre_length = emitter.circuit_fibre_length;
+  return write_payout_behind_header(session, header, scratch.path());
+}
+
+}  // namespace wyndra

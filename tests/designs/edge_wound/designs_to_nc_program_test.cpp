@@ -1,0 +1,117 @@
+// The javelin, the tape edge wound cone and the edge winding carried down the
+// whole chain: the sheet or the questions of the design, its payout file read
+// back by the post-processor and turned into the NC program of a machine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "../../post/post_run_fixture.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kYes = 3;  // the question's buttons
+constexpr int kNo = 2;
+constexpr int kPatternList = 1046;
+constexpr int kMachineType = 5;
+constexpr double kRotationGearing = 2.0;  // of the test machine's A axis
+
+class DesignsToNcProgram : public testing::PostRunFixture {
+ protected:
+  void click(int button) {
+    host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+  }
+  void copy_fixture(const std::string& name) {
+    write(name, read_text(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/" + name));
+  }
+};
+
+struct Chain {
+  const char* name;
+  int type;
+  std::function<void()> answer;  // queues the user's answers
+  std::string payout;
+  std::string program;
+};
+
+TEST_F(DesignsToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
+  const Chain chains[] = {
+      {"javelin", 15,
+       [this] {
+         copy_fixture("javelin.par");
+         click(kSheetReadParams);
+         click(kYes);  // "Load Existing parameter Data?"
+         host.files.queue(path("javelin.par"));
+         click(kSheetCalculate);
+         click(kNo);  // "Save Plate Data?"
+         host.dialog_host.queue([](platform::Dialog& d) {
+           d.user_select(kPatternList, 0);
+           d.user_click(platform::id_ok);
+         });
+       },
+       "javelin.PAY", "JAVELIN.PRG"},
+      {"tape edge wound cone", 21,
+       [this] {
+         const std::map<int, std::string> rows{{1, "10"}, {2, "50"}, {3, "110"}, {4, "40"},
+                                               {5, "10"}, {6, "2"},  {7, "20"},  {11, "1"}};
+         host.dialog_host.queue([rows](platform::Dialog& d) {
+           for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+           d.user_click(kSheetCalculate);
+         });
+         host.files.queue(path("cone.par"));
+       },
+       "cone.pay", "CONE.PRG"},
+      {"edge winding along the javelin", 12,
+       [this] {
+         copy_fixture("javelin.MND");
+         host.files.queue(path("javelin.MND"));
+         for (std::string text : {"390", "1050", "30", "4", "2", "30", "8"})
+           host.dialog_host.queue([text](platform::Dialog& d) {
+             d.user_set_text(testing::kValueEntry, text);
+             d.user_click(platform::id_ok);
+           });
+         click(kNo);  // "Change data?"
+       },
+       "javelin.PAY", "EDGE.PRG"},
+  };
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  for (const Chain& chain : chains) {
+    SCOPED_TRACE(chain.name);
+    chain.answer();
+    std::string name;
+    int length = 0;
+    formwiz_dispatch(session, chain.type, name, length, 0, 30);
+    ASSERT_EQ(name, chain.payout);
+    const auto pay = testing::PayoutFile::read(path(chain.payout));
+    ASSERT_GT(pay.fibre.size(), 1u);
+
+    answer_run(chain.payout, chain.program, 3.0);
+    run(kMachineType);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+    // The increments of the program add up to the mandrel rotation and the
+    // carriage travel of the payout eye from its first point to its last.
+    double turned = 0;
+    double travelled = 0;
+    for (const std::string& line : lines_of(chain.program)) {
+      const auto words = testing::parse_nc_line(line);
+      ASSERT_TRUE(words) << line;
+      if (line.starts_with("G90")) continue;  // the start position
+      for (const testing::NcWord& w : *words) {
+        if (w.letter == 'A') turned += w.value / kRotationGearing;
+        if (w.letter == 'X') travelled += w.value;
+      }
+    }
+    EXPECT_NEAR(turned, pay.summed_rotation(), 0.5);
+    EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
+    host.dialog_host.boxes.clear();
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
