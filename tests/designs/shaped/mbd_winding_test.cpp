@@ -61,6 +61,10 @@ class MbdWindingTest : public ::testing::Test {
 };
 
 TEST_F(MbdWindingTest, OneWayDuctToParameterAndPayoutFiles) {
+  // A straight spine along X: the tube is the cylinder of radius 20 about X.
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
+                       " -50.0 60.0 0 0.0\n 250.0 60.0 0 0.0\n");
   dialog(kDuct, mbd_id::calculate);
   save_as("duct.par");
   run();
@@ -78,12 +82,21 @@ TEST_F(MbdWindingTest, OneWayDuctToParameterAndPayoutFiles) {
   EXPECT_EQ(std::count(pay.annotations.begin(), pay.annotations.end(),
                        "ANR08 ; previous point was hoop point"),
             2);
+  // On the tube from the start station to the finish.
+  for (const auto& p : pay.fibre) {
+    EXPECT_NEAR(std::hypot(p.y, p.z), 20, 1e-3);
+    EXPECT_GE(p.x, 20 - 1e-3);
+    EXPECT_LE(p.x, 180 + 1e-3);
+  }
+  EXPECT_NEAR(pay.fibre.front().x, 20, 1e-3);
+  EXPECT_NEAR(pay.fibre.back().x, 180, 1e-3);
   // Clearance type 0: the free length, and no yaw radius in the header.
   for (double free : pay.free_length) EXPECT_NEAR(free, 50, 1e-3);
   EXPECT_EQ(pay.vars.count("$MBD_YAW_RADIUS="), 0u);
   EXPECT_EQ(pay.vars.at("$MBD_WIND_ANG="), "45");
   EXPECT_TRUE(program.wrote("Finish orientation Angle (degrees)"));
   EXPECT_EQ(program.session.designs.spine_path_flag, 1);
+  EXPECT_EQ(program.session.payout.emitter.settings.spine_mode, 0);
   EXPECT_EQ(program.session.payout.file.payout_file_name, "tmp.pay");
 }
 

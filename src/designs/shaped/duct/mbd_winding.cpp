@@ -198,7 +198,13 @@ Outcome calculate(Session& session) {
   file.payout_file_name = payout_name(session.payout.build_up.work_file_name);
   session.designs.spine_path_flag = 1;
   EmitterState& emitter = session.payout.emitter;
-  emitter.settings.spine_mode = 1;
+  // The points are placed along the spine while this run writes them, and
+  // only then: a later winding on another mandrel must not take them so.
+  struct SpineMode {
+    EmitterSettings& s;
+    explicit SpineMode(EmitterSettings& settings) : s(settings) { s.spine_mode = 1; }
+    ~SpineMode() { s.spine_mode = 0; }
+  } spine_mode(emitter.settings);
   start_payout_emission(emitter);
   int ask = 0;
   int status = 0;
