@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "../design_bench.h"
+#include "designs/shaped/shaped_commands.h"
+#include "designs/shaped/tee/t_winding_dialog.h"
+#include "mandrel/fe_mesh_writer.h"
 #include "mandrel/point_database.h"
+#include "path/fibre_path_file.h"
 
 namespace wyndra {
 namespace {
@@ -136,6 +140,50 @@ TEST_F(TeePathTest, ParallelPathAsksForTheBandWidthOnlyWhenItHasNone) {
   EXPECT_EQ(status, 0);
   EXPECT_FLOAT_EQ(session.path.band_width, 10);
   EXPECT_EQ(circuit(2).size(), 3u);
+}
+
+// From the T Winding menu: the path read from its file, the parallel path
+// beside it, and both saved as a new fibre path file.
+TEST_F(TeePathTest, ParallelPathFromTheMenuIsSaved) {
+  host.files.queue(path_of("flat.mnd"));
+  ASSERT_TRUE(write_fe_mandrel(session));
+  session.mandrel.mandrel_file_name = "flat.mnd";
+  set_path({{-20, 0, 0}, {-10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  session.path.winding_type = 41;
+  session.path.band_width = 10;
+  session.path.fibre_file_name = "template.fib";
+  int status = -1;
+  write_fib_file(session, 0, status);
+  ASSERT_EQ(status, 0);
+  session.path = PathState{};
+
+  click_next_dialog(t_winding_id::parallel);
+  host.files.queue(path_of("template.fib"));
+  host.dialog_host.queue([](platform::Dialog& d) {  // the band width, when not kept
+    if (d.number() == 108) {
+      d.user_set_text(1036, "10");
+      d.user_click(platform::id_ok);
+    } else {
+      d.user_click(3);
+    }
+  });
+  answer(true);  // the first point offered: "Save"
+  answer(true);  // "Save fibre path ?"
+  host.files.queue(path_of("parallel.fib"));
+  answer(false);  // "Create payout path ?"
+  click_next_dialog(platform::id_ok);
+  t_winding_command(session);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_EQ(circuit(2).size(), 5u);
+
+  // The file read back holds both circuits.
+  session.path = PathState{};
+  session.path.fibre_file_name = "parallel.fib";
+  read_fib_file(session, 0, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_NEAR(std::fabs(circuit(2).back()[1]), 10, 1e-6);
 }
 
 }  // namespace
