@@ -118,6 +118,8 @@ TEST_F(MbdWindingTest, ValueFaults) {
       {"$MBD_FIBRE_LENGTH", "", "MBD_FIBRE_LENGTH must be set for MBD_CLEARANCE_TYP=0", false,
        true},
       {"$MBD_WIND_ANG", "x", "", false, true},
+      {"$MBD_CLEARANCE_TYP", "3", "MBD_YAW_CROSS_OFST must be set for MBD_CLEARANCE_TYP=3", false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -143,6 +145,36 @@ TEST_F(MbdWindingTest, ValueFaults) {
                 "Read Wyndra Text Window for errors and warnings");
     }
   }
+}
+
+// A band pattern lays its circuits there and back, here on a tube of radius
+// 50 with the eye on a sphere about the origin.
+TEST_F(MbdWindingTest, BandPatternCircuitsWithASphericalEye) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 50.0\n 2\n 0.0 0.0 0 0.0\n 400.0 0.0 0 0.0\n 2\n"
+                       " -50.0 90.0 0 0.0\n 450.0 90.0 0 0.0\n");
+  auto values = kDuct;
+  values["$MBD_BPAT_CALC"] = "1";
+  values["$MBD_CLEARANCE_TYP"] = "4";
+  values["$MBD_POS_END"] = "380";
+  values["$MBD_YAW_RADIUS"] = "600";
+  dialog(values, mbd_id::calculate);
+  save_as("duct.par");
+  program.host.dialog_host.queue([](platform::Dialog& d) {  // the first pattern
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  run();
+  // 2 pi 50 cos 45 / 10 = 22.2: 22 circuits, each with a dwell at each end.
+  const PayoutFile pay = PayoutFile::read(program.folder / "tmp.pay");
+  EXPECT_EQ(std::count(pay.annotations.begin(), pay.annotations.end(),
+                       "ANR08 ; previous point was hoop point"),
+            2 * 22);
+  for (const auto& e : pay.eye)
+    EXPECT_NEAR(std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z), 600, 1e-2);
+  EXPECT_EQ(pay.vars.count("$MBD_FIBRE_LENGTH="), 0u);
+  EXPECT_EQ(pay.vars.count("$BAND-PAT-NO="), 1u);
+  EXPECT_NEAR(pay.fibre.front().x, pay.fibre.back().x, 1e-3);
 }
 
 // With a return path the rotation is made a whole number of turns.

@@ -138,6 +138,7 @@ void T_reflect(Session& session, const std::array<double, 4>& plane, int& status
     const Vec3 q = vec::sub(p, vec::scale(normal, 2 * (vec::dot(normal, p) + d)));
     const auto to = static_cast<std::size_t>(last + i);
     path.path_xyz[to] = q;
+    path.path_normal[to] = {};
     path.path_element[to] = element_on_edge(session, q, path.step.current_edge);
   }
   circuit.count = 2 * n - 1;
@@ -205,10 +206,17 @@ void tee_parallel_path(Session& session, int& status) {
         const int n1 = nodes[slot(k)];
         const int n2 = nodes[slot((k + 1) % corners)];
         if (n1 < 1 || n2 < 1) continue;
+        const Vec3 a = mandrel_node(session, n1);
+        const Vec3 b = mandrel_node(session, n2);
+        // An edge whose middle lies farther from the segment's middle than
+        // the band width and both half lengths cannot reach the cylinder.
+        const double reach = w + (vec::distance(a, b) + vec::distance(p1, p2)) / 2;
+        if (vec::distance(vec::scale(vec::add(a, b), 0.5), vec::scale(vec::add(p1, p2), 0.5)) >
+            reach)
+          continue;
         std::array<Vec3, 2> hits{};
         int count = 0;
-        segment_cylinder_intersect(hits, count, mandrel_node(session, n1),
-                                   mandrel_node(session, n2), p1, p2, w, 0);
+        segment_cylinder_intersect(hits, count, a, b, p1, p2, w, 0);
         for (int h = 0; h < count; ++h) {
           const Vec3& q = hits[slot(h)];
           if (fresh.first + fresh.count > kPathCapacity) break;
