@@ -74,7 +74,7 @@ TEST_F(MbdWindingTest, OneWayDuctToParameterAndPayoutFiles) {
   EXPECT_EQ(par[0], "MBDUCT ");
   EXPECT_EQ(par[1], "$MBD_GMAN=spine.mnd");
 
-  const PayoutFile pay = PayoutFile::read(program.folder / "tmp.pay");
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
   EXPECT_EQ(pay.type, 17);
   EXPECT_EQ(pay.passes, 1);
   EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
@@ -97,7 +97,7 @@ TEST_F(MbdWindingTest, OneWayDuctToParameterAndPayoutFiles) {
   EXPECT_TRUE(program.wrote("Finish orientation Angle (degrees)"));
   EXPECT_EQ(program.session.designs.spine_path_flag, 1);
   EXPECT_EQ(program.session.payout.emitter.settings.spine_mode, 0);
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "tmp.pay");
+  EXPECT_EQ(program.session.payout.file.payout_file_name, "duct.pay");
 }
 
 // Faults in the values: some are put right with a note, some end the run,
@@ -123,7 +123,7 @@ TEST_F(MbdWindingTest, ValueFaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-    std::filesystem::remove(program.folder / "tmp.pay");
+    std::filesystem::remove(program.folder / "duct.pay");
     program.clear_output();
     auto values = kDuct;
     values[c.key] = c.value;
@@ -138,7 +138,7 @@ TEST_F(MbdWindingTest, ValueFaults) {
       for (const std::string& line : program.lines()) found = found || line.starts_with(c.line);
       EXPECT_TRUE(found);
     }
-    EXPECT_EQ(std::filesystem::exists(program.folder / "tmp.pay"), c.payout);
+    EXPECT_EQ(std::filesystem::exists(program.folder / "duct.pay"), c.payout);
     if (c.dialog_again) {
       ASSERT_FALSE(program.host.dialog_host.boxes.empty());
       EXPECT_EQ(program.host.dialog_host.boxes.back().text,
@@ -166,7 +166,7 @@ TEST_F(MbdWindingTest, BandPatternCircuitsWithASphericalEye) {
   });
   run();
   // 2 pi 50 cos 45 / 10 = 22.2: 22 circuits, each with a dwell at each end.
-  const PayoutFile pay = PayoutFile::read(program.folder / "tmp.pay");
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
   EXPECT_EQ(std::count(pay.annotations.begin(), pay.annotations.end(),
                        "ANR08 ; previous point was hoop point"),
             2 * 22);
@@ -185,8 +185,8 @@ TEST_F(MbdWindingTest, ReturnPathIsMadeRepeatable) {
   save_as("duct.par");
   run();
   EXPECT_TRUE(program.wrote("NOTE! rotation added at end to make the path repeatable"));
-  const PayoutFile pay = PayoutFile::read(program.folder / "tmp.pay");
-  std::ifstream in(program.folder / "tmp.pay");
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  std::ifstream in(program.folder / "duct.pay");
   std::string line;
   std::getline(in, line);
   std::getline(in, line);
@@ -232,6 +232,8 @@ TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
     save_as("in.par");
     run();
     EXPECT_EQ(shown, c.shown);
+    // The file read names the design, and so its payout file.
+    EXPECT_EQ(program.session.payout.build_up.work_file_name, "in.par");
   }
 }
 

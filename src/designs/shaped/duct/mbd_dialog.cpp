@@ -71,6 +71,8 @@ bool save_parameters(Session& session) {
   int status = 0;
   select_file(session, kParKind, 0, name, kParNameCapacity, length, ".par", 1, status);
   if (status != 0 || name.empty()) return false;
+  // The chosen name is the design's name: the payout file is named after it.
+  session.payout.build_up.work_file_name = name;
   FileSave out(session);
   if (!out.open(name)) {
     warning_box_by_number(session, kMsgParOpenError);
@@ -97,6 +99,7 @@ void read_parameters(Session& session, Dialog& d) {
   const std::string_view tags[] = {kTag};
   open_par_file(session, kNoQuestion, tags, name, length, channel, status, index);
   if (status != 0 || index == 0) return;
+  session.payout.build_up.work_file_name = name;
   read_mbd_parameters(session, channel);
   show_values(session, d);
 }
