@@ -83,7 +83,11 @@ TEST_F(TeePathTest, ReflectionOfAPathEndingOffThePlaneIsReported) {
   set_path({{-30, 5, 0}, {-2, 5, 0}});
   int status = -1;
   T_reflect(session, {0, 1, 0, 0}, status);
+  // Shown in a warning box (and so in the text window) with the end point.
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Path End not on symmetry plane");
   EXPECT_TRUE(wrote("Path End not on symmetry plane"));
+  EXPECT_TRUE(wrote("-2.000       5.000       0.000"));
   const auto points = circuit(1);
   ASSERT_EQ(points.size(), 3u);
   EXPECT_DOUBLE_EQ(points[2][1], 5 - 2 * 5);

@@ -124,7 +124,7 @@ void T_reflect(Session& session, const std::array<double, 4>& plane, int& status
   const double d = plane[3];
   const Vec3 end = path.path_xyz[static_cast<std::size_t>(last)];
   if (std::fabs(vec::dot(normal, end) + d) > kOnPlane) {
-    console_write_msg(session, kMsgEndOffPlane);
+    warning_box_by_number(session, kMsgEndOffPlane);
     text_window_write(session, f12_3(end[0]) + f12_3(end[1]) + f12_3(end[2]));
   }
   if (n < 2) return;
