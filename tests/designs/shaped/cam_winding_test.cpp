@@ -7,6 +7,7 @@
 #include "../design_bench.h"
 #include "designs/shaped/cam/cam_hoop.h"
 #include "designs/shaped/cam/cam_section.h"
+#include "mandrel/mandrel_reader.h"
 
 namespace wyndra {
 namespace {
@@ -144,6 +145,16 @@ TEST_F(CamWindingTest, ParameterFileToMandrelAndPayout) {
   ASSERT_GE(pay.size(), 3u);
   EXPECT_EQ(std::stoi(pay[0]), 31);
   EXPECT_EQ(s.designs.design_file_name, "cam.par");
+
+  // The mandrel reader takes the file back as one duct of two sections.
+  Session& read_back = program.session;
+  int ask = 0;
+  int status = -9;
+  read_mnd(read_back, 0, ask, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_back.mandrel.duct_count, 1);
+  EXPECT_EQ(read_back.mandrel.sections_per_duct[0], 2);
+  EXPECT_EQ(read_back.mandrel.points_per_section[0], 40);
 }
 
 // Twenty points a turn, an upper-case tag and the circles in the other
