@@ -72,6 +72,36 @@ TEST(CamSection, OutlineIsTheConvexHullOfTheCircles) {
                   first.point[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)], 1e-9);
 }
 
+// Whichever way the small circle lies from the big one, both arcs are the
+// outer ones: the outline stays convex and counter-clockwise.
+TEST(CamSection, OuterArcsInEveryPosition) {
+  struct Case {
+    std::array<double, 2> small_centre;
+    double small_radius;
+  };
+  const Case cases[] = {
+      {{100, 0}, 20}, {{-100, 0}, 20}, {{0, 100}, 20},   {{0, -100}, 20},
+      {{-70, 70}, 5}, {{60, -80}, 45}, {{30, 40}, 49.9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.small_centre[0] << "," << c.small_centre[1]);
+    CamValues v;
+    v.centre1 = {0, 0};
+    v.radius1 = 50;
+    v.centre2 = c.small_centre;
+    v.radius2 = c.small_radius;
+    v.clearance = 10;
+    CamOutline outline;
+    ASSERT_TRUE(cam_outline(v, outline));
+    for (int k = 0; k < kCamOutlinePoints; ++k) {
+      const auto& a = outline.point[static_cast<std::size_t>(k)];
+      const auto& b = outline.point[static_cast<std::size_t>((k + 1) % kCamOutlinePoints)];
+      const auto& n = outline.point[static_cast<std::size_t>((k + 2) % kCamOutlinePoints)];
+      EXPECT_GE(cross_z(a, b, n), -1e-9) << k;
+    }
+  }
+}
+
 TEST(CamSection, ImpossibleCirclesAreRefused) {
   struct Case {
     const char* what;
