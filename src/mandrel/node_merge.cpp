@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "mandrel/point_database.h"
@@ -166,7 +167,7 @@ void clean_element(std::array<int, 4>& e) {
 }
 
 NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int node_count,
-                      std::span<std::array<int, 4>> elements,
+                      std::span<std::array<int, 4>> elements, std::span<int> beam_nodes,
                       const std::function<void(int node)>& progress) {
   NodeMergeCounts counts;
   const int n = std::clamp(node_count, 0, static_cast<int>(std::min(xyz.size(), value.size())));
@@ -254,6 +255,11 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
         node = renumbered[static_cast<std::size_t>(target[static_cast<std::size_t>(node)])];
     clean_element(e);
   }
+  // The beams of a section mandrel join its section centres: they follow
+  // their nodes, but two ends on one node are still a beam.
+  for (int& node : beam_nodes)
+    if (in_range(node))
+      node = renumbered[static_cast<std::size_t>(target[static_cast<std::size_t>(node)])];
   return counts;
 }
 
@@ -261,7 +267,7 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
 
 NodeMergeCounts merge_coincident_nodes(std::vector<Vec3>& xyz, std::vector<double>& value,
                                        int node_count, std::span<std::array<int, 4>> elements) {
-  return merge(xyz, value, node_count, elements, {});
+  return merge(xyz, value, node_count, elements, {}, {});
 }
 
 void mesh_merge_duplicate_nodes(Session& session) {
@@ -282,9 +288,21 @@ void mesh_merge_duplicate_nodes(Session& session) {
       text_window_write(
           session, fill_xxx_int("% complete =xxx", "(i3)", static_cast<int>(100LL * node / total)));
   };
-  const NodeMergeCounts counts =
-      merge(xyz, value, total,
-            std::span(m.element_nodes.data(), static_cast<std::size_t>(elements)), progress);
+  const int beams = std::clamp(m.beam_count, 0, kProfileCapacity);
+  std::vector<int> beam_nodes;
+  for (int b = 0; b < beams; ++b)
+    for (const float end :
+         {m.MAN[static_cast<std::size_t>(b)].x, m.MAN[static_cast<std::size_t>(b)].r})
+      beam_nodes.push_back(nint(end));
+  const NodeMergeCounts counts = merge(
+      xyz, value, total, std::span(m.element_nodes.data(), static_cast<std::size_t>(elements)),
+      beam_nodes, progress);
+  for (int b = 0; b < beams; ++b) {
+    m.MAN[static_cast<std::size_t>(b)].x =
+        static_cast<float>(beam_nodes[2 * static_cast<std::size_t>(b)]);
+    m.MAN[static_cast<std::size_t>(b)].r =
+        static_cast<float>(beam_nodes[2 * static_cast<std::size_t>(b) + 1]);
+  }
   text_window_write(session, fill_xxx_int("No. of nodes=xxxxxx", "(i6)", counts.nodes_before));
   text_window_write(session,
                     fill_xxx_int("No. of collapsed nodes=xxxxxx", "(i6)", counts.collapsed));

@@ -4,10 +4,7 @@
 // dialogs are saved there.
 #include <gtest/gtest.h>
 
-#include <QGroupBox>
-#include <QLabel>
 #include <QTimer>
-#include <cstdlib>
 #include <filesystem>
 
 #include "designs/axisymmetric/multihoop_design.h"
@@ -15,6 +12,7 @@
 #include "designs/axisymmetric/reducer/reducer.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "platform/qt/qt_host.h"
+#include "qt_dialog_layout.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
 #include "shell/startup.h"
@@ -32,51 +30,6 @@ constexpr int kSparMenu = 317;
 constexpr int kPipeReducerMenu = 315;
 constexpr int kQuestionDialog = 109;
 constexpr int kNo = 2;
-
-void screenshot(QWidget& window, const std::string& name) {
-  const char* folder = std::getenv("WYNDRA_SCREENSHOTS");
-  if (folder == nullptr) return;
-  testing::settle(100);
-  window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
-}
-
-// Every visible control inside the window, none over another, every label
-// shown whole.
-void expect_laid_out(DialogWindow& d) {
-  testing::settle(50);
-  // The controls stand side by side in one widget of the window.
-  QWidget* first = d.control_widget(d.model().controls().back().id);
-  ASSERT_NE(first, nullptr);
-  std::vector<QWidget*> shown;
-  for (QWidget* w :
-       first->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (w->isVisible()) shown.push_back(w);
-  ASSERT_GT(shown.size(), 20u);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const QRect r = shown[i]->geometry();
-    EXPECT_TRUE(first->parentWidget()->rect().contains(r)) << r.x() << "," << r.y();
-    for (std::size_t j = i + 1; j < shown.size(); ++j) {
-      // A group box frames the controls that stand within it.
-      const auto framed = [](QWidget* box, QWidget* inner) {
-        return qobject_cast<QGroupBox*>(box) != nullptr &&
-               box->geometry().contains(inner->geometry());
-      };
-      if (framed(shown[i], shown[j]) || framed(shown[j], shown[i])) continue;
-      EXPECT_FALSE(r.intersects(shown[j]->geometry()))
-          << shown[i]->metaObject()->className() << " at " << r.x() << "," << r.y() << " and "
-          << shown[j]->metaObject()->className() << " at " << shown[j]->geometry().x() << ","
-          << shown[j]->geometry().y();
-    }
-    if (auto* label = qobject_cast<QLabel*>(shown[i])) {
-      const int needed =
-          label->wordWrap() ? label->heightForWidth(label->width()) : label->fontMetrics().height();
-      EXPECT_LE(needed, label->height()) << label->text().toStdString();
-      if (!label->wordWrap())
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-            << label->text().toStdString();
-    }
-  }
-}
 
 class QtDesigns : public ::testing::Test {
  protected:

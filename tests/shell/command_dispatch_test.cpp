@@ -178,6 +178,22 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
                     EXPECT_TRUE(p.wrote("No file name specified"));
                   }};
+  // The tee workbench and the duct dialog open and close; the cam asks for
+  // its parameter file.
+  for (const std::array<int, 2> command : {std::array{323, 212}, std::array{325, 216}}) {
+    const int dialog = command[1];
+    carried[command[0]] = {
+        [](StartedProgram& p) {
+          p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+        },
+        [dialog](StartedProgram& p) {
+          EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{dialog});
+        }};
+  }
+  carried[326] = {{}, [](StartedProgram& p) {
+                    EXPECT_EQ(p.host.files.requests.size(), 1u);
+                    EXPECT_FALSE(std::filesystem::exists(p.folder / "cam.mnd"));
+                  }};
   carried[324] = {
       {}, [](StartedProgram& p) { EXPECT_TRUE(std::filesystem::exists(p.folder / "LANG1.TXT")); }};
   // The default machine configures no NC transfer.

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "../../support/started_program.h"
+#include "../../support/text_lines.h"
+#include "../design_bench.h"
+#include "designs/shaped/duct/mbd_parameters.h"
+
+namespace wyndra {
+namespace {
+
+using testing::PayoutFile;
+using testing::ScratchFolder;
+using testing::StartedProgram;
+using testing::text_lines;
+
+constexpr int kMultiBendMenu = 325;
+
+// A duct on the spine of tests/data (tube radius 20), one way.
+const std::map<std::string, std::string> kDuct{
+    {"$MBD_GMAN", "spine.mnd"},  {"$MBD_WIND_ANG", "45"},    {"$MBD_FRIC_COEF", "0.2"},
+    {"$MBD_BANDWIDTH", "10"},    {"$MBD_ANGLE_STEP", "10"},  {"$MBD_START_ORIEN", "0"},
+    {"$MBD_POS_START", "20"},    {"$MBD_POS_END", "180"},    {"$MBD_END1_DWELL", "30"},
+    {"$MBD_END2_DWELL", "40"},   {"$MBD_BPAT_CALC", "0"},    {"$MBD_MANDREL_DIR", "1"},
+    {"$MBD_CLEARANCE_TYP", "0"}, {"$MBD_YAW_RADIUS", "300"}, {"$MBD_YAW_CROSS_OFST", ""},
+    {"$MBD_FIBRE_LENGTH", "50"}, {"$MBD_RETURN_PATH", "0"},
+};
+
+class MbdWindingTest : public ::testing::Test {
+ protected:
+  MbdWindingTest() {
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+    ScratchFolder::write(
+        program.folder / "spine.mnd",
+        ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/spine_mnd.mnd"));
+  }
+  // The dialog with the values typed in, then the button.
+  void dialog(const std::map<std::string, std::string>& values, int button) {
+    program.host.dialog_host.queue([values, button](platform::Dialog& d) {
+      for (int row = 1; row <= kMbdRows; ++row) {
+        const auto it = values.find(std::string(kMbdParameters[row - 1].key));
+        if (it != values.end()) d.user_set_text(mbd_value_edit(row), it->second);
+      }
+      d.user_click(button);
+    });
+  }
+  void save_as(const std::string& name) {
+    program.host.files.queue((program.folder / name).string());
+  }
+  void run() {
+    program.procedure.on_command(kMultiBendMenu);
+    EXPECT_TRUE(program.host.dialog_host.faults.empty());
+  }
+  std::string read(const std::string& name) const {
+    return ScratchFolder::read(program.folder / name);
+  }
+
+  StartedProgram program;
+};
+
+TEST_F(MbdWindingTest, OneWayDuctToParameterAndPayoutFiles) {
+  // A straight spine along X: the tube is the cylinder of radius 20 about X.
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
+                       " -50.0 60.0 0 0.0\n 250.0 60.0 0 0.0\n");
+  dialog(kDuct, mbd_id::calculate);
+  save_as("duct.par");
+  run();
+
+  const auto par = text_lines(read("duct.par"));
+  ASSERT_EQ(par.size(), 18u);
+  EXPECT_EQ(par[0], "MBDUCT ");
+  EXPECT_EQ(par[1], "$MBD_GMAN=spine.mnd");
+
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  EXPECT_EQ(pay.type, 17);
+  EXPECT_EQ(pay.passes, 1);
+  EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
+  EXPECT_GT(pay.fibre.size(), 10u);
+  EXPECT_EQ(std::count(pay.annotations.begin(), pay.annotations.end(),
+                       "ANR08 ; previous point was hoop point"),
+            2);
+  // On the tube from the start station to the finish.
+  for (const auto& p : pay.fibre) {
+    EXPECT_NEAR(std::hypot(p.y, p.z), 20, 1e-3);
+    EXPECT_GE(p.x, 20 - 1e-3);
+    EXPECT_LE(p.x, 180 + 1e-3);
+  }
+  EXPECT_NEAR(pay.fibre.front().x, 20, 1e-3);
+  EXPECT_NEAR(pay.fibre.back().x, 180, 1e-3);
+  // Clearance type 0: the free length, and no yaw radius in the header.
+  for (double free : pay.free_length) EXPECT_NEAR(free, 50, 1e-3);
+  EXPECT_EQ(pay.vars.count("$MBD_YAW_RADIUS="), 0u);
+  EXPECT_EQ(pay.vars.at("$MBD_WIND_ANG="), "45");
+  EXPECT_TRUE(program.wrote("Finish orientation Angle (degrees)"));
+  EXPECT_EQ(program.session.designs.spine_path_flag, 1);
+  EXPECT_EQ(program.session.payout.emitter.settings.spine_mode, 0);
+  EXPECT_EQ(program.session.payout.file.payout_file_name, "duct.pay");
+}
+
+// Faults in the values: some are put right with a note, some end the run,
+// some bring the dialog back.
+TEST_F(MbdWindingTest, ValueFaults) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* line;
+    bool payout;  // the run still writes its payout
+    bool dialog_again;
+  };
+  const Case cases[] = {
+      {"$MBD_MANDREL_DIR", "2", "data error MBD_MANDREL_DIR=1 assumed", true, false},
+      {"$MBD_RETURN_PATH", "7", "data error MBD_RETURN_PATH=0 assumed", true, false},
+      {"$MBD_POS_END", "900", "Start/finish out of range in range 0.0 to", false, false},
+      {"$MBD_POS_END", "30", "Wind length is less than turning length ", false, false},
+      {"$MBD_FIBRE_LENGTH", "", "MBD_FIBRE_LENGTH must be set for MBD_CLEARANCE_TYP=0", false,
+       true},
+      {"$MBD_WIND_ANG", "x", "", false, true},
+      {"$MBD_CLEARANCE_TYP", "3", "MBD_YAW_CROSS_OFST must be set for MBD_CLEARANCE_TYP=3", false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    std::filesystem::remove(program.folder / "duct.pay");
+    program.clear_output();
+    auto values = kDuct;
+    values[c.key] = c.value;
+    dialog(values, mbd_id::calculate);
+    save_as("duct.par");
+    if (c.dialog_again)
+      program.host.dialog_host.queue(
+          [](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+    run();
+    if (*c.line != 0) {
+      bool found = false;
+      for (const std::string& line : program.lines()) found = found || line.starts_with(c.line);
+      EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(std::filesystem::exists(program.folder / "duct.pay"), c.payout);
+    if (c.dialog_again) {
+      ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+      EXPECT_EQ(program.host.dialog_host.boxes.back().text,
+                "Read Wyndra Text Window for errors and warnings");
+    }
+  }
+}
+
+// A band pattern lays its circuits there and back, here on a tube of radius
+// 50 with the eye on a sphere about the origin.
+TEST_F(MbdWindingTest, BandPatternCircuitsWithASphericalEye) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 50.0\n 2\n 0.0 0.0 0 0.0\n 400.0 0.0 0 0.0\n 2\n"
+                       " -50.0 90.0 0 0.0\n 450.0 90.0 0 0.0\n");
+  auto values = kDuct;
+  values["$MBD_BPAT_CALC"] = "1";
+  values["$MBD_CLEARANCE_TYP"] = "4";
+  values["$MBD_POS_END"] = "380";
+  values["$MBD_YAW_RADIUS"] = "600";
+  dialog(values, mbd_id::calculate);
+  save_as("duct.par");
+  program.host.dialog_host.queue([](platform::Dialog& d) {  // the first pattern
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  run();
+  // 2 pi 50 cos 45 / 10 = 22.2: 22 circuits, each with a dwell at each end.
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  EXPECT_EQ(std::count(pay.annotations.begin(), pay.annotations.end(),
+                       "ANR08 ; previous point was hoop point"),
+            2 * 22);
+  for (const auto& e : pay.eye)
+    EXPECT_NEAR(std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z), 600, 1e-2);
+  EXPECT_EQ(pay.vars.count("$MBD_FIBRE_LENGTH="), 0u);
+  EXPECT_EQ(pay.vars.count("$BAND-PAT-NO="), 1u);
+  EXPECT_NEAR(pay.fibre.front().x, pay.fibre.back().x, 1e-3);
+}
+
+// With a return path the rotation is made a whole number of turns.
+TEST_F(MbdWindingTest, ReturnPathIsMadeRepeatable) {
+  auto values = kDuct;
+  values["$MBD_RETURN_PATH"] = "1";
+  dialog(values, mbd_id::calculate);
+  save_as("duct.par");
+  run();
+  EXPECT_TRUE(program.wrote("NOTE! rotation added at end to make the path repeatable"));
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  std::ifstream in(program.folder / "duct.pay");
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::getline(in, line);
+  const double rotation = testing::read_double(line.substr(40));
+  EXPECT_NEAR(std::remainder(rotation, 360.0), 0, 0.01);
+  EXPECT_EQ(std::count(pay.annotations.begin(), pay.annotations.end(),
+                       "ANR08 ; previous point was hoop point"),
+            2);
+}
+
+// Read Param's takes both layouts: keys, or values in the older order.
+TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::map<int, std::string> shown;  // row -> value
+  };
+  const Case cases[] = {
+      {"keys",
+       "MBDUCT \n$MBD_GMAN=a.mnd\n$MBD_WIND_ANG=30\n$MBD_YAW_RADIUS=12345678901234567890\n",
+       {{1, "a.mnd"}, {2, "30"}, {3, ""}, {14, "12345678901234"}}},
+      {"older",
+       "MBDUCT \n  b.mnd\n 40\n 0.3\n 8\n 5\n 0\n 10\n 90\n 1\n 2\n 25\n 1\n -1\n",
+       {{1, "b.mnd"},
+        {2, "40"},
+        {3, "0.3"},
+        {12, "-1"},
+        {13, "0"},
+        {14, ""},
+        {16, "25"},
+        {17, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder::write(program.folder / "in.par", c.file);
+    std::map<int, std::string> shown;
+    program.host.dialog_host.queue([&](platform::Dialog& d) {
+      d.user_click(mbd_id::read_params);
+      for (const auto& [row, value] : c.shown) shown[row] = d.text(mbd_value_edit(row));
+      d.user_click(platform::id_cancel);
+    });
+    save_as("in.par");
+    run();
+    EXPECT_EQ(shown, c.shown);
+    // The file read names the design, and so its payout file.
+    EXPECT_EQ(program.session.payout.build_up.work_file_name, "in.par");
+  }
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,162 @@
+#include "designs/shaped/tee/pipe_payout_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../design_bench.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::PayoutFile;
+using testing::ScratchFolder;
+
+// One pass of a pipe: three records turning 90 degrees about X, with the
+// length and mass keys; four circuits.
+std::string pipe_file(int type, int count) {
+  return "    " + std::to_string(type) +
+         " 0 1 1 1 1 1\n"
+         " PIPE.MND\n"
+         "     4    36  0.250000E+02  0.100000E+02  0.360000E+03\n"
+         "$TOT-FIB-LEN=300.000\n"
+         "$MASS-FIBRE=2.000\n"
+         "$MASS-RESIN=1.000\n"
+         "$MASS=3.000\n"
+         "          " +
+         std::to_string(count) +
+         "\n"
+         "ANR050000000003\n"
+         " 0.0 50.0 0.0 0.0 1.0 0.0 0.0 1.0 0.0\n"
+         "  0.00000E+00  0.75000E+02  0.00000E+00  0.25000E+02  0.00000E+00\n"
+         " 50.0 35.355339 35.355339 0.0 0.7071068 0.7071068 0.0 0.7071068 0.7071068\n"
+         "  0.50000E+02  0.53033E+02  0.53033E+02  0.25000E+02  0.10000E+03\n"
+         " 100.0 0.0 50.0 0.0 0.0 1.0 0.0 0.0 1.0\n"
+         "  0.10000E+03  0.00000E+00  0.75000E+02  0.25000E+02  0.20000E+03\n"
+         "ANR08 ; previous point was hoop point\n";
+}
+
+class PipePayoutConversionTest : public DesignBench {
+ protected:
+  void SetUp() override {
+    DesignBench::SetUp();
+    ScratchFolder::write(folder / "tee.mnd", ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) +
+                                                                 "/mandrel/mesh_fetxt.mnd"));
+  }
+  void choose(const std::string& name) { host.files.queue(path_of(name)); }
+  void enter(const std::string& text) {
+    host.dialog_host.queue([text](platform::Dialog& d) {
+      d.user_set_text(1036, text);
+      d.user_click(platform::id_ok);
+    });
+  }
+  void cancel() { click_next_dialog(platform::id_cancel); }
+  void answer(bool yes) { click_next_dialog(yes ? 3 : 2); }
+  int convert() {
+    int status = 99;
+    convert_pipe_payfile(session, status);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+    return status;
+  }
+};
+
+double angle_of(const PayoutFile::Point& p) {
+  return std::atan2(p.z, p.y);
+}
+
+TEST_F(PipePayoutConversionTest, MoreCircuitsRepeatThePassTurnedAndScaleTheKeys) {
+  ScratchFolder::write(folder / "pipe.pay", pipe_file(23, 3));
+  choose("pipe.pay");
+  enter("8");  // circuits
+  choose("tee.mnd");
+  answer(false);  // no sphere
+  cancel();       // offset 0
+  ASSERT_EQ(convert(), 0);
+
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.pay");
+  EXPECT_EQ(pay.type, 42);
+  EXPECT_EQ(pay.passes, 1);
+  EXPECT_EQ(pay.stated_count, 24);
+  ASSERT_EQ(pay.fibre.size(), 24u);
+  EXPECT_DOUBLE_EQ(pay.var("$TOT-FIB-LEN="), 600);
+  EXPECT_DOUBLE_EQ(pay.var("$PW-ANGLE-OFFSET="), 0);
+  // Pass w starts (w - 1) quarter turns on; the first pass is the pipe's.
+  for (std::size_t w = 0; w < 8; ++w) {
+    const double expected = std::remainder(-M_PI / 2 * static_cast<double>(w), 2 * M_PI);
+    EXPECT_NEAR(std::remainder(angle_of(pay.fibre[3 * w]) - expected, 2 * M_PI), 0, 1e-6) << w;
+    EXPECT_NEAR(pay.free_length[3 * w], 25, 1e-3);
+  }
+  EXPECT_EQ(session.payout.file.payout_file_name, "pipe.pay");
+  EXPECT_EQ(session.mandrel.mandrel_file_name, "tee.mnd");
+}
+
+TEST_F(PipePayoutConversionTest, KeptCircuitsAndOffsetTurnTheWholeWinding) {
+  ScratchFolder::write(folder / "pipe.pay", pipe_file(23, 3));
+  choose("pipe.pay");
+  cancel();  // circuits stay 4
+  choose("tee.mnd");
+  answer(false);
+  enter("90");
+  ASSERT_EQ(convert(), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.pay");
+  EXPECT_EQ(pay.stated_count, 12);
+  EXPECT_DOUBLE_EQ(pay.var("$TOT-FIB-LEN="), 300);
+  // The offset of 90 degrees turns the first point from +Y to -Z.
+  EXPECT_NEAR(pay.fibre[0].y, 0, 1e-6);
+  EXPECT_NEAR(pay.fibre[0].z, -50, 1e-6);
+}
+
+TEST_F(PipePayoutConversionTest, SphereTakesTheEyesOutToItsRadius) {
+  ScratchFolder::write(folder / "pipe.pay", pipe_file(23, 3));
+  choose("pipe.pay");
+  cancel();
+  choose("tee.mnd");
+  answer(true);
+  enter("110");  // radius: the point at X = 100 lies outside it
+  cancel();
+  ASSERT_EQ(convert(), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.pay");
+  const auto radius = [](const PayoutFile::Point& p) {
+    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+  };
+  EXPECT_NEAR(radius(pay.eye[0]), 110, 1e-3);
+  EXPECT_NEAR(radius(pay.eye[1]), 110, 1e-3);
+  // X = 100 at radius 50 lies outside: reported, its eye kept.
+  EXPECT_TRUE(wrote("fail to calculate spherical envelope payout point"));
+  EXPECT_NEAR(pay.eye[2].z, 75, 1e-3);
+  // The input file's mandrel is the current one afterwards.
+  EXPECT_EQ(session.mandrel.mandrel_file_name, "PIPE.MND");
+}
+
+TEST_F(PipePayoutConversionTest, TeePayoutIsConvertedOnItsOwnMandrel) {
+  ScratchFolder::write(folder / "tee.pay", [] {
+    std::string text = pipe_file(42, 3);
+    text.replace(text.find("PIPE.MND"), 8, "tee.mnd");
+    return text;
+  }());
+  choose("tee.pay");
+  answer(false);
+  cancel();
+  ASSERT_EQ(convert(), 0);
+  EXPECT_EQ(host.files.requests.size(), 1u);
+  EXPECT_EQ(PayoutFile::read(folder / "tee.pay").stated_count, 12);
+}
+
+// A payout of another kind is left alone without a message (files that
+// give one are in the bad-input folder); a cancelled choice is reported.
+TEST_F(PipePayoutConversionTest, OtherTypesAndCancelledChoicesConvertNothing) {
+  const std::string other = ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) +
+                                                "/designs/shaped/bad/pipe_of_another_type.pay");
+  ScratchFolder::write(folder / "pipe.pay", other);
+  choose("pipe.pay");
+  EXPECT_EQ(convert(), -1);
+  EXPECT_EQ(ScratchFolder::read(folder / "pipe.pay"), other);
+  EXPECT_FALSE(wrote("Errors, Check Data"));
+  host.files.queue(std::nullopt);
+  EXPECT_EQ(convert(), -1);
+  EXPECT_TRUE(wrote("Errors, Check Data"));
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,195 @@
+#include "designs/shaped/tee/tee_mandrel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "../../support/started_program.h"
+#include "../../support/text_lines.h"
+#include "../design_bench.h"
+#include "base/angle_constants.h"
+#include "base/header_variables.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/shaped/tee/t_winding_dialog.h"
+#include "mandrel/point_database.h"
+
+namespace wyndra {
+namespace {
+
+using testing::ScratchFolder;
+using testing::StartedProgram;
+using testing::text_lines;
+
+constexpr int kTWindingMenu = 323;
+
+// The tee of the examples: R = 50, H = 70.
+const std::map<int, std::string> kTee{{1, "100"}, {2, "20"},  {3, "200"}, {4, "150"}, {5, "300"},
+                                      {6, "300"}, {7, "250"}, {8, "10"},  {9, "120"}};
+
+class TeeMandrelTest : public ::testing::Test {
+ protected:
+  TeeMandrelTest() {
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+  }
+  void click(int button) {
+    program.host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+  }
+  void sheet(const std::map<int, std::string>& rows, int button) {
+    program.host.dialog_host.queue([rows, button](platform::Dialog& d) {
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(button);
+    });
+  }
+  void choose(const std::string& name) {
+    program.host.files.queue((program.folder / name).string());
+  }
+  std::vector<std::string> lines_of(const std::string& name) const {
+    return text_lines(ScratchFolder::read(program.folder / name));
+  }
+
+  StartedProgram program;
+};
+
+// Sheet, parameter file, section mandrel and the cleaned mesh, from the menu.
+TEST_F(TeeMandrelTest, SheetToSectionFileAndCleanedMesh) {
+  click(t_winding_id::mandrel);
+  sheet(kTee, kSheetCalculate);
+  choose("tee.par");     // the parameter file
+  choose("tee.mnd");     // the section mandrel
+  choose("tee_fe.mnd");  // the node/element mandrel
+  click(platform::id_ok);
+  program.procedure.on_command(kTWindingMenu);
+  EXPECT_TRUE(program.host.dialog_host.faults.empty());
+
+  const auto par = lines_of("tee.PAR");
+  ASSERT_EQ(par.size(), 10u);
+  EXPECT_EQ(par[0], "TEEGEN1");
+  EXPECT_DOUBLE_EQ(testing::read_double(par[1]), 100);
+  EXPECT_DOUBLE_EQ(testing::read_double(par[8]), 10);
+
+  const auto sec = lines_of("tee.mnd");
+  // The section records, the fourteen keys and the counts.
+  ASSERT_EQ(sec.size(), 1u + 14 + 3 + 6600 + 2 + 2200);
+  EXPECT_EQ(sec[0], "SECTIONS");
+  EXPECT_EQ(sec[1], "$T_PAR_MD=   100.000");
+  EXPECT_EQ(sec[11], "$SKIPDIST=     2.000");
+  EXPECT_EQ(sec[14], "$SYM-Y= 0.0");
+  EXPECT_EQ(sec[9], "$IFTYPE=    41");
+  // First point of a section k (0-based) of duct 1, and of duct 2.
+  const auto point = [&](std::size_t first, int section) {
+    std::array<double, 3> p{};
+    const std::string& line = sec[first + static_cast<std::size_t>(section) * 100];
+    std::size_t at = 6;
+    for (double& v : p) {
+      v = testing::read_double(line.substr(at, 15));
+      at += 15;
+    }
+    return p;
+  };
+  const std::size_t duct1 = 18;
+  const std::size_t duct2 = duct1 + 6600 + 2;
+  struct Ring {
+    std::size_t duct;
+    int section;
+    double x, y, z;
+  };
+  const Ring rings[] = {
+      {duct1, 0, 270, 47.5, 0},   {duct1, 1, 270, 50, 0},   {duct1, 2, 267.5, 50, 0},
+      {duct1, 65, -270, 47.5, 0}, {duct1, 64, -270, 50, 0}, {duct1, 63, -267.5, 50, 0},
+      {duct2, 0, 50, 0, 70},      {duct2, 19, 50, 0, 210},  {duct2, 21, 47.5, 0, 212.5},
+  };
+  for (const Ring& r : rings) {
+    const auto p = point(r.duct, r.section);
+    EXPECT_NEAR(p[0], r.x, 1e-4) << r.section;
+    EXPECT_NEAR(p[1], r.y, 1e-4) << r.section;
+    EXPECT_NEAR(p[2], r.z, 1e-4) << r.section;
+  }
+  EXPECT_FALSE(program.wrote("warning EB < MD/2 + MBR +MBCL"));
+
+  // The mesh in memory: no element left across the branch opening, the
+  // keys of the file among the header variables, the mesh file written.
+  Session& s = program.session;
+  int across = 0;
+  for (int e = 0; e < s.mandrel.element_count; ++e) {
+    const auto& nodes = s.mandrel.element_nodes[static_cast<std::size_t>(e)];
+    if (nodes[0] == 0) continue;
+    bool flat = true;
+    for (int c = 0; c < (nodes[3] == 0 ? 3 : 4); ++c) {
+      Vec3 xyz{};
+      double value = 0;
+      dNODPT(s, nodes[static_cast<std::size_t>(c)], xyz, value);
+      flat = flat && std::fabs(xyz[2] - 70) <= 0.0005;
+    }
+    across += flat ? 1 : 0;
+  }
+  EXPECT_EQ(across, 0);
+  int status = 0;
+  double md = 0;
+  get_reapay_var(s, "T_PAR_MD", status, md);
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(md, 100);
+  EXPECT_TRUE(lines_of("tee_fe.mnd").front().find("FETXT") != std::string::npos);
+  EXPECT_EQ(s.path.band_width, 10.0f);
+}
+
+TEST_F(TeeMandrelTest, ShortEnvelopeBranchWarnsAndStillGenerates) {
+  auto tee = kTee;
+  tee[6] = "100";  // EB = 100 < R + MBR + MBCL = 220
+  click(t_winding_id::mandrel);
+  sheet(tee, kSheetCalculate);
+  choose("tee.par");
+  choose("tee.mnd");
+  program.host.files.queue(std::nullopt);  // the mesh file is not saved
+  click(platform::id_cancel);
+  program.procedure.on_command(kTWindingMenu);
+  EXPECT_TRUE(program.wrote("warning EB < MD/2 + MBR +MBCL"));
+  EXPECT_EQ(lines_of("tee.mnd").front(), "SECTIONS");
+}
+
+// A parameter file that ends after its eighth value loads; the ninth keeps
+// what the sheet held.
+TEST_F(TeeMandrelTest, ParameterFileWithEightValuesLoads) {
+  ScratchFolder::write(program.folder / "old.par",
+                       "TEEGEN1\n100\n20\n200\n150\n300\n100\n250\n10\n");
+  std::vector<std::string> shown;
+  click(t_winding_id::mandrel);
+  click(kSheetReadParams);
+  choose("old.par");
+  program.host.dialog_host.queue([&shown](platform::Dialog& d) {
+    for (int row = 1; row <= 9; ++row) shown.push_back(d.text(formwiz_row_edit(row)));
+    d.user_click(kSheetCancel);
+  });
+  click(platform::id_cancel);
+  program.procedure.on_command(kTWindingMenu);
+  ASSERT_EQ(shown.size(), 9u);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown[0]), 100);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown[7]), 10);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown[8]), 0);
+}
+
+// The blend's last ring of side -1 lies, upper half in the plane z = H,
+// lower half in x = 0; side +1 at its first ring mirrors it.
+TEST(TeeRings, BlendMeetsTheBranchBase) {
+  const double r = 50, h = 70;
+  for (int j : {1, 20, 51, 52, 80, 100}) {
+    const Vec3 a = blend_ring_point(-1, h, 90 / kDegreesPerRadian, r, h, j);
+    const Vec3 b = blend_ring_point(1, -h, 90 / kDegreesPerRadian, r, h, j);
+    if (j <= 51) {
+      EXPECT_NEAR(a[2], h, 1e-9) << j;
+      EXPECT_NEAR(b[0], -a[0], 1e-9) << j;
+    } else {
+      EXPECT_NEAR(a[0], 0, 1e-9) << j;
+      EXPECT_NEAR(b[0], 0, 1e-9) << j;
+    }
+    EXPECT_NEAR(a[1], b[1], 1e-9) << j;
+    // At sweep 0 the blend ring is the crosspiece ring at x = H.
+    const Vec3 c = blend_ring_point(-1, h, 0, r, h, j);
+    const Vec3 ring = crosspiece_ring_point(r, h, j);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], ring[k], 1e-9) << j;
+  }
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,194 @@
+#include "designs/shaped/tee/tee_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../design_bench.h"
+#include "designs/shaped/shaped_commands.h"
+#include "designs/shaped/tee/t_winding_dialog.h"
+#include "mandrel/fe_mesh_writer.h"
+#include "mandrel/point_database.h"
+#include "path/fibre_path_file.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+
+// A flat mesh in z = 0: squares of side 10 with corners at x = -50..50 and
+// y = -25..25, numbered from the +X end so that the edges of the mesh come
+// in the opposite order to a path along +X.
+class TeePathTest : public DesignBench {
+ protected:
+  void SetUp() override {
+    DesignBench::SetUp();
+    MandrelState& m = session.mandrel;
+    reset_mesh_nodes(m);
+    const auto node = [](int i, int j) { return 6 * i + j + 1; };  // i: x index, j: y index
+    for (int i = 0; i <= 10; ++i)
+      for (int j = 0; j <= 5; ++j)
+        add_mesh_node(session, node(i, j), {-50.0 + 10 * i, -25.0 + 10 * j, 0}, 0);
+    m.IPTOT = m.node_max = 66;
+    m.mesh_mandrel = 1;
+    m.element_count = 0;
+    for (int i = 9; i >= 0; --i)
+      for (int j = 0; j < 5; ++j)
+        m.element_nodes[static_cast<std::size_t>(m.element_count++)] = {
+            node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)};
+    ++m.mesh_version;
+  }
+  void set_path(const std::vector<Vec3>& points) {
+    PathState& p = session.path;
+    p.path_count = 1;
+    p.circuit_table[1] = {1, static_cast<int>(points.size())};
+    for (std::size_t i = 0; i < points.size(); ++i) p.path_xyz[i + 1] = points[i];
+  }
+  void answer(bool yes) { click_next_dialog(yes ? 3 : 2); }
+  std::vector<Vec3> circuit(int c) const {
+    const CircuitRecord& r = session.path.circuit_table[static_cast<std::size_t>(c)];
+    std::vector<Vec3> points;
+    for (int i = r.first; i < r.first + r.count; ++i)
+      points.push_back(session.path.path_xyz[static_cast<std::size_t>(i)]);
+    return points;
+  }
+};
+
+TEST_F(TeePathTest, ReflectionRunsToThePlaneAndBack) {
+  set_path({{-30, 5, 0}, {-15, 5, 0}, {0, 5, 0}});
+  int status = -1;
+  T_reflect(session, {1, 0, 0, 0}, status);
+  EXPECT_EQ(status, 0);
+  const auto points = circuit(1);
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_DOUBLE_EQ(points[3][0], 15);
+  EXPECT_DOUBLE_EQ(points[4][0], 30);
+  EXPECT_DOUBLE_EQ(points[4][1], 5);
+  // The mirrored point at x = 30, y = 5 lies on the edge x = 30 of an
+  // element that has that edge.
+  const int e = session.path.path_element[5];
+  ASSERT_GT(e, 0);
+  bool on_edge = false;
+  for (int n : session.mandrel.element_nodes[static_cast<std::size_t>(e - 1)]) {
+    Vec3 xyz{};
+    double value = 0;
+    dNODPT(session, n, xyz, value);
+    on_edge = on_edge || xyz[0] == 30;
+  }
+  EXPECT_TRUE(on_edge);
+  EXPECT_FALSE(wrote("Path End not on symmetry plane"));
+}
+
+TEST_F(TeePathTest, ReflectionOfAPathEndingOffThePlaneIsReported) {
+  set_path({{-30, 5, 0}, {-2, 5, 0}});
+  int status = -1;
+  T_reflect(session, {0, 1, 0, 0}, status);
+  // Shown in a warning box (and so in the text window) with the end point.
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Path End not on symmetry plane");
+  EXPECT_TRUE(wrote("Path End not on symmetry plane"));
+  EXPECT_TRUE(wrote("-2.000       5.000       0.000"));
+  const auto points = circuit(1);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_DOUBLE_EQ(points[2][1], 5 - 2 * 5);
+}
+
+// The parallel path: one point per crossed edge on the side chosen, one
+// for the edge end two segments share, put in the order of the path.
+TEST_F(TeePathTest, ParallelPathKeepsItsSideAndOrder) {
+  set_path({{-20, 0, 0}, {-10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  session.path.band_width = 10;
+  answer(true);
+  int status = -1;
+  tee_parallel_path(session, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(session.path.path_count, 2);
+  const auto points = circuit(2);
+  ASSERT_EQ(points.size(), 5u);
+  const double side = points.front()[1];
+  EXPECT_DOUBLE_EQ(std::fabs(side), 10);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_DOUBLE_EQ(points[i][1], side) << i;
+    EXPECT_DOUBLE_EQ(points[i][0], -20 + 10.0 * static_cast<double>(i)) << i;
+  }
+  EXPECT_EQ(session.path.circuit_table[2].first, 6);
+}
+
+TEST_F(TeePathTest, ParallelPathRefusedEverywhereStaysEmpty) {
+  set_path({{-20, 0, 0}, {0, 0, 0}});
+  session.path.band_width = 10;
+  host.dialog_host.unscripted_result = 2;  // every "Save" answered No
+  int status = -1;
+  tee_parallel_path(session, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_TRUE(circuit(2).empty());
+  EXPECT_GE(count_shown(109), 2);
+}
+
+TEST_F(TeePathTest, ParallelPathAsksForTheBandWidthOnlyWhenItHasNone) {
+  set_path({{-20, 0, 0}, {0, 0, 0}});
+  session.path.band_width = 0;
+  click_next_dialog(platform::id_cancel);
+  int status = 0;
+  tee_parallel_path(session, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(session.path.path_count, 1);
+
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_set_text(1036, "10");
+    d.user_click(platform::id_ok);
+  });
+  answer(true);
+  tee_parallel_path(session, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_FLOAT_EQ(session.path.band_width, 10);
+  EXPECT_EQ(circuit(2).size(), 3u);
+}
+
+// From the T Winding menu: the path read from its file, the parallel path
+// beside it, and both saved as a new fibre path file.
+TEST_F(TeePathTest, ParallelPathFromTheMenuIsSaved) {
+  host.files.queue(path_of("flat.mnd"));
+  ASSERT_TRUE(write_fe_mandrel(session));
+  session.mandrel.mandrel_file_name = "flat.mnd";
+  set_path({{-20, 0, 0}, {-10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  session.path.winding_type = 41;
+  session.path.band_width = 10;
+  session.path.fibre_file_name = "template.fib";
+  int status = -1;
+  write_fib_file(session, 0, status);
+  ASSERT_EQ(status, 0);
+  session.path = PathState{};
+
+  click_next_dialog(t_winding_id::parallel);
+  host.files.queue(path_of("template.fib"));
+  host.dialog_host.queue([](platform::Dialog& d) {  // the band width, when not kept
+    if (d.number() == 108) {
+      d.user_set_text(1036, "10");
+      d.user_click(platform::id_ok);
+    } else {
+      d.user_click(3);
+    }
+  });
+  answer(true);  // the first point offered: "Save"
+  answer(true);  // "Save fibre path ?"
+  host.files.queue(path_of("parallel.fib"));
+  answer(false);  // "Create payout path ?"
+  click_next_dialog(platform::id_ok);
+  t_winding_command(session);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_EQ(circuit(2).size(), 5u);
+
+  // The file read back holds both circuits.
+  session.path = PathState{};
+  session.path.fibre_file_name = "parallel.fib";
+  read_fib_file(session, 0, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_NEAR(std::fabs(circuit(2).back()[1]), 10, 1e-6);
+}
+
+}  // namespace
+}  // namespace wyndra
