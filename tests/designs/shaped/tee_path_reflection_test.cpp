@@ -30,8 +30,7 @@ class TeeReflectTest : public DesignBench {
     }
     m.IPTOT = 18;
     for (int i = 0; i < 8; ++i)
-      m.element_nodes[static_cast<std::size_t>(i + 1)] = {2 * i + 1, 2 * i + 3, 2 * i + 4,
-                                                          2 * i + 2};
+      m.element_nodes[static_cast<std::size_t>(i)] = {2 * i + 1, 2 * i + 3, 2 * i + 4, 2 * i + 2};
     m.element_count = 8;
     session.program.log.open(path_of("wyndra.log"));
   }

@@ -1,4 +1,5 @@
 #include "designs/shaped/tee/tee_paths.h"
+#include "designs/shaped/tee_reflection/tee_path_reflection.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ class TeePathTest : public DesignBench {
 TEST_F(TeePathTest, ReflectionRunsToThePlaneAndBack) {
   set_path({{-30, 5, 0}, {-15, 5, 0}, {0, 5, 0}});
   int status = -1;
-  T_reflect(session, {1, 0, 0, 0}, status);
+  T_reflect(session, SymmetryPlane{{1, 0, 0}, 0}, status);
   EXPECT_EQ(status, 0);
   const auto points = circuit(1);
   ASSERT_EQ(points.size(), 5u);
@@ -82,7 +83,7 @@ TEST_F(TeePathTest, ReflectionRunsToThePlaneAndBack) {
 TEST_F(TeePathTest, ReflectionOfAPathEndingOffThePlaneIsReported) {
   set_path({{-30, 5, 0}, {-2, 5, 0}});
   int status = -1;
-  T_reflect(session, {0, 1, 0, 0}, status);
+  T_reflect(session, SymmetryPlane{{0, 1, 0}, 0}, status);
   // Shown in a warning box (and so in the text window) with the end point.
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
   EXPECT_EQ(host.dialog_host.boxes[0].text, "Path End not on symmetry plane");

@@ -14,6 +14,7 @@
 #include "designs/shaped/tee/t_winding_dialog.h"
 #include "designs/shaped/tee/tee_mandrel.h"
 #include "designs/shaped/tee/tee_paths.h"
+#include "designs/shaped/tee_reflection/tee_path_reflection.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/graphics_commands.h"
 #include "path/fibre_path_file.h"
@@ -57,7 +58,7 @@ void save_and_payout(Session& session) {
   enable_main_menus(session, 0);
 }
 
-void reflect(Session& session, const std::array<double, 4>& plane) {
+void reflect(Session& session, const SymmetryPlane& plane) {
   session.path.winding_type = kTeePathType;
   patch_winding_command(session, 6, kTeePathType);
   int status = 0;
@@ -91,10 +92,10 @@ void t_winding_command(Session& session) {
         patch_winding_command(session, 0, kTeePathType);
         return;
       case t_winding_id::reflect_x:
-        reflect(session, {1, 0, 0, 0});
+        reflect(session, SymmetryPlane{{1, 0, 0}, 0});
         break;
       case t_winding_id::reflect_y:
-        reflect(session, {0, 1, 0, 0});
+        reflect(session, SymmetryPlane{{0, 1, 0}, 0});
         break;
       case t_winding_id::parallel:
         parallel(session);

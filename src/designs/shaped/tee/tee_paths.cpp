@@ -19,58 +19,14 @@
 namespace wyndra {
 namespace {
 
-constexpr int kMsgEndOffPlane = 497;  // "Path End not on symmetry plane"
-constexpr int kMsgMemoryFull = 12;    // "Memory Full Error"
-constexpr int kMsgBandWidth = 147;    // "Enter band width"
-constexpr int kMsgSave = 521;         // "Save"
-constexpr double kOnPlane = 0.01;
+constexpr int kMsgMemoryFull = 12;  // "Memory Full Error"
+constexpr int kMsgBandWidth = 147;  // "Enter band width"
+constexpr int kMsgSave = 521;       // "Save"
 constexpr double kSamePoint = 0.0005;
 constexpr int kReorderPasses = 6;
 
 int corners_of(const std::array<int, 4>& nodes) {
   return nodes[3] == 0 ? 3 : 4;
-}
-
-double distance_to_segment(const Vec3& q, const Vec3& a, const Vec3& b) {
-  const Vec3 ab = vec::sub(b, a);
-  const double len2 = vec::dot(ab, ab);
-  double t = len2 > 0 ? vec::dot(vec::sub(q, a), ab) / len2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return vec::norm(vec::sub(q, vec::add(a, vec::scale(ab, t))));
-}
-
-// The element whose edge lies nearest q, and that edge's nodes, lower first.
-int element_on_edge(Session& session, const Vec3& q, std::array<int, 2>& edge) {
-  const MandrelState& m = session.mandrel;
-  double best = std::numeric_limits<double>::max();
-  int found = 0;
-  for (int e = 1; e <= m.element_count; ++e) {
-    const auto& nodes = m.element_nodes[static_cast<std::size_t>(e - 1)];
-    if (nodes[0] < 1) continue;
-    const int corners = corners_of(nodes);
-    for (int k = 0; k < corners; ++k) {
-      const int n1 = nodes[static_cast<std::size_t>(k)];
-      const int n2 = nodes[static_cast<std::size_t>((k + 1) % corners)];
-      if (n1 < 1 || n2 < 1) continue;
-      const double d = distance_to_segment(q, mandrel_node(session, n1), mandrel_node(session, n2));
-      if (d >= best) continue;
-      best = d;
-      found = e;
-      edge = {std::min(n1, n2), std::max(n1, n2)};
-    }
-  }
-  return found;
-}
-
-std::string f12_3(double v) {
-  return format_real("(F12.3)", v).value_or("");
-}
-
-void progress(Session& session, int done, int total) {
-  const int every = std::max(total / 10, 1);
-  if (done % every == 1 || every == 1)
-    text_window_write(session,
-                      "% complete =" + format_int("(I3)", 100LL * done / total).value_or(""));
 }
 
 // A marker of the view's size at the projection of q.
@@ -111,38 +67,6 @@ void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along
 }
 
 }  // namespace
-
-void T_reflect(Session& session, const std::array<double, 4>& plane, int& status) {
-  status = 0;
-  PathState& path = session.path;
-  if (path.path_count < 1) return;
-  CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(path.path_count)];
-  const int n = circuit.count;
-  const int last = circuit.first + n - 1;
-  if (n < 1 || last < 1) return;
-  const Vec3 normal{plane[0], plane[1], plane[2]};
-  const double d = plane[3];
-  const Vec3 end = path.path_xyz[static_cast<std::size_t>(last)];
-  if (std::fabs(vec::dot(normal, end) + d) > kOnPlane) {
-    warning_box_by_number(session, kMsgEndOffPlane);
-    text_window_write(session, f12_3(end[0]) + f12_3(end[1]) + f12_3(end[2]));
-  }
-  if (n < 2) return;
-  if (last + n - 1 > kPathCapacity) {
-    warning_box_by_number(session, kMsgMemoryFull);
-    return;
-  }
-  for (int i = 1; i <= n - 1; ++i) {
-    progress(session, i, n);
-    const Vec3& p = path.path_xyz[static_cast<std::size_t>(last - i)];
-    const Vec3 q = vec::sub(p, vec::scale(normal, 2 * (vec::dot(normal, p) + d)));
-    const auto to = static_cast<std::size_t>(last + i);
-    path.path_xyz[to] = q;
-    path.path_normal[to] = {};
-    path.path_element[to] = element_on_edge(session, q, path.step.current_edge);
-  }
-  circuit.count = 2 * n - 1;
-}
 
 void tee_parallel_path(Session& session, int& status) {
   status = 0;

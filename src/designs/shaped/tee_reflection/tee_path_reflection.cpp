@@ -40,7 +40,7 @@ struct EdgeHits {
 
 EdgeHits edges_holding(Session& session, int element, const Vec3& p, double tolerance) {
   EdgeHits hits;
-  const auto& nodes = session.mandrel.element_nodes[static_cast<std::size_t>(element)];
+  const auto& nodes = session.mandrel.element_nodes[static_cast<std::size_t>(element - 1)];
   const int corners = nodes[3] > 0 ? 4 : 3;
   for (int i = 0; i < corners; ++i) {
     const int na = nodes[static_cast<std::size_t>(i)];
@@ -106,7 +106,7 @@ int element_beyond(const Session& session, const Edge& edge, int except) {
   int found = 0;
   for (int e = 1; e <= session.mandrel.element_count; ++e) {
     if (e == except) continue;
-    const auto& nodes = session.mandrel.element_nodes[static_cast<std::size_t>(e)];
+    const auto& nodes = session.mandrel.element_nodes[static_cast<std::size_t>(e - 1)];
     const auto holds = [&](int n) {
       return n > 0 && std::find(nodes.begin(), nodes.end(), n) != nodes.end();
     };
