@@ -194,6 +194,35 @@ TEST_F(SparGeometryTest, APassFromAnEndPlaneEndsAtOnce) {
   EXPECT_NEAR(points[1][0], 100, 1e-9);
 }
 
+// In clearance mode 6 an eye that runs ahead onto the far end plane ends
+// the pass there: one more point, the pass's own end, follows.
+TEST_F(SparGeometryTest, AnEyeOnTheFarPlaneTakesThePassToItsEnd) {
+  square(10);
+  MandrelState& m = session.mandrel;
+  const std::array<std::array<float, 2>, 4> envelope{{{30, 30}, {30, -30}, {-30, -30}, {-30, 30}}};
+  for (std::size_t i = 0; i < envelope.size(); ++i)
+    m.envelope_profile[i] = {envelope[i][0], envelope[i][1], 0, 0};
+  m.envelope_count = 4;
+  open_payout(6);
+  session.payout.emitter.settings.end_plane_x = {-10, 110};
+  run.min_arc = 5;
+  spar_section_helix(session, run, 0, 100, 0, 30);
+  const auto points = written();
+  const int full = static_cast<int>(std::lround(100 / std::cos(M_PI / 6) / 5)) + 2;
+  ASSERT_GT(points.size(), 2u);
+  EXPECT_LT(static_cast<int>(points.size()), full);
+  EXPECT_EQ(run.point_index, static_cast<int>(points.size()));
+  // The last point is the end of the whole pass: X of its far end, and the
+  // arc position the full fibre length reaches, sin(30) x 115.47 = 57.7
+  // round the square from (10, 10): two sides and 17.7 up the third.
+  const auto& last = points.back();
+  EXPECT_NEAR(last[0], 100, 1e-9);
+  EXPECT_NEAR(last[1], -10, 1e-4);
+  EXPECT_NEAR(last[2], -10 + (100 / std::cos(M_PI / 6) / 2 - 40), 1e-3);
+  // The point before it is the first whose eye stood on the plane.
+  EXPECT_LT(points[points.size() - 2][0], 100 - 5);
+}
+
 // How far a point lies off the elliptical dome of radius r and length 40
 // raised on the end plane x_end (towards -X at end 1).
 double off_dome(const std::array<double, 3>& p, double x_end, double r) {
