@@ -108,6 +108,13 @@ TEST_F(ReducerMenuTest, AFullWindFromTheMenuToItsPayoutFile) {
     const auto leads = file.leads(-50, 50);
     ASSERT_EQ(leads.size(), 2u);
     for (double lead : leads) EXPECT_NEAR(lead, 2 * M_PI * 50 / std::tan(30 * M_PI / 180), 0.5);
+    // Every fibre point lies on the mandrel: R1 on the ends, R2 in the
+    // middle, linear over the tapers.
+    for (const auto& point : file.fibre) {
+      const double a = std::fabs(point.x);
+      const double r = a >= 150 ? 40 : a <= 100 ? 50 : 40 + (150 - a) / 5;
+      EXPECT_NEAR(std::hypot(point.y, point.z), r, 0.1) << point.x;
+    }
     for (std::size_t i = 0; i < file.fibre.size(); ++i) {
       if (std::fabs(file.fibre[i].x) > 20) continue;
       EXPECT_NEAR(std::hypot(file.eye[i].y, file.eye[i].z), 70, 1e-2) << i;
