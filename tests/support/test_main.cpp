@@ -8,5 +8,8 @@
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   ::testing::InitGoogleTest(&argc, argv);
+  // Earlier tests leave threads behind (the software renderer's among them):
+  // a death test forks safely only by running its test afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   return RUN_ALL_TESTS();
 }

@@ -16,10 +16,10 @@ namespace {
 using testing::DesignBench;
 
 std::filesystem::path bad_file(const std::string& name) {
-  return std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "shaped" / "bad" / name;
+  return std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "shaped" / "sheet_bad" / name;
 }
 
-// A parameter file of tests/data/designs/shaped/bad loaded on its design's
+// A parameter file of tests/data/designs/shaped/sheet_bad loaded on its design's
 // sheet and calculated: the last box shown ("" for none) and a line the
 // text window must hold.
 struct BadFile {

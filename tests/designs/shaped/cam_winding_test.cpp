@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "../../support/started_program.h"
@@ -174,6 +176,16 @@ TEST_F(CamWindingTest, ParameterFileToMandrelAndPayout) {
   const auto pay = text_lines(ScratchFolder::read(program.folder / "cam.pay"));
   ASSERT_GE(pay.size(), 3u);
   EXPECT_EQ(std::stoi(pay[0]), 31);
+  // The 37 hoop points of the turn follow the header (its count left open
+  // as -1), each a record of two lines.
+  std::size_t count_line = 3;
+  while (count_line < pay.size() && pay[count_line].starts_with("$")) ++count_line;
+  ASSERT_LT(count_line, pay.size());
+  EXPECT_EQ(std::stoi(pay[count_line]), -1);
+  const auto records =
+      std::count_if(pay.begin() + static_cast<std::ptrdiff_t>(count_line) + 1, pay.end(),
+                    [](const std::string& l) { return !l.starts_with("ANR"); });
+  EXPECT_EQ(records, 2 * 37);
   EXPECT_EQ(s.designs.design_file_name, "cam.par");
 
   // The mandrel reader takes the file back as one duct of two sections.
