@@ -294,6 +294,27 @@ TEST_F(DomeVesselTest, OneBandWindsWithoutAPattern) {
   EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
 }
 
+// The sheet takes any whole number as the rotation direction: its sign
+// decides, and the circuit stays on the vessel whichever is typed.
+TEST_F(DomeVesselTest, AnyDirectionWindsOnTheVessel) {
+  for (const char* direction : {"-1", "0", "2", "-7"}) {
+    SCOPED_TRACE(direction);
+    auto rows = kVessel;
+    rows[15] = direction;
+    sheet(rows, kSheetCalculate);
+    save_as("turn.par");
+    take_first_pattern();
+    run();
+    const PayoutFile p = pay("turn.PAY");
+    ASSERT_FALSE(p.fibre.empty());
+    double worst = 0;
+    for (const auto& point : p.fibre) worst = std::max(worst, off_surface(point));
+    EXPECT_LT(worst, 0.02);
+    EXPECT_NEAR(std::fabs(p.summed_rotation()) * M_PI / 180,
+                program.session.payout.file.payout_angt, 1e-3);
+  }
+}
+
 // Joining paths between a dome and the cylinder: where the last point
 // lies, on which side, and at what radius.
 struct JoinCase {

@@ -137,7 +137,7 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   if (zs == kZoneCylinder && ze == kZoneCylinder) console_write_msg(session, kMsgBothOnCylinder);
   if (zs < 0 || ze < 0 || (zs == kZoneCylinder && ze == kZoneCylinder)) return -1;
 
-  Join j{session, r, length / 2, v.friction, v.dome_points, v.direction};
+  Join j{session, r, length / 2, v.friction, v.dome_points, winding_direction(v)};
   // Each pass over the cylinder takes one cylinder length of the turnaround.
   const double pole_x = zs == kZoneCylinder ? v.join_end : v.join_start;
   const double pole = std::acos((std::fabs(pole_x) - j.h) / r) * kDegreesPerRadian;

@@ -29,6 +29,13 @@ struct DomeVesselValues {
   int direction = 1;
 };
 
+// The rotation direction the paths wind with: the sign of the sheet's
+// value (the sheet takes any whole number; 0 winds as +1). The dome arcs
+// leave the sphere for any other factor.
+inline int winding_direction(const DomeVesselValues& v) {
+  return v.direction < 0 ? -1 : 1;
+}
+
 // Writes the vessel's mandrel file base".MND" with its clearance envelope.
 bool write_dome_vessel_mandrel(Session& session, const DomeVesselValues& v,
                                const std::string& base);

@@ -49,7 +49,7 @@ Circuit circuit_of(const DomeVesselValues& v) {
   c.alpha = v.wind_angle / kDegreesPerRadian;
   c.w = v.band_width;
   c.nd = v.dome_points;
-  c.s = v.direction;
+  c.s = winding_direction(v);
   c.r0 = c.r * std::sin(c.alpha);
   const double b = c.w / (2 * c.r);
   c.re = c.r * std::sin(c.alpha - b);
