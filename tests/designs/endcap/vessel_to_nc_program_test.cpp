@@ -31,27 +31,37 @@ struct Ends {
 };
 
 // The radius of the part at x: R1 100 over the cylinder from -300 to 300, a
-// hemisphere or an ellipse of depth 60 beyond it; 0 past a cap or an open end.
+// hemisphere, an ellipse of depth 60 or a torisphere beyond it; 0 past a cap or an open end.
 double part_radius(const Ends& ends, double x) {
   const double u = std::fabs(x) - 300;
   if (u <= 0) return 100;
   const int cap = x < 0 ? ends.left : ends.right;
+  if (cap == kCapTorispherical) {
+    // Knuckle of radius 20 tangent to the cylinder, crown of radius 150.
+    TorisphericalShape t;
+    torispherical_shape({100, 20, 150}, t);
+    if (u <= t.h0) return 80 + std::sqrt(400 - u * u);
+    const double c = u - (t.e - 150);
+    return u >= t.e ? 0 : std::sqrt(150 * 150 - c * c);
+  }
   const double depth = cap == kCapSpherical ? 100 : cap == kCapElliptical ? 60 : 0;
   if (u >= depth) return 0;
   return 100 * std::sqrt(1 - (u / depth) * (u / depth));
 }
 
 TEST_F(VesselToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
-  const Ends cases[] = {{"spherical left, open right", kCapSpherical, kCapNone, "SPHERE.PRG"},
-                        {"open left, elliptical right", kCapNone, kCapElliptical, "ELLIPSE.PRG"},
-                        {"both open", kCapNone, kCapNone, "PIPE.PRG"}};
+  const Ends cases[] = {
+      {"spherical left, open right", kCapSpherical, kCapNone, "SPHERE.PRG"},
+      {"open left, elliptical right", kCapNone, kCapElliptical, "ELLIPSE.PRG"},
+      {"both open", kCapNone, kCapNone, "PIPE.PRG"},
+      {"torispherical left, open right", kCapTorispherical, kCapNone, "TORI.PRG"}};
   ASSERT_EQ(read_config(testing::gcode_machine()), 0);
   for (const Ends& ends : cases) {
     SCOPED_TRACE(ends.name);
     session.designs.design_file_name = "vessel.par";
-    const std::map<int, std::string> values{{1, "100"}, {2, "600"}, {5, "60"},  {7, "20"},
-                                            {8, "10"},  {9, "30"},  {10, "30"}, {11, "45"},
-                                            {12, "10"}, {15, "0.2"}};
+    const std::map<int, std::string> values{{1, "100"}, {2, "600"}, {3, "20"},  {4, "150"},
+                                            {5, "60"},  {7, "20"},  {8, "10"},  {9, "30"},
+                                            {10, "30"}, {11, "45"}, {12, "10"}, {15, "0.2"}};
     host.dialog_host.queue([&values, &ends](platform::Dialog& d) {
       for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
       d.user_select(vessel_id::left_cap, ends.left);
