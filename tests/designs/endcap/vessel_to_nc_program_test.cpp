@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -28,6 +29,7 @@ struct Ends {
   int left;
   int right;
   std::string program;
+  const char* direction = "1";
 };
 
 // The radius of the part at x: R1 100 over the cylinder from -300 to 300, a
@@ -64,6 +66,7 @@ TEST_F(VesselToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
                                             {10, "30"}, {11, "45"}, {12, "10"}, {15, "0.2"}};
     host.dialog_host.queue([&values, &ends](platform::Dialog& d) {
       for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
+      d.user_set_text(vessel_value_box(16), ends.direction);
       d.user_select(vessel_id::left_cap, ends.left);
       d.user_select(vessel_id::right_cap, ends.right);
       d.user_click(vessel_id::calculate);
@@ -85,6 +88,12 @@ TEST_F(VesselToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
           << pay.eye[i].x;
     }
 
+    // The mandrel turns one way only, the way it was given.
+    for (std::size_t i = 1; i < pay.fibre.size(); ++i) {
+      double d = pay.phi(i) - pay.phi(i - 1);
+      d = std::remainder(d, 2 * M_PI);
+      EXPECT_GE(std::atof(ends.direction) * d, -1e-6) << i;
+    }
     answer_run("vessel.pay", ends.program, 3.0);
     run(kMachineType);
     EXPECT_TRUE(host.dialog_host.faults.empty());
