@@ -12,6 +12,7 @@
 #include "../design_bench.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
 #include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
+#include "shell/connect_layers.h"
 #include "shell/menu_commands.h"
 
 namespace wyndra {
@@ -114,6 +115,56 @@ TEST_F(VesselToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
     EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
     host.dialog_host.boxes.clear();
   }
+}
+
+// Both caps: the path traced over the mesh and its payout made by the payout
+// creator, post-processed the same way.
+TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  session.designs.design_file_name = "closed.par";
+  const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
+                                          {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
+                                          {15, "0.2"}, {16, "1"}};
+  host.dialog_host.queue([&values](platform::Dialog& d) {
+    for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
+    d.user_select(vessel_id::left_cap, kCapSpherical);
+    d.user_select(vessel_id::right_cap, kCapSpherical);
+    d.user_click(vessel_id::calculate);
+  });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_select(kPatternList, 0);
+    d.user_click(platform::id_ok);
+  });
+  ASSERT_TRUE(dispatch_menu_command(session, kVesselMenuCommand));
+  const auto pay = testing::PayoutFile::read(path("closed.PAY"));
+  ASSERT_GT(pay.fibre.size(), 50u);
+  const Ends both{"both spherical", kCapSpherical, kCapSpherical, "CLOSED.PRG"};
+  // This cylinder is 200 shorter than the one of part_radius: x moved out by 100.
+  const auto radius_at = [&both](double x) { return part_radius(both, x + (x < 0 ? -100 : 100)); };
+  for (std::size_t i = 0; i < pay.eye.size(); ++i) {
+    // Within the facets of the mesh the path is traced on.
+    EXPECT_NEAR(std::hypot(pay.fibre[i].y, pay.fibre[i].z), radius_at(pay.fibre[i].x), 1.5);
+    EXPECT_GE(std::hypot(pay.eye[i].y, pay.eye[i].z) + 1e-3, radius_at(pay.eye[i].x));
+  }
+  answer_run("closed.PAY", both.program, 3.0);
+  run(kMachineType);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  double turned = 0;
+  double travelled = 0;
+  for (const std::string& line : lines_of(both.program)) {
+    const auto words = testing::parse_nc_line(line);
+    ASSERT_TRUE(words) << line;
+    if (line.starts_with("G90")) continue;
+    for (const testing::NcWord& w : *words) {
+      if (w.letter == 'A') turned += w.value / kRotationGearing;
+      if (w.letter == 'X') travelled += w.value;
+    }
+  }
+  EXPECT_NEAR(turned, pay.summed_rotation(), 0.5);
+  EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
 }
 
 }  // namespace
