@@ -378,3 +378,56 @@ TEST_F(VesselGenerate, ClosedVesselWithFrictionOnBothDomes) {
 
 }  // namespace
 }  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// A band so wide that one circuit covers the cylinder: no pattern to
+// choose, warned, and the circuit written all the same.
+TEST_F(VesselGenerate, OneCircuitWindsWithoutAPattern) {
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::wind_angle) = 80;
+  v.at(vessel_p::band_width) = 150;  // 2 pi 100 cos 80 / 150 + 0.5 = 1.23
+  v.at(vessel_p::cylinder_length) = 2000;
+  ASSERT_EQ(generate(v), 0);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.front().text, "No pattern possibilities,less than 2 cycles");
+  EXPECT_EQ(count_shown(112), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "tank.pay");
+  EXPECT_EQ(pay.passes, 1);
+  EXPECT_EQ(pay.var("$BAND-PAT-NO="), 0);
+  EXPECT_EQ(pay.var("$DWELL-MODE="), 0);
+  EXPECT_EQ(pay.var("$PROGRESSION="), 1);
+  EXPECT_GT(pay.fibre.size(), 50u);
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// The closed vessel on a mandrel turning the other way, started on either
+// cap: the path still turns at both openings.
+TEST_F(VesselGenerate, ClosedVesselTurningTheOtherWay) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  for (const int start_right : {0, 1}) {
+    SCOPED_TRACE(start_right);
+    VesselParameters v = open_right_end();
+    v.at(vessel_p::right_cap) = kCapSpherical;
+    v.at(vessel_p::direction) = -1;
+    v.option(vessel_o::start_right) = start_right;
+    click_next_dialog(platform::id_ok);
+    take_first_pattern();
+    ASSERT_EQ(generate(v), 0);
+    const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+    const auto extreme = std::minmax_element(
+        pay.fibre.begin(), pay.fibre.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    EXPECT_NEAR(extreme.first->x, -200 - 100 * std::sqrt(0.5), 1.5);
+    EXPECT_NEAR(extreme.second->x, 200 + 100 * std::sqrt(0.5), 1.5);
+  }
+}
+
+}  // namespace
+}  // namespace wyndra

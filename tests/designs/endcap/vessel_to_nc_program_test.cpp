@@ -1,0 +1,171 @@
+// The vessel with end caps carried down the whole chain: its menu command and
+// sheet, the payout file it writes read back by the post-processor and
+// turned into the NC program of a machine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "../../post/post_run_fixture.h"
+#include "../design_bench.h"
+#include "designs/axisymmetric/endcap/endcap_profiles.h"
+#include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
+#include "shell/connect_layers.h"
+#include "shell/menu_commands.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kVesselMenuCommand = 301;
+constexpr int kPatternList = 1046;
+constexpr int kMachineType = 5;
+constexpr double kRotationGearing = 2.0;  // of the test machine's A axis
+
+class VesselToNcProgram : public testing::PostRunFixture {};
+
+struct Ends {
+  const char* name;
+  int left;
+  int right;
+  std::string program;
+  const char* direction = "1";
+};
+
+// The radius of the part at x: R1 100 over the cylinder from -300 to 300, a
+// hemisphere, an ellipse of depth 60 or a torisphere beyond it; 0 past a cap or an open end.
+double part_radius(const Ends& ends, double x) {
+  const double u = std::fabs(x) - 300;
+  if (u <= 0) return 100;
+  const int cap = x < 0 ? ends.left : ends.right;
+  if (cap == kCapTorispherical) {
+    // Knuckle of radius 20 tangent to the cylinder, crown of radius 150.
+    TorisphericalShape t;
+    torispherical_shape({100, 20, 150}, t);
+    if (u <= t.h0) return 80 + std::sqrt(400 - u * u);
+    const double c = u - (t.e - 150);
+    return u >= t.e ? 0 : std::sqrt(150 * 150 - c * c);
+  }
+  const double depth = cap == kCapSpherical ? 100 : cap == kCapElliptical ? 60 : 0;
+  if (u >= depth) return 0;
+  return 100 * std::sqrt(1 - (u / depth) * (u / depth));
+}
+
+TEST_F(VesselToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
+  const Ends cases[] = {
+      {"spherical left, open right", kCapSpherical, kCapNone, "SPHERE.PRG"},
+      {"open left, elliptical right", kCapNone, kCapElliptical, "ELLIPSE.PRG"},
+      {"both open", kCapNone, kCapNone, "PIPE.PRG"},
+      {"torispherical left, open right", kCapTorispherical, kCapNone, "TORI.PRG"}};
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  for (const Ends& ends : cases) {
+    SCOPED_TRACE(ends.name);
+    session.designs.design_file_name = "vessel.par";
+    const std::map<int, std::string> values{{1, "100"}, {2, "600"}, {3, "20"},  {4, "150"},
+                                            {5, "60"},  {7, "20"},  {8, "10"},  {9, "30"},
+                                            {10, "30"}, {11, "45"}, {12, "10"}, {15, "0.2"}};
+    host.dialog_host.queue([&values, &ends](platform::Dialog& d) {
+      for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
+      d.user_set_text(vessel_value_box(16), ends.direction);
+      d.user_select(vessel_id::left_cap, ends.left);
+      d.user_select(vessel_id::right_cap, ends.right);
+      d.user_click(vessel_id::calculate);
+    });
+    host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_select(kPatternList, 0);
+      d.user_click(platform::id_ok);
+    });
+    ASSERT_TRUE(dispatch_menu_command(session, kVesselMenuCommand));
+    const auto pay = testing::PayoutFile::read(path("vessel.pay"));
+    ASSERT_GT(pay.fibre.size(), 50u);
+    EXPECT_EQ(pay.type, 37);
+    // Every fibre point lies on the mandrel, every eye outside it.
+    for (std::size_t i = 0; i < pay.eye.size(); ++i) {
+      EXPECT_NEAR(std::hypot(pay.fibre[i].y, pay.fibre[i].z), part_radius(ends, pay.fibre[i].x),
+                  0.01)
+          << pay.fibre[i].x;
+      EXPECT_GE(std::hypot(pay.eye[i].y, pay.eye[i].z) + 1e-3, part_radius(ends, pay.eye[i].x))
+          << pay.eye[i].x;
+    }
+
+    // The mandrel turns one way only, the way it was given.
+    for (std::size_t i = 1; i < pay.fibre.size(); ++i) {
+      double d = pay.phi(i) - pay.phi(i - 1);
+      d = std::remainder(d, 2 * M_PI);
+      EXPECT_GE(std::atof(ends.direction) * d, -1e-6) << i;
+    }
+    answer_run("vessel.pay", ends.program, 3.0);
+    run(kMachineType);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+    // The increments of the program add up to the mandrel rotation and the
+    // carriage travel of the payout eye from its first point to its last.
+    double turned = 0;
+    double travelled = 0;
+    for (const std::string& line : lines_of(ends.program)) {
+      const auto words = testing::parse_nc_line(line);
+      ASSERT_TRUE(words) << line;
+      if (line.starts_with("G90")) continue;  // the start position
+      for (const testing::NcWord& w : *words) {
+        if (w.letter == 'A') turned += w.value / kRotationGearing;
+        if (w.letter == 'X') travelled += w.value;
+      }
+    }
+    EXPECT_NEAR(turned, pay.summed_rotation(), 0.5);
+    EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
+    host.dialog_host.boxes.clear();
+  }
+}
+
+// Both caps: the path traced over the mesh and its payout made by the payout
+// creator, post-processed the same way.
+TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  session.designs.design_file_name = "closed.par";
+  const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
+                                          {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
+                                          {15, "0.2"}, {16, "1"}};
+  host.dialog_host.queue([&values](platform::Dialog& d) {
+    for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
+    d.user_select(vessel_id::left_cap, kCapSpherical);
+    d.user_select(vessel_id::right_cap, kCapSpherical);
+    d.user_click(vessel_id::calculate);
+  });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_select(kPatternList, 0);
+    d.user_click(platform::id_ok);
+  });
+  ASSERT_TRUE(dispatch_menu_command(session, kVesselMenuCommand));
+  const auto pay = testing::PayoutFile::read(path("closed.PAY"));
+  ASSERT_GT(pay.fibre.size(), 50u);
+  const Ends both{"both spherical", kCapSpherical, kCapSpherical, "CLOSED.PRG"};
+  // This cylinder is 200 shorter than the one of part_radius: x moved out by 100.
+  const auto radius_at = [&both](double x) { return part_radius(both, x + (x < 0 ? -100 : 100)); };
+  for (std::size_t i = 0; i < pay.eye.size(); ++i) {
+    // Within the facets of the mesh the path is traced on.
+    EXPECT_NEAR(std::hypot(pay.fibre[i].y, pay.fibre[i].z), radius_at(pay.fibre[i].x), 1.5);
+    EXPECT_GE(std::hypot(pay.eye[i].y, pay.eye[i].z) + 1e-3, radius_at(pay.eye[i].x));
+  }
+  answer_run("closed.PAY", both.program, 3.0);
+  run(kMachineType);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  double turned = 0;
+  double travelled = 0;
+  for (const std::string& line : lines_of(both.program)) {
+    const auto words = testing::parse_nc_line(line);
+    ASSERT_TRUE(words) << line;
+    if (line.starts_with("G90")) continue;
+    for (const testing::NcWord& w : *words) {
+      if (w.letter == 'A') turned += w.value / kRotationGearing;
+      if (w.letter == 'X') travelled += w.value;
+    }
+  }
+  EXPECT_NEAR(turned, pay.summed_rotation(), 0.5);
+  EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
+}
+
+}  // namespace
+}  // namespace wyndra
