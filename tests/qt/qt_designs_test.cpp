@@ -13,6 +13,7 @@
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "platform/qt/qt_host.h"
 #include "qt_dialog_layout.h"
+#include "qt_program_folder.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
 #include "shell/startup.h"
@@ -31,28 +32,9 @@ constexpr int kPipeReducerMenu = 315;
 constexpr int kQuestionDialog = 109;
 constexpr int kNo = 2;
 
-class QtDesigns : public ::testing::Test {
+class QtDesigns : public ::testing::Test, protected testing::ProgramFolder {
  protected:
-  QtDesigns() : saved_cwd_(fs::current_path()) {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    program_ = testing::make_program_folder("designs_" + name);
-  }
-  ~QtDesigns() override {
-    std::error_code ec;
-    fs::current_path(saved_cwd_, ec);
-    fs::remove_all(program_, ec);
-  }
-  void run(ScriptedUser& user) {
-    user.close_program();
-    EXPECT_EQ(run_program(host, {(program_ / "wyndra").string()}), 0);
-    EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
-  }
-
-  QtHost host;
-  fs::path program_;
-
- private:
-  fs::path saved_cwd_;
+  QtDesigns() : ProgramFolder("designs_" + testing::current_test_name()) {}
 };
 
 TEST_F(QtDesigns, MultiHoopDialogShowsItsBlocksAndPositionTable) {

@@ -11,6 +11,8 @@
 
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "platform/qt/qt_host.h"
+#include "qt_dialog_layout.h"
+#include "qt_program_folder.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
 #include "shell/startup.h"
@@ -26,13 +28,6 @@ constexpr int kDomeVesselMenu = 302;
 constexpr int kSphere2Menu = 312;
 constexpr int kSphere3Menu = 313;
 
-void screenshot(QWidget& window, const std::string& name) {
-  const char* folder = std::getenv("WYNDRA_SCREENSHOTS");
-  if (folder == nullptr) return;
-  testing::settle(100);
-  window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
-}
-
 std::string label_of(DialogWindow& d, int row) {
   auto* label = qobject_cast<QLabel*>(d.control_widget(formwiz_row_label(row)));
   return label ? label->text().trimmed().toStdString() : "";
@@ -41,28 +36,9 @@ QLineEdit* edit_of(DialogWindow& d, int row) {
   return qobject_cast<QLineEdit*>(d.control_widget(formwiz_row_edit(row)));
 }
 
-class QtDomeSphereSheets : public ::testing::Test {
+class QtDomeSphereSheets : public ::testing::Test, protected testing::ProgramFolder {
  protected:
-  QtDomeSphereSheets() : saved_cwd_(fs::current_path()) {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    program_ = testing::make_program_folder("sheets_" + name);
-  }
-  ~QtDomeSphereSheets() override {
-    std::error_code ec;
-    fs::current_path(saved_cwd_, ec);
-    fs::remove_all(program_, ec);
-  }
-  void run(ScriptedUser& user) {
-    user.close_program();
-    EXPECT_EQ(run_program(host, {(program_ / "wyndra").string()}), 0);
-    EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
-  }
-
-  QtHost host;
-  fs::path program_;
-
- private:
-  fs::path saved_cwd_;
+  QtDomeSphereSheets() : ProgramFolder("sheets_" + testing::current_test_name()) {}
 };
 
 TEST_F(QtDomeSphereSheets, DomeVesselSheetOffersItsRowsByTheBoxes) {

@@ -13,6 +13,8 @@
 
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "platform/qt/qt_host.h"
+#include "qt_dialog_layout.h"
+#include "qt_program_folder.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
 #include "shell/startup.h"
@@ -26,13 +28,6 @@ using testing::ScriptedUser;
 
 constexpr int kJavelinMenu = 318;
 constexpr int kTapeConeMenu = 319;
-
-void screenshot(QWidget& window, const std::string& name) {
-  const char* folder = std::getenv("WYNDRA_SCREENSHOTS");
-  if (folder == nullptr) return;
-  testing::settle(100);
-  window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
-}
 
 // The labels of the rows shown, top to bottom; each shown whole with its
 // value box beside it.
@@ -52,28 +47,9 @@ std::vector<std::string> row_labels(DialogWindow& d) {
   return labels;
 }
 
-class QtEdgeDesigns : public ::testing::Test {
+class QtEdgeDesigns : public ::testing::Test, protected testing::ProgramFolder {
  protected:
-  QtEdgeDesigns() : saved_cwd_(fs::current_path()) {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    program_ = testing::make_program_folder("edge_designs_" + name);
-  }
-  ~QtEdgeDesigns() override {
-    std::error_code ec;
-    fs::current_path(saved_cwd_, ec);
-    fs::remove_all(program_, ec);
-  }
-  void run(ScriptedUser& user) {
-    user.close_program();
-    EXPECT_EQ(run_program(host, {(program_ / "wyndra").string()}), 0);
-    EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
-  }
-
-  QtHost host;
-  fs::path program_;
-
- private:
-  fs::path saved_cwd_;
+  QtEdgeDesigns() : ProgramFolder("edge_designs_" + testing::current_test_name()) {}
 };
 
 TEST_F(QtEdgeDesigns, JavelinSheetShowsItsSixteenValues) {

@@ -11,6 +11,7 @@
 #include "designs/shaped/tee/t_winding_dialog.h"
 #include "platform/qt/qt_host.h"
 #include "qt_dialog_layout.h"
+#include "qt_program_folder.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
 #include "shell/startup.h"
@@ -25,28 +26,9 @@ using testing::ScriptedUser;
 constexpr int kTWindingMenu = 323;
 constexpr int kMultiBendMenu = 325;
 
-class QtShapedDesigns : public ::testing::Test {
+class QtShapedDesigns : public ::testing::Test, protected testing::ProgramFolder {
  protected:
-  QtShapedDesigns() : saved_cwd_(fs::current_path()) {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    program_ = testing::make_program_folder("shaped_" + name);
-  }
-  ~QtShapedDesigns() override {
-    std::error_code ec;
-    fs::current_path(saved_cwd_, ec);
-    fs::remove_all(program_, ec);
-  }
-  void run(ScriptedUser& user) {
-    user.close_program();
-    EXPECT_EQ(run_program(host, {(program_ / "wyndra").string()}), 0);
-    EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
-  }
-
-  QtHost host;
-  fs::path program_;
-
- private:
-  fs::path saved_cwd_;
+  QtShapedDesigns() : ProgramFolder("shaped_" + testing::current_test_name()) {}
 };
 
 TEST_F(QtShapedDesigns, TWindingMenuAndTeeSheet) {

@@ -15,6 +15,8 @@
 
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "platform/qt/qt_host.h"
+#include "qt_dialog_layout.h"
+#include "qt_program_folder.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
 #include "shell/startup.h"
@@ -26,13 +28,6 @@ namespace fs = std::filesystem;
 using testing::click;
 using testing::ScriptedUser;
 
-void screenshot(QWidget& window, const std::string& name) {
-  const char* folder = std::getenv("WYNDRA_SCREENSHOTS");
-  if (folder == nullptr) return;
-  testing::settle(100);
-  window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
-}
-
 struct SheetCase {
   int command;
   const char* title;
@@ -40,22 +35,10 @@ struct SheetCase {
   const char* shot;
 };
 
-class QtShapedSheets : public ::testing::TestWithParam<SheetCase> {
+class QtShapedSheets : public ::testing::TestWithParam<SheetCase>,
+                       protected testing::ProgramFolder {
  protected:
-  QtShapedSheets() : saved_cwd_(fs::current_path()) {
-    program_ = testing::make_program_folder("shaped_sheet_" + std::to_string(GetParam().command));
-  }
-  ~QtShapedSheets() override {
-    std::error_code ec;
-    fs::current_path(saved_cwd_, ec);
-    fs::remove_all(program_, ec);
-  }
-
-  QtHost host;
-  fs::path program_;
-
- private:
-  fs::path saved_cwd_;
+  QtShapedSheets() : ProgramFolder("shaped_sheet_" + std::to_string(GetParam().command)) {}
 };
 
 TEST_P(QtShapedSheets, SheetShowsTheDesignsRowsWhole) {
@@ -97,22 +80,9 @@ struct RunCase {
   std::vector<std::string> written;  // in the program folder
 };
 
-class QtShapedRuns : public ::testing::TestWithParam<RunCase> {
+class QtShapedRuns : public ::testing::TestWithParam<RunCase>, protected testing::ProgramFolder {
  protected:
-  QtShapedRuns() : saved_cwd_(fs::current_path()) {
-    program_ = testing::make_program_folder("shaped_run_" + std::to_string(GetParam().command));
-  }
-  ~QtShapedRuns() override {
-    std::error_code ec;
-    fs::current_path(saved_cwd_, ec);
-    fs::remove_all(program_, ec);
-  }
-
-  QtHost host;
-  fs::path program_;
-
- private:
-  fs::path saved_cwd_;
+  QtShapedRuns() : ProgramFolder("shaped_run_" + std::to_string(GetParam().command)) {}
 };
 
 TEST_P(QtShapedRuns, DesignRunsFromItsSheetToTheViewer) {

@@ -71,24 +71,6 @@ bool values_wind(Session& session, const T& v) {
   return good;
 }
 
-// Read Param's: an EDGEWND1 file. Its values, or the defaults after a
-// refusal; false when the file chosen did not read.
-bool load_values(Session& session, std::string& name, T& values) {
-  RecordReader channel;
-  int status = 0;
-  int index = 0;
-  int length = 0;
-  std::string chosen;
-  const std::string_view tags[] = {kSheet.tag};
-  open_par_file(session, kNoQuestion, tags, chosen, length, channel, status, index);
-  values = T{};
-  if (status != 0 || index == 0) return true;
-  name = chosen;
-  if (read_design_values(channel, kSheet, values)) return true;
-  warning_box_by_number(session, kMsgParReadError);
-  return false;
-}
-
 }  // namespace
 
 void tape_edge_cone_design(Session& session, std::string& name, int& name_length, int& status) {
@@ -104,7 +86,7 @@ void tape_edge_cone_design(Session& session, std::string& name, int& name_length
     fw.formwiz_kind = kSheet.kind;
     const int action = formwiz_action(run_formwiz_sheet(session));
     if (action == kActionReadParams) {
-      if (!load_values(session, name, values)) break;
+      if (!load_design_file(session, kNoQuestion, kSheet, name, values)) break;
       continue;
     }
     if (action != kActionWrite && action != kActionCalculate) break;

@@ -96,6 +96,28 @@ bool write_design_file(Session& session, const std::string& name, const DesignSh
   return false;
 }
 
+// Read Param's of a design that runs its own sheet: the file of the sheet's
+// tag, chosen after the question (kNoQuestion for none). Leaves the values
+// read, or the defaults when no file was chosen or it was refused; false
+// after message 83 when the file chosen did not read.
+template <class V>
+bool load_design_file(Session& session, int question, const DesignSheet<V>& sheet,
+                      std::string& name, V& values) {
+  RecordReader channel;
+  int status = 0;
+  int index = 0;
+  int length = 0;
+  std::string chosen;
+  const std::string_view tags[] = {sheet.tag};
+  open_par_file(session, question, tags, chosen, length, channel, status, index);
+  values = V{};
+  if (status != 0 || index == 0) return true;
+  name = chosen;
+  if (read_design_values(channel, sheet, values)) return true;
+  warning_box_by_number(session, kMsgParReadError);
+  return false;
+}
+
 // Shows the sheet until the user calculates or leaves it: Read Param's
 // loads a file (refused, after the sheet's message, when a value lies outside
 // its row's range), Write Param's saves one, CALCULATE saves (when the sheet took

@@ -61,24 +61,6 @@ bool start_values(Session& session, const std::string& name, int batch, J& value
   return false;
 }
 
-// Read Param's: a JAVELIN file chosen after the question. Its values, or
-// zero values after a refusal; false when the file chosen did not read.
-bool load_values(Session& session, std::string& name, J& values) {
-  RecordReader channel;
-  int status = 0;
-  int index = 0;
-  int length = 0;
-  std::string chosen;
-  const std::string_view tags[] = {kSheet.tag};
-  open_par_file(session, kMsgLoadExisting, tags, chosen, length, channel, status, index);
-  values = J{};
-  if (status != 0 || index == 0) return true;
-  name = chosen;
-  if (read_design_values(channel, kSheet, values)) return true;
-  warning_box_by_number(session, kMsgParReadError);
-  return false;
-}
-
 // Saves the values after "Save Plate Data?" is answered Yes. false when the
 // choice of a name or the file failed (its message given).
 bool save_values(Session& session, std::string& name, const J& values, bool& saved) {
@@ -106,8 +88,9 @@ int run_sheet(Session& session, std::string& name, int batch, J& values) {
     fw.formwiz_kind = kSheet.kind;
     const int action = formwiz_action(run_formwiz_sheet(session));
     if (action == kActionReadParams) {
-      const bool read = batch == 1 ? start_values(session, name, batch, values)
-                                   : load_values(session, name, values);
+      const bool read = batch == 1
+                            ? start_values(session, name, batch, values)
+                            : load_design_file(session, kMsgLoadExisting, kSheet, name, values);
       if (!read) return -1;
       continue;
     }
