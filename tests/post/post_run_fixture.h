@@ -165,6 +165,36 @@ inline std::optional<std::vector<NcWord>> parse_nc_line(std::string_view line) {
   return words;
 }
 
+// What a program's moves add up to after its start position ("G90"): the
+// mandrel turn (the A words over the axis gearing), the carriage travel (the
+// X words) and the number of G01 moves. A line that does not parse fails the
+// test and leaves parsed false.
+struct ProgramTravel {
+  double turned = 0;
+  double travelled = 0;
+  int moves = 0;
+  bool parsed = true;
+};
+
+inline ProgramTravel program_travel(const std::vector<std::string>& lines, double gearing) {
+  ProgramTravel travel;
+  for (const std::string& line : lines) {
+    const auto words = parse_nc_line(line);
+    if (!words) {
+      ADD_FAILURE() << line;
+      travel.parsed = false;
+      return travel;
+    }
+    if (line.starts_with("G90")) continue;
+    for (const NcWord& w : *words) {
+      if (w.letter == 'A') travel.turned += w.value / gearing;
+      if (w.letter == 'X') travel.travelled += w.value;
+    }
+    if (line.find("G01") != std::string::npos) ++travel.moves;
+  }
+  return travel;
+}
+
 class PostRunFixture : public PostFixture {
  protected:
   PostRunFixture() { write("TUBE.MND", kTubeMandrel); }

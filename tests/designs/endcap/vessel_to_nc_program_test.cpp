@@ -100,17 +100,11 @@ TEST_F(VesselToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
     EXPECT_TRUE(host.dialog_host.faults.empty());
     // The increments of the program add up to the mandrel rotation and the
     // carriage travel of the payout eye from its first point to its last.
-    double turned = 0;
-    double travelled = 0;
-    for (const std::string& line : lines_of(ends.program)) {
-      const auto words = testing::parse_nc_line(line);
-      ASSERT_TRUE(words) << line;
-      if (line.starts_with("G90")) continue;  // the start position
-      for (const testing::NcWord& w : *words) {
-        if (w.letter == 'A') turned += w.value / kRotationGearing;
-        if (w.letter == 'X') travelled += w.value;
-      }
-    }
+    const testing::ProgramTravel travel =
+        testing::program_travel(lines_of(ends.program), kRotationGearing);
+    ASSERT_TRUE(travel.parsed);
+    const double turned = travel.turned;
+    const double travelled = travel.travelled;
     EXPECT_NEAR(turned, pay.summed_rotation(), 0.5);
     EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
     host.dialog_host.boxes.clear();
@@ -152,19 +146,11 @@ TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
   answer_run("closed.PAY", both.program, 3.0);
   run(kMachineType);
   EXPECT_TRUE(host.dialog_host.faults.empty());
-  double turned = 0;
-  double travelled = 0;
-  for (const std::string& line : lines_of(both.program)) {
-    const auto words = testing::parse_nc_line(line);
-    ASSERT_TRUE(words) << line;
-    if (line.starts_with("G90")) continue;
-    for (const testing::NcWord& w : *words) {
-      if (w.letter == 'A') turned += w.value / kRotationGearing;
-      if (w.letter == 'X') travelled += w.value;
-    }
-  }
-  EXPECT_NEAR(turned, pay.summed_rotation(), 0.5);
-  EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
+  const testing::ProgramTravel travel =
+      testing::program_travel(lines_of(both.program), kRotationGearing);
+  ASSERT_TRUE(travel.parsed);
+  EXPECT_NEAR(travel.turned, pay.summed_rotation(), 0.5);
+  EXPECT_NEAR(travel.travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
 }
 
 }  // namespace

@@ -116,19 +116,12 @@ TEST_F(ShapedToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
     ASSERT_TRUE(exists(chain.program));
     // The increments of the program add up to the rotation and the carriage
     // travel of the payout eye from its first point to its last.
-    double turned = 0;
-    double travelled = 0;
-    int moves = 0;
-    for (const std::string& line : lines_of(chain.program)) {
-      const auto words = testing::parse_nc_line(line);
-      ASSERT_TRUE(words) << line;
-      if (line.starts_with("G90")) continue;  // the start position
-      for (const testing::NcWord& w : *words) {
-        if (w.letter == 'A') turned += w.value / kRotationGearing;
-        if (w.letter == 'X') travelled += w.value;
-      }
-      if (line.find("G01") != std::string::npos) ++moves;
-    }
+    const testing::ProgramTravel travel =
+        testing::program_travel(lines_of(chain.program), kRotationGearing);
+    ASSERT_TRUE(travel.parsed);
+    const double turned = travel.turned;
+    const double travelled = travel.travelled;
+    const int moves = travel.moves;
     EXPECT_GE(moves, static_cast<int>(pay.fibre.size()) - 1);
     // The machine turns the mandrel to bring each eye into its working plane.
     EXPECT_NEAR(turned, eye_rotation(pay), 0.5);

@@ -106,17 +106,11 @@ TEST_F(SparToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
     answer_run("job.PAY", w.program, 3.0);
     run(kMachineType);
     EXPECT_TRUE(host.dialog_host.faults.empty());
-    double turned = 0;
-    double travelled = 0;
-    for (const std::string& line : lines_of(w.program)) {
-      const auto words = testing::parse_nc_line(line);
-      ASSERT_TRUE(words) << line;
-      if (line.starts_with("G90")) continue;  // the start position
-      for (const testing::NcWord& word : *words) {
-        if (word.letter == 'A') turned += word.value / kRotationGearing;
-        if (word.letter == 'X') travelled += word.value;
-      }
-    }
+    const testing::ProgramTravel travel =
+        testing::program_travel(lines_of(w.program), kRotationGearing);
+    ASSERT_TRUE(travel.parsed);
+    const double turned = travel.turned;
+    const double travelled = travel.travelled;
     EXPECT_NEAR(turned, eye_rotation(pay), 0.5);
     EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
     host.dialog_host.boxes.clear();
