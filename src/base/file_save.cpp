@@ -62,28 +62,11 @@ bool FileSave::open(const std::string& target) {
     fail(EISDIR);
     return false;
   }
-  target_ = find_file_ignoring_case(parts.folder, parts.name).value_or(target);
-  // A link is followed: the file it leads to is the one replaced.
-  std::error_code ec;
-  if (std::filesystem::is_symlink(target_, ec)) {
-    const auto real = std::filesystem::canonical(target_, ec);
-    if (!ec) target_ = real.string();
-  }
   platform::FileSystem& disk = session_.host.file_system();
-  mode_t mode = platform::FileSystem::new_file_mode();
-  struct stat info {};
-  if (::stat(target_.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) {
-      fail(EISDIR);
-      return false;
-    }
-    // A file the user may not write is not replaced behind their back.
-    errno = 0;
-    if (!disk.can_write(target_)) {
-      fail(errno != 0 ? errno : EACCES);
-      return false;
-    }
-    mode = info.st_mode & 07777;
+  mode_t mode = 0;
+  if (!resolve(target, target_, mode)) {
+    fail(errno);
+    return false;
   }
   fd_ = create_beside(disk, target_, temporary_);
   if (fd_ < 0) {
@@ -98,6 +81,53 @@ bool FileSave::open(const std::string& target) {
   }
   failed_ = false;
   buffer_.reserve(kFlushSize + 4096);
+  return true;
+}
+
+bool FileSave::resolve(const std::string& target, std::string& resolved, mode_t& mode) {
+  const PathParts parts = split(target);
+  if (parts.name.empty()) {
+    errno = EISDIR;
+    return false;
+  }
+  resolved = find_file_ignoring_case(parts.folder, parts.name).value_or(target);
+  // A link is followed: the file it leads to is the one replaced.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(resolved, ec)) {
+    const auto real = std::filesystem::canonical(resolved, ec);
+    if (!ec) resolved = real.string();
+  }
+  platform::FileSystem& disk = session_.host.file_system();
+  mode = platform::FileSystem::new_file_mode();
+  struct stat info {};
+  if (::stat(resolved.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    // A file the user may not write is not replaced behind their back.
+    errno = 0;
+    if (!disk.can_write(resolved)) {
+      if (errno == 0) errno = EACCES;
+      return false;
+    }
+    mode = info.st_mode & 07777;
+  }
+  return true;
+}
+
+bool FileSave::retarget(const std::string& target) {
+  if (fd_ < 0) return false;
+  std::string resolved;
+  mode_t mode = 0;
+  if (!resolve(target, resolved, mode)) return false;
+  // The temporary is renamed into place: it must stand in the same folder.
+  if (split(resolved).folder != split(temporary_).folder) {
+    errno = EXDEV;
+    return false;
+  }
+  if (session_.host.file_system().set_mode(fd_, mode) != 0) return false;
+  target_ = resolved;
   return true;
 }
 

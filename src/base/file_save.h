@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,11 @@ class FileSave {
   // Appends bytes as they are (line ends and all).
   void write(std::string_view bytes);
 
+  // Puts the file, when committed, in place of another target in the same
+  // folder, found and checked as open() does. False (the save unchanged)
+  // when that file may not be replaced or lies in another folder.
+  bool retarget(const std::string& target);
+
   // True once a write has failed (or nothing is open).
   bool failed() const { return failed_; }
   // Writes what is buffered, flushes, closes and puts the file in the
@@ -64,6 +71,9 @@ class FileSave {
  private:
   void flush();
   void fail(int error);
+  // The target's own name and the mode its replacement takes; false (with
+  // errno) when it is no regular file or may not be written.
+  bool resolve(const std::string& target, std::string& resolved, mode_t& mode);
 
   Session& session_;
   int fd_ = -1;

@@ -106,6 +106,31 @@ TEST_F(FileSaveTest, AFileTheUserMayNotWriteIsNotReplaced) {
   EXPECT_EQ(ScratchFolder::read(folder / "P.PAY"), kEarlier);
 }
 
+// A save begun under one name may end under another of its folder (an NC
+// program whose extension is settled at the end), checked as open() checks.
+TEST_F(FileSaveTest, ASaveMayReplaceAnotherFileOfItsFolder) {
+  ScratchFolder::write(folder / "Main.Mpf", kEarlier);
+  fs::permissions(folder / "Main.Mpf", fs::perms(0640));
+  ScratchFolder::write(folder / "LOCKED.MPF", kEarlier);
+  host.disk.make_read_only(path("LOCKED.MPF"));
+  const fs::path elsewhere = folder.str() + "-other";
+  fs::create_directories(elsewhere);
+  FileSave out(session);
+  ASSERT_TRUE(out.open(path("MAIN.PRG")));
+  out.write_record("new program");
+  EXPECT_FALSE(out.retarget((elsewhere / "MAIN.MPF").string()));
+  EXPECT_FALSE(out.retarget(path("LOCKED.MPF")));
+  EXPECT_EQ(out.target(), path("MAIN.PRG"));
+  ASSERT_TRUE(out.retarget(path("MAIN.MPF")));
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(folder_snapshot(folder.path()),
+            (std::map<std::string, std::string>{{"LOCKED.MPF", kEarlier},
+                                                {"Main.Mpf", "new program\n"}}));
+  EXPECT_EQ(mode_of(folder / "Main.Mpf"), 0640u);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  fs::remove_all(elsewhere);
+}
+
 TEST_F(FileSaveTest, AGroupPutsBackWhatItReplacedUnlessKept) {
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "kept" : "failed");

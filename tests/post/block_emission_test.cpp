@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_save.h"
 #include "post_fixture.h"
 
 namespace wyndra {
@@ -33,6 +34,26 @@ TEST_F(BlockEmission, BlankLinesStayOneBlankAndEmptyFieldsDropTheirLine) {
   SM_PRGLIN(session, 1);
   SM_PRGLIN(session, 2);  // one line of one character: nothing
   EXPECT_EQ(lines(units.sub_programs), (std::vector<std::string>{"G01", " "}));
+}
+
+// Sub programs that follow the program's start go straight into the program:
+// each line as the program takes it from a section, with no CR at its end,
+// no trailing blanks or NULs, and a blank line as one blank.
+TEST_F(BlockEmission, ASectionSentStraightIntoTheProgramTakesItsLinesAsTheProgramDoes) {
+  FileSave program(session);
+  ASSERT_TRUE(program.open(path("DIRECT.PRG")));
+  program.write("%\n");
+  units.sub_programs.attach(program);
+  units.sub_programs.write_line("G01 X1  ");
+  units.sub_programs.write_line("");
+  units.sub_programs.write_line(std::string("M99\r", 4));
+  units.sub_programs.write_line(std::string("N1 \0 \nN2\0", 9));
+  EXPECT_TRUE(units.sub_programs.rewind());
+  EXPECT_FALSE(units.sub_programs.failed());
+  EXPECT_FALSE(units.sub_programs.copy_to(program));  // nothing to read back
+  units.sub_programs.remove();
+  ASSERT_TRUE(program.commit());
+  EXPECT_EQ(read_text(path("DIRECT.PRG")), "%\nG01 X1\n \nM99\nN1\nN2\n");
 }
 
 TEST_F(BlockEmission, FirstSubProgramMarkersFollowThePayoutItem) {

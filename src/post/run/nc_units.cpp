@@ -9,6 +9,7 @@ void NcUnits::close_all() {
   main_program.remove();
   sub_programs.remove();
   start_positions.remove();
+  program.reset();
 }
 
 }  // namespace wyndra

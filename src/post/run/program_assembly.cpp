@@ -128,14 +128,28 @@ int assemble_nc_program(Session& session) {
 
   // Every part is ready: the program is saved in one go.
   const std::string name = program_file_name(session);
-  FileSave nc(session);
-  if (!nc.open(name)) {
-    warning_box_by_number(session, kMsgNcOpenError);
-    return -1;
+  FileSave own(session);
+  FileSave* program = units.program.get();
+  if (program) {
+    // The start and the sub programs are in it already.
+    if (name != units.nc_program_path && !program->retarget(name)) {
+      warning_box_by_number(session, kMsgNcOpenError);
+      return -1;
+    }
+  } else {
+    program = &own;
+    if (!program->open(name)) {
+      warning_box_by_number(session, kMsgNcOpenError);
+      return -1;
+    }
+    program->write(units.program_start);
   }
-  nc.write(units.program_start);
+  FileSave& nc = *program;
   bool sections = true;
-  if (mode == 0) sections = copy_section(units.sub_programs, nc);
+  if (mode == 0) {
+    sections = !units.sub_programs.failed();
+    units.sub_programs.remove();
+  }
   sections = sections && copy_section(units.main_program, nc);
   if (mode == 1) sections = sections && copy_section(units.sub_programs, nc);
   if (!sections) return scratch_section_failed(session, "lnc i/o err 006");

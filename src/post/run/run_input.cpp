@@ -186,10 +186,22 @@ int start_nc_output(Session& session) {
   SM_PRGLIN(session, 8);
   if (nc_output_stopped(session)) return -1;
   platform::FileSystem& disk = session.host.file_system();
-  if (!run.units.sub_programs.create(disk) || !run.units.start_positions.create(disk) ||
-      !run.units.main_program.create(disk)) {
+  NcUnits& units = run.units;
+  if (!units.start_positions.create(disk) || !units.main_program.create(disk) ||
+      (session.post.sm.mpf_first_in_nc != 0 && !units.sub_programs.create(disk))) {
     show_error_text(session, "NC scratch files cannot be made");
     return -1;
+  }
+  if (session.post.sm.mpf_first_in_nc == 0) {
+    // The sub programs follow the program's start: they go straight into
+    // the program, which is saved under its final name at the end.
+    units.program = std::make_unique<FileSave>(session);
+    if (!units.program->open(units.nc_program_path)) {
+      warning_box_by_number(session, kMsgNcOpenError);
+      return -1;
+    }
+    units.program->write(units.program_start);
+    units.sub_programs.attach(*units.program);
   }
   session.mandrel.mandrel_file_name.clear();
   run.item_repeats = 1;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/file_save.h"
 #include "mandrel/mandrel_state.h"
 #include "post/config/sm_registry.h"
 #include "post/feed/feed_state.h"
@@ -56,6 +57,9 @@ struct NcUnits {
   ScratchTextFile main_program;
   ScratchTextFile sub_programs;
   ScratchTextFile start_positions;
+  // The NC program itself while the run writes its sub programs straight
+  // into it (they follow the program's start, and nothing comes between).
+  std::unique_ptr<FileSave> program;
   void close_all();
 };
 

@@ -79,7 +79,31 @@ bool ScratchTextFile::create(platform::FileSystem& disk) {
   return true;
 }
 
+void ScratchTextFile::attach(FileSave& out) {
+  remove();
+  save_ = &out;
+  failed_ = false;
+}
+
+bool ScratchTextFile::failed() const {
+  return failed_ || (save_ != nullptr && save_->failed());
+}
+
 void ScratchTextFile::write_line(std::string_view text) {
+  if (save_) {
+    // Each line of the text as the program takes it.
+    for (;;) {
+      const auto end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      const auto last = line.find_last_not_of(std::string_view(" \0", 2));
+      save_->write(last == std::string_view::npos ? std::string_view(" ")
+                                                  : line.substr(0, last + 1));
+      save_->write("\n");
+      if (end == std::string_view::npos) return;
+      text.remove_prefix(end + 1);
+    }
+  }
   if (!stream_) {
     failed_ = true;
     return;
@@ -90,6 +114,7 @@ void ScratchTextFile::write_line(std::string_view text) {
 }
 
 bool ScratchTextFile::rewind() {
+  if (save_) return !failed();
   if (!stream_) return false;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) failed_ = true;
   if (failed_) return false;
@@ -116,7 +141,7 @@ int ScratchTextFile::read_line(std::string& line) {
 }
 
 bool ScratchTextFile::copy_to(FileSave& out) {
-  if (!rewind()) return false;
+  if (save_ || !rewind()) return false;
   char chunk[1 << 16];
   std::size_t n = 0;
   while ((n = std::fread(chunk, 1, sizeof chunk, stream_)) > 0) out.write({chunk, n});
@@ -125,6 +150,7 @@ bool ScratchTextFile::copy_to(FileSave& out) {
 }
 
 void ScratchTextFile::remove() {
+  save_ = nullptr;
   if (stream_) {
     std::fclose(stream_);
     stream_ = nullptr;

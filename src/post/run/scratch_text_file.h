@@ -27,6 +27,7 @@ class ScratchTextFile {
     if (this != &other) {
       remove();
       stream_ = std::exchange(other.stream_, nullptr);
+      save_ = std::exchange(other.save_, nullptr);
       disk_ = other.disk_;
       path_ = std::move(other.path_);
       other.path_.clear();
@@ -39,14 +40,21 @@ class ScratchTextFile {
   // Starts a new empty file, removing the one held before. false when no
   // file could be made.
   bool create(platform::FileSystem& disk);
-  bool is_open() const { return stream_ != nullptr; }
+  // Sends the lines straight into a save instead, each as it is copied into
+  // an NC program (without a CR at its end and without trailing blanks and
+  // NULs, a blank line as one blank): a section that stands at the end of
+  // the program so far need not be written twice. It cannot be read back.
+  void attach(FileSave& out);
+  bool is_open() const { return stream_ != nullptr || save_ != nullptr; }
+  bool is_attached() const { return save_ != nullptr; }
   std::FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
 
   // Appends the text and a line end.
   void write_line(std::string_view text);
   // Back to the start for reading; false when the file is not open, a write
-  // failed (also one still buffered) or the seek fails.
+  // failed (also one still buffered) or the seek fails. An attached section
+  // only says whether every line went out.
   bool rewind();
   // The next line without its line end: 1 read, 0 at the end, -1 on an error.
   int read_line(std::string& line);
@@ -55,13 +63,14 @@ class ScratchTextFile {
   bool copy_to(FileSave& out);
   // True once a write (or read) has failed; set_failed() marks a section
   // that lost lines on their way into it.
-  bool failed() const { return failed_; }
+  bool failed() const;
   void set_failed() { failed_ = true; }
   // Closes and deletes the file.
   void remove();
 
  private:
   std::FILE* stream_ = nullptr;
+  FileSave* save_ = nullptr;
   platform::FileSystem* disk_ = nullptr;
   std::string path_;
   bool failed_ = false;
