@@ -8,9 +8,10 @@
 // point, direction, eye and free length), each with the system's free-form
 // reader, and
 // writes as many NC lines, of the same lengths, as the post-processor wrote,
-// each built from the record's numbers with std::to_chars. No kinematics, no
-// templates, no feed: only the reading, the number conversions and the
-// writing that cannot be avoided.
+// each built from the record's numbers with std::to_chars, and puts them on
+// the disk before closing the file, as any save that replaces a user's
+// program must. No kinematics, no templates, no feed: only the reading, the
+// number conversions and the writing that cannot be avoided.
 //
 // BM_PostProcessHelix times the menu command and, untimed between its runs,
 // the floor on the same file: its counter floor_ratio is the post-processor's
@@ -218,6 +219,7 @@ double run_floor(const std::string& payout, const std::string& program, ProgramS
     if (written < shape.lines) write_line();
   }
   while (written < shape.lines) write_line();
+  if (std::fflush(out) == 0) ::fsync(::fileno(out));
   std::fclose(out);
   return sum;
 }
