@@ -97,6 +97,10 @@ void BM_PayoutSceneFrame(benchmark::State& state) {
   playback.playback_step = 2;
   playback.playback_slot = 2;
   playback.playback_mode = state.range(0) ? 3 : 1;
+  // The first paint after a build also compiles the renderer's shaders and
+  // loads the lists: a redraw is what follows it.
+  scene.host.gl.request_paint();
+  scene.finish();
   for (auto _ : state) {
     scene.host.gl.request_paint();
     scene.finish();
