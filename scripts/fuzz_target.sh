@@ -84,7 +84,7 @@ if [ "$keep" = "--keep" ]; then
     grep -qxF "$(basename "$f")" "$seed_names" || cp "$f" "$grown/"
   done
   cap_kb=${WYNDRA_CORPUS_CAP_KB:-1024}
-  size_kb=$(du -sk "$grown" | cut -f1)
+  size_kb=$(du -sk --apparent-size "$grown" | cut -f1)
   count=$(find "$grown" -type f | wc -l)
   if [ "$size_kb" -le "$cap_kb" ]; then
     rm -rf "$folder/corpus"

@@ -210,6 +210,11 @@ class Expander {
   void value_of(const Token& token, std::string& out);
   void after_group(Kind kind, int arg, int occurrences, int replaced);
   bool line_has(Kind kind, int n) const;
+  // The header variable (its entry) or configuration key (its G_PPVAR index)
+  // of that name; -1 when there is none.
+  int header_variable(std::string_view name) const;
+  std::string_view header_value(int n) const;
+  int config_variable(std::string_view name) const;
 
   void literal(std::string_view text, std::size_t limit, std::string& out);
   void report_overflow(const Token& token);
@@ -266,11 +271,8 @@ bool Expander::classify(std::string_view name, Token& token) {
     if (!trim_blanks(sm_.user_defs[static_cast<std::size_t>(n - 1)]).empty())
       return set(Kind::user_def, n, 2000 + n);
   }
-  const TemplateLookup& lookup = run_.lookup;
-  if (const auto it = lookup.header_index.find(name); it != lookup.header_index.end())
-    return set(Kind::header, it->second, 3000 + it->second);
-  if (const auto it = lookup.config_variables.find(name); it != lookup.config_variables.end())
-    return set(Kind::config, it->second, 4000 + it->second);
+  if (const int n = header_variable(name); n >= 0) return set(Kind::header, n, 3000 + n);
+  if (const int n = config_variable(name); n >= 0) return set(Kind::config, n, 4000 + n);
   if (const int n = counter_field(name, "++")) return set(Kind::k_step, n, 5000 + n);
   if (const int n = counter_field(name, "-RESET")) return set(Kind::k_reset, n, 6000 + n);
   if (const int n = counter_field(name, "-VALUE")) return set(Kind::k_value, n, 7000 + n);
@@ -307,6 +309,47 @@ bool Expander::classify(std::string_view name, Token& token) {
     default:
       return set(f.kind, f.arg, 20000 + f.arg);
   }
+}
+
+// Outside a run the names are looked up where they stand, each time: the
+// header and the configuration may change between lines. A run freezes them
+// into tables once (freeze_template_lookup).
+int Expander::header_variable(std::string_view name) const {
+  const TemplateLookup& lookup = run_.lookup;
+  if (lookup.frozen) {
+    const auto it = lookup.header_index.find(name);
+    return it == lookup.header_index.end() ? -1 : it->second;
+  }
+  const PayoutState& payout = session_.payout;
+  for (int i = 0; i < payout.reapay_count && i < kHeaderVarCapacity; ++i) {
+    const std::string_view entry = payout.reapay_vars[static_cast<std::size_t>(i)];
+    const auto equals = entry.find('=');
+    if (entry.empty() || entry[0] != '$' || equals == std::string_view::npos || equals < 2)
+      continue;
+    if (entry.substr(1, equals - 1) == name) return i;
+  }
+  return -1;
+}
+
+std::string_view Expander::header_value(int n) const {
+  const TemplateLookup& lookup = run_.lookup;
+  if (lookup.frozen) return lookup.header_values[static_cast<std::size_t>(n)];
+  const std::string_view entry = session_.payout.reapay_vars[static_cast<std::size_t>(n)];
+  return entry.substr(entry.find('=') + 1);
+}
+
+int Expander::config_variable(std::string_view name) const {
+  const TemplateLookup& lookup = run_.lookup;
+  if (lookup.frozen) {
+    const auto it = lookup.config_variables.find(name);
+    return it == lookup.config_variables.end() ? -1 : it->second;
+  }
+  const SmRegistry& registry = session_.post.sm_registry;
+  for (int i = 0; i < registry.ppvar_count && i < kMaxSmVariables; ++i) {
+    const std::string_view key = registry.G_PPVAR[static_cast<std::size_t>(i)].name;
+    if (key.size() >= 2 && key.substr(1) == name) return i;
+  }
+  return -1;
 }
 
 bool Expander::line_has(Kind kind, int n) const {
@@ -365,7 +408,7 @@ void Expander::value_of(const Token& token, std::string& out) {
     case Kind::user_def:
       return literal(trim_right(sm_.user_defs[static_cast<std::size_t>(n - 1)]), kUserDefText, out);
     case Kind::header: {
-      std::string_view value = run_.lookup.header_values[static_cast<std::size_t>(n)];
+      std::string_view value = header_value(n);
       if (value.size() > kWorkText) value = value.substr(0, kWorkText);
       return literal(trim_blanks(value), kWorkText, out);
     }
@@ -695,11 +738,6 @@ int Expander::expand(std::string& line) {
 }  // namespace
 
 int expand_template_line(Session& session, std::string& line, int block_kind) {
-  PostRunState& run = session.post.run;
-  if (!run.lookup.frozen) {
-    freeze_template_lookup(session);
-    run.lookup.frozen = false;
-  }
   Expander expander(session, block_kind);
   return expander.expand(line);
 }
