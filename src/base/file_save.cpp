@@ -14,6 +14,7 @@ namespace {
 
 // Large enough that a 200,000-point payout takes few system calls.
 constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::size_t kFirstBuffer = 1 << 16;
 
 struct PathParts {
   std::string folder;  // empty for the working folder
@@ -80,7 +81,8 @@ bool FileSave::open(const std::string& target) {
     return false;
   }
   failed_ = false;
-  buffer_.reserve(kFlushSize + 4096);
+  // The buffer grows as a large file fills it; most saves stay small.
+  buffer_.reserve(kFirstBuffer);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,11 @@ namespace {
 
 // Copies a section into the NC program, each line without a CR at its end
 // and without trailing blanks and NULs (a blank line as one blank), and
-// removes it. The section is read a megabyte at a time, not a line and an
-// allocation at a time. False when the section did not read whole.
+// removes it. The section is read a block at a time, not a line and an
+// allocation at a time; the block is not cleared before it is read into.
+// False when the section did not read whole.
 bool copy_section(ScratchTextFile& section, FileSave& nc) {
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
   std::FILE* in = section.stream();
   if (!in) {
     section.remove();
@@ -35,28 +37,33 @@ bool copy_section(ScratchTextFile& section, FileSave& nc) {
     nc.write(last == std::string_view::npos ? std::string_view(" ") : line.substr(0, last + 1));
     nc.write("\n");
   };
-  std::vector<char> block(kBlock);
+  std::size_t size = kBlock;
+  auto block = std::make_unique_for_overwrite<char[]>(size);
   std::size_t held = 0;  // bytes of an unfinished line at the start of block
   for (;;) {
-    if (held == block.size()) block.resize(2 * block.size());  // a line longer than a block
-    const std::size_t got = std::fread(block.data() + held, 1, block.size() - held, in);
+    if (held == size) {  // a line longer than a block
+      auto longer = std::make_unique_for_overwrite<char[]>(2 * size);
+      std::memcpy(longer.get(), block.get(), held);
+      block = std::move(longer);
+      size *= 2;
+    }
+    const std::size_t got = std::fread(block.get() + held, 1, size - held, in);
     const std::size_t end = held + got;
     std::size_t start = 0;
     for (;;) {
-      const void* lf = std::memchr(block.data() + start, '\n', end - start);
+      const void* lf = std::memchr(block.get() + start, '\n', end - start);
       if (!lf) break;
-      const std::size_t stop =
-          static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
-      put_line(std::string_view(block.data() + start, stop - start));
+      const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - block.get());
+      put_line(std::string_view(block.get() + start, stop - start));
       start = stop + 1;
     }
     held = end - start;
     if (got == 0) break;
-    std::memmove(block.data(), block.data() + start, held);
+    std::memmove(block.get(), block.get() + start, held);
   }
   const bool read = !std::ferror(in);
   // A last line without its line end; none after an error, as line by line.
-  if (read && held > 0) put_line(std::string_view(block.data(), held));
+  if (read && held > 0) put_line(std::string_view(block.get(), held));
   if (!read) section.set_failed();
   section.remove();
   return read;
