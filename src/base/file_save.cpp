@@ -39,6 +39,13 @@ int create_beside(platform::FileSystem& disk, const std::string& target, std::st
   return disk.create_unique(made);
 }
 
+// A file that outgrows the first buffer takes the whole flush size at once,
+// not by doubling past it.
+void make_room(std::string& buffer, std::size_t bytes) {
+  if (buffer.size() + bytes > buffer.capacity() && buffer.capacity() < kFlushSize)
+    buffer.reserve(kFlushSize + 4096);
+}
+
 void log_failure(Session& session, const std::string& what, const std::string& path, int error) {
   if (!session.program.log.is_open()) return;
   session.program.log.write_line(" " + what + " " + path + ": " + std::strerror(error));
@@ -134,16 +141,19 @@ bool FileSave::retarget(const std::string& target) {
 }
 
 void FileSave::end_record() {
+  make_room(buffer_, 1);
   buffer_ += '\n';
   if (buffer_.size() >= kFlushSize) flush();
 }
 
 void FileSave::write_record(std::string_view text) {
+  make_room(buffer_, text.size() + 1);
   buffer_ += text;
   end_record();
 }
 
 void FileSave::write(std::string_view bytes) {
+  make_room(buffer_, bytes.size());
   buffer_ += bytes;
   if (buffer_.size() >= kFlushSize) flush();
 }
