@@ -69,10 +69,13 @@ int lay_helix(Session& session, const HelixRun& run, double& phi) {
   double q_prev = q(0);
   double eye_reference = 0;
   bool armed = run.watch_eye_radius;
-  for (long long i = 1; i <= steps; ++i) {
+  // At a constant angle phi is exact at every point: the steps between
+  // points add nothing and are passed over.
+  const long long stride = constant_angle ? run.fine_per_point : 1;
+  for (long long i = stride; i <= steps; i += stride) {
     const double u = static_cast<double>(i) * h;
     if (constant_angle) {
-      if (i % run.fine_per_point == 0 || i == steps) phi = exact_phi(phi_start, u);
+      phi = exact_phi(phi_start, u);
     } else {
       const double q_here = q(u);
       phi += 0.5 * std::fabs(h) * (q_prev + q_here) * turn;
