@@ -65,6 +65,10 @@ void answer_plainly(platform::Dialog& dialog) {
 
 }  // namespace
 
+void click_in_next_dialog(platform::fake::FakeHost& host, int id) {
+  host.dialog_host.queue([id](platform::Dialog& d) { d.user_click(id); });
+}
+
 void answer_dialogs_plainly(platform::fake::FakeHost& host, int count) {
   for (int k = 0; k < count; ++k) host.dialog_host.queue(answer_plainly);
 }

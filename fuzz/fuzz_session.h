@@ -39,6 +39,9 @@ class FuzzSession {
 // list takes its first row, and any other dialog is closed with OK.
 void answer_dialogs_plainly(platform::fake::FakeHost& host, int count);
 
+// Queues a click on the control (or button) of that id in the next dialog.
+void click_in_next_dialog(platform::fake::FakeHost& host, int id);
+
 // The separator of the files of a multi-file input: a line of its own.
 inline constexpr std::string_view kPartSeparator = "\n~~~~~\n";
 

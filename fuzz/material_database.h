@@ -20,7 +20,7 @@ inline void set_materials_from(std::string_view database_name, std::string_view 
     d.user_select(1347, resin_type);
     d.user_click(platform::id_ok);
   });
-  fuzz.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, platform::id_ok);
   int status = 0;
   select_materials(fuzz.session, 1, status);
 }

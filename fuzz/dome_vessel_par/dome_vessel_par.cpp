@@ -13,9 +13,9 @@ WYNDRA_FUZZ_TARGET(dome_vessel_par) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAR", input);
   auto& host = fuzz.host;
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(wyndra::kSheetReadParams); });
+  wyndra::fuzz::click_in_next_dialog(host, wyndra::kSheetReadParams);
   host.files.queue(fuzz.folder() + "/FUZZ.PAR");
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(wyndra::kSheetCalculate); });
+  wyndra::fuzz::click_in_next_dialog(host, wyndra::kSheetCalculate);
   host.files.queue(fuzz.folder() + "/OUT.PAR");
   wyndra::fuzz::answer_dialogs_plainly(host, 4);
   std::string name(30, ' ');

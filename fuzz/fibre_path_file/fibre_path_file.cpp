@@ -47,7 +47,7 @@ WYNDRA_FUZZ_TARGET(fibre_path_file) {
   wyndra::read_fib_file(session, 0, status);
   if (status != 0) return;
   // The reversed copy of a joining path is offered by a question: Yes.
-  fuzz.host.dialog_host.queue([](wyndra::platform::Dialog& d) { d.user_click(3); });
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, 3);
   session.path.fibre_file_name = "OUT.FIB";
   wyndra::write_fib_file(session, 0, status);
 }

@@ -12,22 +12,18 @@ namespace {
 namespace platform = wyndra::platform;
 constexpr int kYes = 3;  // the question's buttons
 
-void click(wyndra::fuzz::FuzzSession& fuzz, int id) {
-  fuzz.host.dialog_host.queue([id](platform::Dialog& d) { d.user_click(id); });
-}
-
 }  // namespace
 
 WYNDRA_FUZZ_TARGET(javelin_par) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAR", input);
-  click(fuzz, wyndra::kSheetReadParams);
-  click(fuzz, kYes);  // "Load Existing parameter Data?"
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, wyndra::kSheetReadParams);
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, kYes);  // "Load Existing parameter Data?"
   fuzz.host.files.queue(fuzz.folder() + "/FUZZ.PAR");
-  click(fuzz, wyndra::kSheetWriteParams);
-  click(fuzz, kYes);  // "Save Plate Data?"
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, wyndra::kSheetWriteParams);
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, kYes);  // "Save Plate Data?"
   fuzz.host.files.queue(fuzz.folder() + "/OUT.PAR");
-  click(fuzz, wyndra::kSheetCancel);
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, wyndra::kSheetCancel);
   std::string name;
   int name_length = 0;
   wyndra::formwiz_dispatch(fuzz.session, 15, name, name_length, 0, 30);

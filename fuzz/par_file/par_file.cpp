@@ -29,9 +29,9 @@ int design_of(std::string_view input) {
 
 void queue_sheet(wyndra::fuzz::FuzzSession& fuzz) {
   auto& host = fuzz.host;
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(wyndra::kSheetReadParams); });
+  wyndra::fuzz::click_in_next_dialog(host, wyndra::kSheetReadParams);
   host.files.queue(fuzz.folder() + "/FUZZ.PAR");
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(wyndra::kSheetCalculate); });
+  wyndra::fuzz::click_in_next_dialog(host, wyndra::kSheetCalculate);
   host.files.queue(fuzz.folder() + "/OUT.PAR");
 }
 
@@ -52,8 +52,7 @@ void queue_multipipe(wyndra::fuzz::FuzzSession& fuzz, bool earlier_form) {
     d.user_click(wyndra::multipipe_id::calculate);
     d.user_click(wyndra::multipipe_id::exit);
   });
-  if (earlier_form)
-    fuzz.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(3); });  // Yes
+  if (earlier_form) wyndra::fuzz::click_in_next_dialog(fuzz.host, 3);  // Yes
   fuzz.host.files.queue(fuzz.folder() + "/FUZZ.PAR");
 }
 

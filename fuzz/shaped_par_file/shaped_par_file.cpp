@@ -18,10 +18,6 @@ namespace platform = wyndra::platform;
 constexpr int kYes = 3;
 constexpr int kNo = 2;
 
-void click(wyndra::fuzz::FuzzSession& fuzz, int button) {
-  fuzz.host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
-}
-
 }  // namespace
 
 WYNDRA_FUZZ_TARGET(shaped_par_file) {
@@ -29,14 +25,14 @@ WYNDRA_FUZZ_TARGET(shaped_par_file) {
   wyndra::connect_shaped_designers(fuzz.session);
   fuzz.write_file("FUZZ.PAR", input);
   const bool elbow = input.starts_with("ELBOW");
-  click(fuzz, wyndra::kSheetReadParams);
-  if (!elbow) click(fuzz, kYes);
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, wyndra::kSheetReadParams);
+  if (!elbow) wyndra::fuzz::click_in_next_dialog(fuzz.host, kYes);
   fuzz.host.files.queue(fuzz.folder() + "/FUZZ.PAR");
-  click(fuzz, wyndra::kSheetCalculate);
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, wyndra::kSheetCalculate);
   if (elbow) {
     fuzz.host.files.queue(fuzz.folder() + "/OUT.PAR");
   } else {
-    click(fuzz, kNo);
+    wyndra::fuzz::click_in_next_dialog(fuzz.host, kNo);
   }
   wyndra::fuzz::answer_dialogs_plainly(fuzz.host, 4);
   std::string name(30, ' ');

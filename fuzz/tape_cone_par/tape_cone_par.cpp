@@ -11,20 +11,16 @@ namespace {
 
 namespace platform = wyndra::platform;
 
-void click(wyndra::fuzz::FuzzSession& fuzz, int id) {
-  fuzz.host.dialog_host.queue([id](platform::Dialog& d) { d.user_click(id); });
-}
-
 }  // namespace
 
 WYNDRA_FUZZ_TARGET(tape_cone_par) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAR", input);
-  click(fuzz, wyndra::kSheetReadParams);
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, wyndra::kSheetReadParams);
   fuzz.host.files.queue(fuzz.folder() + "/FUZZ.PAR");
-  click(fuzz, wyndra::kSheetWriteParams);
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, wyndra::kSheetWriteParams);
   fuzz.host.files.queue(fuzz.folder() + "/OUT.PAR");
-  click(fuzz, wyndra::kSheetCancel);
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, wyndra::kSheetCancel);
   std::string name;
   int name_length = 0;
   wyndra::formwiz_dispatch(fuzz.session, 21, name, name_length, 0, 30);

@@ -11,6 +11,6 @@ WYNDRA_FUZZ_TARGET(update_page) {
   const std::string address = "https://wyndra.example/updates.html";
   session.program.window.update_page_address = address;
   fuzz.host.web.pages[address] = std::string(input);
-  fuzz.host.dialog_host.queue([](wyndra::platform::Dialog& d) { d.user_click(2); });
+  wyndra::fuzz::click_in_next_dialog(fuzz.host, 2);
   wyndra::check_for_updates(session);
 }
