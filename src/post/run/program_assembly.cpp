@@ -137,12 +137,15 @@ int assemble_nc_program(Session& session) {
   const std::string name = program_file_name(session);
   FileSave own(session);
   FileSave* program = units.program.get();
+  bool sections = true;
   if (program) {
     // The start and the sub programs are in it already.
     if (name != units.nc_program_path && !program->retarget(name)) {
       warning_box_by_number(session, kMsgNcOpenError);
       return -1;
     }
+    sections = !units.sub_programs.failed();
+    units.sub_programs.remove();
   } else {
     program = &own;
     if (!program->open(name)) {
@@ -152,11 +155,6 @@ int assemble_nc_program(Session& session) {
     program->write(units.program_start);
   }
   FileSave& nc = *program;
-  bool sections = true;
-  if (mode == 0) {
-    sections = !units.sub_programs.failed();
-    units.sub_programs.remove();
-  }
   sections = sections && copy_section(units.main_program, nc);
   if (mode == 1) sections = sections && copy_section(units.sub_programs, nc);
   if (!sections) return scratch_section_failed(session, "lnc i/o err 006");

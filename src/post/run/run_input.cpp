@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 
 #include "base/edit_format.h"
 #include "base/file_save.h"
@@ -116,13 +117,16 @@ int open_nc_program(Session& session) {
   // The program is saved at the end of the run; trying the save now tells
   // at once when it cannot be made there. An existing program of this name
   // in another letter case is the one replaced.
-  FileSave probe(session);
-  if (!probe.open(name)) {
+  auto probe = std::make_unique<FileSave>(session);
+  if (!probe->open(name)) {
     warning_box_by_number(session, kMsgNcOpenError);
     return -1;
   }
-  run.units.nc_program_path = probe.target();
-  run.nc_program_name = std::filesystem::path(probe.target()).filename().string();
+  run.units.nc_program_path = probe->target();
+  run.nc_program_name = std::filesystem::path(probe->target()).filename().string();
+  // Sub programs that follow the program's start go straight into this
+  // save, which takes the program's final name at the end.
+  if (session.post.sm.mpf_first_in_nc == 0) run.units.program = std::move(probe);
   return 0;
 }
 
@@ -188,18 +192,11 @@ int start_nc_output(Session& session) {
   platform::FileSystem& disk = session.host.file_system();
   NcUnits& units = run.units;
   if (!units.start_positions.create(disk) || !units.main_program.create(disk) ||
-      (session.post.sm.mpf_first_in_nc != 0 && !units.sub_programs.create(disk))) {
+      (!units.program && !units.sub_programs.create(disk))) {
     show_error_text(session, "NC scratch files cannot be made");
     return -1;
   }
-  if (session.post.sm.mpf_first_in_nc == 0) {
-    // The sub programs follow the program's start: they go straight into
-    // the program, which is saved under its final name at the end.
-    units.program = std::make_unique<FileSave>(session);
-    if (!units.program->open(units.nc_program_path)) {
-      warning_box_by_number(session, kMsgNcOpenError);
-      return -1;
-    }
+  if (units.program) {
     units.program->write(units.program_start);
     units.sub_programs.attach(*units.program);
   }
