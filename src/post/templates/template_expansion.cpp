@@ -182,6 +182,14 @@ int numbered_field(std::string_view name, std::string_view prefix, int max,
   return (digit >= '1' && digit - '0' <= max) ? digit - '0' : 0;
 }
 
+// The name of a payout header variable "$NAME=value"; empty for an entry of
+// another form.
+std::string_view header_variable_name(std::string_view entry) {
+  const auto equals = entry.find('=');
+  if (entry.empty() || entry[0] != '$' || equals == std::string_view::npos || equals < 2) return {};
+  return entry.substr(1, equals - 1);
+}
+
 using Token = TemplateToken;
 Kind kind_of(const Token& token) {
   return static_cast<Kind>(token.kind);
@@ -322,11 +330,7 @@ int Expander::header_variable(std::string_view name) const {
   }
   const PayoutState& payout = session_.payout;
   for (int i = 0; i < payout.reapay_count && i < kHeaderVarCapacity; ++i) {
-    const std::string_view entry = payout.reapay_vars[static_cast<std::size_t>(i)];
-    const auto equals = entry.find('=');
-    if (entry.empty() || entry[0] != '$' || equals == std::string_view::npos || equals < 2)
-      continue;
-    if (entry.substr(1, equals - 1) == name) return i;
+    if (header_variable_name(payout.reapay_vars[static_cast<std::size_t>(i)]) == name) return i;
   }
   return -1;
 }
@@ -749,12 +753,10 @@ void freeze_template_lookup(Session& session) {
   const PayoutState& payout = session.payout;
   for (int i = 0; i < payout.reapay_count && i < kHeaderVarCapacity; ++i) {
     const std::string& entry = payout.reapay_vars[static_cast<std::size_t>(i)];
-    const auto equals = entry.find('=');
-    if (entry.empty() || entry[0] != '$' || equals == std::string::npos || equals < 2) continue;
-    const std::string name = entry.substr(1, equals - 1);
-    if (lookup.header_index.count(name)) continue;
-    lookup.header_index.emplace(name, static_cast<int>(lookup.header_values.size()));
-    lookup.header_values.push_back(entry.substr(equals + 1));
+    const std::string_view name = header_variable_name(entry);
+    if (name.empty() || lookup.header_index.count(name)) continue;
+    lookup.header_index.emplace(std::string(name), static_cast<int>(lookup.header_values.size()));
+    lookup.header_values.push_back(entry.substr(name.size() + 2));
   }
   lookup.config_variables.clear();
   const SmRegistry& registry = session.post.sm_registry;
