@@ -65,11 +65,6 @@ bool FileSave::open(const std::string& target) {
   buffer_.clear();
   error_ = 0;
   failed_ = true;
-  const PathParts parts = split(target);
-  if (parts.name.empty()) {
-    fail(EISDIR);
-    return false;
-  }
   platform::FileSystem& disk = session_.host.file_system();
   mode_t mode = 0;
   if (!resolve(target, target_, mode)) {
