@@ -32,9 +32,7 @@ bool copy_section(ScratchTextFile& section, FileSave& nc) {
     return false;
   }
   const auto put_line = [&](std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const auto last = line.find_last_not_of(std::string_view(" \0", 2));
-    nc.write(last == std::string_view::npos ? std::string_view(" ") : line.substr(0, last + 1));
+    nc.write(nc_program_line(line));
     nc.write("\n");
   };
   std::size_t size = kBlock;

@@ -7,6 +7,7 @@
 
 #include "base/file_save.h"
 #include "base/folder_paths.h"
+#include "post/run/run_stages.h"
 
 namespace wyndra {
 namespace {
@@ -56,6 +57,12 @@ int cookie_close(void* cookie) {
 
 }  // namespace
 
+std::string_view nc_program_line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const auto last = line.find_last_not_of(std::string_view(" \0", 2));
+  return last == std::string_view::npos ? std::string_view(" ") : line.substr(0, last + 1);
+}
+
 bool ScratchTextFile::create(platform::FileSystem& disk) {
   remove();
   std::string pattern = scratch_folder() + "/wyndra_nc_XXXXXX";
@@ -94,11 +101,7 @@ void ScratchTextFile::write_line(std::string_view text) {
     // Each line of the text as the program takes it.
     for (;;) {
       const auto end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      const auto last = line.find_last_not_of(std::string_view(" \0", 2));
-      save_->write(last == std::string_view::npos ? std::string_view(" ")
-                                                  : line.substr(0, last + 1));
+      save_->write(nc_program_line(text.substr(0, end)));
       save_->write("\n");
       if (end == std::string_view::npos) return;
       text.remove_prefix(end + 1);
