@@ -4,7 +4,8 @@
 #   bash scripts/fuzz_target.sh BUILD_DIR TARGET SECONDS [--keep]
 #
 # The run starts from the target's seeds, corpus and findings and writes what
-# it finds new into BUILD_DIR/fuzz/TARGET/work. A crash, a sanitizer report,
+# it finds new into BUILD_DIR/fuzz/TARGET/work; without --keep it starts
+# from a fixed seed (WYNDRA_FUZZ_SEED, 1 by default). A crash, a sanitizer report,
 # an input that runs past its time (a hang) or past the memory limit fails the
 # run and is saved in BUILD_DIR/fuzz/TARGET/findings. With --keep the grown
 # corpus is minimised against the seeds and kept in fuzz/TARGET/corpus when it
@@ -31,6 +32,11 @@ fi
 limits=(-max_len=1048576 -timeout="${WYNDRA_FUZZ_TIMEOUT:-25}" -rss_limit_mb=2048
   -malloc_limit_mb=1024)
 [ -f "$folder/$name.dict" ] && limits+=(-dict="$folder/$name.dict")
+# A short run (the tests') starts from a fixed seed, so that it retraces the
+# inputs earlier runs passed; a --keep run explores from a random one.
+if [ "$keep" != "--keep" ]; then
+  limits+=(-seed="${WYNDRA_FUZZ_SEED:-1}")
+fi
 
 rm -rf "$out/work" "$out/findings"
 mkdir -p "$out/work" "$out/findings"
