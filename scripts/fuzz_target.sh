@@ -29,7 +29,13 @@ if [ ! -x "$program" ]; then
 fi
 
 # The per-input limits: a size cap, a time (a hang is a finding) and memory.
-limits=(-max_len=1048576 -timeout="${WYNDRA_FUZZ_TIMEOUT:-25}" -rss_limit_mb=2048
+# A target whose largest legitimate input runs longer under the sanitizers
+# (a design the program allows at its full size) states its own time in
+# fuzz/TARGET/TARGET.timeout; WYNDRA_FUZZ_TIMEOUT overrides both.
+timeout=25
+[ -f "$folder/$name.timeout" ] && timeout=$(tr -dc '0-9' <"$folder/$name.timeout")
+timeout=${WYNDRA_FUZZ_TIMEOUT:-$timeout}
+limits=(-max_len=1048576 -timeout="$timeout" -rss_limit_mb=2048
   -malloc_limit_mb=1024)
 [ -f "$folder/$name.dict" ] && limits+=(-dict="$folder/$name.dict")
 # A short run (the tests') starts from a fixed seed, so that it retraces the
