@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/catalogue.h"
-#include "base/edit_format.h"
 #include "base/folder_paths.h"
 #include "base/select_file.h"
 #include "base/session.h"
@@ -59,16 +58,25 @@ bool read_language_pool(const std::string& path, std::u16string& pool) {
 
 // Finds the text of every message: the first "NNNNN," anywhere in the pool,
 // then the units up to the next CR LF. A key without a CR LF after it, or an
-// empty text, leaves the built-in text in force.
+// empty text, leaves the built-in text in force. One pass over the pool finds
+// every key at its first place, where a search per message would read the
+// whole pool two thousand times.
 void index_language_pool(CatalogueState& catalogue) {
   const std::u16string_view pool = catalogue.language_pool;
-  for (int n = 1; n <= kMessageCount; ++n) {
-    const std::string key = format_values("(I5.5,A)", {n, ","}).value_or(std::string());
-    const std::u16string key_units(key.begin(), key.end());
-    const std::size_t at = pool.find(key_units);
-    if (at == std::u16string_view::npos) continue;
-    const std::size_t text_start = at + key_units.size();
+  constexpr std::size_t kKeyUnits = 6;  // five digits and the comma
+  const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  for (std::size_t at = 0; at + kKeyUnits <= pool.size(); ++at) {
+    if (pool[at + 5] != u',') continue;
+    int n = 0;
+    bool key = true;
+    for (std::size_t k = at; k < at + 5 && key; ++k) {
+      key = digit(pool[k]);
+      n = n * 10 + (pool[k] - u'0');
+    }
+    if (!key || n < 1 || n > kMessageCount) continue;
     const auto index = static_cast<std::size_t>(n);
+    if (catalogue.message_offsets[index] != 0) continue;  // not its first place
+    const std::size_t text_start = at + kKeyUnits;
     catalogue.message_offsets[index] = static_cast<int>(text_start) + 1;
     if (text_start >= pool.size()) continue;
     const std::size_t line_end = pool.find(u"\r\n", text_start);

@@ -130,6 +130,7 @@ TEST_F(CatalogueTest, LanguageFileReplacesTheTextsItHolds) {
   file += u"00007," + std::u16string(100, u'z') + u"\r\n";
   file += u"00008,\r\n";
   file += u"00009,  \u00dcbersetzt \u4e2d  \r\n";
+  file += u"900005,five inside a longer number\r\n";  // "00005," starts at its second digit
   file += u"00010,last line without end";
   ScratchFolder::write(folder / "lang_de.txt", utf16_file(file));
 
@@ -144,6 +145,7 @@ TEST_F(CatalogueTest, LanguageFileReplacesTheTextsItHolds) {
   EXPECT_EQ(shown(session, 2), u"abc00001,rest of two");
   EXPECT_EQ(shown(session, 7), std::u16string(80, u'z'));
   EXPECT_EQ(shown(session, 9), u"  \u00dcbersetzt \u4e2d  ");
+  EXPECT_EQ(shown(session, 5), u"five inside a longer number");
   // Not in the file, empty, or without a line end: the English text.
   EXPECT_EQ(shown(session, 3), u"Invalid Number of X,R points");
   EXPECT_EQ(shown(session, 8), u"You can Right Click the Graphics Window to Delete Fibre");
