@@ -34,7 +34,7 @@ fi
 # fuzz/TARGET/TARGET.timeout; WYNDRA_FUZZ_TIMEOUT overrides both.
 timeout=25
 [ -f "$folder/$name.timeout" ] && timeout=$(tr -dc '0-9' <"$folder/$name.timeout")
-timeout=${WYNDRA_FUZZ_TIMEOUT:-$timeout}
+timeout=${WYNDRA_FUZZ_TIMEOUT:-${timeout:-25}}
 limits=(-max_len=1048576 -timeout="$timeout" -rss_limit_mb=2048
   -malloc_limit_mb=1024)
 [ -f "$folder/$name.dict" ] && limits+=(-dict="$folder/$name.dict")

@@ -9,7 +9,6 @@
 #include "fuzz_target.h"
 
 WYNDRA_FUZZ_TARGET(dome_vessel_par) {
-  namespace platform = wyndra::platform;
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAR", input);
   auto& host = fuzz.host;

@@ -9,7 +9,6 @@
 
 namespace {
 
-namespace platform = wyndra::platform;
 constexpr int kYes = 3;  // the question's buttons
 
 }  // namespace

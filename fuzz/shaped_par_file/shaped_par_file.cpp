@@ -13,8 +13,6 @@
 
 namespace {
 
-namespace platform = wyndra::platform;
-
 constexpr int kYes = 3;
 constexpr int kNo = 2;
 

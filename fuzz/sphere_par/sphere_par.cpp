@@ -20,7 +20,6 @@ int design_of(std::string_view input) {
 }  // namespace
 
 WYNDRA_FUZZ_TARGET(sphere_par) {
-  namespace platform = wyndra::platform;
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAR", input);
   auto& host = fuzz.host;

@@ -7,12 +7,6 @@
 #include "fuzz_session.h"
 #include "fuzz_target.h"
 
-namespace {
-
-namespace platform = wyndra::platform;
-
-}  // namespace
-
 WYNDRA_FUZZ_TARGET(tape_cone_par) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAR", input);

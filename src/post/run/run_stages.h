@@ -54,13 +54,14 @@ int scratch_section_failed(Session& session, std::string_view code);
 
 // True when two file names are the same ignoring letter case.
 bool same_file_name(std::string_view a, std::string_view b);
-// The written file of a bare name in the working folder; refuses (false,
-// after a message) a name that is not bare or that this run has already
-// written or read, so that nothing the run made is overwritten.
+
 // A section's line as an NC program takes it: without a CR at its end and
 // without trailing blanks and NULs, a blank line as one blank.
 std::string_view nc_program_line(std::string_view line);
 
+// The written file of a bare name in the working folder; refuses (false,
+// after a message) a name that is not bare or that this run has already
+// written or read, so that nothing the run made is overwritten.
 bool may_write_output(Session& session, std::string_view name);
 
 }  // namespace wyndra
