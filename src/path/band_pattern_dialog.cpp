@@ -1,5 +1,6 @@
 #include "path/band_pattern_dialog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "path/band_patterns.h"
+#include "payout/payout_writer.h"
 #include "platform/text_encoding.h"
 
 namespace wyndra {
@@ -108,7 +110,9 @@ void enable_dwell_fields(platform::Dialog& d, const BandPatternState& bp) {
 void recalculate(Session& session, platform::Dialog& d) {
   BandPatternState& bp = session.path.band_pattern;
   const auto read_count = [&](int id, int& value) {
-    if (const auto v = read_number(d.text(id))) value = static_cast<int>(*v);
+    // Typed counts stay within what a payout records.
+    if (const auto v = read_number(d.text(id)); v && !std::isnan(*v))
+      value = static_cast<int>(std::clamp(*v, 0.0, double{kMaxPayoutCircuits}));
     if (value <= 0) value = session.path.no_passes;
   };
   read_count(kFirst, bp.first_circuits);

@@ -21,6 +21,7 @@ using namespace std::literals;
 
 constexpr int kMsgWriteError = 29;
 constexpr int kMsgInvalidType = 232;
+constexpr int kMsgTooManyCircuits = 868;
 constexpr int kNameLength = 30;
 constexpr int kMinElementsPerRev = 17;
 constexpr int kDefaultElementsPerRev = 24;
@@ -61,10 +62,10 @@ struct PayoutFormats {
         !fibre_mesh_counts || !fibre_counts || !fibre_mesh_counts_wide || !fibre_counts_wide) {
       return std::nullopt;
     }
-    return PayoutFormats{*type_record,       *parameter_record,  *point_count,
-                         *point_line1,       *emitted_line1,     *point_line2,
-                         *run_length,        *increment_line,    *fibre_type_record,
-                         *fibre_mesh_counts, *fibre_counts,      *fibre_mesh_counts_wide,
+    return PayoutFormats{*type_record,       *parameter_record, *point_count,
+                         *point_line1,       *emitted_line1,    *point_line2,
+                         *run_length,        *increment_line,   *fibre_type_record,
+                         *fibre_mesh_counts, *fibre_counts,     *fibre_mesh_counts_wide,
                          *fibre_counts_wide};
   }
 };
@@ -155,6 +156,11 @@ bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave*
   if (!flags) {
     warning_box_by_number(session, kMsgInvalidType);
     log_record(session, "RHED: INVALID ifLAG=", {header.type});
+    return false;
+  }
+  if (header.no_passes > kMaxPayoutCircuits || header.no_passes < kMinPayoutCircuits) {
+    warning_box_by_number(session, kMsgTooManyCircuits);
+    log_record(session, "RHED: circuits out of range", {header.no_passes});
     return false;
   }
   const std::string_view name = trim_right(header.mandrel_name).substr(0, kNameLength);

@@ -10,6 +10,10 @@ namespace wyndra {
 struct Session;
 class FileSave;
 
+// The circuit counts the payout's parameter record can hold (its I5 field).
+inline constexpr int kMaxPayoutCircuits = 99999;
+inline constexpr int kMinPayoutCircuits = -9999;
+
 // The arguments of the payout header.
 struct PayoutHeader {
   int no_passes = 0;
@@ -28,8 +32,10 @@ struct PayoutHeader {
 // material and mass keys to reapay_vars; raises NOELEM below 17 to 24. With
 // fibre given (a fibre path file written beside the payout) it also writes
 // that file's opening records, except for the types that have none.
-// An invalid type shows message 232, logs it and writes nothing; a failed
-// write shows message 29. Returns whether the header was written.
+// An invalid type shows message 232, logs it and writes nothing; so does a
+// circuit count outside kMinPayoutCircuits..kMaxPayoutCircuits, with message
+// 868, since its field would hold asterisks. A failed write shows message
+// 29. Returns whether the header was written.
 bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave* fibre);
 
 // Writes one point record: the fibre point, the direction and, for the types

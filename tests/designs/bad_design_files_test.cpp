@@ -37,9 +37,10 @@ const BadDesign kBadDesigns[] = {
     // The sheet's ranges hold for a file as for typed values.
     {"point_spacing_too_fine.par", "Value out of range     5.000000     :     175.0000    "},
     {"length_too_long.par", "Value out of range    -1000000.     :     1000000.    "},
-    // Inside the sheet's range: 222,144 circuits, whose band patterns are
-    // found at once.
-    {"band_width_fine.par", "", "   1\n1\nband_width_fine.pay\n"},
+    // Inside the sheet's range, but more circuits than a payout records:
+    // 222,144, and for 1e-40 the largest int.
+    {"band_width_fine.par", "Too many circuits, a payout file holds at most 99999"},
+    {"band_width_vanishing.par", "Too many circuits, a payout file holds at most 99999"},
     // Multi-hoop files.
     {"mhoop_count_zero.par", "Point count is less than 1"},
     {"mhoop_letter_in_dwell.par", "Error Reading .PAR file"},

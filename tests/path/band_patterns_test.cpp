@@ -177,6 +177,29 @@ TEST_F(BandPatternTest, CancelRecordsNoPattern) {
   EXPECT_EQ(header("$BAND-PAT-NO="), "0");
 }
 
+TEST_F(BandPatternTest, MoreCircuitsThanAPayoutRecordsAreRefusedBeforeTheSearch) {
+  // A band of 1e-40 on a 50 mm pipe: the count saturates at the largest int,
+  // whose search would run for hours.
+  for (const int circuits : {99999, 100000, 2147483647}) {
+    host.dialog_host.boxes.clear();
+    session.path.no_passes = circuits;
+    double factor = 0, split = 0.5;
+    int dwell_mode = 1, pattern = -1, status = 0;
+    choose_band_pattern(session, 700, factor, split, dwell_mode, 0, pattern, 0, status);
+    const bool refused = circuits > 99999;
+    EXPECT_EQ(status, refused ? -1 : 0) << circuits;
+    EXPECT_EQ(host.dialog_host.boxes.size(), refused ? 1u : 0u) << circuits;
+    if (refused) {
+      EXPECT_EQ(host.dialog_host.boxes.back().text,
+                "Too many circuits, a payout file holds at most 99999");
+      EXPECT_EQ(pattern, 0);
+      EXPECT_EQ(factor, 1.0);
+    } else {
+      EXPECT_GT(pattern, 0);
+    }
+  }
+}
+
 TEST_F(BandPatternTest, FewerThanTwoCircuitsWarnAndRecordNoPattern) {
   session.path.no_passes = 1;
   double factor = 0, split = 0.5;

@@ -70,6 +70,29 @@ TEST_F(PayoutWriterTest, RefusesTypesThatMayNotHeadAPayout) {
   EXPECT_NE(read_file("wyndra.log").find(" RHED: INVALID ifLAG=          45"), std::string::npos);
 }
 
+TEST_F(PayoutWriterTest, CircuitCountsOutsideTheirFieldWriteNothing) {
+  // The parameter record holds the count in five characters: a count that
+  // would come out as asterisks leaves the file empty, with message 868.
+  struct Case {
+    int circuits;
+    bool written;
+  };
+  for (const Case c : {Case{99999, true}, Case{100000, false}, Case{-9999, true},
+                       Case{-10000, false}, Case{2147483647, false}}) {
+    host.dialog_host.boxes.clear();
+    FileSave pay(session);
+    ASSERT_TRUE(pay.open("N.PAY"));
+    PayoutHeader header{
+        .no_passes = c.circuits, .point_count = 0, .mandrel_name = "M.MND", .type = 15};
+    EXPECT_EQ(RHED(session, pay, header, nullptr), c.written) << c.circuits;
+    ASSERT_TRUE(pay.commit());
+    const std::string text = read_file("N.PAY");
+    EXPECT_EQ(text.empty(), !c.written) << c.circuits;
+    EXPECT_EQ(text.find('*'), std::string::npos) << c.circuits;
+    EXPECT_EQ(message_shown(868), !c.written) << c.circuits;
+  }
+}
+
 TEST_F(PayoutWriterTest, MassKeysNeedPassesAndFibreData) {
   testing::set_test_material(session);
   FileSave pay(session);
