@@ -278,6 +278,23 @@ TEST_F(SparGeneratorTest, ShortFileTakesDefaultsAndModeNamesInCapitals) {
   for (double length : pay.free_length) EXPECT_NEAR(length, 100, 1e-3);
 }
 
+TEST_F(SparGeneratorTest, ARotationOtherThanMinusOneWindsTheWayOfPlusOne) {
+  // A rotation of 0 or 40 once left the outline walk standing on one point
+  // for ever; the sheet reads every value but -1 as the + direction.
+  const auto wound = [&](const std::string& rotation) {
+    host.text = platform::fake::FakeTextWindow();
+    par({{16, rotation}});
+    take_first_pattern();
+    spar_low_angle_generate(session, 4);
+    EXPECT_TRUE(wrote("Payout files(s) created")) << rotation;
+    return ScratchFolder::read(folder / "run.PAY");
+  };
+  const std::string plus = wound("1");
+  EXPECT_NE(plus, wound("-1"));
+  EXPECT_EQ(wound("40"), plus);
+  EXPECT_EQ(wound("0"), plus);
+}
+
 TEST_F(SparGeneratorTest, SectionAndEnvelopeFromADrawing) {
   ScratchFolder::write(
       folder / "slot.dxf",

@@ -69,6 +69,9 @@ bool read_spar_parameters(Session& session, int mode, SparParameters& p) {
   Records records(channel, p.records);
   read_all(session, mode, p, records);
   channel.close();
+  // The outline is walked one point at a time: as the sheet reads this
+  // record, any value but -1 is the + direction.
+  if (p.rotation != -1) p.rotation = 1;
   p.boss_rotation /= kDegreesPerRadian;
   return true;
 }
