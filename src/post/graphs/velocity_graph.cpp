@@ -29,36 +29,48 @@ constexpr platform::Colour kProfilePen = rgb(128, 128, 128);
 // One axis's staircase, kept to at most four points a device column: where
 // the curve enters the column, its lowest and highest level there, and
 // where it stands last. Drawn, that covers the same pixels as every step.
+// The column being filled is held apart and goes into the points when the
+// curve leaves it, so that a step within a column only compares and stores.
 class ColumnTrace {
  public:
   void add(int column, double x, double y) {
-    if (column != column_ || xy_.empty()) {
+    if (count_ == 0 || column != column_) {
+      flush();
       column_ = column;
-      start_ = xy_.size();
-      xy_.insert(xy_.end(), {x, y});
-      low_ = high_ = {x, y};
+      entry_ = low_ = high_ = last_ = {x, y};
+      count_ = 1;
       return;
     }
     if (y < low_[1]) low_ = {x, y};
     if (y > high_[1]) high_ = {x, y};
-    // The column's entry, lowest, highest and last points, written in place.
-    xy_.resize(start_ + 8);
-    double* p = xy_.data() + start_ + 2;
-    p[0] = low_[0];
-    p[1] = low_[1];
-    p[2] = high_[0];
-    p[3] = high_[1];
-    p[4] = x;
-    p[5] = y;
+    last_ = {x, y};
+    count_ = 2;
   }
-  const std::vector<double>& points() const { return xy_; }
+  bool empty() const { return count_ == 0 && xy_.empty(); }
+  // The points, the column being filled included.
+  const std::vector<double>& points() {
+    flush();
+    return xy_;
+  }
 
  private:
+  void flush() {
+    if (count_ == 0) return;
+    if (count_ == 1)
+      xy_.insert(xy_.end(), {entry_[0], entry_[1]});
+    else
+      xy_.insert(xy_.end(),
+                 {entry_[0], entry_[1], low_[0], low_[1], high_[0], high_[1], last_[0], last_[1]});
+    count_ = 0;
+  }
+
   std::vector<double> xy_;
-  std::size_t start_ = 0;
   int column_ = INT_MIN;
+  int count_ = 0;  // 0: no open column; 1: its entry only; 2: more than the entry
+  std::array<double, 2> entry_{};
   std::array<double, 2> low_{};
   std::array<double, 2> high_{};
+  std::array<double, 2> last_{};
 };
 
 void draw_line(platform::Canvas& canvas, double x1, double y1, double x2, double y2) {
@@ -133,22 +145,30 @@ void velocity_graph(Session& session) {
             kAxisNames[static_cast<std::size_t>(j - 1)]);
   }
 
+  // Each record after the first draws the step of the one before it: across
+  // its move time at its level, then up or down to the next record's level.
   std::array<ColumnTrace, 6> traces;
   bool have_previous = false;
   VelocityRecord previous;
+  std::array<double, 6> levels{};  // the previous record's levels in graph units
   const bool whole = for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
     for (const VelocityRecord& current : block) {
       if (have_previous) {
-        const double start = graph_units(s * previous.time_before);
         const double end = graph_units(s * (previous.time_before + previous.move_time));
-        const int start_column = canvas.to_device(start, 0).x;
         const int end_column = canvas.to_device(end, 0).x;
-        for (std::size_t k = 0; k < 6; ++k) {
-          const double level = graph_units(previous.speed_fractions[k]);
-          if (traces[k].points().empty()) traces[k].add(start_column, start, level);
-          traces[k].add(end_column, end, level);
-          traces[k].add(end_column, end, graph_units(current.speed_fractions[k]));
+        if (traces[0].empty()) {
+          const double start = graph_units(s * previous.time_before);
+          const int start_column = canvas.to_device(start, 0).x;
+          for (std::size_t k = 0; k < 6; ++k) traces[k].add(start_column, start, levels[k]);
         }
+        for (std::size_t k = 0; k < 6; ++k) {
+          const double next = graph_units(current.speed_fractions[k]);
+          traces[k].add(end_column, end, levels[k]);
+          traces[k].add(end_column, end, next);
+          levels[k] = next;
+        }
+      } else {
+        for (std::size_t k = 0; k < 6; ++k) levels[k] = graph_units(current.speed_fractions[k]);
       }
       previous = current;
       have_previous = true;
