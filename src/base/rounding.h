@@ -14,7 +14,13 @@ inline long long round_half_away(double x) {
   constexpr double kLimit = 9223372036854775808.0;
   if (x >= kLimit) return LLONG_MAX;
   if (x < -kLimit) return LLONG_MIN;
-  return std::llround(x);
+  // Truncate, then step by the fraction, which x minus its truncation gives exactly; inline,
+  // since the point loop rounds a dozen values a point.
+  long long whole = static_cast<long long>(x);
+  const double fraction = x - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return whole;
 }
 
 // Fortran NINT for a default integer: round_half_away clamped to the range of int.

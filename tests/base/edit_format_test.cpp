@@ -227,6 +227,12 @@ TEST(Rounding, HalvesGoAwayFromZero) {
       {0.49999999999999994, 0},  // x + 0.5 rounds up to 1.0 in double arithmetic
       {-0.49999999999999994, 0},
       {4503599627370497.0, 4503599627370497},  // beyond 2^52 every double is an integer
+      {4503599627370495.5, 4503599627370496},  // the last halves below 2^52
+      {-4503599627370495.5, -4503599627370496},
+      {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63
+      {-9223372036854775808.0, LLONG_MIN},
+      {-0.0, 0},
+      {4.9e-324, 0},
       {1e300, LLONG_MAX},
       {-1e300, LLONG_MIN},
       {std::numeric_limits<double>::quiet_NaN(), 0},
