@@ -161,7 +161,8 @@ TEST_F(TemplateExpansion, AxisLabelsShowOnlyForAxesThatMove) {
 
 TEST(WhiteSpaceSqueeze, LeavesSingleBlanksBetweenWords) {
   const std::pair<std::string, std::string> cases[] = {
-      {"  G01   X1  ", "G01 X1"}, {"   ", " "}, {"A", "A"}, {"A B", "A B"}};
+      {"  G01   X1  ", "G01 X1"},  {"   ", " "},          {"A", "A"},    {"A B", "A B"},
+      {"G01 X1  Y2", "G01 X1 Y2"}, {"A  B   C", "A B C"}, {"AB  ", "AB"}};
   for (auto [in, out] : cases) {
     squeeze_white_space(in);
     EXPECT_EQ(in, out);
