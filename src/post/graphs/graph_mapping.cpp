@@ -6,10 +6,6 @@
 
 namespace wyndra {
 
-double graph_units(double value) {
-  return std::trunc(1000.0 * value);
-}
-
 void graph_setup_mapping(Session& session, int width, int height, double x_lo, double x_hi,
                          double y_lo, double y_hi) {
   platform::Canvas& canvas = session.host.main_window().canvas();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace wyndra {
 
 struct Session;
@@ -10,7 +12,10 @@ struct Session;
 void graph_setup_mapping(Session& session, int width, int height, double x_lo, double x_hi,
                          double y_lo, double y_hi);
 
-// trunc(1000 x value): the coordinate the device receives.
-double graph_units(double value);
+// trunc(1000 x value): the coordinate the device receives. Inline: the velocity graph takes
+// seven a payout point.
+inline double graph_units(double value) {
+  return std::trunc(1000.0 * value);
+}
 
 }  // namespace wyndra
