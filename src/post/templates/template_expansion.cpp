@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -725,16 +726,21 @@ int Expander::expand(std::string& line) {
     g = end;
   }
 
+  // The expanded line is `length` long: its pieces are copied into place.
   std::string& out = lookup.out;
-  out.clear();
+  out.resize(static_cast<std::size_t>(length));
+  char* p = out.data();
   std::size_t at = 0;
   for (std::size_t t = 0; t < tokens_.size(); ++t) {
-    if (spans[t].size == std::string::npos) continue;
-    out.append(text_.substr(at, tokens_[t].pos - at));
-    out.append(values, spans[t].offset, spans[t].size);
+    const TemplateLookup::ValueSpan span = spans[t];
+    if (span.size == std::string::npos) continue;
+    const std::size_t literal = tokens_[t].pos - at;
+    std::memcpy(p, text_.data() + at, literal);
+    std::memcpy(p + literal, values.data() + span.offset, span.size);
+    p += literal + span.size;
     at = tokens_[t].pos + tokens_[t].length;
   }
-  out.append(text_.substr(at));
+  std::memcpy(p, text_.data() + at, text_.size() - at);
   line.swap(out);
   return static_cast<int>(line.size());
 }
