@@ -125,21 +125,9 @@ void write_number(Session& session, T value, std::string_view format, bool real,
 
 }  // namespace
 
-namespace {
-
-// Formats are a few characters long: compared in place, without a library call per field.
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 const FormatCache::Entry* FormatCache::find(std::string_view format) {
   for (std::size_t i = 0; i < recent_count_; ++i)
-    if (same_text(recent_[i].text, format)) return recent_[i].entry;
+    if (recent_[i].text == format) return recent_[i].entry;
   auto it = formats_.find(format);
   if (it == formats_.end()) {
     std::optional<Entry> entry;
