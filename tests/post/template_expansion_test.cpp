@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 #include "base/header_variables.h"
 #include "post/templates/block_emission.h"
@@ -108,6 +110,34 @@ TEST_F(TemplateExpansion, SqueezedSingleFieldsAreTheFormatsText) {
   append_token_int(session, 1000, "(I3)", out);
   EXPECT_EQ(out, "");
   EXPECT_EQ(run.overflow_format, "(I3)");
+}
+
+// The squeezed fields of random values and of exact halves are what the general writer gives,
+// its blanks taken out and a zero put before a leading point; a field too narrow gives nothing.
+TEST_F(TemplateExpansion, SqueezedFieldsAreTheGeneralWritersTextForAnyValue) {
+  sm.kill_white_space = 1;
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> exponent(-7, 10);
+  std::vector<double> values;
+  for (int i = 0; i < 3000; ++i)
+    values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, exponent(random)));
+  for (int i = -2000; i <= 2000; ++i) values.push_back(i / 1024.0);
+  const char* formats[] = {"(F12.3)", "(F8.3)", "(F0.3)", "(F10.1)", "(F6.0)", "(F24.8)", "(F5.4)"};
+  for (const double value : values) {
+    for (const char* format : formats) {
+      run.overflow_format.clear();
+      std::string out;
+      append_token_real(session, value, format, out);
+      const std::string written = format_real(format, value).value();
+      std::string expected;
+      for (const char c : written)
+        if (c != ' ') expected.push_back(c);
+      if (expected.find('*') != std::string::npos) expected.clear();
+      if (expected.starts_with('.')) expected.insert(0, "0");
+      if (expected.starts_with("-.")) expected.insert(1, "0");
+      EXPECT_EQ(out, expected) << format << " " << value;
+    }
+  }
 }
 
 TEST_F(TemplateExpansion, CountersAndLineNumbersAdvanceOncePerLine) {
