@@ -1,7 +1,5 @@
 #include "post/graphs/graph_mapping.h"
 
-#include <cmath>
-
 #include "base/session.h"
 
 namespace wyndra {
