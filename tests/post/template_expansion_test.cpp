@@ -199,5 +199,27 @@ TEST(WhiteSpaceSqueeze, LeavesSingleBlanksBetweenWords) {
   }
 }
 
+// Lines of words, blanks and NULs of every length up to three words of eight:
+// two blanks in a row are found wherever they stand against the eight-character
+// steps of the search, and the line comes out as one character at a time makes it.
+TEST(WhiteSpaceSqueeze, AnyLineComesOutAsCharacterByCharacter) {
+  const auto one_by_one = [](std::string line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
+    std::string out;
+    for (const char c : line)
+      if (c != ' ' || (!out.empty() && out.back() != ' ')) out.push_back(c);
+    return out.empty() ? std::string(" ") : out;
+  };
+  std::mt19937 random(7);
+  const char alphabet[] = {'G', '1', '.', ' ', ' ', ' ', '\0'};
+  for (int n = 0; n < 20000; ++n) {
+    std::string line(random() % 27, 'X');
+    for (char& c : line) c = alphabet[random() % sizeof alphabet];
+    const std::string expected = one_by_one(line);
+    squeeze_white_space(line);
+    ASSERT_EQ(line, expected) << n;
+  }
+}
+
 }  // namespace
 }  // namespace wyndra

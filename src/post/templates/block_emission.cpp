@@ -1,6 +1,9 @@
 #include "post/templates/block_emission.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "base/catalogue.h"
@@ -163,16 +166,39 @@ void write_point_pairs(Session& session, int icase) {
   }
 }
 
+// The first blank at or after `from` (at least 1) that follows a blank, or
+// the size. Every NC line passes here, so eight characters are tested at once.
+std::size_t first_blank_after_blank(std::string_view line, std::size_t from) {
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    for (; i + 8 <= line.size(); i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, line.data() + i, 8);
+      const std::uint64_t x = word ^ (kEach * ' ');
+      // The top bit of every byte that is a blank (x is 0 there), exactly.
+      const std::uint64_t blanks = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+      const std::uint64_t after_blank = (blanks << 8) | (line[i - 1] == ' ' ? 0x80U : 0U);
+      const std::uint64_t pairs = blanks & after_blank;
+      if (pairs != 0) return i + static_cast<std::size_t>(std::countr_zero(pairs)) / 8;
+    }
+  }
+  for (; i < line.size(); ++i)
+    if (line[i] == ' ' && line[i - 1] == ' ') return i;
+  return line.size();
+}
+
 }  // namespace
 
 void squeeze_white_space(std::string& line) {
-  const auto last = line.find_last_not_of(std::string_view(" \0", 2));
-  line.resize(last == std::string::npos ? 0 : last + 1);
+  std::size_t size = line.size();
+  while (size > 0 && (line[size - 1] == ' ' || line[size - 1] == '\0')) --size;
+  line.resize(size);
   // Most lines start with a word and hold no two blanks in a row: nothing moves.
   std::size_t from = 0;
   if (!line.empty() && line[0] != ' ') {
-    from = 1;
-    while (from < line.size() && !(line[from] == ' ' && line[from - 1] == ' ')) ++from;
+    from = first_blank_after_blank(line, 1);
     if (from == line.size()) return;
   }
   std::size_t kept = from;
