@@ -85,6 +85,8 @@ struct TemplateToken {
 struct ParsedTemplateLine {
   std::vector<TemplateToken> tokens;  // in line order
   std::vector<std::uint32_t> order;   // token indexes in replacement order
+  // Where each step's run of `order` ends: the fields of one step share a value.
+  std::vector<std::uint32_t> step_ends;
 };
 
 // What the template expander looks up by name, built once while a run

@@ -18,6 +18,7 @@
 #include "post/config/date_text.h"
 #include "post/config/sm_text.h"
 #include "post/config/template_blocks.h"
+#include "post/templates/short_text.h"
 #include "post/templates/template_numbers.h"
 
 namespace wyndra {
@@ -676,6 +677,10 @@ int Expander::expand(std::string& line) {
     std::stable_sort(fresh.order.begin(), fresh.order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return fresh.tokens[a].order < fresh.tokens[b].order;
     });
+    for (std::uint32_t t = 1; t <= fresh.order.size(); ++t)
+      if (t == fresh.order.size() ||
+          fresh.tokens[fresh.order[t]].order != fresh.tokens[fresh.order[t - 1]].order)
+        fresh.step_ends.push_back(t);
     if (lookup.frozen) {
       const auto it = cache.emplace(line, std::move(fresh)).first;
       parsed = &it->second;
@@ -697,9 +702,8 @@ int Expander::expand(std::string& line) {
   const auto& order = parsed->order;
 
   long length = static_cast<long>(line.size());
-  for (std::size_t g = 0; g < order.size();) {
-    std::size_t end = g;
-    while (end < order.size() && tokens_[order[end]].order == tokens_[order[g]].order) ++end;
+  std::size_t g = 0;
+  for (const std::size_t end : parsed->step_ends) {
     const Token& first = tokens_[order[g]];
     current_ = &first;
     const std::size_t offset = values.size();
@@ -735,8 +739,8 @@ int Expander::expand(std::string& line) {
     const TemplateLookup::ValueSpan span = spans[t];
     if (span.size == std::string::npos) continue;
     const std::size_t literal = tokens_[t].pos - at;
-    std::memcpy(p, text_.data() + at, literal);
-    std::memcpy(p + literal, values.data() + span.offset, span.size);
+    copy_short_text(p, text_.data() + at, literal);
+    copy_short_text(p + literal, values.data() + span.offset, span.size);
     p += literal + span.size;
     at = tokens_[t].pos + tokens_[t].length;
   }

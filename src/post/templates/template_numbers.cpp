@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/session.h"
+#include "post/templates/short_text.h"
 
 namespace wyndra {
 namespace {
@@ -127,7 +128,7 @@ void write_number(Session& session, T value, std::string_view format, bool real,
 
 const FormatCache::Entry* FormatCache::find(std::string_view format) {
   for (std::size_t i = 0; i < recent_count_; ++i)
-    if (recent_[i].text == format) return recent_[i].entry;
+    if (same_short_text(recent_[i].text, format)) return recent_[i].entry;
   auto it = formats_.find(format);
   if (it == formats_.end()) {
     std::optional<Entry> entry;
