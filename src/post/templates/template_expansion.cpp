@@ -247,6 +247,14 @@ class Expander {
   }
   double before(int k) const { return run_.last_output_values[static_cast<std::size_t>(k - 1)]; }
   double increment(int k) const { return feed_.axis_increments[static_cast<std::size_t>(k - 1)]; }
+  // An axis increment, shown where the axis moves or may be written still.
+  // The commonest field: the expansion calls it without value_of's dispatch.
+  void axis_increment(int n, std::string& out) {
+    const double move = increment(kAxisMap[static_cast<std::size_t>(n - 1)]);
+    if ((std::fabs(move) >= kMoveThreshold || null_ok(n)) &&
+        shown_[static_cast<std::size_t>(n - 1)])
+      axis_number(move, n, out);
+  }
   bool null_ok(int n) const {
     return sm_.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0;
   }
@@ -482,10 +490,7 @@ void Expander::value_of(const Token& token, std::string& out) {
         axis_number(std::fabs(increment(k)), n, out);
       return;
     case Kind::ax_inc:
-      if ((std::fabs(increment(k)) >= kMoveThreshold || null_ok(n)) &&
-          shown_[static_cast<std::size_t>(n - 1)])
-        axis_number(increment(k), n, out);
-      return;
+      return axis_increment(n, out);
     case Kind::pos:
       if (present(k)) position(before(k) + increment(k), n, out);
       return;
@@ -707,7 +712,10 @@ int Expander::expand(std::string& line) {
     const Token& first = tokens_[order[g]];
     current_ = &first;
     const std::size_t offset = values.size();
-    value_of(first, values);
+    if (kind_of(first) == Kind::ax_inc)
+      axis_increment(first.arg, values);
+    else
+      value_of(first, values);
     if (!run_.overflow_format.empty()) {
       report_overflow(first);
       return -1;
