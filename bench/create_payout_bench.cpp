@@ -52,7 +52,7 @@ void BM_CreatePayout(benchmark::State& state) {
     for (auto _ : state) {
       state.PauseTiming();
       PathState& store = session.path;
-      store.winding_type = 47;
+      session.program.winding_type = 47;
       store.path_count = 1;
       store.circuit_table[1] = {1, kPoints};
       store.circuit_start_dir[1] = {0, std::sin(0.0), -std::cos(0.0)};
@@ -67,7 +67,7 @@ void BM_CreatePayout(benchmark::State& state) {
       build_up.filter_length = 50;
       build_up.filter_angle = 12;
       session.path.no_passes = 1;
-      session.payout.file.payout_file_name = "LONG.PAY";
+      session.program.payout_file_name = "LONG.PAY";
       state.ResumeTiming();
       PreparedPath prepared;
       status = cut_payout_path(session, prepared);

@@ -56,7 +56,7 @@ void BM_EmitPayout(benchmark::State& state) {
   const Vec3 zero{0, 0, 0};
   for (auto _ : state) {
     FileSave pay(session);
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     const PayoutHeader header{.no_passes = 1,
                               .clearance = 120,
                               .band_width = 6.35f,

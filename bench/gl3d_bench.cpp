@@ -59,7 +59,7 @@ struct Scene {
     path.path_count = 1;
     path.band_width = 6;
     session.payout.file.payout_clearance = 50;
-    session.graphics.view_2d.shown_winding = 4;
+    session.program.view_2d.shown_winding = 4;
   }
   ~Scene() {
     host.gl.close();

@@ -136,7 +136,7 @@ void fill_store(Session& session, bool mesh) {
   session.mandrel.mesh_mandrel = mesh ? 1 : 0;
   session.mandrel.NOELEM = 60;
   PathState& path = session.path;
-  path.winding_type = mesh ? 22 : 15;
+  session.program.winding_type = mesh ? 22 : 15;
   const int circuits = mesh ? 100 : 1;
   const int count = kPathCapacity / circuits;
   path.path_count = circuits;
@@ -162,8 +162,8 @@ void BM_WriteFibreFile200k(benchmark::State& state) {
   const bool mesh = state.range(0) == 1;
   fill_store(session, mesh);
   for (auto _ : state) {
-    session.path.fibre_file_name = "bench.fib";
-    session.path.winding_type = mesh ? 22 : 15;
+    session.program.fibre_file_name = "bench.fib";
+    session.program.winding_type = mesh ? 22 : 15;
     int status = 0;
     write_fib_file(session, 0, status);
     if (status != 0) state.SkipWithError("write failed");
@@ -177,7 +177,7 @@ void BM_ReadFibreFile200k(benchmark::State& state) {
   Session session(host);
   const bool mesh = state.range(0) == 1;
   fill_store(session, mesh);
-  session.path.fibre_file_name = "bench.fib";
+  session.program.fibre_file_name = "bench.fib";
   int status = 0;
   write_fib_file(session, 0, status);
   for (auto _ : state) {

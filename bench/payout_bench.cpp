@@ -64,7 +64,7 @@ bool write_payout(Session& session, const std::string& path, const std::vector<P
                       .mandrel_name = "BENCH.MND",
                       .type = kType,
                       .circuit_fibre_length = points.back().running};
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   if (!RHED(session, pay, header, nullptr)) return false;
   int status = 0;
   for (const Point& p : points) {
@@ -97,9 +97,9 @@ void BM_LoadPayout(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     session.path.path_count = 0;
-    session.payout.file.payout_file_name = path;
+    session.program.payout_file_name = path;
     if (read_pay(session, kReadPayAll) != 0) state.SkipWithError("payout not read");
   }
   state.counters["points"] = session.path.circuit_table[1].count;
@@ -119,7 +119,7 @@ void BM_StreamPayout(benchmark::State& state) {
   }
   int records = 0;
   for (auto _ : state) {
-    session.payout.file.payout_file_name = path;
+    session.program.payout_file_name = path;
     RecordReader channel;
     if (read_pay(session, kReadPayKeepOpen, channel) != 0) {
       state.SkipWithError("header not read");

@@ -42,12 +42,12 @@ WYNDRA_FUZZ_TARGET(fibre_path_file) {
   wyndra::Session& session = fuzz.session;
   fuzz.write_file("FUZZ.FIB", parts[0]);
   fuzz.write_file(mandrel_name(parts[0]), parts[1]);
-  session.path.fibre_file_name = "FUZZ.FIB";
+  session.program.fibre_file_name = "FUZZ.FIB";
   int status = 0;
   wyndra::read_fib_file(session, 0, status);
   if (status != 0) return;
   // The reversed copy of a joining path is offered by a question: Yes.
   wyndra::fuzz::click_in_next_dialog(fuzz.host, 3);
-  session.path.fibre_file_name = "OUT.FIB";
+  session.program.fibre_file_name = "OUT.FIB";
   wyndra::write_fib_file(session, 0, status);
 }

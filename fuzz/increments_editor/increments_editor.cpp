@@ -8,7 +8,7 @@
 WYNDRA_FUZZ_TARGET(increments_editor) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAY", input);
-  fuzz.session.payout.file.payout_file_name = "FUZZ.PAY";
+  fuzz.session.program.payout_file_name = "FUZZ.PAY";
   fuzz.session.payout.editor.ctl_open_at_start = 1;
   // The editor is finished; any other dialog its input brings up (a value
   // prompt of a payout read) is cancelled: buttons are pressed only in the

@@ -15,8 +15,8 @@ WYNDRA_FUZZ_TARGET(pay_adjustments) {
   }
   path.circuit_table[1] = {1, 6};
   path.path_count = 1;
-  session.graphics.display_mode = 4;
-  session.payout.file.payout_file_name = "FUZZ.pay";
+  session.program.display_mode = 4;
+  session.program.payout_file_name = "FUZZ.pay";
   auto& tools = session.graphics.gl3d.tools;
   tools.selected_points[0] = {.point = 1};
   tools.selected_points[1] = {.point = 2};

@@ -7,6 +7,6 @@
 WYNDRA_FUZZ_TARGET(payout_check) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAY", input);
-  fuzz.session.payout.file.payout_file_name = "FUZZ.PAY";
+  fuzz.session.program.payout_file_name = "FUZZ.PAY";
   wyndra::payout_file_check(fuzz.session);
 }

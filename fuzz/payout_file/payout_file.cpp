@@ -8,6 +8,6 @@
 WYNDRA_FUZZ_TARGET(payout_file) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.PAY", input);
-  fuzz.session.payout.file.payout_file_name = "FUZZ.PAY";
+  fuzz.session.program.payout_file_name = "FUZZ.PAY";
   wyndra::read_pay(fuzz.session, wyndra::kReadPayAll);
 }

@@ -16,7 +16,7 @@ WYNDRA_FUZZ_TARGET(payout_stream) {
   wyndra::fuzz::FuzzSession fuzz;
   wyndra::Session& session = fuzz.session;
   fuzz.write_file("FUZZ.PAY", input);
-  session.payout.file.payout_file_name = "FUZZ.PAY";
+  session.program.payout_file_name = "FUZZ.PAY";
 
   wyndra::RecordReader channel;
   if (wyndra::read_pay(session, wyndra::kReadPayKeepOpen, channel) != 0) return;

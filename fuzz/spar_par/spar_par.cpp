@@ -48,6 +48,6 @@ WYNDRA_FUZZ_TARGET(spar_par) {
   wyndra::spar_winding(fuzz.session);
 
   take_first_pattern(fuzz);
-  fuzz.session.designs.design_file_name = "FUZZ.PAR";
+  fuzz.session.program.design_file_name = "FUZZ.PAR";
   wyndra::spar_low_angle_generate(fuzz.session, mode);
 }

@@ -14,7 +14,7 @@ WYNDRA_FUZZ_TARGET(stl_file) {
     if (flag != 0)
       fuzz.host.files.queue(path);
     else
-      fuzz.session.post.scene_stl_file = "FUZZ.STL";
+      fuzz.session.mandrel.scene_stl_file = "FUZZ.STL";
     int status = 0;
     wyndra::stl_import(fuzz.session, flag, status);
   }

@@ -47,9 +47,9 @@ std::optional<std::string_view> find_value(std::span<const std::string> lines,
   return std::nullopt;
 }
 
-std::optional<std::string_view> find_value(const PayoutState& payout, std::string_view key) {
-  return find_value(std::span<const std::string>(payout.reapay_vars.data(),
-                                                 static_cast<std::size_t>(payout.reapay_count)),
+std::optional<std::string_view> find_value(const ProgramState& program, std::string_view key) {
+  return find_value(std::span<const std::string>(program.reapay_vars.data(),
+                                                 static_cast<std::size_t>(program.reapay_count)),
                     key);
 }
 
@@ -63,21 +63,21 @@ void store(Session& session, std::string_view line, bool replace) {
   const std::string_view key = line.substr(0, key_length);
   const std::string text(line.substr(0, std::min(significant_length(line), kEntryLength)));
 
-  PayoutState& payout = session.payout;
-  for (int i = 0; i < payout.reapay_count; ++i) {
-    std::string& entry = payout.reapay_vars[static_cast<std::size_t>(i)];
+  ProgramState& program = session.program;
+  for (int i = 0; i < program.reapay_count; ++i) {
+    std::string& entry = program.reapay_vars[static_cast<std::size_t>(i)];
     if (entry.size() >= key_length && std::string_view(entry).substr(0, key_length) == key) {
       if (replace) entry = text;
       return;
     }
   }
-  if (payout.reapay_count < kHeaderVarCapacity) {
-    payout.reapay_vars[static_cast<std::size_t>(payout.reapay_count)] = text;
-    ++payout.reapay_count;
+  if (program.reapay_count < kHeaderVarCapacity) {
+    program.reapay_vars[static_cast<std::size_t>(program.reapay_count)] = text;
+    ++program.reapay_count;
     return;
   }
   session.program.log.write_line(" error: reapay_vars buffer full");
-  payout.reapay_vars[kHeaderVarCapacity - 1] = text;
+  program.reapay_vars[kHeaderVarCapacity - 1] = text;
 }
 
 // A value text read as one list-directed real: its first item counts.
@@ -102,7 +102,7 @@ void pay_var_set_real(Session& session, int replace, std::string_view templ,
 }
 
 void read_pay_vars(Session& session, RecordReader& channel, int& status) {
-  session.payout.header_lines_read.clear();
+  session.program.header_lines_read.clear();
   for (;;) {
     std::string_view line;
     const ReadStatus read = channel.read_record(line);
@@ -119,15 +119,16 @@ void read_pay_vars(Session& session, RecordReader& channel, int& status) {
       status = 0;
       return;
     }
-    session.payout.header_lines_read.emplace_back(line.substr(0, kReadLength));
-    if (session.payout.header_var_add_flag == 1) store(session, line.substr(0, kReadLength), false);
+    session.program.header_lines_read.emplace_back(line.substr(0, kReadLength));
+    if (session.program.header_var_add_flag == 1)
+      store(session, line.substr(0, kReadLength), false);
   }
 }
 
 void get_reapay_var(const Session& session, std::string_view key, int& status, double& value) {
   value = 0.0;
   status = -1;
-  const auto text = find_value(session.payout, key);
+  const auto text = find_value(session.program, key);
   if (!text || text->empty()) return;
   double number = 0.0;
   status = read_value(*text, number);
@@ -155,7 +156,7 @@ void get_reapay_var(const Session& session, std::string_view key, int& status, i
 void get_reapay_var(const Session& session, std::string_view key, int& status, std::string& value) {
   value.clear();
   status = -1;
-  const auto text = find_value(session.payout, key);
+  const auto text = find_value(session.program, key);
   if (!text || text->empty()) return;
   value = *text;
   status = 0;

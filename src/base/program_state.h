@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,14 @@
 #include "base/common_dialog_state.h"
 #include "base/log_file.h"
 #include "base/main_window_state.h"
+#include "base/view_2d_state.h"
 
 namespace wyndra {
 
 class SaveGroup;
+
+inline constexpr int kHeaderVarCapacity = 40;  // entries of reapay_vars
+inline constexpr int kHeaderVarLength = 80;    // characters of one entry
 
 // What the whole program shares: its folder and version, the log, the
 // catalogue, the common dialogs' state, the units and the main window. Set at
@@ -47,6 +52,36 @@ struct ProgramState {
   int pending_os_error = 0;
   // The saves of the command in work that stand or fall together (FileSave).
   SaveGroup* save_group = nullptr;
+  // 1 when the machine configuration asks for silent warnings ("$BEEP-OFF").
+  int beep_off = 0;
+
+  // Payout header variables: lines "$KEY=value", entries 1..reapay_count in
+  // use. Each entry holds its significant characters only (at most 80), so
+  // its size is its used length. The mandrel and payout readers fill them,
+  // the payout writer and the post-processor read them.
+  std::array<std::string, kHeaderVarCapacity> reapay_vars;
+  int reapay_count = 0;
+  int header_var_add_flag = 0;  // 1 = read_pay_vars stores the lines it reads
+  // The "$" lines the last read_pay_vars read from its file, stored or not
+  // (emptied by the mandrel reader before each file).
+  std::vector<std::string> header_lines_read;
+
+  // What the main window shows: 1 X,R editor, 2 fibre path, 3 payout
+  // creation, 4 payout viewing, 5 post-processing, 6 edge winding.
+  int display_mode = 0;
+  int opengl_on = 0;  // 1 = the 3D window is in use
+  View2dState view_2d;
+
+  // The current files other than the mandrel's, bare names: the fibre path
+  // (at most 30 characters), the payout, the design's parameter file, and
+  // the post-processor's picked input (upper case) and control file.
+  std::string fibre_file_name;
+  std::string payout_file_name;
+  std::string design_file_name;
+  std::string input_name;
+  std::string control_file_name;
+  // The kind of winding in work (13 joining path, 15 general, ...).
+  int winding_type = 0;
 };
 
 }  // namespace wyndra

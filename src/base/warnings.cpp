@@ -38,7 +38,7 @@ void file_warning_box(Session& session, int n, std::string_view name) {
 }
 
 void warning_beep(Session& session) {
-  if (session.post.beep_off != 1) session.host.system().beep(1500, 100);
+  if (session.program.beep_off != 1) session.host.system().beep(1500, 100);
 }
 
 }  // namespace wyndra

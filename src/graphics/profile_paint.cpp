@@ -109,12 +109,12 @@ void paint_display_mode(Session& session) {
   stop_paused_drawing(session);
   // Painting starts from the background, as the window's erase does.
   session.host.main_window().canvas().clear();
-  const auto& g = session.graphics;
-  if (g.display_mode == 1)
+  const ProgramState& program = session.program;
+  if (program.display_mode == 1)
     paint_profile_view(session);
-  else if (g.display_mode == 2 && g.opengl_on == 0)
+  else if (program.display_mode == 2 && program.opengl_on == 0)
     draw_mesh_view_2d(session);
-  else if (g.display_mode == 4 && g.opengl_on == 0)
+  else if (program.display_mode == 4 && program.opengl_on == 0)
     animate_winding_2d(session);
 }
 

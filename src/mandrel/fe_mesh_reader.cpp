@@ -64,7 +64,7 @@ struct MeshReader {
     MandrelState& mandrel = m();
     mandrel.pay_transform_on = (status == 0 && wanted == 1) ? 1 : 0;
     mandrel.pay_transform = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const int mode = session.graphics.display_mode;
+    const int mode = session.program.display_mode;
     if (mandrel.pay_transform_on == 1 && (mode == 4 || mode == 5)) {
       text_window_write(session, "pay_transform SET IN PAYVEW [0 45 0]");
       frm_dca(mandrel.pay_transform, {0.0, 0.7853981633974475, 0.0}, 1);

@@ -57,8 +57,8 @@ bool write_fe_mandrel(Session& session) {
   const int beams = std::min(m.beam_count, kMaxSegments);
 
   out.write_record(" FETXT");
-  for (int i = 0; i < session.payout.reapay_count; ++i) {
-    const std::string& entry = session.payout.reapay_vars[static_cast<std::size_t>(i)];
+  for (int i = 0; i < session.program.reapay_count; ++i) {
+    const std::string& entry = session.program.reapay_vars[static_cast<std::size_t>(i)];
     out.write_record(entry.empty() ? std::string(" ") : entry);
   }
   counts(out.buffer(), static_cast<int>(nodes.size()), m.element_count - empty + beams, -1.0);

@@ -118,7 +118,7 @@ void read_mnd(Session& session, int classify_only, int& ask_name, int& status) {
   reset_mesh_nodes(m);
   m.beam_count = 0;
   m.pay_transform_on = 0;
-  session.graphics.outline_draw_state = {};
+  session.mandrel.outline_draw_state = {};
 
   RecordReader channel;
   std::string word;
@@ -143,7 +143,7 @@ void read_mnd(Session& session, int classify_only, int& ask_name, int& status) {
     return;
   }
 
-  session.payout.header_lines_read.clear();
+  session.program.header_lines_read.clear();
   read_body(session, channel, word, status);
   channel.close();
 
@@ -151,8 +151,8 @@ void read_mnd(Session& session, int classify_only, int& ask_name, int& status) {
   // (an STL import's, say) are no word about this mandrel.
   int found = 0;
   int type = 0;
-  get_header_var(session.payout.header_lines_read, "IFTYPE", found, type);
-  if (found == 0) session.path.winding_type = type;
+  get_header_var(session.program.header_lines_read, "IFTYPE", found, type);
+  if (found == 0) session.program.winding_type = type;
 }
 
 }  // namespace wyndra

@@ -35,6 +35,13 @@ inline constexpr int kSpineRingNodes = 60;
 
 using ProfileTable = std::array<ProfileRow, kProfileCapacity>;
 
+// The 2D outline drawing's state: rebuilt after every mandrel read.
+struct OutlineDrawState {
+  int drawn = 0;
+  int mirrored = 0;
+  int count = 0;
+};
+
 // What the X,R editor keeps between its dialogs and for the whole run.
 struct XrEditorState {
   // The row the record dialog shows and returns: X, R, extra points, fit
@@ -123,6 +130,16 @@ struct MandrelState {
   double spar_start_x = 0;
   double spar_end_x = 0;
   double spar_core_radius = 0;
+
+  OutlineDrawState outline_draw_state;
+  // The mandrel datum in length units (template field "@@XDAT@@").
+  double XDAT = 0;
+  // The static-scene STL file relative to the program folder
+  // ("$VISU-STATIC-SCENE-STL-FILE="); empty when not set.
+  std::string scene_stl_file;
+  // The static scene's triangles (x, y, z of three vertices per facet), read
+  // from that file; the head-clash check tests the payout head against them.
+  std::vector<float> scene_triangles;
 };
 
 }  // namespace wyndra

@@ -202,7 +202,7 @@ bool write_mnd(Session& session, int& ask_name, int kind) {
     return false;
   }
   if (kind == 2 || kind == 3) {
-    const std::string& design = session.designs.design_file_name;
+    const std::string& design = session.program.design_file_name;
     const bool blank = design.find_first_not_of(' ') == std::string::npos;
     m.mandrel_file_name = blank ? std::string() : name_after_design(design);
     ask_name = blank ? 1 : 0;

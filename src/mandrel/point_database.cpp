@@ -204,7 +204,7 @@ bool add_mesh_node(Session& session, int n, const Vec3& xyz, double value) {
   }
   if (n > m.node_max) m.node_max = n;
   const std::size_t i = static_cast<std::size_t>(index);
-  const int mode = session.graphics.display_mode;
+  const int mode = session.program.display_mode;
   if (m.pay_transform_on == 1 && (mode == 4 || mode == 5)) {
     const Mat3& t = m.pay_transform;
     for (int r = 0; r < 3; ++r)

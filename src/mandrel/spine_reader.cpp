@@ -252,7 +252,7 @@ void read_spine_mandrel(Session& session, RecordReader& channel, int& status) {
   m.envelope_count = 0;
   if (!read_spine_rows(session, list, planar, rows)) return fail(-1);
 
-  const bool editing = session.graphics.display_mode == 1;
+  const bool editing = session.program.display_mode == 1;
   std::vector<Vec3> points;
   if (planar) {
     if (editing) return;  // the X,R editor edits the centre line as a profile

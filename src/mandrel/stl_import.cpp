@@ -48,7 +48,8 @@ double ask_scale_and_datum(Session& session) {
   double scale = session.program.inch_units ? 1.0 / kInch : 1.0;
   int status = 0;
   ask_value(session, 0, 777, 0, 1, scale, status, 0);  // "Enter Object Scale multiplier"
-  ask_value(session, 0, 126, 0, 1, session.post.XDAT, status, 26);  // "Enter mandrel datum (Xdat)"
+  ask_value(session, 0, 126, 0, 1, session.mandrel.XDAT, status,
+            26);  // "Enter mandrel datum (Xdat)"
   return scale;
 }
 
@@ -56,7 +57,7 @@ double ask_scale_and_datum(Session& session) {
 bool read_facets(Session& session, const std::string& bytes, const std::string& name,
                  long long limit, StlFacets& facets) {
   const double scale = ask_scale_and_datum(session);
-  const StlRead read = read_stl(bytes, scale, session.post.XDAT, limit, facets);
+  const StlRead read = read_stl(bytes, scale, session.mandrel.XDAT, limit, facets);
   if (read.form == StlForm::ascii) text_window_write(session, "ASCII (text) STL file");
   if (read.form == StlForm::binary) text_window_write(session, "BINARY (text) STL file");
   for (int i = 0; i < read.growths; ++i)
@@ -103,10 +104,10 @@ void build_mesh_mandrel(Session& session, const StlFacets& facets) {
   mesh_merge_duplicate_nodes(session);
   std::fill(m.element_property.begin(), m.element_property.end(), 1);
   m.beam_count = 0;
-  session.payout.reapay_count = 0;
-  session.payout.reapay_vars.fill({});
+  session.program.reapay_count = 0;
+  session.program.reapay_vars.fill({});
   store_header_line(session, "$IFTYPE=22", 1);
-  session.graphics.outline_draw_state = {};
+  session.mandrel.outline_draw_state = {};
 }
 
 // part.stl and part.old.stl both give part.mnd.
@@ -138,7 +139,7 @@ void import_mandrel(Session& session, int& status) {
 }
 
 void load_static_scene(Session& session) {
-  const std::string name = trimmed(session.post.scene_stl_file);
+  const std::string name = trimmed(session.mandrel.scene_stl_file);
   if (name.empty()) {
     console_write_msg(session, 718);  // "value not set for $VISU-STATIC-SCENE-STL-FILE="
     return;
@@ -157,7 +158,7 @@ void load_static_scene(Session& session) {
   StlFacets facets;
   if (!read_facets(session, bytes, name, LLONG_MAX, facets)) return;
   static_scene_display_list(session, facets.normals, facets.vertices);
-  session.graphics.scene_triangles = std::move(facets.vertices);
+  session.mandrel.scene_triangles = std::move(facets.vertices);
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ void start_new_mandrel(Session& session) {
   m.NOPNT = 0;
   m.envelope_count = 0;
   m.mandrel_file_name.clear();
-  session.path.fibre_file_name.clear();
-  session.payout.file.payout_file_name.clear();
-  session.designs.design_file_name.clear();
-  session.post.run.input_name.clear();
-  session.post.run.control_file_name.clear();
+  session.program.fibre_file_name.clear();
+  session.program.payout_file_name.clear();
+  session.program.design_file_name.clear();
+  session.program.input_name.clear();
+  session.program.control_file_name.clear();
 }
 
 // Reads the mandrel to edit; false (after the reader's or the editor's
@@ -45,7 +45,7 @@ bool read_mandrel(Session& session, int ask_name) {
 }  // namespace
 
 void mandrel_xr_entry(Session& session, int mode) {
-  session.graphics.display_mode = kProfileView;
+  session.program.display_mode = kProfileView;
   if (mode == 1 || mode == 3) {
     if (!read_mandrel(session, mode == 1 ? 1 : 0)) return;
   } else if (mode != 4) {

@@ -211,9 +211,9 @@ void read_xr_body(Session& session, RecordReader& channel, int& status) {
   }
   status = 0;
 
-  const int mode = session.graphics.display_mode;
+  const int mode = session.program.display_mode;
   if (mode == 1) return;  // the X,R editor edits the raw rows
-  const int type = session.path.winding_type;
+  const int type = session.program.winding_type;
   const bool joining = type == 13 || type == 47;
   const bool mirrored_view =
       mode == 4 || mode == 5 || mode == 6 || ((mode == 2 || mode == 3) && joining);

@@ -128,7 +128,7 @@ void recalculate(Session& session, platform::Dialog& d) {
   show_rotation(d, bp);
   if (const auto percent = read_number(d.text(kSplit))) {
     bp.dwell_split = *percent / 100;
-    if (bp.dwell_split >= 0 && bp.dwell_split <= 1) session.post.dwell_split = bp.dwell_split;
+    if (bp.dwell_split >= 0 && bp.dwell_split <= 1) session.path.dwell_split = bp.dwell_split;
   }
   show_split(d, bp);
   band_pattern_list(session);

@@ -95,7 +95,7 @@ void band_pattern_list(Session& session) {
       auto& b = bp.candidates[static_cast<std::size_t>(j)];
       if (std::fabs(b.factor - 1) < std::fabs(a.factor - 1)) std::swap(a, b);
     }
-  bp.dwell_split = session.post.dwell_split;
+  bp.dwell_split = session.path.dwell_split;
   const PatternCandidate* chosen = nullptr;
   if (bp.selection_mode == 0) {
     chosen = &bp.candidates[0];

@@ -213,10 +213,10 @@ int FibreLoad::run() {
   if (!lines_.whole_line(record)) return read_error();
   const auto type = read_int_field(record, 2, 6);
   if (!type || *type < INT_MIN || *type > INT_MAX) return read_error();
-  path_.winding_type = static_cast<int>(*type);
+  session_.program.winding_type = static_cast<int>(*type);
   if (!lines_.whole_line(record)) return read_error();
   const std::string_view name = trim(record.substr(std::min<std::size_t>(1, record.size()), 30));
-  if (path_.winding_type == kOldFormatType) {
+  if (session_.program.winding_type == kOldFormatType) {
     warning_beep(session_);
     warning_box_by_number(session_, kMsgOldFormat);
     return -1;
@@ -233,7 +233,7 @@ int FibreLoad::run() {
   int ask = 0;
   read_mnd(session_, 1, ask, status);
   if (status < 0) return status;
-  if (path_.winding_type == 41) mandrel.mesh_mandrel = 1;
+  if (session_.program.winding_type == 41) mandrel.mesh_mandrel = 1;
   const bool mesh = mandrel.mesh_mandrel == 1;
 
   path_.path_count = 0;
@@ -250,7 +250,7 @@ int FibreLoad::run() {
 
   read_mnd(session_, 0, ask, status);
   if (status < 0) return status;
-  patch_normals_ = JPID(session_, kPatchMeshPath, path_.winding_type);
+  patch_normals_ = JPID(session_, kPatchMeshPath, session_.program.winding_type);
 
   for (int p = 1; p <= std::max(paths, 1); ++p) {
     int count = axisymmetric_count;
@@ -267,14 +267,14 @@ int FibreLoad::run() {
 
 void read_fib_file(Session& session, int ask, int& status) {
   status = 0;
-  PathState& path = session.path;
+  ProgramState& program = session.program;
   if (ask == 1) {
-    int length = static_cast<int>(path.fibre_file_name.size());
-    select_file(session, kFibreFileKind, 1, path.fibre_file_name, kNameCapacity, length, ".FIB", 1,
-                status);
+    int length = static_cast<int>(program.fibre_file_name.size());
+    select_file(session, kFibreFileKind, 1, program.fibre_file_name, kNameCapacity, length, ".FIB",
+                1, status);
     if (status < 0) return;
   }
-  const std::string name(trim(path.fibre_file_name));
+  const std::string name(trim(program.fibre_file_name));
   const auto file =
       is_bare_name(name) && !name.empty() ? find_file_ignoring_case("", name) : std::nullopt;
   if (!file) {
@@ -293,8 +293,8 @@ void read_fib_file(Session& session, int ask, int& status) {
     status = -1;
   }
   // Stored types back to the codes the path tools use.
-  if (path.winding_type == 44) path.winding_type = 15;
-  if (path.winding_type == 45) path.winding_type = 13;
+  if (program.winding_type == 44) program.winding_type = 15;
+  if (program.winding_type == 45) program.winding_type = 13;
 }
 
 }  // namespace wyndra

@@ -51,7 +51,7 @@ std::string trimmed(const std::string& text) {
 // payout header asks for, 41 on a two-duct section mandrel, 15 stored as 44
 // and 13 as 45.
 int record_type_code(Session& session) {
-  int& type = session.path.winding_type;
+  int& type = session.program.winding_type;
   int found = 0;
   int asked = 0;
   get_reapay_var(session, "IFTYPE", found, asked);
@@ -186,19 +186,19 @@ std::string reversed_name(const std::string& name) {
 
 void write_fib_file(Session& session, int ask, int& status) {
   status = 0;
-  PathState& path = session.path;
+  ProgramState& program = session.program;
   if (ask == 1) {
-    int length = static_cast<int>(path.fibre_file_name.size());
+    int length = static_cast<int>(program.fibre_file_name.size());
     int chosen = 0;
-    select_file(session, kFibreFileKind, 0, path.fibre_file_name, kNameCapacity, length, ".FIB", 1,
-                chosen);
+    select_file(session, kFibreFileKind, 0, program.fibre_file_name, kNameCapacity, length, ".FIB",
+                1, chosen);
     if (chosen < 0) {
       warning_box_by_number(session, kMsgNotWritten);
       status = -1;
       return;
     }
   }
-  const std::string name = trimmed(path.fibre_file_name);
+  const std::string name = trimmed(program.fibre_file_name);
   const int type = record_type_code(session);
   if (!write_one(session, name, type, false)) {
     warning_box_by_number(session, kMsgCannotWrite);
@@ -209,9 +209,9 @@ void write_fib_file(Session& session, int ask, int& status) {
   int answer = 0;
   ask_yes_no(session, kMsgReverseCopy, answer, 0);
   if (answer != kYes) return;
-  path.fibre_file_name = reversed_name(name);
-  const bool written = write_one(session, path.fibre_file_name, type, true);
-  path.fibre_file_name = name;
+  program.fibre_file_name = reversed_name(name);
+  const bool written = write_one(session, program.fibre_file_name, type, true);
+  program.fibre_file_name = name;
   if (!written) {
     warning_box_by_number(session, kMsgCannotWrite);
     status = -1;

@@ -156,7 +156,7 @@ void constant_angle_step(Session& session, int& status) {
 }
 
 void show_fibre_path(Session& session) {
-  if (session.graphics.opengl_on == 1 && last_point(session.path) >= 2)
+  if (session.program.opengl_on == 1 && last_point(session.path) >= 2)
     fibre_path_display_list(session);
   else
     main_window_redraw(session);

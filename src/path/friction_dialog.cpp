@@ -239,7 +239,7 @@ void friction_dialog_init(Session& session, platform::Dialog& d) {
   d.set_caption(id::test_hoop, get_message_utf8(session, 1216));
   d.set_caption(id::finish_save, get_message_utf8(session, 1202));
   d.set_visible(id::reflections, session.mandrel.mesh_mandrel == 1);
-  d.set_visible(id::views, session.graphics.opengl_on != 1);
+  d.set_visible(id::views, session.program.opengl_on != 1);
 }
 
 void friction_dialog_proc(Session& session, platform::Dialog& d, int control, int notification) {

@@ -90,7 +90,7 @@ void friction_delete(Session& session) {
     c->count = std::max(fixed - c->first + 1, 0);
   }
   settle_path_end(session);
-  if (session.graphics.opengl_on == 1) show_fibre_path(session);
+  if (session.program.opengl_on == 1) show_fibre_path(session);
   main_window_redraw(session);
   show_path_point_status(session);
 }

@@ -217,7 +217,7 @@ void FRICTN(Session& session, int& status) {
   const double s = std::abs(delta[0]) + std::abs(delta[1]) + std::abs(delta[2]);
   if (s > kDeviationLimit) log_record(session, "DIA IN  FIBCON", {s, delta[0], delta[1], delta[2]});
 
-  const int type = path.winding_type;
+  const int type = session.program.winding_type;
   if (path.step.path_direction[0] * d_old[0] < 0.0 && (type == 13 || type == 47) &&
       (friction.path_type == kFrictionLeftPath || friction.path_type == kFrictionRightPath))
     offer_friction_swap(session, status);

@@ -38,6 +38,11 @@ class ReadingScope {
   explicit ReadingScope(Session& session)
       : session_(session),
         payout_(session.payout),
+        payout_file_name_(session.program.payout_file_name),
+        reapay_vars_(session.program.reapay_vars),
+        reapay_count_(session.program.reapay_count),
+        header_var_add_flag_(session.program.header_var_add_flag),
+        header_lines_read_(session.program.header_lines_read),
         NOPNT_(session.mandrel.NOPNT),
         NOELEM_(session.mandrel.NOELEM),
         mandrel_file_name_(session.mandrel.mandrel_file_name),
@@ -58,6 +63,12 @@ class ReadingScope {
   }
   ~ReadingScope() {
     session_.payout = payout_;
+    ProgramState& program = session_.program;
+    program.payout_file_name = payout_file_name_;
+    program.reapay_vars = reapay_vars_;
+    program.reapay_count = reapay_count_;
+    program.header_var_add_flag = header_var_add_flag_;
+    program.header_lines_read = header_lines_read_;
     MandrelState& mandrel = session_.mandrel;
     mandrel.NOPNT = NOPNT_;
     mandrel.NOELEM = NOELEM_;
@@ -77,6 +88,11 @@ class ReadingScope {
  private:
   Session& session_;
   PayoutState payout_;
+  std::string payout_file_name_;
+  std::array<std::string, kHeaderVarCapacity> reapay_vars_;
+  int reapay_count_;
+  int header_var_add_flag_;
+  std::vector<std::string> header_lines_read_;
   int NOPNT_;
   int NOELEM_;
   std::string mandrel_file_name_;
@@ -93,7 +109,7 @@ class ReadingScope {
 bool pick_payout_files(Session& session) {
   std::array<std::string, 2>& names = session.path.joining_payout_names;
   for (std::size_t k = 0; k < 2; ++k) {
-    session.payout.file.payout_file_name.clear();
+    session.program.payout_file_name.clear();
     int answer = 0;
     ask_yes_no(session, kMsgPickPayout[k], answer, kHelpTopic);
     if (answer != kYes) return false;
@@ -112,9 +128,8 @@ bool pick_payout_files(Session& session) {
 // 0, the reader's failure, or -1 for a payout without a point record.
 int read_payout_end(Session& session, std::size_t k, JoiningEndRecord& end) {
   const ReadingScope scope(session);
-  PayoutState& payout = session.payout;
-  payout.file.payout_file_name = session.path.joining_payout_names[k];
-  payout.reapay_count = 0;
+  session.program.payout_file_name = session.path.joining_payout_names[k];
+  session.program.reapay_count = 0;
   session.mandrel.NOPNT = 0;
   const int status = read_pay(session, kReadPayAll);
   if (status != 0) return status;
@@ -123,12 +138,12 @@ int read_payout_end(Session& session, std::size_t k, JoiningEndRecord& end) {
   const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(path.path_count)];
   const int last = c.first + c.count - 1;
   if (c.count < 2 || c.first < 1 || last > kPathCapacity) return -1;
-  end.payout_file_name = payout.file.payout_file_name;
+  end.payout_file_name = session.program.payout_file_name;
   end.mandrel_file_name = session.mandrel.mandrel_file_name;
   end.fibre_end = path.path_xyz[static_cast<std::size_t>(last - 1)];
   end.eye_end = path.path_xyz[static_cast<std::size_t>(last)];
   end.band_width = path.band_width;
-  end.payout_type = payout.payout_type;
+  end.payout_type = session.payout.payout_type;
   end.hand = joining_hand(end.fibre_end, end.eye_end);
   end.elements_per_rev = session.mandrel.NOELEM;
   return 0;

@@ -35,9 +35,9 @@ void reset_path_state(Session& session) {
   friction.path_type = kGeodesicPath;
   if (friction.friction_coefficient <= 0.01) friction.friction_coefficient = 0.12;
   friction.friction_percent = 0.0;
-  GraphicsState& graphics = session.graphics;
-  graphics.display_mode = kFibrePathView;
-  View2dState& view = graphics.view_2d;
+  ProgramState& program = session.program;
+  program.display_mode = kFibrePathView;
+  View2dState& view = program.view_2d;
   view.angles = {0.0f, 0.0f, 0.0f};
   view.hidden_style = 3;
   view.view_hold = 0;
@@ -47,7 +47,7 @@ void reset_path_state(Session& session) {
   mandrel.pay_transform = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   mandrel.pay_transform_inverse = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   mandrel.pay_transform_on = 0;
-  session.payout.reapay_count = 0;
+  program.reapay_count = 0;
 }
 
 // The header variable "BANDWIDTH" when the mandrel or path file gave a
@@ -64,9 +64,9 @@ bool header_band_width(const Session& session, float& width) {
 // The 3D window shows a mesh mandrel's path always, an X,R mandrel's only when
 // it is in use already.
 void show_in_3d(Session& session) {
-  GraphicsState& graphics = session.graphics;
-  if (session.mandrel.mesh_mandrel == 1) graphics.opengl_on = 1;
-  if (graphics.opengl_on == 1) advanced_graphics_build(session, graphics.display_mode);
+  ProgramState& program = session.program;
+  if (session.mandrel.mesh_mandrel == 1) program.opengl_on = 1;
+  if (program.opengl_on == 1) advanced_graphics_build(session, program.display_mode);
 }
 
 // Modes 1 and 6: the path of a fibre path file, continued in the Set
@@ -74,7 +74,7 @@ void show_in_3d(Session& session) {
 void load_fibre_path(Session& session, int mode) {
   PathState& path = session.path;
   session.mandrel.NOELEM = 0;
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   int status = 0;
   read_fib_file(session, 1, status);
   if (status != 0) return;
@@ -86,7 +86,7 @@ void load_fibre_path(Session& session, int mode) {
   if (!find_crossed_edge(session, path.step.current_edge, last)) return;
   header_band_width(session, path.band_width);
   if (path.band_width <= 0.0f) path.band_width = kDefaultBandWidth;
-  session.graphics.view_2d.draw_in_steps = 0;
+  session.program.view_2d.draw_in_steps = 0;
   main_window_redraw(session);
   show_in_3d(session);
   if (mode == 1) open_friction_dialog(session);
@@ -109,7 +109,7 @@ bool load_mandrel(Session& session, int mode) {
   } else {
     mandrel.NOELEM = 0;
   }
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   int status = 0;
   read_mnd(session, 0, ask, status);
   show_in_3d(session);
@@ -131,16 +131,16 @@ void settle_band_width(Session& session) {
 
 void patch_winding_command(Session& session, int mode, int winding_type,
                            std::optional<int> graphics_3d) {
-  GraphicsState& graphics = session.graphics;
+  ProgramState& program = session.program;
   PathState& path = session.path;
   if (graphics_3d) {
-    graphics.opengl_on = *graphics_3d != 0 ? 1 : 0;
-  } else if (graphics.opengl_on == 1) {
-    graphics.opengl_on = 0;
+    program.opengl_on = *graphics_3d != 0 ? 1 : 0;
+  } else if (program.opengl_on == 1) {
+    program.opengl_on = 0;
     text_window_write(session, "OpenGL Graphics OFF");
   }
   path.path_count = 0;
-  if (winding_type != 0) path.winding_type = winding_type;
+  if (winding_type != 0) program.winding_type = winding_type;
   path.friction.fixed_point_index = 0;
 
   if (mode != 2) {
@@ -158,7 +158,7 @@ void patch_winding_command(Session& session, int mode, int winding_type,
   }
 
   path.friction.path_type = kGeodesicPath;
-  graphics.view_2d.angles = {0.0f, 0.0f, 0.0f};
+  program.view_2d.angles = {0.0f, 0.0f, 0.0f};
   settle_band_width(session);
   if (session.mandrel.mesh_mandrel == 0) {
     path.path_count = 0;

@@ -61,16 +61,15 @@ void mark_edge(Session& session, std::uint32_t colour, const Edge& edge) {
 bool choose_start_edge(Session& session, int n, Edge& edge) {
   const std::vector<int> candidates = start_edge_candidates(session, n);
   if (candidates.empty()) return false;
-  const GraphicsState& g = session.graphics;
   for (;;) {
     for (int other : candidates) {
       edge = ordered_edge(n, other);
       session.path.step.current_edge = edge;
-      mark_edge(session, g.marker_colour, edge);
+      mark_edge(session, session.path.marker_colour, edge);
       int answer = 0;
       ask_yes_no(session, kMsgStartOnThisLine, answer, 0);
       if (answer == kYes) return true;
-      mark_edge(session, g.white_colour, edge);
+      mark_edge(session, session.path.white_colour, edge);
     }
     int answer = 0;
     ask_yes_no(session, kMsgLookAgain, answer, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,10 +117,8 @@ struct PathState {
   std::array<Vec3, kCircuitCapacity + 1> circuit_start_dir{};
   int path_count = 0;  // circuits in use; the last is the current one
 
-  int winding_type = 0;           // the kind of path (13 joining path, 15 general, ...)
   float band_width = 0;           // width of the fibre band, in length units
   int no_passes = 0;              // passes (circuits) of the winding
-  std::string fibre_file_name;    // bare name, at most 30 characters
   int file_normals_present = 0;   // 1: the last path read from a file carried normals
   BandPatternState band_pattern;  // the last band pattern search
 
@@ -143,6 +142,14 @@ struct PathState {
   EdgePatchMap edge_patches;  // the patches round each edge of the current mesh
   // The two payout files the joining path wizard joins, kept between its runs.
   std::array<std::string, 2> joining_payout_names;
+
+  // "$DWELL-SPLIT": the dwell split each band pattern search starts from.
+  double dwell_split = 0.5;
+  // Colours of the path tools' marks in the 2D views (Windows colour values),
+  // set at start-up: path end markers, normals and picks, and the white that
+  // erases a pick marker.
+  std::uint32_t marker_colour = 0;
+  std::uint32_t white_colour = 0;
 };
 
 }  // namespace wyndra

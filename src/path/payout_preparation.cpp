@@ -160,7 +160,7 @@ int cut_first_hoop(Session& session, PreparedPath& path) {
 
 int cut_last_hoop(Session& session, PreparedPath& path) {
   const PathState& store = session.path;
-  const int type = store.winding_type;
+  const int type = session.program.winding_type;
   const double end_x = store.step.path_direction[0];
   if ((type == 47 || type == 45 || type == 13) && std::abs(end_x) < 0.02) return 0;
   const int n = static_cast<int>(path.points.size());
@@ -346,7 +346,7 @@ int cut_payout_path(Session& session, PreparedPath& path) {
 
 int choose_path_pattern(Session& session, PreparedPath& path, PayoutRun& run) {
   const double a = path_turn(path.points);
-  const int type = session.path.winding_type;
+  const int type = session.program.winding_type;
   path.fitted = type != 47 && type != 13;
   if (!path.fitted) {
     run.rotation_per_circuit = static_cast<float>(a);

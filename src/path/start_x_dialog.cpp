@@ -49,13 +49,13 @@ void close_start_x_dialog(Session& session) {
 
 // Half-size of the markers and the cross: 1/250 of the view window's width.
 double marker_half_size(const Session& session) {
-  const auto& w = session.graphics.view_2d.window;
+  const auto& w = session.program.view_2d.window;
   return (w[2] - w[0]) / 250.0;
 }
 
 // The view position (u, v) of a world point.
 std::array<double, 2> view_position(const Session& session, const Vec3& p) {
-  const auto& m = session.graphics.view_2d.rotation;
+  const auto& m = session.program.view_2d.rotation;
   return {m[0] * p[0] + m[3] * p[1] + m[6] * p[2], m[1] * p[0] + m[4] * p[1] + m[7] * p[2]};
 }
 
@@ -167,7 +167,7 @@ void by_mouse_click(Session& session) {
     const int node = nearest_view_node(session, x, y);
     path.start_x = node;
     int status = 0;
-    if (node > 0) id_node_marker(session, session.graphics.marker_colour, node, status);
+    if (node > 0) id_node_marker(session, session.path.marker_colour, node, status);
   }
   request = {};
   common_ending(session);
@@ -199,7 +199,6 @@ void by_mandrel_radius(Session& session) {
   if (r > largest) return refuse(kMsgRadiusAboveLargest);
   if (r < smallest) return refuse(kMsgRadiusBelowSmallest);
 
-  const GraphicsState& g = session.graphics;
   const float half = static_cast<float>(marker_half_size(session));
   for (int j = 1; j < rows; ++j) {
     const ProfileRow& a = m.MAN[static_cast<std::size_t>(j - 1)];
@@ -209,7 +208,7 @@ void by_mandrel_radius(Session& session) {
     const auto [u, v] = view_position(session, {x, 0.0, 0.0});
     const auto fu = static_cast<float>(u);
     const auto fv = static_cast<float>(v);
-    main_window_square_marker(session, g.marker_colour, fu, fv, half, 1);
+    main_window_square_marker(session, path.marker_colour, fu, fv, half, 1);
     int answer = 0;
     ask_yes_no(session, kMsgThisPosition, answer, 0);
     if (answer == kYes) {
@@ -217,7 +216,7 @@ void by_mandrel_radius(Session& session) {
       common_ending(session);
       return;
     }
-    main_window_square_marker(session, g.white_colour, fu, fv, half, 1);
+    main_window_square_marker(session, path.white_colour, fu, fv, half, 1);
   }
   warning_beep(session);
 }

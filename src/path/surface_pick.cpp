@@ -122,7 +122,7 @@ void snap_to_patch_surface(Session& session, Vec3& out, int& element, const Vec3
 }
 
 void id_node_marker(Session& session, std::uint32_t colour, int node, int& status) {
-  const View2dState& view = session.graphics.view_2d;
+  const View2dState& view = session.program.view_2d;
   const Vec3 p = node_point(session, node);
   const auto& m = view.rotation;
   const double u = m[0] * p[0] + m[3] * p[1] + m[6] * p[2];

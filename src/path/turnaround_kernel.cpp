@@ -148,7 +148,7 @@ int dwell_rotation_points(Session& session, double delta, double x, double r, do
       std::fabs(angles[0]) <= 0.1 && std::fabs(angles[1]) <= 0.1 && std::fabs(angles[2]) <= 0.1;
   if (output_mode == 1) {
     // Multi-bend ducts (type 17) count their runs themselves.
-    if (level && session.path.winding_type != 17 && !write_anr05_record(session, n))
+    if (level && session.program.winding_type != 17 && !write_anr05_record(session, n))
       return kEmitWriteError;
     for (int i = 1; i <= n + 1; ++i) {
       const int status = emit_at(phi + (i - 1) * step);

@@ -24,7 +24,6 @@ struct AnnotationState {
 
 // The payout file being written, read or post-processed.
 struct PayoutFileState {
-  std::string payout_file_name;  // bare name of the current payout file
   std::string control_file_name;  // bare name of the current control file (a list of payouts)
   double payout_clearance = 0;
   float payout_angt = 0;  // winding angle carried for the NC output (@@ANGT@@)

@@ -123,9 +123,9 @@ bool PayoutLoad::read_header() {
   file.payout_angt = static_cast<float>(*angt);
 
   int status = 0;
-  session_.payout.header_var_add_flag = 1;
+  session_.program.header_var_add_flag = 1;
   read_pay_vars(session_, channel_, status);
-  session_.payout.header_var_add_flag = 0;
+  session_.program.header_var_add_flag = 0;
   if (status != 0) return false;
 
   // A list-directed read steps over blank records.
@@ -167,7 +167,7 @@ int PayoutLoad::read_points() {
   }
   const bool third_vector = *payout_type_has(kThirdVector, type);
   const bool profile_normals = mandrel.mesh_mandrel == 0 && mandrel.NOPNT > 0;
-  const int mode = session_.graphics.display_mode;
+  const int mode = session_.program.display_mode;
   const bool transformed = mandrel.pay_transform_on == 1 && (mode == 4 || mode == 5);
   const std::span<const ProfileRow> profile(mandrel.MAN);
 
@@ -290,7 +290,7 @@ int read_pay_opened(Session& session, int mode, RecordReader& channel, std::stri
 }
 
 int read_pay(Session& session, int mode, RecordReader& channel) {
-  std::string& name = session.payout.file.payout_file_name;
+  std::string& name = session.program.payout_file_name;
   name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
   channel.close();
   const std::optional<std::string> path = find_file_ignoring_case("", name);

@@ -175,8 +175,8 @@ bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave*
                   header.clearance, header.band_width, header.angt);
 
   add_header_keys(session, header);
-  const PayoutState& payout = session.payout;
-  for (int i = 0; i < payout.reapay_count; ++i) pay.write_record(payout.reapay_vars[i]);
+  const ProgramState& program = session.program;
+  for (int i = 0; i < program.reapay_count; ++i) pay.write_record(program.reapay_vars[i]);
   write_formatted(session, pay, f.point_count, header.point_count);
 
   if (fibre != nullptr && payout_type_writes_fibre_header(header.type)) {

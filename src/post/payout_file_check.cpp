@@ -95,7 +95,7 @@ void payout_file_check(Session& session) {
     return;
   }
 
-  const std::string name(trimmed(session.payout.file.payout_file_name));
+  const std::string name(trimmed(session.program.payout_file_name));
   RecordReader channel;
   const auto path = name.empty() ? std::nullopt : find_file_ignoring_case("", name);
   if (!path || !channel.open(*path)) {
@@ -126,8 +126,8 @@ void payout_file_check(Session& session) {
                                    header_reals[2]}),
                         check))
     return;
-  session.payout.reapay_count = 0;
-  session.payout.header_var_add_flag = 1;
+  session.program.reapay_count = 0;
+  session.program.header_var_add_flag = 1;
   int status = 0;
   read_pay_vars(session, channel, status);
   if (report_line_error(session, status, check)) return;

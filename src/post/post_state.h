@@ -12,16 +12,6 @@ namespace wyndra {
 
 // Machine configuration and post-processing state, owned by the session.
 struct PostState {
-  // 1 when the machine configuration asks for silent warnings ("$BEEP-OFF").
-  int beep_off = 0;
-  // The mandrel datum in length units (template field "@@XDAT@@").
-  double XDAT = 0;
-  // The static-scene STL file relative to the program folder
-  // ("$VISU-STATIC-SCENE-STL-FILE="); empty when not set.
-  std::string scene_stl_file;
-  // "$DWELL-SPLIT": the dwell split each band pattern search starts from.
-  double dwell_split = 0.5;
-
   // The active machine configuration: its registry and its live values.
   SmRegistry sm_registry;
   SmValues sm;

@@ -140,7 +140,7 @@ void stress_analysis(Session& session, int mode, int) {
 
 // Takes effect at the next command that draws.
 void opengl_switch(Session& session, int, int) {
-  auto& opengl_on = session.graphics.opengl_on;
+  auto& opengl_on = session.program.opengl_on;
   if (opengl_on == 0) {
     opengl_on = 1;
     text_window_write(session, "OpenGL Graphics ON");

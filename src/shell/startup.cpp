@@ -112,9 +112,9 @@ void set_start_defaults(Session& session) {
   graphics.envelope_colour = platform::rgb(0, 0, 255);
   graphics.envelope_text_colour = platform::rgb(0, 0, 0);
   graphics.grey_colour = platform::rgb(128, 128, 128);
-  graphics.marker_colour = platform::rgb(0, 0, 255);
+  session.path.marker_colour = platform::rgb(0, 0, 255);
   graphics.path_colour = platform::rgb(255, 0, 255);
-  graphics.white_colour = platform::rgb(255, 255, 255);
+  session.path.white_colour = platform::rgb(255, 255, 255);
   graphics.colour_table = {0,
                            platform::rgb(255, 0, 0),
                            platform::rgb(0, 255, 0),

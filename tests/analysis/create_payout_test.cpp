@@ -34,7 +34,7 @@ class CreatePayoutTest : public PathFixture {
     for (int i = 0; i <= 10; ++i) stations.push_back({10.0 * i, 30});
     make_mesh(testing::surface_of_revolution(stations, 12));
     PathState& path = session.path;
-    path.winding_type = 22;
+    session.program.winding_type = 22;
     path.path_count = 1;
     path.circuit_table[1] = {1, n};
     path.circuit_start_dir[1] = {1, 0, 0};
@@ -58,7 +58,7 @@ TEST_F(CreatePayoutTest, AFibreFileThatDoesNotReadEndsWithTheReadersStatusAndWri
       {"dialog cancelled", true, nullptr},
   };
   for (const Case& c : cases) {
-    session.path.fibre_file_name = "GONE.FIB";
+    session.program.fibre_file_name = "GONE.FIB";
     std::filesystem::remove(folder / "GONE.FIB");
     if (c.text) write_file("GONE.FIB", c.text);
     if (c.cancel) host.files.queue(std::nullopt);
@@ -85,7 +85,7 @@ TEST_F(CreatePayoutTest, TheOutputNamesKeepTheirExtensionWhateverTheFibreFileNam
   };
   for (const Case& c : cases) {
     mesh_path(3);
-    session.path.fibre_file_name = c.fibre;
+    session.program.fibre_file_name = c.fibre;
     session.mandrel.symmetry_flag = 0;
     host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });  // 137
     host.files.queue(std::nullopt);  // the payout file's name
@@ -102,20 +102,20 @@ TEST_F(CreatePayoutTest, TheOutputNamesKeepTheirExtensionWhateverTheFibreFileNam
 
 TEST_F(CreatePayoutTest, AMeshMandrelGoesToTheMeshRouteAndSaysWhenItIsDone) {
   mesh_path(6);
-  session.path.fibre_file_name = "MESH.FIB";
+  session.program.fibre_file_name = "MESH.FIB";
   enter("50");
   host.files.queue((folder / "MESH.PAY").string());
   EXPECT_EQ(run(1, 0), 77);  // a mesh payout leaves the caller's status
   EXPECT_TRUE(written("MESH.PAY"));
   EXPECT_EQ(lines_equal_to(get_message_utf8(session, 110)), 1);
   EXPECT_EQ(lines_equal_to(get_message_utf8(session, 79)), 1);
-  EXPECT_EQ(session.graphics.display_mode, 3);
+  EXPECT_EQ(session.program.display_mode, 3);
 }
 
 TEST_F(CreatePayoutTest, AFailingMeshRouteIsAFailureAndNeverSaysPayoutsWereCreated) {
   mesh_path(6);
-  session.path.winding_type = 41;  // a tee path, without its tee keys
-  session.payout.reapay_count = 0;
+  session.program.winding_type = 41;  // a tee path, without its tee keys
+  session.program.reapay_count = 0;
   EXPECT_LT(run(1, 0), 0);
   EXPECT_EQ(lines_equal_to(get_message_utf8(session, 79)), 0);
   EXPECT_EQ(host.dialog_host.boxes.size(), 1u);
@@ -146,14 +146,14 @@ TEST_F(CreatePayoutTest, TheMessageEndsOfThePreparationAreFailuresWithoutAPayout
   for (const Case& c : cases) {
     session.mandrel.symmetry_flag = c.symmetry;
     PathState& path = session.path;
-    path.winding_type = 15;
+    session.program.winding_type = 15;
     path.path_count = 1;
     path.circuit_table[1] = {1, static_cast<int>(c.xs.size())};
     path.circuit_start_dir[1] = {-1, 0, 0};
     path.step.path_direction = {-1, 0, 0};
     for (std::size_t k = 0; k < c.xs.size(); ++k)
       path.path_xyz[k + 1] = {c.xs[k], 50 * std::cos(-0.05 * k), 50 * std::sin(-0.05 * k)};
-    path.fibre_file_name = "ENDS.FIB";
+    session.program.fibre_file_name = "ENDS.FIB";
     const int before = boxes_of(c.message);
     EXPECT_LT(run(1, 0), 0) << c.name;
     EXPECT_EQ(boxes_of(c.message), before + 1) << c.name;

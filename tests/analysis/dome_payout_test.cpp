@@ -76,11 +76,11 @@ class DomePayoutTest : public PathFixture {
     for (const char* name : {"dome.mnd", "dome_geodesic.fib"})
       std::filesystem::copy_file(std::string(WYNDRA_TEST_DATA_DIR) + "/payout/" + name,
                                  folder / name);
-    session.path.fibre_file_name = "dome_geodesic.fib";
+    session.program.fibre_file_name = "dome_geodesic.fib";
     int status = -9;
     read_fib_file(session, 0, status);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(session.path.winding_type, 15);
+    ASSERT_EQ(session.program.winding_type, 15);
   }
   // What the thickness build-up leaves: its cycles and the payout options.
   void built_up(bool filters) {
@@ -93,7 +93,7 @@ class DomePayoutTest : public PathFixture {
     b.no_reverse_filter_flag = filters ? 0 : 1;
     session.path.no_passes = 12;
     store_header_line(session, "$BAND-PAT-MODE=0", 1);  // the best pattern, no dialog
-    session.payout.file.payout_file_name = "DOME.PAY";
+    session.program.payout_file_name = "DOME.PAY";
   }
 };
 
@@ -197,8 +197,8 @@ TEST_F(DomePayoutTest, TheMenuCommandWritesThePayoutAndTheThicknessFile) {
   EXPECT_EQ(host.files.requests[1].default_name, "dome_geodesic.THK");
   EXPECT_EQ(host.files.requests[2].default_name, "dome_geodesic.PAY");
   // The new payout is open in the viewer.
-  EXPECT_EQ(session.graphics.display_mode, 4);
-  EXPECT_EQ(session.payout.file.payout_file_name, "DOME_GEODESIC.PAY");
+  EXPECT_EQ(session.program.display_mode, 4);
+  EXPECT_EQ(session.program.payout_file_name, "DOME_GEODESIC.PAY");
   EXPECT_EQ(session.path.path_count, 1);
 
   const PayoutFile pay = parse(read_file("DOME_GEODESIC.PAY"));

@@ -102,7 +102,7 @@ TEST_F(ThicknessBuildUpTest, CompletePathsAreOnePassWithNoDialogPlotOrFile) {
   cylinder(50);
   helix(50, 60);
   for (int type : {13, 47}) {
-    session.path.winding_type = type;
+    session.program.winding_type = type;
     session.path.no_passes = 9;
     const auto drawn = items().size();
     EXPECT_EQ(build_up(), 0);

@@ -30,7 +30,7 @@ class ThicknessTest : public Views2dTest {
     const char* tmpdir = std::getenv("TMPDIR");
     if (tmpdir) saved_tmpdir_ = tmpdir;
     use_scratch_dir("tmp");
-    session.path.winding_type = 15;
+    session.program.winding_type = 15;
   }
   ~ThicknessTest() override {
     session.program.log.close();

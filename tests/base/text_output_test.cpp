@@ -114,7 +114,7 @@ TEST_F(TextOutputTest, WarningsEchoAndShowTheirText) {
   // The boxes do not beep; callers beep unless the configuration silenced them.
   EXPECT_TRUE(host_.sys.beeps.empty());
   warning_beep(session_);
-  session_.post.beep_off = 1;
+  session_.program.beep_off = 1;
   warning_beep(session_);
   ASSERT_EQ(host_.sys.beeps.size(), 1u);
   EXPECT_EQ(host_.sys.beeps[0].frequency, 1500);

@@ -68,13 +68,13 @@ TEST_F(FormwizMenuTest, PipeFromTheMenuToMandrelAndPayoutFiles) {
   EXPECT_EQ(pay.passes, 22);
   EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
   EXPECT_TRUE(ScratchFolder::read(program.folder / "job.PAR").starts_with("PIPE1  \n 50"));
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "job.PAY");
+  EXPECT_EQ(program.session.program.payout_file_name, "job.PAY");
   EXPECT_EQ(boxes_saying(kGoOn), 1);
 
   // The next design does not repeat the hint.
   hoop("50", "hoop7.par");
   EXPECT_TRUE(std::filesystem::exists(program.folder / "hoop7.PAY"));
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "hoop7.PAY");
+  EXPECT_EQ(program.session.program.payout_file_name, "hoop7.PAY");
   EXPECT_EQ(boxes_saying(kGoOn), 1);
 }
 
@@ -82,7 +82,7 @@ TEST_F(FormwizMenuTest, ADesignThatGeneratesNothingOpensNothing) {
   hoop("0", "flat.par");  // a radius of 0 winds nothing
   EXPECT_TRUE(std::filesystem::exists(program.folder / "flat.PAR"));
   EXPECT_FALSE(std::filesystem::exists(program.folder / "flat.PAY"));
-  EXPECT_TRUE(program.session.payout.file.payout_file_name.empty());
+  EXPECT_TRUE(program.session.program.payout_file_name.empty());
   EXPECT_EQ(boxes_saying(kGoOn), 0);
 
   // A failed design neither.
@@ -100,10 +100,10 @@ TEST_F(FormwizMenuTest, TheResultOpenedIsTheFileTheDesignWrote) {
   ScratchFolder::write(program.folder / "a.PAY", "stale");
   hoop("50", "a.par.par");
   EXPECT_TRUE(std::filesystem::exists(program.folder / "a.par.PAY"));
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "a.par.PAY");
+  EXPECT_EQ(program.session.program.payout_file_name, "a.par.PAY");
   // Shown: the payout view of the file's records.
   const auto viewed = [&] {
-    return program.session.graphics.display_mode == 4 &&
+    return program.session.program.display_mode == 4 &&
            program.session.path.circuit_table[1].count > 0;
   };
   EXPECT_TRUE(viewed());
@@ -113,7 +113,7 @@ TEST_F(FormwizMenuTest, TheResultOpenedIsTheFileTheDesignWrote) {
   // earlier payout file where it is, unopened.
   sheet({{1, "50"}, {2, "40"}, {3, "0"}, {4, "100"}, {5, "10"}}, kSheetCalculate);
   save_as("a.par.par");
-  program.session.graphics.display_mode = 0;
+  program.session.program.display_mode = 0;
   program.procedure.on_command(kHoopWinding);
   EXPECT_EQ(boxes_saying("Read Wyndra Text Window for errors and warnings"), 1);
   EXPECT_TRUE(std::filesystem::exists(program.folder / "a.par.PAY"));

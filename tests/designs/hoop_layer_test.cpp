@@ -217,7 +217,7 @@ TEST_F(HoopLayerTest, ABatchRunKeepsTheListsHeaderVariables) {
   for (int batch : {1, 0}) {
     SCOPED_TRACE(batch);
     hoop().hoop_batch_flag = batch;
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     store_header_line(session, "$JOB-NOTE=kept", 1);
     ASSERT_EQ(generate(), 0);
     EXPECT_EQ(payout().vars.count("$JOB-NOTE="), batch == 1 ? 1u : 0u);

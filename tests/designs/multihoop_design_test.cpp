@@ -89,7 +89,7 @@ TEST_F(MultihoopMenuTest, DialogToParameterFileMandrelAndPayout) {
   EXPECT_NEAR(pay.fibre.back().x, 400, 1e-3);
   EXPECT_TRUE(read("mh.MND").starts_with("XRDATA"));
   // The result is opened as every design's payout is.
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "mh.PAY");
+  EXPECT_EQ(program.session.program.payout_file_name, "mh.PAY");
   EXPECT_TRUE(program.wrote("Now NC Post-Process from main menu"));
 }
 

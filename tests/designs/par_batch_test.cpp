@@ -25,7 +25,7 @@ TEST_F(ParBatchTest, RunsTheListedPipesAndListsTheirPayouts) {
   // pipe1 runs with the dialog, pipe2 after "$BAND-PAT-MODE=1" without it.
   std::string asked_for;
   host.dialog_host.queue([this, &asked_for](platform::Dialog& d) {
-    asked_for = session.payout.file.payout_file_name;
+    asked_for = session.program.payout_file_name;
     d.user_select(1046, 0);
     d.user_click(platform::id_ok);
   });

@@ -153,7 +153,7 @@ TEST_F(HeadClashTest, TheShownStaticSceneIsTestedAsTrianglesGrownByTheRadius) {
       {{50, 3, -20, 50, 40, -20, 50, 3, 20}, true, true},
   };
   for (const Case& c : cases) {
-    session.graphics.scene_triangles = c.triangle;
+    session.mandrel.scene_triangles = c.triangle;
     session.graphics.gl3d.registry
         .entries[static_cast<std::size_t>(find_display_list(session, "Static Scene"))]
         .shown = c.shown ? 1 : 0;

@@ -25,7 +25,7 @@ class MeshViewTest : public testing::Views2dTest {
  protected:
   MeshViewTest() {
     mesh_cylinder();
-    session.graphics.display_mode = 2;
+    session.program.display_mode = 2;
   }
   // One circuit over the cylinder: its second point lies on an element
   // facing away from the viewer (angles 0: the viewer looks down -Z).
@@ -56,7 +56,7 @@ TEST_F(MeshViewTest, ProjectionTurnsAboutXThenYThenZ) {
       {{0, 0, static_cast<float>(q)}, {1, 2, 3}, {-2, 1, 3}},
   };
   for (const auto& c : cases) {
-    session.graphics.view_2d.angles = c.angles;
+    session.program.view_2d.angles = c.angles;
     set_view_matrix(session);
     const ViewPoint v = project(session, c.p);
     EXPECT_NEAR(v.x, c.expected.x, 1e-6);
@@ -88,12 +88,11 @@ TEST_F(MeshViewTest, FitTakesInTheMandrelAndForAPayoutItsClearance) {
   session.payout.file.payout_clearance = 15;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    session.graphics.view_2d.shown_winding = c.extent_mode;
-    session.graphics.view_2d.view_hold = c.zoom;
-    session.graphics.view_2d.window = c.before;
+    session.program.view_2d.shown_winding = c.extent_mode;
+    session.program.view_2d.view_hold = c.zoom;
+    session.program.view_2d.window = c.before;
     DRAMAN(session);
-    for (int i = 0; i < 4; ++i)
-      EXPECT_NEAR(session.graphics.view_2d.window[i], c.expected[i], 1e-9);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(session.program.view_2d.window[i], c.expected[i], 1e-9);
   }
 }
 
@@ -156,8 +155,8 @@ TEST_F(MeshViewTest, HiddenFibreModesDrawTheirSegmentsAndMarkers) {
   session.path.band_width = 2;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    session.graphics.view_2d.hidden_style = c.mode;
-    session.graphics.view_2d.angles = {0, 0, 0};
+    session.program.view_2d.hidden_style = c.mode;
+    session.program.view_2d.angles = {0, 0, 0};
     paint();
     EXPECT_EQ(lines_in(kPath), c.solid_path_lines);
     EXPECT_EQ(lines_in(kMarker), c.solid_blue_lines);
@@ -167,13 +166,13 @@ TEST_F(MeshViewTest, HiddenFibreModesDrawTheirSegmentsAndMarkers) {
     EXPECT_EQ(fills_in(kBlack), 2 * c.band_fills);
     EXPECT_TRUE(host.dialog_host.shown.empty());
     // Mode 4 turns the view about X to face the last point.
-    if (c.mode == 4) EXPECT_NEAR(session.graphics.view_2d.angles[0], std::atan2(3.8, 9.2), 1e-6);
+    if (c.mode == 4) EXPECT_NEAR(session.program.view_2d.angles[0], std::atan2(3.8, 9.2), 1e-6);
   }
 }
 
 TEST_F(MeshViewTest, BandWidthIsAskedOnceAfterThePaintAndKept) {
   front_back_front_path();
-  session.graphics.view_2d.hidden_style = 6;
+  session.program.view_2d.hidden_style = 6;
   session.path.band_width = 0;
   paint();
   // The paint asks nothing: it drew the mandrel and stopped at the band.
@@ -194,7 +193,7 @@ TEST_F(MeshViewTest, BandWidthIsAskedOnceAfterThePaintAndKept) {
 
 TEST_F(MeshViewTest, CancelledBandWidthDrawsNoBandsAndIsNotAskedAgain) {
   front_back_front_path();
-  session.graphics.view_2d.hidden_style = 6;
+  session.program.view_2d.hidden_style = 6;
   session.path.band_width = 0;
   paint();
   host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });

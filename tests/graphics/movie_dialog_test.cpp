@@ -40,7 +40,7 @@ TEST_F(MovieDialogTest, ProposesAMovieNamedAfterThePayout) {
   } cases[] = {
       {"part.pay", "part.avi"}, {"A.pay", "A.avi"}, {".pay", "movie.avi"}, {"", "movie.avi"}};
   for (const Case& c : cases) {
-    session.payout.file.payout_file_name = c.payout;
+    session.program.payout_file_name = c.payout;
     std::string shown;
     run([&](platform::Dialog& d) {
       shown = d.text(kName);

@@ -18,7 +18,7 @@ class PathToolListsTest : public Gl3dFixture {
  protected:
   void SetUp() override {
     read_cylinder_mandrel();
-    session.graphics.opengl_on = 1;
+    session.program.opengl_on = 1;
     advanced_graphics_build(session, 2);
     ASSERT_TRUE(gl_window_open(session));
   }

@@ -27,8 +27,8 @@ class PayoutAdjustmentTest : public Tools3dFixture {
     }
     path.circuit_table[1] = {1, 6};
     path.path_count = 1;
-    session.graphics.display_mode = 4;
-    session.payout.file.payout_file_name = "A.pay";
+    session.program.display_mode = 4;
+    session.program.payout_file_name = "A.pay";
     write_payout("A.pay", 0.0);
   }
   // A number written with six decimals whatever the locale.
@@ -165,8 +165,8 @@ TEST_F(PayoutAdjustmentTest, RefusedFilesAreNamedAndNothingIsWritten) {
                {"   ", 4, "Option only for PAY file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    session.payout.file.payout_file_name = c.name;
-    session.graphics.display_mode = c.display_mode;
+    session.program.payout_file_name = c.name;
+    session.program.display_mode = c.display_mode;
     int status = 1;
     apply_pay_adjustments(session, status);
     EXPECT_EQ(status, -1);
@@ -179,7 +179,7 @@ TEST_F(PayoutAdjustmentTest, RefusedFilesAreNamedAndNothingIsWritten) {
 
 TEST_F(PayoutAdjustmentTest, TheAdjustDialogueMovesRemovesAndRedrawsTheMarkers) {
   advanced_graphics_build(session, 0);
-  session.graphics.display_mode = 4;
+  session.program.display_mode = 4;
   select({1, 2});
   answer_value("7");    // no record: asked again
   answer_value("1");    // point 1
@@ -210,7 +210,7 @@ TEST_F(PayoutAdjustmentTest, TheAdjustDialogueMovesRemovesAndRedrawsTheMarkers) 
 
 TEST_F(PayoutAdjustmentTest, TheMarkersShowEachMoveFromItsPayoutPoint) {
   advanced_graphics_build(session, 0);
-  session.graphics.display_mode = 4;
+  session.program.display_mode = 4;
   select({1, 2});
   answer_value("2");
   answer_value("-1");

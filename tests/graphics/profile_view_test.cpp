@@ -123,7 +123,7 @@ TEST_F(ProfileViewTest, NothingToFrameSetsNothingUp) {
     SCOPED_TRACE(c.what);
     rows(std::vector<ProfileRow>(static_cast<std::size_t>(c.rows), {1, 1}));
     set_client(c.width, c.height);
-    session.graphics.display_mode = 1;
+    session.program.display_mode = 1;
     std::array<double, 2> x{5, 6}, y{7, 8};
     int status = 0;
     set_profile_view(session, x, y, status);
@@ -261,7 +261,7 @@ TEST_F(ProfileViewTest, SampleMandrelDrawsItsGoldenList) {
   session.mandrel.draw_expanded = 1;
   session.mandrel.show_point_labels = 1;
   set_client(800, 400);
-  session.graphics.display_mode = 1;
+  session.program.display_mode = 1;
   paint_display_mode(session);
   const std::filesystem::path golden =
       std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "graphics" / "profile_view.txt";
@@ -274,7 +274,7 @@ TEST_F(ProfileViewTest, SampleMandrelDrawsItsGoldenList) {
 TEST_F(ProfileViewTest, ExpansionFaultsAreWrittenOnceForEachChange) {
   // The fit radius is smaller than half the chord: no arc fits.
   rows({{0, 10, 3, 1}, {100, 10, 0, 0}});
-  session.graphics.display_mode = 1;
+  session.program.display_mode = 1;
   const auto fault_lines = [&] {
     const auto lines = host.text.lines();
     return std::count(lines.begin(), lines.end(), "Radius too small, input ignored");

@@ -22,7 +22,7 @@ class SceneBuildTest : public Gl3dFixture {
   void payout_scene() {
     read_cylinder_mandrel();
     load_payout(8);
-    session.graphics.view_2d.shown_winding = 4;
+    session.program.view_2d.shown_winding = 4;
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
   }
@@ -99,7 +99,7 @@ TEST_F(SceneBuildTest, TheSceneSphereCoversTheMandrelAndThePayout) {
   read_cylinder_mandrel();
   load_payout(8);
   session.path.path_xyz[16] = {400, 0, 0};  // an eye point far beyond the mandrel
-  session.graphics.view_2d.shown_winding = 4;
+  session.program.view_2d.shown_winding = 4;
   advanced_graphics_build(session, 4);
   const auto& w = session.graphics.gl3d.window;
   ASSERT_EQ(w.scene_extent_known, 1);
@@ -269,7 +269,7 @@ TEST_F(SceneBuildTest, TheStaticSceneIsLoadedFromTheProgramFolder) {
   write("cell.stl",
         "solid cell\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 100 0 0\nvertex 0 100 "
         "0\nendloop\nendfacet\nendsolid cell\n");
-  session.post.scene_stl_file = "cell.stl";
+  session.mandrel.scene_stl_file = "cell.stl";
   for (int i = 0; i < 2; ++i)  // the scale and the datum, as they stand
     host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
   advanced_graphics_build(session, 4);
@@ -281,7 +281,7 @@ TEST_F(SceneBuildTest, TheStaticSceneIsLoadedFromTheProgramFolder) {
   const auto box = extent(list_vertices(scene.list));
   EXPECT_NEAR(box[1][0], 100, 1e-3);
   EXPECT_NEAR(box[1][1], 100, 1e-3);
-  EXPECT_EQ(session.graphics.scene_triangles.size(), 9u);
+  EXPECT_EQ(session.mandrel.scene_triangles.size(), 9u);
 }
 
 // Capped cylinders and cones from P to Q, in any direction; coincident ends
@@ -373,7 +373,7 @@ TEST_F(SceneBuildTest, TheBandsListHoldsEveryPassOfTheCircuit) {
     session.path.circuit_start_dir[1] = {1, 0, 0};
     session.path.no_passes = c.passes;
     session.payout.payout_type = c.type;
-    session.graphics.view_2d.shown_winding = 4;
+    session.program.view_2d.shown_winding = 4;
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
     ASSERT_TRUE(host.gl.make_current());

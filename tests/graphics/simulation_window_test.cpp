@@ -51,7 +51,7 @@ class SimulationTest : public Gl3dFixture {
     session.program.arguments = {"wyndra", "/head", "small_payhead_def.txt"};
     read_cylinder_mandrel();
     load_payout(records);
-    session.graphics.view_2d.shown_winding = 4;
+    session.program.view_2d.shown_winding = 4;
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
     auto& p = playback();

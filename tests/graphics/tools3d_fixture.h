@@ -16,7 +16,7 @@ class Tools3dFixture : public Gl3dFixture {
   void payout_scene(int records = 8) {
     read_cylinder_mandrel();
     load_payout(records);
-    session.graphics.view_2d.shown_winding = 4;
+    session.program.view_2d.shown_winding = 4;
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
     ASSERT_TRUE(session.graphics.gl3d.window.options_dialog);

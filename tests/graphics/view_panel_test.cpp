@@ -14,12 +14,12 @@ class ViewPanelTest : public testing::Views2dTest {
   ViewPanelTest() {
     write_xr_mandrel("CYL.MND", 0, 200, 50);
     write_payout("ONE.PAY", 15, "CYL.MND", helix(6));
-    session.payout.file.payout_file_name = "ONE.PAY";
+    session.program.payout_file_name = "ONE.PAY";
     view_pay_file(session, 1);
     paint_main_window(session);
   }
   platform::Dialog& panel() { return *session.graphics.views2d.view_panel_window; }
-  const std::array<double, 4>& window() { return session.graphics.view_2d.window; }
+  const std::array<double, 4>& window() { return session.program.view_2d.window; }
   std::array<double, 2> world(int x, int y) {
     double wx = 0, wy = 0;
     host.window.canvas().to_world(x, y, wx, wy);
@@ -40,7 +40,7 @@ TEST_F(ViewPanelTest, TwoPicksZoomToThePickedRectangle) {
   EXPECT_NEAR(window()[1], b[1], 1e-4);
   EXPECT_NEAR(window()[2], a[0], 1e-4);
   EXPECT_NEAR(window()[3], a[1], 1e-4);
-  EXPECT_EQ(session.graphics.view_2d.view_hold, 1);
+  EXPECT_EQ(session.program.view_2d.view_hold, 1);
   EXPECT_EQ(host.window.invalidations, before + 1);
   EXPECT_EQ(session.program.window.pick_request, clear_pick_request());
 }
@@ -55,7 +55,7 @@ TEST_F(ViewPanelTest, TwoPicksAtOneXBeepAndChangeNothing) {
   // The pick ended: a third click needs the button again.
   forward_mouse_pick(session, 1, 500, 200);
   EXPECT_EQ(window(), kept);
-  EXPECT_EQ(session.graphics.view_2d.view_hold, 0);
+  EXPECT_EQ(session.program.view_2d.view_hold, 0);
 }
 
 TEST_F(ViewPanelTest, PanMovesTheWindowByThePickedVector) {
@@ -122,7 +122,7 @@ TEST_F(ViewPanelTest, ViewDirectionsSetTheAngleFields) {
   EXPECT_EQ(panel().text(1140), "  30.0");
   EXPECT_EQ(panel().text(1141), "  30.0");
   EXPECT_FALSE(panel().at(1139).enabled);
-  EXPECT_NEAR(session.graphics.view_2d.angles[2], 30 / 57.2957795130823, 1e-6);
+  EXPECT_NEAR(session.program.view_2d.angles[2], 30 / 57.2957795130823, 1e-6);
   panel().user_select(1159, 5);  // user defined: the same angles, to be typed
   EXPECT_TRUE(panel().at(1139).enabled);
   EXPECT_EQ(panel().text(1140), "  30.0");
@@ -132,7 +132,7 @@ TEST_F(ViewPanelTest, ViewDirectionsSetTheAngleFields) {
   EXPECT_EQ(host.window.invalidations, before);
   panel().user_click(1343);
   EXPECT_EQ(host.window.invalidations, before + 1);
-  EXPECT_NEAR(session.graphics.view_2d.angles[0], 45 / 57.2957795130823, 1e-6);
+  EXPECT_NEAR(session.program.view_2d.angles[0], 45 / 57.2957795130823, 1e-6);
 }
 
 TEST_F(ViewPanelTest, NewDisplayChoiceWaitsForDraw) {

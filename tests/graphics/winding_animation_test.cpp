@@ -19,7 +19,7 @@ class WindingAnimationTest : public testing::Views2dTest {
   WindingAnimationTest() { write_xr_mandrel("CYL.MND", 0, 400, 50); }
   void view(int type, const std::vector<testing::PayRecord>& records, int passes = 1) {
     write_payout("ONE.PAY", type, "CYL.MND", records, passes, 10.0f, 0.2f);
-    session.payout.file.payout_file_name = "ONE.PAY";
+    session.program.payout_file_name = "ONE.PAY";
     view_pay_file(session, 1);
   }
   // A paint, then what it leaves to the message loop, every question
@@ -59,7 +59,7 @@ TEST_F(WindingAnimationTest, SteppedDrawingStopsEveryStepSizePoints) {
   view(15, helix(30));
   auto& v = session.graphics.views2d;
   v.payout_display_choice = 1;
-  session.graphics.view_2d.draw_in_steps = 1;
+  session.program.view_2d.draw_in_steps = 1;
   v.step_size = 10;
   paint_and_answer(1, 3);
   EXPECT_EQ(questions_asked(), 3);
@@ -118,7 +118,7 @@ TEST_F(WindingAnimationTest, ListAsksToContinueBetweenItemsAndColoursEachFile) {
   EXPECT_EQ(fills_in(rgb(0, 128, 0)), 3);
   EXPECT_EQ(fills_in(rgb(128, 128, 0)), 3);
   EXPECT_EQ(fills_in(rgb(0, 0, 128)), 3);
-  EXPECT_EQ(session.payout.file.payout_file_name, "P3.PAY");
+  EXPECT_EQ(session.program.payout_file_name, "P3.PAY");
 }
 
 TEST_F(WindingAnimationTest, SettingsDialogClampsItsFields) {
@@ -169,7 +169,7 @@ TEST_F(WindingAnimationTest, TurningViewOfAMeshWaitsOnTheTimerAndOffersTheSettin
   EXPECT_EQ(host.dialog_host.shown.back(), 211);
   EXPECT_EQ(fills_in(kMarker), 1);
   EXPECT_EQ(host.window.task_clock_ms, 40);
-  EXPECT_EQ(session.graphics.view_2d.view_hold, 0);
+  EXPECT_EQ(session.program.view_2d.view_hold, 0);
 }
 
 }  // namespace

@@ -48,12 +48,12 @@ class WindingViewerTest : public testing::Views2dTest {
 };
 
 TEST_F(WindingViewerTest, MissingPayoutFileShowsMessage26AndNoView) {
-  session.graphics.display_mode = 1;
-  session.payout.file.payout_file_name = "NONE.PAY";
+  session.program.display_mode = 1;
+  session.program.payout_file_name = "NONE.PAY";
   view_pay_file(session, 1);
   EXPECT_NE(host.text.raw.find("Unable to open .PAY file"), std::string::npos);
   EXPECT_FALSE(panel_open());
-  EXPECT_EQ(session.graphics.display_mode, 1);
+  EXPECT_EQ(session.program.display_mode, 1);
 }
 
 TEST_F(WindingViewerTest, DisplayChoiceFollowsThePayoutType) {
@@ -63,14 +63,14 @@ TEST_F(WindingViewerTest, DisplayChoiceFollowsThePayoutType) {
   } cases[] = {{27, 1}, {34, 1}, {46, 7}, {17, 7}, {33, 6}, {15, 6}};
   for (const auto& c : cases) {
     write_payout("ONE.PAY", c.type, "CYL.MND", helix(4));
-    session.payout.file.payout_file_name = "ONE.PAY";
+    session.program.payout_file_name = "ONE.PAY";
     view_pay_file(session, 1);
     EXPECT_EQ(session.graphics.views2d.payout_display_choice, c.choice) << c.type;
   }
   // The store holds the payout, two slots a record; the mandrel is the file's.
   EXPECT_EQ(session.path.circuit_table[1].count, 8);
   EXPECT_EQ(session.mandrel.NOPNT, 2);
-  EXPECT_EQ(session.graphics.display_mode, 4);
+  EXPECT_EQ(session.program.display_mode, 4);
 }
 
 TEST_F(WindingViewerTest, ViewerThatEndsEarlyLeavesMandrelStoreAndViewAsTheyWere) {
@@ -97,16 +97,16 @@ TEST_F(WindingViewerTest, ViewerThatEndsEarlyLeavesMandrelStoreAndViewAsTheyWere
     p.circuit_table[1] = {1, 2};
     p.path_count = 1;
     auto& g = session.graphics;
-    g.display_mode = 2;
-    g.view_2d.angles = {0.1f, 0.2f, 0.3f};
-    g.view_2d.view_hold = 1;
+    session.program.display_mode = 2;
+    session.program.view_2d.angles = {0.1f, 0.2f, 0.3f};
+    session.program.view_2d.view_hold = 1;
     host.files.queue(c.chosen);
     // The mandrel reader offers to look for another name: No.
     if (c.chosen) host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
     view_pay_file(session, c.mode);
-    EXPECT_EQ(g.display_mode, 2);
-    EXPECT_EQ(g.view_2d.angles, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
-    EXPECT_EQ(g.view_2d.view_hold, 1);
+    EXPECT_EQ(session.program.display_mode, 2);
+    EXPECT_EQ(session.program.view_2d.angles, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ(session.program.view_2d.view_hold, 1);
     EXPECT_EQ(session.mandrel.NOPNT, 2);
     EXPECT_EQ(session.mandrel.MAN[1].x, 70.0f);
     EXPECT_EQ(session.path.path_count, 1);
@@ -118,7 +118,7 @@ TEST_F(WindingViewerTest, ViewerThatEndsEarlyLeavesMandrelStoreAndViewAsTheyWere
 
 TEST_F(WindingViewerTest, In3dTheViewerBuildsTheWindowAndLeavesTheMenus) {
   write_payout("ONE.PAY", 15, "CYL.MND", helix(4));
-  session.graphics.opengl_on = 1;
+  session.program.opengl_on = 1;
   host.files.queue(path("ONE.PAY"));
   view_pay_file(session, 2);
   EXPECT_EQ(g_built_display_mode, 4);
@@ -128,7 +128,7 @@ TEST_F(WindingViewerTest, In3dTheViewerBuildsTheWindowAndLeavesTheMenus) {
   write_list("LIST.CTL", {"ONE.PAY"});
   g_built_display_mode = 0;
   view_list("LIST.CTL");
-  EXPECT_EQ(session.graphics.opengl_on, 0);
+  EXPECT_EQ(session.program.opengl_on, 0);
   EXPECT_EQ(g_built_display_mode, 0);
   EXPECT_TRUE(panel_open());
   EXPECT_TRUE(menus_greyed());
@@ -145,7 +145,7 @@ TEST_F(WindingViewerTest, In2dThePanelOpensOnceAndTheMenusStayGreyed) {
   host.files.queue(path("LIST.CTL"));
   procedure.on_command(109);
   EXPECT_EQ(session.graphics.views2d.view_file_count, 2);
-  session.payout.file.payout_file_name = "ONE.PAY";
+  session.program.payout_file_name = "ONE.PAY";
   view_pay_file(session, 1);
   EXPECT_TRUE(menus_greyed());
   EXPECT_EQ(host.dialog_host.modeless.size(), 1u);

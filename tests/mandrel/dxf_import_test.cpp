@@ -174,7 +174,7 @@ TEST_F(DxfImportTest, BulgesBecomeFitRadiiOfTheirSegments) {
 TEST_F(DxfImportTest, AnArcOfMoreThanHalfACircleKeepsItsMajorSweep) {
   // Chord 20 at R = 50, bulge 2: 253.7 degrees of a circle of radius 12.5
   // about (10, 42.5), passing through (10, 30).
-  session.graphics.display_mode = 1;
+  session.program.display_mode = 1;
   EXPECT_EQ(convert_profile(drawing(lwpolyline("MAN", {{0, 50, 2}, {20, 50}}))), 0);
   EXPECT_EQ(read("profile.mnd"), 0);
   const auto rows = profile();

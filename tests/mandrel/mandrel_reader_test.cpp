@@ -114,7 +114,7 @@ TEST_F(MandrelReaderTest, SymmetricProfilesAreMirroredForPayoutViewsOnly) {
   session.mandrel.NOELEM = 60;
   ASSERT_EQ(read("half.mnd"), 0);
   EXPECT_EQ(session.mandrel.NOPNT, 3);
-  session.graphics.display_mode = 4;
+  session.program.display_mode = 4;
   ASSERT_EQ(read("half.mnd"), 0);
   EXPECT_EQ(session.mandrel.NOPNT, 5);
   EXPECT_FLOAT_EQ(session.mandrel.MAN[0].x, -40.0f);
@@ -126,11 +126,11 @@ TEST_F(MandrelReaderTest, AMirroredProfileTooLongForTheTableIsRefused) {
   for (int i = 0; i < 70; ++i) text += std::to_string(i) + " 10 0 0\n";
   text += "2\n-5 20 0 0\n80 20 0 0\n";
   write_file("long.mnd", text);
-  session.graphics.display_mode = 4;
+  session.program.display_mode = 4;
   EXPECT_EQ(read("long.mnd"), -1);
   EXPECT_EQ(host.dialog_host.boxes.back().text,
             "Max Data points  127. No. after expansion is    139, aborted.");
-  session.graphics.display_mode = 2;  // not mirrored: read as it stands
+  session.program.display_mode = 2;  // not mirrored: read as it stands
   EXPECT_EQ(read("long.mnd"), 0);
 }
 
@@ -144,7 +144,7 @@ TEST_F(MandrelReaderTest, XrDetailsOfTheFileLayout) {
 
   // The editor reads the raw rows and builds no grid.
   write_file("raw.mnd", "XRDATA\n0\n2\n0 10 4 25\n20 10 0 0\n1\n0 30 0 0\n");
-  session.graphics.display_mode = 1;
+  session.program.display_mode = 1;
   ASSERT_EQ(read("raw.mnd"), 0);
   EXPECT_EQ(session.mandrel.NOPNT, 2);
   EXPECT_FLOAT_EQ(session.mandrel.MAN[0].extra_points, 4.0f);
@@ -198,14 +198,14 @@ TEST_F(MandrelReaderTest, ClassifyingReadsOnlyTheFirstWord) {
 
 TEST_F(MandrelReaderTest, TwoDuctSectionsNumberTheirNodesContinuously) {
   copy_fixture("sections.mnd");
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   ASSERT_EQ(read("sections.mnd"), 0);
   const auto& m = session.mandrel;
   EXPECT_EQ(m.IPTOT, 66);
   EXPECT_EQ(m.element_count, 80);
   EXPECT_EQ(m.beam_count, 4);
   EXPECT_EQ(m.duct_count, 2);
-  EXPECT_EQ(session.path.winding_type, 41);  // from its "$IFTYPE=41" line
+  EXPECT_EQ(session.program.winding_type, 41);  // from its "$IFTYPE=41" line
   // Duct 2: points are nodes 34..63, its section centres 64..66.
   EXPECT_NEAR(node(34)[0], 100.0, 1e-9);
   EXPECT_NEAR(distance(node(64), {100, 0, 0}), 0.0, 1e-6);
@@ -275,13 +275,13 @@ TEST_F(MandrelReaderTest, SpineRingsAreCirclesSquareToTheSpineAlsoAlongZ) {
 
 TEST_F(MandrelReaderTest, SpineCentreLineWithItsFilletForTheEditorAndAsATube) {
   copy_fixture("spine_mnd.mnd");
-  session.graphics.display_mode = 1;
+  session.program.display_mode = 1;
   ASSERT_EQ(read("spine_mnd.mnd"), 0);
   EXPECT_EQ(session.mandrel.NOPNT, 3);
   EXPECT_FLOAT_EQ(session.mandrel.MAN[1].fit_radius, -100.0f);
   EXPECT_EQ(session.mandrel.element_count, 0);
 
-  session.graphics.display_mode = 2;
+  session.program.display_mode = 2;
   ASSERT_EQ(read("spine_mnd.mnd"), 0);
   const auto& m = session.mandrel;
   EXPECT_EQ(m.beam_count, 11);  // 3 rows and a fillet of 9 points
@@ -313,7 +313,7 @@ TEST_F(MandrelReaderTest, MeshElementLinesFollowTheOrientationFlag) {
 
 TEST_F(MandrelReaderTest, MeshWithGapsBeamsAndValues) {
   copy_fixture("mesh_fetxt.mnd");
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   ASSERT_EQ(read("mesh_fetxt.mnd"), 0);
   const auto& m = session.mandrel;
   EXPECT_EQ(m.NOPNT, 5);
@@ -323,7 +323,7 @@ TEST_F(MandrelReaderTest, MeshWithGapsBeamsAndValues) {
   EXPECT_EQ(m.beam_count, 1);
   EXPECT_EQ(m.MAN[0].x, 10.0f);
   EXPECT_EQ(m.MAN[0].r, 30.0f);
-  EXPECT_EQ(session.path.winding_type, 22);
+  EXPECT_EQ(session.program.winding_type, 22);
   Vec3 xyz{};
   double value = 0;
   dNODPT(session, 30, xyz, value);
@@ -360,12 +360,12 @@ TEST_F(MandrelReaderTest, PayTransformTurnsTheMeshOnlyForPayoutViewing) {
   const std::string file =
       " FETXT\n$PAYTRANFORM=1\n3 1 -1.0\n1 10 0 0\n2 0 10 0\n3 0 0 10\n0 1 2 3\n";
   write_file("turned.mnd", file);
-  session.payout.header_var_add_flag = 1;
-  session.graphics.display_mode = 2;
+  session.program.header_var_add_flag = 1;
+  session.program.display_mode = 2;
   ASSERT_EQ(read("turned.mnd"), 0);
   EXPECT_EQ(session.mandrel.pay_transform_on, 1);
   EXPECT_EQ(node(1), (Vec3{10, 0, 0}));
-  session.graphics.display_mode = 4;
+  session.program.display_mode = 4;
   ASSERT_EQ(read("turned.mnd"), 0);
   EXPECT_EQ(lines_equal_to("pay_transform SET IN PAYVEW [0 45 0]"), 1);
   const double h = 10 * std::sqrt(0.5);

@@ -16,7 +16,7 @@ using testing::MandrelFixture;
 // makes, the second makes byte for byte.
 class MandrelRoundTripTest : public MandrelFixture {
  protected:
-  MandrelRoundTripTest() { session.payout.header_var_add_flag = 1; }
+  MandrelRoundTripTest() { session.program.header_var_add_flag = 1; }
 
   void write_kind(const std::string& name, int kind) {
     session.mandrel.mandrel_file_name = name;
@@ -51,7 +51,7 @@ TEST_F(MandrelRoundTripTest, XrProfile) {
 }
 
 TEST_F(MandrelRoundTripTest, SpineCentreLineInTheEditor) {
-  session.graphics.display_mode = 1;
+  session.program.display_mode = 1;
   round_trip("spine_mnd.mnd", [&](const std::string& name) { write_kind(name, 4); });
   EXPECT_EQ(session.mandrel.NOPNT, 3);
   EXPECT_EQ(session.mandrel.envelope_count, 2);

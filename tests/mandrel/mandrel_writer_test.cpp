@@ -108,7 +108,7 @@ class SparSectionTest : public MandrelWriterTest {
     m.spar_core_radius = 4;
     m.spar_end_length = 30;
     m.spar_end_extension = 5;
-    session.designs.design_file_name = "SPAR1.PAR";
+    session.program.design_file_name = "SPAR1.PAR";
   }
   void write_spar() {
     int ask_name = 1;
@@ -161,7 +161,7 @@ TEST_F(SparSectionTest, ARoundedEndOfNoLengthIsAFlatFace) {
 }
 
 TEST_F(SparSectionTest, ABlankDesignNameAsksForTheFile) {
-  session.designs.design_file_name = "   ";
+  session.program.design_file_name = "   ";
   int ask_name = 0;
   write_mnd(session, ask_name, 3);
   EXPECT_EQ(ask_name, 1);

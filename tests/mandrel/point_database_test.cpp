@@ -139,9 +139,9 @@ TEST_F(PointDatabaseTest, ThePayoutTransformTurnsNodesOnlyForPayoutViewsAndPosti
   m.mesh_mandrel = 1;
   m.pay_transform_on = 1;
   m.pay_transform = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // a quarter turn about z, by columns
-  session.graphics.display_mode = 2;
+  session.program.display_mode = 2;
   add_mesh_node(session, 1, {1, 0, 0}, 0);
-  session.graphics.display_mode = 4;
+  session.program.display_mode = 4;
   add_mesh_node(session, 2, {1, 0, 0}, 0);
   expect_near(node(1), {1, 0, 0});
   expect_near(node(2), {0, 1, 0});

@@ -122,8 +122,8 @@ TEST_F(StlImportTest, ACubeMergesToEightNodesInEitherForm) {
     }
     EXPECT_EQ(corners.size(), 8u);
     testing::expect_closed_consistent_mesh(m);
-    EXPECT_EQ(session.payout.reapay_count, 1);
-    EXPECT_EQ(session.payout.reapay_vars[0], "$IFTYPE=22");
+    EXPECT_EQ(session.program.reapay_count, 1);
+    EXPECT_EQ(session.program.reapay_vars[0], "$IFTYPE=22");
   }
   // The file written reads back as the same mesh: its triangles are written
   // with their second and third nodes traded, which the reader trades back.
@@ -230,7 +230,7 @@ TEST_F(StlImportTest, TheStaticSceneComesFromTheProgramFolder) {
   };
   for (const auto& c : cases) {
     host.text = {};
-    session.post.scene_stl_file = c.name;
+    session.mandrel.scene_stl_file = c.name;
     int status = 0;
     stl_import(session, 0, status);
     ASSERT_EQ(host.text.lines().size(), 1u);
@@ -239,12 +239,12 @@ TEST_F(StlImportTest, TheStaticSceneComesFromTheProgramFolder) {
   EXPECT_EQ(host.text.lines()[0], "Error opening file >" + (folder / "missing.stl").string());
 
   write_file("scene.stl", binary_stl(cube()));
-  session.post.scene_stl_file = "scene.stl";
+  session.mandrel.scene_stl_file = "scene.stl";
   for (int i = 0; i < 2; ++i)
     host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
   int status = 0;
   stl_import(session, 0, status);
-  EXPECT_EQ(session.graphics.scene_triangles.size(), 12u * 9u);
+  EXPECT_EQ(session.mandrel.scene_triangles.size(), 12u * 9u);
   EXPECT_EQ(session.mandrel.mesh_mandrel, 0);
   // Without the 3D window there is no list to compile it into yet.
   EXPECT_TRUE(lines_starting("The \"Static Scene\" display list").empty());
@@ -252,13 +252,13 @@ TEST_F(StlImportTest, TheStaticSceneComesFromTheProgramFolder) {
 
 TEST_F(StlImportTest, AnXrMandrelReadAfterAnImportKeepsItsWindingType) {
   import("cube.stl", ascii_stl(cube()));
-  session.path.winding_type = 15;
+  session.program.winding_type = 15;
   copy_fixture("xr_profile.mnd");
   EXPECT_EQ(read("xr_profile.mnd"), 0);
-  EXPECT_EQ(session.path.winding_type, 15);
+  EXPECT_EQ(session.program.winding_type, 15);
   // A mesh file that carries the type sets it.
   EXPECT_EQ(read("part.mnd"), 0);
-  EXPECT_EQ(session.path.winding_type, 22);
+  EXPECT_EQ(session.program.winding_type, 22);
 }
 
 // ---- the merge ----

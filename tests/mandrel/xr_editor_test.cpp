@@ -480,7 +480,7 @@ TEST_F(XrEntryCommandTest, ModesChooseWhatIsEdited) {
     mandrel_xr_entry(session, mode);
     EXPECT_TRUE(box_shown(135));
     EXPECT_EQ(host.dialog_host.shown, std::vector<int>{});
-    EXPECT_EQ(session.graphics.display_mode, 1);
+    EXPECT_EQ(session.program.display_mode, 1);
   }
   // Mode 4 edits the tables as they stand; mode 0 starts anew.
   for (const int mode : {4, 0}) {
@@ -488,8 +488,8 @@ TEST_F(XrEntryCommandTest, ModesChooseWhatIsEdited) {
     profile(kThreeRows);
     envelope(kEnvelope);
     session.mandrel.mandrel_file_name = "old.mnd";
-    session.path.fibre_file_name = "old.fib";
-    session.payout.file.payout_file_name = "old.pay";
+    session.program.fibre_file_name = "old.fib";
+    session.program.payout_file_name = "old.pay";
     std::vector<std::string> list;
     host.dialog_host.queue([&](Dialog& d) {
       list = d.at(kList).items;
@@ -498,8 +498,8 @@ TEST_F(XrEntryCommandTest, ModesChooseWhatIsEdited) {
     save_as("mode" + std::to_string(mode) + ".mnd");
     mandrel_xr_entry(session, mode);
     EXPECT_EQ(list.size(), mode == 4 ? 3u : 0u);
-    EXPECT_EQ(session.path.fibre_file_name.empty(), mode == 0);
-    EXPECT_EQ(session.payout.file.payout_file_name.empty(), mode == 0);
+    EXPECT_EQ(session.program.fibre_file_name.empty(), mode == 0);
+    EXPECT_EQ(session.program.payout_file_name.empty(), mode == 0);
   }
 }
 
@@ -587,7 +587,7 @@ TEST(XrEntryMenu, CommandsOneHundredOneAndTwoRunTheEditor) {
   EXPECT_TRUE(std::filesystem::exists(program.folder / "edited.mnd"));
   EXPECT_TRUE(host.dialog_host.faults.empty());
   // The profile view is what the main window paints meanwhile.
-  EXPECT_EQ(program.session.graphics.display_mode, 1);
+  EXPECT_EQ(program.session.program.display_mode, 1);
 }
 
 TEST(XrTable, SortedPlacesFollowTheBisection) {

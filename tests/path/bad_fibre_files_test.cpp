@@ -63,7 +63,7 @@ TEST_P(BadFibreFilesTest, GivesItsMessageAndFails) {
        {std::string("bad/") + bad.name, std::string("cyl.mnd"), std::string("tube.mnd")})
     std::filesystem::copy_file(path_data(name), folder / std::filesystem::path(name).filename(),
                                std::filesystem::copy_options::overwrite_existing);
-  session.path.fibre_file_name = bad.name;
+  session.program.fibre_file_name = bad.name;
   int status = 0;
   read_fib_file(session, 0, status);
   EXPECT_EQ(status, -1);
@@ -105,7 +105,7 @@ class FibreStoreLimitsTest : public PathFixture {};
 TEST_F(FibreStoreLimitsTest, PathsBeforeTheOneThatDoesNotFitStay) {
   for (const std::string name : {"bad/too_many_paths_201.fib", "tube.mnd"})
     std::filesystem::copy_file(path_data(name), folder / std::filesystem::path(name).filename());
-  session.path.fibre_file_name = "too_many_paths_201.fib";
+  session.program.fibre_file_name = "too_many_paths_201.fib";
   int status = 0;
   read_fib_file(session, 0, status);
   EXPECT_EQ(session.path.path_count, kCircuitCapacity);
@@ -113,7 +113,7 @@ TEST_F(FibreStoreLimitsTest, PathsBeforeTheOneThatDoesNotFitStay) {
   EXPECT_EQ(host.sys.beeps.size(), 1u);
 
   std::filesystem::copy_file(path_data("bad/too_many_points.fib"), folder / "too_many_points.fib");
-  session.path.fibre_file_name = "too_many_points.fib";
+  session.program.fibre_file_name = "too_many_points.fib";
   read_fib_file(session, 0, status);
   EXPECT_EQ(session.path.path_count, 0);
   EXPECT_EQ(log_count(" TOO MANY FIBRE POINTS IN FILE"), 1);

@@ -40,9 +40,9 @@ struct BandPatternTest : ::testing::Test {
   }
 
   std::string header(std::string_view key) {
-    for (int i = 0; i < session.payout.reapay_count; ++i)
-      if (session.payout.reapay_vars[static_cast<std::size_t>(i)].rfind(key, 0) == 0)
-        return session.payout.reapay_vars[static_cast<std::size_t>(i)].substr(key.size());
+    for (int i = 0; i < session.program.reapay_count; ++i)
+      if (session.program.reapay_vars[static_cast<std::size_t>(i)].rfind(key, 0) == 0)
+        return session.program.reapay_vars[static_cast<std::size_t>(i)].substr(key.size());
     return "(absent)";
   }
 };
@@ -115,7 +115,7 @@ TEST_F(BandPatternTest, RotationSplitsIntoSignedTurnsAndRemainder) {
 
 TEST_F(BandPatternTest, DialogPickRecordsTheSixHeaderVariables) {
   session.path.no_passes = 7;
-  session.post.dwell_split = 0.4;
+  session.path.dwell_split = 0.4;
   host.dialog_host.queue([](platform::Dialog& d) {
     d.user_select(1046, 1);
     d.user_click(1);
@@ -149,7 +149,7 @@ TEST_F(BandPatternTest, SplitTypedBeforeOkIsRecorded) {
                {"abc", 0.5}, {"40x", 0.5},     {"", 0.4},    {"0", 0.0}};
   for (const auto& c : cases) {
     session.path.no_passes = 7;
-    session.post.dwell_split = 0.4;
+    session.path.dwell_split = 0.4;
     host.dialog_host.queue([&c](platform::Dialog& d) {
       d.user_set_text(1355, c.typed);
       d.user_select(1046, 0);

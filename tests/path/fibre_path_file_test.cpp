@@ -30,13 +30,13 @@ class FibrePathFileTest : public PathFixture {
                                std::filesystem::copy_options::overwrite_existing);
   }
   int read(const std::string& name) {
-    session.path.fibre_file_name = name;
+    session.program.fibre_file_name = name;
     int status = 99;
     read_fib_file(session, 0, status);
     return status;
   }
   int write(const std::string& name) {
-    session.path.fibre_file_name = name;
+    session.program.fibre_file_name = name;
     int status = 99;
     write_fib_file(session, 0, status);
     return status;
@@ -68,7 +68,7 @@ class FibrePathFileTest : public PathFixture {
     copy_fixture("tube.mnd");
     copy_fixture("mesh.fib");
     ASSERT_EQ(read("mesh.fib"), 0);
-    session.path.winding_type = 13;
+    session.program.winding_type = 13;
   }
 };
 
@@ -84,7 +84,7 @@ TEST_F(FibrePathFileTest, GoldenFilesReadBackAndWriteByteForByte) {
     copy_fixture(c.fib);
     copy_fixture(c.mandrel);
     ASSERT_EQ(read(c.fib), 0) << c.fib;
-    EXPECT_EQ(session.path.winding_type, c.type) << c.fib;  // 44 reads back as 15
+    EXPECT_EQ(session.program.winding_type, c.type) << c.fib;  // 44 reads back as 15
     EXPECT_EQ(session.path.path_count, c.paths) << c.fib;
     EXPECT_EQ(session.path.file_normals_present, c.normals) << c.fib;
     EXPECT_EQ(session.mandrel.mandrel_file_name, c.mandrel);
@@ -104,9 +104,9 @@ TEST_F(FibrePathFileTest, GoldenFilesReadBackAndWriteByteForByte) {
 TEST_F(FibrePathFileTest, AWrittenPathReadsBackToTheSameCircuit) {
   trace_on_cylinder();
   const PathState before_state = session.path;  // the store as traced
-  session.path.winding_type = 15;
+  session.program.winding_type = 15;
   ASSERT_EQ(write("traced.fib"), 0);
-  EXPECT_EQ(session.path.winding_type, 44);
+  EXPECT_EQ(session.program.winding_type, 44);
   session.path.path_count = 0;
   ASSERT_EQ(read("traced.fib"), 0);
   const PathState& after = session.path;
@@ -134,6 +134,8 @@ TEST_F(FibrePathFileTest, AWrittenPathReadsBackToTheSameCircuit) {
 TEST_F(FibrePathFileTest, AJoiningPathMaySaveAReversedCopyCutAtTheFirstDot) {
   trace_on_tube();
   const PathState forward = session.path;
+  const int forward_type = session.program.winding_type;
+  const std::string forward_name = session.program.fibre_file_name;
   struct Case {
     const char* name;
     bool yes;
@@ -141,13 +143,15 @@ TEST_F(FibrePathFileTest, AJoiningPathMaySaveAReversedCopyCutAtTheFirstDot) {
   } cases[] = {{"P.fib", true, "PRV.fib"}, {"a.b.fib", true, "aRV.fib"}, {"Q.fib", false, nullptr}};
   for (const auto& c : cases) {
     session.path = forward;
+    session.program.winding_type = forward_type;
+    session.program.fibre_file_name = forward_name;
     answer(c.yes);
     questions.clear();
     ASSERT_EQ(write(c.name), 0) << c.name;
     EXPECT_EQ(questions,
               std::vector<std::string>{"Save a Reverse Copy of the Fibre path <name>RV.fib ?"});
-    EXPECT_EQ(session.path.fibre_file_name, c.name);
-    EXPECT_EQ(session.path.winding_type, 45);
+    EXPECT_EQ(session.program.fibre_file_name, c.name);
+    EXPECT_EQ(session.program.winding_type, 45);
     EXPECT_EQ(std::filesystem::exists(folder / "QRV.fib"), false);
     if (c.copy) EXPECT_TRUE(std::filesystem::exists(folder / c.copy)) << c.copy;
   }
@@ -157,7 +161,7 @@ TEST_F(FibrePathFileTest, AJoiningPathMaySaveAReversedCopyCutAtTheFirstDot) {
   // along the path.
   ASSERT_EQ(read("PRV.fib"), 0);
   const PathState& reversed = session.path;
-  EXPECT_EQ(reversed.winding_type, 13);
+  EXPECT_EQ(session.program.winding_type, 13);
   ASSERT_EQ(reversed.path_count, forward.path_count);
   for (int k = 1; k <= forward.path_count; ++k) {
     const CircuitRecord f = forward.circuit_table[static_cast<std::size_t>(k)];
@@ -188,7 +192,7 @@ TEST_F(FibrePathFileTest, ACancelledOrFailedSaveSaysSo) {
   trace_on_cylinder();
   host.dialog_host.boxes.clear();  // the end of the mandrel
   host.files.queue(std::nullopt);
-  session.path.fibre_file_name = "kept.fib";
+  session.program.fibre_file_name = "kept.fib";
   int status = 0;
   write_fib_file(session, 1, status);
   EXPECT_EQ(status, -1);

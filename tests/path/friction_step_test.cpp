@@ -265,7 +265,7 @@ TEST_F(FrictionStepTest, AJoiningPathThatTurnsBackOffersToSwapItsFriction) {
   dialog->add({.id = 1026, .kind = platform::ControlKind::radio_button});
   dialog->add({.id = 1027, .kind = platform::ControlKind::radio_button, .checked = true});
   session.path.dialogs.friction_dialog_window = dialog;
-  session.path.winding_type = 13;
+  session.program.winding_type = 13;
   set_friction(kFrictionLeftPath, -20, 0.01);
   start_on_meridian(mesh, 48, 12, M_PI / 4);
   answer(true);
@@ -281,7 +281,7 @@ TEST_F(FrictionStepTest, AJoiningPathThatTurnsBackOffersToSwapItsFriction) {
   EXPECT_FALSE(dialog->checked(1027));
 
   // A general path is not asked.
-  session.path.winding_type = 15;
+  session.program.winding_type = 15;
   start_on_meridian(mesh, 48, 12, M_PI / 4);
   run(300, status);
   EXPECT_EQ(questions.size(), 1u);

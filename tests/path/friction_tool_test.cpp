@@ -29,7 +29,7 @@ constexpr double kRadius = 50;
 
 class FrictionToolTest : public PathFixture {
  protected:
-  void SetUp() override { session.graphics.view_2d.window = {-1000, -1000, 1000, 1000}; }
+  void SetUp() override { session.program.view_2d.window = {-1000, -1000, 1000, 1000}; }
 
   // A path on the X,R cylinder of radius 50 (60 elements per revolution)
   // started at X start_x at the angle given (degrees from the axis; 90 a
@@ -418,10 +418,10 @@ class ReflectionsTest : public FrictionToolTest {
     open_tool();
   }
   void symmetry(const std::string& lines) {
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     std::size_t at = 0;
     for (std::size_t end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
-      session.payout.reapay_vars[static_cast<std::size_t>(session.payout.reapay_count++)] =
+      session.program.reapay_vars[static_cast<std::size_t>(session.program.reapay_count++)] =
           lines.substr(at, end - at);
   }
 };

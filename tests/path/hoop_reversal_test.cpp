@@ -239,10 +239,10 @@ TEST_F(HoopReversalTest, OnAMeshTheLengthFilterExcludesPointsCloserThanSkipdist)
       {"$SKIPDIST=2", {1, 3, 5, 7, 9, 11, 12}, {"length filter = 2.00", "no filter points is = 5"}},
   };
   for (const auto& c : cases) {
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     if (c.header) {
-      session.payout.reapay_vars[0] = c.header;
-      session.payout.reapay_count = 1;
+      session.program.reapay_vars[0] = c.header;
+      session.program.reapay_count = 1;
     }
     set_path(line);
     test_hoop_points(session, 0);

@@ -54,7 +54,7 @@ std::string payout_text(const std::string& mandrel, int per_rev, double band_wid
 class JoiningWizardTest : public PathFixture {
  protected:
   void SetUp() override {
-    session.graphics.view_2d.window = {-1000, -1000, 1000, 1000};
+    session.program.view_2d.window = {-1000, -1000, 1000, 1000};
     write_file("cyl.mnd", "XRDATA\n0\n2\n0 50 0 0\n100 50 0 0\n" + testing::kEnvelope);
     write_file("long.mnd", "XRDATA\n0\n2\n0 40 0 0\n300 40 0 0\n" + testing::kEnvelope);
     // The first payout leaves at X 80 turning +Y (seen from +X, the other
@@ -178,8 +178,8 @@ TEST_F(JoiningWizardTest, CancelLeavesTheStoreAndTheMandrelAsTheyWere) {
   path.circuit_table[2] = {4, 2};
   for (int i = 1; i <= 5; ++i) path.path_xyz[static_cast<std::size_t>(i)] = {1.0 * i, 2, 3};
   path.band_width = 9;
-  session.payout.reapay_count = 1;
-  session.payout.reapay_vars[0] = "$KEEP=1";
+  session.program.reapay_count = 1;
+  session.program.reapay_vars[0] = "$KEEP=1";
   const int rows = session.mandrel.NOPNT;
   pick("first.pay");
   pick("second.pay");
@@ -193,8 +193,8 @@ TEST_F(JoiningWizardTest, CancelLeavesTheStoreAndTheMandrelAsTheyWere) {
   EXPECT_EQ(session.mandrel.mandrel_file_name, "mine.mnd");
   EXPECT_EQ(session.mandrel.NOELEM, 60);
   EXPECT_EQ(session.mandrel.NOPNT, rows);
-  EXPECT_EQ(session.payout.reapay_count, 1);
-  EXPECT_EQ(session.payout.reapay_vars[0], "$KEEP=1");
+  EXPECT_EQ(session.program.reapay_count, 1);
+  EXPECT_EQ(session.program.reapay_vars[0], "$KEEP=1");
 
   // A payout that does not read ends the wizard with its reader's status.
   write_file("broken.pay", "    13 0 0 0 0 0 0\n");
@@ -218,7 +218,7 @@ TEST_F(JoiningWizardTest, JoinPathStartsTheJoiningPathHoopDownInTheTool) {
   MainWindowProcedure(session).on_command(105);
   EXPECT_EQ(questions.front(), "Run Joining Path Wizard?");
   EXPECT_EQ(host.dialog_host.pending(), 0u);
-  EXPECT_EQ(session.path.winding_type, 47);
+  EXPECT_EQ(session.program.winding_type, 47);
   EXPECT_EQ(session.mandrel.NOELEM, 36);
   EXPECT_EQ(session.path.band_width, 5);
   EXPECT_EQ(session.path.path_count, 1);

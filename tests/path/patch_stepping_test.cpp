@@ -20,7 +20,7 @@ using testing::surface_of_revolution;
 
 class PatchSteppingTest : public PathFixture {
  protected:
-  void SetUp() override { session.graphics.view_2d.window = {-1000, -1000, 1000, 1000}; }
+  void SetUp() override { session.program.view_2d.window = {-1000, -1000, 1000, 1000}; }
 
   // The square patch 1 (0,0,0), 2 (10,0,0), 3 (10,10,0), 4 (0,10,0), and
   // the triangle 1 2 3.

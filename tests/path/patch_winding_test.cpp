@@ -26,7 +26,7 @@ constexpr int kStartAngleDialog = 170;
 class PatchWindingTest : public PathFixture {
  protected:
   void SetUp() override {
-    session.graphics.view_2d.window = {-1000, -1000, 1000, 1000};
+    session.program.view_2d.window = {-1000, -1000, 1000, 1000};
     write_file("cyl.mnd", "XRDATA\n0\n2\n0 50 0 0\n100 50 0 0\n" + testing::kEnvelope);
   }
   void copy_fixture(const std::string& name) {
@@ -56,22 +56,22 @@ class PatchWindingTest : public PathFixture {
 
 TEST_F(PatchWindingTest, EveryModeButTheWizardsTurnsThe3DGraphicsOff) {
   for (int mode : {0, 1, 5, 6}) {
-    session.graphics.opengl_on = 1;
+    session.program.opengl_on = 1;
     choose(std::nullopt);
     patch_winding_command(session, mode, 15);
-    EXPECT_EQ(session.graphics.opengl_on, 0) << mode;
+    EXPECT_EQ(session.program.opengl_on, 0) << mode;
   }
   EXPECT_EQ(lines_equal_to("OpenGL Graphics OFF"), 4);
   // The wizard's start switches it on and keeps it so on an X,R mandrel.
   session.mandrel.mandrel_file_name = "cyl.mnd";
   session.path.auto_start.auto_start_x = 50;
   session.path.auto_start.auto_band_width = 5;
-  session.graphics.opengl_on = 0;
+  session.program.opengl_on = 0;
   patch_winding_command(session, 8, 47, 1);
-  EXPECT_EQ(session.graphics.opengl_on, 1);
+  EXPECT_EQ(session.program.opengl_on, 1);
   EXPECT_EQ(lines_equal_to("OpenGL Graphics OFF"), 4);
   EXPECT_TRUE(host.gl.is_open());  // the path is shown in the 3D window
-  EXPECT_EQ(session.path.winding_type, 47);
+  EXPECT_EQ(session.program.winding_type, 47);
   EXPECT_EQ(session.path.step.hoop_start, 1);
   EXPECT_NE(session.path.dialogs.friction_dialog_window, nullptr);
 }
@@ -144,14 +144,14 @@ TEST_F(PatchWindingTest, AFibrePathFileKeepsItsBandWidthOrTakesTen) {
     session.path.dialogs.friction_dialog_window.reset();
     tube_with(c.header);
     session.path.band_width = c.band_width;
-    session.graphics.view_2d.draw_in_steps = 1;
+    session.program.view_2d.draw_in_steps = 1;
     choose("mesh.fib");
     patch_winding_command(session, c.mode, 15);
     EXPECT_EQ(session.path.band_width, c.expected) << c.mode << c.header;
     EXPECT_EQ(session.path.path_count, 2);
-    EXPECT_EQ(session.graphics.view_2d.draw_in_steps, 0);
+    EXPECT_EQ(session.program.view_2d.draw_in_steps, 0);
     // A mesh path is shown in the 3D window.
-    EXPECT_EQ(session.graphics.opengl_on, 1);
+    EXPECT_EQ(session.program.opengl_on, 1);
     // Its end is the edge it goes on from: the last point lies on it.
     const Edge& edge = session.path.step.current_edge;
     const CircuitRecord& last = circuit(2);
@@ -169,16 +169,16 @@ TEST_F(PatchWindingTest, RestartKeepsMandrelTypeHeaderAndBandWidth) {
   session.path.band_width = 6;
   patch_winding_command(session, 0, 13);
   open_dialog(kStartXDialog)->user_click(2);
-  session.payout.reapay_count = 1;
-  session.payout.reapay_vars[0] = "$KEEP=1";
+  session.program.reapay_count = 1;
+  session.program.reapay_vars[0] = "$KEEP=1";
   session.path.path_count = 3;
   session.path.circuit_table[1] = {1, 40};
   const int elements = session.mandrel.element_count;
 
   patch_winding_command(session, 2, 0);
-  EXPECT_EQ(session.path.winding_type, 13);
+  EXPECT_EQ(session.program.winding_type, 13);
   EXPECT_EQ(session.path.band_width, 6);
-  EXPECT_EQ(session.payout.reapay_count, 1);
+  EXPECT_EQ(session.program.reapay_count, 1);
   EXPECT_EQ(session.mandrel.element_count, elements);
   EXPECT_EQ(session.path.path_count, 1);
   EXPECT_EQ(circuit().first, 1);
@@ -195,13 +195,13 @@ TEST_F(PatchWindingTest, AnAutomaticStartPlacesAHoopWithoutDialogs) {
   start.auto_band_width = 4;
   start.auto_start_x = 30;
   start.auto_start_sense = -1;
-  session.payout.reapay_count = 2;
+  session.program.reapay_count = 2;
   patch_winding_command(session, 3, 37);
   EXPECT_EQ(session.mandrel.mesh_mandrel, 0);
   EXPECT_EQ(session.mandrel.NOELEM, 60);
-  EXPECT_EQ(session.payout.reapay_count, 0);
+  EXPECT_EQ(session.program.reapay_count, 0);
   EXPECT_EQ(session.path.band_width, 4);
-  EXPECT_EQ(session.path.winding_type, 37);
+  EXPECT_EQ(session.program.winding_type, 37);
   EXPECT_EQ(session.path.path_count, 1);
   EXPECT_EQ(circuit().count, 1);
   expect_near(point(1), {30, 0, 50}, 1e-9);

@@ -227,9 +227,9 @@ TEST_F(PathFitTest, OtherDwellModesScaleTheTurnByTheFactor) {
 TEST_F(PathFitTest, WithoutDwellModeTheBandPatternScalesAndJoiningPathsKeepTheirTurn) {
   for (const int type : {15, 47, 13}) {
     PreparedPath prepared = helix_path(7);
-    session.path.winding_type = type;
+    session.program.winding_type = type;
     session.path.no_passes = 12;
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     store_header_line(session, "$BAND-PAT-MODE=0", 1);  // the best pattern, no dialog
     const std::vector<Vec3> before = prepared.points;
     const double turn = path_turn(before);

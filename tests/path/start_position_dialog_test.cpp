@@ -30,7 +30,7 @@ class StartPositionTest : public PathFixture {
     std::vector<std::array<double, 2>> stations;
     for (int i = 0; i <= 10; ++i) stations.push_back({10.0 * i, 50});
     make_mesh(testing::surface_of_revolution(stations, 36));
-    session.graphics.opengl_on = 1;
+    session.program.opengl_on = 1;
     advanced_graphics_build(session, 2);
     ASSERT_TRUE(host.gl.is_open());
     session.path.band_width = 5;
@@ -106,10 +106,10 @@ TEST_F(StartPositionTest, AdjustToSymmetryPlaneMovesTheNearestCoordinate) {
       {"", {10, 0.2, 3}, "No symmetries defined", {"10.000000", "0.200000", "3.000000"}},
   };
   for (const auto& c : cases) {
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     std::string lines = c.header;
     for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
-      session.payout.reapay_vars[static_cast<std::size_t>(session.payout.reapay_count++)] =
+      session.program.reapay_vars[static_cast<std::size_t>(session.program.reapay_count++)] =
           lines.substr(at, end - at);
     type_point(c.typed);
     dialog->user_click(id::adjust_to_symmetry);

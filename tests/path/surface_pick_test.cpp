@@ -71,12 +71,12 @@ TEST_F(SurfacePickTest, APointSnapsOntoThePatchItsProjectionLiesIn) {
 
 TEST_F(SurfacePickTest, ANodeOutsideTheViewIsNotMarked) {
   make_two_squares();
-  session.graphics.view_2d.window = {0, 0, 12, 12};
+  session.program.view_2d.window = {0, 0, 12, 12};
   int status = 0;
-  id_node_marker(session, session.graphics.marker_colour, 3, status);
+  id_node_marker(session, session.path.marker_colour, 3, status);
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(box_texts().empty());
-  id_node_marker(session, session.graphics.marker_colour, 5, status);
+  id_node_marker(session, session.path.marker_colour, 5, status);
   EXPECT_EQ(status, -3);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Node not in current view area"});
   EXPECT_EQ(host.sys.beeps.size(), 1u);

@@ -35,7 +35,7 @@ TEST_P(BadPayoutFilesTest, GivesItsMessageAndFails) {
   const BadPayout& bad = GetParam();
   std::filesystem::copy_file(testing::payout_data(std::string("bad/") + bad.name),
                              folder / bad.name);
-  session.payout.file.payout_file_name = bad.name;
+  session.program.payout_file_name = bad.name;
   EXPECT_EQ(read_pay(session, kReadPayAll), -1);
   EXPECT_EQ(box_texts(), bad.boxes);
   // Whatever the circuit holds fits the store.

@@ -278,11 +278,11 @@ TEST_F(CombinedWindingEditorTest,
   open_combined_winding_editor(session, 1);
   EXPECT_THAT(host.text.lines(), Contains("Joining Path Wizard is not available in this version"));
 
-  session.payout.file.payout_file_name = "OTHER.PAY";
+  session.program.payout_file_name = "OTHER.PAY";
   host.dialog_host.queue(
       [](Dialog& d) { d.command(platform::id_cancel, platform::notify::clicked); });
   open_combined_winding_editor(session, 1);
-  EXPECT_EQ(session.payout.file.payout_file_name, "T.CTL");
+  EXPECT_EQ(session.program.payout_file_name, "T.CTL");
 }
 
 // Opened by the design dispatcher: the current control file at once.

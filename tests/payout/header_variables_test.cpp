@@ -30,9 +30,9 @@ class TextSource : public ByteSource {
 class HeaderVariablesTest : public ::testing::Test {
  protected:
   const std::string& entry(int i) const {
-    return session.payout.reapay_vars[static_cast<std::size_t>(i - 1)];
+    return session.program.reapay_vars[static_cast<std::size_t>(i - 1)];
   }
-  int count() const { return session.payout.reapay_count; }
+  int count() const { return session.program.reapay_count; }
   double real(std::string_view key, int& status) const {
     double value = -1;
     get_reapay_var(session, key, status, value);
@@ -99,7 +99,7 @@ TEST_F(HeaderVariablesTest, ReadingStopsAtTheFirstOtherLineAndKeepsTheFirstValue
   const std::string long_line = "$LONG=" + std::string(94, 'x');
   RecordReader channel(std::make_unique<TextSource>("$IFTYPE=22\r\n$IFTYPE=41\n" + long_line +
                                                     "\n$NOEQUALS\n  3 4 -1.0\n1 0 0 0\n"));
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   int status = 9;
   read_pay_vars(session, channel, status);
   EXPECT_EQ(status, 0);
@@ -112,7 +112,7 @@ TEST_F(HeaderVariablesTest, ReadingStopsAtTheFirstOtherLineAndKeepsTheFirstValue
 
   // With the flag off the lines are only stepped over; at the end, -1.
   RecordReader only_header(std::make_unique<TextSource>("$A=1\n"));
-  session.payout.header_var_add_flag = 0;
+  session.program.header_var_add_flag = 0;
   read_pay_vars(session, only_header, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(count(), 2);

@@ -100,7 +100,7 @@ TEST_F(IncrementsEditorTest, MovesSavedAndOpenedAgainShowTheSameLines) {
   EXPECT_TRUE(file.ends_with("          3\n" + kThreeLines[0] + "\n" + kThreeLines[1] + "\n" +
                              kThreeLines[2] + "\n"))
       << file;
-  EXPECT_EQ(session.payout.file.payout_file_name, "MOVES.PAY");
+  EXPECT_EQ(session.program.payout_file_name, "MOVES.PAY");
 
   host.files.queue(at("MOVES.PAY"));
   run([](Dialog& d) { d.user_click(kEditorOpen); });
@@ -256,7 +256,7 @@ TEST_F(IncrementsEditorTest, SaveThatCannotOpenItsFileStays) {
 
 TEST_F(IncrementsEditorTest, OpenAtStartLoadsTheCurrentPayout) {
   write_file("INCR.PAY", ScratchFolder::read(payout_data("type40_increments.pay")));
-  session.payout.file.payout_file_name = "INCR.PAY";
+  session.program.payout_file_name = "INCR.PAY";
   session.payout.editor.ctl_open_at_start = 1;
   run([](Dialog&) {});
   EXPECT_EQ(lines, kThreeLines);

@@ -68,7 +68,7 @@ class MeshPayoutTest : public PathFixture {
     session.mandrel.mandrel_file_name = "  tee.mnd";
   }
   void tee_keys(bool all = true) {
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     for (const char* line : {"$T_PAR_ED=100", "$T_PAR_EB=60", "$T_PAR_EC=150", "$BANDWIDTH=8"})
       store_header_line(session, line, 1);
     if (all) store_header_line(session, "$T_PAR_MD=60", 1);
@@ -120,7 +120,7 @@ TEST_F(MeshPayoutTest, EachTeeClearanceGivesAPayoutWhoseCountIsItsRecords) {
   };
   for (const Case& c : cases) {
     session.path.path_count = 0;
-    session.path.winding_type = kTeeType;
+    session.program.winding_type = kTeeType;
     add_circuit(pipe_helix(20));
     tee_keys();
     answer(c.answers[0] == 1);
@@ -148,7 +148,7 @@ TEST_F(MeshPayoutTest, EachTeeClearanceGivesAPayoutWhoseCountIsItsRecords) {
 }
 
 TEST_F(MeshPayoutTest, AYawWinderTooSmallForTheSphereFallsBackToTheStandardEnvelope) {
-  session.path.winding_type = kTeeType;
+  session.program.winding_type = kTeeType;
   add_circuit(pipe_helix(20));
   tee_keys();
   answer(true);
@@ -176,11 +176,11 @@ TEST_F(MeshPayoutTest, AYawWinderTooSmallForTheSphereFallsBackToTheStandardEnvel
 TEST_F(MeshPayoutTest, TheSkipDistanceFilterKeepsEveryFourthInteriorPoint) {
   for (const bool with_key : {false, true}) {
     session.path.path_count = 0;
-    session.path.winding_type = kMeshType;
+    session.program.winding_type = kMeshType;
     std::vector<Vec3> points;
     for (int k = 0; k < 14; ++k) points.push_back({-50.0 + k, 0, kPipeRadius});
     add_circuit(points, {1, 0, 0});
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     if (with_key) store_header_line(session, "$SKIPDIST=3.5", 1);
     enter("100");
     const PayoutText pay = run_to(with_key ? "S.PAY" : "N.PAY");
@@ -192,7 +192,7 @@ TEST_F(MeshPayoutTest, TheSkipDistanceFilterKeepsEveryFourthInteriorPoint) {
 }
 
 TEST_F(MeshPayoutTest, APointPressedInTowardTheAxisLiftsOffButAHoopStays) {
-  session.path.winding_type = kTeeType;
+  session.program.winding_type = kTeeType;
   std::vector<Vec3> hoop;
   for (int k = 0; k < 12; ++k)
     hoop.push_back({-60, kPipeRadius * std::cos(0.3 * k), kPipeRadius * std::sin(0.3 * k)});
@@ -216,7 +216,7 @@ TEST_F(MeshPayoutTest, APointPressedInTowardTheAxisLiftsOffButAHoopStays) {
 }
 
 TEST_F(MeshPayoutTest, OnlyPointsInsideTheSphereAndNoFirstPointOfALaterCircuitAreWritten) {
-  session.path.winding_type = kTeeType;
+  session.program.winding_type = kTeeType;
   add_circuit(pipe_helix(6));
   std::vector<Vec3> second;
   for (const double x : {-40.0, -30.0, -20.0, -10.0, 0.0, 250.0})  // the last beyond the sphere
@@ -239,7 +239,7 @@ TEST_F(MeshPayoutTest, OnlyPointsInsideTheSphereAndNoFirstPointOfALaterCircuitAr
 TEST_F(MeshPayoutTest, ASecondRunDoesNotMarkItsFirstRecordFromTheFirstRunsLastEye) {
   // The first run ends with an eye at +Y; the second starts with one at -Y,
   // below, where the path ahead crosses Y = 0 on top.
-  session.path.winding_type = kTeeType;
+  session.program.winding_type = kTeeType;
   std::vector<Vec3> first_run;
   for (int k = 0; k < 4; ++k) {
     const double theta = 0.2 + 0.3 * k;
@@ -270,7 +270,7 @@ TEST_F(MeshPayoutTest, ASecondRunDoesNotMarkItsFirstRecordFromTheFirstRunsLastEy
 }
 
 TEST_F(MeshPayoutTest, AMissingTeeKeyOrACancelledDialogEndsWithoutAPayout) {
-  session.path.winding_type = kTeeType;
+  session.program.winding_type = kTeeType;
   add_circuit(pipe_helix(6));
   tee_keys(false);
   EXPECT_LT(sphere_payout_generate(session), 0);

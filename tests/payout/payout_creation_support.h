@@ -27,7 +27,7 @@ class PayoutCreationFixture : public PathFixture {
       path.path_element[i + 1] = 1;
     }
     path.circuit_start_dir[1] = start;
-    path.winding_type = type;
+    session.program.winding_type = type;
   }
 
   // The point at axial x and angle theta (radians, atan2(Z, Y)) on radius r.

@@ -226,7 +226,7 @@ TEST_F(EmitterTest, EveryEyeLiesOnItsClearanceSurfaceAheadOfTheFibre) {
     wind();
     const int count = session_.payout.emitter.emitted_point_count;
     ASSERT_TRUE(writer_.open(path_));
-    session_.payout.reapay_count = 0;
+    session_.program.reapay_count = 0;
     const PayoutHeader header{.no_passes = 1,
                               .clearance = 120,
                               .band_width = 6.35f,
@@ -250,7 +250,7 @@ TEST_F(EmitterTest, EveryEyeLiesOnItsClearanceSurfaceAheadOfTheFibre) {
     ASSERT_EQ(static_cast<int>(records.size()), count);
     ASSERT_GT(count, 50);
 
-    session_.payout.file.payout_file_name = path_;
+    session_.program.payout_file_name = path_;
     ASSERT_EQ(read_pay(session_, kReadPayAll), 0);
     const PathState& store = session_.path;
     ASSERT_EQ(store.circuit_table[static_cast<std::size_t>(store.path_count)].count, 2 * count);

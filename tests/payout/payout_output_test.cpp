@@ -90,7 +90,7 @@ class PayoutOutputTest : public PayoutCreationFixture {
     run.hoop_record = hoop;
     run.rotation_per_circuit = 1.5f;
     PathState& path = session.path;
-    path.winding_type = 47;
+    session.program.winding_type = 47;
     path.no_passes = 1;
     path.band_width = 5;
     for (int i = 1; i <= n; ++i) {
@@ -100,7 +100,7 @@ class PayoutOutputTest : public PayoutCreationFixture {
       path.path_value[slot] = 10.0 * (i - 1);
       path.path_xyz[slot + static_cast<std::size_t>(n)] = at(10.0 * i, -0.1 * i, 80);
     }
-    session.payout.file.payout_file_name = "OUT.PAY";
+    session.program.payout_file_name = "OUT.PAY";
     session.payout.file.payout_clearance = 30;
     return run;
   }
@@ -166,7 +166,7 @@ TEST_F(PayoutOutputTest, WithTheDialogAnUnwritablePayoutIsAskedForAgain) {
   EXPECT_EQ(write_payout_output(session, run, 1, {}), 0);
   EXPECT_EQ(boxes_of(26), 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "B.PAY"));
-  EXPECT_EQ(session.payout.file.payout_file_name, "B.PAY");
+  EXPECT_EQ(session.program.payout_file_name, "B.PAY");
 }
 
 TEST_F(PayoutOutputTest, ACancelledDialogWritesNothing) {

@@ -35,7 +35,7 @@ std::string records(int from, int to) {
 class PayoutReaderTest : public testing::PayoutFileFixture {
  protected:
   int read(const std::string& name, int mode = kReadPayAll) {
-    session.payout.file.payout_file_name = name;
+    session.program.payout_file_name = name;
     return read_pay(session, mode);
   }
   int beeps() const { return static_cast<int>(host.sys.beeps.size()); }
@@ -164,7 +164,7 @@ TEST_F(PayoutReaderTest, HeaderOnlyModesLeaveThePointsAlone) {
   EXPECT_EQ(session.path.circuit_table[1].count, 3);
   EXPECT_EQ(session.path.path_xyz[1], (Vec3{-1, -1, -1}));
 
-  session.payout.file.payout_file_name = "P.PAY";
+  session.program.payout_file_name = "P.PAY";
   RecordReader channel;
   EXPECT_EQ(read_pay(session, kReadPayKeepOpen, channel), 0);
   std::string line;
@@ -175,7 +175,7 @@ TEST_F(PayoutReaderTest, HeaderOnlyModesLeaveThePointsAlone) {
 TEST_F(PayoutReaderTest, FindsTheFileByItsNameIgnoringCaseAndLeadingBlanks) {
   copy_fixture("type15_pipe.pay");
   EXPECT_EQ(read("   TYPE15_PIPE.PAY"), 0);
-  EXPECT_EQ(session.payout.file.payout_file_name, "TYPE15_PIPE.PAY");
+  EXPECT_EQ(session.program.payout_file_name, "TYPE15_PIPE.PAY");
   EXPECT_EQ(session.path.circuit_table[1].count, 6);
 }
 
@@ -191,7 +191,7 @@ TEST_F(PayoutReaderTest, HeaderVariablesJoinThoseAlreadySet) {
   get_reapay_var(session, "PW-MANDREL-RAD", status, radius);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(radius, 50);
-  EXPECT_EQ(session.payout.header_var_add_flag, 0);
+  EXPECT_EQ(session.program.header_var_add_flag, 0);
 }
 
 TEST_F(PayoutReaderTest, PayoutViewsApplyTheMandrelsTransform) {
@@ -199,10 +199,10 @@ TEST_F(PayoutReaderTest, PayoutViewsApplyTheMandrelsTransform) {
   session.mandrel.mesh_mandrel = 1;
   session.mandrel.pay_transform_on = 1;
   session.mandrel.pay_transform = {1, 0, 0, 0, 0, 1, 0, -1, 0};  // (x, y, z) -> (x, -z, y)
-  session.graphics.display_mode = 2;
+  session.program.display_mode = 2;
   ASSERT_EQ(read("T.PAY"), 0);
   EXPECT_EQ(session.path.path_xyz[1], (Vec3{1, 0, 50}));
-  session.graphics.display_mode = 4;
+  session.program.display_mode = 4;
   ASSERT_EQ(read("T.PAY"), 0);
   EXPECT_EQ(session.path.path_xyz[1], (Vec3{1, -50, 0}));
   EXPECT_EQ(session.path.path_xyz[2], (Vec3{0, -80, 0}));

@@ -49,7 +49,7 @@ TEST_F(PayoutRoundTripTest, EachGoldenPayoutReadsBackToItsValues) {
     // The pipe is read as on a mesh mandrel, where six-value records get no normal.
     s->mandrel.mesh_mandrel = g.header.type == 15 ? 1 : 0;
     copy_fixture(g.file);
-    s->payout.file.payout_file_name = g.file;
+    s->program.payout_file_name = g.file;
     ASSERT_EQ(read_pay(*s, kReadPayAll), 0);
 
     EXPECT_EQ(s->payout.payout_type, g.header.type);
@@ -104,7 +104,7 @@ TEST_F(PayoutRoundTripTest, EachGoldenPayoutWritesAgainIdentically) {
     auto s = fresh_session();
     if (g.header.type == 46) testing::set_test_material(*s);
     copy_fixture(g.file);
-    s->payout.file.payout_file_name = g.file;
+    s->program.payout_file_name = g.file;
     RecordReader channel;
     ASSERT_EQ(read_pay(*s, kReadPayKeepOpen, channel), 0);
     ASSERT_TRUE(channel.is_open());

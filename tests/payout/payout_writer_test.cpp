@@ -45,7 +45,7 @@ class PayoutWriterTest : public testing::PayoutFileFixture {
 TEST_F(PayoutWriterTest, WritesEachGoldenPayoutByteForByte) {
   for (const GoldenPayout& g : testing::golden_payouts()) {
     SCOPED_TRACE(g.file);
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     session.analysis.material_data = {};
     write_golden(g, "OUT.PAY");
     EXPECT_EQ(read_file("OUT.PAY"), testing::ScratchFolder::read(testing::payout_data(g.file)));

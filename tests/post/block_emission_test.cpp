@@ -73,9 +73,9 @@ TEST_F(BlockEmission, TheMainProgramTakesInTheStartPositionsWithItsLineNumbers) 
       "$BLOCK-MAIN-PROGRAM=@@BLOCK-START-POSN@@\n"
       "$BLOCK-MAIN-PROGRAM= @@BLOCK-START-POSN@@\n");
   session.post.run.mpf_line = 5;
-  session.payout.file.payout_file_name = "ONE.PAY";
+  session.program.payout_file_name = "ONE.PAY";
   SM_PRGLIN(session, 3);
-  session.payout.file.payout_file_name = "TWO.PAY";
+  session.program.payout_file_name = "TWO.PAY";
   SM_PRGLIN(session, 3);
   EXPECT_EQ(lines(units.start_positions),
             (std::vector<std::string>{"N@@LINE-NUMBER-MPF@@ START ONE.PAY",

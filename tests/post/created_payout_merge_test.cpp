@@ -38,11 +38,11 @@ class CreatedPayoutMerge : public testing::PostRunFixture {
       path.path_value[slot] = 0;
       path.path_xyz[slot + kPoints] = eye;
     }
-    path.winding_type = 13;  // a joining path: no end return to add to the last move
+    session.program.winding_type = 13;  // a joining path: no end return to add to the last move
     path.no_passes = 1;
     path.band_width = 5;
     session.mandrel.mandrel_file_name = "TUBE.MND";
-    session.payout.file.payout_file_name = "MERGE.PAY";
+    session.program.payout_file_name = "MERGE.PAY";
     PayoutRun run;
     run.point_count = kPoints;
     run.eye_base = kPoints;

@@ -43,10 +43,10 @@ CheckRun check(const std::string& file_text, const std::string& file_name = "PIP
   EXPECT_EQ(program.start_status, 0);
   std::filesystem::current_path(program.folder.path());
   ScratchFolder::write(program.folder / "pipe.pay", file_text);
-  program.session.payout.file.payout_file_name = file_name;
+  program.session.program.payout_file_name = file_name;
   program.clear_output();
   payout_file_check(program.session);
-  CheckRun run{program.lines(), {}, program.session.payout.reapay_count};
+  CheckRun run{program.lines(), {}, program.session.program.reapay_count};
   for (const auto& box : program.host.dialog_host.boxes) run.boxes.push_back(box.text);
   return run;
 }

@@ -150,7 +150,7 @@ TEST(PostMenuCommand, RunsTheWholeChainInTheMainWindow) {
   const std::string nc = testing::ScratchFolder::read(folder / "HELIX.PRG");
   EXPECT_TRUE(nc.starts_with("%\n(GCODE)\nO0008\nG91 G01 A"));
   EXPECT_TRUE(nc.ends_with("M30\n%\n"));
-  EXPECT_EQ(program.session.graphics.display_mode, 5);
+  EXPECT_EQ(program.session.program.display_mode, 5);
   EXPECT_FALSE(program.host.window.canvas().items().empty());
 }
 

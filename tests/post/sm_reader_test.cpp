@@ -56,9 +56,9 @@ TEST_F(SmReader, TheReferenceFileLoadsEveryKeyFamilyAndBlockAsWritten) {
 
   const SmValues& sm = session.post.sm;
   EXPECT_EQ(sm.machine_name, "REF-WINDER");
-  EXPECT_EQ(session.post.beep_off, 1);
-  EXPECT_EQ(session.post.dwell_split, 0.25);
-  EXPECT_EQ(session.post.scene_stl_file, "cell.stl");
+  EXPECT_EQ(session.program.beep_off, 1);
+  EXPECT_EQ(session.path.dwell_split, 0.25);
+  EXPECT_EQ(session.mandrel.scene_stl_file, "cell.stl");
   EXPECT_EQ(session.payout.payout_type, 7);
   EXPECT_EQ(sm.nc_transfer_prg, "sendnc");
   EXPECT_EQ(sm.nc_transfer_cmd_ln, "--port 2 --baud 19200");
@@ -167,7 +167,7 @@ TEST_F(SmReader, SingleLinesAreTakenOrReportedAsTheFileSyntaxSays) {
       {"$DWELL-SPLIT=-0.1\n$PIPE-MAX-CARRIAGE-INCREMENT=9.99\n",
        {"Error, Invalid real Number for $PIPE-MAX-CARRIAGE-INCREMENT",
         "Error, Invalid real Number for $DWELL-SPLIT"},
-       [](const Session& s) { EXPECT_EQ(s.post.dwell_split, -0.1); }},
+       [](const Session& s) { EXPECT_EQ(s.path.dwell_split, -0.1); }},
       {"$MAX-MANDREL-SURF-SPEED=0\n",
        {"Error, Negative Value invalid for $MAX-MANDREL-SURF-SPEED"},
        nullptr},

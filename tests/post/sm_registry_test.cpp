@@ -110,7 +110,7 @@ TEST_F(SmRegistry, AFullTableRefusesTheNextKeyAndBadFormatFlagsAreReported) {
   EXPECT_EQ(host.text.lines().back(), "Error G_PPVAR full");
   EXPECT_EQ(host.sys.beeps.size(), 1u);
 
-  session.post.beep_off = 1;
+  session.program.beep_off = 1;
   ppvar_add(session, "$ONE-TOO-MANY", &spare, SmType::integer);
   EXPECT_EQ(host.sys.beeps.size(), 1u);
 

@@ -61,7 +61,7 @@ class QtGlScene : public ::testing::Test {
     path.path_count = 1;
     path.band_width = 6;
     session.payout.file.payout_clearance = 25;
-    session.graphics.view_2d.shown_winding = 4;
+    session.program.view_2d.shown_winding = 4;
   }
   ~QtGlScene() override {
     host.gl_window().close();

@@ -173,7 +173,7 @@ TEST_F(CatalogueTest, UnopenableLanguageFileFallsBackToEnglishWithMessageAndBeep
   for (const auto& c : cases) {
     host.text = {};
     host.sys.beeps.clear();
-    session.post.beep_off = c.beep_off;
+    session.program.beep_off = c.beep_off;
     load_with_arguments({"/lang", c.name}, 0);
     EXPECT_EQ(session.program.catalogue.language_mode, 1);
     EXPECT_EQ(shown(session, 311), u"Wyndra Message");

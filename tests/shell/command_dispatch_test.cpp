@@ -76,7 +76,7 @@ std::map<int, Carried> carried_commands() {
       [](StartedProgram& p) {
         EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{103});
         EXPECT_TRUE(p.host.files.requests.empty());
-        EXPECT_EQ(p.session.graphics.display_mode, 1);
+        EXPECT_EQ(p.session.program.display_mode, 1);
       }};
   carried[102] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
@@ -157,7 +157,7 @@ std::map<int, Carried> carried_commands() {
   carried[316] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
                     EXPECT_TRUE(p.wrote("Edge Winding entered"));
-                    EXPECT_EQ(p.session.graphics.display_mode, 0);
+                    EXPECT_EQ(p.session.program.display_mode, 0);
                   }};
   carried[314] = {{}, [](StartedProgram& p) {  // "Silo Winding Parametric" has no design
                     EXPECT_TRUE(p.lines().empty());
@@ -172,7 +172,7 @@ std::map<int, Carried> carried_commands() {
                               ASSERT_FALSE(p.host.files.requests[0].filters.empty());
                               EXPECT_EQ(p.host.files.requests[0].filters[0].caption, filter);
                               EXPECT_EQ(p.session.graphics.views2d.view_panel_window, nullptr);
-                              EXPECT_NE(p.session.graphics.display_mode, 4);
+                              EXPECT_NE(p.session.program.display_mode, 4);
                             }};
   carried[322] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
@@ -238,7 +238,7 @@ std::map<int, Carried> carried_commands() {
                    }};
   carried[505] = {{}, [](StartedProgram& p) {
                     EXPECT_TRUE(p.wrote("OpenGL Graphics ON"));
-                    EXPECT_EQ(p.session.graphics.opengl_on, 1);
+                    EXPECT_EQ(p.session.program.opengl_on, 1);
                   }};
   carried[506] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
@@ -371,7 +371,7 @@ TEST(CommandDispatch, IdentifiersThatAreNoCommands) {
   EXPECT_TRUE(program.lines().empty());
   // Only the low 16 bits name the command.
   EXPECT_TRUE(dispatch_menu_command(program.session, (1 << 16) | 505));
-  EXPECT_EQ(program.session.graphics.opengl_on, 1);
+  EXPECT_EQ(program.session.program.opengl_on, 1);
 }
 
 TEST(CommandDispatch, TheOpenGlSwitchTogglesAndSaysSo) {
@@ -380,7 +380,7 @@ TEST(CommandDispatch, TheOpenGlSwitchTogglesAndSaysSo) {
   program.clear_output();
   program.procedure.on_command(505);
   program.procedure.on_command(505);
-  EXPECT_EQ(program.session.graphics.opengl_on, 0);
+  EXPECT_EQ(program.session.program.opengl_on, 0);
   EXPECT_EQ(program.lines(),
             (std::vector<std::string>{"OpenGL Graphics ON", "OpenGL Graphics OFF"}));
 }

@@ -99,8 +99,8 @@ TEST(Paint, StartsFromTheBackgroundAndDrawsOnlyTheViewsItOwns) {
     SCOPED_TRACE(c.display_mode);
     StartedProgram program;
     ASSERT_EQ(program.start_status, 0);
-    program.session.graphics.display_mode = c.display_mode;
-    program.session.graphics.opengl_on = c.opengl_on;
+    program.session.program.display_mode = c.display_mode;
+    program.session.program.opengl_on = c.opengl_on;
     auto& canvas = program.host.window.canvas();
     canvas.move_to(0, 0);
     canvas.line_to(10, 10);

@@ -29,10 +29,10 @@ constexpr double kMergeYawLimit = 10000.0;
 // The output names from the fibre path file's name up to its first ".", the
 // whole name when it has none.
 void name_outputs(Session& session) {
-  const std::string& fibre = session.path.fibre_file_name;
+  const std::string& fibre = session.program.fibre_file_name;
   BuildUpState& build_up = session.payout.build_up;
   build_up.work_file_name = fibre.substr(0, fibre.find('.'));
-  session.payout.file.payout_file_name = build_up.work_file_name + ".PAY";
+  session.program.payout_file_name = build_up.work_file_name + ".PAY";
   build_up.thickness_file_name = build_up.work_file_name + ".THK";
 }
 
@@ -115,19 +115,19 @@ int xr_payout(Session& session, int read_fibre_file) {
 
 void create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
                    int& status) {
-  session.graphics.display_mode = kPayoutCreationView;
+  session.program.display_mode = kPayoutCreationView;
   MandrelState& mandrel = session.mandrel;
   mandrel.pay_transform = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   mandrel.pay_transform_on = 0;
   main_window_redraw(session);
 
   if (read_fibre_file == 1) {
-    PayoutState& payout = session.payout;
-    payout.reapay_count = 0;
-    payout.header_var_add_flag = 1;
+    ProgramState& program = session.program;
+    program.reapay_count = 0;
+    program.header_var_add_flag = 1;
     int read_status = 0;
     read_fib_file(session, use_current_file == 1 ? 0 : 1, read_status);
-    payout.header_var_add_flag = 0;
+    program.header_var_add_flag = 0;
     if (read_status < 0) {
       status = read_status;
       return;

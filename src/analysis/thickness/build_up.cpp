@@ -183,7 +183,7 @@ void BILDUP(Session& session, int interactive, int& write_thk, int& write_th2, i
   o.circuit_fibre_length = 2.0 * length;
 
   int defaults_status = 0;
-  if (JPID(session, kCompletePath, path.winding_type)) {
+  if (JPID(session, kCompletePath, session.program.winding_type)) {
     path.no_passes = 1;
     set_thickness_material_defaults(session, 1, defaults_status);
     return;

@@ -14,7 +14,6 @@ struct AxisymmetricDesignerState;
 
 // The shared tables of this subsystem, owned by the session.
 struct DesignState {
-  std::string design_file_name;  // the current parameter file, bare name
   // 1 while payout points are placed along a spine (multi-bend ducts).
   int spine_path_flag = 0;
   FormwizState formwiz;  // the Formwiz field table, sheet and batch flags

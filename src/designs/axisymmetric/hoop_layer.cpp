@@ -234,7 +234,7 @@ bool lay_path(Session& session, const Hoop& h) {
 }
 
 void record_header_keys(Session& session, const MultihoopData& m, const Hoop& h, int layer) {
-  if (m.hoop_batch_flag != 1) session.payout.reapay_count = 0;
+  if (m.hoop_batch_flag != 1) session.program.reapay_count = 0;
   pay_var_set_real(session, 1, "$PW-MANDREL-RAD=xxxxxxxxxx", "(f10.3)", h.R);
   pay_var_set_real(session, 1, "$PW-CLEARANCE-RAD=xxxxxxxxxx", "(f10.3)", h.C);
   pay_var_set_real(session, 1, "$PW-START-POS=xxxxxxxxxx", "(f10.3)", h.x[0]);
@@ -258,7 +258,7 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
   const std::string stem = design_stem(m.hoop_design_name);
   if (stem.empty() || stem.find_first_not_of(' ') == std::string::npos) return failed(session);
   const bool named_mandrel = m.hoop_variant == kHoopVariantNamedMandrel;
-  session.payout.file.payout_file_name = stem + ".PAY";
+  session.program.payout_file_name = stem + ".PAY";
   if (named_mandrel) {
     session.mandrel.mandrel_file_name = m.hoop_mandrel_name;
   } else {

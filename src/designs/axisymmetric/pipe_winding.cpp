@@ -250,7 +250,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
 
   // The mandrel and payout files stand together or not at all.
   SaveGroup files(session);
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   EmitterSettings& settings = session.payout.emitter.settings;
   settings.clearance_distance = w.clearance_radius;
   settings.clearance_mode_word = type == kPayoutTaperSurface ? 3 : 2;
@@ -258,8 +258,8 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
     warning_box_by_number(session, kMsgNoName);
     return -1;
   }
-  session.path.fibre_file_name = w.base + ".FIB";
-  session.payout.file.payout_file_name = w.base + ".PAY";
+  session.program.fibre_file_name = w.base + ".FIB";
+  session.program.payout_file_name = w.base + ".PAY";
   session.mandrel.mandrel_file_name = w.base + ".MND";
   session.payout.payout_type = type;
 

@@ -108,7 +108,7 @@ void set_scene_box(Session& session, const std::array<float, 3>& low,
 // shown; single precision. An X,R mandrel without rows keeps the last box.
 void mandrel_scene_box(Session& session, const std::vector<Vec3>& points) {
   const MandrelState& m = session.mandrel;
-  const bool payout_shown = session.graphics.view_2d.shown_winding == 4;
+  const bool payout_shown = session.program.view_2d.shown_winding == 4;
   const float clearance = static_cast<float>(session.payout.file.payout_clearance);
   if (m.mesh_mandrel == 0) {
     if (m.NOPNT < 1) return;

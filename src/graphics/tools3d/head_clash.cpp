@@ -277,7 +277,7 @@ void head_clash_check(Session& session) {
   const int steps = c.count >= 2 ? (last - first) / 2 : 0;
 
   const int scene = find_display_list(session, "Static Scene");
-  const std::vector<float>& triangles = session.graphics.scene_triangles;
+  const std::vector<float>& triangles = session.mandrel.scene_triangles;
   const bool triangle_test = scene > 0 && triangles.size() >= 9 &&
                              gl3d.registry.entries[static_cast<std::size_t>(scene)].shown != 0;
 

@@ -140,7 +140,7 @@ void make_movie_dialog_init(Session& session, platform::Dialog& d) {
   d.set_text(kFolder, folder);
   d.set_text(kScale, int_to_text(tools.movie_scale));
   d.set_text(kFrameRate, int_to_text(tools.movie_frame_rate));
-  const std::string& payout = session.payout.file.payout_file_name;
+  const std::string& payout = session.program.payout_file_name;
   const std::size_t dot = payout.find('.');
   d.set_text(kName, dot != std::string::npos && dot >= 1 ? payout.substr(0, dot + 1) + "avi"
                                                          : "movie.avi");

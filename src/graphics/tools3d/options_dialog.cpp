@@ -160,7 +160,7 @@ void keeping_visibility(Session& session, Rebuild rebuild) {
 }
 
 void choose_static_scene(Session& session) {
-  std::string& name = session.post.scene_stl_file;
+  std::string& name = session.mandrel.scene_stl_file;
   std::string chosen = name;
   int length = static_cast<int>(chosen.size());
   int status = 0;
@@ -337,7 +337,7 @@ void graphics_options_dialog_init(Session& session, platform::Dialog& d) {
   d.set_selection(id::machine_list, kMachineTypeAtOpening);
   gl3d.playback.sim_transform_angle = 0;
 
-  std::string datum = real_to_cstring(session.post.XDAT, "(F0.3)");
+  std::string datum = real_to_cstring(session.mandrel.XDAT, "(F0.3)");
   if (!datum.empty() && datum.back() == '\0') datum.pop_back();
   d.set_text(id::datum_field, datum);
   d.set_enabled(id::datum_field, false);

@@ -92,10 +92,10 @@ void apply_pay_adjustments(Session& session, int& status) {
     text_window_write(session, "no adjustment points defined");
     return;
   }
-  std::string name = session.payout.file.payout_file_name;
+  std::string name = session.program.payout_file_name;
   name.erase(0, name.find_first_not_of(' '));
   name.erase(name.find_last_not_of(' ') + 1);
-  if (session.graphics.display_mode != 4 || name.empty()) {
+  if (session.program.display_mode != 4 || name.empty()) {
     text_window_write(session, "Option only for PAY file");
     return;
   }

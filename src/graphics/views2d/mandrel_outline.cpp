@@ -30,7 +30,7 @@ struct Box {
 // mandrel the envelope) when a payout is shown.
 Box mandrel_box(Session& session) {
   const MandrelState& m = session.mandrel;
-  const bool payout_shown = session.graphics.view_2d.shown_winding == 4;
+  const bool payout_shown = session.program.view_2d.shown_winding == 4;
   const double clearance = session.payout.file.payout_clearance;
   Box box;
   if (m.mesh_mandrel == 1) {
@@ -72,7 +72,7 @@ Box mandrel_box(Session& session) {
 
 // view_window: the screen extent of the box's eight corners.
 void fit_to_box(Session& session, const Box& box) {
-  auto& w = session.graphics.view_2d.window;
+  auto& w = session.program.view_2d.window;
   bool first = true;
   for (const double x : box.x)
     for (const double y : box.y)
@@ -113,7 +113,7 @@ void outline_element(Session& session, const std::array<int, 4>& nodes) {
 
 void element_normal_mark(Session& session, const std::array<int, 4>& nodes, const Vec3& n) {
   const auto& g = session.graphics;
-  const auto& w = g.view_2d.window;
+  const auto& w = session.program.view_2d.window;
   const double length = (w[2] - w[0]) / kNormalLengthDivisor;
   Vec3 c{};
   int corners = 0;
@@ -125,14 +125,14 @@ void element_normal_mark(Session& session, const std::array<int, 4>& nodes, cons
   }
   for (double& v : c) v /= corners;
   const Vec3 tip{c[0] + length * n[0], c[1] + length * n[1], c[2] + length * n[2]};
-  select_pen(session, 1, g.marker_colour);
+  select_pen(session, 1, session.path.marker_colour);
   const ViewPoint a = project(session, c);
   const ViewPoint b = project(session, tip);
   if (a.x == b.x || a.y == b.y)
     session.program.log.write_line(" RANGE ERRORS DRAMAN");
   else
     draw_view_line(session, c, tip);
-  draw_square_marker(session, g.marker_colour, b.x, b.y,
+  draw_square_marker(session, session.path.marker_colour, b.x, b.y,
                      static_cast<float>(length) * kNormalMarkerFraction, 1);
   select_pen(session, 1, g.mandrel_colour);
 }
@@ -143,7 +143,7 @@ void DRAMAN(Session& session) {
   const MandrelState& m = session.mandrel;
   if (m.NOPNT < 1) return;
   GraphicsState& g = session.graphics;
-  View2dState& view = g.view_2d;
+  View2dState& view = session.program.view_2d;
   set_view_matrix(session);
   const platform::Rect& client = session.program.window.client_rect;
   const int width = client.right - client.left;

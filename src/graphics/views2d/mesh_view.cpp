@@ -33,10 +33,10 @@ void from_end_to_first_hidden(Session& session) {
   const int first = c.first;
   const int last = c.first + c.count - 1;
   const Vec3& end = path.path_xyz[static_cast<std::size_t>(std::clamp(last, 0, kPathCapacity))];
-  g.view_2d.angles[0] = static_cast<float>(std::atan2(end[1], end[2]));
+  session.program.view_2d.angles[0] = static_cast<float>(std::atan2(end[1], end[2]));
   set_view_matrix(session);
   if (last <= 0 || first <= 0 || last > kPathCapacity) return;
-  select_pen(session, 1, g.white_colour);
+  select_pen(session, 1, session.path.white_colour);
   for (int i = last; i > first; --i) {
     const Vec3& a = path.path_xyz[static_cast<std::size_t>(i)];
     const Vec3& b = path.path_xyz[static_cast<std::size_t>(i - 1)];
@@ -54,15 +54,15 @@ DrawingTask mesh_view(Session& session) {
   PathState& path = session.path;
   if (path.path_count < 1 || path.path_count > kCircuitCapacity || path.circuit_table[1].first < 1)
     co_return;
-  const int mode = g.view_2d.hidden_style;
+  const int mode = session.program.view_2d.hidden_style;
   if (mode == kFromEndToHidden) {
     from_end_to_first_hidden(session);
     co_return;
   }
-  const auto& w = g.view_2d.window;
+  const auto& w = session.program.view_2d.window;
   const auto h = static_cast<float>((w[2] - w[0]) / kMarkerDivisor);
   const CircuitRecord& current = path.circuit_table[static_cast<std::size_t>(path.path_count)];
-  if (current.first + current.count - 1 < 2) g.view_2d.draw_in_steps = 0;
+  if (current.first + current.count - 1 < 2) session.program.view_2d.draw_in_steps = 0;
   const int step = std::max(1, g.views2d.step_size);
   select_pen(session, 1, g.path_colour);
   long long k = 0;
@@ -72,7 +72,8 @@ DrawingTask mesh_view(Session& session) {
     const int last_segment = std::min(first + circuit.count - 2, kPathCapacity - 1);
     for (int i = std::max(first, 1); i <= last_segment; ++i) {
       ++k;
-      if (g.view_2d.draw_in_steps == 1 && k % step == 0) select_pen(session, 1, g.path_colour);
+      if (session.program.view_2d.draw_in_steps == 1 && k % step == 0)
+        select_pen(session, 1, g.path_colour);
       const auto slot = static_cast<std::size_t>(i);
       const float depth = project(session, element_normal(session, path.path_element[slot])).depth;
       if (depth > 0.0f) {
@@ -100,10 +101,10 @@ DrawingTask mesh_view(Session& session) {
         draw_view_line(session, path.path_xyz[slot], path.path_xyz[slot + 1]);
       if (i == first) {
         const ViewPoint p = project(session, path.path_xyz[slot]);
-        draw_square_marker(session, g.marker_colour, p.x, p.y, h, 1);
+        draw_square_marker(session, session.path.marker_colour, p.x, p.y, h, 1);
       } else if (i == last_segment) {
         const ViewPoint p = project(session, path.path_xyz[slot + 1]);
-        draw_square_marker(session, g.marker_colour, p.x, p.y, h, 2);
+        draw_square_marker(session, session.path.marker_colour, p.x, p.y, h, 2);
       }
     }
   }

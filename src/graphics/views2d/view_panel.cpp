@@ -104,7 +104,7 @@ std::string padded(const char* text) {
 }
 
 void write_angle_fields(Session& session, platform::Dialog& dialog) {
-  const auto& angles = session.graphics.view_2d.angles;
+  const auto& angles = session.program.view_2d.angles;
   const std::array<int, 3> ids = {kAngleX, kAngleY, kAngleZ};
   for (std::size_t i = 0; i < ids.size(); ++i)
     dialog.set_text(ids[i], format_real("(f6.1)", angles[i] * kDegrees).value_or("******"));
@@ -115,7 +115,7 @@ void sync_check_boxes(Session& session, platform::Dialog& dialog) {
   dialog.set_checked(kBackCull, g.views2d.back_surface_cull == 1);
   dialog.set_checked(kPatchNormals, g.views2d.patch_normals_on == 1);
   dialog.set_checked(kPropertyDisplay, g.views2d.property_display_on == 1);
-  dialog.set_checked(kInSteps, g.view_2d.draw_in_steps == 1);
+  dialog.set_checked(kInSteps, session.program.view_2d.draw_in_steps == 1);
 }
 
 // What every command but a few ends with: the range, clip plane and angle
@@ -128,7 +128,7 @@ void common_tail(Session& session, platform::Dialog& dialog, bool repaint) {
   if (auto x = read_field<double>(dialog, kPlane2, kSmallField)) g.clip_x_plane2 = *x;
   const std::array<int, 3> ids = {kAngleX, kAngleY, kAngleZ};
   for (std::size_t i = 0; i < ids.size(); ++i)
-    g.view_2d.angles[i] =
+    session.program.view_2d.angles[i] =
         static_cast<float>(read_field<double>(dialog, ids[i], kLongField).value_or(0.0) / kDegrees);
   sync_check_boxes(session, dialog);
   if (repaint) redraw_main_window(session);
@@ -146,7 +146,7 @@ void close_panel(Session& session, platform::Dialog& dialog, int id) {
   auto& request = session.program.window.pick_request;
   if (request.waiting_dialog == kViewPanel) request = clear_pick_request();
   if (id == kAdvanced) {
-    session.graphics.opengl_on = 1;
+    session.program.opengl_on = 1;
     view_pay_file(session, kViewPayoutCommand);
   }
 }
@@ -180,7 +180,7 @@ void pick_command(Session& session, platform::Dialog& dialog, int id) {
     return;
   }
   if (request.picked == 0) return;
-  auto& w = g.view_2d.window;
+  auto& w = session.program.view_2d.window;
   const double cross = (w[2] - w[0]) / kCrossDivisor;
   if (request.count <= 1) {
     g.views2d.first_pick = cross_cursor_pick(session, cross);
@@ -194,7 +194,7 @@ void pick_command(Session& session, platform::Dialog& dialog, int id) {
     if (first[0] != second[0] && first[1] != second[1]) {
       w = {std::min(first[0], second[0]), std::min(first[1], second[1]),
            std::max(first[0], second[0]), std::max(first[1], second[1])};
-      g.view_2d.view_hold = 1;
+      session.program.view_2d.view_hold = 1;
     } else {
       warning_beep(session);
       repaint = false;
@@ -203,7 +203,7 @@ void pick_command(Session& session, platform::Dialog& dialog, int id) {
     const double dx = second[0] - first[0];
     const double dy = second[1] - first[1];
     w = {w[0] + dx, w[1] + dy, w[2] + dx, w[3] + dy};
-    g.view_2d.view_hold = 1;
+    session.program.view_2d.view_hold = 1;
   }
   request = clear_pick_request();
   common_tail(session, dialog, repaint);
@@ -218,14 +218,13 @@ void zoom_factor(Session& session, platform::Dialog& dialog) {
     common_tail(session, dialog, false);
     return;
   }
-  auto& g = session.graphics;
-  auto& w = g.view_2d.window;
+  auto& w = session.program.view_2d.window;
   const double cx = 0.5 * (w[0] + w[2]);
   const double cy = 0.5 * (w[1] + w[3]);
   const double hw = 0.5 * (w[2] - w[0]) / factor;
   const double hh = 0.5 * (w[3] - w[1]) / factor;
   w = {cx - hw, cy - hh, cx + hw, cy + hh};
-  g.view_2d.view_hold = 1;
+  session.program.view_2d.view_hold = 1;
   common_tail(session, dialog, true);
 }
 
@@ -242,7 +241,7 @@ void identify_nodes(Session& session, platform::Dialog& dialog) {
       break;
     }
     int marked = 0;
-    id_node_marker(session, session.graphics.marker_colour, node, marked);
+    id_node_marker(session, session.path.marker_colour, node, marked);
     if (marked != 1) break;
   }
   common_tail(session, dialog, false);
@@ -263,7 +262,7 @@ void check_box(Session& session, platform::Dialog& dialog, int id) {
       console_write_msg(session, on ? 272 : 271);
       break;
     case kInSteps:
-      g.view_2d.draw_in_steps = on ? 1 : 0;
+      session.program.view_2d.draw_in_steps = on ? 1 : 0;
       break;
     case kPropertyDisplay:
       v.property_display_on = on ? 1 : 0;
@@ -310,9 +309,9 @@ void set_view_angle_fields(Session& session, platform::Dialog& dialog, int mode)
   if (choice >= 1 && choice <= 5) {
     const auto& preset = kDirectionPresets[static_cast<std::size_t>(choice - 1)];
     for (std::size_t i = 0; i < 3; ++i)
-      g.view_2d.angles[i] = static_cast<float>(preset[i] / kDegrees);
+      session.program.view_2d.angles[i] = static_cast<float>(preset[i] / kDegrees);
   } else if (choice != kUserDirection) {
-    g.view_2d.angles = {0.0f, 0.0f, 0.0f};
+    session.program.view_2d.angles = {0.0f, 0.0f, 0.0f};
   }
   write_angle_fields(session, dialog);
   for (const int id : {kAngleX, kAngleY, kAngleZ}) dialog.set_enabled(id, choice == kUserDirection);
@@ -390,16 +389,16 @@ void view_panel_init(Session& session, platform::Dialog& dialog) {
   dialog.set_text(kRangeFrom, format_int("(I0)", v.draw_range_from).value_or("*"));
   dialog.set_text(kRangeTo, format_int("(I0)", v.draw_range_to).value_or("*"));
   std::vector<std::string> items;
-  if (g.display_mode == kMeshView) {
+  if (session.program.display_mode == kMeshView) {
     for (const int m : kHiddenChoices) items.push_back(get_message_utf8(session, m));
     dialog.set_items(kWhatList, items);
-    dialog.set_selection(kWhatList, g.view_2d.hidden_style - 1);
+    dialog.set_selection(kWhatList, session.program.view_2d.hidden_style - 1);
   } else {
     for (const int m : kPayoutChoices) items.push_back(get_message_utf8(session, m));
     dialog.set_items(kWhatList, items);
     dialog.set_selection(kWhatList, v.payout_display_choice);
   }
-  g.view_2d.view_hold = 0;
+  session.program.view_2d.view_hold = 0;
   common_tail(session, dialog, true);
 }
 
@@ -430,7 +429,7 @@ void view_panel_proc(Session& session, platform::Dialog& dialog, int id, int not
       pick_command(session, dialog, id);
       return;
     case kZoomAll:
-      g.view_2d.view_hold = 0;
+      session.program.view_2d.view_hold = 0;
       common_tail(session, dialog, true);
       return;
     case kZoomFactor:
@@ -452,8 +451,8 @@ void view_panel_proc(Session& session, platform::Dialog& dialog, int id, int not
       return;
     case kWhatList:
       if (notification != platform::notify::selection_changed) return;
-      if (g.display_mode == kMeshView) {
-        g.view_2d.hidden_style = dialog.selection(kWhatList) + 1;
+      if (session.program.display_mode == kMeshView) {
+        session.program.view_2d.hidden_style = dialog.selection(kWhatList) + 1;
         v.band_width_declined = 0;
       } else {
         v.payout_display_choice = dialog.selection(kWhatList);
@@ -462,7 +461,7 @@ void view_panel_proc(Session& session, platform::Dialog& dialog, int id, int not
     case kDirectionList:
       if (notification != platform::notify::selection_changed) return;
       set_view_angle_fields(session, dialog, 1);
-      g.view_2d.view_hold = 0;
+      session.program.view_2d.view_hold = 0;
       common_tail(session, dialog, true);
       return;
     case kRangeFrom:

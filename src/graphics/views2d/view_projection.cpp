@@ -37,12 +37,12 @@ std::array<float, 9> view_rotation_2d(const std::array<float, 3>& angles) {
 }
 
 void set_view_matrix(Session& session) {
-  auto& view = session.graphics.view_2d;
+  auto& view = session.program.view_2d;
   view.rotation = view_rotation_2d(view.angles);
 }
 
 ViewPoint project(const Session& session, const Vec3& p) {
-  const auto& m = session.graphics.view_2d.rotation;
+  const auto& m = session.program.view_2d.rotation;
   const float x = static_cast<float>(p[0]);
   const float y = static_cast<float>(p[1]);
   const float z = static_cast<float>(p[2]);

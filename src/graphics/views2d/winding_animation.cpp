@@ -50,7 +50,7 @@ void line_if_between(Session& session, const Vec3& a, const Vec3& b) {
 
 void marker(Session& session, const Vec3& p, float half_size) {
   const ViewPoint v = project(session, p);
-  draw_square_marker(session, session.graphics.marker_colour, v.x, v.y, half_size, 1);
+  draw_square_marker(session, session.path.marker_colour, v.x, v.y, half_size, 1);
 }
 
 void fresh_path_pen(Session& session) {
@@ -59,7 +59,8 @@ void fresh_path_pen(Session& session) {
 
 bool step_stop(const Session& session, int k) {
   const auto& g = session.graphics;
-  return g.view_2d.draw_in_steps == 1 && (k / 2) % std::max(1, g.views2d.step_size) == 0;
+  return session.program.view_2d.draw_in_steps == 1 &&
+         (k / 2) % std::max(1, g.views2d.step_size) == 0;
 }
 
 void write_path_index(Session& session, int k) {
@@ -91,8 +92,8 @@ DrawingTask winding_animation(Session& session) {
       // messages never open during a paint.
       co_yield DrawingPause{DrawingPause::Kind::wait, 0, 0, 0, 0};
       const ViewFileRecord& record = v.view_file_list[static_cast<std::size_t>(i - 1)];
-      session.payout.file.payout_file_name = record.payout_file_name;
-      session.payout.reapay_count = 0;
+      session.program.payout_file_name = record.payout_file_name;
+      session.program.reapay_count = 0;
       if (read_pay(session, kReadPayAll) != 0) co_return;
       if (i > 1 && session.payout.payout_type == kInheritedWidthType)
         path.band_width =
@@ -116,7 +117,7 @@ DrawingTask winding_animation(Session& session) {
       first = std::max(first, lo);
       last = std::min(last, hi);
     }
-    const auto& w = g.view_2d.window;
+    const auto& w = session.program.view_2d.window;
     const auto s = static_cast<float>((w[2] - w[0]) / kMarkerDivisor);
     fresh_path_pen(session);
     const int choice = v.payout_display_choice;
@@ -128,16 +129,16 @@ DrawingTask winding_animation(Session& session) {
         const Vec3& e = slot(session, k + 1);
         const Vec3& p = slot(session, k);
         const double turn = -std::atan2(e[2], e[1]);
-        std::array<float, 3> turned = g.view_2d.angles;
+        std::array<float, 3> turned = session.program.view_2d.angles;
         turned[0] = static_cast<float>(turned[0] + turn);
-        g.view_2d.rotation = view_rotation_2d(turned);
+        session.program.view_2d.rotation = view_rotation_2d(turned);
         if (mesh) {
-          const std::array<float, 3> kept = g.view_2d.angles;
-          g.view_2d.view_hold = 1;
-          g.view_2d.angles = turned;
+          const std::array<float, 3> kept = session.program.view_2d.angles;
+          session.program.view_2d.view_hold = 1;
+          session.program.view_2d.angles = turned;
           DRAMAN(session);
-          g.view_2d.angles = kept;
-          g.view_2d.view_hold = 0;
+          session.program.view_2d.angles = kept;
+          session.program.view_2d.view_hold = 0;
           fresh_path_pen(session);
           const float now = seconds_of_day(session);
           if (v.anim_interval_start <= 0.0f) {
@@ -162,7 +163,7 @@ DrawingTask winding_animation(Session& session) {
       }
     } else if (choice == kBands) {
       set_view_matrix(session);
-      std::array<float, 3> angles = g.view_2d.angles;
+      std::array<float, 3> angles = session.program.view_2d.angles;
       double shift = 0.0;
       const int passes = path.no_passes;
       const bool ask_between = passes > 1 && (!mesh || type == kTurnedPassesType);
@@ -192,7 +193,7 @@ DrawingTask winding_animation(Session& session) {
               slot(session, circuit.first + circuit.count - 1)[0] - slot(session, circuit.first)[0];
         } else {
           angles[0] -= session.payout.file.payout_angt;
-          g.view_2d.rotation = view_rotation_2d(angles);
+          session.program.view_2d.rotation = view_rotation_2d(angles);
         }
       }
     } else if (choice >= kFibreLine && choice <= kFibreAndPayout) {
@@ -201,9 +202,9 @@ DrawingTask winding_animation(Session& session) {
         marker(session, slot(session, first + 1), s);
       bool stopped = false;
       for (int pass = 1; pass <= passes && !stopped; ++pass) {
-        std::array<float, 3> angles = g.view_2d.angles;
+        std::array<float, 3> angles = session.program.view_2d.angles;
         angles[0] += static_cast<float>(pass - 1) * session.payout.file.payout_angt;
-        g.view_2d.rotation = view_rotation_2d(angles);
+        session.program.view_2d.rotation = view_rotation_2d(angles);
         for (int k = first; k <= last - 3; k += 2) {
           fresh_path_pen(session);
           if (choice != kPayoutPathMarks)

@@ -92,8 +92,8 @@ ViewerSnapshot take_snapshot(const Session& session) {
   const auto& g = session.graphics;
   return {session.mandrel,
           take_store(session.path),
-          g.display_mode,
-          g.view_2d,
+          session.program.display_mode,
+          session.program.view_2d,
           g.views2d.payout_display_choice,
           g.views2d.view_file_count,
           g.views2d.view_file_list,
@@ -102,13 +102,20 @@ ViewerSnapshot take_snapshot(const Session& session) {
 
 void restore_snapshot(Session& session, ViewerSnapshot& s) {
   const unsigned version = std::max(session.mandrel.mesh_version, s.mandrel.mesh_version) + 1;
+  // The datum, the static scene and the outline's drawing state are not the
+  // viewer's to put back.
+  MandrelState& now = session.mandrel;
+  s.mandrel.outline_draw_state = now.outline_draw_state;
+  s.mandrel.XDAT = now.XDAT;
+  s.mandrel.scene_stl_file = std::move(now.scene_stl_file);
+  s.mandrel.scene_triangles = std::move(now.scene_triangles);
   session.mandrel = std::move(s.mandrel);
   // Tables derived from the mesh rebuild: the one put back is a new one to them.
   session.mandrel.mesh_version = version;
   restore_store(session.path, s.store);
+  session.program.display_mode = s.display_mode;
+  session.program.view_2d = s.view;
   auto& g = session.graphics;
-  g.display_mode = s.display_mode;
-  g.view_2d = s.view;
   g.views2d.payout_display_choice = s.payout_display_choice;
   g.views2d.view_file_count = s.view_file_count;
   g.views2d.view_file_list = std::move(s.view_file_list);
@@ -118,16 +125,16 @@ void restore_snapshot(Session& session, ViewerSnapshot& s) {
 // The view state of a payout view, set before anything is read.
 void set_payout_view_state(Session& session) {
   auto& g = session.graphics;
-  g.display_mode = kPayoutView;
-  g.view_2d.shown_winding = kPayoutView;
+  session.program.display_mode = kPayoutView;
+  session.program.view_2d.shown_winding = kPayoutView;
   g.views2d.payout_display_choice = kPointLinesChoice;
-  g.view_2d.hidden_style = 3;
-  g.view_2d.view_hold = 0;
+  session.program.view_2d.hidden_style = 3;
+  session.program.view_2d.view_hold = 0;
   session.payout.file.payout_clearance = 0.0;
   session.mandrel.NOPNT = 0;
   session.path.path_count = 0;
   g.views2d.view_file_count = 1;
-  g.view_2d.angles = {0.0f, 0.0f, 0.0f};
+  session.program.view_2d.angles = {0.0f, 0.0f, 0.0f};
 }
 
 bool read_mandrel(Session& session) {
@@ -160,7 +167,7 @@ int display_choice_for(int payout_type) {
 
 // Modes 1 and 2: one payout file with its mandrel.
 bool load_single(Session& session, int mode) {
-  std::string& name = session.payout.file.payout_file_name;
+  std::string& name = session.program.payout_file_name;
   if (mode == 2) {
     std::string chosen;
     int length = 0;
@@ -170,9 +177,9 @@ bool load_single(Session& session, int mode) {
     name = chosen;
   }
   if (read_pay(session, kReadPayHeaderOnly) != 0) return false;
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   if (!read_mandrel(session)) return false;
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   if (read_pay(session, kReadPayAll) != 0) return false;
   session.graphics.views2d.payout_display_choice = display_choice_for(session.payout.payout_type);
   return true;
@@ -228,9 +235,9 @@ bool read_list(Session& session, RecordReader& channel, std::vector<ListItem>& i
     if (!next_line(channel, line)) return false;
     ViewFileRecord& record = v.view_file_list[static_cast<std::size_t>(i)];
     record.payout_file_name = item_name(line);
-    session.payout.file.payout_file_name = record.payout_file_name;
+    session.program.payout_file_name = record.payout_file_name;
     session.path.path_count = 0;
-    session.payout.reapay_count = 0;
+    session.program.reapay_count = 0;
     if (!is_bare_name(record.payout_file_name)) {
       text_window_write(session, "Payout file name is not a bare name: " + record.payout_file_name);
     } else if (read_pay(session, kReadPayHeaderOnly) == 0) {
@@ -310,8 +317,7 @@ bool load_list(Session& session) {
 }  // namespace
 
 void view_pay_file(Session& session, int mode) {
-  GraphicsState& g = session.graphics;
-  if (mode == 5 && g.opengl_on == 1) g.opengl_on = 0;
+  if (mode == 5 && session.program.opengl_on == 1) session.program.opengl_on = 0;
   // The drawing on screen stops: what it reads is about to change.
   stop_paused_drawing(session);
   redraw_main_window(session);
@@ -322,7 +328,7 @@ void view_pay_file(Session& session, int mode) {
     restore_snapshot(session, before);
     return;
   }
-  if (g.opengl_on == 1) {
+  if (session.program.opengl_on == 1) {
     advanced_graphics_build(session, kPayoutView);
     return;
   }

@@ -61,9 +61,9 @@ class EyePlacement {
     const CircuitRecord circuit = path.circuit_table[static_cast<std::size_t>(path.path_count)];
     first_ = circuit.first;
     n_ = circuit.count;
-    const bool complete = JPID(session_, kCompletePath, path.winding_type);
+    const bool complete = JPID(session_, kCompletePath, session_.program.winding_type);
     const int m = complete ? n_ : 2 * n_ - 1;
-    type_ = path.winding_type;
+    type_ = session_.program.winding_type;
 
     ScratchFile scratch;
     FileSave out(session_);

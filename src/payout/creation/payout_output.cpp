@@ -31,7 +31,7 @@ bool moves(double d) {
 // Opens the payout file: chosen in the dialog (again after a file that
 // cannot be made) or named by payout_file_name. False when it is not open.
 bool open_payout(Session& session, FileSave& pay, int ask_name) {
-  std::string& name = session.payout.file.payout_file_name;
+  std::string& name = session.program.payout_file_name;
   for (;;) {
     if (ask_name == 1) {
       int length = static_cast<int>(name.size());
@@ -104,7 +104,7 @@ int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
   header.point_count = n;
   header.mandrel_name = mandrel.mandrel_file_name;
   header.mesh_mandrel = mandrel.mesh_mandrel;
-  header.type = path.winding_type;
+  header.type = session.program.winding_type;
   header.circuit_fibre_length = session.payout.build_up.circuit_fibre_length;
   if (!RHED(session, pay, header, nullptr)) return -1;
 
@@ -119,7 +119,7 @@ int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
     int status = 0;
     write_pay_record(session, pay, path.path_xyz[static_cast<std::size_t>(run.eye_base + i)],
                      path.path_xyz[slot], path.path_normal[slot], Vec3{}, path.path_value[slot],
-                     path.winding_type, status);
+                     session.program.winding_type, status);
     if (status < 0) return -1;
     if (i == 1 || i == run.hoop_record) write_annotation_record(pay, kHoopMarker);
   }

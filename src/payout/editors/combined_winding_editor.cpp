@@ -76,7 +76,7 @@ std::string trimmed(std::string_view text) {
 }  // namespace
 
 void CombinedWindingEditor::initialise() {
-  session_.graphics.display_mode = 8;
+  session_.program.display_mode = 8;
   result_ = 0;
   set_editor_texts(session_, dialog_, kMsgCaption, kMsgJoinPath, kHeading1, kHeading2);
   ctl_editor_enable_buttons(dialog_);
@@ -92,7 +92,7 @@ void CombinedWindingEditor::show_lines(int selection) {
 void CombinedWindingEditor::ctl_add_item(int& position, int& repeats, int& status,
                                          std::vector<std::string> layer_lines) {
   status = 0;
-  std::string& name = session_.payout.file.payout_file_name;
+  std::string& name = session_.program.payout_file_name;
   // Names from a control file stand for files of the working folder only.
   if (!is_bare_name(name)) {
     show_error_text(session_, "Payout file name is not a bare name: " + name);
@@ -200,7 +200,7 @@ void CombinedWindingEditor::open() {
       if (in.read_record(record) != ReadStatus::ok) return fail_read();
       layer_lines.emplace_back(record);
     }
-    session_.payout.file.payout_file_name = payout;
+    session_.program.payout_file_name = payout;
     int position = i;
     int status = 0;
     ctl_add_item(position, repeats, status, std::move(layer_lines));
@@ -219,7 +219,7 @@ void CombinedWindingEditor::add() {
   select_file(session_, kKindPayout, 1, name, kNameCapacity, length, ".pay", 0, status);
   name = trimmed(name);
   if (status < 0 || name.size() < kShortestName) return;
-  session_.payout.file.payout_file_name = name;
+  session_.program.payout_file_name = name;
   int position = 0;
   int repeats = 0;
   ctl_add_item(position, repeats, status);

@@ -174,7 +174,7 @@ class IncrementsEditor {
 
   void open() {
     ControlEditorState& editor = session_.payout.editor;
-    std::string& name = session_.payout.file.payout_file_name;
+    std::string& name = session_.program.payout_file_name;
     if (editor.ctl_open_at_start == 1) {
       editor.ctl_open_at_start = 0;
     } else {
@@ -232,7 +232,7 @@ class IncrementsEditor {
   }
 
   void finish() {
-    std::string name = session_.payout.file.payout_file_name;
+    std::string name = session_.program.payout_file_name;
     int length = static_cast<int>(name.size());
     int status = 0;
     select_file(session_, kKindPayout, 0, name, kNameCapacity, length, ".pay", 1, status);
@@ -243,11 +243,11 @@ class IncrementsEditor {
       warning_box_by_number(session_, kMsgOpenError);
       return;
     }
-    session_.payout.file.payout_file_name = name;
+    session_.program.payout_file_name = name;
     session_.mandrel.mandrel_file_name = "NULL.MND";
     session_.payout.payout_type = kIncrementsPayoutType;
     session_.payout.file.payout_angt = 0;
-    session_.payout.reapay_count = 0;
+    session_.program.reapay_count = 0;
     session_.path.no_passes = 1;
     session_.payout.file.payout_clearance = 1.0;
     session_.path.band_width = 1.0F;

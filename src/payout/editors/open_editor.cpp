@@ -16,7 +16,7 @@ void open_combined_winding_editor(Session& session, int combined) {
     int wizard = 0;
     run_joining_path_wizard(session, wizard, kJoinPathResult);
   } else {
-    session.payout.file.payout_file_name = session.payout.editor.control_file_name;
+    session.program.payout_file_name = session.payout.editor.control_file_name;
   }
 }
 

@@ -53,7 +53,7 @@ bool lifts_off(const Vec3& before, const Vec3& p, const Vec3& after) {
 // The marker of a removed point in the 2D mesh view, projected as the view
 // projects the mesh.
 void mark(Session& session, const Vec3& p, float half_size) {
-  const auto& m = session.graphics.view_2d.rotation;
+  const auto& m = session.program.view_2d.rotation;
   const double u = m[0] * p[0] + m[3] * p[1] + m[6] * p[2];
   const double v = m[1] * p[0] + m[4] * p[1] + m[7] * p[2];
   const bool branch = p[2] > std::abs(p[0]);
@@ -93,7 +93,7 @@ int removal_pass(Session& session, float half_size) {
 void liftoff_point_removal(Session& session) {
   for (;;) {
     main_window_redraw(session);
-    const auto& window = session.graphics.view_2d.window;
+    const auto& window = session.program.view_2d.window;
     const auto half_size = static_cast<float>((window[2] - window[0]) / 250.0);
     const int removed = removal_pass(session, half_size);
     console_write_msg(session, kMsgLiftOffCount);

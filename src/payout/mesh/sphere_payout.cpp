@@ -218,7 +218,7 @@ class MeshPayout {
       return -1;
     }
     session_.payout.build_up.circuit_fibre_length = 0;
-    tee_ = JPID(session_, kPatchMeshPath, path.winding_type);
+    tee_ = JPID(session_, kPatchMeshPath, session_.program.winding_type);
     if (tee_) {
       const std::optional<TeeGeometry> tee = tee_geometry(session_);
       if (!tee) return -1;
@@ -284,7 +284,8 @@ class MeshPayout {
         const Vec3 third =
             tee_ ? element_normal(session_, path.path_element[slot]) : path.path_normal[slot];
         int status = 0;
-        write_pay_record(session_, records_, *eye, p, d, third, -1.0, path.winding_type, status);
+        write_pay_record(session_, records_, *eye, p, d, third, -1.0, session_.program.winding_type,
+                         status);
         if (status < 0) return false;
         ++count_;
         previous_eye = *eye;
@@ -298,7 +299,7 @@ class MeshPayout {
   }
 
   int write_payout() {
-    std::string& name = session_.payout.file.payout_file_name;
+    std::string& name = session_.program.payout_file_name;
     int length = static_cast<int>(name.size());
     int status = 0;
     select_file(session_, kPayoutFileKind, 0, name, kNameCapacity, length, ".PAY", 1, status);
@@ -315,8 +316,7 @@ class MeshPayout {
     const auto start = mandrel.mandrel_file_name.find_first_not_of(' ');
     mandrel.mandrel_file_name =
         start == std::string::npos ? std::string() : mandrel.mandrel_file_name.substr(start);
-    PayoutState& payout = session_.payout;
-    payout.reapay_count = 0;
+    session_.program.reapay_count = 0;
     if (method_.yaw_winder)
       for (const std::string& key : method_.yaw_keys) store_header_line(session_, key, 1);
     PayoutHeader header;
@@ -327,8 +327,8 @@ class MeshPayout {
     header.point_count = count_;
     header.mandrel_name = mandrel.mandrel_file_name;
     header.mesh_mandrel = mandrel.mesh_mandrel;
-    header.type = path.winding_type;
-    header.circuit_fibre_length = payout.build_up.circuit_fibre_length;
+    header.type = session_.program.winding_type;
+    header.circuit_fibre_length = session_.payout.build_up.circuit_fibre_length;
     if (!RHED(session_, pay, header, nullptr)) return -1;
     RecordReader in;
     if (!in.open(scratch_.path())) {

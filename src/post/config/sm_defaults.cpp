@@ -29,7 +29,7 @@ void set_sm_defaults(Session& session) {
   sm.tool_number = 1;
   sm.anr08_text_lengths = {0, 0};
   sm.eye_yaw_limit = 0.0;
-  session.post.XDAT = 0.0;
+  session.mandrel.XDAT = 0.0;
   session.post.anr_text.clear();
 }
 

@@ -70,7 +70,7 @@ void check_ranges(Session& session, int& errors) {
   check_switch(session, sm.max_mandrel_surf_speed_on, "$MAX-MANDREL-SURF-SPEED-ON", errors);
   if (sm.pipe_max_carriage_increment < 10.0)
     sm_diagnostic(session, kSmInvalidReal, "$PIPE-MAX-CARRIAGE-INCREMENT", errors);
-  if (session.post.dwell_split < 0.0 || session.post.dwell_split > 1.0)
+  if (session.path.dwell_split < 0.0 || session.path.dwell_split > 1.0)
     sm_diagnostic(session, kSmInvalidReal, "$DWELL-SPLIT", errors);
   check_switch(session, sm.expand_nc_loops, "$EXPAND-NC-LOOPS", errors);
   check_int(session, sm.kuka_mode, 0, 5, "$KUKA-MODE", errors);

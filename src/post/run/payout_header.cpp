@@ -79,7 +79,7 @@ int read_mandrel(Session& session, std::string_view line) {
     return -1;
   }
   session.mandrel.mandrel_file_name = std::string(name);
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   int ask = 0;
   int status = 0;
   read_mnd(session, 0, ask, status);
@@ -137,8 +137,8 @@ int read_payout_header(Session& session) {
   const std::string mandrel_line(record);
   if (pay.read_record(record) != ReadStatus::ok || !read_parameters(session, record))
     return header_error(session, 3);
-  session.payout.reapay_count = 0;
-  session.payout.header_var_add_flag = 0;
+  session.program.reapay_count = 0;
+  session.program.header_var_add_flag = 0;
   int status = 0;
   read_pay_vars(session, pay, status);
   int count = 0;
@@ -166,7 +166,7 @@ int reopen_payout_file(Session& session, RecordReader& pay) {
   if (pay.read_record(record) != ReadStatus::ok || pay.read_record(record) != ReadStatus::ok ||
       pay.read_record(record) != ReadStatus::ok || !read_parameters(session, record))
     return header_error(session, pay.record_number());
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   int status = 0;
   read_pay_vars(session, pay, status);
   if (status != 0) return header_error(session, pay.record_number());

@@ -68,7 +68,7 @@ int take_next_item(Session& session, RecordReader& control) {
   item.spf_start_line = run.spf_line;
   if (run.control_file_run == 0) {
     run.item_repeats = 1;
-    item.payout_file_name = run.input_name;
+    item.payout_file_name = session.program.input_name;
   } else {
     if (run.spctl == 1) run.batch = 1;
     std::string_view record;
@@ -119,7 +119,7 @@ int take_next_item(Session& session, RecordReader& control) {
     item.spf_number = run.spf_counter;
   }
   run.spf_start_line = item.spf_start_line;
-  session.payout.file.payout_file_name = item.payout_file_name;
+  session.program.payout_file_name = item.payout_file_name;
 
   if (sm.spf_named_as_payfile == 0) {
     run.mpf_name = four_digits(run.mpf_number);

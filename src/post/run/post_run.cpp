@@ -48,6 +48,8 @@ void start_run(Session& session, int machine_type, int batch) {
   PostState& post = session.post;
   post.run.units.close_all();
   post.run = PostRunState{};
+  session.program.input_name.clear();
+  session.program.control_file_name.clear();
   post.feed.velocity_scratch.close();
   PostRunState& run = post.run;
   const SmValues& sm = post.sm;
@@ -125,7 +127,7 @@ void postprocess_pay(Session& session, int machine_type, int batch, std::string&
   PostRunState& run = session.post.run;
   const SmValues& sm = session.post.sm;
 
-  session.graphics.display_mode = kPostProcessorView;
+  session.program.display_mode = kPostProcessorView;
   platform::Canvas& canvas = session.host.main_window().canvas();
   canvas.clear();
   canvas.invalidate();

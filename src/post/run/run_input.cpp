@@ -48,20 +48,20 @@ std::string base_of(std::string_view name) {
 int choose_input(Session& session, std::string& picked) {
   PostRunState& run = session.post.run;
   for (;;) {
-    std::string name = session.payout.file.payout_file_name;
+    std::string name = session.program.payout_file_name;
     int length = static_cast<int>(name.size());
     int status = 0;
     select_file(session, 6, 1, name, kNameCapacity, length, ".PAY", 1, status);
     name = std::string(trim_blanks(name));
     if (status < 0 || name.empty()) return -1;
     picked = upper_case(name);
-    run.control_file_name = control_name_of(picked);
-    if (exists_in_working_folder(run.control_file_name)) {
+    session.program.control_file_name = control_name_of(picked);
+    if (exists_in_working_folder(session.program.control_file_name)) {
       run.control_file_run = 1;
       return 0;
     }
     if (exists_in_working_folder(picked)) {
-      run.control_file_name = picked;
+      session.program.control_file_name = picked;
       return 0;
     }
     warning_box_by_number(session, 52);  // ".PAY File Not Found"
@@ -71,8 +71,8 @@ int choose_input(Session& session, std::string& picked) {
 int read_item_count(Session& session, RecordReader& control) {
   PostRunState& run = session.post.run;
   console_write_msg(session, 258);  // "Reading file >"
-  text_window_write(session, run.control_file_name);
-  const auto path = find_file_ignoring_case("", run.control_file_name);
+  text_window_write(session, session.program.control_file_name);
+  const auto path = find_file_ignoring_case("", session.program.control_file_name);
   int count = 0;
   std::string_view record;
   bool read = path && control.open(*path) && control.read_record(record) == ReadStatus::ok;
@@ -148,10 +148,10 @@ bool may_write_output(Session& session, std::string_view name) {
   }
   const auto taken = [&](std::string_view other) { return same_file_name(name, other); };
   const bool written = std::any_of(run.output_file_list.begin(), run.output_file_list.end(), taken);
-  const bool input = taken(run.input_name) || taken(run.control_file_name) ||
-                     std::any_of(run.items.begin(), run.items.end(), [&](const ControlItem& item) {
-                       return taken(item.payout_file_name);
-                     });
+  const bool input =
+      taken(session.program.input_name) || taken(session.program.control_file_name) ||
+      std::any_of(run.items.begin(), run.items.end(),
+                  [&](const ControlItem& item) { return taken(item.payout_file_name); });
   if (written || input) {
     show_error_text(session,
                     "Not overwritten, the run has just written or read it: " + std::string(name));
@@ -165,7 +165,7 @@ int open_run_input(Session& session, std::string& control_name) {
   std::string picked;
   if (run.batch == 1) {
     picked = upper_case(trim_blanks(control_name));
-    run.control_file_name = picked;
+    session.program.control_file_name = picked;
     if (!exists_in_working_folder(picked)) {
       warning_box_by_number(session, 52);
       return -1;
@@ -174,8 +174,8 @@ int open_run_input(Session& session, std::string& control_name) {
   } else if (choose_input(session, picked) < 0) {
     return -1;
   }
-  run.input_name = picked;
-  const std::string base = base_of(run.control_file_name);
+  session.program.input_name = picked;
+  const std::string base = base_of(session.program.control_file_name);
   run.mpf_name = base;
   run.nc_program_name = base_of(picked) + ".PRG";
   if (run.control_file_run == 1 && run.machine_type == 2)

@@ -31,7 +31,7 @@ void ask_real(Session& session, int message, double& value, int help_topic) {
 int ask_start_questions(Session& session) {
   SmValues& sm = session.post.sm;
   PostRunState& run = session.post.run;
-  ask_real(session, 126, session.post.XDAT, 26);  // "Enter mandrel datum (Xdat)"
+  ask_real(session, 126, session.mandrel.XDAT, 26);  // "Enter mandrel datum (Xdat)"
   if (ask_user_prompts(session) < 0) return -1;
   if (sm.ask_for_ax1_offset == 1)
     ask_real(session, 553, sm.axis_offsets[0], 0);  // "Enter mandrel rotation offset - degrees"
@@ -77,7 +77,7 @@ int set_up_run(Session& session) {
   // The tool number is the configuration's default unless the user is asked for it.
   if (run.batch == 1 || sm.tool_ask != 1) sm.tool_number = sm.tool_default;
   if (run.batch != 1 && ask_start_questions(session) < 0) return -1;
-  run.datum_x = session.post.XDAT;
+  run.datum_x = session.mandrel.XDAT;
 
   int status = 0;
   double yaw_radius = 0;

@@ -129,8 +129,6 @@ struct PostRunState {
   int pay_item_index = 0;  // 0 before the first payout file, then the item in work
 
   // Names and numbers of the programs.
-  std::string input_name;  // the picked name, upper case
-  std::string control_file_name;
   std::string nc_program_name;  // NC base + ".PRG"
   std::string mpf_name;
   std::string spf_name;

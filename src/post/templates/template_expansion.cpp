@@ -338,9 +338,9 @@ int Expander::header_variable(std::string_view name) const {
     const auto it = lookup.header_index.find(name);
     return it == lookup.header_index.end() ? -1 : it->second;
   }
-  const PayoutState& payout = session_.payout;
-  for (int i = 0; i < payout.reapay_count && i < kHeaderVarCapacity; ++i) {
-    if (header_variable_name(payout.reapay_vars[static_cast<std::size_t>(i)]) == name) return i;
+  const ProgramState& program = session_.program;
+  for (int i = 0; i < program.reapay_count && i < kHeaderVarCapacity; ++i) {
+    if (header_variable_name(program.reapay_vars[static_cast<std::size_t>(i)]) == name) return i;
   }
   return -1;
 }
@@ -348,7 +348,7 @@ int Expander::header_variable(std::string_view name) const {
 std::string_view Expander::header_value(int n) const {
   const TemplateLookup& lookup = run_.lookup;
   if (lookup.frozen) return lookup.header_values[static_cast<std::size_t>(n)];
-  const std::string_view entry = session_.payout.reapay_vars[static_cast<std::size_t>(n)];
+  const std::string_view entry = session_.program.reapay_vars[static_cast<std::size_t>(n)];
   return entry.substr(entry.find('=') + 1);
 }
 
@@ -523,9 +523,9 @@ void Expander::value_of(const Token& token, std::string& out) {
     case mpf_name:
       return literal(run_.mpf_name, kWorkText, out);
     case pay_file_name:
-      return literal(trim_right(session_.payout.file.payout_file_name), kFileNameText, out);
+      return literal(trim_right(session_.program.payout_file_name), kFileNameText, out);
     case ctl_file_name:
-      return literal(trim_right(run_.control_file_name), kFileNameText, out);
+      return literal(trim_right(session_.program.control_file_name), kFileNameText, out);
     case blank_line:
       out.push_back(' ');
       return;
@@ -544,7 +544,7 @@ void Expander::value_of(const Token& token, std::string& out) {
     case bandwidth:
       return real(run_.band_width, sm_.format_radius, out);
     case xdat:
-      return real(session_.post.XDAT, sm_.format_radius, out);
+      return real(session_.mandrel.XDAT, sm_.format_radius, out);
     case q1:
     case q2:
     case q3:
@@ -768,9 +768,9 @@ void freeze_template_lookup(Session& session) {
   TemplateLookup& lookup = session.post.run.lookup;
   lookup.header_index.clear();
   lookup.header_values.clear();
-  const PayoutState& payout = session.payout;
-  for (int i = 0; i < payout.reapay_count && i < kHeaderVarCapacity; ++i) {
-    const std::string& entry = payout.reapay_vars[static_cast<std::size_t>(i)];
+  const ProgramState& program = session.program;
+  for (int i = 0; i < program.reapay_count && i < kHeaderVarCapacity; ++i) {
+    const std::string& entry = program.reapay_vars[static_cast<std::size_t>(i)];
     const std::string_view name = header_variable_name(entry);
     if (name.empty() || lookup.header_index.count(name)) continue;
     lookup.header_index.emplace(std::string(name), static_cast<int>(lookup.header_values.size()));

@@ -152,7 +152,7 @@ TEST_F(DomePathTest, MergeRewritesTheHeaderAndKeepsEveryRecord) {
                        "    33 1 0 0 0 0 0\n old.MND\n    54    24  5.000000E+01\n$OLD=1\n"
                        "        99\n" +
                            records);
-  session.payout.file.payout_file_name = "vessel.PAY";
+  session.program.payout_file_name = "vessel.PAY";
   PayoutHeader header;
   header.no_passes = 54;
   header.clearance = 50;

@@ -74,7 +74,7 @@ TEST_F(EdgeWindingTest, CylinderAdvancesOneThicknessPerRevolutionToTheFinish) {
   EXPECT_EQ(run("CONE1.MND", Answers{}), "CONE1.PAY");
   EXPECT_TRUE(wrote("Edge Winding entered"));
   EXPECT_TRUE(wrote("Edge Winding Completed"));
-  EXPECT_NE(session.graphics.display_mode, 6);
+  EXPECT_NE(session.program.display_mode, 6);
   const PayoutFile pay = PayoutFile::read(folder / "CONE1.PAY");
   EXPECT_EQ(pay.type, 26);
   EXPECT_EQ(pay.passes, 1);

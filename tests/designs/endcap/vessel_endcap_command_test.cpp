@@ -178,7 +178,7 @@ TEST_F(VesselCommand, SaveThenOpenRestoresTheSheet) {
   EXPECT_EQ(after, expected);
   EXPECT_TRUE(enabled_after_open);
   EXPECT_FALSE(enabled_after_cancel);
-  EXPECT_EQ(session.designs.design_file_name, "again.par");
+  EXPECT_EQ(session.program.design_file_name, "again.par");
   const MaterialData& m = session.analysis.material_data;
   EXPECT_EQ(m.fibre_data_set, 1);
   EXPECT_EQ(m.num_rovings, 12);
@@ -303,7 +303,7 @@ TEST_F(VesselCommand, CreateMultiHoopPreloadsAlternatingPositions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    session.designs.design_file_name = "tank.par";
+    session.program.design_file_name = "tank.par";
     const std::size_t shown_before = host.dialog_host.shown.size();
     on_dialog([&](Dialog& d) {
       d.user_set_text(vessel_value_box(1), "100");

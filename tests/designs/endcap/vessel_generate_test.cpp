@@ -43,7 +43,7 @@ class VesselGenerate : public DesignBench {
     DesignBench::SetUp();
     session.program.log_path = path_of("wyndra.log");
     session.program.log.open(session.program.log_path);
-    session.designs.design_file_name = "tank.par";
+    session.program.design_file_name = "tank.par";
   }
   int generate(const VesselParameters& v) {
     int errors = -1;

@@ -61,7 +61,7 @@ TEST_F(VesselToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
   ASSERT_EQ(read_config(testing::gcode_machine()), 0);
   for (const Ends& ends : cases) {
     SCOPED_TRACE(ends.name);
-    session.designs.design_file_name = "vessel.par";
+    session.program.design_file_name = "vessel.par";
     const std::map<int, std::string> values{{1, "100"}, {2, "600"}, {3, "20"},  {4, "150"},
                                             {5, "60"},  {7, "20"},  {8, "10"},  {9, "30"},
                                             {10, "30"}, {11, "45"}, {12, "10"}, {15, "0.2"}};
@@ -117,7 +117,7 @@ TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
   ASSERT_EQ(read_config(testing::gcode_machine()), 0);
-  session.designs.design_file_name = "closed.par";
+  session.program.design_file_name = "closed.par";
   const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
                                           {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
                                           {15, "0.2"}, {16, "1"}};

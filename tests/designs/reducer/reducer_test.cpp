@@ -82,7 +82,7 @@ TEST_F(ReducerMenuTest, AFullWindFromTheMenuToItsPayoutFile) {
     const std::string mandrel = stem + ".mnd";
     const std::string pay = stem + ".pay";
 
-    EXPECT_EQ(program.session.payout.file.payout_file_name, pay) << mr;
+    EXPECT_EQ(program.session.program.payout_file_name, pay) << mr;
     EXPECT_TRUE(program.wrote("Full Wind LW>L2")) << mr;
     EXPECT_TRUE(program.wrote("Created Mandrel File>>> " + mandrel)) << mr;
     const auto saved = text_lines(ScratchFolder::read(program.folder / name));
@@ -192,7 +192,7 @@ TEST_F(ReducerMenuTest, OpenShowsTheFileAndTheGeodesicAngle) {
   EXPECT_EQ(shown[1196], "40");
   // asin(sin 40 * 40 / 50)
   EXPECT_EQ(shown[id::geodesic_a1], "30.9");
-  EXPECT_EQ(program.session.designs.design_file_name, "red1.par");
+  EXPECT_EQ(program.session.program.design_file_name, "red1.par");
   EXPECT_FALSE(std::filesystem::exists(program.folder / "red1.pay"));
 }
 

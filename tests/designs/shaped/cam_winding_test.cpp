@@ -186,7 +186,7 @@ TEST_F(CamWindingTest, ParameterFileToMandrelAndPayout) {
       std::count_if(pay.begin() + static_cast<std::ptrdiff_t>(count_line) + 1, pay.end(),
                     [](const std::string& l) { return !l.starts_with("ANR"); });
   EXPECT_EQ(records, 2 * 37);
-  EXPECT_EQ(s.designs.design_file_name, "cam.par");
+  EXPECT_EQ(s.program.design_file_name, "cam.par");
 
   // The mandrel reader takes the file back as one duct of two sections.
   Session& read_back = program.session;

@@ -97,7 +97,7 @@ TEST_F(MbdWindingTest, OneWayDuctToParameterAndPayoutFiles) {
   EXPECT_TRUE(program.wrote("Finish orientation Angle (degrees)"));
   EXPECT_EQ(program.session.designs.spine_path_flag, 1);
   EXPECT_EQ(program.session.payout.emitter.settings.spine_mode, 0);
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "duct.pay");
+  EXPECT_EQ(program.session.program.payout_file_name, "duct.pay");
 }
 
 // Faults in the values: some are put right with a note, some end the run,

@@ -87,7 +87,7 @@ TEST_F(PipePayoutConversionTest, MoreCircuitsRepeatThePassTurnedAndScaleTheKeys)
     EXPECT_NEAR(std::remainder(angle_of(pay.fibre[3 * w]) - expected, 2 * M_PI), 0, 1e-6) << w;
     EXPECT_NEAR(pay.free_length[3 * w], 25, 1e-3);
   }
-  EXPECT_EQ(session.payout.file.payout_file_name, "pipe.pay");
+  EXPECT_EQ(session.program.payout_file_name, "pipe.pay");
   EXPECT_EQ(session.mandrel.mandrel_file_name, "tee.mnd");
 }
 

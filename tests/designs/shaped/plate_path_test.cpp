@@ -75,7 +75,7 @@ TEST_F(PlatePathTest, WindsThePlateFaceByFaceIntoItsFiles) {
   EXPECT_TRUE(boxed("Payout files(s) created"));
   EXPECT_TRUE(said("Number of cycles/layer        4.0000"));
   EXPECT_TRUE(said("THETA1 (front face)          78.6901"));
-  EXPECT_EQ(session.payout.file.payout_file_name, "PLATE.PAY");
+  EXPECT_EQ(session.program.payout_file_name, "PLATE.PAY");
 
   const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
   EXPECT_TRUE(pay.header[0].starts_with("    19"));

@@ -132,7 +132,7 @@ TEST_F(ShapedChain, DuctWindingBecomesAProgram) {
   });
   host.files.queue(path("duct.par"));
   mbd_winding(session);
-  ASSERT_EQ(session.payout.file.payout_file_name, "duct.pay");
+  ASSERT_EQ(session.program.payout_file_name, "duct.pay");
   // Read whole: every point record reads.
   ASSERT_EQ(read_pay(session, kReadPayAll), 0);
   EXPECT_EQ(session.payout.payout_type, 17);

@@ -89,8 +89,8 @@ TEST_F(ShapedSheetTest, PlateFromTheSheetToItsFilesShownInTheViewer) {
     EXPECT_EQ(numbers_of(par[i + 1]), std::vector<double>{expected[i]}) << i;
   for (const char* name : {"JOB.PAY", "JOB.FIB", "JOB.MND"})
     EXPECT_TRUE(std::filesystem::exists(program.folder / name)) << name;
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "JOB.PAY");
-  EXPECT_EQ(program.session.graphics.display_mode, 4);
+  EXPECT_EQ(program.session.program.payout_file_name, "JOB.PAY");
+  EXPECT_EQ(program.session.program.display_mode, 4);
   EXPECT_TRUE(boxed("Now NC Post-Process from main menu"));
 }
 
@@ -107,7 +107,7 @@ TEST_F(ShapedSheetTest, PlateReadsItsFileAndWriteWithoutSavingCalculates) {
   EXPECT_EQ(rows, (std::vector<std::string>{"7", "2", "80.00000", "100.0000", "10.00000",
                                             "100.0000", "300.0000", "10.00000", "20.00000",
                                             "15.00000", "10.00000", "0.000000"}));
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "PLATE1.PAY");
+  EXPECT_EQ(program.session.program.payout_file_name, "PLATE1.PAY");
   const PayoutRecords pay = PayoutRecords::read(program.folder / "PLATE1.PAY");
   EXPECT_EQ(pay.records.size(), 127u);
   EXPECT_EQ(shown(),
@@ -169,7 +169,7 @@ TEST_F(ShapedSheetTest, ElbowFromTheSheetToItsFilesShownInTheViewer) {
   const std::vector<float> expected{50, 200, 90, 300, -100, 24, 20, 1, 100, 0.2f, 60, 1, 0, 30};
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(numbers_of(par[i + 1]), std::vector<double>{expected[i]}) << i;
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "bend.PAY");
+  EXPECT_EQ(program.session.program.payout_file_name, "bend.PAY");
   EXPECT_TRUE(program.wrote("Number of bands                 7.9"));
   EXPECT_TRUE(program.wrote("Number of bands                   8"));
   // The fibre path file holds its header only.
@@ -191,7 +191,7 @@ TEST_F(ShapedSheetTest, ElbowReadsItsFileIntoTheSheet) {
                                             "-100.0000", "24", "20.00000", "1", "100.0000",
                                             "0.2000000", "60.00000", "1", "0.000000", "30.00000"}));
   // Saved under the name chosen, the design named after it.
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "elbow2.PAY");
+  EXPECT_EQ(program.session.program.payout_file_name, "elbow2.PAY");
   EXPECT_EQ(shown(), (std::vector<int>{kFormwizSheet, kFormwizSheet, kViewPanel}));
 }
 

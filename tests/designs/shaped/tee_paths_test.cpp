@@ -154,13 +154,15 @@ TEST_F(TeePathTest, ParallelPathFromTheMenuIsSaved) {
   ASSERT_TRUE(write_fe_mandrel(session));
   session.mandrel.mandrel_file_name = "flat.mnd";
   set_path({{-20, 0, 0}, {-10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
-  session.path.winding_type = 41;
+  session.program.winding_type = 41;
   session.path.band_width = 10;
-  session.path.fibre_file_name = "template.fib";
+  session.program.fibre_file_name = "template.fib";
   int status = -1;
   write_fib_file(session, 0, status);
   ASSERT_EQ(status, 0);
   session.path = PathState{};
+  session.program.winding_type = 0;
+  session.program.fibre_file_name.clear();
 
   click_next_dialog(t_winding_id::parallel);
   host.files.queue(path_of("template.fib"));
@@ -184,7 +186,8 @@ TEST_F(TeePathTest, ParallelPathFromTheMenuIsSaved) {
 
   // The file read back holds both circuits.
   session.path = PathState{};
-  session.path.fibre_file_name = "parallel.fib";
+  session.program.winding_type = 0;
+  session.program.fibre_file_name = "parallel.fib";
   read_fib_file(session, 0, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(session.path.path_count, 2);

@@ -186,7 +186,7 @@ TEST_F(SparDialogTest, TheInitialEndPlateSheetSavedLineByLine) {
       "SPAR2", " ", " ",   " ",  " ", "0.0", " ",   "0.0", " ", "0.0",      " ", " ",
       "200.0", "6", "0.0", "-1", " ", "0",   "0.0", "0.0", " ", "   1.000", " "};
   EXPECT_EQ(read("sp.PAR"), expected);
-  EXPECT_EQ(program.session.designs.design_file_name, "sp.PAR");
+  EXPECT_EQ(program.session.program.design_file_name, "sp.PAR");
 }
 
 TEST_F(SparDialogTest, ReadParamsTakesOnlyItsOwnTag) {

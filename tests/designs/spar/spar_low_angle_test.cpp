@@ -135,7 +135,7 @@ TEST_F(SparMenuTest, EndDomeWindingFromTheSheet) {
   }
   EXPECT_GT(on_section, 2 * bands * 40);
   // The result is shown.
-  EXPECT_EQ(program.session.payout.file.payout_file_name, "job.PAY");
+  EXPECT_EQ(program.session.program.payout_file_name, "job.PAY");
 }
 
 TEST_F(SparMenuTest, BossWindingFromTheSheet) {
@@ -187,7 +187,7 @@ class SparGeneratorTest : public DesignBench {
     std::string text;
     for (std::size_t i = 0; i < records; ++i) text += lines[i] + "\n";
     ScratchFolder::write(folder / "run.PAR", text);
-    session.designs.design_file_name = "run.PAR";
+    session.program.design_file_name = "run.PAR";
   }
 };
 
@@ -216,7 +216,7 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
     host.text = platform::fake::FakeTextWindow();
     host.dialog_host.boxes.clear();
     ScratchFolder::write(folder / "run.PAR", ScratchFolder::read(entry.path()));
-    session.designs.design_file_name = "run.PAR";
+    session.program.design_file_name = "run.PAR";
     spar_low_angle_generate(session, 4);
     const bool in_box =
         !host.dialog_host.boxes.empty() && host.dialog_host.boxes.back().text == said.at(name);
@@ -231,7 +231,7 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
 }
 
 TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {
-  session.designs.design_file_name = "none.PAR";
+  session.program.design_file_name = "none.PAR";
   spar_low_angle_generate(session, 4);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
   EXPECT_EQ(host.dialog_host.boxes[0].text, "Error opening .PAR file");

@@ -167,16 +167,16 @@ int write_outputs(Session& session, const std::string& name, const AUTOFIB_T& de
                   int no_payout) {
   const std::size_t dot = name.rfind('.');
   const std::string base = dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
-  session.path.fibre_file_name = base + "fib";
+  session.program.fibre_file_name = base + "fib";
   int status = 0;
   write_fib_file(session, 0, status);
   if (status != 0 || no_payout == 1) return status;
-  session.path.winding_type = kGeneralPath;
+  session.program.winding_type = kGeneralPath;
   pay_var_set_int(session, 1, "$BAND-PAT-MODE=xxxxxx", "(I6)", design.band_pattern_mode);
   pay_var_set_int(session, 1, "$DWELL-MODE=xxxxxx", "(I6)", 1);
   create_payout(session, 1, 0, batch, status);
   if (status == 0) session.designs.formwiz.result_written = true;
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   session.path.auto_start.auto_elements_per_rev = 0;
   return status;
 }
@@ -186,7 +186,7 @@ int write_outputs(Session& session, const std::string& name, const AUTOFIB_T& de
 void autofib_design(Session& session, int& status, std::string& name, int batch, AUTOFIB_T* record,
                     int no_payout) {
   status = -1;
-  session.path.winding_type = kGeneralPath;
+  session.program.winding_type = kGeneralPath;
   name = trimmed(name);
   AUTOFIB_T design;
   if (record != nullptr) {

@@ -142,10 +142,10 @@ void dome_vessel_design(Session& session, std::string& name, int& status) {
   }
   // The mandrel and payout files stand together or not at all.
   SaveGroup files(session);
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   // The fall-back free length where the envelope gives no eye.
   session.payout.emitter.settings.clearance_distance = v.cylinder_clearance;
-  session.payout.file.payout_file_name = base + ".PAY";
+  session.program.payout_file_name = base + ".PAY";
   if (!write_dome_vessel_mandrel(session, v, base)) return;
   status = v.joining == 1 ? write_dome_joining_path(session, v, base)
                           : write_dome_vessel_circuit(session, v, base);

@@ -34,7 +34,7 @@ int merge_subdome_pay(Session& session, const std::string& provisional,
   if (read != ReadStatus::ok) return failed(session);
 
   FileSave pay(session);
-  if (!pay.open(session.payout.file.payout_file_name)) return failed(session);
+  if (!pay.open(session.program.payout_file_name)) return failed(session);
   if (!RHED(session, pay, header, nullptr)) return -1;
   while ((read = in.read_record(record)) == ReadStatus::ok) {
     while (!record.empty() && record.back() == ' ') record.remove_suffix(1);

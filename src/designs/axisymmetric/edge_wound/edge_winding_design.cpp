@@ -153,8 +153,8 @@ int wind_edge(Session& session, std::string& name) {
   const Tape tape{stations, lean, advance, v.w / 2 * std::cos(lean)};
 
   const std::string mandrel = m.mandrel_file_name;
-  session.payout.file.payout_file_name = payout_name_of(mandrel);
-  session.payout.reapay_count = 0;
+  session.program.payout_file_name = payout_name_of(mandrel);
+  session.program.reapay_count = 0;
   session.payout.payout_type = kPayoutEdgeWinding;
   double theta = 0;
   bool on_profile = true;
@@ -171,7 +171,7 @@ int wind_edge(Session& session, std::string& name) {
   header.mandrel_name = mandrel;
   header.type = kPayoutEdgeWinding;
   if (!write_laid_payout(session, header, lay)) return -1;
-  name = session.payout.file.payout_file_name;
+  name = session.program.payout_file_name;
   text_window_write(session, "Edge Winding Completed");
   if (!on_profile) return -1;
   session.designs.formwiz.result_written = true;
@@ -182,9 +182,9 @@ int wind_edge(Session& session, std::string& name) {
 
 void edge_winding_design(Session& session, std::string& name, int& name_length, int& status) {
   text_window_write(session, "Edge Winding entered");
-  session.graphics.display_mode = kEdgeWindingView;
+  session.program.display_mode = kEdgeWindingView;
   status = wind_edge(session, name);
-  session.graphics.display_mode = 0;
+  session.program.display_mode = 0;
   name_length = static_cast<int>(name.size());
 }
 

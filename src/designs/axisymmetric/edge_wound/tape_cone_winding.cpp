@@ -51,7 +51,7 @@ Spiral spiral_of(const TapeConeValues& v) {
 }
 
 void record_header_keys(Session& session, const TapeConeValues& v, const Spiral& s) {
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   pay_var_set_real(session, 1, "$P38-TAPE-LAY-ANG=xxxxxx", "(F10.3)", v.lambda);
   pay_var_set_real(session, 1, "$P38-TAPE-THICK=xxxxxx", "(F10.4)", v.t);
   pay_var_set_real(session, 1, "$P38-TAPE-WIDTH=xxxxxx", "(F10.4)", v.w);
@@ -110,13 +110,13 @@ bool lay_spiral(Session& session, const TapeConeValues& v, const Spiral& s) {
 }  // namespace
 
 int tape_cone_generate(Session& session, const TapeConeValues& v, const std::string& base) {
-  session.path.winding_type = kPayoutTapeCone;
+  session.program.winding_type = kPayoutTapeCone;
   EmitterSettings& settings = session.payout.emitter.settings;
   settings.clearance_distance = static_cast<float>(0.0001);
   settings.clearance_mode_word = 0;
   if (!write_mandrel(session, v, base)) return -1;
   const std::string& mandrel = session.mandrel.mandrel_file_name;
-  session.payout.file.payout_file_name = mandrel.substr(0, mandrel.find('.')) + ".pay";
+  session.program.payout_file_name = mandrel.substr(0, mandrel.find('.')) + ".pay";
 
   const Spiral s = spiral_of(v);
   record_header_keys(session, v, s);

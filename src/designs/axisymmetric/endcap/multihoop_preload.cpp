@@ -77,7 +77,7 @@ void preload_vessel_multihoop(Session& session, const VesselParameters& v) {
   m.hoop_variant = kHoopVariantNamedMandrel;
   m.position_page = 1;
   m.hoop_batch_flag = 0;
-  m.hoop_mandrel_name = mandrel_name_of(session.designs.design_file_name);
+  m.hoop_mandrel_name = mandrel_name_of(session.program.design_file_name);
 
   auto dialog = make_multihoop_dialog(session, 2);
   if (session.host.dialogs().run_modal(*dialog) != multihoop_id::calculate) return;

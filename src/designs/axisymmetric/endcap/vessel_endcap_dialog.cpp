@@ -78,7 +78,7 @@ void read_sheet(Session& session, VesselParameters& v, const Dialog& d) {
 
 void save(Session& session, VesselParameters& v, Dialog& d) {
   read_sheet(session, v, d);
-  std::string& design = session.designs.design_file_name;
+  std::string& design = session.program.design_file_name;
   std::string name = design;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   int length = static_cast<int>(name.size());
@@ -95,7 +95,7 @@ void save(Session& session, VesselParameters& v, Dialog& d) {
 }
 
 void open(Session& session, VesselParameters& v, Dialog& d) {
-  const int status = open_vessel_par_file(session, session.designs.design_file_name, v);
+  const int status = open_vessel_par_file(session, session.program.design_file_name, v);
   d.set_enabled(vessel_id::create_multihoop, status >= 0);
   show_values(v, d);
   vessel_endcaps_controls(v, d);

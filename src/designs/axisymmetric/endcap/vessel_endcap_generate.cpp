@@ -130,7 +130,7 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
   };
   if (errors > 0) return give_up("");
 
-  run.mandrel_name = stem_with_dot(session.designs.design_file_name) + "mnd";
+  run.mandrel_name = stem_with_dot(session.program.design_file_name) + "mnd";
   session.mandrel.mandrel_file_name = run.mandrel_name;
   VesselShape shape;
   shape.left_type = run.cap_type[0];
@@ -147,10 +147,10 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
     return give_up("Error: Mandrel not created, check dome parameters R1,R2,R3");
 
   const std::string stem = before_dot(run.mandrel_name);
-  session.payout.file.payout_file_name = stem + ".pay";
-  session.path.fibre_file_name = stem + ".fib";
+  session.program.payout_file_name = stem + ".pay";
+  session.program.fibre_file_name = stem + ".fib";
   session.path.band_width = static_cast<float>(run.band_width);
-  session.path.winding_type = kWindingType;
+  session.program.winding_type = kWindingType;
   session.payout.emitter.settings.clearance_distance = run.clearance;
   session.payout.emitter.settings.clearance_mode_word = kClearanceEnvelope;
   session.payout.payout_type = kWindingType;

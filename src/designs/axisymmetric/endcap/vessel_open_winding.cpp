@@ -170,7 +170,7 @@ void store_pattern_keys(Session& session, int pattern, int dwell_mode, double pr
 }  // namespace
 
 bool wind_open_ended_vessel(Session& session, VesselRun& run) {
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   ScratchFile scratch;
 
   // The first pass measures the rotation of one circuit.

@@ -52,19 +52,19 @@ void show_result(Session& session, std::string& name, int& name_length, bool con
   // the design name's first full stop differs from it when the name holds
   // several full stops ("a.par.PAR" writes a.par.PAY), and a file of that other
   // name would be one left from an earlier design.
-  std::string result = control ? result_name(name, ".CTL") : session.payout.file.payout_file_name;
+  std::string result = control ? result_name(name, ".CTL") : session.program.payout_file_name;
   if (!file_exists(result)) return;
   name = result;
   name_length = static_cast<int>(name.size());
   if (control) {
     // The editor loads the current control file at once.
-    session.payout.file.payout_file_name.clear();
+    session.program.payout_file_name.clear();
     session.payout.editor.control_file_name = result;
     session.payout.editor.ctl_open_at_start = 1;
     open_combined_winding_editor(session, 1);
   } else {
     session.payout.editor.control_file_name.clear();
-    session.payout.file.payout_file_name = result;
+    session.program.payout_file_name = result;
     view_pay_file(session, 1);
   }
   FormwizState& fw = session.designs.formwiz;
@@ -151,7 +151,7 @@ void formwiz_dispatch(Session& session, int type_code, std::string& design_file_
       break;
     case 20:
       status = pipe_reducer_design(session);
-      name = session.designs.design_file_name;
+      name = session.program.design_file_name;
       break;
     case 21:
       tape_edge_cone_design(session, name, name_length, status);

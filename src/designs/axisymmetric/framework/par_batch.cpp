@@ -69,7 +69,7 @@ void run_par_batch(Session& session) {
   open_par_file(session, kNoQuestion, tags, batch_name, name_length, list, status, index);
   if (status != 0 || index == 0) return;
 
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   std::vector<std::string> payouts;
   std::string_view record;
   while (list.read_record(record) == ReadStatus::ok) {

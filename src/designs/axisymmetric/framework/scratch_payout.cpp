@@ -22,7 +22,7 @@ EmitterChannel::~EmitterChannel() {
 
 bool write_payout_behind_header(Session& session, const PayoutHeader& header,
                                 const std::string& scratch, FileSave* fibre) {
-  const std::string& name = session.payout.file.payout_file_name;
+  const std::string& name = session.program.payout_file_name;
   FileSave pay(session);
   if (!pay.open(name)) {
     warning_box_by_number(session, kMsgPayoutOpenError);

@@ -147,7 +147,7 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
     return -1;
   }
   session.mandrel.mandrel_file_name = base + ".MND";
-  session.payout.file.payout_file_name = base + ".PAY";
+  session.program.payout_file_name = base + ".PAY";
   const double d = session.program.pi_value / 180;
 
   // Circuits: one band width of advance around the widest section.
@@ -167,7 +167,7 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
   double theta = 0;
   if (wind_circuit(session, v, dwell, 0, theta) < 0) return -1;
   const double rotation = theta / d;
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   double progression = 1;
   double split = 0;
   int dwell_mode = 1;

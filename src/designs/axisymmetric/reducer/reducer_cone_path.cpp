@@ -176,7 +176,7 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
   EmitterSettings& settings = session.payout.emitter.settings;
   settings.clearance_distance = p.R2 + p.C1;
   session.mandrel.mandrel_file_name = named(design_name, "mnd");
-  session.payout.file.payout_file_name = named(design_name, "pay");
+  session.program.payout_file_name = named(design_name, "pay");
   const double a1 = p.A1 / kDegreesPerRadian;
   const double a2 = p.A2 / kDegreesPerRadian;
   // The eye lies on the clearance envelope round the mandrel.

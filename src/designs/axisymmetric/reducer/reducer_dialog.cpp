@@ -62,7 +62,7 @@ ReducerKept& kept(Session& session) {
 // The name offered for the parameter file: the design file's name with "par"
 // after its first full stop.
 std::string proposed_name(const Session& session) {
-  std::string name = session.designs.design_file_name;
+  std::string name = session.program.design_file_name;
   const std::size_t dot = name.find('.');
   if (dot != std::string::npos) name = name.substr(0, dot + 1) + "par";
   return name;
@@ -77,7 +77,7 @@ bool choose_file(Session& session, int mode, std::string& name) {
   const int preset = mode == 1 || left_adjusted(name).size() >= 5 ? 1 : 0;
   select_file(session, kParFileKind, mode, name, kParNameCapacity, length, ".par", preset, status);
   if (status < 0 || name.empty()) return false;
-  session.designs.design_file_name = name;
+  session.program.design_file_name = name;
   return true;
 }
 
@@ -131,7 +131,7 @@ void calculate(Session& session, Dialog& d) {
   if (!read_and_check(session, name)) return;
   const ReducerParameters& p = kept(session).parameters;
   build_reducer_mandrel(session, p);
-  const std::string& design = session.designs.design_file_name;
+  const std::string& design = session.program.design_file_name;
   const std::size_t dot = design.find('.');
   session.mandrel.mandrel_file_name =
       (dot == std::string::npos ? design + "." : design.substr(0, dot + 1)) + "mnd";

@@ -144,7 +144,7 @@ struct Circuit {
 };
 
 PayoutHeader sphere_header(Session& session, const SphereValues& v, float rotation, int type) {
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   PayoutHeader header;
   header.no_passes = kSpherePasses;
   header.clearance = v.clearance - v.radius;
@@ -216,7 +216,7 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
   };
 
   SphereFiles files(session, base);
-  session.path.fibre_file_name = base + ".FIB";
+  session.program.fibre_file_name = base + ".FIB";
   session.payout.editor.control_file_name = base + ".CTL";
   FileSave* control = files.open(base + ".CTL", true);
   if (control == nullptr) return -1;

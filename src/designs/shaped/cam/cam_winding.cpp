@@ -106,10 +106,10 @@ void cam_winding(Session& session) {
   int status = 0;
   select_file(session, kParKind, 1, name, 30, length, ".par", 0, status);
   if (status != 0 || name.empty()) return;
-  session.designs.design_file_name = name;
+  session.program.design_file_name = name;
   const std::string stem = stem_with_dot(name);
   session.mandrel.mandrel_file_name = stem + "mnd";
-  session.payout.file.payout_file_name = stem + "pay";
+  session.program.payout_file_name = stem + "pay";
 
   CamValues v;
   if (!read_parameters(session, name, v)) return;
@@ -141,7 +141,7 @@ void cam_winding(Session& session) {
   start_payout_emission(emitter);
 
   FileSave pay(session);
-  if (!pay.open(session.payout.file.payout_file_name)) {
+  if (!pay.open(session.program.payout_file_name)) {
     warning_box_by_number(session, kMsgPayoutOpen);
     return;
   }

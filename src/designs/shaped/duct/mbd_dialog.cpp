@@ -46,8 +46,8 @@ void show_values(Session& session, Dialog& d) {
     int status = 0;
     get_reapay_var(session, key.substr(1), status, value);
     // The lookup gives at most 30 characters of the value; show the whole.
-    for (int i = 0; i < session.payout.reapay_count; ++i) {
-      const std::string& line = session.payout.reapay_vars[static_cast<std::size_t>(i)];
+    for (int i = 0; i < session.program.reapay_count; ++i) {
+      const std::string& line = session.program.reapay_vars[static_cast<std::size_t>(i)];
       if (line.starts_with(std::string(key) + "=")) value = line.substr(key.size() + 1);
     }
     d.set_text(mbd_value_edit(row), trimmed(value));
@@ -79,8 +79,8 @@ bool save_parameters(Session& session) {
     return false;
   }
   out.write_record(kTag);
-  for (int i = 0; i < session.payout.reapay_count; ++i) {
-    std::string line = session.payout.reapay_vars[static_cast<std::size_t>(i)];
+  for (int i = 0; i < session.program.reapay_count; ++i) {
+    std::string line = session.program.reapay_vars[static_cast<std::size_t>(i)];
     if (!line.starts_with("$MBD_")) continue;
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out.write_record(line);

@@ -48,7 +48,7 @@ void read_mbd_parameters(Session& session, RecordReader& channel) {
     store_header_line(session, "$MBD_YAW_CROSS_OFST=", 1);
     return;
   }
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   for (;;) {
     store_header_line(session, first, 1);
     if (channel.read_record(record) != ReadStatus::ok) return;

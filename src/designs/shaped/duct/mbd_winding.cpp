@@ -88,7 +88,7 @@ bool read_parameters(Session& session, Duct& d) {
 
 // Deletes the first header variable that begins with text.
 void remove_header_var(Session& session, std::string_view text) {
-  PayoutState& p = session.payout;
+  ProgramState& p = session.program;
   for (int i = 0; i < p.reapay_count; ++i) {
     if (!p.reapay_vars[static_cast<std::size_t>(i)].starts_with(text)) continue;
     for (int j = i; j + 1 < p.reapay_count; ++j)
@@ -195,7 +195,7 @@ Outcome calculate(Session& session) {
   if (!set_clearance(session, d)) return Outcome::ask_again;
 
   PayoutFileState& file = session.payout.file;
-  file.payout_file_name = payout_name(session.payout.build_up.work_file_name);
+  session.program.payout_file_name = payout_name(session.payout.build_up.work_file_name);
   session.designs.spine_path_flag = 1;
   EmitterState& emitter = session.payout.emitter;
   // The points are placed along the spine while this run writes them, and
@@ -224,7 +224,7 @@ Outcome calculate(Session& session) {
   const double step = d.angle_step / kDegreesPerRadian;
   double psi = d.start_orientation / kDegreesPerRadian;
   PathState& path = session.path;
-  path.winding_type = kDuctPayoutType;
+  session.program.winding_type = kDuctPayoutType;
   const double alpha_rad = d.alpha / kDegreesPerRadian;
   double helix_step = R * step / std::tan(alpha_rad);
 

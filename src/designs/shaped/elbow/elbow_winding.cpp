@@ -260,8 +260,8 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
     warning_box_by_number(session, kMsgNoName);
     return -1;
   }
-  session.path.fibre_file_name = stem + ".FIB";
-  session.payout.file.payout_file_name = stem + ".PAY";
+  session.program.fibre_file_name = stem + ".FIB";
+  session.program.payout_file_name = stem + ".PAY";
   session.mandrel.mandrel_file_name = stem + ".MND";
   console_write_msg(session, kMsgCalculating);
   if (v.direction != 1 && v.direction != -1) v.direction = -1;
@@ -328,7 +328,7 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
       return -1;
     }
   }
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   const EmitterState& emitter = session.payout.emitter;
   PayoutHeader header;
   header.no_passes = 1;
@@ -341,7 +341,7 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
   header.circuit_fibre_length = emitter.circuit_fibre_length;
   session.payout.payout_type = kPayoutTypeElbow;
   FileSave fibre(session);
-  if (!fibre.open(session.path.fibre_file_name)) {
+  if (!fibre.open(session.program.fibre_file_name)) {
     warning_box_by_number(session, kMsgPayoutOpenError);
     return -1;
   }

@@ -114,7 +114,7 @@ int wind_second_hoop_file(Session& session, const PlateParameters& p, const Plat
     warning_box_by_number(session, kMsgSecondFib);
     return -1;
   }
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   const int count = 2 * p.NPT + 1;
   if (!RHED(session, pay, header_of(session, p, kTypeHoop, f.N, count), &fib)) return -1;
   writer.start(pay, fib, count);
@@ -145,9 +145,9 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
 
   PlateFit f;
   if (!fit_plate_wind_angle(session, p, f)) return -1;
-  session.payout.file.payout_file_name = stem + ".PAY";
+  session.program.payout_file_name = stem + ".PAY";
   session.mandrel.mandrel_file_name = stem + ".MND";
-  session.path.fibre_file_name = stem + ".FIB";
+  session.program.fibre_file_name = stem + ".FIB";
   const PlateEnvelope envelope{
       {p.PHITE / 2 + p.CLRT, p.PT / 2 + p.CLRS, 0, 0}, {-p.CLREND, p.PWID + p.CLREND}, 1.0e6};
   EmitterSettings& settings = session.payout.emitter.settings;
@@ -159,7 +159,7 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   // when they are complete.
   FileSave pay(session);
   FileSave fib(session);
-  if (!pay.open(session.payout.file.payout_file_name) || !fib.open(session.path.fibre_file_name)) {
+  if (!pay.open(session.program.payout_file_name) || !fib.open(session.program.fibre_file_name)) {
     warning_box_by_number(session, kMsgPayoutOpen);
     return -1;
   }
@@ -188,7 +188,7 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
     type = kTypeHoop;
     passes = f.N;
   }
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   if (!RHED(session, pay, header_of(session, p, type, passes, count), &fib)) return -1;
   PlateWriter writer(session, envelope, p);
   writer.start(pay, fib, count);
@@ -216,7 +216,7 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
     return 1;
   }
   warning_box_by_number(session, kMsgHoopTwoFiles);
-  show_error_text(session, "FIRST (OUTWARD) PATH IS:  " + session.payout.file.payout_file_name);
+  show_error_text(session, "FIRST (OUTWARD) PATH IS:  " + session.program.payout_file_name);
   return wind_second_hoop_file(session, p, f, writer);
 }
 

@@ -141,7 +141,7 @@ bool build_mandrel(Session& session, int mode, const SparParameters& p) {
     m.NOPNT = points;
     m.envelope_count = points;
   }
-  m.mandrel_file_name = stem_with_dot(session.designs.design_file_name) + "mnd";
+  m.mandrel_file_name = stem_with_dot(session.program.design_file_name) + "mnd";
   ask = 0;
   return write_mnd(session, ask, kSectionMandrel);
 }
@@ -166,7 +166,7 @@ bool settle_clearance(Session& session) {
 }
 
 std::string progress_record(const Session& session, int band, int bands) {
-  const std::string& design = session.designs.design_file_name;
+  const std::string& design = session.program.design_file_name;
   std::string text = "ANR01PRG " + design.substr(0, design.find('.')) +
                      " PROGRESS=" + format_int("(I3)", band).value_or("***") + " " +
                      format_int("(I3)", bands).value_or("***");
@@ -288,11 +288,11 @@ bool run_generator(Session& session, int mode) {
 
   const std::string stem = stem_with_dot(m.mandrel_file_name);
   PayoutFileState& payout = session.payout.file;
-  payout.payout_file_name = stem + "PAY";
+  session.program.payout_file_name = stem + "PAY";
   m.mandrel_file_name = stem + "MND";
   FileSave pay(session);
-  if (!pay.open(payout.payout_file_name)) {
-    file_warning_box(session, kMsgPayoutOpenError, payout.payout_file_name);
+  if (!pay.open(session.program.payout_file_name)) {
+    file_warning_box(session, kMsgPayoutOpenError, session.program.payout_file_name);
     return true;
   }
   EmitterChannel channel(emitter, &EmitterState::payout_channel, pay);
@@ -352,7 +352,8 @@ bool run_generator(Session& session, int mode) {
   run.boss_rotation = p.boss_rotation;
   run.deviation.fill({-300, 300, -300, 300});
   if (!wind_bands(session, run, turns, bands)) {
-    if (!run.failed) file_warning_box(session, kMsgPayoutWriteError, payout.payout_file_name);
+    if (!run.failed)
+      file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
     return true;
   }
   if (mode == 5) report_deviations(session, run, p);
@@ -360,7 +361,7 @@ bool run_generator(Session& session, int mode) {
   session.path.circuit_table[1] = {1, emitter.emitted_point_count};
   session.path.path_count = 1;
   if (!pay.commit()) {
-    file_warning_box(session, kMsgPayoutWriteError, payout.payout_file_name);
+    file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
     return true;
   }
   files.keep();

@@ -62,7 +62,7 @@ bool read_all(Session& session, int mode, SparParameters& p, Records& r) {
 
 bool read_spar_parameters(Session& session, int mode, SparParameters& p) {
   RecordReader channel;
-  if (!open_named_par_file(session.designs.design_file_name, channel)) {
+  if (!open_named_par_file(session.program.design_file_name, channel)) {
     warning_box_by_number(session, kMsgParOpenError);
     return false;
   }

@@ -103,7 +103,7 @@ void read_spar_sheet(Session& session, platform::Dialog& d, std::string_view tag
 }
 
 bool save_spar_sheet(Session& session, const platform::Dialog& d, std::string_view tag) {
-  std::string& design = session.designs.design_file_name;
+  std::string& design = session.program.design_file_name;
   std::string name = design;
   if (!choose_par_save_name(session, name)) return false;
   design = name;

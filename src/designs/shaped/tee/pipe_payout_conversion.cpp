@@ -141,9 +141,9 @@ void convert_pipe_payfile(Session& session, int& status) {
     fail(session, status);
     return;
   }
-  file.payout_file_name = name;
+  session.program.payout_file_name = name;
 
-  session.payout.reapay_count = 0;
+  session.program.reapay_count = 0;
   RecordReader channel;
   if (read_pay(session, kReadPayKeepOpen, channel) != 0) {
     fail(session, status);
@@ -180,11 +180,11 @@ void convert_pipe_payfile(Session& session, int& status) {
   }
 
   session.mandrel.mandrel_file_name = tee_mandrel;
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   int ask = 0;
   int read_status = 0;
   read_mnd(session, 0, ask, read_status);
-  session.payout.header_var_add_flag = 0;
+  session.program.header_var_add_flag = 0;
 
   int sphere_wanted = 0;
   double rs = 0;
@@ -225,7 +225,7 @@ void convert_pipe_payfile(Session& session, int& status) {
     return;
   }
   FileSave out(session);
-  if (!out.open(file.payout_file_name)) {
+  if (!out.open(session.program.payout_file_name)) {
     warning_box_by_number(session, kMsgPayoutWriteError);
     fail(session, status);
     return;

@@ -31,7 +31,7 @@ constexpr int kMsgCreatePayout = 180;   // "Create payout path ?"
 
 // The mesh and its paths drawn again in the main window.
 void redraw_mesh_view(Session& session) {
-  session.graphics.display_mode = 2;
+  session.program.display_mode = 2;
   redraw_main_window(session);
 }
 
@@ -59,7 +59,7 @@ void save_and_payout(Session& session) {
 }
 
 void reflect(Session& session, const SymmetryPlane& plane) {
-  session.path.winding_type = kTeePathType;
+  session.program.winding_type = kTeePathType;
   patch_winding_command(session, 6, kTeePathType);
   int status = 0;
   T_reflect(session, plane, status);
@@ -69,7 +69,7 @@ void reflect(Session& session, const SymmetryPlane& plane) {
 }
 
 void parallel(Session& session) {
-  session.path.winding_type = kTeePathType;
+  session.program.winding_type = kTeePathType;
   patch_winding_command(session, 6, kTeePathType);
   int status = 0;
   tee_parallel_path(session, status);

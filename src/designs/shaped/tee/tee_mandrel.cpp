@@ -216,10 +216,10 @@ void tee_mandrel_generate(Session& session, const TeeValues& v) {
   m.mandrel_file_name = name;
   if (!write_section_file(session, v, name)) return;
 
-  session.payout.header_var_add_flag = 1;
+  session.program.header_var_add_flag = 1;
   int ask = 0;
   read_mnd(session, 0, ask, status);
-  session.payout.header_var_add_flag = 0;
+  session.program.header_var_add_flag = 0;
   if (status != 0) return;
 
   mesh_merge_duplicate_nodes(session);

@@ -31,10 +31,10 @@ int corners_of(const std::array<int, 4>& nodes) {
 
 // A marker of the view's size at the projection of q.
 void mark(Session& session, const Vec3& q) {
-  const auto& window = session.graphics.view_2d.window;
+  const auto& window = session.program.view_2d.window;
   const float half = static_cast<float>((window[2] - window[0]) / 250);
   const ViewPoint at = project(session, q);
-  draw_square_marker(session, session.graphics.marker_colour, at.x, at.y, half, 1);
+  draw_square_marker(session, session.path.marker_colour, at.x, at.y, half, 1);
 }
 
 // Swaps neighbouring points that run against the path until a pass swaps
