@@ -53,20 +53,21 @@ void BM_CreatePayout(benchmark::State& state) {
       state.PauseTiming();
       PathState& store = session.path;
       session.program.winding_type = 47;
-      store.path_count = 1;
-      store.circuit_table[1] = {1, kPoints};
-      store.circuit_start_dir[1] = {0, std::sin(0.0), -std::cos(0.0)};
+      session.payout.path_count = 1;
+      session.payout.circuit_table[1] = {1, kPoints};
+      session.payout.circuit_start_dir[1] = {0, std::sin(0.0), -std::cos(0.0)};
       store.step.path_direction = {0, 0, 1};
       for (int k = 0; k < kPoints; ++k) {
-        store.path_xyz[static_cast<std::size_t>(k + 1)] = path[static_cast<std::size_t>(k)];
-        store.path_element[static_cast<std::size_t>(k + 1)] = 1;
+        session.payout.path_xyz[static_cast<std::size_t>(k + 1)] =
+            path[static_cast<std::size_t>(k)];
+        session.payout.path_element[static_cast<std::size_t>(k + 1)] = 1;
       }
       BuildUpState& build_up = session.payout.build_up;
       build_up.band_width = 5;
       build_up.clearance = 50;
       build_up.filter_length = 50;
       build_up.filter_angle = 12;
-      session.path.no_passes = 1;
+      session.payout.no_passes = 1;
       session.program.payout_file_name = "LONG.PAY";
       state.ResumeTiming();
       PreparedPath prepared;

@@ -49,15 +49,16 @@ struct Scene {
     for (int k = 1; k <= kRecords; ++k) {
       const double a = 6.283185307179586 * 100.0 * k / kRecords;
       const double x = 1000.0 * k / kRecords;
-      path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 100 * std::sin(a),
-                                                            100 * std::cos(a)};
-      path.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a), std::cos(a)};
-      path.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 20, 150 * std::sin(a),
-                                                        150 * std::cos(a)};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 100 * std::sin(a),
+                                                                      100 * std::cos(a)};
+      session.payout.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a),
+                                                                         std::cos(a)};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 20, 150 * std::sin(a),
+                                                                  150 * std::cos(a)};
     }
-    path.circuit_table[1] = {1, 2 * kRecords};
-    path.path_count = 1;
-    path.band_width = 6;
+    session.payout.circuit_table[1] = {1, 2 * kRecords};
+    session.payout.path_count = 1;
+    session.payout.band_width = 6;
     session.payout.file.payout_clearance = 50;
     session.program.view_2d.shown_winding = 4;
   }

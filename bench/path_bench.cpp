@@ -71,11 +71,11 @@ void start_on_torus(Session& session) {
   Vec3 d{};
   for (std::size_t k = 0; k < 3; ++k)
     d[k] = std::cos(angle) * along[k] + std::sin(angle) * side[k] / ls;
-  path.path_count = 1;
-  path.circuit_table[1] = {1, 1};
-  path.path_xyz[1] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
-  path.path_element[1] = 1;
-  path.circuit_start_dir[1] = d;
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 1};
+  session.payout.path_xyz[1] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+  session.payout.path_element[1] = 1;
+  session.payout.circuit_start_dir[1] = d;
   path.step.current_edge = ordered_edge(torus_node(0, 0), torus_node(1, 0));
   path.step.path_direction = d;
   path.step.hoop_start = 0;
@@ -98,7 +98,7 @@ void BM_GeodesicSteps100k(benchmark::State& state) {
       ++added;
     }
     if (added != 100000) state.SkipWithError("the path stopped");
-    benchmark::DoNotOptimize(session.path.path_xyz[100001]);
+    benchmark::DoNotOptimize(session.payout.path_xyz[100001]);
   }
   state.counters["steps/s"] = benchmark::Counter(100000.0 * static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
@@ -135,7 +135,7 @@ void fill_store(Session& session, bool mesh) {
   session.mandrel.mandrel_file_name = mesh ? "tri.mnd" : "cyl.mnd";
   session.mandrel.mesh_mandrel = mesh ? 1 : 0;
   session.mandrel.NOELEM = 60;
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   session.program.winding_type = mesh ? 22 : 15;
   const int circuits = mesh ? 100 : 1;
   const int count = kPathCapacity / circuits;
@@ -183,8 +183,8 @@ void BM_ReadFibreFile200k(benchmark::State& state) {
   for (auto _ : state) {
     read_fib_file(session, 0, status);
     const int circuits = mesh ? 100 : 1;
-    if (status != 0 || session.path.path_count != circuits ||
-        session.path.circuit_table[static_cast<std::size_t>(circuits)].count !=
+    if (status != 0 || session.payout.path_count != circuits ||
+        session.payout.circuit_table[static_cast<std::size_t>(circuits)].count !=
             kPathCapacity / circuits)
       state.SkipWithError("read failed");
   }

@@ -98,11 +98,11 @@ void BM_LoadPayout(benchmark::State& state) {
   }
   for (auto _ : state) {
     session.program.reapay_count = 0;
-    session.path.path_count = 0;
+    session.payout.path_count = 0;
     session.program.payout_file_name = path;
     if (read_pay(session, kReadPayAll) != 0) state.SkipWithError("payout not read");
   }
-  state.counters["points"] = session.path.circuit_table[1].count;
+  state.counters["points"] = session.payout.circuit_table[1].count;
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadPayout)->Unit(benchmark::kMillisecond);

@@ -24,7 +24,7 @@ void helix_on_cylinder(Session& session) {
   m.MAN[0] = {0, static_cast<float>(kRadius), 0, 0};
   m.MAN[1] = {static_cast<float>(kLength), static_cast<float>(kRadius), 0, 0};
   m.NOPNT = 2;
-  PathState& p = session.path;
+  PayoutState& p = session.payout;
   const double dx = (kLength - 20.0) / (kPoints - 1);
   for (int i = 0; i < kPoints; ++i) {
     const double phi = i * dx / kRadius;  // 45 degrees: as far round as along

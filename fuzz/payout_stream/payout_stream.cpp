@@ -21,7 +21,7 @@ WYNDRA_FUZZ_TARGET(payout_stream) {
   wyndra::RecordReader channel;
   if (wyndra::read_pay(session, wyndra::kReadPayKeepOpen, channel) != 0) return;
   const int type = session.payout.payout_type;
-  int count = session.path.circuit_table[session.path.path_count].count;
+  int count = session.payout.circuit_table[session.payout.path_count].count;
   wyndra::PayScan scan;
   if (wyndra::scan_pay_file(session, channel, count, type, scan) != 0) return;
 

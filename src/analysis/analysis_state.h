@@ -1,6 +1,5 @@
 #pragma once
 
-#include "analysis/material_data.h"
 #include "analysis/material_table.h"
 #include "analysis/stress/stress_form.h"
 #include "analysis/workbook.h"
@@ -10,7 +9,6 @@ namespace wyndra {
 
 // The shared tables of this subsystem, owned by the session.
 struct AnalysisState {
-  MaterialData material_data;
   MaterialDatabase materials;
   Workbook workbook;      // the one spreadsheet workbook held at a time
   int analysis_mode = 0;  // the calculator to run: 1 tube stress, 2 tapered pole

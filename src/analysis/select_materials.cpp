@@ -117,7 +117,7 @@ double convert_column(std::string_view text, int& status) {
 // conversion's, 0 when every field converted.
 int transfer_choice(Session& session) {
   const MaterialDatabase& database = session.analysis.materials;
-  MaterialData& m = session.analysis.material_data;
+  MaterialData& m = session.payout.material_data;
   int status = 0;
   const auto convert = [&status](const MaterialRecord& record, char column) {
     int field_status = 0;
@@ -178,7 +178,7 @@ enum class Step { load, choose, finish, done };
 // Steps 2 and 3 of a run: what comes before loading.
 Step first_step(Session& session, int mode) {
   const MaterialDatabase& database = session.analysis.materials;
-  if (session.analysis.material_data.fibre_data_set == 1 && mode == 1) {
+  if (session.payout.material_data.fibre_data_set == 1 && mode == 1) {
     int answer = 0;
     ask_yes_no(session, kMsgNewMaterial, answer, 0);
     if (answer == kNo) return Step::finish;

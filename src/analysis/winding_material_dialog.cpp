@@ -95,7 +95,7 @@ bool volume_fraction_selected(const platform::Dialog& d) {
 // The other fraction, the band width and the band thickness from the
 // checked fields.
 void calculate(Session& session, platform::Dialog& d) {
-  MaterialData& m = session.analysis.material_data;
+  MaterialData& m = session.payout.material_data;
   m.material_band_width = m.num_rovings * m.roving_width;
   const double rho_f = m.fibre_density;
   const double rho_r = m.resin_density;
@@ -194,7 +194,7 @@ void winding_material_dialog_init(Session& session, platform::Dialog& d) {
 }
 
 void winding_material_fields(Session& session, int mode, platform::Dialog& d, int& errors) {
-  MaterialData& m = session.analysis.material_data;
+  MaterialData& m = session.payout.material_data;
   errors = 0;
   if (mode == 1) {
     d.set_text(kFibreName, platform::latin1_to_utf8(without_trailing_blanks(m.fibre_name)));

@@ -113,7 +113,7 @@ void recalculate(Session& session, platform::Dialog& d) {
     // Typed counts stay within what a payout records.
     if (const auto v = read_number(d.text(id)); v && !std::isnan(*v))
       value = static_cast<int>(std::clamp(*v, 0.0, double{kMaxPayoutCircuits}));
-    if (value <= 0) value = session.path.no_passes;
+    if (value <= 0) value = session.payout.no_passes;
   };
   read_count(kFirst, bp.first_circuits);
   read_count(kLast, bp.last_circuits);
@@ -217,7 +217,7 @@ std::unique_ptr<platform::Dialog> make_band_pattern_dialog(Session& session) {
           if (bp.dwell_split < 0 || bp.dwell_split > 1) bp.dwell_split = 0.5;
         }
         const PatternCandidate& c = bp.candidates[static_cast<std::size_t>(row)];
-        session.path.no_passes = c.circuits;
+        session.payout.no_passes = c.circuits;
         bp.pattern_number = c.adjacency;
         bp.progression_factor = c.factor;
         dlg.end(1);

@@ -105,7 +105,7 @@ void band_pattern_list(Session& session) {
         chosen = &bp.candidates[static_cast<std::size_t>(i)];
   }
   if (chosen) {
-    session.path.no_passes = chosen->circuits;
+    session.payout.no_passes = chosen->circuits;
     bp.pattern_number = chosen->adjacency;
     bp.progression_factor = chosen->factor;
   }
@@ -122,13 +122,13 @@ void choose_band_pattern(Session& session, double rotation, double& factor, doub
   bp.selection_mode = selection_mode;
   bp.extra_dwell = 0;
   status = 0;
-  if (session.path.no_passes < 2) {
+  if (session.payout.no_passes < 2) {
     warning_beep(session);
     warning_box_by_number(session, kMsgLessThanTwoCycles);
     bp.pattern_number = 0;
     bp.progression_factor = 1.0;
     bp.dwell_mode = 0;
-  } else if (session.path.no_passes > kMaxPayoutCircuits) {
+  } else if (session.payout.no_passes > kMaxPayoutCircuits) {
     // No payout could record the winding (a band far narrower than the
     // mandrel): refused before a search that grows with the count.
     warning_beep(session);
@@ -138,7 +138,7 @@ void choose_band_pattern(Session& session, double rotation, double& factor, doub
     status = -1;
   } else {
     split_rotation(bp);
-    bp.first_circuits = bp.last_circuits = session.path.no_passes;
+    bp.first_circuits = bp.last_circuits = session.payout.no_passes;
     band_pattern_list(session);
     if (selection_mode == 2 && run_band_pattern_dialog(session) != 1) status = -1;
     if (bp.dwell_mode == 1 && bp.rotation > rotation)

@@ -158,15 +158,15 @@ Vec3 FibreLoad::normal_of(const PointRecord& p, bool normals) {
 // Reads one path of count points into the circuit after the last one that
 // holds two points or more.
 int FibreLoad::read_path(int count) {
-  int c = std::min(path_.path_count, kCircuitCapacity);
-  while (c >= 1 && path_.circuit_table[static_cast<std::size_t>(c)].count < 2) --c;
+  int c = std::min(session_.payout.path_count, kCircuitCapacity);
+  while (c >= 1 && session_.payout.circuit_table[static_cast<std::size_t>(c)].count < 2) --c;
   const int circuit = c + 1;
   if (circuit > kCircuitCapacity) {
     warning_beep(session_);
     warning_box_by_number(session_, kMsgTooManyPaths);
     return -1;
   }
-  const CircuitRecord& before = path_.circuit_table[static_cast<std::size_t>(c)];
+  const CircuitRecord& before = session_.payout.circuit_table[static_cast<std::size_t>(c)];
   const int first = c >= 1 ? before.first + before.count : 1;
   if (static_cast<long long>(first) + count - 1 > kPathCapacity) {
     warning_box_by_number(session_, kMsgTooManyPoints);
@@ -175,8 +175,8 @@ int FibreLoad::read_path(int count) {
     log_record(session_, "", {kPathCapacity, " ALLOWED"});
     return -1;
   }
-  path_.path_count = circuit;
-  CircuitRecord& record = path_.circuit_table[static_cast<std::size_t>(circuit)];
+  session_.payout.path_count = circuit;
+  CircuitRecord& record = session_.payout.circuit_table[static_cast<std::size_t>(circuit)];
   record = {first, count};
 
   PointRecord p;
@@ -185,26 +185,28 @@ int FibreLoad::read_path(int count) {
   path_.file_normals_present = normals ? 1 : 0;
   auto store = [&](int slot) {
     const auto i = static_cast<std::size_t>(slot);
-    path_.path_element[i] = p.element;
-    path_.path_xyz[i] = p.xyz;
-    path_.path_normal[i] = normal_of(p, normals);
+    session_.payout.path_element[i] = p.element;
+    session_.payout.path_xyz[i] = p.xyz;
+    session_.payout.path_normal[i] = normal_of(p, normals);
   };
   store(first);
-  path_.circuit_start_dir[static_cast<std::size_t>(circuit)] = p.direction;
+  session_.payout.circuit_start_dir[static_cast<std::size_t>(circuit)] = p.direction;
 
   int last = first;
   for (int j = 2; j <= count; ++j) {
     if (!read_point(p, normals)) return read_error();
-    if (vec::distance(p.xyz, path_.path_xyz[static_cast<std::size_t>(last)]) < kDropDistance)
+    if (vec::distance(p.xyz, session_.payout.path_xyz[static_cast<std::size_t>(last)]) <
+        kDropDistance)
       continue;
     store(++last);
   }
   record.count = last - first + 1;
   // A path of one point goes on in its start direction.
   path_.step.path_direction =
-      last > first ? vec::unit(vec::sub(path_.path_xyz[static_cast<std::size_t>(last)],
-                                        path_.path_xyz[static_cast<std::size_t>(last - 1)]))
-                   : path_.circuit_start_dir[static_cast<std::size_t>(circuit)];
+      last > first
+          ? vec::unit(vec::sub(session_.payout.path_xyz[static_cast<std::size_t>(last)],
+                               session_.payout.path_xyz[static_cast<std::size_t>(last - 1)]))
+          : session_.payout.circuit_start_dir[static_cast<std::size_t>(circuit)];
   return 0;
 }
 
@@ -236,7 +238,7 @@ int FibreLoad::run() {
   if (session_.program.winding_type == 41) mandrel.mesh_mandrel = 1;
   const bool mesh = mandrel.mesh_mandrel == 1;
 
-  path_.path_count = 0;
+  session_.payout.path_count = 0;
   int paths = 1;
   int axisymmetric_count = 0;
   if (mesh) {

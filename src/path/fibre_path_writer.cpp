@@ -88,8 +88,8 @@ class FibreWrite {
     else
       record(formats().point, element, p[0], p[1], p[2], d[0], d[1], d[2]);
   }
-  const Vec3& xyz(int i) const { return path_.path_xyz[static_cast<std::size_t>(i)]; }
-  int element(int i) const { return path_.path_element[static_cast<std::size_t>(i)]; }
+  const Vec3& xyz(int i) const { return session_.payout.path_xyz[static_cast<std::size_t>(i)]; }
+  int element(int i) const { return session_.payout.path_element[static_cast<std::size_t>(i)]; }
   void circuit(int k, bool reversed);
   void forward_points(int k);
   void reversed_points(int k);
@@ -104,23 +104,23 @@ class FibreWrite {
 void FibreWrite::write(bool reversed) {
   record(formats().type, type_);
   record(formats().name, trimmed(session_.mandrel.mandrel_file_name));
-  const int count = std::clamp(path_.path_count, 0, kCircuitCapacity);
+  const int count = std::clamp(session_.payout.path_count, 0, kCircuitCapacity);
   if (mesh_) {
     record(formats().one_count, count);
     for (int k = 1; k <= count; ++k) {
       record(formats().one_count, k);
-      record(formats().one_count, path_.circuit_table[static_cast<std::size_t>(k)].count);
+      record(formats().one_count, session_.payout.circuit_table[static_cast<std::size_t>(k)].count);
       circuit(k, reversed);
     }
   } else {
     record(formats().two_counts, session_.mandrel.NOELEM,
-           path_.circuit_table[static_cast<std::size_t>(count)].count);
+           session_.payout.circuit_table[static_cast<std::size_t>(count)].count);
     if (count >= 1) circuit(count, reversed);
   }
 }
 
 void FibreWrite::circuit(int k, bool reversed) {
-  const CircuitRecord& c = path_.circuit_table[static_cast<std::size_t>(k)];
+  const CircuitRecord& c = session_.payout.circuit_table[static_cast<std::size_t>(k)];
   if (c.count < 1 || c.first < 1 || c.first + c.count - 1 > kPathCapacity) return;
   if (reversed)
     reversed_points(k);
@@ -129,11 +129,11 @@ void FibreWrite::circuit(int k, bool reversed) {
 }
 
 void FibreWrite::forward_points(int k) {
-  const CircuitRecord& c = path_.circuit_table[static_cast<std::size_t>(k)];
+  const CircuitRecord& c = session_.payout.circuit_table[static_cast<std::size_t>(k)];
   for (int i = c.first; i < c.first + c.count; ++i) {
-    const Vec3 d = i == c.first ? path_.circuit_start_dir[static_cast<std::size_t>(k)]
+    const Vec3 d = i == c.first ? session_.payout.circuit_start_dir[static_cast<std::size_t>(k)]
                                 : vec::unit(vec::sub(xyz(i), xyz(i - 1)));
-    point(element(i), xyz(i), d, path_.path_normal[static_cast<std::size_t>(i)]);
+    point(element(i), xyz(i), d, session_.payout.path_normal[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -141,7 +141,7 @@ void FibreWrite::forward_points(int k) {
 // reversed path enters there and the direction from the point written
 // before it.
 void FibreWrite::reversed_points(int k) {
-  const CircuitRecord& c = path_.circuit_table[static_cast<std::size_t>(k)];
+  const CircuitRecord& c = session_.payout.circuit_table[static_cast<std::size_t>(k)];
   const int first = c.first;
   const int last = c.first + c.count - 1;
   for (int i = last; i >= first; --i) {
@@ -157,15 +157,16 @@ void FibreWrite::reversed_points(int k) {
     } else {
       // The start direction: back along the path, in the plane of the patch
       // it enters.
-      d = last > first ? vec::sub(xyz(last - 1), xyz(last))
-                       : vec::scale(path_.circuit_start_dir[static_cast<std::size_t>(k)], -1.0);
+      d = last > first
+              ? vec::sub(xyz(last - 1), xyz(last))
+              : vec::scale(session_.payout.circuit_start_dir[static_cast<std::size_t>(k)], -1.0);
       if (entered != 0) {
         const Vec3 n = patch_normal(session_, patch_number(entered));
         d = vec::sub(d, vec::scale(n, vec::dot(d, n)));
       }
       d = vec::unit(d);
     }
-    point(entered, xyz(i), d, path_.path_normal[static_cast<std::size_t>(i)]);
+    point(entered, xyz(i), d, session_.payout.path_normal[static_cast<std::size_t>(i)]);
   }
 }
 

@@ -52,7 +52,7 @@ void read_coefficient(Session& session, platform::Dialog& dialog) {
 }
 
 // The last point of the current circuit; 0 when there is none.
-int last_point(const PathState& path) {
+int last_point(const PayoutState& path) {
   if (path.path_count < 1 || path.path_count > kCircuitCapacity) return 0;
   const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(path.path_count)];
   if (c.count < 1 || c.first < 1) return 0;
@@ -64,7 +64,7 @@ int last_point(const PathState& path) {
 // (whose profile table holds node numbers, not a profile).
 double wind_angle_degrees(Session& session, int last) {
   const PathState& path = session.path;
-  const Vec3& p = path.path_xyz[static_cast<std::size_t>(last)];
+  const Vec3& p = session.payout.path_xyz[static_cast<std::size_t>(last)];
   float angle = 0.0f;
   if (session.mandrel.mesh_mandrel == 0) {
     float radius = 0.0f;
@@ -72,7 +72,7 @@ double wind_angle_degrees(Session& session, int last) {
            session.mandrel.NOPNT);
   } else {
     path_point_frame(session, angle, path.step.path_direction,
-                     path.path_element[static_cast<std::size_t>(last)]);
+                     session.payout.path_element[static_cast<std::size_t>(last)]);
   }
   return angle * kDegreesPerRadian;
 }
@@ -85,9 +85,9 @@ bool stop_condition_met(Session& session, int last) {
   const double stop = friction.stop_value;
   switch (friction.stop_mode) {
     case 1:
-      return session.path.path_xyz[static_cast<std::size_t>(last)][0] >= stop;
+      return session.payout.path_xyz[static_cast<std::size_t>(last)][0] >= stop;
     case 2:
-      return session.path.path_xyz[static_cast<std::size_t>(last)][0] <= stop;
+      return session.payout.path_xyz[static_cast<std::size_t>(last)][0] <= stop;
     case 3:
       return wind_angle_degrees(session, last) >= stop;
     case 4:
@@ -104,7 +104,7 @@ void pitch_angle(Session& session, int last) {
   FrictionState& friction = session.path.friction;
   const MandrelState& m = session.mandrel;
   if (m.mesh_mandrel != 0) return;
-  const float x = static_cast<float>(session.path.path_xyz[static_cast<std::size_t>(last)][0]);
+  const float x = static_cast<float>(session.payout.path_xyz[static_cast<std::size_t>(last)][0]);
   const int rows = std::clamp(m.NOPNT, 0, kProfileCapacity);
   float r = 0.0f;
   for (int j = 1; j < rows; ++j) {
@@ -126,9 +126,9 @@ void constant_angle_step(Session& session, int& status) {
   status = 1;
   PathState& path = session.path;
   const MandrelState& m = session.mandrel;
-  const int last = last_point(path);
+  const int last = last_point(session.payout);
   if (last < 1) return;
-  const int e = path.path_element[static_cast<std::size_t>(last)];
+  const int e = session.payout.path_element[static_cast<std::size_t>(last)];
   if (e < 1 || !is_patch(session, e) || m.element_property[static_cast<std::size_t>(e - 1)] < 0)
     return;
   if (last >= kPathCapacity) {
@@ -140,23 +140,23 @@ void constant_angle_step(Session& session, int& status) {
                         m.mesh_mandrel, direction_status);
   if (direction_status != 0) return;
   const Vec3 n = patch_normal(session, e);
-  const Vec3 p = path.path_xyz[static_cast<std::size_t>(last)];
+  const Vec3 p = session.payout.path_xyz[static_cast<std::size_t>(last)];
   Vec3 q{};
   if (!FIBPNT(session, path.step.current_edge, n, path.step.path_direction, patch_nodes(session, e),
               p, q))
     return;
   const auto next = static_cast<std::size_t>(last + 1);
-  path.path_xyz[next] = q;
+  session.payout.path_xyz[next] = q;
   const int beyond = patch_across_edge(session, path.step.current_edge, e);
-  path.path_element[next] = beyond;
-  path.path_normal[next] = beyond != 0 ? patch_normal(session, beyond) : Vec3{};
+  session.payout.path_element[next] = beyond;
+  session.payout.path_normal[next] = beyond != 0 ? patch_normal(session, beyond) : Vec3{};
   path.step.path_direction = vec::unit(vec::sub(q, p));
-  ++path.circuit_table[static_cast<std::size_t>(path.path_count)].count;
+  ++session.payout.circuit_table[static_cast<std::size_t>(session.payout.path_count)].count;
   status = 0;
 }
 
 void show_fibre_path(Session& session) {
-  if (session.program.opengl_on == 1 && last_point(session.path) >= 2)
+  if (session.program.opengl_on == 1 && last_point(session.payout) >= 2)
     fibre_path_display_list(session);
   else
     main_window_redraw(session);
@@ -170,7 +170,7 @@ void friction_create(Session& session, platform::Dialog& dialog) {
   if (friction.stop_mode != 0) read_stop_value(session, dialog, friction.stop_mode);
   friction.delete_count = friction.step_count;
   for (int step = 0; step < friction.step_count; ++step) {
-    const int last = last_point(path);
+    const int last = last_point(session.payout);
     if (last < 1) break;
     if (stop_condition_met(session, last)) {
       console_write_msg(session, kMsgStopConditionMet);

@@ -56,7 +56,7 @@ void check_type(platform::Dialog& d, int type) {
   for (int i = 0; i < 5; ++i) d.set_checked(kTypeButtons[i], i + 1 == type);
 }
 
-int last_point_number(const PathState& path) {
+int last_point_number(const PayoutState& path) {
   const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(path.path_count)];
   return c.first + c.count - 1;
 }
@@ -67,16 +67,17 @@ int last_point_number(const PathState& path) {
 void choose_constant_type(Session& session, platform::Dialog& d, int type) {
   PathState& path = session.path;
   FrictionState& friction = path.friction;
-  if (path.path_count < 1 || path.path_count > kCircuitCapacity) return;
-  const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(path.path_count)];
+  if (session.payout.path_count < 1 || session.payout.path_count > kCircuitCapacity) return;
+  const CircuitRecord& c =
+      session.payout.circuit_table[static_cast<std::size_t>(session.payout.path_count)];
   if (c.count < 2) {
     check_type(d, kGeodesicPath);
     friction.path_type = kGeodesicPath;
     friction_controls_enable(d, friction.path_type);
     return;
   }
-  const int last = last_point_number(path);
-  const Vec3& p = path.path_xyz[static_cast<std::size_t>(last)];
+  const int last = last_point_number(session.payout);
+  const Vec3& p = session.payout.path_xyz[static_cast<std::size_t>(last)];
   const bool axisymmetric = session.mandrel.mesh_mandrel == 0;
   if (axisymmetric) {
     float radius = 0.0f;
@@ -89,7 +90,7 @@ void choose_constant_type(Session& session, platform::Dialog& d, int type) {
     if (tangent != 0.0) friction.constant_pitch = radius * kTwoPi / tangent;
   } else {
     path_point_frame(session, friction.constant_wind_angle, path.step.path_direction,
-                     path.path_element[static_cast<std::size_t>(last)]);
+                     session.payout.path_element[static_cast<std::size_t>(last)]);
   }
   if (type == kConstantPitchPath && axisymmetric) {
     int status = 0;
@@ -141,7 +142,7 @@ void close_friction_dialog(Session& session, platform::Dialog& d) {
 }
 
 void restart_path(Session& session, platform::Dialog& d) {
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   if (path.path_count >= 1 && path.path_count <= kCircuitCapacity &&
       path.circuit_table[static_cast<std::size_t>(path.path_count)].count > 1) {
     int answer = 0;
@@ -325,7 +326,7 @@ void friction_dialog_proc(Session& session, platform::Dialog& d, int control, in
 
 void friction_finish_save(Session& session) {
   show_path_point_status(session);
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   if (path.path_count < 1 || path.path_count > kCircuitCapacity) {
     enable_main_menus(session, 0);
     return;

@@ -25,11 +25,11 @@ constexpr int kMsgFixedPointRemoved = 500;
 constexpr int kMsgUnfixToDelete = 501;  // "Unfix point to delete further"
 constexpr double kOnPlane = 0.01;
 
-CircuitRecord& current_circuit(PathState& path) {
+CircuitRecord& current_circuit(PayoutState& path) {
   return path.circuit_table[static_cast<std::size_t>(path.path_count)];
 }
 
-bool has_circuit(const PathState& path) {
+bool has_circuit(const PayoutState& path) {
   return path.path_count >= 1 && path.path_count <= kCircuitCapacity;
 }
 
@@ -41,15 +41,16 @@ std::string f04(double value) {
 // start direction on a single point) and the edge its last point lies on.
 void settle_path_end(Session& session) {
   PathState& path = session.path;
-  const CircuitRecord& c = current_circuit(path);
+  const CircuitRecord& c = current_circuit(session.payout);
   const int last = c.first + c.count - 1;
   if (c.count < 1 || last < 1) return;
   if (c.count >= 2)
     path.step.path_direction =
-        vec::unit(vec::sub(path.path_xyz[static_cast<std::size_t>(last)],
-                           path.path_xyz[static_cast<std::size_t>(last - 1)]));
+        vec::unit(vec::sub(session.payout.path_xyz[static_cast<std::size_t>(last)],
+                           session.payout.path_xyz[static_cast<std::size_t>(last - 1)]));
   else
-    path.step.path_direction = path.circuit_start_dir[static_cast<std::size_t>(path.path_count)];
+    path.step.path_direction =
+        session.payout.circuit_start_dir[static_cast<std::size_t>(session.payout.path_count)];
   find_crossed_edge(session, path.step.current_edge, last);
 }
 
@@ -57,36 +58,39 @@ void settle_path_end(Session& session) {
 
 void friction_delete(Session& session) {
   PathState& path = session.path;
-  if (!has_circuit(path)) {
+  if (!has_circuit(session.payout)) {
     show_path_point_status(session);
     return;
   }
-  const int circuits = path.path_count;
+  const int circuits = session.payout.path_count;
   int n = path.friction.delete_count;
-  const int last = std::max(current_circuit(path).first + current_circuit(path).count - 1, 0);
+  const int last = std::max(
+      current_circuit(session.payout).first + current_circuit(session.payout).count - 1, 0);
   if (n + 1 >= last) {
     // Back to the start: the first two points of circuit 1, or the single
     // point of a fresh start.
-    path.path_count = 1;
-    path.circuit_table[1].count = std::min(2, last);
+    session.payout.path_count = 1;
+    session.payout.circuit_table[1].count = std::min(2, last);
   } else {
-    while (n >= current_circuit(path).count) {
-      n -= current_circuit(path).count;
-      if (path.path_count <= 1) break;
-      --path.path_count;
+    while (n >= current_circuit(session.payout).count) {
+      n -= current_circuit(session.payout).count;
+      if (session.payout.path_count <= 1) break;
+      --session.payout.path_count;
     }
-    CircuitRecord& c = current_circuit(path);
+    CircuitRecord& c = current_circuit(session.payout);
     c.count = std::max(c.count - n, 0);
   }
   const int fixed = path.friction.fixed_point_index;
-  CircuitRecord* c = &current_circuit(path);
+  CircuitRecord* c = &current_circuit(session.payout);
   if (fixed != 0 && c->first + c->count - 1 < fixed) {
     console_write_msg(session, kMsgUnfixToDelete);
     // The path ends at the fixed point, in the circuit that holds it.
-    while (path.path_count < circuits &&
-           fixed >= path.circuit_table[static_cast<std::size_t>(path.path_count + 1)].first)
-      ++path.path_count;
-    c = &current_circuit(path);
+    while (session.payout.path_count < circuits &&
+           fixed >=
+               session.payout.circuit_table[static_cast<std::size_t>(session.payout.path_count + 1)]
+                   .first)
+      ++session.payout.path_count;
+    c = &current_circuit(session.payout);
     c->count = std::max(fixed - c->first + 1, 0);
   }
   settle_path_end(session);
@@ -97,8 +101,8 @@ void friction_delete(Session& session) {
 
 void fix_path_point(Session& session) {
   PathState& path = session.path;
-  if (!has_circuit(path)) return;
-  const CircuitRecord& c = current_circuit(path);
+  if (!has_circuit(session.payout)) return;
+  const CircuitRecord& c = current_circuit(session.payout);
   path.friction.fixed_point_index = c.first + c.count - 1;
   console_write_msg(session, kMsgPointFixed);
   text_window_write(session,
@@ -111,7 +115,7 @@ void unfix_path_point(Session& session) {
 }
 
 void reflect_path(Session& session) {
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   if (!has_circuit(path)) return;
   CircuitRecord& circuit = current_circuit(path);
   const int c = circuit.count;

@@ -123,14 +123,14 @@ void FRICTN(Session& session, int& status) {
   status = kStepFailed;
   PathState& path = session.path;
   const MandrelState& mandrel = session.mandrel;
-  const int k = path.path_count;
+  const int k = session.payout.path_count;
   if (k < 1 || k > kCircuitCapacity) return;
-  CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(k)];
+  CircuitRecord& circuit = session.payout.circuit_table[static_cast<std::size_t>(k)];
   const int f = circuit.first + circuit.count - 1;
   if (circuit.count < 1 || circuit.first < 1 || f > kPathCapacity) return;
   status = kStepAdded;
 
-  const int e_next = path.path_element[static_cast<std::size_t>(f)];
+  const int e_next = session.payout.path_element[static_cast<std::size_t>(f)];
   const int entered = patch_number(e_next);
   if (e_next == -1 || !is_patch(session, entered) ||
       (e_next > 0 && mandrel.element_property[static_cast<std::size_t>(e_next - 1)] < 0)) {
@@ -138,7 +138,7 @@ void FRICTN(Session& session, int& status) {
     return;
   }
   Vec3 d = path.step.path_direction;
-  const Vec3 p = path.path_xyz[static_cast<std::size_t>(f)];
+  const Vec3 p = session.payout.path_xyz[static_cast<std::size_t>(f)];
   if (mandrel.mesh_mandrel == 0 && mandrel.NOPNT >= 1) {
     const float x = static_cast<float>(p[0]);
     const int last = std::min(mandrel.NOPNT, kProfileCapacity);
@@ -159,7 +159,7 @@ void FRICTN(Session& session, int& status) {
   int e_prev = 0;
   Vec3 d_old{};
   if (f > 1) {
-    e_prev = path.path_element[static_cast<std::size_t>(f - 1)];
+    e_prev = session.payout.path_element[static_cast<std::size_t>(f - 1)];
     d_old = d;
   } else {
     e_prev = patch_across_edge(session, edge, entered);
@@ -171,7 +171,7 @@ void FRICTN(Session& session, int& status) {
     if (path.step.hoop_start == 1) {
       // A hoop start: the crossed side is the plane of the edge and the
       // start direction.
-      const Vec3& v = path.circuit_start_dir[static_cast<std::size_t>(k)];
+      const Vec3& v = session.payout.circuit_start_dir[static_cast<std::size_t>(k)];
       const Vec3 w = vec::cross(u, v);
       n2 = w[2] * n2[2] < 0.0 ? vec::cross(v, u) : w;
     } else {
@@ -201,15 +201,15 @@ void FRICTN(Session& session, int& status) {
   }
 
   const Vec3 d_new = d;
-  Vec3& q_point = path.path_xyz[static_cast<std::size_t>(f + 1)];
+  Vec3& q_point = session.payout.path_xyz[static_cast<std::size_t>(f + 1)];
   if (!FIBPNT(session, edge, n1, d_new, patch_nodes(session, entered), p, q_point)) {
     status = kStepFailed;
     return;
   }
   ++circuit.count;
   const int beyond = patch_across_edge(session, edge, entered);
-  path.path_element[static_cast<std::size_t>(f + 1)] = beyond != 0 ? beyond : -1;
-  path.path_normal[static_cast<std::size_t>(f + 1)] =
+  session.payout.path_element[static_cast<std::size_t>(f + 1)] = beyond != 0 ? beyond : -1;
+  session.payout.path_normal[static_cast<std::size_t>(f + 1)] =
       beyond != 0 ? step_normal(session, beyond) : Vec3{};
   path.step.path_direction = vec::unit(vec::sub(q_point, p));
 

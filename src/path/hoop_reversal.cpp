@@ -53,17 +53,17 @@ void hoops_on_profile(Session& session, int quiet) {
   PathState& path = session.path;
   HoopTable& hoops = path.hoops;
   hoops.hoop_count = 0;
-  const int c = path.path_count;
+  const int c = session.payout.path_count;
   if (c < 1 || c > kCircuitCapacity) return;
-  const CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(c)];
+  const CircuitRecord& circuit = session.payout.circuit_table[static_cast<std::size_t>(c)];
   const int first = circuit.first;
   const int last = first + circuit.count - 1;
   if (first < 1 || last < first || last > kPathCapacity) return;
-  auto x = [&](int p) { return path.path_xyz[static_cast<std::size_t>(p)][0]; };
+  auto x = [&](int p) { return session.payout.path_xyz[static_cast<std::size_t>(p)][0]; };
 
   std::array<int, kHoopCapacity + 1> found{};
   int count = 0;
-  const double sx = path.circuit_start_dir[static_cast<std::size_t>(c)][0];
+  const double sx = session.payout.circuit_start_dir[static_cast<std::size_t>(c)][0];
   double m = sx;
   if (std::abs(sx) <= 0.01) {
     found[static_cast<std::size_t>(++count)] = first;
@@ -89,7 +89,7 @@ void hoops_on_profile(Session& session, int quiet) {
   const MandrelState& mandrel = session.mandrel;
   for (int k = 1; k <= count; ++k) {
     const int t = found[static_cast<std::size_t>(k)];
-    const Vec3& pt = path.path_xyz[static_cast<std::size_t>(t)];
+    const Vec3& pt = session.payout.path_xyz[static_cast<std::size_t>(t)];
     double hx = pt[0];
     double hr = radius_of(pt);
     if (k == 1 && t == first) {
@@ -101,7 +101,8 @@ void hoops_on_profile(Session& session, int quiet) {
     } else {
       std::array<Vec3, 5> window{};
       for (int i = 0; i < 5; ++i)
-        window[static_cast<std::size_t>(i)] = path.path_xyz[static_cast<std::size_t>(t - 2 + i)];
+        window[static_cast<std::size_t>(i)] =
+            session.payout.path_xyz[static_cast<std::size_t>(t - 2 + i)];
       int index = 0;
       int status = 0;
       TRHOOP(session, window, index, mandrel.MAN, mandrel.NOPNT, 2, status);

@@ -37,7 +37,11 @@ class ReadingScope {
  public:
   explicit ReadingScope(Session& session)
       : session_(session),
-        payout_(session.payout),
+        emitter_(session.payout.emitter),
+        file_(session.payout.file),
+        payout_type_(session.payout.payout_type),
+        build_up_(session.payout.build_up),
+        editor_(session.payout.editor),
         payout_file_name_(session.program.payout_file_name),
         reapay_vars_(session.program.reapay_vars),
         reapay_count_(session.program.reapay_count),
@@ -46,12 +50,12 @@ class ReadingScope {
         NOPNT_(session.mandrel.NOPNT),
         NOELEM_(session.mandrel.NOELEM),
         mandrel_file_name_(session.mandrel.mandrel_file_name),
-        path_count_(session.path.path_count),
-        circuit_table_(session.path.circuit_table),
-        circuit_start_dir_(session.path.circuit_start_dir),
-        band_width_(session.path.band_width),
-        no_passes_(session.path.no_passes) {
-    const PathState& path = session.path;
+        path_count_(session.payout.path_count),
+        circuit_table_(session.payout.circuit_table),
+        circuit_start_dir_(session.payout.circuit_start_dir),
+        band_width_(session.payout.band_width),
+        no_passes_(session.payout.no_passes) {
+    const PayoutState& path = session.payout;
     int used = 0;
     for (int k = 1; k <= std::min(path.path_count, kCircuitCapacity); ++k) {
       const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(k)];
@@ -62,7 +66,12 @@ class ReadingScope {
     normal_.assign(&path.path_normal[1], &path.path_normal[1] + used);
   }
   ~ReadingScope() {
-    session_.payout = payout_;
+    PayoutState& payout = session_.payout;
+    payout.emitter = emitter_;
+    payout.file = file_;
+    payout.payout_type = payout_type_;
+    payout.build_up = build_up_;
+    payout.editor = editor_;
     ProgramState& program = session_.program;
     program.payout_file_name = payout_file_name_;
     program.reapay_vars = reapay_vars_;
@@ -73,21 +82,24 @@ class ReadingScope {
     mandrel.NOPNT = NOPNT_;
     mandrel.NOELEM = NOELEM_;
     mandrel.mandrel_file_name = mandrel_file_name_;
-    PathState& path = session_.path;
-    path.path_count = path_count_;
-    path.circuit_table = circuit_table_;
-    path.circuit_start_dir = circuit_start_dir_;
-    path.band_width = band_width_;
-    path.no_passes = no_passes_;
-    std::copy(xyz_.begin(), xyz_.end(), &path.path_xyz[1]);
-    std::copy(normal_.begin(), normal_.end(), &path.path_normal[1]);
+    payout.path_count = path_count_;
+    payout.circuit_table = circuit_table_;
+    payout.circuit_start_dir = circuit_start_dir_;
+    payout.band_width = band_width_;
+    payout.no_passes = no_passes_;
+    std::copy(xyz_.begin(), xyz_.end(), &payout.path_xyz[1]);
+    std::copy(normal_.begin(), normal_.end(), &payout.path_normal[1]);
   }
   ReadingScope(const ReadingScope&) = delete;
   ReadingScope& operator=(const ReadingScope&) = delete;
 
  private:
   Session& session_;
-  PayoutState payout_;
+  EmitterState emitter_;
+  PayoutFileState file_;
+  int payout_type_;
+  BuildUpState build_up_;
+  ControlEditorState editor_;
   std::string payout_file_name_;
   std::array<std::string, kHeaderVarCapacity> reapay_vars_;
   int reapay_count_;
@@ -107,7 +119,7 @@ class ReadingScope {
 
 // Asks for the two payout files. false when the user declines or cancels.
 bool pick_payout_files(Session& session) {
-  std::array<std::string, 2>& names = session.path.joining_payout_names;
+  std::array<std::string, 2>& names = session.payout.joining_payout_names;
   for (std::size_t k = 0; k < 2; ++k) {
     session.program.payout_file_name.clear();
     int answer = 0;
@@ -128,12 +140,12 @@ bool pick_payout_files(Session& session) {
 // 0, the reader's failure, or -1 for a payout without a point record.
 int read_payout_end(Session& session, std::size_t k, JoiningEndRecord& end) {
   const ReadingScope scope(session);
-  session.program.payout_file_name = session.path.joining_payout_names[k];
+  session.program.payout_file_name = session.payout.joining_payout_names[k];
   session.program.reapay_count = 0;
   session.mandrel.NOPNT = 0;
   const int status = read_pay(session, kReadPayAll);
   if (status != 0) return status;
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   if (path.path_count < 1 || path.path_count > kCircuitCapacity) return -1;
   const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(path.path_count)];
   const int last = c.first + c.count - 1;

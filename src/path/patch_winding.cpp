@@ -78,14 +78,14 @@ void load_fibre_path(Session& session, int mode) {
   int status = 0;
   read_fib_file(session, 1, status);
   if (status != 0) return;
-  const int k = path.path_count;
+  const int k = session.payout.path_count;
   if (k < 1 || k > kCircuitCapacity) return;
-  const CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(k)];
+  const CircuitRecord& circuit = session.payout.circuit_table[static_cast<std::size_t>(k)];
   const int last = circuit.first + circuit.count - 1;
   if (last <= 0) return;
   if (!find_crossed_edge(session, path.step.current_edge, last)) return;
-  header_band_width(session, path.band_width);
-  if (path.band_width <= 0.0f) path.band_width = kDefaultBandWidth;
+  header_band_width(session, session.payout.band_width);
+  if (session.payout.band_width <= 0.0f) session.payout.band_width = kDefaultBandWidth;
   session.program.view_2d.draw_in_steps = 0;
   main_window_redraw(session);
   show_in_3d(session);
@@ -104,7 +104,7 @@ bool load_mandrel(Session& session, int mode) {
     mandrel.NOELEM =
         start.auto_elements_per_rev >= 1 ? start.auto_elements_per_rev : kDefaultElementsPerRev;
     if (start.auto_band_width > 0.0)
-      session.path.band_width = static_cast<float>(start.auto_band_width);
+      session.payout.band_width = static_cast<float>(start.auto_band_width);
     ask = 0;
   } else {
     mandrel.NOELEM = 0;
@@ -119,7 +119,7 @@ bool load_mandrel(Session& session, int mode) {
 // The band width of a new path, when none is set: the header variable, else
 // the user's answer (10.0 when he cancels).
 void settle_band_width(Session& session) {
-  float& width = session.path.band_width;
+  float& width = session.payout.band_width;
   if (width > 0.0f || header_band_width(session, width)) return;
   double answer = kDefaultBandWidth;
   int status = 0;
@@ -139,7 +139,7 @@ void patch_winding_command(Session& session, int mode, int winding_type,
     program.opengl_on = 0;
     text_window_write(session, "OpenGL Graphics OFF");
   }
-  path.path_count = 0;
+  session.payout.path_count = 0;
   if (winding_type != 0) program.winding_type = winding_type;
   path.friction.fixed_point_index = 0;
 
@@ -161,8 +161,8 @@ void patch_winding_command(Session& session, int mode, int winding_type,
   program.view_2d.angles = {0.0f, 0.0f, 0.0f};
   settle_band_width(session);
   if (session.mandrel.mesh_mandrel == 0) {
-    path.path_count = 0;
-    path.circuit_table[1] = {0, 0};
+    session.payout.path_count = 0;
+    session.payout.circuit_table[1] = {0, 0};
   }
   main_window_redraw(session);
   int status = 0;
@@ -172,11 +172,11 @@ void patch_winding_command(Session& session, int mode, int winding_type,
 void LAMSTT(Session& session, int mode, int& status) {
   status = 0;
   PathState& path = session.path;
-  path.path_count = 1;
-  path.circuit_table[1].first = 1;
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1].first = 1;
   if (mode == 3 || mode == 8) {
     const AutoStartRecord& start = path.auto_start;
-    path.band_width = static_cast<float>(start.auto_band_width);
+    session.payout.band_width = static_cast<float>(start.auto_band_width);
     double x = start.auto_start_x;
     mesh_start_point_at_x(session, x, status);
     if (status != 0) return;

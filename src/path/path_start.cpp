@@ -103,9 +103,9 @@ int property_of(const Session& session, int e) {
 int settle_start_direction(Session& session, int k, int f, double angle) {
   PathState& path = session.path;
   Edge& edge = path.step.current_edge;
-  Vec3& direction = path.circuit_start_dir[static_cast<std::size_t>(k)];
-  int& element = path.path_element[static_cast<std::size_t>(f)];
-  const Vec3 start = path.path_xyz[static_cast<std::size_t>(f)];
+  Vec3& direction = session.payout.circuit_start_dir[static_cast<std::size_t>(k)];
+  int& element = session.payout.path_element[static_cast<std::size_t>(f)];
+  const Vec3 start = session.payout.path_xyz[static_cast<std::size_t>(f)];
   for (int pass = 0; pass < 2; ++pass) {
     int status = 0;
     patch_start_direction(session, angle, element, direction, session.mandrel.mesh_mandrel, status);
@@ -116,7 +116,7 @@ int settle_start_direction(Session& session, int k, int f, double angle) {
     if (!FIBPNT(session, trial_edge, patch_normal(session, e), direction, patch_nodes(session, e),
                 start, trial))
       return -1;
-    if (f < kPathCapacity) path.path_xyz[static_cast<std::size_t>(f + 1)] = trial;
+    if (f < kPathCapacity) session.payout.path_xyz[static_cast<std::size_t>(f + 1)] = trial;
     const Vec3 u = vec::unit(vec::sub(trial, start));
     if (vec::norm(vec::add(u, direction)) >= 0.1) {
       path.step.hoop_start = 0;
@@ -143,12 +143,12 @@ int settle_start_direction(Session& session, int k, int f, double angle) {
 void FIBSTT(Session& session, int start_node, const std::array<double, 4>& record, int& status) {
   status = -1;
   PathState& path = session.path;
-  const int k = path.path_count;
+  const int k = session.payout.path_count;
   if (k < 1 || k > kCircuitCapacity) return;
-  CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(k)];
+  CircuitRecord& circuit = session.payout.circuit_table[static_cast<std::size_t>(k)];
   const int f = circuit.first;
   if (f < 1 || f > kPathCapacity) return;
-  Vec3& point = path.path_xyz[static_cast<std::size_t>(f)];
+  Vec3& point = session.payout.path_xyz[static_cast<std::size_t>(f)];
 
   if (start_node <= 0) {
     const int e = nint(record[0]);
@@ -156,7 +156,7 @@ void FIBSTT(Session& session, int start_node, const std::array<double, 4>& recor
       warning_box_by_number(session, kMsgValueOutOfRange);
       return;
     }
-    path.path_element[static_cast<std::size_t>(f)] = e;
+    session.payout.path_element[static_cast<std::size_t>(f)] = e;
     circuit.count = 1;
     point = {record[1], record[2], record[3]};
     path.step.current_edge = start_record_edge(session, e, point);
@@ -170,7 +170,7 @@ void FIBSTT(Session& session, int start_node, const std::array<double, 4>& recor
       warning_box_by_number(session, kMsgExcludedPatchChosen);
       return;
     }
-    path.path_element[static_cast<std::size_t>(f)] = e;
+    session.payout.path_element[static_cast<std::size_t>(f)] = e;
     point = vec::scale(vec::add(node_point(session, edge[0]), node_point(session, edge[1])), 0.5);
     circuit.count = 1;
   }
@@ -270,13 +270,13 @@ void mesh_start_point_at_x(Session& session, double& x, int& status) {
     x += k == rows ? -0.001 : 0.001;
 
   PathState& path = session.path;
-  const int c = std::clamp(path.path_count, 0, kCircuitCapacity);
-  CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(c)];
+  const int c = std::clamp(session.payout.path_count, 0, kCircuitCapacity);
+  CircuitRecord& circuit = session.payout.circuit_table[static_cast<std::size_t>(c)];
   const int f = circuit.first;
   if (c < 1 || f < 1 || f > kPathCapacity) return;
   circuit.count = 1;
   path.step.current_edge = {0, 0};
-  Vec3& point = path.path_xyz[static_cast<std::size_t>(f)];
+  Vec3& point = session.payout.path_xyz[static_cast<std::size_t>(f)];
   point = {x, 0.0, 0.0};
 
   const float xm = static_cast<float>(x);
@@ -294,7 +294,7 @@ void mesh_start_point_at_x(Session& session, double& x, int& status) {
       if (b[0] == a[0]) continue;
       point[2] = a[2] + (x - a[0]) / (b[0] - a[0]) * (b[2] - a[2]);
       path.step.current_edge = edge;
-      path.path_element[static_cast<std::size_t>(f)] = e;
+      session.payout.path_element[static_cast<std::size_t>(f)] = e;
       status = 0;
       return;
     }

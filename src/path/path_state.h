@@ -14,15 +14,7 @@
 
 namespace wyndra {
 
-inline constexpr int kPathCapacity = 200000;  // points of the fibre path store
-inline constexpr int kCircuitCapacity = 200;  // circuits of the fibre path store
-inline constexpr int kHoopCapacity = 10;      // hoop points test_hoop_points keeps
-
-// First point index and point count of one circuit.
-struct CircuitRecord {
-  int first = 0;
-  int count = 0;
-};
+inline constexpr int kHoopCapacity = 10;  // hoop points test_hoop_points keeps
 
 // Path types of the Set Friction tool.
 enum PathType : int {
@@ -97,28 +89,9 @@ struct PathDialogs {
   std::shared_ptr<platform::Dialog> friction_dialog_window;  // 137
 };
 
-// The fibre path store: the one current fibre path, or the current payout.
-// Every table is indexed from 1 as the formats and callers count: point
-// slots 1..kPathCapacity, circuits 1..kCircuitCapacity; index 0 is unused
-// (circuit record 0 holds zeros). The point arrays are allocated once, with
-// the session, and never resized; their pages are only touched as points are
-// stored, so a fresh session is cheap.
+// The path tools' state. The fibre path store they fill lives with the
+// payout state, which reads it.
 struct PathState {
-  static constexpr std::size_t kSlots = static_cast<std::size_t>(kPathCapacity) + 1;
-  ZeroedTable<Vec3> path_xyz{kSlots};
-  ZeroedTable<Vec3> path_normal{kSlots};  // (0,0,0) = unknown
-  // Patch from which the path goes on; negative = excluded from the payout,
-  // -1 on a free edge of the mesh.
-  ZeroedTable<int> path_element{kSlots};
-  ZeroedTable<double> path_value{kSlots};
-  ZeroedTable<int> path_flag{kSlots};
-
-  std::array<CircuitRecord, kCircuitCapacity + 1> circuit_table{};
-  std::array<Vec3, kCircuitCapacity + 1> circuit_start_dir{};
-  int path_count = 0;  // circuits in use; the last is the current one
-
-  float band_width = 0;           // width of the fibre band, in length units
-  int no_passes = 0;              // passes (circuits) of the winding
   int file_normals_present = 0;   // 1: the last path read from a file carried normals
   BandPatternState band_pattern;  // the last band pattern search
 
@@ -140,8 +113,6 @@ struct PathState {
   // unused value, the X position and the radius.
   std::vector<std::array<double, 3>> join_path_limits;
   EdgePatchMap edge_patches;  // the patches round each edge of the current mesh
-  // The two payout files the joining path wizard joins, kept between its runs.
-  std::array<std::string, 2> joining_payout_names;
 
   // "$DWELL-SPLIT": the dwell split each band pattern search starts from.
   double dwell_split = 0.5;

@@ -62,12 +62,13 @@ void read_stop_value(Session& session, platform::Dialog& dialog, int mode) {
 
 void show_path_point_status(Session& session) {
   const PathState& path = session.path;
-  if (path.path_count < 1 || path.path_count > kCircuitCapacity) return;
-  const CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(path.path_count)];
+  if (session.payout.path_count < 1 || session.payout.path_count > kCircuitCapacity) return;
+  const CircuitRecord& circuit =
+      session.payout.circuit_table[static_cast<std::size_t>(session.payout.path_count)];
   if (circuit.count < 1) return;
   const int i = circuit.first + circuit.count - 1;
   if (i < 1 || i > kPathCapacity) return;
-  const Vec3& p = path.path_xyz[static_cast<std::size_t>(i)];
+  const Vec3& p = session.payout.path_xyz[static_cast<std::size_t>(i)];
   const bool axisymmetric = session.mandrel.mesh_mandrel == 0;
 
   float alpha = 0;
@@ -77,7 +78,7 @@ void show_path_point_status(Session& session) {
            session.mandrel.NOPNT);
   else
     path_point_frame(session, alpha, path.step.path_direction,
-                     path.path_element[static_cast<std::size_t>(i)]);
+                     session.payout.path_element[static_cast<std::size_t>(i)]);
   const float degrees = alpha * kDegreesPerRadianSingle;
 
   std::string line = " N" + format_int("(I0)", i).value_or("") + " Alpha " + f01(degrees);
@@ -132,7 +133,7 @@ void path_point_frame(Session& session, float& angle, const Vec3& direction, int
 }
 
 bool find_crossed_edge(Session& session, Edge& edge, int i) {
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   if (i < 1 || i > kPathCapacity) {
     warning_box_by_number(session, kMsgNoEdge);
     return false;

@@ -65,14 +65,14 @@ int store_full(Session& session) {
 
 // Whether the circuit, from its first slot, can hold count points.
 bool fits(const Session& session, std::size_t count) {
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const int first = path.circuit_table[static_cast<std::size_t>(path.path_count)].first;
   return static_cast<long long>(first) + static_cast<long long>(count) - 1 <= kPathCapacity;
 }
 
 // The path back into the current circuit of the store.
 void store_path(Session& session, const PreparedPath& path) {
-  PathState& store = session.path;
+  PayoutState& store = session.payout;
   CircuitRecord& circuit = store.circuit_table[static_cast<std::size_t>(store.path_count)];
   circuit.count = static_cast<int>(path.points.size());
   for (std::size_t i = 0; i < path.points.size(); ++i) {
@@ -132,7 +132,7 @@ Vec3 start_direction(Session& session, const Points& p) {
 }
 
 int cut_first_hoop(Session& session, PreparedPath& path) {
-  PathState& store = session.path;
+  PayoutState& store = session.payout;
   Vec3& start = store.circuit_start_dir[static_cast<std::size_t>(store.path_count)];
   if (std::abs(start[0]) <= 0.01) return 0;
   const int n = static_cast<int>(path.points.size());
@@ -325,7 +325,7 @@ double path_turn(const std::vector<Vec3>& points) {
 }
 
 int cut_payout_path(Session& session, PreparedPath& path) {
-  PathState& store = session.path;
+  PayoutState& store = session.payout;
   const CircuitRecord circuit = store.circuit_table[static_cast<std::size_t>(store.path_count)];
   path.points.clear();
   path.elements.clear();
@@ -391,7 +391,7 @@ int fit_payout_path(Session& session, PreparedPath& path) {
 
 void finish_payout_path(Session& session, const PreparedPath& path, PayoutRun& run) {
   report_hoops(session, path.points);
-  PathState& store_state = session.path;
+  PayoutState& store_state = session.payout;
   store_state.circuit_start_dir[static_cast<std::size_t>(store_state.path_count)] =
       start_direction(session, path.points);
   run.turn_sense = path_turn(path.points);

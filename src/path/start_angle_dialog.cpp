@@ -35,7 +35,7 @@ void close_start_angle_dialog(Session& session) {
 bool choose_start_patch(Session& session, int f, int sense) {
   PathState& path = session.path;
   const Edge& edge = path.step.current_edge;
-  const int pe = path.path_element[static_cast<std::size_t>(f)];
+  const int pe = session.payout.path_element[static_cast<std::size_t>(f)];
   if (!is_patch(session, pe)) return false;
   const int other = patch_across_edge(session, edge, pe);
   const std::array<int, 4>& nodes = patch_nodes(session, pe);
@@ -44,8 +44,8 @@ bool choose_start_patch(Session& session, int f, int sense) {
   if (third == nodes.begin() + 3) return false;
   const Vec3 v = vec::unit(vec::sub(node_point(session, *third), node_point(session, edge[0])));
   const bool turns_into_pe = v[1] * sense > 0.0;
-  path.path_element[static_cast<std::size_t>(f)] = turns_into_pe ? pe : other;
-  path.path_element[static_cast<std::size_t>(f + 1)] = turns_into_pe ? other : pe;
+  session.payout.path_element[static_cast<std::size_t>(f)] = turns_into_pe ? pe : other;
+  session.payout.path_element[static_cast<std::size_t>(f + 1)] = turns_into_pe ? other : pe;
   return true;
 }
 
@@ -69,9 +69,9 @@ int start_angle_command(Session& session, int command, long long_parameter) {
     return -1;
   }
   if (command != kHoopUp && command != kHoopDown && command != kTypeAngle) return -1;
-  const int k = path.path_count;
+  const int k = session.payout.path_count;
   if (k < 1 || k > kCircuitCapacity) return -1;
-  const int f = path.circuit_table[static_cast<std::size_t>(k)].first;
+  const int f = session.payout.circuit_table[static_cast<std::size_t>(k)].first;
   if (f < 1 || f >= kPathCapacity) return -1;
 
   // A hoop (sense +1 up, -1 down) or an angle start.
@@ -98,10 +98,10 @@ int start_angle_command(Session& session, int command, long long_parameter) {
       angle_start(typed);
   }
 
-  Vec3& start_dir = path.circuit_start_dir[static_cast<std::size_t>(k)];
+  Vec3& start_dir = session.payout.circuit_start_dir[static_cast<std::size_t>(k)];
   if (hoop) {
     path.step.hoop_start = 1;
-    const Vec3& p1 = path.path_xyz[1];
+    const Vec3& p1 = session.payout.path_xyz[1];
     const Vec3 radial{0.0, p1[1], p1[2]};
     const Vec3 axis{1.0, 0.0, 0.0};
     start_dir = vec::unit(sense > 0 ? vec::cross(radial, axis) : vec::cross(axis, radial));
@@ -114,8 +114,8 @@ int start_angle_command(Session& session, int command, long long_parameter) {
   }
   if (!hoop) {
     const Edge& edge = path.step.current_edge;
-    const Vec3 n =
-        patch_normal(session, patch_number(path.path_element[static_cast<std::size_t>(f)]));
+    const Vec3 n = patch_normal(
+        session, patch_number(session.payout.path_element[static_cast<std::size_t>(f)]));
     const Vec3 e = vec::unit(vec::sub(node_point(session, edge[1]), node_point(session, edge[0])));
     start_dir =
         vec::add(vec::scale(e, std::cos(angle)), vec::scale(vec::cross(n, e), std::sin(angle)));

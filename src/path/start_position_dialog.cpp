@@ -113,15 +113,15 @@ std::optional<StartEdge> edge_ahead(Session& session, int p, const Vec3& P, cons
 void set_up_circuit(Session& session, int p, const Vec3& P, const Vec3& n, const Vec3& t,
                     const StartEdge& start) {
   PathState& path = session.path;
-  path.path_count = 1;
-  path.circuit_table[1] = {1, 2};
-  path.path_xyz[1] = P;
-  path.path_element[1] = p;
-  path.path_normal[1] = n;
-  path.path_xyz[2] = start.crossing;
-  path.path_element[2] = patch_across_edge(session, start.edge, p);
-  path.path_normal[2] = n;
-  path.circuit_start_dir[1] = t;
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 2};
+  session.payout.path_xyz[1] = P;
+  session.payout.path_element[1] = p;
+  session.payout.path_normal[1] = n;
+  session.payout.path_xyz[2] = start.crossing;
+  session.payout.path_element[2] = patch_across_edge(session, start.edge, p);
+  session.payout.path_normal[2] = n;
+  session.payout.circuit_start_dir[1] = t;
   path.step.path_direction = t;
   path.step.current_edge = start.edge;
   path.step.hoop_start = 1;

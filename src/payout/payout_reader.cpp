@@ -89,7 +89,7 @@ class PayoutLoad {
 
 bool PayoutLoad::read_header() {
   MandrelState& mandrel = session_.mandrel;
-  PathState& path = session_.path;
+  PayoutState& path = session_.payout;
   PayoutFileState& file = session_.payout.file;
 
   std::string_view record;
@@ -140,7 +140,7 @@ bool PayoutLoad::read_header() {
 
 // The body ended at a record boundary after `records` point records.
 int PayoutLoad::end_of_body(int records) {
-  session_.path.circuit_table[session_.path.path_count].count = 2 * records;
+  session_.payout.circuit_table[session_.payout.path_count].count = 2 * records;
   if (count_ == -1 || records == count_) return 0;
   return fail_read();
 }
@@ -148,7 +148,7 @@ int PayoutLoad::end_of_body(int records) {
 // The store is full after `records` point records: fine when the file ends
 // here, a failure when it holds more.
 int PayoutLoad::store_full(int records) {
-  session_.path.circuit_table[session_.path.path_count].count = 2 * records;
+  session_.payout.circuit_table[session_.payout.path_count].count = 2 * records;
   const ReadStatus status = read_pay_line(channel_, line_);
   if (status == ReadStatus::end_of_file) return 0;
   if (status == ReadStatus::error) return fail_read();
@@ -157,7 +157,7 @@ int PayoutLoad::store_full(int records) {
 }
 
 int PayoutLoad::read_points() {
-  PathState& path = session_.path;
+  PayoutState& path = session_.payout;
   const MandrelState& mandrel = session_.mandrel;
   const int type = session_.payout.payout_type;
   // An unknown type has no known record layout.
@@ -229,7 +229,7 @@ int PayoutLoad::read_points() {
 }
 
 int PayoutLoad::read_increments() {
-  PathState& path = session_.path;
+  PayoutState& path = session_.payout;
   std::array<double, 6>& sums = session_.payout.file.increment_sums;
   sums = {};
   int records = 0;
@@ -258,7 +258,7 @@ int PayoutLoad::read_increments() {
 }
 
 int PayoutLoad::run(int mode) {
-  PathState& path = session_.path;
+  PayoutState& path = session_.payout;
   if (path.path_count == 0) path.path_count = 1;
   path.circuit_table[path.path_count].first = first_;
 

@@ -98,7 +98,7 @@ void store_text_key(Session& session, std::string_view key, std::string_view val
 
 // The keys the header writer itself puts into reapay_vars.
 void add_header_keys(Session& session, const PayoutHeader& header) {
-  const MaterialData& material = session.analysis.material_data;
+  const MaterialData& material = session.payout.material_data;
   pay_var_set_real(session, 1, "$PAY-VERSION=xxx", "(F0.2)", session.program.program_version);
   pay_var_set_real(session, 1, "$TOT-FIB-LEN=xxx", "(F0.3)",
                    std::max(1, header.no_passes) * header.circuit_fibre_length);

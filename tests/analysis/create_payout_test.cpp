@@ -33,7 +33,7 @@ class CreatePayoutTest : public PathFixture {
     std::vector<std::array<double, 2>> stations;
     for (int i = 0; i <= 10; ++i) stations.push_back({10.0 * i, 30});
     make_mesh(testing::surface_of_revolution(stations, 12));
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     session.program.winding_type = 22;
     path.path_count = 1;
     path.circuit_table[1] = {1, n};
@@ -147,12 +147,13 @@ TEST_F(CreatePayoutTest, TheMessageEndsOfThePreparationAreFailuresWithoutAPayout
     session.mandrel.symmetry_flag = c.symmetry;
     PathState& path = session.path;
     session.program.winding_type = 15;
-    path.path_count = 1;
-    path.circuit_table[1] = {1, static_cast<int>(c.xs.size())};
-    path.circuit_start_dir[1] = {-1, 0, 0};
+    session.payout.path_count = 1;
+    session.payout.circuit_table[1] = {1, static_cast<int>(c.xs.size())};
+    session.payout.circuit_start_dir[1] = {-1, 0, 0};
     path.step.path_direction = {-1, 0, 0};
     for (std::size_t k = 0; k < c.xs.size(); ++k)
-      path.path_xyz[k + 1] = {c.xs[k], 50 * std::cos(-0.05 * k), 50 * std::sin(-0.05 * k)};
+      session.payout.path_xyz[k + 1] = {c.xs[k], 50 * std::cos(-0.05 * k),
+                                        50 * std::sin(-0.05 * k)};
     session.program.fibre_file_name = "ENDS.FIB";
     const int before = boxes_of(c.message);
     EXPECT_LT(run(1, 0), 0) << c.name;

@@ -91,7 +91,7 @@ class DomePayoutTest : public PathFixture {
     b.filter_angle = 12;
     b.no_filter_flag = filters ? 0 : 1;
     b.no_reverse_filter_flag = filters ? 0 : 1;
-    session.path.no_passes = 12;
+    session.payout.no_passes = 12;
     store_header_line(session, "$BAND-PAT-MODE=0", 1);  // the best pattern, no dialog
     session.program.payout_file_name = "DOME.PAY";
   }
@@ -137,9 +137,9 @@ TEST_F(DomePayoutTest, TheGeodesicGivesAPayoutOfItsCountWithHoopMarkersAndRuns) 
         << j;
   }
 
-  session.path.path_count = 1;
+  session.payout.path_count = 1;
   ASSERT_EQ(read_pay(session, kReadPayAll), 0);
-  EXPECT_EQ(session.path.circuit_table[1].count, 2 * pay.stated);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 2 * pay.stated);
 }
 
 TEST_F(DomePayoutTest, TheFiltersThinThePayoutAndItsCountFollows) {
@@ -199,7 +199,7 @@ TEST_F(DomePayoutTest, TheMenuCommandWritesThePayoutAndTheThicknessFile) {
   // The new payout is open in the viewer.
   EXPECT_EQ(session.program.display_mode, 4);
   EXPECT_EQ(session.program.payout_file_name, "DOME_GEODESIC.PAY");
-  EXPECT_EQ(session.path.path_count, 1);
+  EXPECT_EQ(session.payout.path_count, 1);
 
   const PayoutFile pay = parse(read_file("DOME_GEODESIC.PAY"));
   ASSERT_GT(pay.stated, 0);
@@ -216,11 +216,11 @@ TEST_F(DomePayoutTest, TheMenuCommandWritesThePayoutAndTheThicknessFile) {
   ASSERT_GE(thk.size(), 4u);
   EXPECT_EQ(std::stoi(thk[0]), static_cast<int>(thk.size()) - 4);
   EXPECT_EQ(thk[1].find("dome.mnd"), 2u);
-  EXPECT_EQ(std::stoi(thk[2]), session.path.no_passes);
+  EXPECT_EQ(std::stoi(thk[2]), session.payout.no_passes);
 
-  session.path.path_count = 1;
+  session.payout.path_count = 1;
   ASSERT_EQ(read_pay(session, kReadPayAll), 0);
-  EXPECT_EQ(session.path.circuit_table[1].count, 2 * pay.stated);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 2 * pay.stated);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class MaterialBench : public ::testing::Test {
   platform::fake::FakeHost host;
   Session session{host};
   MaterialDatabase& database = session.analysis.materials;
-  MaterialData& material = session.analysis.material_data;
+  MaterialData& material = session.payout.material_data;
 };
 
 }  // namespace wyndra::testing

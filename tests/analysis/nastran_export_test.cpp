@@ -177,9 +177,10 @@ TEST_F(NastranBench, NoTableGivesADeckWithoutPropertiesAndNoLaminateTable) {
 // mandrel's, chained by bars: 7 points give 3 grids and 2 bars, 1 none.
 TEST_F(NastranBench, PathFlagAddsEverySecondPointAsGridsChainedByBars) {
   auto& path = session.path;
-  path.path_count = 1;
-  path.circuit_table[1] = {1, 7};
-  for (int i = 1; i <= 7; ++i) path.path_xyz[static_cast<std::size_t>(i)] = {10.0 * i, 1, 2};
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 7};
+  for (int i = 1; i <= 7; ++i)
+    session.payout.path_xyz[static_cast<std::size_t>(i)] = {10.0 * i, 1, 2};
   export_with({}, 1);
   const auto grids = cards("GRID*");
   ASSERT_EQ(grids.size(), 10u);
@@ -190,7 +191,7 @@ TEST_F(NastranBench, PathFlagAddsEverySecondPointAsGridsChainedByBars) {
   EXPECT_EQ(cards("CBAR"), (std::vector<std::string>{"CBAR           5       4       8       9",
                                                      "CBAR           6       4       9      10"}));
 
-  path.circuit_table[1] = {1, 1};
+  session.payout.circuit_table[1] = {1, 1};
   std::filesystem::remove(folder / "deck.bdf");
   export_with({}, 1);
   EXPECT_EQ(cards("GRID*").size(), 7u);

@@ -38,7 +38,7 @@ class ThicknessBuildUpTest : public testing::ThicknessTest {
     return points;
   }
   double path_length() {
-    const PathState& p = session.path;
+    const PayoutState& p = session.payout;
     double length = 0;
     for (int i = 1; i < p.circuit_table[1].count; ++i) {
       const Vec3& a = p.path_xyz[static_cast<std::size_t>(i)];
@@ -68,8 +68,8 @@ TEST_F(ThicknessBuildUpTest, HelixOnACylinderNeedsTheCyclesThatCoverItTwice) {
     const double q = c.radius * std::cos(c.angle * kPi / 180.0);
     const int passes = static_cast<int>(std::lround(2 * kPi * q / c.band_width));
     const double t_min = passes * c.band_width * c.ply / (kPi * q);
-    EXPECT_EQ(session.path.no_passes, passes);
-    EXPECT_FLOAT_EQ(session.path.band_width, static_cast<float>(c.band_width));
+    EXPECT_EQ(session.payout.no_passes, passes);
+    EXPECT_FLOAT_EQ(session.payout.band_width, static_cast<float>(c.band_width));
     EXPECT_NEAR(session.payout.build_up.circuit_fibre_length, 2 * path_length(), 1e-9);
     EXPECT_NEAR(t_min / c.ply, 2.0, 0.2);
 
@@ -78,7 +78,7 @@ TEST_F(ThicknessBuildUpTest, HelixOnACylinderNeedsTheCyclesThatCoverItTwice) {
     write_thickness_files(session, flags[0], flags[1], flags[2], status);
     ASSERT_EQ(status, 0);
     const auto thk = lines_of("CYL.THK");
-    ASSERT_EQ(thk.size(), session.path.circuit_table[1].count + 4u);
+    ASSERT_EQ(thk.size(), session.payout.circuit_table[1].count + 4u);
     for (std::size_t i = 4; i < thk.size(); ++i)
       EXPECT_NEAR(read_point_fields(thk[i])->value, t_min, 2e-3 * t_min) << thk[i];
 
@@ -103,10 +103,10 @@ TEST_F(ThicknessBuildUpTest, CompletePathsAreOnePassWithNoDialogPlotOrFile) {
   helix(50, 60);
   for (int type : {13, 47}) {
     session.program.winding_type = type;
-    session.path.no_passes = 9;
+    session.payout.no_passes = 9;
     const auto drawn = items().size();
     EXPECT_EQ(build_up(), 0);
-    EXPECT_EQ(session.path.no_passes, 1);
+    EXPECT_EQ(session.payout.no_passes, 1);
     EXPECT_EQ(flags[0] + flags[1] + flags[2], 0);
     EXPECT_NEAR(session.payout.build_up.circuit_fibre_length, 2 * path_length(), 1e-9);
     EXPECT_EQ(items().size(), drawn);
@@ -123,13 +123,13 @@ TEST_F(ThicknessBuildUpTest, RunWithoutTheDialogWritesNothingAndSetsTheResults) 
     session.program.inch_units = inch;
     cylinder(50);
     helix(50, 60);
-    session.path.band_width = 4;
+    session.payout.band_width = 4;
     session.payout.build_up.ply_thickness = 0.5f;
     const auto drawn = items().size();
     EXPECT_EQ(build_up(0, 0), 0);
     EXPECT_EQ(flags[0] + flags[1] + flags[2], 0);
-    EXPECT_EQ(session.path.no_passes, static_cast<int>(std::lround(2 * kPi * 25 / 4)));
-    EXPECT_EQ(session.path.band_width, 4.0f);
+    EXPECT_EQ(session.payout.no_passes, static_cast<int>(std::lround(2 * kPi * 25 / 4)));
+    EXPECT_EQ(session.payout.band_width, 4.0f);
     EXPECT_NEAR(session.payout.build_up.circuit_fibre_length, 2 * path_length(), 1e-9);
     EXPECT_EQ(session.payout.build_up.clearance, inch ? 2.0f : 50.0f);
     EXPECT_EQ(items().size(), drawn);
@@ -155,11 +155,11 @@ TEST_F(ThicknessBuildUpTest, BandWidthNotSetTakesTheDefaultWidth) {
     session.program.inch_units = c.inch;
     cylinder(50);
     helix(50, 60);
-    session.path.band_width = 0;
+    session.payout.band_width = 0;
     session.payout.build_up.band_width = 0;
     EXPECT_EQ(build_up(0, 0), 0);
-    EXPECT_EQ(session.path.band_width, c.width);
-    EXPECT_EQ(session.path.no_passes, static_cast<int>(std::lround(2 * kPi * 25 / c.width)));
+    EXPECT_EQ(session.payout.band_width, c.width);
+    EXPECT_EQ(session.payout.no_passes, static_cast<int>(std::lround(2 * kPi * 25 / c.width)));
   }
 }
 
@@ -239,7 +239,7 @@ TEST_F(ThicknessBuildUpTest, PointOffTheProfileIsLoggedAndEndsTheCommand) {
   auto points = helix_points(50, 60, 10, 80, 2.0);
   points[7][0] = 150;
   set_path(points, helix_start(60));
-  session.path.no_passes = 77;
+  session.payout.no_passes = 77;
   answer_options({kThkWriteThk});
   EXPECT_EQ(build_up(), -1);
   const auto log = log_lines();
@@ -251,7 +251,7 @@ TEST_F(ThicknessBuildUpTest, PointOffTheProfileIsLoggedAndEndsTheCommand) {
   ASSERT_EQ(parse_free_form(log.back().substr(14), number, x), ReadStatus::ok);
   EXPECT_EQ(number, 8);
   EXPECT_EQ(x, 150.0);
-  EXPECT_EQ(session.path.no_passes, 77);
+  EXPECT_EQ(session.payout.no_passes, 77);
   EXPECT_EQ(flags[0], 0);
   EXPECT_FALSE(scratch_left());
 }
@@ -269,11 +269,11 @@ TEST_F(ThicknessBuildUpTest, ScratchFileThatCannotBeWrittenFailsWithAMessage) {
     cylinder(50);
     helix(50, 60);
     fault();
-    session.path.no_passes = 77;
+    session.payout.no_passes = 77;
     host.dialog_host.boxes.clear();
     answer_options({kThkWriteThk});
     EXPECT_EQ(build_up(), -1);
-    EXPECT_EQ(session.path.no_passes, 77);
+    EXPECT_EQ(session.payout.no_passes, 77);
     EXPECT_EQ(flags[0], 0);
     EXPECT_EQ(boxes(), std::vector<std::string>{"Error writing thickness file"});
     EXPECT_FALSE(scratch_left());
@@ -289,10 +289,10 @@ TEST_F(ThicknessBuildUpTest, PathWithNoCoverageRadiusFailsWithAMessage) {
   std::vector<Vec3> points;
   for (int i = 1; i < 10; ++i) points.push_back({10.0 * i, 0, 0});
   set_path(points, {1, 0, 0});
-  session.path.no_passes = 77;
+  session.payout.no_passes = 77;
   answer_options({kThkWriteThk});
   EXPECT_EQ(build_up(), -1);
-  EXPECT_EQ(session.path.no_passes, 77);
+  EXPECT_EQ(session.payout.no_passes, 77);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
   EXPECT_NE(host.dialog_host.boxes[0].text.find("no coverage radius"), std::string::npos);
   EXPECT_FALSE(scratch_left());

@@ -62,8 +62,8 @@ TEST_F(ThicknessDialogTest, OpensWithTheDefaultsOfTheUnit) {
 
 // A material whose band width is 0 gives no ply thickness to show: 1.
 TEST_F(ThicknessDialogTest, BandWidthNotPositiveShowsPlyThicknessOne) {
-  session.analysis.material_data.fibre_data_set = 1;
-  session.analysis.material_data.material_band_width = 0;
+  session.payout.material_data.fibre_data_set = 1;
+  session.payout.material_data.material_band_width = 0;
   run([](Dialog& d) {
     EXPECT_EQ(d.text(kThkPlyThickness), "1.000");
     d.user_click(platform::id_ok);  // a band width of 0 does not check
@@ -159,10 +159,10 @@ TEST_F(ThicknessDialogTest, SetMaterialDataRefillsBandWidthAndThicknessFromTheFi
       m.user_click(platform::id_ok);
     });
     d.user_click(kThkSetMaterial);
-    EXPECT_EQ(session.analysis.material_data.fibre_data_set, 1);
+    EXPECT_EQ(session.payout.material_data.fibre_data_set, 1);
     EXPECT_EQ(d.text(kThkBandWidth), "4.500");
     EXPECT_EQ(d.text(kThkPlyThickness),
-              format_real("(G0.4)", session.analysis.material_data.band_thickness).value());
+              format_real("(G0.4)", session.payout.material_data.band_thickness).value());
     d.user_click(platform::id_ok);
   });
   EXPECT_EQ(host.dialog_host.shown, (std::vector<int>{139, 195, 176}));
@@ -183,14 +183,14 @@ TEST_F(ThicknessDialogTest, EscapeClosesAsOkOrLeavesTheCommand) {
   EXPECT_TRUE(scratch_left());
   discard_thickness_scratch(session);
 
-  session.path.no_passes = 77;
+  session.payout.no_passes = 77;
   host.dialog_host.queue([](Dialog& d) {
     d.user_check(kThkWriteThk, true);
     d.user_set_text(kThkClearance, "0");
     d.command(platform::id_cancel, platform::notify::clicked);  // Escape
   });
   EXPECT_LT(build_up(), 0);
-  EXPECT_EQ(session.path.no_passes, 77);
+  EXPECT_EQ(session.payout.no_passes, 77);
   EXPECT_FALSE(scratch_left());
   // A dialog the host ends on its own (the program quitting) is no answer.
   host.dialog_host.queue([](Dialog& d) { d.end(platform::id_cancel); });

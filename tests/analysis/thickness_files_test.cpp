@@ -136,7 +136,7 @@ TEST_F(ThicknessFilesTest, CancelledSaveWritesNoFileAndGoesOn) {
 // 0) takes the most.
 TEST_F(ThicknessFilesTest, ThicknessFollowsTheCoverageRadiusUpToTenTimesTheThinnest) {
   cylinder(50);
-  session.path.no_passes = 31;
+  session.payout.no_passes = 31;
   session.payout.build_up.thickness_file_name = "T.THK";
   const float area = 2.5f;
   const float t_min = static_cast<float>(31 * 2.5 / (kPi * 25));

@@ -67,7 +67,7 @@ class ThicknessTest : public Views2dTest {
 
   // Puts a path of points into the store as its one circuit.
   void set_path(const std::vector<Vec3>& points, const Vec3& start_direction) {
-    PathState& p = session.path;
+    PayoutState& p = session.payout;
     for (std::size_t i = 0; i < points.size(); ++i) p.path_xyz[i + 1] = points[i];
     p.circuit_table[1] = {1, static_cast<int>(points.size())};
     p.circuit_start_dir[1] = start_direction;

@@ -112,13 +112,13 @@ class Th2TableTest : public testing::ThicknessTest {
   Th2TableTest() {
     session.payout.build_up.work_file_name = "T";
     session.payout.build_up.ply_thickness = 0.5f;
-    session.path.band_width = 5;
-    session.path.no_passes = 31;
+    session.payout.band_width = 5;
+    session.payout.no_passes = 31;
     session.payout.payout_type = 15;
   }
   // The table's input from the store, with the band edges DRWBND gives.
   Th2Input input(std::vector<BandEdgeRecord>& edges) {
-    const PathState& p = session.path;
+    const PayoutState& p = session.payout;
     const int n = p.circuit_table[1].count;
     edges.clear();
     for (int i = 1; i <= n; ++i) {
@@ -242,7 +242,7 @@ TEST_F(Th2TableTest, LongPathGivesTheModelsTable) {
   cylinder(50);
   session.post.sm.thk2_xstep = 2.5;
   helix(50, 60, 10, 80, 80.0 / 0.5 / 66'670);
-  ASSERT_GE(session.path.circuit_table[1].count, 66'666);
+  ASSERT_GE(session.payout.circuit_table[1].count, 66'666);
   std::vector<BandEdgeRecord> edges;
   const Th2Input in = input(edges);
   expect_same(thickness_table(in), literal_table(in));
@@ -256,7 +256,7 @@ TEST_F(Th2TableTest, RadiusBeyondTheFieldReadsBackWhole) {
   cylinder(12'000, 100);
   session.post.sm.thk2_xstep = 5;
   helix(12'000, 60);
-  session.path.no_passes = 7540;
+  session.payout.no_passes = 7540;
   ASSERT_EQ(write_table(), 0);
   const ReadBack r = read_back("T.TH2");
   ASSERT_GT(r.rows.size(), 10u);

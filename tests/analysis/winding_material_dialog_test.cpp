@@ -45,7 +45,7 @@ class WindingMaterialDialogTest : public ::testing::Test {
 
   platform::fake::FakeHost host;
   Session session{host};
-  MaterialData& m = session.analysis.material_data;
+  MaterialData& m = session.payout.material_data;
 };
 
 TEST_F(WindingMaterialDialogTest, DefaultsGiveBandWidthThicknessAndMassFraction) {

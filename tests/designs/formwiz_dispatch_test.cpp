@@ -104,7 +104,7 @@ TEST_F(FormwizMenuTest, TheResultOpenedIsTheFileTheDesignWrote) {
   // Shown: the payout view of the file's records.
   const auto viewed = [&] {
     return program.session.program.display_mode == 4 &&
-           program.session.path.circuit_table[1].count > 0;
+           program.session.payout.circuit_table[1].count > 0;
   };
   EXPECT_TRUE(viewed());
   EXPECT_EQ(ScratchFolder::read(program.folder / "a.PAY"), "stale");

@@ -210,7 +210,7 @@ TEST_F(ParFilesTest, AFailedSaveKeepsTheEarlierFileAndEndsTheSheet) {
 }
 
 TEST_F(ParFilesTest, MaterialBlockRoundTrip) {
-  MaterialData& m = session.analysis.material_data;
+  MaterialData& m = session.payout.material_data;
   const auto write_and_read = [&](const MaterialData& set) {
     m = set;
     ParWriter out(session);

@@ -27,13 +27,13 @@ class BandDrawingTest : public testing::Views2dTest {
     m.MAN[0] = {0, 50, 0, 0};
     m.MAN[1] = {200, 50, 0, 0};
     m.NOPNT = 2;
-    session.path.band_width = 10;
+    session.payout.band_width = 10;
     session.payout.payout_type = 15;
     graph_setup_mapping(session, 1000, 500, 0, 200, -50, 50);
   }
   // Two payout records at the angle from the top of the cylinder, along X.
   void records_at(double y, double z) {
-    PathState& p = session.path;
+    PayoutState& p = session.payout;
     p.path_xyz[1] = {100, y, z};
     p.path_xyz[2] = {100, 1.3 * y, 1.3 * z};
     p.path_xyz[3] = {110, y, z};
@@ -102,7 +102,7 @@ TEST_F(BandDrawingTest, BandsOnTheFarSideAreCulledFromDepthMinusPointTwo) {
 
 TEST_F(BandDrawingTest, EdgeRecordIsOneRecordACallAcrossThePoint) {
   // Fibre path data: consecutive slots, the normal from the surface.
-  PathState& p = session.path;
+  PayoutState& p = session.payout;
   p.path_xyz[1] = {100, 0, 50};
   p.path_xyz[2] = {110, 0, 50};
   p.circuit_table[1] = {1, 2};

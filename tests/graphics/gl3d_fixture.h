@@ -190,14 +190,17 @@ class Gl3dFixture : public ::testing::Test {
     for (int k = 1; k <= records; ++k) {
       const double a = 0.3 * k;
       const double x = 10 + 80.0 * k / records;
-      path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 50 * std::sin(a), 50 * std::cos(a)};
-      path.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a), std::cos(a)};
-      path.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 10, 75 * std::sin(a), 75 * std::cos(a)};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 50 * std::sin(a),
+                                                                      50 * std::cos(a)};
+      session.payout.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a),
+                                                                         std::cos(a)};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 10, 75 * std::sin(a),
+                                                                  75 * std::cos(a)};
     }
-    path.circuit_table[1] = {1, 2 * records};
-    path.path_count = 1;
-    path.band_width = 6;
-    path.no_passes = 1;
+    session.payout.circuit_table[1] = {1, 2 * records};
+    session.payout.path_count = 1;
+    session.payout.band_width = 6;
+    session.payout.no_passes = 1;
     session.payout.file.payout_clearance = 25;
   }
 

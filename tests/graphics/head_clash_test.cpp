@@ -37,11 +37,11 @@ class HeadClashTest : public Tools3dFixture {
   }
   // One payout record: fibre point below the eye at the origin.
   void one_record(const Vec3& angles) {
-    session.path.path_xyz[1] = {0, 0, -10};
-    session.path.path_normal[1] = {0, 0, 1};
-    session.path.path_xyz[2] = {0, 0, 0};
-    session.path.circuit_table[1] = {1, 2};
-    session.path.path_count = 1;
+    session.payout.path_xyz[1] = {0, 0, -10};
+    session.payout.path_normal[1] = {0, 0, 1};
+    session.payout.path_xyz[2] = {0, 0, 0};
+    session.payout.circuit_table[1] = {1, 2};
+    session.payout.path_count = 1;
     tools().clash_angles = angles;
     session.graphics.gl3d.playback.sim_machine_type = 11;
   }
@@ -170,7 +170,7 @@ TEST_F(HeadClashTest, TheReportStopsAt200ClashingSlots) {
   // A node at every payout eye: the head's first end point.
   std::vector<Vec3> eyes;
   for (int k = 1; k <= 250; ++k)
-    eyes.push_back(session.path.path_xyz[static_cast<std::size_t>(2 * k)]);
+    eyes.push_back(session.payout.path_xyz[static_cast<std::size_t>(2 * k)]);
   nodes(eyes);
   session.graphics.gl3d.playback.sim_machine_type = 4;
   head_clash_check(session);
@@ -189,7 +189,7 @@ TEST_F(HeadClashTest, WithoutAHeadNothingIsWrittenAndWithoutAPayoutNoClash) {
   head_clash_check(session);
   EXPECT_EQ(host.text.lines().size(), lines);
   head({{.radius = 5, .end1 = {0, 0, 0}, .end2 = {100, 0, 0}}});
-  session.path.path_count = 0;
+  session.payout.path_count = 0;
   head_clash_check(session);
   EXPECT_EQ(report(), (std::vector<std::string>{"no head clash points detected"}));
 }

@@ -30,7 +30,7 @@ class MeshViewTest : public testing::Views2dTest {
   // One circuit over the cylinder: its second point lies on an element
   // facing away from the viewer (angles 0: the viewer looks down -Z).
   void front_back_front_path() {
-    PathState& p = session.path;
+    PayoutState& p = session.payout;
     const Vec3 points[] = {{10, 3.8, 9.2}, {30, 3.8, -9.2}, {50, 3.8, 9.2}, {70, 3.8, 9.2}};
     const int elements[] = {1, 4, 1, 1};
     for (int i = 0; i < 4; ++i) {
@@ -152,7 +152,7 @@ TEST_F(MeshViewTest, HiddenFibreModesDrawTheirSegmentsAndMarkers) {
       {5, 0, 0, 0, 0, 2, 0},                         // the markers alone
       {6, 0, 0, 0, 0, 0, 2},                         // visible segments as bands, no markers
   };
-  session.path.band_width = 2;
+  session.payout.band_width = 2;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     session.program.view_2d.hidden_style = c.mode;
@@ -173,7 +173,7 @@ TEST_F(MeshViewTest, HiddenFibreModesDrawTheirSegmentsAndMarkers) {
 TEST_F(MeshViewTest, BandWidthIsAskedOnceAfterThePaintAndKept) {
   front_back_front_path();
   session.program.view_2d.hidden_style = 6;
-  session.path.band_width = 0;
+  session.payout.band_width = 0;
   paint();
   // The paint asks nothing: it drew the mandrel and stopped at the band.
   EXPECT_TRUE(host.dialog_host.shown.empty());
@@ -184,7 +184,7 @@ TEST_F(MeshViewTest, BandWidthIsAskedOnceAfterThePaintAndKept) {
   });
   host.window.run_posted_tasks();
   EXPECT_EQ(host.dialog_host.shown, std::vector<int>{108});
-  EXPECT_FLOAT_EQ(session.path.band_width, 4.0f);
+  EXPECT_FLOAT_EQ(session.payout.band_width, 4.0f);
   EXPECT_EQ(fills_in(kBlack), 4);
   paint();
   host.window.run_posted_tasks();
@@ -194,7 +194,7 @@ TEST_F(MeshViewTest, BandWidthIsAskedOnceAfterThePaintAndKept) {
 TEST_F(MeshViewTest, CancelledBandWidthDrawsNoBandsAndIsNotAskedAgain) {
   front_back_front_path();
   session.program.view_2d.hidden_style = 6;
-  session.path.band_width = 0;
+  session.payout.band_width = 0;
   paint();
   host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
   host.window.run_posted_tasks();
@@ -203,7 +203,7 @@ TEST_F(MeshViewTest, CancelledBandWidthDrawsNoBandsAndIsNotAskedAgain) {
     host.window.run_posted_tasks();
   }
   EXPECT_EQ(host.dialog_host.shown, std::vector<int>{108});
-  EXPECT_EQ(session.path.band_width, 0.0f);
+  EXPECT_EQ(session.payout.band_width, 0.0f);
   EXPECT_EQ(fills_in(kBlack), 0);
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }

@@ -221,7 +221,7 @@ TEST_F(OptionsDialogTest, RangeSelectionRebuildsTheLinesOverTheRangeAndKeepsVisi
   EXPECT_EQ(registry_names(), names);
   EXPECT_EQ(entry("Payout Markers").shown, 0);
   EXPECT_EQ(entry("Fibre Path").shown, 0);
-  const auto slot = [&](int s) { return session.path.path_xyz[static_cast<std::size_t>(s)]; };
+  const auto slot = [&](int s) { return session.payout.path_xyz[static_cast<std::size_t>(s)]; };
   const auto near = [](const std::vector<Vec3>& got, const std::vector<Vec3>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -264,8 +264,8 @@ TEST_F(OptionsDialogTest, ListingAnEmptySelectionWritesTheCountOnly) {
 TEST_F(OptionsDialogTest, SelectedPointsAreListedInThePayoutFileFrame) {
   payout_scene(4);
   session.mandrel.pay_transform_inverse = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // 90 degrees about z
-  session.path.path_xyz[3] = {1, 2, 3};
-  session.path.path_xyz[4] = {4, 5, 6};
+  session.payout.path_xyz[3] = {1, 2, 3};
+  session.payout.path_xyz[4] = {4, 5, 6};
   tools().selected_points[0] = {.point = 2};
   tools().selected_points[1] = {
       .point = 2, .adjusted = 1, .adjusted_xyz = {7, 8, 9}, .distance = -1.5};

@@ -24,7 +24,7 @@ class PathToolListsTest : public Gl3dFixture {
   }
   // A helix of n points on the cylinder, round the top (+Z).
   void helix(int n) {
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     for (int k = 1; k <= n; ++k) {
       const double a = -0.6 + 1.2 * (k - 1) / (n - 1);
       path.path_xyz[static_cast<std::size_t>(k)] = {20 + 60.0 * (k - 1) / (n - 1), 50 * std::sin(a),
@@ -53,7 +53,7 @@ bool green_dominant(const std::array<int, 3>& c) {
 
 TEST_F(PathToolListsTest, TheToolsPathShowsInCyanAfterEveryPress) {
   helix(9);
-  const Vec3 middle = session.path.path_xyz[5];
+  const Vec3 middle = session.payout.path_xyz[5];
   EXPECT_EQ(pixels_near(middle, cyan), 0);
   fibre_path_display_list(session);
   EXPECT_GT(find_display_list(session, "Fibre Path"), 0);

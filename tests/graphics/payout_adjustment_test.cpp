@@ -22,11 +22,11 @@ class PayoutAdjustmentTest : public Tools3dFixture {
     auto& path = session.path;
     for (int k = 1; k <= 3; ++k) {
       const double x = 5.0 * (k - 1);
-      path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 0, 0};
-      path.path_xyz[static_cast<std::size_t>(2 * k)] = {x, 0, 10};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 0, 0};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {x, 0, 10};
     }
-    path.circuit_table[1] = {1, 6};
-    path.path_count = 1;
+    session.payout.circuit_table[1] = {1, 6};
+    session.payout.path_count = 1;
     session.program.display_mode = 4;
     session.program.payout_file_name = "A.pay";
     write_payout("A.pay", 0.0);
@@ -75,7 +75,7 @@ TEST_F(PayoutAdjustmentTest, APointMovesAcrossItsFreeFibreAndThePayoutPath) {
   EXPECT_EQ(adjust_payout_point(session, 3, 1.0), -1);
   EXPECT_EQ(adjust_payout_point(session, 4, 1.0), -2);
   // The next payout point straight above the free fibre: no normal.
-  session.path.path_xyz[4] = {0, 0, 20};
+  session.payout.path_xyz[4] = {0, 0, 20};
   EXPECT_EQ(adjust_payout_point(session, 1, 1.0), -1);
   EXPECT_NEAR(tools().selected_points[0].adjusted_xyz[1], -2, 1e-12);
 }

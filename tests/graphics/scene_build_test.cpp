@@ -35,7 +35,7 @@ class SceneBuildTest : public Gl3dFixture {
         if (test(pixel(at[0] + dx, at[1] + dy))) return true;
     return false;
   }
-  Vec3 slot(int s) const { return session.path.path_xyz[static_cast<std::size_t>(s)]; }
+  Vec3 slot(int s) const { return session.payout.path_xyz[static_cast<std::size_t>(s)]; }
 };
 
 bool red_dominant(const std::array<int, 3>& c) {
@@ -98,7 +98,7 @@ TEST_F(SceneBuildTest, APayoutSceneRegistersItsListsInOrderAndShowsThem) {
 TEST_F(SceneBuildTest, TheSceneSphereCoversTheMandrelAndThePayout) {
   read_cylinder_mandrel();
   load_payout(8);
-  session.path.path_xyz[16] = {400, 0, 0};  // an eye point far beyond the mandrel
+  session.payout.path_xyz[16] = {400, 0, 0};  // an eye point far beyond the mandrel
   session.program.view_2d.shown_winding = 4;
   advanced_graphics_build(session, 4);
   const auto& w = session.graphics.gl3d.window;
@@ -236,7 +236,7 @@ TEST_F(SceneBuildTest, AFibrePathSceneShowsThePathAxesAndTheRingsOnce) {
   load_payout(4);  // eight points as a fibre path
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    session.path.path_count = c.path_count;
+    session.payout.path_count = c.path_count;
     advanced_graphics_build(session, 2);
     EXPECT_EQ(registry_names(), c.names);
     if (c.path_count > 0) {
@@ -370,8 +370,8 @@ TEST_F(SceneBuildTest, TheBandsListHoldsEveryPassOfTheCircuit) {
     SCOPED_TRACE(c.type);
     read_cylinder_mandrel();
     load_payout(8);
-    session.path.circuit_start_dir[1] = {1, 0, 0};
-    session.path.no_passes = c.passes;
+    session.payout.circuit_start_dir[1] = {1, 0, 0};
+    session.payout.no_passes = c.passes;
     session.payout.payout_type = c.type;
     session.program.view_2d.shown_winding = 4;
     advanced_graphics_build(session, 4);

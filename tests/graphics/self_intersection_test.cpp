@@ -30,11 +30,11 @@ class SelfIntersectionTest : public Tools3dFixture {
     auto& path = session.path;
     for (std::size_t i = 0; i < distances.size(); ++i) {
       const double y = 10.0 * static_cast<double>(i);
-      path.path_xyz[2 * i + 1] = {50 - distances[i], y, 0};
-      path.path_xyz[2 * i + 2] = {150 - distances[i], y, 0};
+      session.payout.path_xyz[2 * i + 1] = {50 - distances[i], y, 0};
+      session.payout.path_xyz[2 * i + 2] = {150 - distances[i], y, 0};
     }
-    path.circuit_table[1] = {1, static_cast<int>(2 * distances.size())};
-    path.path_count = 1;
+    session.payout.circuit_table[1] = {1, static_cast<int>(2 * distances.size())};
+    session.payout.path_count = 1;
   }
   void run(const std::string& exclusion = "0.2") {
     answer_question(true);
@@ -112,7 +112,7 @@ TEST_F(SelfIntersectionTest, ElementsOfTwoNodesAndCoincidentPointsAreSkipped) {
   EXPECT_EQ(text_lines_equal_to("No Self Intersections found"), 1);
   session.mandrel.element_nodes[0] = {1, 2, 3, 0};  // a triangle still crosses
   payout({50, 50});
-  session.path.path_xyz[2] = session.path.path_xyz[1];
+  session.payout.path_xyz[2] = session.payout.path_xyz[1];
   run();
   EXPECT_EQ(selected(), (std::vector<int>{2}));
 }

@@ -130,9 +130,9 @@ TEST_F(SimulationTest, AComposedFramePosesTheHeadByTheKinematics) {
     play_one_frame();
     ASSERT_NE(frame().frame_list, 0u);
     // The pose, from the kinematics of the type.
-    const Vec3 P = session.path.path_xyz[4];
-    const Vec3 Q = session.path.path_xyz[3];
-    const Vec3 N = session.path.path_normal[3];
+    const Vec3 P = session.payout.path_xyz[4];
+    const Vec3 Q = session.payout.path_xyz[3];
+    const Vec3 N = session.payout.path_normal[3];
     const double free = std::sqrt((P[0] - Q[0]) * (P[0] - Q[0]) + (P[1] - Q[1]) * (P[1] - Q[1]) +
                                   (P[2] - Q[2]) * (P[2] - Q[2]));
     const Vec3 D{(P[0] - Q[0]) / free, (P[1] - Q[1]) / free, (P[2] - Q[2]) / free};
@@ -205,9 +205,9 @@ TEST_F(SimulationTest, FramesWithNothingToPoseAreEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     read_cylinder_mandrel();
-    session.path.path_count = 0;
+    session.payout.path_count = 0;
     if (c.records > 0) load_payout(c.records);
-    if (c.same_points) session.path.path_xyz[4] = session.path.path_xyz[3];
+    if (c.same_points) session.payout.path_xyz[4] = session.payout.path_xyz[3];
     advanced_graphics_build(session, c.mode);
     playback() = {};
     playback().playback_slot = c.slot;
@@ -219,12 +219,12 @@ TEST_F(SimulationTest, FramesWithNothingToPoseAreEmpty) {
   // A band running along the normal has no width direction: the free fibre
   // alone.
   payout_scene();
-  session.path.path_normal[3] = {1, 0, 0};
-  session.path.path_xyz[4] = add(session.path.path_xyz[3], {10, 0, 0});
+  session.payout.path_normal[3] = {1, 0, 0};
+  session.payout.path_xyz[4] = add(session.payout.path_xyz[3], {10, 0, 0});
   playback().playback_slot = 4;
   play_one_frame();
   const auto v = list_vertices(frame().frame_list);
-  EXPECT_TRUE(near(v, rotate_x(session.path.path_xyz[3], frame().sim_pose_angles[0] / kDeg)));
+  EXPECT_TRUE(near(v, rotate_x(session.payout.path_xyz[3], frame().sim_pose_angles[0] / kDeg)));
 }
 
 TEST_F(SimulationTest, CaptureWritesOneBmpPerFrameAndASingleCaptureOnce) {

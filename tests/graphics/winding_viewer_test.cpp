@@ -68,7 +68,7 @@ TEST_F(WindingViewerTest, DisplayChoiceFollowsThePayoutType) {
     EXPECT_EQ(session.graphics.views2d.payout_display_choice, c.choice) << c.type;
   }
   // The store holds the payout, two slots a record; the mandrel is the file's.
-  EXPECT_EQ(session.path.circuit_table[1].count, 8);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 8);
   EXPECT_EQ(session.mandrel.NOPNT, 2);
   EXPECT_EQ(session.program.display_mode, 4);
 }
@@ -91,7 +91,7 @@ TEST_F(WindingViewerTest, ViewerThatEndsEarlyLeavesMandrelStoreAndViewAsTheyWere
     m.MAN[0] = {0, 7, 0, 0};
     m.MAN[1] = {70, 7, 0, 0};
     m.NOPNT = 2;
-    PathState& p = session.path;
+    PayoutState& p = session.payout;
     p.path_xyz[1] = {1, 2, 3};
     p.path_xyz[2] = {4, 5, 6};
     p.circuit_table[1] = {1, 2};
@@ -109,9 +109,9 @@ TEST_F(WindingViewerTest, ViewerThatEndsEarlyLeavesMandrelStoreAndViewAsTheyWere
     EXPECT_EQ(session.program.view_2d.view_hold, 1);
     EXPECT_EQ(session.mandrel.NOPNT, 2);
     EXPECT_EQ(session.mandrel.MAN[1].x, 70.0f);
-    EXPECT_EQ(session.path.path_count, 1);
-    EXPECT_EQ(session.path.circuit_table[1].count, 2);
-    EXPECT_EQ(session.path.path_xyz[2], (Vec3{4, 5, 6}));
+    EXPECT_EQ(session.payout.path_count, 1);
+    EXPECT_EQ(session.payout.circuit_table[1].count, 2);
+    EXPECT_EQ(session.payout.path_xyz[2], (Vec3{4, 5, 6}));
     EXPECT_FALSE(panel_open());
   }
 }
@@ -141,7 +141,7 @@ TEST_F(WindingViewerTest, In2dThePanelOpensOnceAndTheMenusStayGreyed) {
   host.files.queue(path("ONE.PAY"));
   procedure.on_command(108);
   EXPECT_TRUE(menus_greyed());
-  EXPECT_EQ(session.path.circuit_table[1].count, 8);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 8);
   host.files.queue(path("LIST.CTL"));
   procedure.on_command(109);
   EXPECT_EQ(session.graphics.views2d.view_file_count, 2);
@@ -160,7 +160,7 @@ TEST_F(WindingViewerTest, ListTakesTheFirst128Items) {
   EXPECT_EQ(v.view_file_count, 128);
   EXPECT_EQ(v.view_file_list[127].payout_file_name, "ONE.PAY");
   EXPECT_EQ(v.payout_display_choice, 7);
-  EXPECT_EQ(session.path.path_count, 0);
+  EXPECT_EQ(session.payout.path_count, 0);
   EXPECT_EQ(session.payout.file.control_file_name, "MANY.CTL");
 }
 

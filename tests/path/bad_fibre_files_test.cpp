@@ -75,7 +75,7 @@ TEST_P(BadFibreFilesTest, GivesItsMessageAndFails) {
                                               : std::string(expected.text));
   }
   // Whatever was read fits the store.
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   EXPECT_LE(path.path_count, kCircuitCapacity);
   for (int k = 1; k <= path.path_count; ++k) {
     const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(k)];
@@ -108,14 +108,14 @@ TEST_F(FibreStoreLimitsTest, PathsBeforeTheOneThatDoesNotFitStay) {
   session.program.fibre_file_name = "too_many_paths_201.fib";
   int status = 0;
   read_fib_file(session, 0, status);
-  EXPECT_EQ(session.path.path_count, kCircuitCapacity);
-  EXPECT_EQ(session.path.circuit_table[kCircuitCapacity].count, 2);
+  EXPECT_EQ(session.payout.path_count, kCircuitCapacity);
+  EXPECT_EQ(session.payout.circuit_table[kCircuitCapacity].count, 2);
   EXPECT_EQ(host.sys.beeps.size(), 1u);
 
   std::filesystem::copy_file(path_data("bad/too_many_points.fib"), folder / "too_many_points.fib");
   session.program.fibre_file_name = "too_many_points.fib";
   read_fib_file(session, 0, status);
-  EXPECT_EQ(session.path.path_count, 0);
+  EXPECT_EQ(session.payout.path_count, 0);
   EXPECT_EQ(log_count(" TOO MANY FIBRE POINTS IN FILE"), 1);
   EXPECT_EQ(log_count("200001   POINTS"), 1);
   EXPECT_EQ(log_count("200000  ALLOWED"), 1);

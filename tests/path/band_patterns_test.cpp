@@ -114,7 +114,7 @@ TEST_F(BandPatternTest, RotationSplitsIntoSignedTurnsAndRemainder) {
 }
 
 TEST_F(BandPatternTest, DialogPickRecordsTheSixHeaderVariables) {
-  session.path.no_passes = 7;
+  session.payout.no_passes = 7;
   session.path.dwell_split = 0.4;
   host.dialog_host.queue([](platform::Dialog& d) {
     d.user_select(1046, 1);
@@ -128,7 +128,7 @@ TEST_F(BandPatternTest, DialogPickRecordsTheSixHeaderVariables) {
   const PatternCandidate& picked = session.path.band_pattern.candidates[1];
   EXPECT_EQ(pattern, picked.adjacency);
   EXPECT_EQ(factor, picked.factor);
-  EXPECT_EQ(session.path.no_passes, 7);
+  EXPECT_EQ(session.payout.no_passes, 7);
   EXPECT_NEAR(split, 0.4, 1e-12);
   EXPECT_EQ(header("$BAND-PAT-NO="), std::to_string(picked.adjacency));
   EXPECT_EQ(header("$DWELL-MODE="), "0");
@@ -148,7 +148,7 @@ TEST_F(BandPatternTest, SplitTypedBeforeOkIsRecorded) {
   } cases[] = {{"25", 0.25}, {" 75.0 ", 0.75}, {"150", 0.5}, {"-10", 0.5},
                {"abc", 0.5}, {"40x", 0.5},     {"", 0.4},    {"0", 0.0}};
   for (const auto& c : cases) {
-    session.path.no_passes = 7;
+    session.payout.no_passes = 7;
     session.path.dwell_split = 0.4;
     host.dialog_host.queue([&c](platform::Dialog& d) {
       d.user_set_text(1355, c.typed);
@@ -166,7 +166,7 @@ TEST_F(BandPatternTest, SplitTypedBeforeOkIsRecorded) {
 }
 
 TEST_F(BandPatternTest, CancelRecordsNoPattern) {
-  session.path.no_passes = 5;
+  session.payout.no_passes = 5;
   host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
   double factor = 0, split = 0.5;
   int dwell_mode = 1, pattern = -1, status = 0;
@@ -182,7 +182,7 @@ TEST_F(BandPatternTest, MoreCircuitsThanAPayoutRecordsAreRefusedBeforeTheSearch)
   // whose search would run for hours.
   for (const int circuits : {99999, 100000, 2147483647}) {
     host.dialog_host.boxes.clear();
-    session.path.no_passes = circuits;
+    session.payout.no_passes = circuits;
     double factor = 0, split = 0.5;
     int dwell_mode = 1, pattern = -1, status = 0;
     choose_band_pattern(session, 700, factor, split, dwell_mode, 0, pattern, 0, status);
@@ -201,7 +201,7 @@ TEST_F(BandPatternTest, MoreCircuitsThanAPayoutRecordsAreRefusedBeforeTheSearch)
 }
 
 TEST_F(BandPatternTest, FewerThanTwoCircuitsWarnAndRecordNoPattern) {
-  session.path.no_passes = 1;
+  session.payout.no_passes = 1;
   double factor = 0, split = 0.5;
   int dwell_mode = 1, pattern = -1, status = 0;
   choose_band_pattern(session, 700, factor, split, dwell_mode, 0, pattern, 0, status);

@@ -54,8 +54,8 @@ class FibrePathFileTest : public PathFixture {
   // A path on the X,R cylinder from X 20 at 35 degrees, stepped to its end.
   void trace_on_cylinder() {
     read_cylinder(60);
-    session.path.path_count = 1;
-    session.path.circuit_table[1] = {1, 0};
+    session.payout.path_count = 1;
+    session.payout.circuit_table[1] = {1, 0};
     double x = 20;
     int status = 0;
     mesh_start_point_at_x(session, x, status);
@@ -85,7 +85,7 @@ TEST_F(FibrePathFileTest, GoldenFilesReadBackAndWriteByteForByte) {
     copy_fixture(c.mandrel);
     ASSERT_EQ(read(c.fib), 0) << c.fib;
     EXPECT_EQ(session.program.winding_type, c.type) << c.fib;  // 44 reads back as 15
-    EXPECT_EQ(session.path.path_count, c.paths) << c.fib;
+    EXPECT_EQ(session.payout.path_count, c.paths) << c.fib;
     EXPECT_EQ(session.path.file_normals_present, c.normals) << c.fib;
     EXPECT_EQ(session.mandrel.mandrel_file_name, c.mandrel);
     ASSERT_EQ(write("again.fib"), 0) << c.fib;
@@ -103,26 +103,26 @@ TEST_F(FibrePathFileTest, GoldenFilesReadBackAndWriteByteForByte) {
 
 TEST_F(FibrePathFileTest, AWrittenPathReadsBackToTheSameCircuit) {
   trace_on_cylinder();
-  const PathState before_state = session.path;  // the store as traced
+  const PayoutState before_state = session.payout;  // the store as traced
   session.program.winding_type = 15;
   ASSERT_EQ(write("traced.fib"), 0);
   EXPECT_EQ(session.program.winding_type, 44);
-  session.path.path_count = 0;
+  session.payout.path_count = 0;
   ASSERT_EQ(read("traced.fib"), 0);
   const PathState& after = session.path;
-  ASSERT_EQ(after.path_count, 1);
-  ASSERT_EQ(after.circuit_table[1].count, before_state.circuit_table[1].count);
-  for (int i = 1; i <= after.circuit_table[1].count; ++i) {
-    expect_near(after.path_xyz[static_cast<std::size_t>(i)],
+  ASSERT_EQ(session.payout.path_count, 1);
+  ASSERT_EQ(session.payout.circuit_table[1].count, before_state.circuit_table[1].count);
+  for (int i = 1; i <= session.payout.circuit_table[1].count; ++i) {
+    expect_near(session.payout.path_xyz[static_cast<std::size_t>(i)],
                 before_state.path_xyz[static_cast<std::size_t>(i)], 1e-9);
-    EXPECT_EQ(after.path_element[static_cast<std::size_t>(i)],
+    EXPECT_EQ(session.payout.path_element[static_cast<std::size_t>(i)],
               before_state.path_element[static_cast<std::size_t>(i)]);
   }
-  expect_near(after.circuit_start_dir[1], before_state.circuit_start_dir[1], 1e-11);
-  const int last = after.circuit_table[1].count;
+  expect_near(session.payout.circuit_start_dir[1], before_state.circuit_start_dir[1], 1e-11);
+  const int last = session.payout.circuit_table[1].count;
   expect_near(after.step.path_direction,
-              vec::unit(vec::sub(after.path_xyz[static_cast<std::size_t>(last)],
-                                 after.path_xyz[static_cast<std::size_t>(last - 1)])),
+              vec::unit(vec::sub(session.payout.path_xyz[static_cast<std::size_t>(last)],
+                                 session.payout.path_xyz[static_cast<std::size_t>(last - 1)])),
               1e-15);
   // Once read, the file it writes is the file it reads.
   ASSERT_EQ(write("once.fib"), 0);
@@ -133,7 +133,8 @@ TEST_F(FibrePathFileTest, AWrittenPathReadsBackToTheSameCircuit) {
 
 TEST_F(FibrePathFileTest, AJoiningPathMaySaveAReversedCopyCutAtTheFirstDot) {
   trace_on_tube();
-  const PathState forward = session.path;
+  const PathState forward_path = session.path;
+  const PayoutState forward = session.payout;
   const int forward_type = session.program.winding_type;
   const std::string forward_name = session.program.fibre_file_name;
   struct Case {
@@ -142,7 +143,8 @@ TEST_F(FibrePathFileTest, AJoiningPathMaySaveAReversedCopyCutAtTheFirstDot) {
     const char* copy;  // nullptr: none
   } cases[] = {{"P.fib", true, "PRV.fib"}, {"a.b.fib", true, "aRV.fib"}, {"Q.fib", false, nullptr}};
   for (const auto& c : cases) {
-    session.path = forward;
+    session.path = forward_path;
+    session.payout = forward;
     session.program.winding_type = forward_type;
     session.program.fibre_file_name = forward_name;
     answer(c.yes);
@@ -160,7 +162,7 @@ TEST_F(FibrePathFileTest, AJoiningPathMaySaveAReversedCopyCutAtTheFirstDot) {
   // path left; its start directions lie in their patches and point back
   // along the path.
   ASSERT_EQ(read("PRV.fib"), 0);
-  const PathState& reversed = session.path;
+  const PayoutState& reversed = session.payout;
   EXPECT_EQ(session.program.winding_type, 13);
   ASSERT_EQ(reversed.path_count, forward.path_count);
   for (int k = 1; k <= forward.path_count; ++k) {
@@ -226,21 +228,21 @@ TEST_F(FibrePathFileTest, PointsAreDroppedMergedAndSlottedAsTheReaderRules) {
   for (const auto& c : cases) {
     write_file("rules.fib", c.file);
     ASSERT_EQ(read("rules.fib"), 0) << c.what;
-    ASSERT_EQ(session.path.path_count, static_cast<int>(c.counts.size())) << c.what;
+    ASSERT_EQ(session.payout.path_count, static_cast<int>(c.counts.size())) << c.what;
     for (std::size_t k = 0; k < c.counts.size(); ++k)
-      EXPECT_EQ(session.path.circuit_table[k + 1].count, c.counts[k]) << c.what;
-    EXPECT_EQ(session.path.circuit_table[1].first, 1);
+      EXPECT_EQ(session.payout.circuit_table[k + 1].count, c.counts[k]) << c.what;
+    EXPECT_EQ(session.payout.circuit_table[1].first, 1);
   }
-  EXPECT_EQ(session.path.circuit_table[2].first, 3);
+  EXPECT_EQ(session.payout.circuit_table[2].first, 3);
   EXPECT_EQ(point(5), (Vec3{17, 0, 20}));
 
   // No paths written still reads one; a path of one point goes on in its
   // start direction.
   write_file("rules.fib", "    22\n tube.mnd\n0\n1\n1\n9 15 0 20 0 1 0 0 0 1\n");
   ASSERT_EQ(read("rules.fib"), 0);
-  EXPECT_EQ(session.path.path_count, 1);
+  EXPECT_EQ(session.payout.path_count, 1);
   EXPECT_EQ(session.path.step.path_direction, (Vec3{0, 1, 0}));
-  EXPECT_EQ(session.path.path_normal[1], (Vec3{0, 0, 1}));
+  EXPECT_EQ(session.payout.path_normal[1], (Vec3{0, 0, 1}));
 }
 
 TEST_F(FibrePathFileTest, PointsWithoutNormalsTakeThoseOfTheirPatchesOnPatchMeshTypes) {
@@ -249,11 +251,11 @@ TEST_F(FibrePathFileTest, PointsWithoutNormalsTakeThoseOfTheirPatchesOnPatchMesh
     write_file("plain.fib", mesh_file({{"9 15 0 20 1 0 0", "0 16 0 20 1 0 0"}}, type));
     ASSERT_EQ(read("plain.fib"), 0);
     EXPECT_EQ(session.path.file_normals_present, 0);
-    EXPECT_EQ(session.path.path_normal[2], (Vec3{}));
+    EXPECT_EQ(session.payout.path_normal[2], (Vec3{}));
     if (type == 41)
-      EXPECT_EQ(session.path.path_normal[1], patch_normal(session, 9));
+      EXPECT_EQ(session.payout.path_normal[1], patch_normal(session, 9));
     else
-      EXPECT_EQ(session.path.path_normal[1], (Vec3{}));
+      EXPECT_EQ(session.payout.path_normal[1], (Vec3{}));
   }
 }
 

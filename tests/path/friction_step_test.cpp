@@ -209,8 +209,8 @@ TEST_F(FrictionStepTest, StopsAtFreeEdgesExcludedPatchesAndTheProfileEnds) {
   // On an X,R mandrel the profile's end stops it without a beep.
   host.sys.beeps.clear();
   read_cylinder(60);
-  session.path.path_count = 1;
-  session.path.circuit_table[1] = {1, 0};
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 0};
   double x = 50;
   mesh_start_point_at_x(session, x, status);
   enter("10");
@@ -223,8 +223,8 @@ TEST_F(FrictionStepTest, StopsAtFreeEdgesExcludedPatchesAndTheProfileEnds) {
 
 TEST_F(FrictionStepTest, TheLastSlotOfTheStoreIsFilledAndThenTheStoreIsFull) {
   read_cylinder(60);
-  session.path.path_count = 1;
-  session.path.circuit_table[1] = {kPathCapacity - 1, 0};
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {kPathCapacity - 1, 0};
   double x = 50;
   int status = 9;
   mesh_start_point_at_x(session, x, status);

@@ -66,13 +66,13 @@ class FrictionToolTest : public PathFixture {
   void close_tool() { dialog->command(platform::id_cancel, platform::notify::clicked); }
   int count(int k = 1) const { return circuit(k).count; }
   int last() const {
-    const CircuitRecord& c = circuit(session.path.path_count);
+    const CircuitRecord& c = circuit(session.payout.path_count);
     return c.first + c.count - 1;
   }
   // Circuits of the given counts, one after another, on the points of a
   // straight line.
   void set_circuits(const std::vector<int>& counts) {
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     path.path_count = static_cast<int>(counts.size());
     int first = 1;
     for (std::size_t k = 0; k < counts.size(); ++k) {
@@ -249,12 +249,12 @@ TEST_F(FrictionToolTest, DeleteTakesPointsOffTheEndButNotPastTheFixedPoint) {
   for (const auto& c : cases) {
     host.text.raw.clear();
     set_circuits(c.circuits);
-    for (int i = 1; i <= 50; ++i) session.path.path_element[static_cast<std::size_t>(i)] = 1;
+    for (int i = 1; i <= 50; ++i) session.payout.path_element[static_cast<std::size_t>(i)] = 1;
     session.path.friction.fixed_point_index = c.fixed;
     session.path.friction.delete_count = c.delete_count;
     dialog->user_click(id::remove);
-    EXPECT_EQ(session.path.path_count, c.path_count) << c.what;
-    EXPECT_EQ(count(session.path.path_count), c.count) << c.what;
+    EXPECT_EQ(session.payout.path_count, c.path_count) << c.what;
+    EXPECT_EQ(count(session.payout.path_count), c.count) << c.what;
     EXPECT_EQ(message_line(501), c.unfix_message) << c.what;
   }
 }
@@ -280,11 +280,11 @@ TEST_F(FrictionToolTest, FixAndUnfixNameThePoint) {
 TEST_F(FrictionToolTest, ConstantTypesNeedTwoPointsAndTakeTheAngleFromTheLastOne) {
   start_on_cylinder(100, 60);
   // No circuit: nothing at all.
-  const int circuits = session.path.path_count;
-  session.path.path_count = 0;
+  const int circuits = session.payout.path_count;
+  session.payout.path_count = 0;
   dialog->user_click(id::constant_angle);
   EXPECT_EQ(session.path.friction.path_type, kGeodesicPath);
-  session.path.path_count = circuits;
+  session.payout.path_count = circuits;
   // A single point: Geodesic.
   dialog->user_click(id::constant_pitch);
   EXPECT_EQ(session.path.friction.path_type, kGeodesicPath);
@@ -351,11 +351,11 @@ TEST_F(FrictionToolTest, ConstantStepsStopSafely) {
     bool message_12;
   } cases[] = {
       {"a point on a free edge", kConstantAnglePath,
-       [&] { session.path.path_element[static_cast<std::size_t>(last())] = -1; }, false},
+       [&] { session.payout.path_element[static_cast<std::size_t>(last())] = -1; }, false},
       {"a point the length filter excluded", kConstantAnglePath,
-       [&] { session.path.path_element[static_cast<std::size_t>(last())] *= -1; }, false},
+       [&] { session.payout.path_element[static_cast<std::size_t>(last())] *= -1; }, false},
       {"a point with no patch", kConstantPitchPath,
-       [&] { session.path.path_element[static_cast<std::size_t>(last())] = 0; }, false},
+       [&] { session.payout.path_element[static_cast<std::size_t>(last())] = 0; }, false},
       {"a pitch of 0", kConstantPitchPath, [&] { session.path.friction.constant_pitch = 0; },
        false},
       {"the last slot of the store", kConstantAnglePath,
@@ -363,9 +363,9 @@ TEST_F(FrictionToolTest, ConstantStepsStopSafely) {
          const CircuitRecord c = circuit();
          const Vec3 p = point(last());
          const int e = element(last());
-         session.path.circuit_table[1] = {kPathCapacity - c.count + 1, c.count};
-         session.path.path_xyz[kPathCapacity] = p;
-         session.path.path_element[kPathCapacity] = e;
+         session.payout.circuit_table[1] = {kPathCapacity - c.count + 1, c.count};
+         session.payout.path_xyz[kPathCapacity] = p;
+         session.payout.path_element[kPathCapacity] = e;
        },
        true},
   };
@@ -383,9 +383,9 @@ TEST_F(FrictionToolTest, ConstantStepsStopSafely) {
     EXPECT_EQ(count(), count_before) << c.what;
     EXPECT_EQ(box_shown(12), c.message_12) << c.what;
     EXPECT_EQ(box_shown(778), std::string(c.what) == "a pitch of 0") << c.what;
-    session.path.circuit_table[1] = before;
-    session.path.path_element[static_cast<std::size_t>(last())] = saved_element;
-    session.path.path_xyz[static_cast<std::size_t>(last())] = saved_point;
+    session.payout.circuit_table[1] = before;
+    session.payout.path_element[static_cast<std::size_t>(last())] = saved_element;
+    session.payout.path_xyz[static_cast<std::size_t>(last())] = saved_point;
   }
   // A wind angle of 0 proposes no pitch and still steps.
   session.path.friction.constant_pitch = 33;
@@ -414,7 +414,7 @@ class ReflectionsTest : public FrictionToolTest {
     const double a = 70 * M_PI / 180;
     const Vec3 d{std::cos(a), std::sin(a), 0};
     start_circuit({25, 0, kRadius}, {73, 109}, 73, d);
-    session.path.path_normal[1] = {0, 0, 1};
+    session.payout.path_normal[1] = {0, 0, 1};
     open_tool();
   }
   void symmetry(const std::string& lines) {
@@ -455,8 +455,8 @@ TEST_F(ReflectionsTest, MirrorTheCircuitAtTheNearestSymmetryPlane) {
     EXPECT_GE(element(c + i - 1), 1) << i;
   }
   EXPECT_EQ(element(2 * c - 1), element(2 * c - 2));
-  EXPECT_EQ(session.path.path_normal[static_cast<std::size_t>(2 * c - 1)],
-            session.path.path_normal[static_cast<std::size_t>(2 * c - 2)]);
+  EXPECT_EQ(session.payout.path_normal[static_cast<std::size_t>(2 * c - 1)],
+            session.payout.path_normal[static_cast<std::size_t>(2 * c - 2)]);
   // Progress at every second point of the 21.
   EXPECT_EQ(lines_equal_to("% complete =  4"), 1);
   EXPECT_EQ(lines_equal_to("% complete = 52"), 1);
@@ -474,7 +474,7 @@ TEST_F(ReflectionsTest, NothingToMirrorOrNoRoomChangesNothing) {
   EXPECT_EQ(count(), 21);
   // No room for c - 1 more points.
   const CircuitRecord c = circuit();
-  session.path.circuit_table[1] = {kPathCapacity - c.count - 3, c.count};
+  session.payout.circuit_table[1] = {kPathCapacity - c.count - 3, c.count};
   dialog->user_click(id::reflections);
   EXPECT_EQ(circuit().count, c.count);
   EXPECT_TRUE(box_shown(12));
@@ -494,7 +494,7 @@ TEST_F(FrictionToolTest, FinishAndSaveWritesTheFileThatReadsBackAndOffersThePayo
   EXPECT_TRUE(dialog->ended());
   EXPECT_EQ(session.path.friction.friction_dialog_position, (std::array<int, 2>{5, 5}));
 
-  session.path.path_count = 0;
+  session.payout.path_count = 0;
   int status = -9;
   read_fib_file(session, 0, status);
   ASSERT_EQ(status, 0);
@@ -530,7 +530,7 @@ TEST_F(FrictionToolTest, RestartAsksToSaveALongerPathAndStartsAgainOnTheSameMand
   // A single point: no question.
   dialog->user_click(id::restart);
   EXPECT_TRUE(questions.empty());
-  EXPECT_EQ(session.path.path_count, 1);
+  EXPECT_EQ(session.payout.path_count, 1);
   EXPECT_EQ(count(), 0);
   EXPECT_NE(session.path.dialogs.start_x_window, nullptr);
   EXPECT_EQ(session.mandrel.element_count, elements);

@@ -31,7 +31,7 @@ class HoopReversalTest : public PathFixture {
  protected:
   // One circuit through the points, starting in direction d.
   void set_path(const std::vector<Vec3>& points, const Vec3& d = {1, 0, 0}) {
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     path.path_count = 1;
     path.circuit_table[1] = {1, static_cast<int>(points.size())};
     path.circuit_start_dir[1] = d;

@@ -116,7 +116,7 @@ TEST_F(JoiningWizardTest, NoOrACancelledChoiceEndsWithNothingChanged) {
                          kJoiningWizardDialog),
               0)
         << c.what;
-    EXPECT_EQ(session.path.path_count, 0) << c.what;
+    EXPECT_EQ(session.payout.path_count, 0) << c.what;
   }
   EXPECT_EQ(questions.front(), "Pick first payout file");
   EXPECT_EQ(questions.back(), "Pick second payout file");
@@ -172,7 +172,7 @@ TEST_F(JoiningWizardTest, TwoPayoutsOnOneMandrelShowTheSameName) {
 
 TEST_F(JoiningWizardTest, CancelLeavesTheStoreAndTheMandrelAsTheyWere) {
   read_cylinder(60, 50, 100, "mine.mnd");
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   path.path_count = 2;
   path.circuit_table[1] = {1, 3};
   path.circuit_table[2] = {4, 2};
@@ -220,13 +220,13 @@ TEST_F(JoiningWizardTest, JoinPathStartsTheJoiningPathHoopDownInTheTool) {
   EXPECT_EQ(host.dialog_host.pending(), 0u);
   EXPECT_EQ(session.program.winding_type, 47);
   EXPECT_EQ(session.mandrel.NOELEM, 36);
-  EXPECT_EQ(session.path.band_width, 5);
-  EXPECT_EQ(session.path.path_count, 1);
+  EXPECT_EQ(session.payout.band_width, 5);
+  EXPECT_EQ(session.payout.path_count, 1);
   EXPECT_EQ(circuit().count, 1);
   EXPECT_NEAR(point(1)[0], 60, 1e-9);
   // Hoop Down: X x r.
   const Vec3& p1 = point(1);
-  expect_near(session.path.circuit_start_dir[1],
+  expect_near(session.payout.circuit_start_dir[1],
               vec::unit(vec::cross({1, 0, 0}, {0, p1[1], p1[2]})), 1e-12);
   ASSERT_NE(session.path.dialogs.friction_dialog_window, nullptr);
 }

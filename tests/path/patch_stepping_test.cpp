@@ -29,8 +29,8 @@ class PatchSteppingTest : public PathFixture {
   }
   // Opens circuit 1 at the first point index, as LAMSTT does.
   void open_circuit(int first = 1) {
-    session.path.path_count = 1;
-    session.path.circuit_table[1] = {first, 0};
+    session.payout.path_count = 1;
+    session.payout.circuit_table[1] = {first, 0};
   }
   // The cylinder R 50 from X 0 to 100 as a mesh mandrel of rings 10 apart.
   void make_cylinder_mesh(int per_rev = 24) {
@@ -162,7 +162,7 @@ class StartAngleTest : public PatchSteppingTest {
       if (n != 0) y += node_xyz(n)[1];
     return y;
   }
-  const Vec3& start_dir() const { return session.path.circuit_start_dir[1]; }
+  const Vec3& start_dir() const { return session.payout.circuit_start_dir[1]; }
 };
 
 TEST_F(StartAngleTest, HoopsRunRoundTheMandrelIntoThePatchOnTheirSide) {
@@ -236,8 +236,8 @@ TEST_F(StartAngleTest, TheDialogClosesOnAStartAndOpensTheSetFrictionTool) {
 TEST_F(PatchSteppingTest, ADegenerateStartPatchKeepsTheStartAngleDialogOpen) {
   make_mesh({{{0, 0, 0}, {10, 0, 0}}, {{1, 2, 1, 0}}, {}});
   open_circuit();
-  session.path.circuit_table[1].count = 1;
-  session.path.path_element[1] = 1;
+  session.payout.circuit_table[1].count = 1;
+  session.payout.path_element[1] = 1;
   session.path.step.current_edge = {1, 2};
   auto dialog = make_start_angle_dialog(session);
   session.path.dialogs.start_angle_window = dialog;
@@ -295,8 +295,8 @@ TEST_F(PatchSteppingTest, StartNodeSettlesInThePatchAheadOfTheStartDirection) {
   EXPECT_EQ(session.path.step.current_edge, (Edge{121, 122}));
   // Angle 0 along the axis: forward into the patch beyond x = 50.
   EXPECT_EQ(element(1), 5 * 24 + 1);
-  EXPECT_NEAR(session.path.circuit_start_dir[1][0], 1.0, 1e-3);
-  EXPECT_EQ(session.path.step.path_direction, session.path.circuit_start_dir[1]);
+  EXPECT_NEAR(session.payout.circuit_start_dir[1][0], 1.0, 1e-3);
+  EXPECT_EQ(session.path.step.path_direction, session.payout.circuit_start_dir[1]);
   EXPECT_EQ(session.path.step.hoop_start, 0);
 
   // That patch excluded: the start is refused with message 18.

@@ -92,7 +92,7 @@ TEST_F(PatchWindingTest, ANewPathAsksForABandWidthOnlyWhenNoneIsKnown) {
       {"a negative header width is none", 0, "$BANDWIDTH=-3\n", "7", 7},
   };
   for (const auto& c : cases) {
-    session.path.band_width = c.band_width;
+    session.payout.band_width = c.band_width;
     const char* file = "cyl.mnd";
     if (c.header) {
       tube_with(c.header);
@@ -117,7 +117,7 @@ TEST_F(PatchWindingTest, ANewPathAsksForABandWidthOnlyWhenNoneIsKnown) {
     }
     host.dialog_host.faults.clear();
     patch_winding_command(session, 0, 15);
-    EXPECT_EQ(session.path.band_width, c.expected) << c.what;
+    EXPECT_EQ(session.payout.band_width, c.expected) << c.what;
     EXPECT_EQ(prompts.size(), c.answer ? 1u : 0u) << c.what;
     EXPECT_EQ(host.dialog_host.pending(), 0u) << c.what;
     EXPECT_TRUE(host.dialog_host.faults.empty()) << c.what;
@@ -143,12 +143,12 @@ TEST_F(PatchWindingTest, AFibrePathFileKeepsItsBandWidthOrTakesTen) {
   for (const auto& c : cases) {
     session.path.dialogs.friction_dialog_window.reset();
     tube_with(c.header);
-    session.path.band_width = c.band_width;
+    session.payout.band_width = c.band_width;
     session.program.view_2d.draw_in_steps = 1;
     choose("mesh.fib");
     patch_winding_command(session, c.mode, 15);
-    EXPECT_EQ(session.path.band_width, c.expected) << c.mode << c.header;
-    EXPECT_EQ(session.path.path_count, 2);
+    EXPECT_EQ(session.payout.band_width, c.expected) << c.mode << c.header;
+    EXPECT_EQ(session.payout.path_count, 2);
     EXPECT_EQ(session.program.view_2d.draw_in_steps, 0);
     // A mesh path is shown in the 3D window.
     EXPECT_EQ(session.program.opengl_on, 1);
@@ -166,21 +166,21 @@ TEST_F(PatchWindingTest, AFibrePathFileKeepsItsBandWidthOrTakesTen) {
 TEST_F(PatchWindingTest, RestartKeepsMandrelTypeHeaderAndBandWidth) {
   choose("cyl.mnd");
   enter("60");
-  session.path.band_width = 6;
+  session.payout.band_width = 6;
   patch_winding_command(session, 0, 13);
   open_dialog(kStartXDialog)->user_click(2);
   session.program.reapay_count = 1;
   session.program.reapay_vars[0] = "$KEEP=1";
-  session.path.path_count = 3;
-  session.path.circuit_table[1] = {1, 40};
+  session.payout.path_count = 3;
+  session.payout.circuit_table[1] = {1, 40};
   const int elements = session.mandrel.element_count;
 
   patch_winding_command(session, 2, 0);
   EXPECT_EQ(session.program.winding_type, 13);
-  EXPECT_EQ(session.path.band_width, 6);
+  EXPECT_EQ(session.payout.band_width, 6);
   EXPECT_EQ(session.program.reapay_count, 1);
   EXPECT_EQ(session.mandrel.element_count, elements);
-  EXPECT_EQ(session.path.path_count, 1);
+  EXPECT_EQ(session.payout.path_count, 1);
   EXPECT_EQ(circuit().first, 1);
   EXPECT_EQ(circuit().count, 0);
   EXPECT_NE(open_dialog(kStartXDialog), nullptr);
@@ -200,14 +200,14 @@ TEST_F(PatchWindingTest, AnAutomaticStartPlacesAHoopWithoutDialogs) {
   EXPECT_EQ(session.mandrel.mesh_mandrel, 0);
   EXPECT_EQ(session.mandrel.NOELEM, 60);
   EXPECT_EQ(session.program.reapay_count, 0);
-  EXPECT_EQ(session.path.band_width, 4);
+  EXPECT_EQ(session.payout.band_width, 4);
   EXPECT_EQ(session.program.winding_type, 37);
-  EXPECT_EQ(session.path.path_count, 1);
+  EXPECT_EQ(session.payout.path_count, 1);
   EXPECT_EQ(circuit().count, 1);
   expect_near(point(1), {30, 0, 50}, 1e-9);
   // Hoop Down: X x r at (30, 0, 50).
-  expect_near(session.path.circuit_start_dir[1], {0, -1, 0}, 1e-15);
-  EXPECT_EQ(session.path.step.path_direction, session.path.circuit_start_dir[1]);
+  expect_near(session.payout.circuit_start_dir[1], {0, -1, 0}, 1e-15);
+  EXPECT_EQ(session.path.step.path_direction, session.payout.circuit_start_dir[1]);
   // The caller steps the path itself: no dialog, no tool.
   EXPECT_TRUE(host.dialog_host.modeless.empty());
   EXPECT_TRUE(host.dialog_host.shown.empty());
@@ -228,11 +228,11 @@ TEST_F(PatchWindingTest, NastranExportOnlyOfAMandrelThatWasRead) {
 }
 
 TEST_F(PatchWindingTest, ACancelledWizardStartsNothing) {
-  session.path.path_count = 2;
+  session.payout.path_count = 2;
   int result = 0;
   joining_path_wizard(session, result);
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_EQ(session.payout.path_count, 2);
   EXPECT_TRUE(host.files.requests.empty());
 }
 
@@ -247,7 +247,7 @@ class StartXTest : public PatchWindingTest {
   void start_on(const std::string& name) {
     choose(name);
     enter("60");
-    session.path.band_width = 5;
+    session.payout.band_width = 5;
     patch_winding_command(session, 0, 15);
     dialog = open_dialog(kStartXDialog);
     ASSERT_NE(dialog, nullptr);
@@ -288,7 +288,7 @@ TEST_F(StartXTest, ATypedStartInsideTheProfileLandsOnTheMesh) {
     ASSERT_NE(angle, nullptr) << c.typed;
     // Hoop Up: r x X.
     angle->user_click(3);
-    expect_near(session.path.circuit_start_dir[1], {0, 1, 0}, 1e-15);
+    expect_near(session.payout.circuit_start_dir[1], {0, 1, 0}, 1e-15);
     // Back to the start dialog for the next case.
     patch_winding_command(session, 2, 0);
     dialog = open_dialog(kStartXDialog);
@@ -304,7 +304,7 @@ TEST_F(StartXTest, AnAngleStartLeavesInItsStartDirection) {
   enter("30");
   angle->user_click(5);
   EXPECT_TRUE(angle->ended());
-  const Vec3 start = session.path.circuit_start_dir[1];
+  const Vec3 start = session.payout.circuit_start_dir[1];
   const Edge edge = session.path.step.current_edge;
   const Vec3 e = vec::unit(vec::sub(node_point(session, edge[1]), node_point(session, edge[0])));
   const Vec3 n = patch_normal(session, element(1));
@@ -399,8 +399,8 @@ TEST_F(StartXTest, OnAMeshTheStartIsANodeOrAFreeStartPoint) {
   int status = 0;
   read_mnd(session, 0, ask, status);
   ASSERT_EQ(status, 0);
-  session.path.path_count = 1;
-  session.path.circuit_table[1] = {1, 0};
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 0};
   dialog = make_start_x_dialog(session);
   session.path.dialogs.start_x_window = dialog;
   host.dialog_host.open_modeless(dialog);

@@ -139,20 +139,20 @@ class PathFixture : public ::testing::Test {
   // direction d.
   void start_circuit(const Vec3& p, const Edge& edge, int element, const Vec3& d, int first = 1) {
     PathState& path = session.path;
-    path.path_count = 1;
-    path.circuit_table[1] = {first, 1};
-    path.path_xyz[static_cast<std::size_t>(first)] = p;
-    path.path_element[static_cast<std::size_t>(first)] = element;
-    path.circuit_start_dir[1] = d;
+    session.payout.path_count = 1;
+    session.payout.circuit_table[1] = {first, 1};
+    session.payout.path_xyz[static_cast<std::size_t>(first)] = p;
+    session.payout.path_element[static_cast<std::size_t>(first)] = element;
+    session.payout.circuit_start_dir[1] = d;
     path.step.current_edge = edge;
     path.step.path_direction = d;
     path.step.hoop_start = 0;
   }
   const CircuitRecord& circuit(int k = 1) const {
-    return session.path.circuit_table[static_cast<std::size_t>(k)];
+    return session.payout.circuit_table[static_cast<std::size_t>(k)];
   }
-  const Vec3& point(int i) const { return session.path.path_xyz[static_cast<std::size_t>(i)]; }
-  int element(int i) const { return session.path.path_element[static_cast<std::size_t>(i)]; }
+  const Vec3& point(int i) const { return session.payout.path_xyz[static_cast<std::size_t>(i)]; }
+  int element(int i) const { return session.payout.path_element[static_cast<std::size_t>(i)]; }
 
   std::vector<std::string> box_texts() const {
     std::vector<std::string> texts;

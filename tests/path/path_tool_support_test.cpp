@@ -24,7 +24,7 @@ class PathToolSupportTest : public PathFixture {
   }
   // Circuit 1 ending in the points given.
   void set_points(const std::vector<Vec3>& points, const std::vector<int>& elements) {
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     path.path_count = 1;
     path.circuit_table[1] = {1, static_cast<int>(points.size())};
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -76,7 +76,7 @@ TEST_F(PathToolSupportTest, StatusLineNamesThePointItsAngleAndThePathType) {
   show_path_point_status(session);
   EXPECT_EQ(lines_equal_to("N2 Alpha .0 P 3.0,4.0,.0 Constant5.0"), 1);
   const std::size_t lines = host.text.lines().size();
-  session.path.circuit_table[1].count = 0;
+  session.payout.circuit_table[1].count = 0;
   show_path_point_status(session);
   EXPECT_EQ(host.text.lines().size(), lines);
 }

@@ -228,7 +228,7 @@ TEST_F(PathFitTest, WithoutDwellModeTheBandPatternScalesAndJoiningPathsKeepTheir
   for (const int type : {15, 47, 13}) {
     PreparedPath prepared = helix_path(7);
     session.program.winding_type = type;
-    session.path.no_passes = 12;
+    session.payout.no_passes = 12;
     session.program.reapay_count = 0;
     store_header_line(session, "$BAND-PAT-MODE=0", 1);  // the best pattern, no dialog
     const std::vector<Vec3> before = prepared.points;

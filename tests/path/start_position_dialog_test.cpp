@@ -33,7 +33,7 @@ class StartPositionTest : public PathFixture {
     session.program.opengl_on = 1;
     advanced_graphics_build(session, 2);
     ASSERT_TRUE(host.gl.is_open());
-    session.path.band_width = 5;
+    session.payout.band_width = 5;
     int status = 0;
     LAMSTT(session, 0, status);
     dialog = session.path.dialogs.start_position_window;
@@ -139,7 +139,7 @@ TEST_F(StartPositionTest, AStartThatDoesNotStandKeepsTheDialogOpen) {
   };
   for (const auto& c : cases) {
     host.dialog_host.boxes.clear();
-    session.path.path_count = 7;
+    session.payout.path_count = 7;
     type_point(c.point);
     type_direction(c.direction);
     if (c.y_text) dialog->user_set_text(id::y, c.y_text);
@@ -147,7 +147,7 @@ TEST_F(StartPositionTest, AStartThatDoesNotStandKeepsTheDialogOpen) {
     EXPECT_EQ(box_shown(460), c.status == 1) << c.what;
     dialog->user_click(platform::id_ok);
     EXPECT_FALSE(dialog->ended()) << c.what;
-    EXPECT_EQ(session.path.path_count, 7) << c.what;
+    EXPECT_EQ(session.payout.path_count, 7) << c.what;
     EXPECT_EQ(session.path.dialogs.friction_dialog_window, nullptr) << c.what;
     // The arrow is drawn for every start that was computed, none before the
     // first: those refused with message 460 come first.
@@ -165,7 +165,7 @@ TEST_F(StartPositionTest, AGoodStartSetsUpCircuitOneAndOpensTheTool) {
 
   // Point 1 snapped into element 73 (X 20..30, 0..10 degrees); point 2 on
   // its edge at 10 degrees, going on into element 74.
-  EXPECT_EQ(session.path.path_count, 1);
+  EXPECT_EQ(session.payout.path_count, 1);
   EXPECT_EQ(circuit().first, 1);
   EXPECT_EQ(circuit().count, 2);
   EXPECT_EQ(element(1), 73);
@@ -180,9 +180,9 @@ TEST_F(StartPositionTest, AGoodStartSetsUpCircuitOneAndOpensTheTool) {
   EXPECT_NEAR(vec::dot(vec::sub(point(1), node_point(session, 73)), n), 0, 1e-9);
   expect_near(point(2), {25, 50 * std::sin(a10), 50 * std::cos(a10)}, 1e-6);
   // The start direction: Y+ projected into the patch.
-  expect_near(session.path.circuit_start_dir[1], {0, c5, -std::sin(5 * M_PI / 180)}, 1e-12);
-  EXPECT_EQ(session.path.step.path_direction, session.path.circuit_start_dir[1]);
-  EXPECT_EQ(session.path.path_normal[2], n);
+  expect_near(session.payout.circuit_start_dir[1], {0, c5, -std::sin(5 * M_PI / 180)}, 1e-12);
+  EXPECT_EQ(session.path.step.path_direction, session.payout.circuit_start_dir[1]);
+  EXPECT_EQ(session.payout.path_normal[2], n);
   EXPECT_EQ(session.path.step.hoop_start, 1);
   EXPECT_EQ(dialog->text(id::patch), "73");
   EXPECT_EQ(dialog->text(id::edge_first), "74");

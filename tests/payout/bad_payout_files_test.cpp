@@ -39,7 +39,7 @@ TEST_P(BadPayoutFilesTest, GivesItsMessageAndFails) {
   EXPECT_EQ(read_pay(session, kReadPayAll), -1);
   EXPECT_EQ(box_texts(), bad.boxes);
   // Whatever the circuit holds fits the store.
-  const CircuitRecord& circuit = session.path.circuit_table[1];
+  const CircuitRecord& circuit = session.payout.circuit_table[1];
   EXPECT_GE(circuit.count, 0);
   EXPECT_LE(circuit.first + circuit.count, kPathCapacity + 1);
 }

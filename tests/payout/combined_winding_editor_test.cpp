@@ -133,8 +133,8 @@ TEST_F(CombinedWindingEditorTest, SpctlFileLoadsAndSavesBackIdentical) {
 }
 
 TEST_F(CombinedWindingEditorTest, SpctlItemAddedTakesTheMachineDefaultFeed) {
-  session.post.sm.feed_default_wind = 2500;
-  session.post.sm.feed_default_mode = 3;
+  session.payout.feed_default_wind = 2500;
+  session.payout.feed_default_mode = 3;
   write_file("LAYERS.CTL", kSpctl);
   host.files.queue(at("LAYERS.CTL"));
   queue_add("JOIN.PAY", 1, 99);
@@ -259,7 +259,7 @@ TEST_F(CombinedWindingEditorTest, JoinPathHandsTwoLinesToTheWizardAfterSaving) {
     d.user_click(kEditorJoinOrEdit);
   });
   EXPECT_EQ(result, kJoinPathResult);
-  EXPECT_EQ(session.path.joining_payout_names,
+  EXPECT_EQ(session.payout.joining_payout_names,
             (std::array<std::string, 2>{"JOIN.PAY", "INCR.PAY"}));
   EXPECT_TRUE(std::filesystem::exists(folder / "SAVED.CTL"));
   EXPECT_EQ(host.files.requests.size(), 2u);

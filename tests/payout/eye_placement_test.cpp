@@ -36,8 +36,8 @@ TEST_F(EyePlacementTest, AJoiningPathGivesOneRecordAPointEndingRoundTheHoop) {
   ASSERT_EQ(place_payout_eyes(session, run), 0);
   ASSERT_EQ(run.point_count, 6);
   EXPECT_EQ(run.hoop_record, 6);
-  const Vec3 last = session.path.path_normal[6];
-  const Vec3 p = session.path.path_xyz[6];
+  const Vec3 last = session.payout.path_normal[6];
+  const Vec3 p = session.payout.path_xyz[6];
   EXPECT_NEAR(vec::dot(last, {1, 0, 0}), 0, 1e-12);
   EXPECT_NEAR(vec::dot(last, p), 0, 1e-5);  // seven digits in the scratch payout
   // In the sense of the turn: the angle about the axis falls.
@@ -52,9 +52,9 @@ TEST_F(EyePlacementTest, EyesOnTheEnvelopeLieOnItAheadOfTheirPoints) {
   ASSERT_EQ(place_payout_eyes(session, run), 0);
   for (int i = 1; i <= run.point_count; ++i) {
     const Vec3& e = eye(run, i);
-    const Vec3& p = session.path.path_xyz[static_cast<std::size_t>(i)];
+    const Vec3& p = session.payout.path_xyz[static_cast<std::size_t>(i)];
     EXPECT_NEAR(std::hypot(e[1], e[2]), 80, 1e-3) << i;  // five digits in the scratch payout
-    EXPECT_GT(vec::dot(vec::sub(e, p), session.path.path_normal[static_cast<std::size_t>(i)]), 0)
+    EXPECT_GT(vec::dot(vec::sub(e, p), session.payout.path_normal[static_cast<std::size_t>(i)]), 0)
         << i;
   }
   EXPECT_EQ(boxes_of(95), 0);
@@ -68,7 +68,7 @@ TEST_F(EyePlacementTest, TheReturnHalfMirrorsThePathAndKeepsItsSegmentLengths) {
   ASSERT_EQ(place_payout_eyes(session, run), 0);
   ASSERT_EQ(run.point_count, 9);
   EXPECT_EQ(run.hoop_record, 5);
-  auto fibre = [&](int i) { return session.path.path_xyz[static_cast<std::size_t>(i)]; };
+  auto fibre = [&](int i) { return session.payout.path_xyz[static_cast<std::size_t>(i)]; };
   for (int j = 1; j <= 4; ++j) {
     EXPECT_NEAR(vec::distance(fibre(5 + j), fibre(5 + j - 1)),
                 vec::distance(fibre(5 - j), fibre(5 - j + 1)), 2e-3)
@@ -76,7 +76,7 @@ TEST_F(EyePlacementTest, TheReturnHalfMirrorsThePathAndKeepsItsSegmentLengths) {
     EXPECT_NEAR(fibre(5 + j)[0], fibre(5 - j)[0], 1e-3) << j;
   }
   // The running length grows by the segments walked.
-  EXPECT_NEAR(session.path.path_value[9], 2 * 4 * vec::distance(points[1], points[0]), 0.05);
+  EXPECT_NEAR(session.payout.path_value[9], 2 * 4 * vec::distance(points[1], points[0]), 0.05);
 }
 
 struct FilterCase {
@@ -158,7 +158,7 @@ TEST_F(EyePlacementTest, TheOvershootingTailIsTrimmedByAtMostFiveEyes) {
     ASSERT_EQ(place_payout_eyes(session, run), 0);
     EXPECT_EQ(run.point_count, 13 - c.removed) << c.overshooting;
     // The last record takes the place of the first one removed.
-    expect_near(session.path.path_xyz[static_cast<std::size_t>(run.point_count)], points.back(),
+    expect_near(session.payout.path_xyz[static_cast<std::size_t>(run.point_count)], points.back(),
                 1e-3);
     EXPECT_EQ(run.hoop_record, run.point_count);
   }

@@ -38,7 +38,7 @@ struct GoldenPayout {
 };
 
 inline void set_test_material(Session& session) {
-  MaterialData& m = session.analysis.material_data;
+  MaterialData& m = session.payout.material_data;
   m.fibre_data_set = 1;
   m.num_rovings = 4;
   m.fibre_tex = 2400;

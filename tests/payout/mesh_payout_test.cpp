@@ -75,7 +75,7 @@ class MeshPayoutTest : public PathFixture {
   }
   // Circuit c of the points, each on element 1.
   void add_circuit(const std::vector<Vec3>& points, const Vec3& start = {1, 0, 0}) {
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     const int c = ++path.path_count;
     const CircuitRecord& before = path.circuit_table[static_cast<std::size_t>(c - 1)];
     const int first = c == 1 ? 1 : before.first + before.count;
@@ -119,7 +119,7 @@ TEST_F(MeshPayoutTest, EachTeeClearanceGivesAPayoutWhoseCountIsItsRecords) {
       {"sphere of a yaw winder", {1, 1}, true},
   };
   for (const Case& c : cases) {
-    session.path.path_count = 0;
+    session.payout.path_count = 0;
     session.program.winding_type = kTeeType;
     add_circuit(pipe_helix(20));
     tee_keys();
@@ -175,7 +175,7 @@ TEST_F(MeshPayoutTest, AYawWinderTooSmallForTheSphereFallsBackToTheStandardEnvel
 
 TEST_F(MeshPayoutTest, TheSkipDistanceFilterKeepsEveryFourthInteriorPoint) {
   for (const bool with_key : {false, true}) {
-    session.path.path_count = 0;
+    session.payout.path_count = 0;
     session.program.winding_type = kMeshType;
     std::vector<Vec3> points;
     for (int k = 0; k < 14; ++k) points.push_back({-50.0 + k, 0, kPipeRadius});
@@ -204,9 +204,9 @@ TEST_F(MeshPayoutTest, APointPressedInTowardTheAxisLiftsOffButAHoopStays) {
   tee_keys();
   answer(false);
   run_to("L.PAY");
-  EXPECT_LT(session.path.path_element[15], 0);
+  EXPECT_LT(session.payout.path_element[15], 0);
   for (int i = 1; i <= 12; ++i)
-    EXPECT_GT(session.path.path_element[static_cast<std::size_t>(i)], 0);
+    EXPECT_GT(session.payout.path_element[static_cast<std::size_t>(i)], 0);
   // A pass that removed one point, then one that removed none.
   const auto lines = host.text.lines();
   std::vector<std::string> counts;
@@ -252,7 +252,7 @@ TEST_F(MeshPayoutTest, ASecondRunDoesNotMarkItsFirstRecordFromTheFirstRunsLastEy
   accept_value();
   answer(false);
   run_to("R1.PAY");
-  session.path.path_count = 0;
+  session.payout.path_count = 0;
   std::vector<Vec3> second_run;
   for (int k = 0; k < 6; ++k) {
     const double theta = -2.2 + 0.6 * k;  // from below -Y round to the top

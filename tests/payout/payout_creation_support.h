@@ -19,7 +19,7 @@ class PayoutCreationFixture : public PathFixture {
 
   // Circuit 1 of the points, of the winding type, starting along start.
   void set_path(const std::vector<Vec3>& points, int type, const Vec3& start) {
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     path.path_count = 1;
     path.circuit_table[1] = {1, static_cast<int>(points.size())};
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -36,7 +36,7 @@ class PayoutCreationFixture : public PathFixture {
   }
 
   const Vec3& eye(const PayoutRun& run, int i) const {
-    return session.path.path_xyz[static_cast<std::size_t>(run.eye_base + i)];
+    return session.payout.path_xyz[static_cast<std::size_t>(run.eye_base + i)];
   }
   int boxes_of(int n) const {
     const auto texts = box_texts();

@@ -252,7 +252,7 @@ TEST_F(EmitterTest, EveryEyeLiesOnItsClearanceSurfaceAheadOfTheFibre) {
 
     session_.program.payout_file_name = path_;
     ASSERT_EQ(read_pay(session_, kReadPayAll), 0);
-    const PathState& store = session_.path;
+    const PayoutState& store = session_.payout;
     ASSERT_EQ(store.circuit_table[static_cast<std::size_t>(store.path_count)].count, 2 * count);
     for (std::size_t k = 0; k < records.size(); ++k) {
       const ReadRecord& r = records[k];

@@ -89,7 +89,7 @@ class PayoutOutputTest : public PayoutCreationFixture {
     run.eye_base = n;
     run.hoop_record = hoop;
     run.rotation_per_circuit = 1.5f;
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     session.program.winding_type = 47;
     path.no_passes = 1;
     path.band_width = 5;
@@ -145,9 +145,9 @@ TEST_F(PayoutOutputTest, RunRecordsStandBeforeRunsAndHoopMarkersAfterPointOneAnd
   EXPECT_EQ(l.back(), "ANR08 ; previous point was hoop point");
   EXPECT_EQ(l.size(), b + 6 * 2 + 3);
   // read_pay takes the file back with its count.
-  session.path.path_count = 1;
+  session.payout.path_count = 1;
   ASSERT_EQ(read_pay(session, kReadPayAll), 0);
-  EXPECT_EQ(session.path.circuit_table[1].count, 12);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 12);
 }
 
 TEST_F(PayoutOutputTest, AnUnwritablePayoutWithoutTheDialogEndsWithStatusMinusOne) {

@@ -44,8 +44,8 @@ class PayoutReaderTest : public testing::PayoutFileFixture {
 TEST_F(PayoutReaderTest, CountMinusOneReadsToTheEndOfTheFile) {
   write_file("OPEN.PAY", header("         -1") + records(1, 1234) + "ANR08\n");
   EXPECT_EQ(read("OPEN.PAY"), 0);
-  EXPECT_EQ(session.path.circuit_table[1].count, 2468);
-  EXPECT_EQ(session.path.path_xyz[2467][0], 1234);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 2468);
+  EXPECT_EQ(session.payout.path_xyz[2467][0], 1234);
   EXPECT_TRUE(host.dialog_host.boxes.empty());
 }
 
@@ -53,8 +53,8 @@ TEST_F(PayoutReaderTest, AFileShorterThanItsCountFailsKeepingWhatItHeld) {
   write_file("SHORT.PAY", header("         10") + records(1, 8));
   EXPECT_EQ(read("SHORT.PAY"), -1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Error reading file >SHORT.PAY"});
-  EXPECT_EQ(session.path.path_xyz[15][0], 8);
-  EXPECT_EQ(session.path.circuit_table[1].count, 16);
+  EXPECT_EQ(session.payout.path_xyz[15][0], 8);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 16);
 }
 
 TEST_F(PayoutReaderTest, EachBadPayoutGivesItsMessage) {
@@ -108,13 +108,13 @@ TEST_F(PayoutReaderTest, APayoutLargerThanTheStoreFails) {
   const std::string full = header("         -1") + records(1, 99999);
   write_file("FULL.PAY", full + "ANR08\n");
   EXPECT_EQ(read("FULL.PAY"), 0);
-  EXPECT_EQ(session.path.circuit_table[1].count, 199998);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 199998);
   EXPECT_TRUE(host.dialog_host.boxes.empty());
 
   write_file("OVER.PAY", full + "ANR08\n" + records(100000, 100000));
   EXPECT_EQ(read("OVER.PAY"), -1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Path data storage full"});
-  EXPECT_EQ(session.path.circuit_table[1].count, 199998);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 199998);
 }
 
 TEST_F(PayoutReaderTest, AReadErrorInsideTheBodyIsNotTheEndOfTheFile) {
@@ -124,7 +124,7 @@ TEST_F(PayoutReaderTest, AReadErrorInsideTheBodyIsNotTheEndOfTheFile) {
     RecordReader channel(testing::scripted(text, error));
     EXPECT_EQ(read_pay_opened(session, kReadPayAll, channel, "ERR.PAY"), error ? -1 : 0);
     EXPECT_EQ(host.dialog_host.boxes.size(), error ? 1u : 0u);
-    EXPECT_EQ(session.path.path_xyz[5][0], 3);
+    EXPECT_EQ(session.payout.path_xyz[5][0], 3);
   }
 }
 
@@ -152,17 +152,17 @@ TEST_F(PayoutReaderTest, AFirstLinePastColumn132ReadsBackWhole) {
   ASSERT_GT(lines.at(lines.size() - 2).size(), 132u);
 
   ASSERT_EQ(read("LONG.PAY"), 0);
-  EXPECT_EQ(session.path.path_xyz[1], fibre);
-  EXPECT_EQ(session.path.path_normal[1], normal);
-  EXPECT_EQ(session.path.circuit_start_dir[1], direction);
+  EXPECT_EQ(session.payout.path_xyz[1], fibre);
+  EXPECT_EQ(session.payout.path_normal[1], normal);
+  EXPECT_EQ(session.payout.circuit_start_dir[1], direction);
 }
 
 TEST_F(PayoutReaderTest, HeaderOnlyModesLeaveThePointsAlone) {
   write_file("P.PAY", header("          3") + records(1, 3));
-  session.path.path_xyz[1] = {-1, -1, -1};
+  session.payout.path_xyz[1] = {-1, -1, -1};
   EXPECT_EQ(read("P.PAY", kReadPayHeaderOnly), 0);
-  EXPECT_EQ(session.path.circuit_table[1].count, 3);
-  EXPECT_EQ(session.path.path_xyz[1], (Vec3{-1, -1, -1}));
+  EXPECT_EQ(session.payout.circuit_table[1].count, 3);
+  EXPECT_EQ(session.payout.path_xyz[1], (Vec3{-1, -1, -1}));
 
   session.program.payout_file_name = "P.PAY";
   RecordReader channel;
@@ -176,7 +176,7 @@ TEST_F(PayoutReaderTest, FindsTheFileByItsNameIgnoringCaseAndLeadingBlanks) {
   copy_fixture("type15_pipe.pay");
   EXPECT_EQ(read("   TYPE15_PIPE.PAY"), 0);
   EXPECT_EQ(session.program.payout_file_name, "TYPE15_PIPE.PAY");
-  EXPECT_EQ(session.path.circuit_table[1].count, 6);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 6);
 }
 
 TEST_F(PayoutReaderTest, HeaderVariablesJoinThoseAlreadySet) {
@@ -201,11 +201,11 @@ TEST_F(PayoutReaderTest, PayoutViewsApplyTheMandrelsTransform) {
   session.mandrel.pay_transform = {1, 0, 0, 0, 0, 1, 0, -1, 0};  // (x, y, z) -> (x, -z, y)
   session.program.display_mode = 2;
   ASSERT_EQ(read("T.PAY"), 0);
-  EXPECT_EQ(session.path.path_xyz[1], (Vec3{1, 0, 50}));
+  EXPECT_EQ(session.payout.path_xyz[1], (Vec3{1, 0, 50}));
   session.program.display_mode = 4;
   ASSERT_EQ(read("T.PAY"), 0);
-  EXPECT_EQ(session.path.path_xyz[1], (Vec3{1, -50, 0}));
-  EXPECT_EQ(session.path.path_xyz[2], (Vec3{0, -80, 0}));
+  EXPECT_EQ(session.payout.path_xyz[1], (Vec3{1, -50, 0}));
+  EXPECT_EQ(session.payout.path_xyz[2], (Vec3{0, -80, 0}));
 }
 
 }  // namespace

@@ -55,10 +55,10 @@ TEST_F(PayoutRoundTripTest, EachGoldenPayoutReadsBackToItsValues) {
     EXPECT_EQ(s->payout.payout_type, g.header.type);
     EXPECT_EQ(s->mandrel.mandrel_file_name,
               std::string(g.header.mandrel_name.substr(0, g.header.mandrel_name.find(' '))));
-    EXPECT_EQ(s->path.no_passes, g.header.no_passes);
+    EXPECT_EQ(s->payout.no_passes, g.header.no_passes);
     EXPECT_EQ(s->mandrel.NOELEM, g.elements_written);
     EXPECT_DOUBLE_EQ(s->payout.file.payout_clearance, g.header.clearance);
-    EXPECT_FLOAT_EQ(s->path.band_width, g.header.band_width);
+    EXPECT_FLOAT_EQ(s->payout.band_width, g.header.band_width);
     EXPECT_FLOAT_EQ(s->payout.file.payout_angt, g.header.angt);
 
     const bool third = *payout_type_has(kThirdVector, g.header.type);
@@ -66,29 +66,30 @@ TEST_F(PayoutRoundTripTest, EachGoldenPayoutReadsBackToItsValues) {
     std::array<double, 6> sums{};
     for (const auto& item : g.body) {
       if (const auto* p = std::get_if<GoldenPoint>(&item)) {
-        EXPECT_EQ(s->path.path_xyz[slot], p->fibre) << "slot " << slot;
-        expect_near(s->path.path_xyz[slot + 1], p->eye, kEyeTolerance);
+        EXPECT_EQ(s->payout.path_xyz[slot], p->fibre) << "slot " << slot;
+        expect_near(s->payout.path_xyz[slot + 1], p->eye, kEyeTolerance);
         if (third) {
-          expect_near(s->path.path_normal[slot], p->third, kDirectionTolerance);
+          expect_near(s->payout.path_normal[slot], p->third, kDirectionTolerance);
         } else if (s->mandrel.mesh_mandrel == 0) {
-          expect_near(s->path.path_normal[slot], {0, p->fibre[1] / 50, p->fibre[2] / 50}, 1e-12);
+          expect_near(s->payout.path_normal[slot], {0, p->fibre[1] / 50, p->fibre[2] / 50}, 1e-12);
         } else {
-          EXPECT_EQ(s->path.path_normal[slot], (Vec3{0, 0, 0}));
+          EXPECT_EQ(s->payout.path_normal[slot], (Vec3{0, 0, 0}));
         }
-        if (slot == 1) expect_near(s->path.circuit_start_dir[1], p->direction, kDirectionTolerance);
+        if (slot == 1)
+          expect_near(s->payout.circuit_start_dir[1], p->direction, kDirectionTolerance);
         slot += 2;
       } else if (const auto* inc = std::get_if<GoldenIncrement>(&item)) {
         const auto& d = inc->increments;
-        EXPECT_EQ(s->path.path_normal[slot][0], inc->feed);
-        EXPECT_EQ(s->path.path_xyz[slot], (Vec3{d[0], d[1], d[2]}));
-        EXPECT_EQ(s->path.path_xyz[slot + 1], (Vec3{d[3], d[4], d[5]}));
+        EXPECT_EQ(s->payout.path_normal[slot][0], inc->feed);
+        EXPECT_EQ(s->payout.path_xyz[slot], (Vec3{d[0], d[1], d[2]}));
+        EXPECT_EQ(s->payout.path_xyz[slot + 1], (Vec3{d[3], d[4], d[5]}));
         for (std::size_t i = 0; i < 6; ++i) sums[i] += d[i];
         slot += 2;
       }
     }
-    EXPECT_EQ(s->path.path_count, 1);
-    EXPECT_EQ(s->path.circuit_table[1].first, 1);
-    EXPECT_EQ(s->path.circuit_table[1].count, slot - 1);
+    EXPECT_EQ(s->payout.path_count, 1);
+    EXPECT_EQ(s->payout.circuit_table[1].first, 1);
+    EXPECT_EQ(s->payout.circuit_table[1].count, slot - 1);
     if (g.header.type == kIncrementsPayoutType) {
       EXPECT_EQ(s->payout.file.increment_sums, sums);
     }
@@ -114,14 +115,14 @@ TEST_F(PayoutRoundTripTest, EachGoldenPayoutWritesAgainIdentically) {
     double total_length = 0;
     get_reapay_var(*s, "TOT-FIB-LEN", status, total_length);
     ASSERT_EQ(status, 0);
-    PayoutHeader header{.no_passes = s->path.no_passes,
+    PayoutHeader header{.no_passes = s->payout.no_passes,
                         .clearance = s->payout.file.payout_clearance,
-                        .band_width = s->path.band_width,
+                        .band_width = s->payout.band_width,
                         .angt = s->payout.file.payout_angt,
-                        .point_count = s->path.circuit_table[1].count,
+                        .point_count = s->payout.circuit_table[1].count,
                         .mandrel_name = s->mandrel.mandrel_file_name,
                         .type = type,
-                        .circuit_fibre_length = total_length / std::max(1, s->path.no_passes)};
+                        .circuit_fibre_length = total_length / std::max(1, s->payout.no_passes)};
     FileSave out(*s);
     ASSERT_TRUE(out.open("AGAIN.PAY"));
     ASSERT_TRUE(RHED(*s, out, header, nullptr));

@@ -46,7 +46,7 @@ TEST_F(PayoutWriterTest, WritesEachGoldenPayoutByteForByte) {
   for (const GoldenPayout& g : testing::golden_payouts()) {
     SCOPED_TRACE(g.file);
     session.program.reapay_count = 0;
-    session.analysis.material_data = {};
+    session.payout.material_data = {};
     write_golden(g, "OUT.PAY");
     EXPECT_EQ(read_file("OUT.PAY"), testing::ScratchFolder::read(testing::payout_data(g.file)));
     EXPECT_EQ(session.mandrel.NOELEM, g.elements_written);

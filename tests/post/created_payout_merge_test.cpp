@@ -23,7 +23,7 @@ class CreatedPayoutMerge : public testing::PostRunFixture {
  protected:
   // A helix round the tube: fibre at radius 50, eye at 75 leading by 0.3.
   PayoutRun store_helix() {
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     double x = 10;
     for (int i = 1; i <= kPoints; ++i) {
       if (i > 1) x += i >= kPitchChange ? 3.0 : 2.0;

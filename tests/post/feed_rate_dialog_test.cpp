@@ -24,7 +24,7 @@ class FeedRateDialog : public ::testing::Test {
   FeedRateDialog() {
     sm.axis_present.fill(1);
     sm.feed_default_start = 50;
-    sm.feed_default_wind = 80;
+    session.payout.feed_default_wind = 80;
   }
   // Runs the dialog with a script; returns its result.
   int run(platform::fake::FakeDialogs::Script script) {
@@ -89,7 +89,7 @@ TEST_F(FeedRateDialog, OpensWithTheSettingsAndStoresTheChoices) {
   EXPECT_EQ(feed.feed_type, 5);
   EXPECT_EQ(sm.accel_calc_off, 1);
   EXPECT_EQ(sm.feed_default_start, 12.5);
-  EXPECT_EQ(sm.feed_default_wind, 80);
+  EXPECT_EQ(session.payout.feed_default_wind, 80);
 
   // The list row is the type, whatever number the catalogue text starts with.
   run([](platform::Dialog& d) {
@@ -113,7 +113,7 @@ TEST_F(FeedRateDialog, SpeedsMustBeValidBeforeItCloses) {
   });
   EXPECT_FALSE(closed_at_150);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(sm.feed_default_wind, 100);
+  EXPECT_EQ(session.payout.feed_default_wind, 100);
 
   sm.feed_calc_method = 0;
   bool closed = true;
@@ -162,7 +162,7 @@ TEST_F(FeedRateDialog, LockedAccelerationAndCancel) {
     d.command(platform::id_cancel, platform::notify::clicked);  // Esc
   });
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(sm.feed_default_wind, 80);
+  EXPECT_EQ(session.payout.feed_default_wind, 80);
   EXPECT_EQ(sm.axis_max_speeds[0], 100000);
 }
 

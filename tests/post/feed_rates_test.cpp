@@ -16,7 +16,7 @@ class FeedRate : public testing::PostFixture {
  protected:
   FeedRate() {
     sm.axis_present.fill(1);
-    sm.feed_default_wind = 100;
+    session.payout.feed_default_wind = 100;
   }
   int move(const Axes& increments, int first = 0) {
     feed.axis_increments = increments;
@@ -116,7 +116,7 @@ TEST_F(FeedRate, MaximumSpeedTypePutsTheFastestAxisAtItsMaximum) {
   sm.axis_max_speeds = {360, 2000, 1000, 1000, 90, 90};
   feed.feed_type = 4;
   for (const double wind : {1.0, 100.0, 1e6}) {
-    sm.feed_default_wind = wind;
+    session.payout.feed_default_wind = wind;
     const Axes x{30, 500, 0, 0, 45, 0};
     for (const bool method1 : {false, true}) {
       const double before = feed.winding_time;
@@ -131,13 +131,13 @@ TEST_F(FeedRate, MaximumSpeedTypePutsTheFastestAxisAtItsMaximum) {
 TEST_F(FeedRate, InverseTimeMethodWorkedExamples) {
   sm.axis_max_speeds = {100, 100, 100, 100, 100, 100};
   // The share is capped at 100 per cent: 80 x 1.5 runs the mandrel at its maximum.
-  sm.feed_default_wind = 80;
+  session.payout.feed_default_wind = 80;
   override_factor() = 1.5;
   feed.feed_type = 1;
   move1({50, 0, 0, 0, 0, 0});
   EXPECT_DOUBLE_EQ(feed.nc_feed, 0.5);
   override_factor() = 1.0;
-  sm.feed_default_wind = 50;
+  session.payout.feed_default_wind = 50;
   // Mandrel or carriage, whichever needs longer at the share.
   feed.feed_type = 2;
   move1({30, 10, 0, 0, 0, 0});
@@ -162,10 +162,10 @@ TEST_F(FeedRate, InverseTimeMethodWorkedExamples) {
 
 TEST_F(FeedRate, MovesWithoutATimeAreRefused) {
   feed.feed_type = 0;
-  sm.feed_default_wind = 0;  // never set by the configuration
+  session.payout.feed_default_wind = 0;  // never set by the configuration
   EXPECT_EQ(move({30, 40, 0, 0, 0, 0}), -1);
   EXPECT_EQ(move1({30, 40, 0, 0, 0, 0}), -1);
-  sm.feed_default_wind = 100;
+  session.payout.feed_default_wind = 100;
   EXPECT_EQ(move({30, NAN, 0, 0, 0, 0}), -1);
   EXPECT_EQ(host.dialog_host.boxes.size(), 3u);
   EXPECT_EQ(feed.winding_time, 0);
@@ -237,7 +237,8 @@ TEST_F(FeedRate, IdentitiesOverRandomMoves) {
       sm.accel_calc_off = n % 3 == 0 ? 1 : 0;
       sm.feed_min = n % 5 == 0 ? 2000 : 0;
       sm.feed_max = n % 7 == 0 ? 300 : 0;
-      sm.feed_default_wind = method == 0 ? 50 + 2000 * unit(random) : 1 + 99 * unit(random);
+      session.payout.feed_default_wind =
+          method == 0 ? 50 + 2000 * unit(random) : 1 + 99 * unit(random);
       override_factor() = 0.5 + unit(random);
       Axes x{};
       for (double& v : x) v = unit(random) < 0.3 ? 0.0 : (unit(random) - 0.5) * 200;

@@ -53,13 +53,16 @@ class QtGlScene : public ::testing::Test {
     for (int k = 1; k <= 8; ++k) {
       const double a = 0.3 * k;
       const double x = 10 + 10.0 * k;
-      path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 50 * std::sin(a), 50 * std::cos(a)};
-      path.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a), std::cos(a)};
-      path.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 10, 75 * std::sin(a), 75 * std::cos(a)};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 50 * std::sin(a),
+                                                                      50 * std::cos(a)};
+      session.payout.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a),
+                                                                         std::cos(a)};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 10, 75 * std::sin(a),
+                                                                  75 * std::cos(a)};
     }
-    path.circuit_table[1] = {1, 16};
-    path.path_count = 1;
-    path.band_width = 6;
+    session.payout.circuit_table[1] = {1, 16};
+    session.payout.path_count = 1;
+    session.payout.band_width = 6;
     session.payout.file.payout_clearance = 25;
     session.program.view_2d.shown_winding = 4;
   }

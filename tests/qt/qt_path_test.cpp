@@ -372,7 +372,7 @@ TEST(QtStartPosition, ATypedStartOpensTheToolWithReflections) {
   keep_shot(start->grab().toImage(), "start_position.png");
   click(*start, id_ok);
   testing::settle(20);
-  EXPECT_EQ(session.path.circuit_table[1].count, 2);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 2);
   DialogWindow* friction = nullptr;
   for (DialogWindow* w : host.qt_dialogs().modeless())
     if (w->model().number() == kFrictionDialog) friction = w;

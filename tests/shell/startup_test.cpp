@@ -332,7 +332,7 @@ TEST(StartUp, DefaultsOfTheSubsystems) {
   EXPECT_EQ(session.graphics.colour_table[16], platform::rgb(255, 255, 0));
   EXPECT_EQ(session.graphics.clip_x_plane1, -5.0);
   EXPECT_EQ(session.graphics.clip_x_plane2, 5.0);
-  EXPECT_EQ(session.path.path_xyz.size(), static_cast<std::size_t>(kPathCapacity) + 1);
+  EXPECT_EQ(session.payout.path_xyz.size(), static_cast<std::size_t>(kPathCapacity) + 1);
 }
 
 TEST(StartUp, TheUserNameComesFromTheSystemOrIsUnknown) {

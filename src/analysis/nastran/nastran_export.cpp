@@ -126,7 +126,7 @@ class NastranExport {
   // Every second point of the store: the payout eye of a payout held two
   // slots a record. Returns the number of path grids.
   int write_path_grids() {
-    const PathState& path = session_.path;
+    const PayoutState& path = session_.payout;
     const CircuitRecord& last = path.circuit_table[static_cast<std::size_t>(path.path_count)];
     const int end = std::min(last.first + last.count - 1, kPathCapacity);
     const int grids = std::max(end / 2, 0);

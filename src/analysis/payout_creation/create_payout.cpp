@@ -40,7 +40,7 @@ void name_outputs(Session& session) {
 // them.
 PayoutOptions payout_options(Session& session) {
   const BuildUpState& build_up = session.payout.build_up;
-  session.path.band_width = build_up.band_width;
+  session.payout.band_width = build_up.band_width;
   session.payout.file.payout_clearance = build_up.clearance;
   PayoutOptions options;
   options.clearance = build_up.clearance;
@@ -56,7 +56,7 @@ PayoutOptions payout_options(Session& session) {
 }  // namespace
 
 std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run) {
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   std::vector<MergeAxes> axes(static_cast<std::size_t>(run.point_count));
   for (int i = 1; i <= run.point_count; ++i) {
     const auto slot = static_cast<std::size_t>(i);

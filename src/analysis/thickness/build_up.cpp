@@ -32,7 +32,7 @@ constexpr std::string_view kNoCoverage =
 
 // The points of the current path, 1..n of the store, as the passes read them.
 std::span<const Vec3> path_points(const Session& session, int n) {
-  return {&session.path.path_xyz[1], static_cast<std::size_t>(n)};
+  return {&session.payout.path_xyz[1], static_cast<std::size_t>(n)};
 }
 
 // The plot of the relative thickness over the profile view.
@@ -129,7 +129,7 @@ template <class Visit>
 bool coverage_pass(Session& session, std::span<const Vec3> points, const AxialShares& shares,
                    Visit visit) {
   const MandrelState& m = session.mandrel;
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const std::span<const ProfileRow> rows(m.MAN);
   const int row_count = std::clamp(m.NOPNT, 0, kProfileCapacity);
   double angle = 0;
@@ -170,7 +170,7 @@ void BILDUP(Session& session, int interactive, int& write_thk, int& write_th2, i
   status = 0;
   write_thk = write_th2 = update_mandrel = 0;
   discard_thickness_scratch(session);
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   BuildUpState& o = session.payout.build_up;
   const CircuitRecord circuit = path.circuit_table[static_cast<std::size_t>(
       std::clamp(path.path_count, 0, kCircuitCapacity))];

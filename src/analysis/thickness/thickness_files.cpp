@@ -88,8 +88,8 @@ bool write_thk(Session& session, const std::string& name, const ScratchContents&
   out.write_record(
       format_text("(2X,A)", padded(session.mandrel.mandrel_file_name, kNameCapacity)).value_or(""));
   out.write_record(
-      format_values("(1X,I0,2(1X,G0.9))", {session.path.no_passes, static_cast<double>(c.area),
-                                           static_cast<double>(session.path.band_width)})
+      format_values("(1X,I0,2(1X,G0.9))", {session.payout.no_passes, static_cast<double>(c.area),
+                                           static_cast<double>(session.payout.band_width)})
           .value_or(""));
   out.write_record(kHeadLine);
   for (PointRecord record : c.points) {
@@ -143,7 +143,7 @@ void write_thickness_files(Session& session, int write_thk_file, int write_th2, 
 
 void write_th2_file(Session& session, int& status) {
   status = 0;
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const MandrelState& m = session.mandrel;
   const BuildUpState& o = session.payout.build_up;
   const int circuit = std::clamp(path.path_count, 0, kCircuitCapacity);

@@ -17,7 +17,7 @@ constexpr float kSquareMmPerSquareInch = 645.16f;
 constexpr int kMaterialDialogs = 1;
 
 void take_material(Session& session) {
-  const MaterialData& m = session.analysis.material_data;
+  const MaterialData& m = session.payout.material_data;
   BuildUpState& o = session.payout.build_up;
   o.resin_density = static_cast<float>(m.resin_density);
   o.fibre_density = static_cast<float>(m.fibre_density);
@@ -57,7 +57,7 @@ void set_thickness_material_defaults(Session& session, int skip_material_dialog,
   o.filter_angle = sm.sm_filter_angle > 0.0 ? static_cast<float>(sm.sm_filter_angle) : kFilterAngle;
   o.filter_length =
       sm.sm_filter_length > 0.0 ? static_cast<float>(sm.sm_filter_length) : o.clearance;
-  if (session.analysis.material_data.fibre_data_set == 1) {
+  if (session.payout.material_data.fibre_data_set == 1) {
     take_material(session);
   } else {
     o.resin_density = 1.1f;
@@ -69,7 +69,7 @@ void set_thickness_material_defaults(Session& session, int skip_material_dialog,
   }
   if (skip_material_dialog == 1) return;
   select_materials(session, kMaterialDialogs, status);
-  if (status == 0 && session.analysis.material_data.fibre_data_set == 1) take_material(session);
+  if (status == 0 && session.payout.material_data.fibre_data_set == 1) take_material(session);
 }
 
 }  // namespace wyndra

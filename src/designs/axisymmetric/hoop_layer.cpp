@@ -270,7 +270,7 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
   if (!check_input(session, m, h)) return failed(session);
 
   run.passes = 1;
-  session.path.no_passes = 1;
+  session.payout.no_passes = 1;
   h.a = std::atan(kTwoPi * h.R / h.w) * kDegreesPerRadian;
   run.wind_angle = h.a;
   if (!(std::fabs(h.a) >= kNoAngle)) return failed(session);

@@ -286,7 +286,7 @@ void init_layer_record(Session& session, int k) {
   layer.layer_wind_angle = 40.0;
   layer.layer_cover_percent = 100.0;
   layer.layer_feed_rate = k == 1
-                              ? session.post.sm.feed_default_wind
+                              ? session.payout.feed_default_wind
                               : p.pipe_layer_table[static_cast<std::size_t>(k - 2)].layer_feed_rate;
   layer.layer_circuits = 1;
   layer.layer_band_pattern = 0;
@@ -483,7 +483,7 @@ void command(Session& session, Dialog& d, int control, int notification) {
       int status = 0;
       select_materials(session, 1, status);
       if (status != 0) return;
-      const MaterialData& m = session.analysis.material_data;
+      const MaterialData& m = session.payout.material_data;
       d.set_text(id::band_width, real_text("(F0.3)", m.material_band_width));
       d.set_text(id::band_thickness, real_text("(F0.3)", m.band_thickness));
       return;

@@ -165,7 +165,7 @@ bool choose_pattern(Session& session, PipeWinding& w, int circuits, double rotat
                     double& progression, double& split) {
   split = 0;
   for (;;) {
-    session.path.no_passes = circuits;
+    session.payout.no_passes = circuits;
     int dwell_mode = 1;
     int status = 0;
     choose_band_pattern(session, rotation, progression, split, dwell_mode, 0, w.pattern_number,
@@ -228,7 +228,7 @@ bool write_payout_file(Session& session, const PipeWinding& w, const std::string
                        double rotation_per_circuit) {
   const EmitterState& emitter = session.payout.emitter;
   PayoutHeader header;
-  header.no_passes = session.path.no_passes;
+  header.no_passes = session.payout.no_passes;
   header.clearance =
       w.type == kPayoutTaperSurface ? w.surface_clearance : w.clearance_radius - w.cylinder_radius;
   header.band_width = static_cast<float>(w.band_width);
@@ -334,12 +334,12 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
 
   double progression = 1;
   double split = 0.5;
-  session.path.no_passes = circuits;
+  session.payout.no_passes = circuits;
   w.pattern_number = 0;
   if (circuits != 1 &&
       !choose_pattern(session, w, circuits, rotation_total * kDegreesPerRadian, progression, split))
     return -1;
-  w.circuits = session.path.no_passes;
+  w.circuits = session.payout.no_passes;
   if (type == kPayoutPipe || type == kPayoutHoop || is_cone(type)) {
     const double extra = (progression - 1) * rotation_total;
     d1 += split * extra;

@@ -23,10 +23,10 @@ void bands_list(Session& session) {
   glNewList(list, GL_COMPILE);
   const CircuitSlots c = last_circuit(session);
   if (c.first >= 1 && c.count >= 3) {
-    const int passes = session.path.no_passes;
+    const int passes = session.payout.no_passes;
     const bool shifted = session.payout.payout_type == kShiftedPassesType;
-    const double run = session.path.path_xyz[static_cast<std::size_t>(c.first + c.count - 1)][0] -
-                       session.path.path_xyz[static_cast<std::size_t>(c.first)][0];
+    const double run = session.payout.path_xyz[static_cast<std::size_t>(c.first + c.count - 1)][0] -
+                       session.payout.path_xyz[static_cast<std::size_t>(c.first)][0];
     double shift = 0.0;
     double turn = 0.0;
     int offset = 0;

@@ -45,7 +45,7 @@ void payout_scene(Session& session) {
 
 void fibre_path_scene(Session& session) {
   mandrel_display_list(session);
-  if (session.path.path_count > 0) fibre_path_list(session);
+  if (session.payout.path_count > 0) fibre_path_list(session);
   origin_axes_list(session, scene_length(session, 5.0));
   path_limits_list(session);
   // The rings show in one build only.

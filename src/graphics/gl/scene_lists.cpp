@@ -19,7 +19,7 @@ constexpr double kInch = 25.4;
 constexpr double kDegrees = 57.29577951308232;
 
 const Vec3& slot_point(const Session& session, int slot) {
-  return session.path.path_xyz[static_cast<std::size_t>(slot)];
+  return session.payout.path_xyz[static_cast<std::size_t>(slot)];
 }
 
 void vertex(const Vec3& p) {
@@ -78,7 +78,7 @@ void place_shape(unsigned shape, const Vec3& p, const Vec3& v) {
 }  // namespace
 
 CircuitSlots last_circuit(const Session& session) {
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   if (path.path_count < 1 || path.path_count > kCircuitCapacity) return {};
   const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(path.path_count)];
   if (c.first < 1 || c.count < 1 || c.count > kPathCapacity - c.first + 1) return {};
@@ -229,7 +229,7 @@ void payout_path_lists(Session& session) {
   if (arrow != 0)
     for (int k = F; k <= last; k += 2)
       place_shape(arrow, slot_point(session, k),
-                  session.path.path_normal[static_cast<std::size_t>(k)]);
+                  session.payout.path_normal[static_cast<std::size_t>(k)]);
   glEndList();
 }
 

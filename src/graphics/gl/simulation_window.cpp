@@ -156,7 +156,7 @@ void compose_frame(Session& session) {
     glEndList();
     return;
   }
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const Vec3 P = path.path_xyz[static_cast<std::size_t>(s)];
   const Vec3 Q = path.path_xyz[static_cast<std::size_t>(s - 1)];
   const Vec3 N = path.path_normal[static_cast<std::size_t>(s - 1)];
@@ -183,7 +183,7 @@ void compose_frame(Session& session) {
 
   Vec3& angles = frame.sim_pose_angles;
   if (playback.sim_machine_type == 10) angles[1] = 1.570625f;
-  const double h = 0.5 * session.path.band_width;
+  const double h = 0.5 * session.payout.band_width;
   const Vec3 B = unit_or_zero(
       {N[1] * D[2] - N[2] * D[1], N[2] * D[0] - N[0] * D[2], N[0] * D[1] - N[1] * D[0]});
   const bool band_edges = B != Vec3{0, 0, 0};

@@ -292,7 +292,7 @@ void head_clash_check(Session& session) {
     ++k;
     if (steps > 0 && (20 * k) % steps < 20) options_progress_step(session);
     const Vec3& F = *store_slot(session, j - 1);
-    const Vec3& nF = session.path.path_normal[static_cast<std::size_t>(j - 1)];
+    const Vec3& nF = session.payout.path_normal[static_cast<std::size_t>(j - 1)];
     const Vec3& E = *store_slot(session, j);
     const double free_length = length(minus(E, F));
     const Vec3 u = free_length > 0 ? Vec3{(E[0] - F[0]) / free_length, (E[1] - F[1]) / free_length,

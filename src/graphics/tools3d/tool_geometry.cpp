@@ -8,7 +8,7 @@ namespace wyndra {
 
 const Vec3* store_slot(const Session& session, int slot) {
   if (slot < 1 || slot > kPathCapacity) return nullptr;
-  return &session.path.path_xyz[static_cast<std::size_t>(slot)];
+  return &session.payout.path_xyz[static_cast<std::size_t>(slot)];
 }
 
 void sphere_at(GLUquadric* quadric, const Vec3& p, double radius) {

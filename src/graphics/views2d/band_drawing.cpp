@@ -81,7 +81,7 @@ void DRWBND(Session& session, int sequence, int start, int option, int payout_da
   status = 0;
   if (option == kBandRecord && (records == nullptr || payout_data != 0))
     fatal_stop(session, "Invalid setting in drwbnd");
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const MandrelState& mandrel = session.mandrel;
   const int type = session.payout.payout_type;
   const int points =

@@ -28,7 +28,7 @@ enum HiddenFibre : int {
 // faces the viewer, and the path drawn from there back to its start.
 void from_end_to_first_hidden(Session& session) {
   GraphicsState& g = session.graphics;
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(path.path_count)];
   const int first = c.first;
   const int last = c.first + c.count - 1;
@@ -51,7 +51,7 @@ void from_end_to_first_hidden(Session& session) {
 DrawingTask mesh_view(Session& session) {
   DRAMAN(session);
   GraphicsState& g = session.graphics;
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   if (path.path_count < 1 || path.path_count > kCircuitCapacity || path.circuit_table[1].first < 1)
     co_return;
   const int mode = session.program.view_2d.hidden_style;

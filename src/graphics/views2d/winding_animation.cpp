@@ -41,7 +41,7 @@ bool between_planes(const Session& session, double x) {
 }
 
 const Vec3& slot(const Session& session, int k) {
-  return session.path.path_xyz[static_cast<std::size_t>(std::clamp(k, 0, kPathCapacity))];
+  return session.payout.path_xyz[static_cast<std::size_t>(std::clamp(k, 0, kPathCapacity))];
 }
 
 void line_if_between(Session& session, const Vec3& a, const Vec3& b) {
@@ -79,7 +79,7 @@ float seconds_of_day(Session& session) {
 DrawingTask winding_animation(Session& session) {
   GraphicsState& g = session.graphics;
   Views2dState& v = g.views2d;
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   v.view_file_index = 1;
   DRAMAN(session);
   if (v.payout_display_choice <= 0 || v.view_file_count < 1) co_return;

@@ -45,7 +45,7 @@ struct StoreSnapshot {
   std::vector<int> flag;
 };
 
-StoreSnapshot take_store(const PathState& path) {
+StoreSnapshot take_store(const PayoutState& path) {
   StoreSnapshot s;
   s.circuits = path.circuit_table;
   s.start_dirs = path.circuit_start_dir;
@@ -64,7 +64,7 @@ StoreSnapshot take_store(const PathState& path) {
   return s;
 }
 
-void restore_store(PathState& path, const StoreSnapshot& s) {
+void restore_store(PayoutState& path, const StoreSnapshot& s) {
   path.circuit_table = s.circuits;
   path.circuit_start_dir = s.start_dirs;
   path.path_count = s.path_count;
@@ -90,14 +90,10 @@ struct ViewerSnapshot {
 
 ViewerSnapshot take_snapshot(const Session& session) {
   const auto& g = session.graphics;
-  return {session.mandrel,
-          take_store(session.path),
-          session.program.display_mode,
-          session.program.view_2d,
-          g.views2d.payout_display_choice,
-          g.views2d.view_file_count,
-          g.views2d.view_file_list,
-          session.payout.file.payout_clearance};
+  return {
+      session.mandrel,          take_store(session.payout),          session.program.display_mode,
+      session.program.view_2d,  g.views2d.payout_display_choice,     g.views2d.view_file_count,
+      g.views2d.view_file_list, session.payout.file.payout_clearance};
 }
 
 void restore_snapshot(Session& session, ViewerSnapshot& s) {
@@ -112,7 +108,7 @@ void restore_snapshot(Session& session, ViewerSnapshot& s) {
   session.mandrel = std::move(s.mandrel);
   // Tables derived from the mesh rebuild: the one put back is a new one to them.
   session.mandrel.mesh_version = version;
-  restore_store(session.path, s.store);
+  restore_store(session.payout, s.store);
   session.program.display_mode = s.display_mode;
   session.program.view_2d = s.view;
   auto& g = session.graphics;
@@ -132,7 +128,7 @@ void set_payout_view_state(Session& session) {
   session.program.view_2d.view_hold = 0;
   session.payout.file.payout_clearance = 0.0;
   session.mandrel.NOPNT = 0;
-  session.path.path_count = 0;
+  session.payout.path_count = 0;
   g.views2d.view_file_count = 1;
   session.program.view_2d.angles = {0.0f, 0.0f, 0.0f};
 }
@@ -236,14 +232,14 @@ bool read_list(Session& session, RecordReader& channel, std::vector<ListItem>& i
     ViewFileRecord& record = v.view_file_list[static_cast<std::size_t>(i)];
     record.payout_file_name = item_name(line);
     session.program.payout_file_name = record.payout_file_name;
-    session.path.path_count = 0;
+    session.payout.path_count = 0;
     session.program.reapay_count = 0;
     if (!is_bare_name(record.payout_file_name)) {
       text_window_write(session, "Payout file name is not a bare name: " + record.payout_file_name);
     } else if (read_pay(session, kReadPayHeaderOnly) == 0) {
       record.payout_type = session.payout.payout_type;
       record.mandrel_file_name = session.mandrel.mandrel_file_name;
-      record.band_width = session.path.band_width;
+      record.band_width = session.payout.band_width;
       items[static_cast<std::size_t>(i)].header_read = true;
     }
     if (spctl && !(next_line(channel, line) && next_line(channel, line))) {
@@ -310,7 +306,7 @@ bool load_list(Session& session) {
       session.graphics.views2d.view_file_list[static_cast<std::size_t>(item)].mandrel_file_name;
   if (!read_mandrel(session)) return false;
   session.graphics.views2d.payout_display_choice = kBandsChoice;
-  session.path.path_count = 0;
+  session.payout.path_count = 0;
   return true;
 }
 

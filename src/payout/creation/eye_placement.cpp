@@ -57,7 +57,7 @@ class EyePlacement {
   EyePlacement(Session& session, PayoutRun& run) : session_(session), run_(run) {}
 
   int run() {
-    PathState& path = session_.path;
+    PayoutState& path = session_.payout;
     const CircuitRecord circuit = path.circuit_table[static_cast<std::size_t>(path.path_count)];
     first_ = circuit.first;
     n_ = circuit.count;
@@ -123,7 +123,7 @@ class EyePlacement {
 
  private:
   const Vec3& point(int k) const {
-    return session_.path.path_xyz[static_cast<std::size_t>(first_ + k - 1)];
+    return session_.payout.path_xyz[static_cast<std::size_t>(first_ + k - 1)];
   }
 
   // Writes the record and, once the turning point has been reached, the
@@ -151,7 +151,7 @@ class EyePlacement {
       warning_box_by_number(session_, kMsgWriteError);
       return -1;
     }
-    PathState& path = session_.path;
+    PayoutState& path = session_.payout;
     for (int i = 1; i <= count_; ++i) {
       std::string_view line;
       ReadStatus status = ReadStatus::ok;
@@ -184,7 +184,7 @@ class EyePlacement {
   // The last eyes may overshoot the final one against the turn: up to five
   // of them go, and the last record takes the place of the first removed.
   void trim_tail() {
-    PathState& path = session_.path;
+    PayoutState& path = session_.payout;
     const int n = run_.point_count;
     const int base = run_.eye_base;
     auto eye = [&](int i) -> Vec3& { return path.path_xyz[static_cast<std::size_t>(base + i)]; };

@@ -94,7 +94,7 @@ int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
 
   MandrelState& mandrel = session.mandrel;
   mandrel.mandrel_file_name = without_leading_blanks(mandrel.mandrel_file_name);
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const int n = run.point_count;
   PayoutHeader header;
   header.no_passes = path.no_passes;

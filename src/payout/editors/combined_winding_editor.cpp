@@ -103,7 +103,7 @@ void CombinedWindingEditor::ctl_add_item(int& position, int& repeats, int& statu
     status = -1;
     return;
   }
-  const PathState& path = session_.path;
+  const PayoutState& path = session_.payout;
   CtlListValues v;
   v.payout_type = session_.payout.payout_type;
   if (v.payout_type == kIncrementsPayoutType) {
@@ -237,7 +237,7 @@ void CombinedWindingEditor::join_path() {
   std::string line2 = lines_[static_cast<std::size_t>(row + 1)];
   if (format_ctl_list_line(0, line1, first) == 0 || format_ctl_list_line(0, line2, second) == 0)
     return;
-  session_.path.joining_payout_names = {first.payout_name, second.payout_name};
+  session_.payout.joining_payout_names = {first.payout_name, second.payout_name};
   result_ = kJoinPathResult;
   finish();
 }
@@ -270,7 +270,6 @@ void CombinedWindingEditor::finish() {
     return;
   }
   editor.control_file_name = name;
-  const SmValues& sm = session_.post.sm;
   if (spctl_) out.write_record(spctl_line_);
   out.write_record(integer_text(static_cast<int>(items_.size())));
   for (const CtlItem& item : items_) {
@@ -288,8 +287,8 @@ void CombinedWindingEditor::finish() {
       out.write_record(item.layer_lines[0]);
       out.write_record(item.layer_lines[1]);
     } else {
-      out.write_record(format_real("(F0.3)", sm.feed_default_wind).value_or("0."));
-      out.write_record(format_int("(I0)", sm.feed_default_mode).value_or("0"));
+      out.write_record(format_real("(F0.3)", session_.payout.feed_default_wind).value_or("0."));
+      out.write_record(format_int("(I0)", session_.payout.feed_default_mode).value_or("0"));
     }
   }
   if (!out.commit()) {

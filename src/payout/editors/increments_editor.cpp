@@ -187,7 +187,7 @@ class IncrementsEditor {
     }
     if (trim_right(name).size() < kShortestName) return;
     if (read_pay(session_, kReadPayAll) != 0) return;
-    PathState& path = session_.path;
+    PayoutState& path = session_.payout;
     CircuitRecord& circuit = path.circuit_table[path.path_count];
     if (session_.payout.payout_type != kIncrementsPayoutType) circuit.count = 0;
     const int moves = circuit.count / 2;
@@ -248,9 +248,9 @@ class IncrementsEditor {
     session_.payout.payout_type = kIncrementsPayoutType;
     session_.payout.file.payout_angt = 0;
     session_.program.reapay_count = 0;
-    session_.path.no_passes = 1;
+    session_.payout.no_passes = 1;
     session_.payout.file.payout_clearance = 1.0;
-    session_.path.band_width = 1.0F;
+    session_.payout.band_width = 1.0F;
     PayoutHeader header;
     header.no_passes = 1;
     header.clearance = 1.0;

@@ -62,7 +62,7 @@ void mark(Session& session, const Vec3& p, float half_size) {
 }
 
 int removal_pass(Session& session, float half_size) {
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   auto kept = [&](int i) { return path.path_element[static_cast<std::size_t>(i)] > 0; };
   auto at = [&](int i) -> const Vec3& { return path.path_xyz[static_cast<std::size_t>(i)]; };
   int removed = 0;

@@ -9,7 +9,7 @@
 namespace wyndra {
 
 int exclude_within_skip_distance(Session& session, double skip, bool carry) {
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   int excluded = 0;
   double s = 0;
   for (int c = 1; c <= std::min(path.path_count, kCircuitCapacity); ++c) {

@@ -87,7 +87,7 @@ std::optional<TeeGeometry> tee_geometry(Session& session) {
   tee.branch_radius = values[0] / 2.0;
   tee.half_length = values[1];
   tee.branch_height = values[2];
-  session.path.band_width = static_cast<float>(values[3]);
+  session.payout.band_width = static_cast<float>(values[3]);
   const std::optional<double> outer = header_value(session, "T_PAR_EOD");
   tee.main_radius = outer ? *outer / 2.0 : 1.3 * values[4] / 2.0;
   return tee;
@@ -189,7 +189,7 @@ Vec3 element_normal(Session& session, int element) {
 bool crosses_tee(Session& session, int index, int last, const Vec3& eye, const Vec3& previous_eye,
                  int records) {
   if (!(eye[1] * previous_eye[1] < 0.0 && eye[2] < 0.0)) return false;
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   for (int k = 0; k < kCrossingLookAhead && index + k + 1 <= last; ++k) {
     const Vec3& a = path.path_xyz[static_cast<std::size_t>(index + k)];
     const Vec3& b = path.path_xyz[static_cast<std::size_t>(index + k + 1)];
@@ -210,7 +210,7 @@ class MeshPayout {
   explicit MeshPayout(Session& session) : session_(session) {}
 
   int run() {
-    PathState& path = session_.path;
+    PayoutState& path = session_.payout;
     session_.payout.file.payout_angt = 0;
     if (path.band_width <= 0) path.band_width = 10.0f;
     if (scratch_.path().empty() || !records_.open_scratch(scratch_.path())) {
@@ -242,7 +242,7 @@ class MeshPayout {
                         "no filter points is = " + format_int("(I0)", excluded).value_or(""));
     }
     if (tee_) liftoff_point_removal(session_);
-    const PathState& path = session_.path;
+    const PayoutState& path = session_.payout;
     int excluded = 0;
     for (int c = 1; c <= std::min(path.path_count, kCircuitCapacity); ++c) {
       const CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(c)];
@@ -254,7 +254,7 @@ class MeshPayout {
   }
 
   bool write_records() {
-    const PathState& path = session_.path;
+    const PayoutState& path = session_.payout;
     const int circuits = std::min(path.path_count, kCircuitCapacity);
     const CircuitRecord& final_circuit = path.circuit_table[static_cast<std::size_t>(circuits)];
     const int last = std::min(final_circuit.first + final_circuit.count - 1, kPathCapacity);
@@ -304,7 +304,7 @@ class MeshPayout {
     int status = 0;
     select_file(session_, kPayoutFileKind, 0, name, kNameCapacity, length, ".PAY", 1, status);
     if (status < 0) return -1;
-    PathState& path = session_.path;
+    PayoutState& path = session_.payout;
     MandrelState& mandrel = session_.mandrel;
     path.no_passes = 1;
     mandrel.NOELEM = kMeshElementsPerRev;

@@ -62,7 +62,7 @@ void check_ranges(Session& session, int& errors) {
   check_switch(session, sm.feed_calc_method, "$FEED-CALC-METHOD", errors);
   check_switch(session, sm.ask_for_payout_eye_len, "$ASK-FOR-PAYOUT-EYE-LEN", errors);
   check_switch(session, sm.ask_for_ax1_offset, "$ASK-FOR-AX1-OFFSET", errors);
-  check_int(session, sm.feed_default_mode, 0, 4, "$FEED-DEFAULT-MODE", errors);
+  check_int(session, session.payout.feed_default_mode, 0, 4, "$FEED-DEFAULT-MODE", errors);
   // The system has always named this key with one C in its report.
   check_switch(session, sm.mcclean_ppair_on, "$MCLEAN-PPAIR-ON", errors);
   check_int(session, sm.quaternion_mode, 0, 2, "$QUATERNION-MODE", errors);

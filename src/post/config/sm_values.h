@@ -16,11 +16,12 @@ struct UserPrompt {
 };
 
 // The live values of the machine configuration: the variables its keys are
-// bound to (a few live elsewhere: "$BEEP-OFF", "$DWELL-SPLIT" and
-// "$VISU-STATIC-SCENE-STL-FILE" in PostState, "$LEN_UNIT_NAME" in ProgramState,
-// "$PAY-TYPE" in PayoutState), and what the reader derives from them. Texts hold no trailing
-// blanks. Per-axis arrays are 0-based: element n-1 holds configuration axis n,
-// or internal axis n for the arrays kept in internal order.
+// bound to (a few live with the lowest layer that uses them: "$BEEP-OFF" and
+// "$LEN_UNIT_NAME" in ProgramState, "$VISU-STATIC-SCENE-STL-FILE" in
+// MandrelState, "$PAY-TYPE", "$FEED-DEFAULT-WIND" and "$FEED-DEFAULT-MODE" in
+// PayoutState, "$DWELL-SPLIT" in PathState), and what the reader derives from them. Texts hold no
+// trailing blanks. Per-axis arrays are 0-based: element n-1 holds configuration axis n, or internal
+// axis n for the arrays kept in internal order.
 struct SmValues {
   // Configuration name, program files and program structure.
   std::string machine_name = "DEMO";  // "$CONFIG"
@@ -68,9 +69,7 @@ struct SmValues {
   double feed_max = 0.0;
   double feed_min = 0.0;
   double feed_default_start = 0.0;
-  double feed_default_wind = 0.0;
   int feed_calc_method = 0;
-  int feed_default_mode = 0;
   double feed_output_factor = 1.0;
   std::string rotn_unit_name = "DEGREES";
   std::string time_unit_name = "MINUTES";

@@ -100,9 +100,11 @@ void update_mandrel_max_feed(Session& session) {
                                                           : sm.axis_max_speeds[0];
 }
 
-bool speeds_valid(const SmValues& sm) {
-  if (!(sm.feed_default_wind > 0.0) || !(sm.feed_default_start > 0.0)) return false;
-  if (sm.feed_calc_method == 1 && (sm.feed_default_wind < 1.0 || sm.feed_default_wind > 100.0))
+bool speeds_valid(const Session& session) {
+  const SmValues& sm = session.post.sm;
+  if (!(session.payout.feed_default_wind > 0.0) || !(sm.feed_default_start > 0.0)) return false;
+  if (sm.feed_calc_method == 1 &&
+      (session.payout.feed_default_wind < 1.0 || session.payout.feed_default_wind > 100.0))
     return false;
   return true;
 }
@@ -118,7 +120,7 @@ void accept(Session& session, platform::Dialog& d) {
     d.set_text(kMandrelMaxFeed, g16(feed.mandrel_max_feed));
   }
   if (const auto v = read_field(d.text(kStart))) sm.feed_default_start = *v;
-  if (const auto v = read_field(d.text(kWind))) sm.feed_default_wind = *v;
+  if (const auto v = read_field(d.text(kWind))) session.payout.feed_default_wind = *v;
   // The list row is the feed type: catalogue texts need not carry the right number.
   const int row = d.selection(kModeList);
   if (row >= 0 && row < static_cast<int>(kFeedTypeMessages.size())) feed.feed_type = row;
@@ -128,7 +130,7 @@ void accept(Session& session, platform::Dialog& d) {
     store_axis_maximum(d.text(kRowSpeeds[n]), sm.axis_max_speeds[axis]);
     store_axis_maximum(d.text(kRowAccelerations[n]), sm.axis_max_accels[axis]);
   }
-  if (speeds_valid(sm)) d.end(platform::id_ok);
+  if (speeds_valid(session)) d.end(platform::id_ok);
 }
 
 }  // namespace
@@ -191,7 +193,7 @@ void nc_feedrate_dialog_init(Session& session, platform::Dialog& d) {
   d.set_text(kRotationUnit, sm.rotn_unit_name);
   d.set_text(kTimeUnit, sm.time_unit_name);
   d.set_text(kStart, g16(sm.feed_default_start));
-  d.set_text(kWind, g16(sm.feed_default_wind));
+  d.set_text(kWind, g16(session.payout.feed_default_wind));
   if (sm.feed_calc_method == 1) {
     d.set_enabled(kStart, false);
     d.set_enabled(kStartLabel, false);

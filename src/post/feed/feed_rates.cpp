@@ -126,7 +126,7 @@ int nc_feed_rate(Session& session, int first_move) {
   FeedState& feed = session.post.feed;
   const SmValues& sm = session.post.sm;
   const Axes& max_speeds = sm.axis_max_speeds;
-  const double wind = sm.feed_default_wind;
+  const double wind = session.payout.feed_default_wind;
   const double commanded = wind * session.payout.file.annotations.feed_override;
 
   Axes s{};
@@ -214,8 +214,9 @@ int nc_feed_rate_method1(Session& session, int first_move) {
   const Axes& d = feed.axis_increments;
   if (!finite(d)) return refuse(session, "NC feed: an axis increment is not a number");
 
-  const double share =
-      std::min(100.0, sm.feed_default_wind * session.payout.file.annotations.feed_override) / 100.0;
+  const double share = std::min(100.0, session.payout.feed_default_wind *
+                                           session.payout.file.annotations.feed_override) /
+                       100.0;
   if (!(share > 0.0))
     return refuse(session,
                   "NC feed: winding speed times feed override is not above 0, no move time");

@@ -58,8 +58,8 @@ bool read_parameters(Session& session, std::string_view record) {
   run.band_width = band;
   run.angt = angt;
   session.payout.file.payout_angt = static_cast<float>(angt);
-  session.path.no_passes = passes;
-  session.path.band_width = band;
+  session.payout.no_passes = passes;
+  session.payout.band_width = band;
   return true;
 }
 
@@ -178,7 +178,7 @@ int reopen_payout_file(Session& session, RecordReader& pay) {
   if (found) {
     const long long rounded = round_half_away(mode);
     if (rounded >= 0 && rounded <= 4) {
-      sm.feed_default_mode = static_cast<int>(rounded);
+      session.payout.feed_default_mode = static_cast<int>(rounded);
       session.post.feed.feed_type = static_cast<int>(rounded);
     }
   }

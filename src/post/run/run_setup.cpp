@@ -142,11 +142,11 @@ int set_up_run(Session& session) {
   run.total_winding_time = 0;
   if (run.batch == 1) {
     const ControlItem& first = run.items.front();
-    sm.feed_default_wind = first.wind_feed;
+    session.payout.feed_default_wind = first.wind_feed;
     sm.feed_default_start = kStartFeedShare * first.wind_feed;
     feed.feed_type = first.feed_mode;
   } else {
-    feed.feed_type = sm.feed_default_mode;
+    feed.feed_type = session.payout.feed_default_mode;
     run_nc_feedrate_dialog(session);
   }
 

@@ -123,7 +123,7 @@ TEST_F(AutofibTest, RecordModeSolvesTwoStationsAndGivesTheFrictionBack) {
   EXPECT_EQ(status, 0);
   // The path in the store crosses X 150 at 45 degrees to the cylinder's
   // axis, turned there by right-hand friction within the limit.
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const CircuitRecord circuit = path.circuit_table[1];
   double angle = 0;
   for (int j = circuit.first + 1; j < circuit.first + circuit.count; ++j) {

@@ -161,7 +161,7 @@ TEST_F(VesselCommand, SaveThenOpenRestoresTheSheet) {
   host.files.queue(path_of("again.par"));
   host.files.queue(std::nullopt);
   vessel_endcap_command(session);
-  session.analysis.material_data = MaterialData{};
+  session.payout.material_data = MaterialData{};
   on_dialog([&](Dialog& d) {
     d.user_click(vessel_id::open);
     capture(d, after);
@@ -179,7 +179,7 @@ TEST_F(VesselCommand, SaveThenOpenRestoresTheSheet) {
   EXPECT_TRUE(enabled_after_open);
   EXPECT_FALSE(enabled_after_cancel);
   EXPECT_EQ(session.program.design_file_name, "again.par");
-  const MaterialData& m = session.analysis.material_data;
+  const MaterialData& m = session.payout.material_data;
   EXPECT_EQ(m.fibre_data_set, 1);
   EXPECT_EQ(m.num_rovings, 12);
   EXPECT_EQ(m.fibre_name, "E-GLASS 1200 TEX");

@@ -57,7 +57,7 @@ TEST_F(ShapedChain, TeeMandrelReadsBackAndAConvertedPipeBecomesAProgram) {
   tee.EC = tee.EB = 300;
   tee.ED = 250;
   tee.EOD = 120;
-  session.path.band_width = 10;
+  session.payout.band_width = 10;
   host.files.queue(path("tee.mnd"));
   host.files.queue(path("tee_fe.mnd"));
   tee_mandrel_generate(session, tee);
@@ -102,7 +102,7 @@ TEST_F(ShapedChain, TeeMandrelReadsBackAndAConvertedPipeBecomesAProgram) {
   ASSERT_EQ(status, 0);
   ASSERT_EQ(read_pay(session, kReadPayAll), 0);
   EXPECT_EQ(session.payout.payout_type, 42);
-  EXPECT_EQ(session.path.circuit_table[session.path.path_count].count, 2 * helix.points);
+  EXPECT_EQ(session.payout.circuit_table[session.payout.path_count].count, 2 * helix.points);
   EXPECT_EQ(session.mandrel.mandrel_file_name, "tee_fe.mnd");
 
   answer_run("PIPE.PAY", "TEE.PRG", 3.0);
@@ -136,7 +136,7 @@ TEST_F(ShapedChain, DuctWindingBecomesAProgram) {
   // Read whole: every point record reads.
   ASSERT_EQ(read_pay(session, kReadPayAll), 0);
   EXPECT_EQ(session.payout.payout_type, 17);
-  const int points = session.path.circuit_table[session.path.path_count].count / 2;
+  const int points = session.payout.circuit_table[session.payout.path_count].count / 2;
   ASSERT_GT(points, 2);
 
   answer_run("duct.pay", "DUCT.PRG", 3.0);

@@ -131,7 +131,7 @@ TEST_F(TeeMandrelTest, SheetToSectionFileAndCleanedMesh) {
   EXPECT_EQ(status, 0);
   EXPECT_DOUBLE_EQ(md, 100);
   EXPECT_TRUE(lines_of("tee_fe.mnd").front().find("FETXT") != std::string::npos);
-  EXPECT_EQ(s.path.band_width, 10.0f);
+  EXPECT_EQ(s.payout.band_width, 10.0f);
 }
 
 TEST_F(TeeMandrelTest, ShortEnvelopeBranchWarnsAndStillGenerates) {

@@ -36,7 +36,7 @@ class TeeReflectTest : public DesignBench {
   }
   // One circuit of the points, each in the element it goes on into.
   void circuit(const std::vector<Vec3>& points, const std::vector<int>& elements) {
-    PathState& path = session.path;
+    PayoutState& path = session.payout;
     path.path_count = 1;
     path.circuit_table[1] = {1, static_cast<int>(points.size())};
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -48,7 +48,7 @@ class TeeReflectTest : public DesignBench {
     session.program.log.close();
     return text_lines(ScratchFolder::read(folder / "wyndra.log"));
   }
-  const PathState& path() const { return session.path; }
+  const PayoutState& path() const { return session.payout; }
 };
 
 TEST_F(TeeReflectTest, MirrorsTheCircuitBackFromItsEndAcrossThePlane) {
@@ -64,7 +64,7 @@ TEST_F(TeeReflectTest, MirrorsTheCircuitBackFromItsEndAcrossThePlane) {
     // beyond it (none beyond the last).
     EXPECT_EQ(path().path_element[static_cast<std::size_t>(5 + j)], j < 4 ? 5 + j : 0);
   }
-  EXPECT_EQ(path().step.current_edge, (std::array<int, 2>{17, 18}));
+  EXPECT_EQ(session.path.step.current_edge, (std::array<int, 2>{17, 18}));
   EXPECT_TRUE(host.text.lines().empty());  // no progress below ten points
   EXPECT_TRUE(log().empty());
 }
@@ -116,7 +116,7 @@ TEST_F(TeeReflectTest, ProgressEveryTenthAndNoRoomLeavesThePath) {
                                       "% complete = 90"}));
   EXPECT_EQ(path().circuit_table[1].count, 41);
 
-  session.path.circuit_table[1] = {kPathCapacity - 2, 5};
+  session.payout.circuit_table[1] = {kPathCapacity - 2, 5};
   T_reflect(session, SymmetryPlane{{1, 0, 0}, 0}, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(path().circuit_table[1].count, 5);

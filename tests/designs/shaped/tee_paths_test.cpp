@@ -40,17 +40,34 @@ class TeePathTest : public DesignBench {
     ++m.mesh_version;
   }
   void set_path(const std::vector<Vec3>& points) {
-    PathState& p = session.path;
+    PayoutState& p = session.payout;
     p.path_count = 1;
     p.circuit_table[1] = {1, static_cast<int>(points.size())};
     for (std::size_t i = 0; i < points.size(); ++i) p.path_xyz[i + 1] = points[i];
   }
+  // The path tools' state and the fibre path store as a fresh session has them.
+  void clear_path() {
+    session.path = PathState{};
+    PayoutState fresh;
+    PayoutState& p = session.payout;
+    p.path_xyz = std::move(fresh.path_xyz);
+    p.path_normal = std::move(fresh.path_normal);
+    p.path_element = std::move(fresh.path_element);
+    p.path_value = std::move(fresh.path_value);
+    p.path_flag = std::move(fresh.path_flag);
+    p.circuit_table = {};
+    p.circuit_start_dir = {};
+    p.path_count = 0;
+    p.band_width = 0;
+    p.no_passes = 0;
+    p.joining_payout_names = {};
+  }
   void answer(bool yes) { click_next_dialog(yes ? 3 : 2); }
   std::vector<Vec3> circuit(int c) const {
-    const CircuitRecord& r = session.path.circuit_table[static_cast<std::size_t>(c)];
+    const CircuitRecord& r = session.payout.circuit_table[static_cast<std::size_t>(c)];
     std::vector<Vec3> points;
     for (int i = r.first; i < r.first + r.count; ++i)
-      points.push_back(session.path.path_xyz[static_cast<std::size_t>(i)]);
+      points.push_back(session.payout.path_xyz[static_cast<std::size_t>(i)]);
     return points;
   }
 };
@@ -67,7 +84,7 @@ TEST_F(TeePathTest, ReflectionRunsToThePlaneAndBack) {
   EXPECT_DOUBLE_EQ(points[4][1], 5);
   // The mirrored point at x = 30, y = 5 lies on the edge x = 30 of an
   // element that has that edge.
-  const int e = session.path.path_element[5];
+  const int e = session.payout.path_element[5];
   ASSERT_GT(e, 0);
   bool on_edge = false;
   for (int n : session.mandrel.element_nodes[static_cast<std::size_t>(e - 1)]) {
@@ -98,12 +115,12 @@ TEST_F(TeePathTest, ReflectionOfAPathEndingOffThePlaneIsReported) {
 // for the edge end two segments share, put in the order of the path.
 TEST_F(TeePathTest, ParallelPathKeepsItsSideAndOrder) {
   set_path({{-20, 0, 0}, {-10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
-  session.path.band_width = 10;
+  session.payout.band_width = 10;
   answer(true);
   int status = -1;
   tee_parallel_path(session, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_EQ(session.payout.path_count, 2);
   const auto points = circuit(2);
   ASSERT_EQ(points.size(), 5u);
   const double side = points.front()[1];
@@ -112,29 +129,29 @@ TEST_F(TeePathTest, ParallelPathKeepsItsSideAndOrder) {
     EXPECT_DOUBLE_EQ(points[i][1], side) << i;
     EXPECT_DOUBLE_EQ(points[i][0], -20 + 10.0 * static_cast<double>(i)) << i;
   }
-  EXPECT_EQ(session.path.circuit_table[2].first, 6);
+  EXPECT_EQ(session.payout.circuit_table[2].first, 6);
 }
 
 TEST_F(TeePathTest, ParallelPathRefusedEverywhereStaysEmpty) {
   set_path({{-20, 0, 0}, {0, 0, 0}});
-  session.path.band_width = 10;
+  session.payout.band_width = 10;
   host.dialog_host.unscripted_result = 2;  // every "Save" answered No
   int status = -1;
   tee_parallel_path(session, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_EQ(session.payout.path_count, 2);
   EXPECT_TRUE(circuit(2).empty());
   EXPECT_GE(count_shown(109), 2);
 }
 
 TEST_F(TeePathTest, ParallelPathAsksForTheBandWidthOnlyWhenItHasNone) {
   set_path({{-20, 0, 0}, {0, 0, 0}});
-  session.path.band_width = 0;
+  session.payout.band_width = 0;
   click_next_dialog(platform::id_cancel);
   int status = 0;
   tee_parallel_path(session, status);
   EXPECT_EQ(status, -1);
-  EXPECT_EQ(session.path.path_count, 1);
+  EXPECT_EQ(session.payout.path_count, 1);
 
   host.dialog_host.queue([](platform::Dialog& d) {
     d.user_set_text(1036, "10");
@@ -143,7 +160,7 @@ TEST_F(TeePathTest, ParallelPathAsksForTheBandWidthOnlyWhenItHasNone) {
   answer(true);
   tee_parallel_path(session, status);
   EXPECT_EQ(status, 0);
-  EXPECT_FLOAT_EQ(session.path.band_width, 10);
+  EXPECT_FLOAT_EQ(session.payout.band_width, 10);
   EXPECT_EQ(circuit(2).size(), 3u);
 }
 
@@ -155,12 +172,12 @@ TEST_F(TeePathTest, ParallelPathFromTheMenuIsSaved) {
   session.mandrel.mandrel_file_name = "flat.mnd";
   set_path({{-20, 0, 0}, {-10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
   session.program.winding_type = 41;
-  session.path.band_width = 10;
+  session.payout.band_width = 10;
   session.program.fibre_file_name = "template.fib";
   int status = -1;
   write_fib_file(session, 0, status);
   ASSERT_EQ(status, 0);
-  session.path = PathState{};
+  clear_path();
   session.program.winding_type = 0;
   session.program.fibre_file_name.clear();
 
@@ -181,16 +198,16 @@ TEST_F(TeePathTest, ParallelPathFromTheMenuIsSaved) {
   click_next_dialog(platform::id_ok);
   t_winding_command(session);
   EXPECT_TRUE(host.dialog_host.faults.empty());
-  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_EQ(session.payout.path_count, 2);
   EXPECT_EQ(circuit(2).size(), 5u);
 
   // The file read back holds both circuits.
-  session.path = PathState{};
+  clear_path();
   session.program.winding_type = 0;
   session.program.fibre_file_name = "parallel.fib";
   read_fib_file(session, 0, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(session.path.path_count, 2);
+  EXPECT_EQ(session.payout.path_count, 2);
   EXPECT_NEAR(std::fabs(circuit(2).back()[1]), 10, 1e-6);
 }
 

@@ -105,7 +105,7 @@ void start_path(Session& session, const AUTOFIB_T& design, bool record_mode) {
 }
 
 bool path_started(const Session& session) {
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   return session.mandrel.mesh_mandrel == 0 && path.path_count == 1 &&
          path.circuit_table[1].first == 1 && path.circuit_table[1].count == 1;
 }

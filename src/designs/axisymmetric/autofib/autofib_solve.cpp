@@ -38,14 +38,17 @@ struct PathSnapshot {
   FrictionState friction;
 };
 
-PathSnapshot take_snapshot(const PathState& path) {
-  return {path.circuit_table[static_cast<std::size_t>(path.path_count)], path.step, path.friction};
+PathSnapshot take_snapshot(const Session& session) {
+  const PayoutState& store = session.payout;
+  return {store.circuit_table[static_cast<std::size_t>(store.path_count)], session.path.step,
+          session.path.friction};
 }
 
-void restore(PathState& path, const PathSnapshot& snapshot) {
-  path.circuit_table[static_cast<std::size_t>(path.path_count)] = snapshot.circuit;
-  path.step = snapshot.step;
-  path.friction = snapshot.friction;
+void restore(Session& session, const PathSnapshot& snapshot) {
+  PayoutState& store = session.payout;
+  store.circuit_table[static_cast<std::size_t>(store.path_count)] = snapshot.circuit;
+  session.path.step = snapshot.step;
+  session.path.friction = snapshot.friction;
 }
 
 // The friction setting of a sample: right-hand for a positive coefficient,
@@ -99,20 +102,21 @@ struct Sample {
 Sample run_sample(Session& session, const PathSnapshot& start, double f, double x_to, int d,
                   double required, double previous) {
   PathState& path = session.path;
-  restore(path, start);
+  restore(session, start);
   set_friction(path, f);
-  CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(path.path_count)];
+  CircuitRecord& circuit =
+      session.payout.circuit_table[static_cast<std::size_t>(session.payout.path_count)];
   Sample sample;
   double sense = 0;
   for (;;) {
     const int last = circuit.first + circuit.count - 1;
     // A sample that would fill the store has not found the station.
     if (last < 1 || last + 1 >= kPathCapacity) return sample;
-    const Vec3 p = path.path_xyz[static_cast<std::size_t>(last)];
+    const Vec3 p = session.payout.path_xyz[static_cast<std::size_t>(last)];
     int status = 0;
     FRICTN(session, status);
     if (status != kStepAdded) return sample;
-    const Vec3 q = path.path_xyz[static_cast<std::size_t>(last) + 1];
+    const Vec3 q = session.payout.path_xyz[static_cast<std::size_t>(last) + 1];
     sample.x = q[0];
     const double dx = q[0] - p[0];
     if (dx * d < 0) {
@@ -156,7 +160,7 @@ Outcome solve_segment(Session& session, AUTOFIB_T& design, int i, double f_low, 
   AutofibStation& from = design.stations[static_cast<std::size_t>(i)];
   AutofibStation& to = design.stations[static_cast<std::size_t>(i) + 1];
   const int number = i + 2;
-  const PathSnapshot start = take_snapshot(session.path);
+  const PathSnapshot start = take_snapshot(session);
   double previous_any = from.achieved_angle;
   for (int attempt = 1;; ++attempt) {
     if (attempt > kAttempts) {

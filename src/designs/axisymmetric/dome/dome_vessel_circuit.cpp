@@ -133,7 +133,7 @@ bool lay_circuit(Session& session, const Circuit& c, double f, double dwell_plus
 int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
                               const std::string& base) {
   Circuit c = circuit_of(v);
-  session.path.no_passes = c.bands;
+  session.payout.no_passes = c.bands;
   const int expected = 2 * c.segments + 4 * c.nd + 2;
   if (c.segments > kMostHelixSteps) {
     show_error_text(session, "Too many payout points for one circuit: " +
@@ -153,7 +153,7 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
   choose_band_pattern(session, rotation, f, split, dwell_mode, 1, pattern, 2, status);
   if (status < 0) return -1;
   // The pattern dialog may have taken another number of circuits.
-  c.bands = std::max(session.path.no_passes, 1);
+  c.bands = std::max(session.payout.no_passes, 1);
   const bool dwell = dwell_mode == 1;
   if (dwell) {
     int answer = 0;

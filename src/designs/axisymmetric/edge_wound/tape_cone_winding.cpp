@@ -120,13 +120,13 @@ int tape_cone_generate(Session& session, const TapeConeValues& v, const std::str
 
   const Spiral s = spiral_of(v);
   record_header_keys(session, v, s);
-  session.path.band_width = static_cast<float>(v.w);
-  session.path.no_passes = 1;
+  session.payout.band_width = static_cast<float>(v.w);
+  session.payout.no_passes = 1;
   session.payout.payout_type = kPayoutTapeCone;
   PayoutHeader header;
   header.no_passes = 1;
   header.clearance = settings.clearance_distance;
-  header.band_width = session.path.band_width;
+  header.band_width = session.payout.band_width;
   header.angt = static_cast<float>(static_cast<double>(s.n) * s.delta);
   header.mandrel_name = mandrel;
   header.type = kPayoutTapeCone;

@@ -57,19 +57,21 @@ class Tracer {
   explicit Tracer(Session& session) : session_(session), path_(session.path) {}
 
   int last() const {
-    const CircuitRecord& c = path_.circuit_table[static_cast<std::size_t>(path_.path_count)];
+    const CircuitRecord& c =
+        session_.payout.circuit_table[static_cast<std::size_t>(session_.payout.path_count)];
     return c.first + c.count - 1;
   }
   int count() const {
-    return path_.circuit_table[static_cast<std::size_t>(path_.path_count)].count;
+    return session_.payout.circuit_table[static_cast<std::size_t>(session_.payout.path_count)]
+        .count;
   }
-  const Vec3& point(int i) const { return path_.path_xyz[static_cast<std::size_t>(i)]; }
+  const Vec3& point(int i) const { return session_.payout.path_xyz[static_cast<std::size_t>(i)]; }
   double x() const { return point(last())[0]; }
   double radius(int i) const { return std::hypot(point(i)[1], point(i)[2]); }
 
   // One step; false when the path could not go on.
   bool step() {
-    if (path_.path_count < 1 || count() < 1) return false;
+    if (session_.payout.path_count < 1 || count() < 1) return false;
     int status = 0;
     FRICTN(session_, status);
     return status == 0;
@@ -81,7 +83,7 @@ class Tracer {
     Vec3 d{};
     for (std::size_t k = 0; k < 3; ++k) d[k] = point(i)[k] - point(i - 1)[k];
     float angle = 0;
-    path_point_frame(session_, angle, d, path_.path_element[static_cast<std::size_t>(i)]);
+    path_point_frame(session_, angle, d, session_.payout.path_element[static_cast<std::size_t>(i)]);
     double a = angle;
     if (a > kHalfPi) a = kPi - a;
     return a;
@@ -90,7 +92,8 @@ class Tracer {
   // Cuts the circuit back to point i, the path going on from the step that
   // reached it.
   bool cut_back(int i) {
-    CircuitRecord& c = path_.circuit_table[static_cast<std::size_t>(path_.path_count)];
+    CircuitRecord& c =
+        session_.payout.circuit_table[static_cast<std::size_t>(session_.payout.path_count)];
     c.count = i - c.first + 1;
     Vec3 d{};
     for (std::size_t k = 0; k < 3; ++k) d[k] = point(i)[k] - point(i - 1)[k];

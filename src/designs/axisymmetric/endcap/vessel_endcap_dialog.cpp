@@ -105,7 +105,7 @@ void material(Session& session, VesselParameters& v, Dialog& d) {
   int status = 0;
   select_materials(session, 1, status);
   if (status != 0) return;
-  v.at(vessel_p::band_width) = session.analysis.material_data.material_band_width;
+  v.at(vessel_p::band_width) = session.payout.material_data.material_band_width;
   d.set_text(vessel_value_box(vessel_p::band_width), shown_real(v.at(vessel_p::band_width)));
 }
 

@@ -149,7 +149,7 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
   const std::string stem = before_dot(run.mandrel_name);
   session.program.payout_file_name = stem + ".pay";
   session.program.fibre_file_name = stem + ".fib";
-  session.path.band_width = static_cast<float>(run.band_width);
+  session.payout.band_width = static_cast<float>(run.band_width);
   session.program.winding_type = kWindingType;
   session.payout.emitter.settings.clearance_distance = run.clearance;
   session.payout.emitter.settings.clearance_mode_word = kClearanceEnvelope;

@@ -178,7 +178,7 @@ bool wind_open_ended_vessel(Session& session, VesselRun& run) {
   if (!lay_pass(session, run, 1.0, {0, 0}, scratch.path(), rho)) return false;
   rho *= kDegreesPerRadian;
 
-  session.path.no_passes = run.passes;
+  session.payout.no_passes = run.passes;
   int dwell_mode = 1;
   int pattern = 0;
   double progression = 1;

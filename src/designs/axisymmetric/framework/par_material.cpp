@@ -33,7 +33,7 @@ bool read_text(ListReader& in, std::string& field, std::size_t capacity) {
 }  // namespace
 
 void write_par_material(Session& session, ParWriter& out) {
-  MaterialData& m = session.analysis.material_data;
+  MaterialData& m = session.payout.material_data;
   out.integer(m.fibre_data_set == 1 ? 1 : 0);
   if (m.fibre_data_set != 1) return;
   out.integer(m.num_rovings);
@@ -45,7 +45,7 @@ void write_par_material(Session& session, ParWriter& out) {
 }
 
 int read_par_material(Session& session, ListReader& in) {
-  MaterialData& m = session.analysis.material_data;
+  MaterialData& m = session.payout.material_data;
   int flag = 0;
   if (in.read({flag}) != kReadOk) return 0;
   m.fibre_data_set = flag;

@@ -155,7 +155,7 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
   for (const auto& [r, a] : {std::pair{v.R1, v.A1}, {v.R2, v.A2}, {v.R3, v.A3}})
     widest = std::max(widest, 2 * session.program.pi_value * r * std::cos(a * d) / v.BW);
   const int circuits = nint(widest);
-  session.path.no_passes = circuits;
+  session.payout.no_passes = circuits;
 
   if (!write_mandrel(session, v)) return -1;
   EmitterSettings& settings = session.payout.emitter.settings;
@@ -175,7 +175,7 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
   int status = 0;
   choose_band_pattern(session, rotation, progression, split, dwell_mode, 0, pattern, 2, status);
   if (status < 0) return -1;
-  session.path.no_passes = circuits;
+  session.payout.no_passes = circuits;
   // The far dwell takes the pattern's extra rotation.
   dwell += (progression - 1) * theta;
 

@@ -87,7 +87,7 @@ int solve_taper(Session& session, const std::string& design_name, const ReducerP
 // The table of the solved path (circuit 1) up to its point at -L1, with the
 // rotation made continuous. Empty after its message when there is none.
 std::vector<ConeRow> cone_table(Session& session, const ReducerParameters& p) {
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   path.path_count = 1;
   const CircuitRecord circuit = path.circuit_table[1];
   int end = 0;
@@ -226,7 +226,7 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
     phi_circuit = 4 * cone_rotation + 2 * middle;
   }
   double rotation = phi_circuit * kDegreesPerRadian;
-  session.path.no_passes = circuits;
+  session.payout.no_passes = circuits;
 
   double factor = 1;
   double split = 0.5;

@@ -135,8 +135,8 @@ void cam_winding(Session& session) {
   s.spine_mode = 0;
   session.mandrel.mesh_mandrel = 1;
   session.payout.payout_type = kCamPayoutType;
-  session.path.no_passes = 1;
-  session.path.band_width = v.band_width;
+  session.payout.no_passes = 1;
+  session.payout.band_width = v.band_width;
   session.payout.file.payout_angt = 360.0f;
   start_payout_emission(emitter);
 

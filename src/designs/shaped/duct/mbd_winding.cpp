@@ -223,7 +223,7 @@ Outcome calculate(Session& session) {
   const double L = session.mandrel.spine_stations.back();
   const double step = d.angle_step / kDegreesPerRadian;
   double psi = d.start_orientation / kDegreesPerRadian;
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   session.program.winding_type = kDuctPayoutType;
   const double alpha_rad = d.alpha / kDegreesPerRadian;
   double helix_step = R * step / std::tan(alpha_rad);

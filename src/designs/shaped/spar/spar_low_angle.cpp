@@ -80,7 +80,7 @@ bool values_hold(Session& session, const SparParameters& p) {
     say(session, "Error: Minimum arc length around Section must be above 0");
     --errors;
   }
-  if (!(session.path.band_width > 0)) {
+  if (!(session.payout.band_width > 0)) {
     say(session, "Error: Band Width must be above 0");
     --errors;
   }
@@ -266,7 +266,7 @@ bool run_generator(Session& session, int mode) {
                                      Vec3{p.end_plane_2 + offset, 0, 0}};
   emitter.settings.end_plane_x = {p.end_plane_1, p.end_plane_2};
   start_payout_emission(emitter);
-  session.path.path_count = 1;
+  session.payout.path_count = 1;
 
   const double perimeter = section_perimeter(m);
   if (!(perimeter > 0)) {
@@ -274,7 +274,7 @@ bool run_generator(Session& session, int mode) {
     return true;
   }
   const double alpha = p.wind_angle / kDegreesPerRadian;
-  const double bands_wanted = std::cos(alpha) * perimeter / session.path.band_width;
+  const double bands_wanted = std::cos(alpha) * perimeter / session.payout.band_width;
   // Every pass point is kept in the fibre path store.
   const double pass_points =
       std::max((p.xfinish - p.xstart) / std::cos(alpha) / p.min_arc, 1.0) + 3;
@@ -296,13 +296,13 @@ bool run_generator(Session& session, int mode) {
     return true;
   }
   EmitterChannel channel(emitter, &EmitterState::payout_channel, pay);
-  session.path.no_passes = 1;
+  session.payout.no_passes = 1;
   payout.payout_angt = 360.0f;
   session.payout.payout_type = kPayoutSpar;
   PayoutHeader header;
   header.no_passes = 1;
   header.clearance = payout.payout_clearance;
-  header.band_width = session.path.band_width;
+  header.band_width = session.payout.band_width;
   header.angt = payout.payout_angt;
   header.point_count = -1;
   header.mandrel_name = m.mandrel_file_name;
@@ -314,7 +314,7 @@ bool run_generator(Session& session, int mode) {
   const double length = p.xfinish - p.xstart;
   const double rotation = (mode == 5 ? 360.0 : 360.0 - 4 * p.wind_angle) +
                           (length * 2 * std::tan(alpha) / perimeter) * 360;
-  session.path.no_passes = bands;
+  session.payout.no_passes = bands;
   double factor = 1;
   double split = 1;
   int dwell_mode = 0;
@@ -322,7 +322,7 @@ bool run_generator(Session& session, int mode) {
   int status = 0;
   choose_band_pattern(session, rotation, factor, split, dwell_mode, 0, pattern, 2, status);
   if (status < 0) return false;
-  bands = session.path.no_passes;
+  bands = session.payout.no_passes;
 
   Turns turns;
   turns.pass_angle = p.wind_angle;
@@ -358,8 +358,8 @@ bool run_generator(Session& session, int mode) {
   }
   if (mode == 5) report_deviations(session, run, p);
 
-  session.path.circuit_table[1] = {1, emitter.emitted_point_count};
-  session.path.path_count = 1;
+  session.payout.circuit_table[1] = {1, emitter.emitted_point_count};
+  session.payout.path_count = 1;
   if (!pay.commit()) {
     file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
     return true;

@@ -40,7 +40,7 @@ bool read_all(Session& session, int mode, SparParameters& p, Records& r) {
   PayoutFileState& payout = session.payout.file;
   if (!(r.next_word(p.tag, kTagLength) && r.next(p.xstart) && r.next(p.xfinish) &&
         r.next(p.min_arc) && r.next(p.end_plane_1) && r.next(p.extra_dwell_1) &&
-        r.next(p.end_plane_2) && r.next(p.extra_dwell_2) && r.next(session.path.band_width) &&
+        r.next(p.end_plane_2) && r.next(p.extra_dwell_2) && r.next(session.payout.band_width) &&
         r.next(p.end_turning_length) && r.next(p.wind_angle) &&
         r.next_word(session.mandrel.dxf_file_name, kNameLength) &&
         r.next(payout.payout_clearance) && r.next(emitter.clearance_mode_word) &&

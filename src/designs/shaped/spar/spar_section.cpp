@@ -125,7 +125,7 @@ void spar_section_helix(Session& session, SparRun& run, double xa, double xb, do
   const int n = std::max(std::min(nint(fibre / run.min_arc), kPathCapacity) + 1, 2);
   const double step = fibre / n;
   const auto& planes = session.payout.emitter.settings.end_plane_x;
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   for (int j = 1; j <= n + 1 && !run.failed; ++j) {
     const bool at_end = j == n + 1;
     const double t = static_cast<double>(j - 1) / n;

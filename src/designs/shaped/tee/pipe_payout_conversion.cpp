@@ -109,7 +109,7 @@ void scale_length_keys(Session& session, double q) {
 // layout of a loaded payout.
 std::vector<PipeRecord> read_records(Session& session, RecordReader& channel, int type) {
   std::vector<PipeRecord> records;
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   long line_counter = 0;
   std::string line;
   while (read_pay_line(channel, line) == ReadStatus::ok) {
@@ -118,7 +118,7 @@ std::vector<PipeRecord> read_records(Session& session, RecordReader& channel, in
     r.alpha = std::atan2(r.pay.fibre[2], r.pay.fibre[1]);
     records.push_back(r);
     const auto k = records.size();
-    if (2 * k < PathState::kSlots) {
+    if (2 * k < PayoutState::kSlots) {
       path.path_xyz[2 * k - 1] = r.pay.fibre;
       path.path_xyz[2 * k] = r.pay.eye;
       path.path_normal[k] = r.pay.third;
@@ -149,7 +149,7 @@ void convert_pipe_payfile(Session& session, int& status) {
     fail(session, status);
     return;
   }
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   const int p0 = path.no_passes;
   const int n = path.circuit_table[static_cast<std::size_t>(path.path_count)].count;
 

@@ -44,7 +44,7 @@ bool yes(Session& session, int message) {
 // After a reflection or a parallel path: offer to save the path and to
 // make its payout.
 void save_and_payout(Session& session) {
-  const PathState& path = session.path;
+  const PayoutState& path = session.payout;
   const CircuitRecord& last = path.circuit_table[static_cast<std::size_t>(path.path_count)];
   if (path.path_count > 0 && last.first + last.count >= 2 && yes(session, kMsgSaveFibrePath)) {
     int status = 0;

@@ -103,7 +103,7 @@ bool write_section_file(Session& session, const TeeValues& v, const std::string&
   write_key(out, "$T_PAR_ED=", "(F10.3)", v.ED);
   write_key(out, "$T_PAR_EOD=", "(F10.3)", v.EOD);
   out.write_record("$IFTYPE=" + format_int("(I6)", 41).value_or(""));
-  write_key(out, "$BANDWIDTH=", "(F10.3)", session.path.band_width);
+  write_key(out, "$BANDWIDTH=", "(F10.3)", session.payout.band_width);
   write_key(out, "$SKIPDIST=", "(F10.3)", 0.02 * v.MD);
   out.write_record("$PAYTRANFORM= 1");
   out.write_record("$SYM-X= 0.0");
@@ -241,7 +241,7 @@ void tee_design_dialog(Session& session, std::string& name) {
   sheet.optional_tail = 1;  // files that end before EOD keep it
   FormwizState& fw = session.designs.formwiz;
   TeeValues values;
-  session.path.band_width = 0;
+  session.payout.band_width = 0;
   std::string design = name;
   while (!design.empty() && design.back() == ' ') design.pop_back();
   for (;;) {
@@ -274,7 +274,7 @@ void tee_design_dialog(Session& session, std::string& name) {
     if (action != kActionWrite && action != kActionCalculate) return;
     read_sheet_rows(fw, values, std::span<const Row>(kRows));
     values.BWID = static_cast<float>(values.BWID);
-    session.path.band_width = static_cast<float>(values.BWID);
+    session.payout.band_width = static_cast<float>(values.BWID);
     if (action == kActionCalculate && fw.formwiz_fields_read == 0) break;
     if (!choose_par_save_name(session, design)) continue;
     name = design;

@@ -42,7 +42,7 @@ void mark(Session& session, const Vec3& q) {
 // direction of the path beside it, so that the first two points are put in
 // order as well as the rest.
 void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along) {
-  PathState& path = session.path;
+  PayoutState& path = session.payout;
   auto& xyz = path.path_xyz;
   const auto at = [&](int i) { return static_cast<std::size_t>(i); };
   for (int pass = 1;; ++pass) {
@@ -71,26 +71,26 @@ void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along
 void tee_parallel_path(Session& session, int& status) {
   status = 0;
   PathState& path = session.path;
-  if (!(path.band_width > 0)) {
-    double width = path.band_width;
+  if (!(session.payout.band_width > 0)) {
+    double width = session.payout.band_width;
     int answered = 0;
     ask_value(session, 0, kMsgBandWidth, 0, 0, width, answered, 0);
     if (answered != 0) {
       status = -1;
       return;
     }
-    path.band_width = static_cast<float>(width);
+    session.payout.band_width = static_cast<float>(width);
   }
-  const int c = path.path_count;
+  const int c = session.payout.path_count;
   if (c + 1 > kCircuitCapacity) {
     warning_box_by_number(session, kMsgMemoryFull);
     status = -1;
     return;
   }
-  const CircuitRecord old = path.circuit_table[static_cast<std::size_t>(c)];
-  CircuitRecord& fresh = path.circuit_table[static_cast<std::size_t>(c + 1)];
+  const CircuitRecord old = session.payout.circuit_table[static_cast<std::size_t>(c)];
+  CircuitRecord& fresh = session.payout.circuit_table[static_cast<std::size_t>(c + 1)];
   fresh = {old.first + old.count, 0};
-  const double w = path.band_width;
+  const double w = session.payout.band_width;
   const MandrelState& m = session.mandrel;
   const auto slot = [&](int i) { return static_cast<std::size_t>(i); };
 
@@ -98,31 +98,31 @@ void tee_parallel_path(Session& session, int& status) {
     mark(session, q);
     ++fresh.count;
     const auto at = slot(fresh.first + fresh.count - 1);
-    path.path_xyz[at] = q;
-    path.path_normal[at] = {};
-    path.path_element[at] = e;
+    session.payout.path_xyz[at] = q;
+    session.payout.path_normal[at] = {};
+    session.payout.path_element[at] = e;
     path.step.current_edge = {std::min(n1, n2), std::max(n1, n2)};
   };
   // Whether q may follow the points of the new circuit beside the segment
   // from p1 with side direction s.
   const auto accepted = [&](const Vec3& q, const Vec3& p1, const Vec3& p2) {
-    const Vec3& last = path.path_xyz[slot(fresh.first + fresh.count - 1)];
-    int e = std::abs(path.path_element[slot(fresh.first + fresh.count - 1)]);
+    const Vec3& last = session.payout.path_xyz[slot(fresh.first + fresh.count - 1)];
+    int e = std::abs(session.payout.path_element[slot(fresh.first + fresh.count - 1)]);
     if (e > 32000) e = 1;
     const Vec3 side = vec::unit(vec::cross(vec::sub(p2, p1), element_normal(session, e)));
     if ((vec::dot(side, last) - vec::dot(side, p1)) * (vec::dot(side, q) - vec::dot(side, p1)) < 0)
       return false;
     const int recent = std::min(fresh.count, 5);
     for (int k = 0; k < recent; ++k)
-      if (vec::norm(vec::sub(q, path.path_xyz[slot(fresh.first + fresh.count - 1 - k)])) <
+      if (vec::norm(vec::sub(q, session.payout.path_xyz[slot(fresh.first + fresh.count - 1 - k)])) <
           kSamePoint)
         return false;
     return true;
   };
 
   for (int i = old.first; i <= old.first + old.count - 2; ++i) {
-    const Vec3 p1 = path.path_xyz[slot(i)];
-    const Vec3 p2 = path.path_xyz[slot(i + 1)];
+    const Vec3 p1 = session.payout.path_xyz[slot(i)];
+    const Vec3 p2 = session.payout.path_xyz[slot(i + 1)];
     for (int e = 1; e <= m.element_count; ++e) {
       const auto& nodes = m.element_nodes[slot(e - 1)];
       const int corners = corners_of(nodes);
@@ -156,11 +156,11 @@ void tee_parallel_path(Session& session, int& status) {
       }
     }
   }
-  path.path_count = c + 1;
-  const Vec3 along =
-      old.count >= 2
-          ? vec::unit(vec::sub(path.path_xyz[slot(old.first + 1)], path.path_xyz[slot(old.first)]))
-          : Vec3{};
+  session.payout.path_count = c + 1;
+  const Vec3 along = old.count >= 2
+                         ? vec::unit(vec::sub(session.payout.path_xyz[slot(old.first + 1)],
+                                              session.payout.path_xyz[slot(old.first)]))
+                         : Vec3{};
   reorder_circuit(session, fresh, along);
 }
 

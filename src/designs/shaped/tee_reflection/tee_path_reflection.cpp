@@ -129,8 +129,9 @@ void report_end_off_plane(Session& session, const Vec3& end) {
 void T_reflect(Session& session, const SymmetryPlane& plane, int& status) {
   status = 0;
   PathState& path = session.path;
-  if (path.path_count < 1 || path.path_count > kCircuitCapacity) return;
-  CircuitRecord& circuit = path.circuit_table[static_cast<std::size_t>(path.path_count)];
+  if (session.payout.path_count < 1 || session.payout.path_count > kCircuitCapacity) return;
+  CircuitRecord& circuit =
+      session.payout.circuit_table[static_cast<std::size_t>(session.payout.path_count)];
   const int n = circuit.count;
   const int e = circuit.first + n - 1;
   if (n < 1 || circuit.first < 1) return;
@@ -141,8 +142,9 @@ void T_reflect(Session& session, const SymmetryPlane& plane, int& status) {
     return;
   }
   const Vec3& normal = plane.normal;
-  if (std::fabs(dot(normal, path.path_xyz[static_cast<std::size_t>(e)]) - plane.offset) > 0.01)
-    report_end_off_plane(session, path.path_xyz[static_cast<std::size_t>(e)]);
+  if (std::fabs(dot(normal, session.payout.path_xyz[static_cast<std::size_t>(e)]) - plane.offset) >
+      0.01)
+    report_end_off_plane(session, session.payout.path_xyz[static_cast<std::size_t>(e)]);
 
   const int progress_step = n / 10;
   for (int j = 1; j <= n - 1; ++j) {
@@ -151,16 +153,16 @@ void T_reflect(Session& session, const SymmetryPlane& plane, int& status) {
       text_window_write(session, fill_xxx_int("% complete =xxx", "(I3)", percent));
     }
     const auto k = static_cast<std::size_t>(e + j);
-    const Vec3& source = path.path_xyz[static_cast<std::size_t>(e - j)];
+    const Vec3& source = session.payout.path_xyz[static_cast<std::size_t>(e - j)];
     const double along = 2 * dot(normal, source);
     const Vec3 mirrored{source[0] - along * normal[0], source[1] - along * normal[1],
                         source[2] - along * normal[2]};
-    path.path_xyz[k] = mirrored;
-    const int previous = std::abs(path.path_element[k - 1]);
+    session.payout.path_xyz[k] = mirrored;
+    const int previous = std::abs(session.payout.path_element[k - 1]);
     const Edge edge = edge_under(session, previous, mirrored);
     if (edge[0] != 0 || edge[1] != 0)
       path.step.current_edge = {std::min(edge[0], edge[1]), std::max(edge[0], edge[1])};
-    path.path_element[k] = element_beyond(session, path.step.current_edge, previous);
+    session.payout.path_element[k] = element_beyond(session, path.step.current_edge, previous);
   }
   circuit.count = 2 * n - 1;
 }
