@@ -1,0 +1,5 @@
+#pragma once
+
+struct ProgramState {
+  int display_mode = 0;
+};

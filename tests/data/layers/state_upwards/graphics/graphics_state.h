@@ -1,0 +1,5 @@
+#pragma once
+
+struct GraphicsState {
+  int view_hold = 0;
+};
