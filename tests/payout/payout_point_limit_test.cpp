@@ -23,7 +23,7 @@ TEST(PayoutPointLimit, RefusesWhatTheStoreCannotLoadNamingCountAndLimit) {
       {1.27e6, "Too many payout points for a test winding: 1270000 (at most 99999)"},
       {1e300, "Too many payout points for a test winding: 0.1000E+301 (at most 99999)"},
       {std::numeric_limits<double>::infinity(),
-       "Too many payout points for a test winding: Infinity (at most 99999)"},
+       "Too many payout points for a test winding: Inf (at most 99999)"},
       {std::nan(""), "Too many payout points for a test winding: NaN (at most 99999)"},
   };
   for (const Case& c : cases) {
