@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -262,6 +263,11 @@ TEST_F(MclTest, RecordsWhoseWordsDoNotFitAreRefused) {
       {{}, "SPD 1e300", "SPD percentage does not fit"},
       {{}, "PA DIAMETER 1e50", "DIAMETER does not fit"},
       {{}, "PA FIB_PAYOUT -Inf", "FIB_PAYOUT speed does not fit"},
+      // Below the limit, but rounded to ten digits in the text written.
+      {{}, "BEGIN 0 999999999.99996 0 0", "BEGIN values do not fit"},
+      {{}, "DP 0 0 -999999999.99996 0", "DP step does not fit"},
+      {{"PA FIB_PAYOUT 16666666.6666666"}, "DP 0 100 0 0", "DP feed does not fit"},
+      {{}, "SPD 99999999999.99996", "SPD percentage does not fit"},
   };
   for (const Case& c : cases) {
     command = MclCommandState{};
@@ -314,6 +320,35 @@ TEST_F(MclTest, FeedsBelowHalfAreWrittenAsTheSmallestFeed) {
     // A start position after it carries the feed written.
     EXPECT_THAT(convert({"BEGIN 0 0 0 0"}), HasSubstr("  " + std::string(c.feed) + " X .0000000"))
         << c.speed;
+  }
+}
+
+// F0.0 rounds a half to even: a feed of exactly 0.5 would be written "F 0.".
+TEST_F(MclTest, FeedOfAHalfIsWrittenAsTheSmallestFeed) {
+  struct Case {
+    double speed;
+    std::string step;
+    double rotation, carriage;
+  } cases[] = {
+      {0.008333333333333333, "DP 0 100 0 0", 0, 100},
+      // The speed that makes a step with rotation come out at half a unit.
+      {0.5 / independent_feed(100, 1, 1, 10, 100, 0, 0), "DP 10 100 0 0", 10, 100},
+  };
+  for (const Case& c : cases) {
+    file = MclFileState{};
+    host.text = {};
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%.17g", c.speed);
+    convert({"PA DIAMETER 100", "PA FIB_PAYOUT " + std::string(speed), "BEGIN 0 0 0 0"});
+    const double expected = independent_feed(100, c.speed, 1, c.rotation, c.carriage, 0, 0);
+    ASSERT_NEAR(expected, 0.5, 1e-12) << c.step;
+    file.line_number = 9;
+    const std::string out = convert({c.step});
+    EXPECT_THAT(out, HasSubstr("  F 1. X ")) << c.step << " feed " << expected;
+    EXPECT_THAT(out, Not(HasSubstr("F 0."))) << c.step;
+    if (expected <= 0.5) {
+      EXPECT_TRUE(text_window_has("MCL line 10: DP feed rounds to 0, written as F 1.")) << c.step;
+    }
   }
 }
 
@@ -389,6 +424,8 @@ TEST_F(MclTest, BadProgramsGiveTheirMessages) {
       {"dp_feed_too_large.mcl", "DP feed does not fit"},
       {"pa_diameter_too_large.mcl", "DIAMETER does not fit"},
       {"feed_rounds_to_zero.mcl", "written as F 1."},
+      {"feed_of_a_half.mcl", "written as F 1."},
+      {"dp_step_rounds_up.mcl", "DP step does not fit"},
       {"spd_too_large.mcl", "SPD percentage does not fit"},
   };
   int seen = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "base/edit_format.h"
@@ -19,15 +20,39 @@ constexpr std::size_t kLineCapacity = 256;
 // A word of the part program holds at most nine digits before its decimal
 // point; a controller refuses longer ones.
 constexpr double kWordLimit = 1e9;
-// F0.0 writes a feed below a half as "0.", which stalls the machine.
+constexpr std::ptrdiff_t kWordDigits = 9;
+// A feed written as "0." stalls the machine; the smallest one F0.0 holds.
 constexpr double kSmallestFeed = 1.0;
+// The words of a point line: the feed, the rotation and the linear axes.
+constexpr std::string_view kFeedFormat = "(F0.0)";
+constexpr std::string_view kRotationFormat = "(F0.7)";
+constexpr std::string_view kAxisFormat = "(F0.4)";
 
+std::string real_text(std::string_view format, double value) {
+  return format_real(format, value).value_or("*");
+}
+
+// A value the part program does not write, held to the size of a word.
 bool fits_word(double value) {
   return std::isfinite(value) && std::abs(value) < kWordLimit;
 }
 
-std::string real_text(std::string_view format, double value) {
-  return format_real(format, value).value_or("*");
+// Judged on the text written: rounding carries 999999999.99996 to ten digits.
+bool fits_word(std::string_view format, double value) {
+  if (!std::isfinite(value)) return false;
+  const std::string text = real_text(format, value);
+  const auto point = std::find(text.begin(), text.end(), '.');
+  const auto digits =
+      std::count_if(text.begin(), point, [](char c) { return c >= '0' && c <= '9'; });
+  const bool any_digit =
+      digits > 0 || std::any_of(point, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return any_digit && digits <= kWordDigits;
+}
+
+// The feed as F0.0 writes it reads as 0: below a half, or a half rounded to
+// even.
+bool feed_written_as_zero(double feed) {
+  return std::strtod(real_text(kFeedFormat, feed).c_str(), nullptr) == 0;
 }
 
 void add_line(std::string& out, std::string_view text) {
@@ -81,15 +106,16 @@ struct Move {
 };
 
 bool fits_words(const Move& m) {
-  return fits_word(m.x) && fits_word(m.y) && fits_word(m.z) && fits_word(m.u);
+  return fits_word(kRotationFormat, m.x) && fits_word(kAxisFormat, m.y) &&
+         fits_word(kAxisFormat, m.z) && fits_word(kAxisFormat, m.u);
 }
 
 std::string point_line(double feed, const Move& m) {
-  std::string line = "  F " + real_text("(F0.0)", feed);
-  line += " X " + real_text("(F0.7)", m.x);
-  line += " Y " + real_text("(F0.4)", m.y);
-  line += " Z " + real_text("(F0.4)", m.z);
-  line += " U " + real_text("(F0.4)", m.u);
+  std::string line = "  F " + real_text(kFeedFormat, feed);
+  line += " X " + real_text(kRotationFormat, m.x);
+  line += " Y " + real_text(kAxisFormat, m.y);
+  line += " Z " + real_text(kAxisFormat, m.z);
+  line += " U " + real_text(kAxisFormat, m.u);
   return line;
 }
 
@@ -176,12 +202,12 @@ MclRecordResult dp_record(Session& session, MclCommandState& command, MclFileSta
   double feed = file.last_feed;
   if (path > 0 && speed > 0 && std::isfinite(speed)) {
     feed = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z + m.u * m.u) / (path / speed);
-    if (!fits_word(feed)) {
+    if (!fits_word(kFeedFormat, feed)) {
       report(session, file, "DP feed does not fit its word");
       add_line(out, ";" + std::string(line));
       return MclRecordResult::converted;
     }
-    if (feed < 0.5) {
+    if (feed_written_as_zero(feed)) {
       text_window_write(session, "***warning*** MCL line " + std::to_string(file.line_number) +
                                      ": DP feed rounds to 0, written as F 1.");
       feed = kSmallestFeed;
@@ -249,7 +275,7 @@ MclRecordResult convert_mcl_record(Session& session, MclCommandState& command, M
   } else if (is("SPD")) {
     double percent = 100;
     if (parse_free_form(line.substr(3), percent) != ReadStatus::ok) percent = 100;
-    if (!fits_word(percent / 100)) {
+    if (!fits_word("(F0.3)", percent / 100)) {
       report(session, file, "SPD percentage does not fit the R200 word");
       add_line(out, ";" + std::string(line));
       return MclRecordResult::converted;
