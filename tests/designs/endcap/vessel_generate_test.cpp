@@ -361,6 +361,36 @@ TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
   EXPECT_FALSE(wrote("Total Fibre Length           0.0"));
 }
 
+// At 60 degrees the geodesic over the facets meets the wind angle on the
+// start dome and the opening on the far one: no friction at all, though
+// small ones of either sign would meet the angle too.
+TEST_F(VesselGenerate, ClosedVesselOnGeodesicOpeningsWindsWithoutFriction) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::right_cap) = kCapSpherical;
+  v.at(vessel_p::wind_angle) = 60;
+  click_next_dialog(platform::id_ok);
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  const auto times = [&](const std::string& text) {
+    int n = 0;
+    for (auto at = host.text.raw.find(text); at != std::string::npos;
+         at = host.text.raw.find(text, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(times("Endcap Friction Value:    0.000"), 2);
+  EXPECT_EQ(times("Endcap Friction Value:      0.0%"), 2);
+  // The path turns at R1 sin 60 on both hemispheres.
+  const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+  const auto extreme = std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
+                                           [](const auto& a, const auto& b) { return a.x < b.x; });
+  const double turn = 200 + 100 * std::cos(60 / 57.29577951308232);
+  EXPECT_NEAR(extreme.first->x, -turn, 1.5);
+  EXPECT_NEAR(extreme.second->x, turn, 1.5);
+}
+
 // Openings off the geodesic, started on the right cap: both domes need
 // friction, and the path turns at each cap's opening.
 TEST_F(VesselGenerate, ClosedVesselWithFrictionOnBothDomes) {

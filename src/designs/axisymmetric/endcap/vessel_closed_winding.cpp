@@ -4,6 +4,7 @@
 // friction on the far dome searched until it turns at that cap's opening;
 // then the payout of the path.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "base/angle_constants.h"
@@ -26,7 +27,8 @@ constexpr int kMsgNoFriction = 632;  // "no solution found, check input data"
 constexpr double kAtEnd = 0.001;
 constexpr double kAngleTolerance = 0.0017;  // radians
 constexpr int kMostMisses = 200;
-constexpr int kFarReversal = 2;  // the start turn is the first
+constexpr int kNearestHalvings = 12;  // towards the value nearest no friction
+constexpr int kFarReversal = 2;       // the start turn is the first
 constexpr int kPastReversal = 3;
 constexpr int kMostFarTrials = 200;
 
@@ -119,9 +121,31 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
   Tracer t(session);
   const double alpha = run.wind_angle / kDegreesPerRadian;
   const double end = -s * run.length / 2;
-  double f = -s * run.mu;
   const double step = s * run.mu / 50;
-  set_path_friction(session, f, 0);
+  bool started = false;
+  // The path traced with friction value, the circuit started again but for
+  // the first trace; error is the angle error at the cylinder end, none for
+  // a path past the turn towards the pole (the friction holds it too hard).
+  // false when a step failed.
+  const auto trace = [&](double value, std::optional<double>& error) {
+    set_path_friction(session, value, started ? 1 : 0);
+    started = true;
+    error.reset();
+    for (;;) {
+      if (!t.step()) return false;
+      const double x = t.x();
+      if (s * (x - start_x) < 0) return true;
+      if (std::fabs(x - end) <= kAtEnd) {
+        error = t.last_angle() - alpha;
+        return true;
+      }
+    }
+  };
+  const auto meets = [](const std::optional<double>& error) {
+    return error && std::fabs(*error) <= kAngleTolerance;
+  };
+
+  double f = -s * run.mu;
   int misses = 0;
   double last_error = 0;
   bool bracketed = false;
@@ -130,24 +154,44 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
   const auto next = [&](double value) {
     if (++misses >= kMostMisses || std::fabs(value) > run.mu) return false;
     f = value;
-    set_path_friction(session, f, 1);
     return true;
   };
   for (;;) {
-    if (!t.step()) return false;
-    const double x = t.x();
-    if (s * (x - start_x) < 0) {
-      // Past the turn towards the pole: the friction holds the path too hard.
+    std::optional<double> error;
+    if (!trace(f, error)) return false;
+    if (meets(error)) break;
+    if (!error) {
       if (!next(f + step)) return false;
       continue;
     }
-    if (std::fabs(x - end) > kAtEnd) continue;
-    const double error = t.last_angle() - alpha;
-    if (std::fabs(error) <= kAngleTolerance) break;
-    (error > 0 ? on_high : on_low) = f;
-    if (last_error != 0 && (error > 0) != (last_error > 0)) bracketed = true;
-    last_error = error;
+    (*error > 0 ? on_high : on_low) = f;
+    if (last_error != 0 && (*error > 0) != (last_error > 0)) bracketed = true;
+    last_error = *error;
     if (!next(bracketed ? (on_low + on_high) / 2 : f + step)) return false;
+  }
+
+  // Any value within the tolerance brings the path to the angle; the one
+  // nearest no friction asks least of the fibre, and on a geodesic opening
+  // is none at all. The arrival angle moves one way with f, so the values
+  // that meet the tolerance run from f towards 0 as far as an edge: try 0,
+  // then halve towards that edge.
+  if (f != 0) {
+    double inside = f;
+    double outside = 0;
+    std::optional<double> error;
+    for (int k = 0; k < kNearestHalvings; ++k) {
+      const double trial = k == 0 ? 0.0 : (inside + outside) / 2;
+      if (!trace(trial, error)) return false;
+      if (meets(error)) {
+        inside = trial;
+        if (trial == 0) break;
+      } else {
+        outside = trial;
+      }
+    }
+    // The path must stand as traced with the value kept.
+    if (!meets(error) && (!trace(inside, error) || !meets(error))) return false;
+    f = inside;
   }
   friction = f;
   return true;
