@@ -162,34 +162,45 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
   }
 }
 
+// The search near a geodesic arrival spans slippage tendencies up to
+// sqrt(0.05 mu) either way, never beyond the coefficient; a friction path's
+// coefficient is its slippage tendency.
 TEST_F(AutofibTest, AGeodesicArrivalSearchesOnlyNearNoFriction) {
-  // On a cylinder a geodesic keeps its angle: 45 degrees at both stations.
-  AUTOFIB_T record;
-  record.mandrel_file_name = "cyl.mnd";
-  record.elements_per_rev = 60;
-  record.station_count = 2;
-  record.max_friction = 0.3;
-  record.stations = {{20, 45}, {150, 45}};
-  std::string name = "geo.par";
-  int status = 99;
-  autofib_design(session, status, name, 1, &record, 1);
-  EXPECT_EQ(status, 0);
-  EXPECT_LE(std::fabs(record.stations[0].friction), 0.05 * 0.3);
-  EXPECT_NEAR(record.stations[1].achieved_angle, 45, 0.1);
-  // The samples the log lists start at -5 % of the friction limit and stay
-  // within 5 % of it.
-  int samples = 0;
-  double first = 1;
-  for (const std::string& line :
-       testing::text_lines(ScratchFolder::read(session.program.log_path))) {
-    std::istringstream values(line);
-    int station = 0, j = 0;
-    double angle = 0, x = 0, required = 0, f = 0;
-    if (!(values >> station >> j >> angle >> x >> required >> f) || required != 45) continue;
-    if (samples++ == 0) first = f;
-    EXPECT_LE(std::fabs(f), 0.05 * 0.3 + 1e-12) << line;
+  for (const double mu : {0.3, 0.02}) {
+    SCOPED_TRACE(mu);
+    const double window = std::min(std::sqrt(0.05 * mu), mu);
+    // On a cylinder a geodesic keeps its angle: 45 degrees at both stations.
+    AUTOFIB_T record;
+    record.mandrel_file_name = "cyl.mnd";
+    record.elements_per_rev = 60;
+    record.station_count = 2;
+    record.max_friction = mu;
+    record.stations = {{20, 45}, {150, 45}};
+    std::string name = mu > 0.1 ? "geo.par" : "geo_low.par";  // no earlier outputs
+    int status = 99;
+    const std::size_t logged =
+        testing::text_lines(ScratchFolder::read(session.program.log_path)).size();
+    autofib_design(session, status, name, 1, &record, 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_LE(std::fabs(record.stations[0].friction), window);
+    EXPECT_NEAR(record.stations[1].achieved_angle, 45, 0.1);
+    // The samples the log lists start at the window's low end and stay
+    // within it.
+    int samples = 0;
+    double first = 1;
+    const std::vector<std::string> lines =
+        testing::text_lines(ScratchFolder::read(session.program.log_path));
+    for (std::size_t k = logged; k < lines.size(); ++k) {
+      std::istringstream values(lines[k]);
+      int station = 0, j = 0;
+      double angle = 0, x = 0, required = 0, f = 0;
+      if (!(values >> station >> j >> angle >> x >> required >> f) || required != 45) continue;
+      if (samples++ == 0) first = f;
+      EXPECT_LE(std::fabs(f), window + 1e-5) << lines[k];
+    }
+    EXPECT_GT(samples, 0);
+    EXPECT_NEAR(first, -window, 1e-5);
   }
-  EXPECT_NEAR(first, -0.05 * 0.3, 1e-5);
 }
 
 // The files of tests/data/designs/autofib/bad, each with a line it must

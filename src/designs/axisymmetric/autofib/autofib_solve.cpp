@@ -24,7 +24,8 @@ constexpr double kStalledStep = 1e-8;   // a step that moves X less has stalled
 constexpr double kHoopTurnBack = 0.09;  // a hoop turn this close to the station counts
 constexpr double kHoopTarget = 0.01;    // a required angle this close to 90 is a hoop
 constexpr double kGeodesicMatch = 0.1;  // degrees
-constexpr int kMsgRepeatedX = 502;      // "Error - repeated X positions"
+constexpr double kNearGeodesicShare = 0.05;
+constexpr int kMsgRepeatedX = 502;  // "Error - repeated X positions"
 
 // The tolerance on the arrival angle grows as the attempts go on.
 double tolerance_of(int attempt) {
@@ -224,8 +225,12 @@ int solve_autofib_segments(Session& session, AUTOFIB_T& design, int& errors) {
     double f_high = 0;
     if (std::fabs(g) < 1 &&
         std::fabs(std::asin(g) * kDegreesPerRadian - to.required_angle) < kGeodesicMatch) {
-      f_low = -0.05 * mu;
-      f_high = 0.05 * mu;
+      // Near the geodesic the search spans slippage tendencies up to
+      // sqrt(0.05 mu) either way (0.077 at mu 0.12), never more than the
+      // friction there is; a friction path's coefficient is its tendency.
+      const double window = std::min(std::sqrt(kNearGeodesicShare * mu), mu);
+      f_low = -window;
+      f_high = window;
     } else {
       const int q =
           std::fabs(g) >= 1 || to.required_angle < std::asin(g) * kDegreesPerRadian ? -1 : 1;
