@@ -210,6 +210,55 @@ TEST_F(TeeMandrelTest, EachTeeWritesAndReadsBackItsOwnKeys) {
   }
 }
 
+// A disk that fills while the tee is saved: the message names the writing,
+// and the parameter file and both mandrel files of an earlier run stay as
+// they were, none replaced without the others.
+TEST_F(TeeMandrelTest, FilesThatCannotBeWrittenLeaveTheEarlierSet) {
+  const auto run = [&](bool mesh_asked) {
+    click(t_winding_id::mandrel);
+    sheet(kTee, kSheetCalculate);
+    choose("tee.par");
+    choose("tee.mnd");
+    if (mesh_asked) choose("tee_fe.mnd");
+    click(platform::id_ok);
+    program.procedure.on_command(kTWindingMenu);
+  };
+  // A first run measures the files.
+  run(true);
+  const auto size = [&](const char* name) {
+    return static_cast<long long>(std::filesystem::file_size(program.folder / name));
+  };
+  const long long par = size("tee.PAR");
+  const long long section = size("tee.mnd");
+  ASSERT_GT(size("tee_fe.mnd"), 1000);
+
+  struct Case {
+    const char* name;
+    long long room;  // bytes the disk takes
+    bool mesh_asked;
+  };
+  const Case cases[] = {{"the mesh file fails", par + section + 1000, true},
+                        {"the section file fails", par + 1000, false}};
+  const char* const files[] = {"tee.PAR", "tee.mnd", "tee_fe.mnd"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : files)
+      ScratchFolder::write(program.folder / f, std::string("earlier ") + f);
+    program.host.dialog_host.boxes.clear();
+    program.host.disk.fill_after(program.folder.str(), c.room);
+    run(c.mesh_asked);
+    EXPECT_TRUE(program.host.dialog_host.faults.empty());
+    bool named = false;
+    for (const auto& box : program.host.dialog_host.boxes) {
+      named = named || box.text.starts_with("Error writing mandrel file");
+      EXPECT_FALSE(box.text.starts_with("Error opening mandrel file"));
+    }
+    EXPECT_TRUE(named);
+    for (const char* f : files)
+      EXPECT_EQ(ScratchFolder::read(program.folder / f), std::string("earlier ") + f) << f;
+  }
+}
+
 TEST_F(TeeMandrelTest, ShortEnvelopeBranchWarnsAndStillGenerates) {
   auto tee = kTee;
   tee[6] = "100";  // EB = 100 < R + MBR + MBCL = 220
