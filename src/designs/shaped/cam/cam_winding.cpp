@@ -152,6 +152,9 @@ void cam_winding(Session& session) {
     warning_box_by_number(session, kMsgPayoutOpen);
     return;
   }
+  // The payout's header holds the cam's keys alone: keys left by a tee, a
+  // conversion or the post-processor are no part of this winding.
+  session.program.reapay_count = 0;
   PayoutHeader header;
   header.no_passes = 1;
   header.clearance = v.clearance;
