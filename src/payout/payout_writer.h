@@ -27,7 +27,7 @@ struct PayoutHeader {
   double circuit_fibre_length = 0;  // fibre length of one circuit, for the length and mass keys
   // The mass keys already in reapay_vars are the winding's own (a converted
   // payout scales its input's): they stay instead of being worked out from
-  // the material data.
+  // the material data, and so do the material keys beside them.
   bool masses_given = false;
 };
 

@@ -27,6 +27,9 @@ std::string pipe_file(int type, int count) {
          "$MASS-FIBRE=2.000\n"
          "$MASS-RESIN=1.000\n"
          "$MASS=3.000\n"
+         "$FIBER-TEX=1200.000\n"
+         "$FIBER-NUM-ROVINGS=2\n"
+         "$FIBER-NAME=PIPE GLASS\n"
          "          " +
          std::to_string(count) +
          "\n"
@@ -187,7 +190,8 @@ TEST_F(PipePayoutConversionTest, ConvertedRecordsCarryTheArmsNormal) {
 }
 
 // The pipe's masses (fibre 2, resin 1, total 3) times the circuit ratio,
-// whether a material is set or not.
+// whether a material is set or not, beside the pipe's own material keys
+// (those of the current material would not match the masses).
 TEST_F(PipePayoutConversionTest, MassesAreThePipesTimesTheCircuitRatio) {
   struct Case {
     const char* name;
@@ -212,6 +216,7 @@ TEST_F(PipePayoutConversionTest, MassesAreThePipesTimesTheCircuitRatio) {
       m.num_rovings = 4;
       m.fibre_tex = 2400;
       m.fibre_mass_percent = 70;
+      m.fibre_name = "CARBON";
     }
     choose("pipe.pay");
     if (*c.circuits != 0)
@@ -227,6 +232,9 @@ TEST_F(PipePayoutConversionTest, MassesAreThePipesTimesTheCircuitRatio) {
     EXPECT_DOUBLE_EQ(pay.var("$MASS-RESIN="), 1 * c.ratio);
     EXPECT_DOUBLE_EQ(pay.var("$MASS="), 3 * c.ratio);
     EXPECT_DOUBLE_EQ(pay.var("$TOT-FIB-LEN="), 300 * c.ratio);
+    EXPECT_DOUBLE_EQ(pay.var("$FIBER-TEX="), 1200);
+    EXPECT_DOUBLE_EQ(pay.var("$FIBER-NUM-ROVINGS="), 2);
+    EXPECT_EQ(pay.vars.at("$FIBER-NAME="), "PIPE GLASS");
   }
 }
 
@@ -254,6 +262,24 @@ TEST_F(PipePayoutConversionTest, CircuitCountsThatCannotBeWoundAreNamed) {
     EXPECT_FALSE(wrote("Point records do not match the header's point count"));
     EXPECT_EQ(ScratchFolder::read(folder / "pipe.pay"), original);
   }
+}
+
+// A converted payout that cannot be made in its folder says so by name and
+// leaves the pipe's file as it was.
+TEST_F(PipePayoutConversionTest, PayoutThatCannotBeOpenedIsNamedAndKept) {
+  const std::string original = pipe_file(23, 3);
+  ScratchFolder::write(folder / "pipe.pay", original);
+  choose("pipe.pay");
+  enter("8");
+  choose("tee.mnd");
+  answer(false);
+  cancel();
+  host.disk.make_read_only(folder.str());
+  EXPECT_EQ(convert(), -1);
+  std::vector<std::string> boxes;
+  for (const auto& box : host.dialog_host.boxes) boxes.push_back(box.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Unable to open .PAY file"});
+  EXPECT_EQ(ScratchFolder::read(folder / "pipe.pay"), original);
 }
 
 // A payout of another kind is left alone without a message (files that
