@@ -135,24 +135,29 @@ TEST_F(TeePathTest, ParallelPathKeepsItsSideAndOrder) {
 // Every point of the new circuit names an element that holds it, however
 // far the reordering moved it: the mesh numbers its elements from the +X
 // end, so the crossings of each segment come against the path and are
-// swapped.
+// swapped. The path then goes on from the edge under the last point.
 TEST_F(TeePathTest, ParallelPathPointsKeepTheElementThatHoldsThem) {
   struct Case {
     const char* name;
     double from_x, to_x, y;
     float width;
+    int steps = 8;
   };
   const Case cases[] = {
       {"along +X", -40, 40, 0, 10},
       {"along -X", 40, -40, 0, 10},
       {"off the mesh lines", -40, 40, 3, 8},
       {"short steps", -45, 35, 1, 12},
+      // Each step crosses two edges beyond its start, met against the
+      // path: the last point found is not the last of the circuit.
+      {"long steps", -40, 40, 0, 10, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clear_path();
     std::vector<Vec3> path;
-    for (int i = 0; i <= 8; ++i) path.push_back({c.from_x + (c.to_x - c.from_x) * i / 8, c.y, 0});
+    for (int i = 0; i <= c.steps; ++i)
+      path.push_back({c.from_x + (c.to_x - c.from_x) * i / c.steps, c.y, 0});
     set_path(path);
     session.payout.band_width = c.width;
     answer(true);
@@ -184,6 +189,20 @@ TEST_F(TeePathTest, ParallelPathPointsKeepTheElementThatHoldsThem) {
           << "point " << i - r.first << " (" << q[0] << ", " << q[1] << ") element " << e
           << " spans x " << lo_x << ".." << hi_x << ", y " << lo_y << ".." << hi_y;
     }
+    // The path goes on from the edge under the circuit's last point.
+    const Vec3 last = session.payout.path_xyz[static_cast<std::size_t>(r.first + r.count - 1)];
+    const auto edge = session.path.step.current_edge;
+    ASSERT_LT(edge[0], edge[1]);
+    Vec3 a{}, b{};
+    double value = 0;
+    dNODPT(session, edge[0], a, value);
+    dNODPT(session, edge[1], b, value);
+    const double along_edge = std::hypot(b[0] - a[0], b[1] - a[1]);
+    EXPECT_NEAR(
+        std::hypot(last[0] - a[0], last[1] - a[1]) + std::hypot(b[0] - last[0], b[1] - last[1]),
+        along_edge, 1e-9)
+        << "last point (" << last[0] << ", " << last[1] << ") off the edge (" << a[0] << ", "
+        << a[1] << ")-(" << b[0] << ", " << b[1] << ")";
   }
 }
 

@@ -1,8 +1,10 @@
 #include "designs/shaped/tee/tee_paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "base/edit_format.h"
 #include "base/question_dialog.h"
@@ -25,6 +27,8 @@ constexpr int kMsgSave = 521;       // "Save"
 constexpr double kSamePoint = 0.0005;
 constexpr int kReorderPasses = 6;
 
+using Edge = std::array<int, 2>;  // node numbers, lower first
+
 int corners_of(const std::array<int, 4>& nodes) {
   return nodes[3] == 0 ? 3 : 4;
 }
@@ -40,9 +44,11 @@ void mark(Session& session, const Vec3& q) {
 // Swaps neighbouring points that run against the path until a pass swaps
 // none, for at most six passes. The direction to run along starts as the
 // direction of the path beside it, so that the first two points are put in
-// order as well as the rest. A point takes its element along: later
-// commands find the face under a point by its element.
-void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along) {
+// order as well as the rest. A point takes its element and the edge it
+// lies on along (edges[0] is the circuit's first point): later commands find
+// the face under a point by its element.
+void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along,
+                     std::vector<Edge>& edges) {
   PayoutState& path = session.payout;
   auto& xyz = path.path_xyz;
   const auto at = [&](int i) { return static_cast<std::size_t>(i); };
@@ -56,6 +62,7 @@ void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along
         std::swap(xyz[at(j)], xyz[at(j + 1)]);
         std::swap(path.path_element[at(j)], path.path_element[at(j + 1)]);
         std::swap(path.path_normal[at(j)], path.path_normal[at(j + 1)]);
+        std::swap(edges[at(j - c.first)], edges[at(j + 1 - c.first)]);
         ++swaps;
         u = vec::unit(vec::sub(xyz[at(j + 1)], xyz[at(j)]));
       }
@@ -97,6 +104,8 @@ void tee_parallel_path(Session& session, int& status) {
   const MandrelState& m = session.mandrel;
   const auto slot = [&](int i) { return static_cast<std::size_t>(i); };
 
+  // The edge under each point of the new circuit.
+  std::vector<Edge> edges;
   // A point that would not fit the store ends the circuit unmade.
   bool full = false;
   const auto room = [&] {
@@ -111,7 +120,7 @@ void tee_parallel_path(Session& session, int& status) {
     session.payout.path_xyz[at] = q;
     session.payout.path_normal[at] = {};
     session.payout.path_element[at] = e;
-    path.step.current_edge = {std::min(n1, n2), std::max(n1, n2)};
+    edges.push_back({std::min(n1, n2), std::max(n1, n2)});
   };
   // Whether q may follow the points of the new circuit beside the segment
   // from p1 with side direction s.
@@ -178,7 +187,9 @@ void tee_parallel_path(Session& session, int& status) {
                          ? vec::unit(vec::sub(session.payout.path_xyz[slot(old.first + 1)],
                                               session.payout.path_xyz[slot(old.first)]))
                          : Vec3{};
-  reorder_circuit(session, fresh, along);
+  reorder_circuit(session, fresh, along, edges);
+  // The path goes on from the edge under its last point.
+  if (!edges.empty()) path.step.current_edge = edges.back();
 }
 
 }  // namespace wyndra
