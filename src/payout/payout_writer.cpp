@@ -102,6 +102,9 @@ void add_header_keys(Session& session, const PayoutHeader& header) {
   pay_var_set_real(session, 1, "$PAY-VERSION=xxx", "(F0.2)", session.program.program_version);
   pay_var_set_real(session, 1, "$TOT-FIB-LEN=xxx", "(F0.3)",
                    std::max(1, header.no_passes) * header.circuit_fibre_length);
+  // Given masses come with the material keys of the winding they were
+  // worked out for; the current material would contradict them.
+  if (header.masses_given) return;
   if (material.fibre_data_set != 1) {
     pay_var_set_real(session, 1, "$MASS-FIBRE=xxx", "(F0.3)", 0.0);
     pay_var_set_real(session, 1, "$MASS-RESIN=xxx", "(F0.3)", 0.0);

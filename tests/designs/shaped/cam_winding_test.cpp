@@ -7,6 +7,7 @@
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "base/header_variables.h"
 #include "designs/shaped/cam/cam_hoop.h"
 #include "designs/shaped/cam/cam_section.h"
 #include "mandrel/mandrel_reader.h"
@@ -197,6 +198,58 @@ TEST_F(CamWindingTest, ParameterFileToMandrelAndPayout) {
   EXPECT_EQ(read_back.mandrel.duct_count, 1);
   EXPECT_EQ(read_back.mandrel.sections_per_duct[0], 2);
   EXPECT_EQ(read_back.mandrel.points_per_section[0], 40);
+}
+
+// The cam's payout holds the cam's keys alone, whatever a tee, a
+// conversion or the post-processor left in the session before it.
+TEST_F(CamWindingTest, PayoutHoldsOnlyTheCamsKeys) {
+  const auto keys = [&] {
+    std::vector<std::string> found;
+    for (const std::string& line : text_lines(ScratchFolder::read(program.folder / "cam.pay")))
+      if (line.starts_with("$")) found.push_back(line);
+    return found;
+  };
+  run(cam_file());
+  const std::vector<std::string> own = keys();
+  ASSERT_FALSE(own.empty());
+
+  Session& s = program.session;
+  for (const char* left : {"$T_PAR_MD=   100.000", "$SKIPDIST=     2.000", "$PAYTRANFORM= 1",
+                           "$SYM-X= 0.0", "$SYM-Y= 0.0", "$IFTYPE=    41", "$PAY-TYPE=31",
+                           "$PW-ANGLE-OFFSET=     0.000", "$TOT-FIB-LEN=999.000"})
+    store_header_line(s, left, 1);
+  std::filesystem::remove(program.folder / "cam.pay");
+  run(cam_file());
+  EXPECT_EQ(keys(), own);
+}
+
+// A disk that fills while the cam is saved: the message names the file that
+// could not be written, and the mandrel and payout of an earlier run stay
+// as they were, neither replaced without the other.
+TEST_F(CamWindingTest, FilesThatCannotBeWrittenLeaveTheEarlierPair) {
+  struct Case {
+    long long room;  // bytes the disk takes
+    const char* message;
+  };
+  // The mandrel file takes 3,146 bytes, the payout some thousands more.
+  const Case cases[] = {{1000, "Error writing mandrel file"},
+                        {4200, "Error writing to payout file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchFolder::write(program.folder / "cam.mnd", "earlier mandrel\n");
+    ScratchFolder::write(program.folder / "cam.pay", "earlier payout\n");
+    program.host.dialog_host.boxes.clear();
+    program.host.disk.fill_after(program.folder.str(), c.room);
+    run(cam_file());
+    bool named = false;
+    for (const auto& box : program.host.dialog_host.boxes) {
+      named = named || box.text.starts_with(c.message);
+      EXPECT_FALSE(box.text.starts_with("Error opening mandrel file"));
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ(ScratchFolder::read(program.folder / "cam.mnd"), "earlier mandrel\n");
+    EXPECT_EQ(ScratchFolder::read(program.folder / "cam.pay"), "earlier payout\n");
+  }
 }
 
 // Twenty points a turn, an upper-case tag and the circles in the other

@@ -1,8 +1,10 @@
 #include "designs/shaped/tee/tee_paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "base/edit_format.h"
 #include "base/question_dialog.h"
@@ -25,6 +27,8 @@ constexpr int kMsgSave = 521;       // "Save"
 constexpr double kSamePoint = 0.0005;
 constexpr int kReorderPasses = 6;
 
+using Edge = std::array<int, 2>;  // node numbers, lower first
+
 int corners_of(const std::array<int, 4>& nodes) {
   return nodes[3] == 0 ? 3 : 4;
 }
@@ -40,8 +44,11 @@ void mark(Session& session, const Vec3& q) {
 // Swaps neighbouring points that run against the path until a pass swaps
 // none, for at most six passes. The direction to run along starts as the
 // direction of the path beside it, so that the first two points are put in
-// order as well as the rest.
-void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along) {
+// order as well as the rest. A point takes its element and the edge it
+// lies on along (edges[0] is the circuit's first point): later commands find
+// the face under a point by its element.
+void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along,
+                     std::vector<Edge>& edges) {
   PayoutState& path = session.payout;
   auto& xyz = path.path_xyz;
   const auto at = [&](int i) { return static_cast<std::size_t>(i); };
@@ -53,6 +60,9 @@ void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along
       Vec3 u = vec::unit(vec::sub(xyz[at(j + 1)], xyz[at(j)]));
       if (vec::dot(u, t) < 0) {
         std::swap(xyz[at(j)], xyz[at(j + 1)]);
+        std::swap(path.path_element[at(j)], path.path_element[at(j + 1)]);
+        std::swap(path.path_normal[at(j)], path.path_normal[at(j + 1)]);
+        std::swap(edges[at(j - c.first)], edges[at(j + 1 - c.first)]);
         ++swaps;
         u = vec::unit(vec::sub(xyz[at(j + 1)], xyz[at(j)]));
       }
@@ -94,14 +104,23 @@ void tee_parallel_path(Session& session, int& status) {
   const MandrelState& m = session.mandrel;
   const auto slot = [&](int i) { return static_cast<std::size_t>(i); };
 
+  // The edge under each point of the new circuit.
+  std::vector<Edge> edges;
+  // A point that would not fit the store ends the circuit unmade.
+  bool full = false;
+  const auto room = [&] {
+    full = full || fresh.first + fresh.count > kPathCapacity;
+    return !full;
+  };
   const auto append = [&](const Vec3& q, int e, int n1, int n2) {
+    if (!room()) return;
     mark(session, q);
     ++fresh.count;
     const auto at = slot(fresh.first + fresh.count - 1);
     session.payout.path_xyz[at] = q;
     session.payout.path_normal[at] = {};
     session.payout.path_element[at] = e;
-    path.step.current_edge = {std::min(n1, n2), std::max(n1, n2)};
+    edges.push_back({std::min(n1, n2), std::max(n1, n2)});
   };
   // Whether q may follow the points of the new circuit beside the segment
   // from p1 with side direction s.
@@ -120,10 +139,10 @@ void tee_parallel_path(Session& session, int& status) {
     return true;
   };
 
-  for (int i = old.first; i <= old.first + old.count - 2; ++i) {
+  for (int i = old.first; !full && i <= old.first + old.count - 2; ++i) {
     const Vec3 p1 = session.payout.path_xyz[slot(i)];
     const Vec3 p2 = session.payout.path_xyz[slot(i + 1)];
-    for (int e = 1; e <= m.element_count; ++e) {
+    for (int e = 1; !full && e <= m.element_count; ++e) {
       const auto& nodes = m.element_nodes[slot(e - 1)];
       const int corners = corners_of(nodes);
       for (int k = 0; k < corners; ++k) {
@@ -143,8 +162,9 @@ void tee_parallel_path(Session& session, int& status) {
         segment_cylinder_intersect(hits, count, a, b, p1, p2, w, 0);
         for (int h = 0; h < count; ++h) {
           const Vec3& q = hits[slot(h)];
-          if (fresh.first + fresh.count > kPathCapacity) break;
+          if (full) break;
           if (fresh.count == 0) {
+            if (!room()) break;
             mark(session, q);
             int answer = 0;
             ask_yes_no(session, kMsgSave, answer, 0);
@@ -156,12 +176,20 @@ void tee_parallel_path(Session& session, int& status) {
       }
     }
   }
+  if (full) {
+    fresh.count = 0;
+    warning_box_by_number(session, kMsgMemoryFull);
+    status = -1;
+    return;
+  }
   session.payout.path_count = c + 1;
   const Vec3 along = old.count >= 2
                          ? vec::unit(vec::sub(session.payout.path_xyz[slot(old.first + 1)],
                                               session.payout.path_xyz[slot(old.first)]))
                          : Vec3{};
-  reorder_circuit(session, fresh, along);
+  reorder_circuit(session, fresh, along, edges);
+  // The path goes on from the edge under its last point.
+  if (!edges.empty()) path.step.current_edge = edges.back();
 }
 
 }  // namespace wyndra
