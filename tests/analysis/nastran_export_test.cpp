@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -567,19 +568,31 @@ TEST_F(NastranBench, XrDeckWithTwoTablesCrossReferences) {
   EXPECT_NEAR(field(*(mat + 1), 3), 2.0e-6, 1e-14);
 }
 
+// A material number with no composite of that number in the table (none
+// loaded, or a fibre there) stops the export before anything is written.
 TEST_F(NastranBench, MaterialNumberNotInTheTableStopsTheExport) {
-  session.analysis.materials.table.clear();
-  session.analysis.materials.material_count = 0;
-  pick("deck.bdf");
-  answer(kNo);
-  pick("B.TH2");
-  cancel_pick();
-  export_nastran_bdf(session, 0);
-  EXPECT_TRUE(
-      box_shown("Material number 2 of thickness table B.TH2 is not in the material table: "
-                "the deck is not written"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
-  EXPECT_TRUE(host.process_host.started.empty());
+  const std::function<void(MaterialDatabase&)> tables[] = {
+      [](MaterialDatabase& db) {
+        db.table.clear();
+        db.material_count = 0;
+      },
+      [](MaterialDatabase& db) { db.record(2)->kind = kFibre; },
+  };
+  for (const auto& change : tables) {
+    change(session.analysis.materials);
+    pick("deck.bdf");
+    answer(kNo);
+    pick("B.TH2");
+    cancel_pick();
+    export_nastran_bdf(session, 0);
+    EXPECT_TRUE(
+        box_shown("Material number 2 of thickness table B.TH2 is not in the material "
+                  "table: the deck is not written"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
+    EXPECT_TRUE(host.process_host.started.empty());
+    hold_materials(session, 3);
+    host.dialog_host.boxes.clear();
+  }
 }
 
 // The fibre path as grids chained by oriented bars that have a property.

@@ -406,13 +406,13 @@ class NastranExport {
   }
 
   // Record `number` of the material table (SI units) as a MAT8 in N, kg and
-  // mm; nullopt when the table does not hold it or its values do not read
-  // as finite numbers, the moduli above 0.
+  // mm; nullopt when the table holds no composite of that number or its
+  // values do not read as finite numbers, the moduli above 0.
   std::optional<Mat8Values> table_material(int number) const {
     const MaterialDatabase& db = session_.analysis.materials;
     if (number < 1 || number > db.material_count) return std::nullopt;
     const MaterialRecord* record = db.record(number);
-    if (!record) return std::nullopt;
+    if (!record || record->kind != kComposite) return std::nullopt;
     const auto value = [&](char column) -> std::optional<double> {
       double v = 0;
       if (parse_free_form(without_trailing_blanks(record->column(column)), v) != ReadStatus::ok ||
