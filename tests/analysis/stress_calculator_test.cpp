@@ -262,6 +262,61 @@ TEST_F(StressCalculator, NonFiniteAndNonPositiveFieldsStopTheCalculation) {
   }
 }
 
+// A length, modulus, density or strength of 0 or below, and a wall too
+// thin to register against its diameter, would put Inf or NaN into the
+// report: each is refused naming its field and nothing is written.
+TEST_F(StressCalculator, FieldsThatWouldDivideByZeroAreRefusedByName) {
+  constexpr int kModulusEy = 1001;
+  constexpr int kPoisson = 1002;
+  constexpr int kShearModulus = 1015;
+  constexpr int kDensity = 1017;
+  constexpr int kStrengthTx = 1044;
+  constexpr int kStrengthCy = 1009;
+  const auto zero_or_negative = [](const std::string& field) {
+    return "Value zero or negative----" + field + std::string(30 - field.size(), ' ');
+  };
+  const struct {
+    int mode;
+    int field;
+    const char* text;
+    std::string logged;
+  } cases[] = {
+      {1, kLength, "0", zero_or_negative("Length (m)")},
+      {1, kLength, "-2", zero_or_negative("Length (m)")},
+      {2, kLength, "0", zero_or_negative("Length (m)")},
+      {1, kDensity, "0", zero_or_negative("Density Value 2")},
+      {1, kModulusEx, "0", zero_or_negative("Modulus Ex")},
+      {1, kModulusEy, "-1E9", zero_or_negative("Modulus Ey")},
+      {1, kShearModulus, "0", zero_or_negative("Shear Modulus G")},
+      {1, kStrengthTx, "0", zero_or_negative("Stength Value 1")},
+      {1, kStrengthCy, "0", zero_or_negative("Stength Value 4")},
+      {1, kStrengthSs, "-5", zero_or_negative("Stength Value 5")},
+      {2, kStrengthTx, "0", zero_or_negative("Stength Value 1")},
+      {1, kPoisson, "3", "Poisson ratio too large----Poisons V12" + std::string(19, ' ')},
+      {1, kInsideDiameter, "-1", "Value negative----Inside Diameter(m)" + std::string(12, ' ')},
+      {2, kThicknessOrTip, "-0.5", "Value negative----Inner diam. Tip (m)" + std::string(11, ' ')},
+      // 1 + 2e-20 is 1: the wall has no section.
+      {1, kThicknessOrTip, "1E-20", "Thickness zero or negative----" + std::string(30, ' ')},
+      {2, kBaseThickness, "1E-20", "Thickness zero or negative----" + std::string(30, ' ')},
+  };
+  for (const auto& c : cases) {
+    then([&](Dialog& d) {
+      d.user_set_text(c.field, c.text);
+      d.user_click(kPipeStresses);
+    });
+    run(c.mode);
+    EXPECT_EQ(work("stress_err_log.txt"),
+              " Data Errors in Stress Calculation input data\n" + c.logged + "\n")
+        << c.field << " " << c.text;
+    EXPECT_FALSE(exists("stress_output.txt")) << c.field << " " << c.text;
+    EXPECT_FALSE(exists("wyndra_pole_data.csv")) << c.field << " " << c.text;
+  }
+  // With no field refused the summary of the same session is written.
+  then([](Dialog& d) { d.user_click(kStressSummary); });
+  run(1);
+  EXPECT_TRUE(exists("fos_angle_data.csv"));
+}
+
 // With no load every strain is 0 and the strength ratios have nothing to
 // scale: they print as the no-failure value, never as NaN.
 TEST_F(StressCalculator, UnloadedTubeReportsNoFailureRatherThanNaN) {
