@@ -173,9 +173,16 @@ TEST_F(StressCalculator, SavedInputFileOpensToTheSameValues) {
 }
 
 // Each file of the bad-input folder gives message 259 and changes nothing;
-// a good file may run its groups over lines as free form reads them.
+// a value that reads but is not a finite number is named after it. A good
+// file may run its groups over lines as free form reads them.
 TEST_F(StressCalculator, OpeningAFileThatIsNotOneChangesNothing) {
-  int files = 0;
+  const std::map<std::string, std::string> named = {
+      {"modulus_past_double_range.txt", "Error reading file > Modulus Ex"},
+      {"thickness_infinite.txt", "Error reading file > Thickness (m)"},
+      {"torque_not_a_number.txt", "Error reading file > Torque(Nm)"},
+      {"interaction_term_infinite.txt", "Error reading file > Interaction term F12*"},
+  };
+  std::vector<std::string> expected;
   for (const auto& entry :
        std::filesystem::directory_iterator(testing::analysis_data("stress/bad"))) {
     host.files.queue(entry.path().string());
@@ -183,7 +190,8 @@ TEST_F(StressCalculator, OpeningAFileThatIsNotOneChangesNothing) {
       d.user_set_text(kTorque, "7");
       d.user_click(kStressOpen);
     });
-    ++files;
+    const auto it = named.find(entry.path().filename().string());
+    expected.push_back(it == named.end() ? "Error reading file >" : it->second);
   }
   std::string pressure;
   host.files.queue(testing::analysis_data("stress/runs_on_over_lines.txt"));
@@ -194,9 +202,9 @@ TEST_F(StressCalculator, OpeningAFileThatIsNotOneChangesNothing) {
   });
   session.analysis.analysis_mode = 1;
   stress_analysis_main(session);
-  int read_errors = 0;
-  for (const auto& box : host.dialog_host.boxes) read_errors += box.text == "Error reading file >";
-  EXPECT_EQ(read_errors, files);
+  std::vector<std::string> boxes;
+  for (const auto& box : host.dialog_host.boxes) boxes.push_back(box.text);
+  EXPECT_EQ(boxes, expected);
   EXPECT_EQ(pressure, "4.000000");
   EXPECT_EQ(session.analysis.stress.form.open_ended, 1);
 }
