@@ -568,26 +568,38 @@ TEST_F(NastranBench, XrDeckWithTwoTablesCrossReferences) {
   EXPECT_NEAR(field(*(mat + 1), 3), 2.0e-6, 1e-14);
 }
 
-// A material number with no composite of that number in the table (none
-// loaded, or a fibre there) stops the export before anything is written.
+// A material number with no usable composite of that number in the table
+// stops the export before anything is written, the message saying what is
+// wrong with it.
 TEST_F(NastranBench, MaterialNumberNotInTheTableStopsTheExport) {
-  const std::function<void(MaterialDatabase&)> tables[] = {
-      [](MaterialDatabase& db) {
-        db.table.clear();
-        db.material_count = 0;
-      },
-      [](MaterialDatabase& db) { db.record(2)->kind = kFibre; },
+  const struct {
+    std::function<void(MaterialDatabase&)> change;
+    std::string why;
+  } cases[] = {
+      {[](MaterialDatabase& db) {
+         db.table.clear();
+         db.material_count = 0;
+       },
+       "is not in the material table"},
+      {[](MaterialDatabase& db) { db.record(2)->kind = kFibre; },
+       "is not a composite in the material table"},
+      {[](MaterialDatabase& db) { db.record(2)->set_column('G', ""); },
+       "has a blank shear modulus in the material table"},
+      {[](MaterialDatabase& db) { db.record(2)->set_column('D', "0"); },
+       "has an unusable modulus Ex in the material table"},
+      {[](MaterialDatabase& db) { db.record(2)->set_column('I', "nan"); },
+       "has an unusable density in the material table"},
   };
-  for (const auto& change : tables) {
-    change(session.analysis.materials);
+  for (const auto& c : cases) {
+    c.change(session.analysis.materials);
     pick("deck.bdf");
     answer(kNo);
     pick("B.TH2");
     cancel_pick();
     export_nastran_bdf(session, 0);
-    EXPECT_TRUE(
-        box_shown("Material number 2 of thickness table B.TH2 is not in the material "
-                  "table: the deck is not written"));
+    EXPECT_TRUE(box_shown("Material number 2 of thickness table B.TH2 " + c.why +
+                          ": the deck is not written"))
+        << c.why;
     EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
     EXPECT_TRUE(host.process_host.started.empty());
     hold_materials(session, 3);

@@ -393,11 +393,12 @@ class NastranExport {
     materials.emplace_back(1, Mat8Values{});
     for (const auto& [number, table] : named) {
       if (number == 1) continue;
-      const auto values = table_material(number);
+      std::string why;
+      const auto values = table_material(number, why);
       if (!values) {
         show_error_text(session_, "Material number " + std::to_string(number) +
-                                      " of thickness table " + table +
-                                      " is not in the material table: the deck is not written");
+                                      " of thickness table " + table + " " + why +
+                                      ": the deck is not written");
         return false;
       }
       materials.emplace_back(number, *values);
@@ -406,24 +407,40 @@ class NastranExport {
   }
 
   // Record `number` of the material table (SI units) as a MAT8 in N, kg and
-  // mm; nullopt when the table holds no composite of that number or its
-  // values do not read as finite numbers, the moduli above 0.
-  std::optional<Mat8Values> table_material(int number) const {
+  // mm; nullopt, with what is wrong in `why`, when the table holds no
+  // composite of that number or a value does not read as a finite number,
+  // the moduli above 0 and the density not below.
+  std::optional<Mat8Values> table_material(int number, std::string& why) const {
     const MaterialDatabase& db = session_.analysis.materials;
-    if (number < 1 || number > db.material_count) return std::nullopt;
-    const MaterialRecord* record = db.record(number);
-    if (!record || record->kind != kComposite) return std::nullopt;
-    const auto value = [&](char column) -> std::optional<double> {
+    const MaterialRecord* record =
+        number >= 1 && number <= db.material_count ? db.record(number) : nullptr;
+    if (!record) {
+      why = "is not in the material table";
+      return std::nullopt;
+    }
+    if (record->kind != kComposite) {
+      why = "is not a composite in the material table";
+      return std::nullopt;
+    }
+    const auto value = [&](char column, const char* name,
+                           bool (*fits)(double)) -> std::optional<double> {
       double v = 0;
-      if (parse_free_form(without_trailing_blanks(record->column(column)), v) != ReadStatus::ok ||
-          !std::isfinite(v))
+      const std::string_view text = without_trailing_blanks(record->column(column));
+      if (text.empty() || parse_free_form(text, v) != ReadStatus::ok || !std::isfinite(v) ||
+          !fits(v)) {
+        why = std::string("has ") + (text.empty() ? "a blank " : "an unusable ") + name +
+              " in the material table";
         return std::nullopt;
+      }
       return v;
     };
-    const auto e1 = value('D'), e2 = value('E'), nu = value('F'), g12 = value('G'),
-               rho = value('I');
-    if (!e1 || !e2 || !nu || !g12 || !rho || *e1 <= 0 || *e2 <= 0 || *g12 <= 0 || *rho < 0)
-      return std::nullopt;
+    const auto positive = [](double v) { return v > 0; };
+    const auto e1 = value('D', "modulus Ex", positive);
+    const auto e2 = e1 ? value('E', "modulus Ey", positive) : std::nullopt;
+    const auto nu = e2 ? value('F', "Poisson ratio", [](double) { return true; }) : std::nullopt;
+    const auto g12 = nu ? value('G', "shear modulus", positive) : std::nullopt;
+    const auto rho = g12 ? value('I', "density", [](double v) { return v >= 0; }) : std::nullopt;
+    if (!rho) return std::nullopt;
     constexpr double kMm2 = 1e6;  // mm2 in a m2
     constexpr double kMm3 = 1e9;  // mm3 in a m3
     Mat8Values m;
