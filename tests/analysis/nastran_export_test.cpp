@@ -678,6 +678,36 @@ TEST_F(NastranBench, MeshNumberedFromTenWritesItsOwnGrids) {
   }
 }
 
+// The laminate table of a mesh numbered 10, 20, 30...: one row per grid the
+// deck defines, at that node's point.
+TEST_F(NastranBench, LaminateTableOfAMeshNumberedFromTenListsItsNodes) {
+  ScratchFolder::write(folder / "mesh.mnd", ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) +
+                                                                "/mandrel/mesh_fetxt.mnd"));
+  session.mandrel.mandrel_file_name = "mesh.mnd";
+  int ask_name = 0;
+  int status = 99;
+  read_mnd(session, 0, ask_name, status);
+  ASSERT_EQ(status, 0);
+  pick("deck.bdf");
+  answer(kNo);
+  pick("A.TH2");
+  cancel_pick();
+  answer(kYes);  // laminate table
+  answer(kNo);   // standard layout
+  export_nastran_bdf(session, 0);
+  const auto table = text_lines(ScratchFolder::read(folder / "deck_P_LAM.csv"));
+  const std::vector<Vec3> points{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 10}};
+  ASSERT_EQ(table.size(), 2 + points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    std::stringstream row(table[i + 2]);
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::string field;
+      std::getline(row, field, ',');
+      EXPECT_DOUBLE_EQ(std::stod(field), points[i][k]) << i << k;
+    }
+  }
+}
+
 // After a laminate table the node table is empty: a second export refuses
 // rather than write elements on grids that are not there.
 TEST_F(NastranBench, ExportAfterTheLaminateTableAsksForTheMandrel) {

@@ -109,7 +109,7 @@ class NastranExport {
     if (!nodes_held()) return;
     if (!open_deck()) return;
     console_write_msg(session_, kMsgNodes);
-    const std::vector<int> grid_ids = mandrel_grids();
+    const std::vector<int> grid_ids = mandrel_grid_ids(m_);
     const int path_base = grid_ids.empty() ? 0 : std::max(grid_ids.back(), m_.IPTOT);
     console_write_msg(session_, kMsgElements);
     std::vector<Element> elements;
@@ -197,14 +197,6 @@ class NastranExport {
                       "The mandrel's nodes are no longer held: read the mandrel again before the "
                       "Nastran export");
     return held;
-  }
-
-  // The grid ids of the mandrel: a mesh's own node numbers, else 1..IPTOT.
-  std::vector<int> mandrel_grids() const {
-    if (mesh()) return stored_mesh_node_numbers(m_);
-    std::vector<int> ids(static_cast<std::size_t>(std::max(m_.IPTOT, 0)));
-    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i) + 1;
-    return ids;
   }
 
   bool open_deck() {
