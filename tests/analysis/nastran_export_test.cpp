@@ -539,6 +539,11 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
        "*G000006             0.0\n",
        "does not match"},
       {fixed({"CQUAD8", "1"}), "unknown card 'CQUAD8'"},
+      {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "0.1", "********", "YES"}), "is not a real"},
+      {grids + fixed({"CQUAD4", "1", "99", "1", "2", "3", "1"}), "CQUAD4 1 names a grid twice"},
+      {fixed({"CORD2R", "1", "", "0.", "0.", "0.", "0.", "0.", "0.", "1."}) +
+           fixed({"", "0.", "0."}),
+       "CORD2R 1 does not define axes"},
   };
   for (const auto& c : planted) {
     const std::string all = faults(c.cards);
@@ -604,6 +609,44 @@ TEST_F(NastranBench, MaterialNumberNotInTheTableStopsTheExport) {
     EXPECT_TRUE(host.process_host.started.empty());
     hold_materials(session, 3);
     host.dialog_host.boxes.clear();
+  }
+}
+
+// A ply whose angle or thickness its PCOMP field cannot hold (past eight
+// columns, or a thickness that would read 0.000) stops the export naming
+// the table; at the edge of the field the deck is written and reads.
+TEST_F(NastranBench, PlyValuesThePcompCannotHoldStopTheExport) {
+  const auto table = [](const char* angle, const char* layers, const char* t0) {
+    return std::string("    X          R          Angle      t/t0        Slope\n") + "  0.0 50.0 " +
+           angle + " " + layers + " 0.0\n" + "  200.0 50.0 " + angle + " " + layers + " 0.0\n" +
+           " T0 (Ply Thickness)=  " + t0 + "\n MATL_NO=1\n";
+  };
+  const struct {
+    std::string text;
+    bool written;
+  } cases[] = {
+      {table("1500.0", "2.0", "0.3"), false},    // -1500.000 is nine columns
+      {table("10000.0", "2.0", "0.3"), false},   // so is 10000.000
+      {table("30.0", "40000.0", "1.0"), false},  // thickness 20000
+      {table("30.0", "2.0", "0.0004"), false},   // thickness 0.0004 reads 0.000
+      {table("-999.0", "2.0", "0.001"), true},   // -999.000 and 0.001 fit
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder / "deck.bdf");
+    host.dialog_host.boxes.clear();
+    ScratchFolder::write(folder / "C.TH2", c.text);
+    export_with({"C.TH2"});
+    EXPECT_EQ(std::filesystem::exists(folder / "deck.bdf"), c.written) << c.text;
+    if (c.written) {
+      EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+    } else {
+      const auto& boxes = host.dialog_host.boxes;
+      ASSERT_FALSE(boxes.empty()) << c.text;
+      EXPECT_EQ(boxes.back().text.rfind("Thickness table C.TH2 gives a ply", 0), 0u)
+          << boxes.back().text;
+      EXPECT_NE(boxes.back().text.find("that the PCOMP card cannot hold: the deck is not written"),
+                std::string::npos);
+    }
   }
 }
 

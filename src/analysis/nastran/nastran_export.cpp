@@ -13,6 +13,7 @@
 #include "analysis/nastran/laminate_table.h"
 #include "analysis/nastran/nastran_cards.h"
 #include "analysis/nastran/thickness_choice.h"
+#include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
@@ -127,6 +128,7 @@ class NastranExport {
         unreached.push_back(element.id);
       }
     }
+    if (!plies_fit(tables, intervals)) return;
     const int outside_material = tables.empty() ? 1 : tables.front().matl_no;
     std::vector<std::pair<int, Mat8Values>> materials;
     if (!collect_materials(tables, intervals, unreached.empty() ? 0 : outside_material, materials))
@@ -364,6 +366,29 @@ class NastranExport {
       if (!interval.plies.empty()) intervals.push_back(std::move(interval));
     }
     return intervals;
+  }
+
+  // Every ply's thickness and both its angles as the PCOMP card writes them:
+  // a value that overflows its field, or a thickness that rounds to 0,
+  // stops the export naming the table; false after the message.
+  bool plies_fit(const std::vector<ThicknessTable>& tables,
+                 const std::vector<IntervalPlies>& intervals) {
+    const auto field = [](float v) { return format_real("(F8.3)", v).value_or("*"); };
+    for (const IntervalPlies& interval : intervals)
+      for (const auto& [i, ply] : interval.plies) {
+        const std::string thickness = field(ply.thickness);
+        const bool fits = thickness.find('*') == std::string::npos &&
+                          thickness.find_first_of("123456789") != std::string::npos &&
+                          field(ply.angle).find('*') == std::string::npos &&
+                          field(-ply.angle).find('*') == std::string::npos;
+        if (fits) continue;
+        show_error_text(session_, "Thickness table " + tables[std::size_t(i)].name +
+                                      " gives a ply (thickness " + std::to_string(ply.thickness) +
+                                      ", angle " + std::to_string(ply.angle) +
+                                      ") that the PCOMP card cannot hold: the deck is not written");
+        return false;
+      }
+    return true;
   }
 
   // MAT8 1 of sample values, and every other material number a PCOMP names
