@@ -650,6 +650,37 @@ TEST_F(NastranBench, PlyValuesThePcompCannotHoldStopTheExport) {
   }
 }
 
+// A quadrilateral naming a node twice is written as the triangle it is; an
+// element whose points coincide or lie on a line stops the export naming it.
+TEST_F(NastranBench, DegenerateElementsBecomeTrianglesOrStopTheExport) {
+  MandrelState& m = session.mandrel;
+  m.element_nodes[0] = {1, 3, 3, 2};
+  export_with({"A.TH2"});
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  const auto triangles = cards("CTRIA3");
+  ASSERT_EQ(triangles.size(), 2u);
+  EXPECT_EQ(triangles[0].substr(24, 24), "       1       3       2");
+
+  const struct {
+    std::array<int, 4> nodes;
+    Vec3 node3;
+  } refused[] = {
+      {{1, 3, 1, 3}, {100, 50, 0}},  // two nodes
+      {{1, 3, 2, 0}, {0, 50, 0}},    // node 3 on node 1
+      {{1, 3, 5, 0}, {100, 55, 0}},  // on the line from node 1 to node 5
+  };
+  for (const auto& c : refused) {
+    std::filesystem::remove(folder / "deck.bdf");
+    host.dialog_host.boxes.clear();
+    m.element_nodes[0] = c.nodes;
+    m.node_xyz[2] = c.node3;
+    pick("deck.bdf");  // stopped before the tables are asked for
+    export_nastran_bdf(session, 0);
+    EXPECT_TRUE(box_shown("Element 1 has no area: the deck is not written")) << c.nodes[2];
+    EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf")) << c.nodes[2];
+  }
+}
+
 // The fibre path as grids chained by oriented bars that have a property.
 TEST_F(NastranBench, PathDeckCrossReferencesWithOrientedBars) {
   session.payout.path_count = 1;

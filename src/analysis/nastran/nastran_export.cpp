@@ -115,6 +115,7 @@ class NastranExport {
     console_write_msg(session_, kMsgElements);
     std::vector<Element> elements;
     for (int e = 1; e <= m_.element_count; ++e) add_element(e, elements);
+    if (!elements_have_area(elements)) return;
 
     const std::vector<ThicknessTable> tables = choose_thickness_tables(session_);
     const std::vector<IntervalPlies> intervals = interval_plies(tables);
@@ -139,11 +140,11 @@ class NastranExport {
     for (int n : grid_ids) write_grid_card(deck_, n, node(n), n);
     const int path_grids = path_flag_ == 1 ? write_path_grids(path_base) : 0;
     for (const Element& element : elements)
-      write_shell_card(deck_, element.id, element.pid,
-                       std::span<const int>(nodes_of(element.id).data(),
-                                            static_cast<std::size_t>(element.nodes)));
+      write_shell_card(
+          deck_, element.id, element.pid,
+          std::span<const int>(element.grids.data(), static_cast<std::size_t>(element.nodes)));
     if (path_grids > 1) write_bars(path_base, path_grids, materials.back().first + 1);
-    for (const Element& element : elements) write_coordinate_system(element.id);
+    for (const Element& element : elements) write_coordinate_system(element);
     for (const IntervalPlies& interval : intervals) {
       write_pcomp_card(deck_, kIntervalPidBase + interval.interval);
       for (const auto& [i, ply] : interval.plies)
@@ -174,7 +175,45 @@ class NastranExport {
     int id = 0;
     int pid = 0;
     int nodes = 0;
+    std::array<int, 4> grids{};  // a quadrilateral with a node twice becomes a triangle
   };
+
+  // The normal of the element's corner at its first grid, as its coordinate
+  // system takes it; for a quadrilateral whose corner is straight, the
+  // normal of its diagonals.
+  Vec3 corner_normal(const Element& element) {
+    const Vec3 p1 = node(element.grids[0]);
+    const Vec3 p2 = node(element.grids[1]);
+    const Vec3 p3 = node(element.grids[static_cast<std::size_t>(element.nodes - 1)]);
+    Vec3 n{};
+    cross_product(n, minus(p2, p1), minus(p3, p1));
+    if (element.nodes == 4 && n[0] == 0 && n[1] == 0 && n[2] == 0)
+      cross_product(n, minus(node(element.grids[2]), p1), minus(p3, p2));
+    return n;
+  }
+
+  // An element whose points coincide or lie on a line has no normal, and
+  // its card and coordinate system would not read: the export stops naming
+  // it.
+  bool elements_have_area(const std::vector<Element>& elements) {
+    const auto length = [](const Vec3& v) {
+      return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    };
+    for (const Element& element : elements) {
+      double n = 0, a = 0, b = 0;
+      if (element.nodes >= 3) {
+        const Vec3 p1 = node(element.grids[0]);
+        a = length(minus(node(element.grids[1]), p1));
+        b = length(minus(node(element.grids[static_cast<std::size_t>(element.nodes - 1)]), p1));
+        n = length(corner_normal(element));
+      }
+      if (element.nodes >= 3 && n > 1e-9 * a * b && n > 0) continue;
+      show_error_text(session_, "Element " + std::to_string(element.id) +
+                                    " has no area: the deck is not written");
+      return false;
+    }
+    return true;
+  }
 
   bool mesh() const { return m_.mesh_mandrel == 1; }
 
@@ -321,20 +360,21 @@ class NastranExport {
           session_, "Element " + std::to_string(e) + " has fewer than three nodes, not written");
       return;
     }
-    elements.push_back({e, property_of(centroid(e)[0]), count});
+    Element element{e, property_of(centroid(e)[0]), 0, {}};
+    for (int k = 0; k < count; ++k) {
+      const int n = nodes_of(e)[static_cast<std::size_t>(k)];
+      const auto end = element.grids.begin() + element.nodes;
+      if (std::find(element.grids.begin(), end, n) == end)
+        element.grids[static_cast<std::size_t>(element.nodes++)] = n;
+    }
+    elements.push_back(element);
   }
 
   // The element's normal as z axis and the mandrel axis (the radial
   // direction on a face across the axis) projected into its plane as x axis.
-  void write_coordinate_system(int e) {
-    const int count = node_count(e);
-    if (count == 0) return;
-    const auto& nodes = nodes_of(e);
-    const Vec3 p1 = node(nodes[0]);
-    const Vec3 p2 = node(nodes[1]);
-    const Vec3 p3 = node(count == 4 ? nodes[3] : nodes[2]);
-    Vec3 n{};
-    cross_product(n, minus(p2, p1), minus(p3, p1));
+  void write_coordinate_system(const Element& element) {
+    const int e = element.id;
+    Vec3 n = corner_normal(element);
     n = unit(n);
     if (m_.mesh_mandrel != 1 && std::fabs(n[1]) + std::fabs(n[2]) < 0.01)
       n = {n[0] < 0 ? -1.0 : 1.0, 0.0, 0.0};
