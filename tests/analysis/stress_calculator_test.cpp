@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -171,9 +173,16 @@ TEST_F(StressCalculator, SavedInputFileOpensToTheSameValues) {
 }
 
 // Each file of the bad-input folder gives message 259 and changes nothing;
-// a good file may run its groups over lines as free form reads them.
+// a value that reads but is not a finite number is named after it. A good
+// file may run its groups over lines as free form reads them.
 TEST_F(StressCalculator, OpeningAFileThatIsNotOneChangesNothing) {
-  int files = 0;
+  const std::map<std::string, std::string> named = {
+      {"modulus_past_double_range.txt", "Error reading file > Modulus Ex"},
+      {"thickness_infinite.txt", "Error reading file > Thickness (m)"},
+      {"torque_not_a_number.txt", "Error reading file > Torque(Nm)"},
+      {"interaction_term_infinite.txt", "Error reading file > Interaction term F12*"},
+  };
+  std::vector<std::string> expected;
   for (const auto& entry :
        std::filesystem::directory_iterator(testing::analysis_data("stress/bad"))) {
     host.files.queue(entry.path().string());
@@ -181,7 +190,8 @@ TEST_F(StressCalculator, OpeningAFileThatIsNotOneChangesNothing) {
       d.user_set_text(kTorque, "7");
       d.user_click(kStressOpen);
     });
-    ++files;
+    const auto it = named.find(entry.path().filename().string());
+    expected.push_back(it == named.end() ? "Error reading file >" : it->second);
   }
   std::string pressure;
   host.files.queue(testing::analysis_data("stress/runs_on_over_lines.txt"));
@@ -192,9 +202,9 @@ TEST_F(StressCalculator, OpeningAFileThatIsNotOneChangesNothing) {
   });
   session.analysis.analysis_mode = 1;
   stress_analysis_main(session);
-  int read_errors = 0;
-  for (const auto& box : host.dialog_host.boxes) read_errors += box.text == "Error reading file >";
-  EXPECT_EQ(read_errors, files);
+  std::vector<std::string> boxes;
+  for (const auto& box : host.dialog_host.boxes) boxes.push_back(box.text);
+  EXPECT_EQ(boxes, expected);
   EXPECT_EQ(pressure, "4.000000");
   EXPECT_EQ(session.analysis.stress.form.open_ended, 1);
 }
@@ -228,6 +238,111 @@ TEST_F(StressCalculator, UnreadableFieldIsLoggedAndNothingCalculated) {
                 std::string(19, ' ') + "\n");
   EXPECT_FALSE(exists("stress_output.txt"));
   EXPECT_EQ(host.dialog_host.shown, (std::vector<int>{kStressDialog, kStressDialog}));
+}
+
+// A thickness that is not a finite number above 0, and any field that
+// reads past the finite numbers, stop the calculation with the field's
+// message: no report is written and the dialog comes back.
+TEST_F(StressCalculator, NonFiniteAndNonPositiveFieldsStopTheCalculation) {
+  const struct {
+    int field;
+    const char* text;
+    std::string logged;
+  } cases[] = {
+      {kThicknessOrTip, "-0.002", "Thickness zero or negative----" + std::string(30, ' ')},
+      {kThicknessOrTip, "0", "Thickness zero or negative----" + std::string(30, ' ')},
+      {kThicknessOrTip, "nan", "Invalid Real Number----Thickness (m)" + std::string(17, ' ')},
+      {kTorque, "1.35E+400", "Invalid Real Number---- Torque(Nm)" + std::string(19, ' ')},
+      {kTorque, "inf", "Invalid Real Number---- Torque(Nm)" + std::string(19, ' ')},
+      {kModulusEx, "-inf", "Invalid Real Number ----Modulus Ex" + std::string(20, ' ')},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder / "work" / "stress_output.txt");
+    then([&](Dialog& d) {
+      d.user_set_text(c.field, c.text);
+      d.user_click(kPipeStresses);
+    });
+    run(1);
+    EXPECT_EQ(work("stress_err_log.txt"),
+              " Data Errors in Stress Calculation input data\n" + c.logged + "\n")
+        << c.text;
+    EXPECT_FALSE(exists("stress_output.txt")) << c.text;
+  }
+}
+
+// A length, modulus, density or strength of 0 or below, and a wall too
+// thin to register against its diameter, would put Inf or NaN into the
+// report: each is refused naming its field and nothing is written.
+TEST_F(StressCalculator, FieldsThatWouldDivideByZeroAreRefusedByName) {
+  constexpr int kModulusEy = 1001;
+  constexpr int kPoisson = 1002;
+  constexpr int kShearModulus = 1015;
+  constexpr int kDensity = 1017;
+  constexpr int kStrengthTx = 1044;
+  constexpr int kStrengthCy = 1009;
+  const auto zero_or_negative = [](const std::string& field) {
+    return "Value zero or negative----" + field + std::string(30 - field.size(), ' ');
+  };
+  const struct {
+    int mode;
+    int field;
+    const char* text;
+    std::string logged;
+  } cases[] = {
+      {1, kLength, "0", zero_or_negative("Length (m)")},
+      {1, kLength, "-2", zero_or_negative("Length (m)")},
+      {2, kLength, "0", zero_or_negative("Length (m)")},
+      {1, kDensity, "0", zero_or_negative("Density Value 2")},
+      {1, kModulusEx, "0", zero_or_negative("Modulus Ex")},
+      {1, kModulusEy, "-1E9", zero_or_negative("Modulus Ey")},
+      {1, kShearModulus, "0", zero_or_negative("Shear Modulus G")},
+      {1, kStrengthTx, "0", zero_or_negative("Stength Value 1")},
+      {1, kStrengthCy, "0", zero_or_negative("Stength Value 4")},
+      {1, kStrengthSs, "-5", zero_or_negative("Stength Value 5")},
+      {2, kStrengthTx, "0", zero_or_negative("Stength Value 1")},
+      {1, kPoisson, "3", "Poisson ratio too large----Poisons V12" + std::string(19, ' ')},
+      {1, kInsideDiameter, "-1", "Value negative----Inside Diameter(m)" + std::string(12, ' ')},
+      {2, kThicknessOrTip, "-0.5", "Value negative----Inner diam. Tip (m)" + std::string(11, ' ')},
+      // 1 + 2e-20 is 1: the wall has no section.
+      {1, kThicknessOrTip, "1E-20", "Thickness zero or negative----" + std::string(30, ' ')},
+      {2, kBaseThickness, "1E-20", "Thickness zero or negative----" + std::string(30, ' ')},
+  };
+  for (const auto& c : cases) {
+    then([&](Dialog& d) {
+      d.user_set_text(c.field, c.text);
+      d.user_click(kPipeStresses);
+    });
+    run(c.mode);
+    EXPECT_EQ(work("stress_err_log.txt"),
+              " Data Errors in Stress Calculation input data\n" + c.logged + "\n")
+        << c.field << " " << c.text;
+    EXPECT_FALSE(exists("stress_output.txt")) << c.field << " " << c.text;
+    EXPECT_FALSE(exists("wyndra_pole_data.csv")) << c.field << " " << c.text;
+  }
+  // With no field refused the summary of the same session is written.
+  then([](Dialog& d) { d.user_click(kStressSummary); });
+  run(1);
+  EXPECT_TRUE(exists("fos_angle_data.csv"));
+}
+
+// With no load every strain is 0 and the strength ratios have nothing to
+// scale: they print as the no-failure value, never as NaN.
+TEST_F(StressCalculator, UnloadedTubeReportsNoFailureRatherThanNaN) {
+  then([](Dialog& d) { d.user_click(kPipeStresses); });
+  then([](Dialog& d) { d.user_click(kStressSummary); });
+  run(1);
+  for (const std::string name : {"stress_output.txt", "fos_angle_data.csv"}) {
+    std::string text = work(name);
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(text.find("nan"), std::string::npos) << name;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << name;
+  }
+  // Columns 7 to 14 of a summary line: R and R' of the four layer rows, in
+  // four significant digits.
+  const auto summary = text_lines(work("fos_angle_data.csv"));
+  ASSERT_EQ(summary.size(), 18u);
+  for (std::size_t k = 6; k < 14; ++k)
+    EXPECT_NEAR(std::stod(summary[1].substr(13 * k, 12)), 99999.99, 0.5) << k;
 }
 
 TEST_F(StressCalculator, ModulusTableRunsFromAxialToHoop) {
@@ -328,6 +443,24 @@ TEST_F(PoleBench, StraightPoleUnderTipForceCarriesItAllTheWay) {
   EXPECT_TRUE(wrote("pole_bend finish"));
   ASSERT_EQ(host.process_host.started.size(), 1u);
   EXPECT_EQ(host.process_host.started[0][0], "xdg-open");
+}
+
+// A straight tube under a tip force: the tip values are those of the
+// cantilever at its full height, F H^3 / 3EI and F H^2 / 2EI.
+TEST_F(PoleBench, TipValuesAreTakenAtTheFullHeight) {
+  int status = 1;
+  pole_bend(session, 20e9, 1800, 0.1, 0.1, 5, 0.005, 1000, 0, 0, status);
+  const double pi = 3.14159265358979;
+  const double ei = 20e9 * pi / 64 * (std::pow(0.11, 4) - std::pow(0.1, 4));
+  std::map<std::string, double> results;
+  for (const auto& line : file())
+    if (const auto comma = line.find(','); comma != std::string::npos)
+      if (line.rfind("Tip ", 0) == 0)
+        results[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_NEAR(results["Tip displacement"] / (1000 * 125 / (3 * ei)), 1, 1e-4);
+  EXPECT_NEAR(results["Tip slope"] / (1000 * 25 / (2 * ei)), 1, 1e-4);
+  EXPECT_EQ(rows().size(), 1000u);
 }
 
 TEST_F(PoleBench, UnloadedPoleStaysStraight) {

@@ -1,5 +1,6 @@
 #include "analysis/nastran/laminate_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/shell_start_file.h"
@@ -66,20 +67,26 @@ void write_headers(FileSave& out, std::size_t tables, bool alternative) {
   out.write_record(units);
 }
 
-// The rows of the positions 1..IPTOT, the plies worked out again only where
-// x moves on.
+// A row for each grid of the deck (each point of the point file, numbered
+// from 1 as read), the plies worked out again only where x moves on.
 void write_rows(Session& session, FileSave& out, const std::vector<ThicknessTable>& tables,
                 const PointFileFrame* frame) {
   std::vector<std::optional<TablePly>> plies;
   double previous_x = 0;
-  const int positions = session.mandrel.IPTOT;
-  for (int n = 1; n <= positions; ++n) {
+  std::vector<int> positions;
+  if (frame)
+    for (int n = 1; n <= session.mandrel.IPTOT; ++n) positions.push_back(n);
+  else
+    positions = mandrel_grid_ids(session.mandrel);
+  bool first = true;
+  for (int n : positions) {
     Vec3 p{};
     double value = 0;
     dNODPT(session, n, p, value);
-    if (n == 1 || std::fabs(p[0] - previous_x) > kSameX)
+    if (first || std::fabs(p[0] - previous_x) > kSameX)
       plies = plies_at(tables, static_cast<float>(p[0]));
     previous_x = p[0];
+    first = false;
 
     std::string row;
     Vec3 at = p;
@@ -114,6 +121,13 @@ void write_rows(Session& session, FileSave& out, const std::vector<ThicknessTabl
 }
 
 }  // namespace
+
+std::vector<int> mandrel_grid_ids(const MandrelState& m) {
+  if (m.mesh_mandrel == 1) return stored_mesh_node_numbers(m);
+  std::vector<int> ids(static_cast<std::size_t>(std::max(m.IPTOT, 0)));
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i) + 1;
+  return ids;
+}
 
 std::vector<std::optional<TablePly>> plies_at(const std::vector<ThicknessTable>& tables, float xm) {
   std::vector<std::optional<TablePly>> plies;

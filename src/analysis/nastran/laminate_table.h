@@ -10,6 +10,7 @@
 namespace wyndra {
 
 struct Session;
+struct MandrelState;
 
 // The frame of a point file, as its reader leaves it: origin O, the axes as
 // the columns of F and a scale S per axis. A stored point W goes back to the
@@ -19,6 +20,9 @@ struct PointFileFrame {
   Mat3 axes{1, 0, 0, 0, 1, 0, 0, 0, 1};
   Vec3 scale{1, 1, 1};
 };
+
+// The grid ids of the mandrel: a mesh's own node numbers, else 1..IPTOT.
+std::vector<int> mandrel_grid_ids(const MandrelState& mandrel);
 
 // The plies of every table at xm, in table order; a table with no bracket
 // there gives none.

@@ -1,7 +1,9 @@
 #include "analysis/stress/stress_input_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <utility>
 
 #include "analysis/material_table.h"
 #include "analysis/material_text.h"
@@ -41,7 +43,7 @@ std::string numbers(std::initializer_list<double> values) {
   return line;
 }
 
-std::optional<StressInput> read_file(const std::string& path) {
+std::optional<StressInput> read_file(const std::string& path, std::string& bad_field) {
   RecordReader in;
   if (!in.open(path)) return std::nullopt;
   std::string_view record;
@@ -66,6 +68,37 @@ std::optional<StressInput> read_file(const std::string& path) {
       reader.read(loads[0], loads[1], loads[2], loads[3], loads[4], loads[5], loads[6],
                   g.open_ended) != ReadStatus::ok)
     return std::nullopt;
+  // A value that is not a finite number is named, so that the file can be
+  // put right.
+  const std::pair<double, const char*> values[] = {{m.e1, "Modulus Ex"},
+                                                   {m.e2, "Modulus Ey"},
+                                                   {m.nu12, "Poisons V12"},
+                                                   {m.fibre_volume_fraction, "Volume fraction"},
+                                                   {m.density, "Density Value 2"},
+                                                   {m.g12, "Shear Modulus G"},
+                                                   {m.xt, "Stength Value 1"},
+                                                   {m.xc, "Stength Value 2"},
+                                                   {m.yt, "Stength Value 3"},
+                                                   {m.yc, "Stength Value 4"},
+                                                   {m.s, "Stength Value 5"},
+                                                   {m.f12_star, "Interaction term F12*"},
+                                                   {g.inside_diameter, "Inside Diameter(m)"},
+                                                   {g.length, "Length (m)"},
+                                                   {g.thickness, "Thickness (m)"},
+                                                   {g.wind_angle, "Wind Angle (deg.)"},
+                                                   {g.tip_diameter, "Inner diam. Tip (m)"},
+                                                   {loads[0], "Tensile(N)"},
+                                                   {loads[1], "Torque(Nm)"},
+                                                   {loads[2], "Y-Bending(Nm)"},
+                                                   {loads[3], "Pressure(Pa)"},
+                                                   {loads[4], "Z-Bending(Nm)"},
+                                                   {loads[5], "Y-Shear(N)"},
+                                                   {loads[6], "Z-Shear(N)"}};
+  for (const auto& [value, name] : values)
+    if (!std::isfinite(value)) {
+      bad_field = name;
+      return std::nullopt;
+    }
   return v;
 }
 
@@ -148,9 +181,13 @@ void open_stress_input(Session& session) {
   const auto path = status < 0 || name.empty() || !is_bare_name(name)
                         ? std::nullopt
                         : find_file_ignoring_case("", name);
-  const auto input = path ? read_file(*path) : std::nullopt;
+  std::string bad_field;
+  const auto input = path ? read_file(*path, bad_field) : std::nullopt;
   if (!input) {
-    warning_box_by_number(session, kMsgReadError);
+    if (bad_field.empty())
+      warning_box_by_number(session, kMsgReadError);
+    else
+      file_warning_box(session, kMsgReadError, bad_field);
     return;
   }
   rebuild_user_composite(session, input->name, input->material, input->loads);

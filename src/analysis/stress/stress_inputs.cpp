@@ -1,5 +1,6 @@
 #include "analysis/stress/stress_inputs.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "analysis/material_text.h"
@@ -29,7 +30,9 @@ int convert(Session& session, int& errors, std::string_view text, double& value,
   std::string_view trimmed = without_trailing_blanks(text);
   if (trimmed.empty()) trimmed = " ";
   float read = 0;
-  const ReadStatus status = parse_free_form(trimmed, read);
+  ReadStatus status = parse_free_form(trimmed, read);
+  // A value past single precision reads as infinite: refused as nan and inf are.
+  if (status == ReadStatus::ok && !std::isfinite(read)) status = ReadStatus::error;
   if (status == ReadStatus::ok) {
     value = read;
     return 0;
@@ -92,6 +95,22 @@ void read_stress_material(Session& session, int& errors, std::string& name, UdMa
                               "Invalid Real Number ", f.name))
       status = s;
   m.f12_star = -0.5;
+  if (status != 0) return;
+
+  // Every modulus, the density and every strength divide a result: each
+  // must be above 0, and the ply stiffness needs 1 - v12*v21 above 0.
+  const auto positive = [&](double value, const char* field) {
+    if (value > 0) return true;
+    log_stress_input_errors(session, errors, "Value zero or negative", field_name(field));
+    status = -1;
+    return false;
+  };
+  for (const Field& f : fields)
+    if (f.value != &m.nu12 && f.value != &m.fibre_volume_fraction) positive(*f.value, f.name);
+  if (status == 0 && !(1 - m.nu12 * m.nu12 * m.e2 / m.e1 > 0)) {
+    log_stress_input_errors(session, errors, "Poisson ratio too large", field_name("Poisons V12"));
+    status = -1;
+  }
 }
 
 void read_stress_loads(Session& session, int& errors, StressLoads& out, int& status) {
@@ -118,9 +137,25 @@ void read_stress_loads(Session& session, int& errors, StressLoads& out, int& sta
   if (session.analysis.analysis_mode == 2)
     take(form.tip_diameter_text, out.tip_diameter, "Inner diam. Tip (m)");
 
-  if (out.thickness <= 0)
-    log_stress_input_errors(session, errors, "Thickness zero or negative", field_name(" "));
-  else if (out.inside_diameter / (2 * out.thickness) < 20)
+  if (status != 0) return;
+
+  // Every result divides by the wall's section and the length: a thickness
+  // whose section does not register against the diameter counts as 0.
+  const double d = out.inside_diameter;
+  const double outside = d + 2 * out.thickness;
+  const bool wall = out.thickness > 0 && outside * outside - d * d > 0 &&
+                    outside * outside * outside * outside - d * d * d * d > 0;
+  const auto refuse = [&](const char* problem, const char* field) {
+    log_stress_input_errors(session, errors, problem, field_name(field));
+    status = -1;
+  };
+  if (d < 0)
+    refuse("Value negative", "Inside Diameter(m)");
+  else if (!wall)
+    refuse("Thickness zero or negative", " ");
+  if (!(out.length > 0)) refuse("Value zero or negative", "Length (m)");
+  if (out.tip_diameter < 0) refuse("Value negative", "Inner diam. Tip (m)");
+  if (status == 0 && d / (2 * out.thickness) < 20)
     log_stress_input_errors(session, errors, "Thickness too large",
                             field_name("Thin shell assumption is poor"));
 }
