@@ -44,15 +44,25 @@ Vec3 geodesic_direction(const Vec3& u, const Vec3& n1, const Vec3& n2, const Vec
 
 // The direction that friction mu lets the fibre take in the entered patch,
 // to the side of the sign of percent.
+//
+// The fibre holds while its slippage tendency, geodesic over normal
+// curvature, stays within mu. Over the fold the fibre's component across the
+// edge, sin(phi), swings through the fold angle 2 theta: the normal turn of
+// the step is 2 theta sin(phi). The deviation t in the entered patch is its
+// geodesic turn. The quadratic below balances the squares of the two turns
+// with a coefficient m: for small folds A -> 1, B -> 0 and
+// t^2 = -C / A = 4 m sin^2(theta) sin^2(phi), so t = 2 sqrt(m) theta
+// sin(phi), a slippage tendency of sqrt(m). Holding it at mu takes m = mu^2.
 Vec3 friction_direction(const Vec3& u, const Vec3& n1, const Vec3& dg, double theta, double phi,
                         double mu, double percent) {
+  const double m = mu * mu;
   const double s2t = std::sin(theta) * std::sin(theta);
   const double c2t = std::cos(theta) * std::cos(theta);
   const double sp = std::sin(phi);
   const double cp = std::cos(phi);
-  const double a = c2t * cp * cp + mu * s2t * (3.0 * sp * sp - 1.0) + sp * sp;
-  const double b = -4.0 * mu * s2t * sp * cp;
-  const double c = -4.0 * mu * s2t * sp * sp;
+  const double a = c2t * cp * cp + m * s2t * (3.0 * sp * sp - 1.0) + sp * sp;
+  const double b = -4.0 * m * s2t * sp * cp;
+  const double c = -4.0 * m * s2t * sp * sp;
   // A root the quadratic or the system does not give keeps the geodesic
   // direction (the system is singular when that runs along the edge).
   auto candidate = [&](double t) {

@@ -222,6 +222,101 @@ bool feeds_are_positive(const std::string& program) {
   return true;
 }
 
+// The words of every point line: F, X, Y, Z and U, each finite and within
+// nine digits before the decimal point, which a controller can take.
+bool words_fit(const std::string& program) {
+  std::istringstream in(program);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("  F ")) continue;
+    std::istringstream words(line);
+    std::string address;
+    std::string number;
+    int count = 0;
+    while (words >> address >> number) {
+      const double value = std::strtod(number.c_str(), nullptr);
+      if (!std::isfinite(value) || std::abs(value) >= 1e9) return false;
+      ++count;
+    }
+    if (count != 5) return false;
+  }
+  return true;
+}
+
+// A value or a step beyond what a word holds, or a feed that does not fit
+// its word, refuses its record: a message, the line as a comment, and the
+// point table as before, so that the next step runs from the last point
+// written.
+TEST_F(MclTest, RecordsWhoseWordsDoNotFitAreRefused) {
+  struct Case {
+    std::vector<std::string> before;  // after a BEGIN at the origin, D 100, v 1
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {{}, "BEGIN 0 1e308 0 0", "BEGIN values do not fit"},
+      {{}, "BEGIN 0 0 0 -1e9", "BEGIN values do not fit"},
+      {{}, "DP 10 1e308 0 0", "DP step does not fit"},
+      {{"DP 10 9e8 0 0"}, "DP 10 -9e8 0 0", "DP step does not fit"},
+      {{}, "DP 1e10 0 0 0", "DP step does not fit"},
+      {{}, "DP 0 0 0 1e300", "DP step does not fit"},
+      {{"PA FIB_PAYOUT 1e8"}, "DP 0 0.001 0 100", "DP feed does not fit"},
+      {{}, "SPD 1e300", "SPD percentage does not fit"},
+      {{}, "PA DIAMETER 1e50", "DIAMETER does not fit"},
+      {{}, "PA FIB_PAYOUT -Inf", "FIB_PAYOUT speed does not fit"},
+  };
+  for (const Case& c : cases) {
+    command = MclCommandState{};
+    command.points = std::make_unique<MclPoint[]>(kMclPointCapacity);
+    file = MclFileState{};
+    host.text = {};
+    start_at_origin();
+    convert(c.before);
+    const int points = command.point_count;
+    const std::string out = convert({c.line});
+    EXPECT_THAT(out, HasSubstr(";" + c.line + "\n")) << c.line;
+    EXPECT_TRUE(text_window_has(c.message)) << c.line;
+    EXPECT_EQ(command.point_count, points) << c.line;
+    // The next step runs from the last point written, at a feed that fits.
+    const std::string next = convert({"DP 10 100 0 0"});
+    EXPECT_TRUE(words_fit(out + next)) << c.line << "\n" << out << next;
+    EXPECT_TRUE(feeds_are_positive(out + next)) << c.line;
+    EXPECT_EQ(last_result, MclRecordResult::converted) << c.line;
+    // The refusal names its cause, not a missing fibre travel.
+    EXPECT_FALSE(text_window_has("the previous feed is kept")) << c.line;
+  }
+}
+
+// A feed that would round to 0 stalls a controller: the smallest feed the
+// word can hold, F 1., with a warning naming the record.
+TEST_F(MclTest, FeedsBelowHalfAreWrittenAsTheSmallestFeed) {
+  struct Case {
+    const char* speed;
+    const char* feed;
+    bool warned;
+  } cases[] = {
+      {"PA FIB_PAYOUT 0.001", "F 1.", true},  // 0.060
+      {"PA FIB_PAYOUT 0.008", "F 1.", true},  // 0.481
+      {"PA FIB_PAYOUT 0.01", "F 1.", false},  // 0.601
+      {"PA FIB_PAYOUT 0.1", "F 6.", false},   // 6.007
+  };
+  for (const Case& c : cases) {
+    file = MclFileState{};
+    host.text = {};
+    start_at_origin();
+    convert({c.speed});
+    const double expected =
+        independent_feed(100, std::stod(std::string(c.speed).substr(14)), 1, 10, 100, 0, 0);
+    file.line_number = 41;
+    const std::string out = convert({"DP 10 100 0 0"});
+    EXPECT_EQ(out, "  " + std::string(c.feed) + " X 10.0000000 Y 100.0000 Z .0000 U .0000\n")
+        << c.speed << " feed " << expected;
+    EXPECT_EQ(text_window_has("MCL line 42: DP feed rounds to 0, written as F 1."), c.warned)
+        << c.speed;
+    // A start position after it carries the feed written.
+    EXPECT_THAT(convert({"BEGIN 0 0 0 0"}), HasSubstr("  " + std::string(c.feed) + " X .0000000"))
+        << c.speed;
+  }
+}
+
 TEST_F(MclTest, GoldenPartProgramsOfTwoFixtures) {
   for (const char* name : {"helix1", "inch2"}) {
     write(std::string(name) + ".mcl", read_text(fixture("mcl/" + std::string(name) + ".mcl")));
@@ -289,6 +384,12 @@ TEST_F(MclTest, BadProgramsGiveTheirMessages) {
       {"pa_diameter_unreadable.mcl", "***error*** reading DIAMETER"},
       {"pa_payout_unreadable.mcl", "***error*** reading FIB_PAYOUT speed"},
       {"spd_zero.mcl", "the previous feed is kept"},
+      {"begin_value_too_long.mcl", "BEGIN values do not fit"},
+      {"dp_step_overflows.mcl", "DP step does not fit"},
+      {"dp_feed_too_large.mcl", "DP feed does not fit"},
+      {"pa_diameter_too_large.mcl", "DIAMETER does not fit"},
+      {"feed_rounds_to_zero.mcl", "written as F 1."},
+      {"spd_too_large.mcl", "SPD percentage does not fit"},
   };
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(fixture("mcl/bad"))) {
@@ -303,6 +404,7 @@ TEST_F(MclTest, BadProgramsGiveTheirMessages) {
     const std::string out = read_text(path(name.substr(0, name.find('.')) + ".MPF"));
     EXPECT_THAT(out, HasSubstr("M30\n"));
     EXPECT_TRUE(feeds_are_positive(out));
+    EXPECT_TRUE(words_fit(out));
   }
   EXPECT_EQ(seen, static_cast<int>(expected.size()));
 }

@@ -16,6 +16,15 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.2957795130823;
 constexpr std::size_t kLineCapacity = 256;
+// A word of the part program holds at most nine digits before its decimal
+// point; a controller refuses longer ones.
+constexpr double kWordLimit = 1e9;
+// F0.0 writes a feed below a half as "0.", which stalls the machine.
+constexpr double kSmallestFeed = 1.0;
+
+bool fits_word(double value) {
+  return std::isfinite(value) && std::abs(value) < kWordLimit;
+}
 
 std::string real_text(std::string_view format, double value) {
   return format_real(format, value).value_or("*");
@@ -71,6 +80,10 @@ struct Move {
   double x, y, z, u;
 };
 
+bool fits_words(const Move& m) {
+  return fits_word(m.x) && fits_word(m.y) && fits_word(m.z) && fits_word(m.u);
+}
+
 std::string point_line(double feed, const Move& m) {
   std::string line = "  F " + real_text("(F0.0)", feed);
   line += " X " + real_text("(F0.7)", m.x);
@@ -81,15 +94,22 @@ std::string point_line(double feed, const Move& m) {
 }
 
 // PA DIAMETER and PA FIB_PAYOUT: the value from `column` on, in millimetres.
-void read_pa_value(Session& session, const MclCommandState& command, std::string_view line,
-                   std::size_t column, double& value, bool& set, std::string_view message) {
+// A value that does not fit a word leaves no value: the steps after it have
+// no feed until a record sets one again.
+void read_pa_value(Session& session, const MclCommandState& command, const MclFileState& file,
+                   std::string_view line, std::size_t column, double& value, bool& set,
+                   std::string_view field) {
   value = 1.0;
   if (parse_free_form(line.substr(std::min(column - 1, line.size())), value) != ReadStatus::ok) {
     value = 1.0;
-    text_window_write(session, message);
+    text_window_write(session, "***error*** reading " + std::string(field));
   }
   value *= command.length_factor;
-  set = true;
+  set = fits_word(value);
+  if (!set) {
+    text_window_write(session, "***error*** MCL line " + std::to_string(file.line_number) + ": " +
+                                   std::string(field) + " does not fit a word, not set");
+  }
 }
 
 MclRecordResult begin_record(Session& session, MclCommandState& command, MclFileState& file,
@@ -100,11 +120,17 @@ MclRecordResult begin_record(Session& session, MclCommandState& command, MclFile
     add_line(out, ";" + std::string(line));
     return MclRecordResult::converted;
   }
+  const double l = command.length_factor;
+  const Move start{p[0], l * p[1], l * p[2], p[3]};
+  if (!fits_words(start)) {
+    report(session, file, "BEGIN values do not fit the words of the part program");
+    add_line(out, ";" + std::string(line));
+    return MclRecordResult::converted;
+  }
   command.points[0] = p;
   command.point_count = 1;
-  const double l = command.length_factor;
   add_line(out, "G90 ; start position");
-  add_line(out, point_line(file.last_feed, {p[0], l * p[1], l * p[2], p[3]}));
+  add_line(out, point_line(file.last_feed, start));
   add_line(out, "M00 ; pause");
   add_line(out, "G01 G641 ADIS=50 G91 G94");
   return MclRecordResult::converted;
@@ -124,7 +150,7 @@ MclRecordResult dp_record(Session& session, MclCommandState& command, MclFileSta
     return MclRecordResult::converted;
   }
   if (!command.diameter_set || !command.payout_speed_set) {
-    report(session, file, "DP before the PA records of DIAMETER and FIB_PAYOUT has no feed");
+    report(session, file, "DP without a DIAMETER and FIB_PAYOUT set by PA records has no feed");
     add_line(out, ";" + std::string(line));
     return MclRecordResult::converted;
   }
@@ -134,23 +160,41 @@ MclRecordResult dp_record(Session& session, MclCommandState& command, MclFileSta
     return MclRecordResult::stop;
   }
   const MclPoint& previous = command.points[static_cast<std::size_t>(command.point_count - 1)];
-  command.points[static_cast<std::size_t>(command.point_count)] = p;
-  ++command.point_count;
-
   const double l = command.length_factor;
   const Move m{p[0], l * (p[1] - previous[1]), l * (p[2] - previous[2]), p[3] - previous[3]};
+  // A refused step leaves the table as it was: the next step runs from the
+  // last point the part program reached.
+  if (!fits_words(m)) {
+    report(session, file, "DP step does not fit the words of the part program");
+    add_line(out, ";" + std::string(line));
+    return MclRecordResult::converted;
+  }
+  // The words fit, so the squares below stay finite.
   const double arc = (command.diameter / 2) * m.x / kDegreesPerRadian;
   const double path = std::sqrt(arc * arc + m.y * m.y);
-  const double time = path / (command.payout_speed * 60 * file.speed_factor);
-  const double feed = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z + m.u * m.u) / time;
-  // No fibre travel, a payout speed or SPD of 0 (or below) leaves no feed to
-  // work out: the move keeps the feed of the one before.
-  if (std::isfinite(feed) && feed > 0 && std::isfinite(time) && time > 0) {
-    file.last_feed = feed;
+  const double speed = command.payout_speed * 60 * file.speed_factor;
+  double feed = file.last_feed;
+  if (path > 0 && speed > 0 && std::isfinite(speed)) {
+    feed = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z + m.u * m.u) / (path / speed);
+    if (!fits_word(feed)) {
+      report(session, file, "DP feed does not fit its word");
+      add_line(out, ";" + std::string(line));
+      return MclRecordResult::converted;
+    }
+    if (feed < 0.5) {
+      text_window_write(session, "***warning*** MCL line " + std::to_string(file.line_number) +
+                                     ": DP feed rounds to 0, written as F 1.");
+      feed = kSmallestFeed;
+    }
   } else {
+    // No fibre travel, a payout speed or SPD of 0 (or below) leaves no feed
+    // to work out: the move keeps the feed of the one before.
     text_window_write(session, "***warning*** MCL line " + std::to_string(file.line_number) +
                                    ": no fibre travel or payout speed, the previous feed is kept");
   }
+  command.points[static_cast<std::size_t>(command.point_count)] = p;
+  ++command.point_count;
+  file.last_feed = feed;
   add_line(out, point_line(file.last_feed, m));
   return MclRecordResult::converted;
 }
@@ -194,17 +238,22 @@ MclRecordResult convert_mcl_record(Session& session, MclCommandState& command, M
     add_line(out, "M00 ; STOP");
   } else if (is("PA")) {
     if (is("PA DIAMETER")) {
-      read_pa_value(session, command, line, 12, command.diameter, command.diameter_set,
-                    "***error*** reading DIAMETER");
+      read_pa_value(session, command, file, line, 12, command.diameter, command.diameter_set,
+                    "DIAMETER");
     }
     if (is("PA FIB_PAYOUT")) {
-      read_pa_value(session, command, line, 14, command.payout_speed, command.payout_speed_set,
-                    "***error*** reading FIB_PAYOUT speed");
+      read_pa_value(session, command, file, line, 14, command.payout_speed,
+                    command.payout_speed_set, "FIB_PAYOUT speed");
     }
     add_line(out, ";" + std::string(line));
   } else if (is("SPD")) {
     double percent = 100;
     if (parse_free_form(line.substr(3), percent) != ReadStatus::ok) percent = 100;
+    if (!fits_word(percent / 100)) {
+      report(session, file, "SPD percentage does not fit the R200 word");
+      add_line(out, ";" + std::string(line));
+      return MclRecordResult::converted;
+    }
     file.speed_factor = percent / 100;
     add_line(out, ";R200=" + real_text("(F0.3)", file.speed_factor) + " ; " + std::string(line));
   } else if (is("BEGIN")) {

@@ -338,9 +338,20 @@ TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
   EXPECT_EQ(pay.var("$CYLINDER-END2-X="), 200);
   EXPECT_TRUE(wrote("Right Hand (RH) Encap Data"));
   EXPECT_TRUE(wrote("User Specified Wind Angle:    45.00"));
-  // Geodesic openings on two hemispheres: the path needs no friction and
-  // turns at R1 sin 45 on both.
-  EXPECT_TRUE(wrote("Endcap Friction Value:   -0.000"));
+  // Geodesic openings on two hemispheres: the path turns at R1 sin 45 on
+  // both and needs no dome friction, only the little that makes up for the
+  // facets of the mesh, within a tenth of the coefficient.
+  const double mu = v.at(vessel_p::friction);
+  int reported = 0;
+  const std::string label = "Endcap Friction Value:";
+  for (auto at = host.text.raw.find(label); at != std::string::npos;
+       at = host.text.raw.find(label, at + 1)) {
+    const std::string field = host.text.raw.substr(at + label.size(), 10);
+    if (field.find('%') != std::string::npos) continue;
+    EXPECT_LT(std::abs(std::stod(field)), 0.1 * mu) << field;
+    ++reported;
+  }
+  EXPECT_EQ(reported, 2);
   EXPECT_TRUE(wrote("Band Edge:      67.07"));
   const auto extreme = std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
                                            [](const auto& a, const auto& b) { return a.x < b.x; });
