@@ -103,6 +103,7 @@ void add_header_keys(Session& session, const PayoutHeader& header) {
   pay_var_set_real(session, 1, "$TOT-FIB-LEN=xxx", "(F0.3)",
                    std::max(1, header.no_passes) * header.circuit_fibre_length);
   if (material.fibre_data_set != 1) {
+    if (header.masses_given) return;
     pay_var_set_real(session, 1, "$MASS-FIBRE=xxx", "(F0.3)", 0.0);
     pay_var_set_real(session, 1, "$MASS-RESIN=xxx", "(F0.3)", 0.0);
     pay_var_set_real(session, 1, "$MASS=xxx", "(F0.3)", 0.0);
@@ -119,6 +120,7 @@ void add_header_keys(Session& session, const PayoutHeader& header) {
   store_text_key(session, "$RESIN-NAME=", material.resin_name);
   store_text_key(session, "$RESIN-TYPE=", material.resin_type);
 
+  if (header.masses_given) return;
   // Grams: tex is g/km and lengths are mm (or inches).
   const double unit = session.program.inch_units ? 25.4 : 1.0;
   const double fibre_mass = header.no_passes * material.num_rovings * material.fibre_tex *

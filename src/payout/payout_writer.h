@@ -25,6 +25,10 @@ struct PayoutHeader {
   int mesh_mandrel = 0;             // 1 = the fibre path header takes the mesh layout
   int type = 0;                     // payout type ID, 13..47 but 39, 44 and 45
   double circuit_fibre_length = 0;  // fibre length of one circuit, for the length and mass keys
+  // The mass keys already in reapay_vars are the winding's own (a converted
+  // payout scales its input's): they stay instead of being worked out from
+  // the material data.
+  bool masses_given = false;
 };
 
 // Writes the payout header on pay (the type record, the parameter record, the

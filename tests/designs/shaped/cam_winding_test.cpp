@@ -199,6 +199,35 @@ TEST_F(CamWindingTest, ParameterFileToMandrelAndPayout) {
   EXPECT_EQ(read_back.mandrel.points_per_section[0], 40);
 }
 
+// A disk that fills while the cam is saved: the message names the file that
+// could not be written, and the mandrel and payout of an earlier run stay
+// as they were, neither replaced without the other.
+TEST_F(CamWindingTest, FilesThatCannotBeWrittenLeaveTheEarlierPair) {
+  struct Case {
+    long long room;  // bytes the disk takes
+    const char* message;
+  };
+  // The mandrel file takes 3,146 bytes, the payout some thousands more.
+  const Case cases[] = {{1000, "Error writing mandrel file"},
+                        {4200, "Error writing to payout file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchFolder::write(program.folder / "cam.mnd", "earlier mandrel\n");
+    ScratchFolder::write(program.folder / "cam.pay", "earlier payout\n");
+    program.host.dialog_host.boxes.clear();
+    program.host.disk.fill_after(program.folder.str(), c.room);
+    run(cam_file());
+    bool named = false;
+    for (const auto& box : program.host.dialog_host.boxes) {
+      named = named || box.text.starts_with(c.message);
+      EXPECT_FALSE(box.text.starts_with("Error opening mandrel file"));
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ(ScratchFolder::read(program.folder / "cam.mnd"), "earlier mandrel\n");
+    EXPECT_EQ(ScratchFolder::read(program.folder / "cam.pay"), "earlier payout\n");
+  }
+}
+
 // Twenty points a turn, an upper-case tag and the circles in the other
 // order are taken (the refused files are in the bad-input folder).
 TEST_F(CamWindingTest, LimitsOfWhatIsTaken) {

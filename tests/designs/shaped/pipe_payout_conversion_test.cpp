@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
+#include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "base/header_variables.h"
 
 namespace wyndra {
 namespace {
@@ -141,6 +144,116 @@ TEST_F(PipePayoutConversionTest, TeePayoutIsConvertedOnItsOwnMandrel) {
   ASSERT_EQ(convert(), 0);
   EXPECT_EQ(host.files.requests.size(), 1u);
   EXPECT_EQ(PayoutFile::read(folder / "tee.pay").stated_count, 12);
+}
+
+// Line 1 of every point record: fibre point, direction and normal.
+std::vector<std::array<double, 9>> first_lines(const std::string& text) {
+  const auto lines = testing::text_lines(text);
+  std::size_t at = 3;
+  while (lines[at].starts_with("$")) ++at;
+  std::vector<std::array<double, 9>> records;
+  for (++at; at < lines.size(); ++at) {
+    if (lines[at].starts_with("ANR")) continue;
+    std::istringstream in(lines[at]);
+    std::array<double, 9> r{};
+    for (double& v : r) in >> v;
+    EXPECT_FALSE(in.fail()) << lines[at];
+    records.push_back(r);
+    ++at;  // the eye line
+  }
+  return records;
+}
+
+// A pipe record has no surface normal: the converted record carries the
+// arm's, the radial direction through the fibre point.
+TEST_F(PipePayoutConversionTest, ConvertedRecordsCarryTheArmsNormal) {
+  ScratchFolder::write(folder / "pipe.pay", pipe_file(23, 3));
+  choose("pipe.pay");
+  enter("6");
+  choose("tee.mnd");
+  answer(false);
+  enter("30");  // an offset, so that no normal is a copy of the input's
+  ASSERT_EQ(convert(), 0);
+  const auto records = first_lines(ScratchFolder::read(folder / "pipe.pay"));
+  ASSERT_EQ(records.size(), 18u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto& r = records[i];
+    const double radius = std::hypot(r[1], r[2]);
+    ASSERT_GT(radius, 1) << i;
+    EXPECT_NEAR(r[6], 0, 1e-6) << i;
+    EXPECT_NEAR(r[7], r[1] / radius, 1e-6) << i;
+    EXPECT_NEAR(r[8], r[2] / radius, 1e-6) << i;
+  }
+}
+
+// The pipe's masses (fibre 2, resin 1, total 3) times the circuit ratio,
+// whether a material is set or not.
+TEST_F(PipePayoutConversionTest, MassesAreThePipesTimesTheCircuitRatio) {
+  struct Case {
+    const char* name;
+    const char* circuits;  // typed; empty keeps the pipe's 4
+    bool material;
+    double ratio;
+  };
+  const Case cases[] = {
+      {"8 circuits", "8", false, 2},
+      {"8 circuits, material set", "8", true, 2},
+      {"kept, material set", "", true, 1},
+      {"2 circuits", "2", false, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder / "pipe.pay");
+    ScratchFolder::write(folder / "pipe.pay", pipe_file(23, 3));
+    session.payout.material_data = MaterialData{};
+    if (c.material) {
+      MaterialData& m = session.payout.material_data;
+      m.fibre_data_set = 1;
+      m.num_rovings = 4;
+      m.fibre_tex = 2400;
+      m.fibre_mass_percent = 70;
+    }
+    choose("pipe.pay");
+    if (*c.circuits != 0)
+      enter(c.circuits);
+    else
+      cancel();
+    choose("tee.mnd");
+    answer(false);
+    cancel();
+    ASSERT_EQ(convert(), 0);
+    const PayoutFile pay = PayoutFile::read(folder / "pipe.pay");
+    EXPECT_DOUBLE_EQ(pay.var("$MASS-FIBRE="), 2 * c.ratio);
+    EXPECT_DOUBLE_EQ(pay.var("$MASS-RESIN="), 1 * c.ratio);
+    EXPECT_DOUBLE_EQ(pay.var("$MASS="), 3 * c.ratio);
+    EXPECT_DOUBLE_EQ(pay.var("$TOT-FIB-LEN="), 300 * c.ratio);
+  }
+}
+
+// A circuit count below one, or more circuits than a payout takes, keeps
+// the pipe file and says what is wrong with the count.
+TEST_F(PipePayoutConversionTest, CircuitCountsThatCannotBeWoundAreNamed) {
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0", "Circuits value must be at least 1: 0"},
+      {"-3", "Circuits value must be at least 1: -3"},
+      {"33334", "Too many payout points for the converted tee: 100002 (at most 99999)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string original = pipe_file(23, 3);
+    ScratchFolder::write(folder / "pipe.pay", original);
+    choose("pipe.pay");
+    enter(c.typed);  // refused at once: nothing more is asked
+    EXPECT_EQ(convert(), -1);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_TRUE(wrote(c.message));
+    EXPECT_FALSE(wrote("Point records do not match the header's point count"));
+    EXPECT_EQ(ScratchFolder::read(folder / "pipe.pay"), original);
+  }
 }
 
 // A payout of another kind is left alone without a message (files that

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "../../support/started_program.h"
@@ -12,6 +13,7 @@
 #include "base/header_variables.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/shaped/tee/t_winding_dialog.h"
+#include "mandrel/mandrel_reader.h"
 #include "mandrel/point_database.h"
 
 namespace wyndra {
@@ -132,6 +134,80 @@ TEST_F(TeeMandrelTest, SheetToSectionFileAndCleanedMesh) {
   EXPECT_DOUBLE_EQ(md, 100);
   EXPECT_TRUE(lines_of("tee_fe.mnd").front().find("FETXT") != std::string::npos);
   EXPECT_EQ(s.payout.band_width, 10.0f);
+}
+
+// Two tees of different sizes in one session, after keys that other
+// commands left (a cam's length and mass, the post-processor's payout
+// type): each mesh file holds the fourteen keys of its own tee and no
+// other, and reads back with them.
+TEST_F(TeeMandrelTest, EachTeeWritesAndReadsBackItsOwnKeys) {
+  Session& s = program.session;
+  store_header_line(s, "$TOT-FIB-LEN=428.639", 1);
+  store_header_line(s, "$MASS=3.000", 1);
+  store_header_line(s, "$PAY-TYPE=31", 1);
+  struct Tee {
+    double md, mbr;
+    std::string mesh;
+  };
+  const Tee tees[] = {{100, 20, "first_fe.mnd"}, {80, 10, "second_fe.mnd"}};
+  for (const Tee& t : tees) {
+    auto values = kTee;
+    values[1] = std::to_string(t.md);
+    values[2] = std::to_string(t.mbr);
+    click(t_winding_id::mandrel);
+    sheet(values, kSheetCalculate);
+    const std::string stem = t.mesh.substr(0, t.mesh.find('_'));
+    choose(stem + ".par");
+    choose(stem + ".mnd");
+    choose(t.mesh);
+  }
+  click(platform::id_ok);
+  program.procedure.on_command(kTWindingMenu);
+  ASSERT_TRUE(program.host.dialog_host.faults.empty());
+
+  const auto f103 = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%10.3f", v);
+    return std::string(text);
+  };
+  for (const Tee& t : tees) {
+    SCOPED_TRACE(t.mesh);
+    std::vector<std::string> keys;
+    for (const std::string& line : lines_of(t.mesh))
+      if (line.starts_with("$")) keys.push_back(line);
+    const std::vector<std::string> expected{"$T_PAR_MD=" + f103(t.md),
+                                            "$T_PAR_MBR=" + f103(t.mbr),
+                                            "$T_PAR_MCPL=" + f103(200),
+                                            "$T_PAR_MBCL=" + f103(150),
+                                            "$T_PAR_EC=" + f103(300),
+                                            "$T_PAR_EB=" + f103(300),
+                                            "$T_PAR_ED=" + f103(250),
+                                            "$T_PAR_EOD=" + f103(120),
+                                            "$IFTYPE=    41",
+                                            "$BANDWIDTH=" + f103(10),
+                                            "$SKIPDIST=" + f103(0.02 * t.md),
+                                            "$PAYTRANFORM= 1",
+                                            "$SYM-X= 0.0",
+                                            "$SYM-Y= 0.0"};
+    EXPECT_EQ(keys, expected);
+
+    // Read back as the payout conversion reads a tee.
+    s.program.reapay_count = 0;
+    s.mandrel.mandrel_file_name = t.mesh;
+    s.program.header_var_add_flag = 1;
+    int ask = 0;
+    int status = -9;
+    read_mnd(s, 0, ask, status);
+    s.program.header_var_add_flag = 0;
+    ASSERT_EQ(status, 0);
+    double value = 0;
+    get_reapay_var(s, "T_PAR_MD", status, value);
+    EXPECT_DOUBLE_EQ(value, t.md);
+    get_reapay_var(s, "T_PAR_MBR", status, value);
+    EXPECT_DOUBLE_EQ(value, t.mbr);
+    get_reapay_var(s, "SKIPDIST", status, value);
+    EXPECT_DOUBLE_EQ(value, 0.02 * t.md);
+  }
 }
 
 TEST_F(TeeMandrelTest, ShortEnvelopeBranchWarnsAndStillGenerates) {

@@ -132,6 +132,91 @@ TEST_F(TeePathTest, ParallelPathKeepsItsSideAndOrder) {
   EXPECT_EQ(session.payout.circuit_table[2].first, 6);
 }
 
+// Every point of the new circuit names an element that holds it, however
+// far the reordering moved it: the mesh numbers its elements from the +X
+// end, so the crossings of each segment come against the path and are
+// swapped.
+TEST_F(TeePathTest, ParallelPathPointsKeepTheElementThatHoldsThem) {
+  struct Case {
+    const char* name;
+    double from_x, to_x, y;
+    float width;
+  };
+  const Case cases[] = {
+      {"along +X", -40, 40, 0, 10},
+      {"along -X", 40, -40, 0, 10},
+      {"off the mesh lines", -40, 40, 3, 8},
+      {"short steps", -45, 35, 1, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_path();
+    std::vector<Vec3> path;
+    for (int i = 0; i <= 8; ++i) path.push_back({c.from_x + (c.to_x - c.from_x) * i / 8, c.y, 0});
+    set_path(path);
+    session.payout.band_width = c.width;
+    answer(true);
+    int status = -1;
+    tee_parallel_path(session, status);
+    ASSERT_EQ(status, 0);
+    const CircuitRecord& r = session.payout.circuit_table[2];
+    ASSERT_GE(r.count, 5);
+    const double sense = c.to_x > c.from_x ? 1 : -1;
+    for (int i = r.first; i < r.first + r.count; ++i) {
+      const Vec3 q = session.payout.path_xyz[static_cast<std::size_t>(i)];
+      if (i > r.first)  // in the order of the path
+        EXPECT_GT(sense * (q[0] - session.payout.path_xyz[static_cast<std::size_t>(i - 1)][0]), 0);
+      const int e = session.payout.path_element[static_cast<std::size_t>(i)];
+      ASSERT_GE(e, 1);
+      ASSERT_LE(e, session.mandrel.element_count);
+      double lo_x = 1e9, hi_x = -1e9, lo_y = 1e9, hi_y = -1e9;
+      for (int n : session.mandrel.element_nodes[static_cast<std::size_t>(e - 1)]) {
+        Vec3 xyz{};
+        double value = 0;
+        dNODPT(session, n, xyz, value);
+        lo_x = std::min(lo_x, xyz[0]);
+        hi_x = std::max(hi_x, xyz[0]);
+        lo_y = std::min(lo_y, xyz[1]);
+        hi_y = std::max(hi_y, xyz[1]);
+      }
+      EXPECT_TRUE(q[0] >= lo_x - 1e-9 && q[0] <= hi_x + 1e-9 && q[1] >= lo_y - 1e-9 &&
+                  q[1] <= hi_y + 1e-9)
+          << "point " << i - r.first << " (" << q[0] << ", " << q[1] << ") element " << e
+          << " spans x " << lo_x << ".." << hi_x << ", y " << lo_y << ".." << hi_y;
+    }
+  }
+}
+
+// A circuit that would run past the end of the point store is not made in
+// part: the store is full, as when the circuit table is.
+TEST_F(TeePathTest, ParallelPathPastTheEndOfTheStoreIsRefused) {
+  const int first = kPathCapacity - 4;  // three points at 199,996..199,998
+  PayoutState& p = session.payout;
+  p.path_count = 1;
+  p.circuit_table[1] = {first, 3};
+  const Vec3 points[] = {{-40, 0, 0}, {0, 0, 0}, {40, 0, 0}};
+  for (int i = 0; i < 3; ++i) p.path_xyz[static_cast<std::size_t>(first + i)] = points[i];
+  p.band_width = 10;
+  answer(true);
+  int status = 0;
+  tee_parallel_path(session, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(p.path_count, 1);
+  EXPECT_EQ(p.circuit_table[2].count, 0);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Memory Full Error");
+
+  // Further down the store the same circuit gets all its points, more than
+  // the two slots that were left.
+  clear_path();
+  set_path({points[0], points[1], points[2]});
+  p.band_width = 10;
+  answer(true);
+  tee_parallel_path(session, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(circuit(2).size(), 2u);
+}
+
 TEST_F(TeePathTest, ParallelPathRefusedEverywhereStaysEmpty) {
   set_path({{-20, 0, 0}, {0, 0, 0}});
   session.payout.band_width = 10;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "base/edit_format.h"
 #include "base/record_reader.h"
 #include "mandrel/list_reader.h"
 
@@ -17,6 +18,45 @@ using Point = std::array<double, 2>;
 
 Point on_circle(const Point& c, double r, double angle) {
   return {c[0] + r * std::cos(angle), c[1] + r * std::sin(angle)};
+}
+
+// Whether a coordinate is finite and fits the mandrel file's point records
+// (F11.4) rather than turning to asterisks there.
+bool fits_record(double value) {
+  if (!std::isfinite(value)) return false;
+  const auto text = format_real("(F11.4)", value);
+  return text && text->find('*') == std::string::npos;
+}
+
+bool box_fits(const Point& centre, double reach) {
+  return fits_record(centre[0] - reach) && fits_record(centre[0] + reach) &&
+         fits_record(centre[1] - reach) && fits_record(centre[1] + reach);
+}
+
+// The first value whose results would not fit their records, as its message.
+std::string range_fault(const CamValues& v) {
+  if (!std::isfinite(v.band_width)) return "error - BWID out of range";
+  if (!std::isfinite(v.clearance)) return "error - clearance out of range";
+  const struct {
+    const Point& centre;
+    double radius;
+    const char* name;
+  } circles[] = {{v.centre1, v.radius1, "1"}, {v.centre2, v.radius2, "2"}};
+  for (const auto& c : circles) {
+    const std::string name = c.name;
+    if (!fits_record(c.centre[0]))
+      return "error - centre " + name + " first coordinate out of range";
+    if (!fits_record(c.centre[1]))
+      return "error - centre " + name + " second coordinate out of range";
+    if (!box_fits(c.centre, c.radius)) return "error - radius " + name + " out of range";
+  }
+  // The envelope lies in the same space as the outline.
+  for (const auto& c : circles)
+    if (!box_fits(c.centre, c.radius + v.clearance)) return "error - clearance out of range";
+  if (!fits_record(v.centre_x)) return "error - axial centre out of range";
+  if (!fits_record(v.centre_x - v.length / 2) || !fits_record(v.centre_x + v.length / 2))
+    return "error - mandrel length out of range";
+  return {};
 }
 
 }  // namespace
@@ -56,7 +96,7 @@ std::string cam_value_fault(const CamValues& v) {
   if (!(v.length > 0)) return "error - mandrel length <= 0";
   if (v.points_per_rev < 20) return "error -n_paypt_per_rev < 20";
   if (v.points_per_rev > kCamMostPoints) return "error -n_paypt_per_rev > 1000000";
-  return {};
+  return range_fault(v);
 }
 
 void cam_angle_span(double& start, double& span, const Point& m, const Point& p1, const Point& p2,

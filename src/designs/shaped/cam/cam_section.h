@@ -36,7 +36,9 @@ inline constexpr int kCamMostPoints = 1000000;
 
 // The first value check that fails, in the order the values are checked
 // (radii, band width, clearance, length, points per revolution), as its
-// message; empty when all pass.
+// message; then a value that is not finite or whose outline, envelope or
+// mandrel ends would not fit the mandrel file's records, named; empty when
+// all pass.
 std::string cam_value_fault(const CamValues& values);
 
 // The start angle and positive span (radians) of the arc between two points

@@ -15,6 +15,7 @@
 #include "designs/shaped/cam/cam_section.h"
 #include "designs/shaped/shaped_commands.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -22,11 +23,13 @@ namespace {
 
 constexpr int kParKind = 10;
 constexpr int kCamPayoutType = 31;
-constexpr int kMsgInvalidType = 67;  // "Invalid file type"
-constexpr int kMsgReadError = 259;   // "Error reading file >"
-constexpr int kMsgPerimeter = 692;   // "Section Perimeter Value"
-constexpr int kMsgMandrelOpen = 59;  // "Error opening mandrel file"
-constexpr int kMsgPayoutOpen = 26;   // "Unable to open .PAY file"
+constexpr int kMsgInvalidType = 67;    // "Invalid file type"
+constexpr int kMsgReadError = 259;     // "Error reading file >"
+constexpr int kMsgPerimeter = 692;     // "Section Perimeter Value"
+constexpr int kMsgMandrelOpen = 59;    // "Error opening mandrel file"
+constexpr int kMsgMandrelWrite = 865;  // "Error writing mandrel file"
+constexpr int kMsgPayoutOpen = 26;     // "Unable to open .PAY file"
+constexpr int kMsgPayoutWrite = 29;    // "Error writing to payout file"
 
 // The parameter file's stem up to and including its first ".".
 std::string stem_with_dot(const std::string& name) {
@@ -66,7 +69,7 @@ bool write_mandrel_file(Session& session, const CamOutline& outline, const CamVa
     }
   }
   if (out.commit()) return true;
-  file_warning_box(session, kMsgMandrelOpen, name);
+  file_warning_box(session, kMsgMandrelWrite, name);
   return false;
 }
 
@@ -122,6 +125,10 @@ void cam_winding(Session& session) {
     show_error_text(session, "error - check circle data");
     return;
   }
+  // The hoop's points and its closing one.
+  if (!payout_points_fit(session, "the cam", v.points_per_rev + 1.0)) return;
+  // The mandrel and its payout stand or fall together.
+  SaveGroup group(session);
   if (!write_mandrel_file(session, outline, v)) return;
   const double perimeter = fill_tables(session, outline);
   console_write_msg(session, kMsgPerimeter);
@@ -158,15 +165,23 @@ void cam_winding(Session& session) {
   if (!RHED(session, pay, header, nullptr)) return;
   emitter.payout_channel = &pay;
   const Vec3 zero{};
+  bool written = true;
   for (const HoopPoint& h :
        cam_hoop(session.mandrel.MAN, kCamOutlinePoints, perimeter, v.centre_x, v.points_per_rev)) {
     Vec3 eye{};
     if (emit_path_point(session, eye, kEmitWrite, h.point, h.tangent, h.normal, zero, zero) ==
-        kEmitWriteError)
+        kEmitWriteError) {
+      written = false;
       break;
+    }
   }
   emitter.payout_channel = nullptr;
-  if (!pay.commit()) warning_box_by_number(session, 29);  // "Error writing to payout file"
+  if (!written) return;
+  if (!pay.commit()) {
+    warning_box_by_number(session, kMsgPayoutWrite);
+    return;
+  }
+  group.keep();
 }
 
 }  // namespace wyndra

@@ -12,7 +12,6 @@
 #include "base/header_variables.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
-#include "base/rounding.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -21,6 +20,7 @@
 #include "base/warnings.h"
 #include "mandrel/mandrel_reader.h"
 #include "mandrel/point_database.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_writer.h"
@@ -35,12 +35,10 @@ constexpr int kMandrelKind = 2;
 constexpr int kMsgCheckData = 460;  // "Errors, Check Data"
 constexpr int kMsgCircuits = 622;   // "Enter new Circuits value"
 constexpr int kMsgUseSphere = 700;  // "Use spherical clearance instead of standard tee envelope?"
-constexpr int kMsgSphereRadius = 587;  // "Spherical clearance radius"
-constexpr int kMsgOffset = 553;        // "Enter mandrel rotation offset - degrees"
+constexpr int kMsgSphereRadius = 587;    // "Spherical clearance radius"
+constexpr int kMsgOffset = 553;          // "Enter mandrel rotation offset - degrees"
+constexpr int kMsgPayoutOpenError = 26;  // "Unable to open .PAY file"
 constexpr int kMsgPayoutWriteError = 29;
-// Records a converted file may hold: a pass repeated beyond this is a
-// circuit count typed or stored wrongly, not a winding.
-constexpr long long kMostRecords = 2000000;
 
 struct PipeRecord {
   PayRecord pay;
@@ -90,6 +88,29 @@ double farthest_node(Session& session) {
     largest = std::max(largest, vec::dot(xyz, xyz));
   }
   return std::sqrt(largest);
+}
+
+constexpr const char* kMassKeys[] = {"MASS-FIBRE", "MASS-RESIN", "MASS"};
+
+bool has_mass_keys(const Session& session) {
+  for (const char* key : kMassKeys) {
+    double value = 0;
+    int found = 0;
+    get_reapay_var(session, key, found, value);
+    if (found == 0) return true;
+  }
+  return false;
+}
+
+// The surface normal of the crosspiece arm at p: its radial direction.
+Vec3 arm_normal(const Vec3& p) {
+  return vec::unit(Vec3{0, p[1], p[2]});
+}
+
+// A circuit count as typed, for its message.
+std::string count_text(double circuits) {
+  if (std::fabs(circuits) < 1e15) return std::to_string(static_cast<long long>(circuits));
+  return format_real("(G0)", circuits).value_or("?");
 }
 
 // Scales the fibre length and mass keys by q.
@@ -158,8 +179,17 @@ void convert_pipe_payfile(Session& session, int& status) {
   std::string tee_mandrel;
   switch (input_type) {
     case kPipeType: {
-      const double circuits = ask_real(session, kMsgCircuits, p0);
-      path.no_passes = nint(circuits);
+      const double circuits = std::round(ask_real(session, kMsgCircuits, p0));
+      if (!(circuits >= 1)) {
+        text_window_write(session, "Circuits value must be at least 1: " + count_text(circuits));
+        fail(session, status);
+        return;
+      }
+      if (!payout_points_fit(session, "the converted tee", std::max(n, 1) * circuits)) {
+        fail(session, status);
+        return;
+      }
+      path.no_passes = static_cast<int>(circuits);
       session.payout.payout_type = kTeeType;
       int chose_mandrel = 0;
       std::string mandrel;
@@ -211,22 +241,23 @@ void convert_pipe_payfile(Session& session, int& status) {
   const int p = path.no_passes;
   // A file whose records do not match its stated count is not converted: the
   // payout file must not be replaced by one without its points.
-  if (static_cast<long long>(records.size()) != n || n < 1 || p < 1) {
+  if (p < 1) {
+    text_window_write(session, "Circuits value must be at least 1: " + count_text(p));
+    fail(session, status);
+    return;
+  }
+  if (static_cast<long long>(records.size()) != n || n < 1) {
     text_window_write(session, "Point records do not match the header's point count");
     fail(session, status);
     return;
   }
-
-  if (static_cast<long long>(n) * p > kMostRecords) {
-    text_window_write(session,
-                      "Too many payout points: " + std::to_string(static_cast<long long>(n) * p) +
-                          " (at most " + std::to_string(kMostRecords) + ")");
+  if (!payout_points_fit(session, "the converted tee", static_cast<double>(n) * p)) {
     fail(session, status);
     return;
   }
   FileSave out(session);
   if (!out.open(session.program.payout_file_name)) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    warning_box_by_number(session, kMsgPayoutOpenError);
     fail(session, status);
     return;
   }
@@ -240,8 +271,10 @@ void convert_pipe_payfile(Session& session, int& status) {
   header.mandrel_name = tee_mandrel;
   header.mesh_mandrel = 1;
   header.type = kTeeType;
-  // The length key stays as the conversion scaled it.
+  // The length and mass keys stay as the conversion scaled them, whatever
+  // material is current.
   header.circuit_fibre_length = fibre_length;
+  header.masses_given = has_mass_keys(session);
   if (!RHED(session, out, header, nullptr)) {
     fail(session, status);
     return;
@@ -254,7 +287,10 @@ void convert_pipe_payfile(Session& session, int& status) {
     for (const PipeRecord& r : records) {
       const Vec3 f = turned(r.pay.fibre, psi);
       Vec3 e = turned(r.pay.eye, psi);
-      const Vec3 normal = turned(r.pay.third, psi);
+      // A pipe record carries no normal (nor did tees converted before):
+      // the point lies on the arm.
+      Vec3 normal = turned(r.pay.third, psi);
+      if (input_type == kPipeType || vec::dot(normal, normal) == 0) normal = arm_normal(f);
       Vec3 d = vec::sub(e, f);
       const double free = std::sqrt(vec::dot(d, d));
       if (free > 0) d = vec::scale(d, 1 / free);

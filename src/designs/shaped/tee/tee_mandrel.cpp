@@ -1,6 +1,7 @@
 #include "designs/shaped/tee/tee_mandrel.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "base/angle_constants.h"
@@ -25,7 +26,8 @@ constexpr float kLowest = 0.0001f;
 constexpr float kHighest = 1000000.0f;
 constexpr double kDegree = 1.0 / kDegreesPerRadian;
 constexpr double kOnPlane = 0.0005;
-constexpr int kMsgMandrelOpenError = 59;  // "Error opening mandrel file"
+constexpr int kMsgMandrelOpenError = 59;    // "Error opening mandrel file"
+constexpr int kMsgMandrelWriteError = 865;  // "Error writing mandrel file"
 
 using Row = SheetRow<TeeValues>;
 using Value = DesignValue<TeeValues>;
@@ -141,7 +143,7 @@ bool write_section_file(Session& session, const TeeValues& v, const std::string&
   sections.branch(R, top);
   sections.branch(r_in, top);
   if (out.commit()) return true;
-  file_warning_box(session, kMsgMandrelOpenError, name);
+  file_warning_box(session, kMsgMandrelWriteError, name);
   return false;
 }
 
@@ -206,21 +208,25 @@ Vec3 blend_ring_point(int side, double c, double phi, double r, double h, int j)
   return {side * h * (std::sin(phi) - 1), r * std::cos(t), r * std::sin(t)};
 }
 
-void tee_mandrel_generate(Session& session, const TeeValues& v) {
+bool tee_mandrel_generate(Session& session, const TeeValues& v) {
   MandrelState& m = session.mandrel;
   std::string name;
   int length = 0;
   int status = 0;
   select_file(session, kMandrelKind, 2, name, 30, length, ".mnd", 0, status);
-  if (status != 0) return;
+  if (status != 0) return true;
   m.mandrel_file_name = name;
-  if (!write_section_file(session, v, name)) return;
+  if (!write_section_file(session, v, name)) return false;
 
+  // The mesh file's header is the tee's keys alone: a key left by an earlier
+  // design or the post-processor would keep its value over the tee's, and
+  // the tee's payout reads its size from these keys.
+  session.program.reapay_count = 0;
   session.program.header_var_add_flag = 1;
   int ask = 0;
   read_mnd(session, 0, ask, status);
   session.program.header_var_add_flag = 0;
-  if (status != 0) return;
+  if (status != 0) return false;
 
   mesh_merge_duplicate_nodes(session);
   remove_opening_elements(session, v.MD / 2 + v.MBR);
@@ -231,7 +237,10 @@ void tee_mandrel_generate(Session& session, const TeeValues& v) {
     std::swap(nodes[0], nodes[1]);
   }
   ++m.mesh_version;
-  write_fe_mandrel(session);
+  if (write_fe_mandrel(session)) return true;
+  // A mesh save the user cancelled (the name is cleared) leaves the section
+  // form; one that failed takes the tee's other files with it.
+  return m.mandrel_file_name.empty();
 }
 
 void tee_design_dialog(Session& session, std::string& name) {
@@ -240,6 +249,9 @@ void tee_design_dialog(Session& session, std::string& name) {
   sheet.records = kRecords;
   sheet.optional_tail = 1;  // files that end before EOD keep it
   FormwizState& fw = session.designs.formwiz;
+  // From CALCULATE on, the parameter file and both mandrel files stand or
+  // fall together.
+  std::optional<SaveGroup> group;
   TeeValues values;
   session.payout.band_width = 0;
   std::string design = name;
@@ -278,10 +290,12 @@ void tee_design_dialog(Session& session, std::string& name) {
     if (action == kActionCalculate && fw.formwiz_fields_read == 0) break;
     if (!choose_par_save_name(session, design)) continue;
     name = design;
+    if (action == kActionCalculate) group.emplace(session);
     if (!write_design_file(session, design, sheet, values)) return;
     if (action == kActionCalculate) break;
   }
-  tee_mandrel_generate(session, values);
+  if (!group) group.emplace(session);
+  if (tee_mandrel_generate(session, values)) group->keep();
 }
 
 }  // namespace wyndra

@@ -45,7 +45,9 @@ void tee_design_dialog(Session& session, std::string& name);
 // mandrel file, writes it as a two-duct section mandrel with the tee's keys,
 // reads it back (the keys enter reapay_vars), merges the shared nodes,
 // removes the elements across the branch opening, turns the duct-end
-// elements and writes the mesh as a node/element mandrel file.
-void tee_mandrel_generate(Session& session, const TeeValues& v);
+// elements and writes the mesh as a node/element mandrel file. false when a
+// file failed: the caller's save group then takes the tee's files back.
+// A cancelled mandrel dialog is no failure.
+bool tee_mandrel_generate(Session& session, const TeeValues& v);
 
 }  // namespace wyndra

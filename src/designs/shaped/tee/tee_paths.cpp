@@ -40,7 +40,8 @@ void mark(Session& session, const Vec3& q) {
 // Swaps neighbouring points that run against the path until a pass swaps
 // none, for at most six passes. The direction to run along starts as the
 // direction of the path beside it, so that the first two points are put in
-// order as well as the rest.
+// order as well as the rest. A point takes its element along: later
+// commands find the face under a point by its element.
 void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along) {
   PayoutState& path = session.payout;
   auto& xyz = path.path_xyz;
@@ -53,6 +54,8 @@ void reorder_circuit(Session& session, const CircuitRecord& c, const Vec3& along
       Vec3 u = vec::unit(vec::sub(xyz[at(j + 1)], xyz[at(j)]));
       if (vec::dot(u, t) < 0) {
         std::swap(xyz[at(j)], xyz[at(j + 1)]);
+        std::swap(path.path_element[at(j)], path.path_element[at(j + 1)]);
+        std::swap(path.path_normal[at(j)], path.path_normal[at(j + 1)]);
         ++swaps;
         u = vec::unit(vec::sub(xyz[at(j + 1)], xyz[at(j)]));
       }
@@ -94,7 +97,14 @@ void tee_parallel_path(Session& session, int& status) {
   const MandrelState& m = session.mandrel;
   const auto slot = [&](int i) { return static_cast<std::size_t>(i); };
 
+  // A point that would not fit the store ends the circuit unmade.
+  bool full = false;
+  const auto room = [&] {
+    full = full || fresh.first + fresh.count > kPathCapacity;
+    return !full;
+  };
   const auto append = [&](const Vec3& q, int e, int n1, int n2) {
+    if (!room()) return;
     mark(session, q);
     ++fresh.count;
     const auto at = slot(fresh.first + fresh.count - 1);
@@ -120,10 +130,10 @@ void tee_parallel_path(Session& session, int& status) {
     return true;
   };
 
-  for (int i = old.first; i <= old.first + old.count - 2; ++i) {
+  for (int i = old.first; !full && i <= old.first + old.count - 2; ++i) {
     const Vec3 p1 = session.payout.path_xyz[slot(i)];
     const Vec3 p2 = session.payout.path_xyz[slot(i + 1)];
-    for (int e = 1; e <= m.element_count; ++e) {
+    for (int e = 1; !full && e <= m.element_count; ++e) {
       const auto& nodes = m.element_nodes[slot(e - 1)];
       const int corners = corners_of(nodes);
       for (int k = 0; k < corners; ++k) {
@@ -143,8 +153,9 @@ void tee_parallel_path(Session& session, int& status) {
         segment_cylinder_intersect(hits, count, a, b, p1, p2, w, 0);
         for (int h = 0; h < count; ++h) {
           const Vec3& q = hits[slot(h)];
-          if (fresh.first + fresh.count > kPathCapacity) break;
+          if (full) break;
           if (fresh.count == 0) {
+            if (!room()) break;
             mark(session, q);
             int answer = 0;
             ask_yes_no(session, kMsgSave, answer, 0);
@@ -155,6 +166,12 @@ void tee_parallel_path(Session& session, int& status) {
         }
       }
     }
+  }
+  if (full) {
+    fresh.count = 0;
+    warning_box_by_number(session, kMsgMemoryFull);
+    status = -1;
+    return;
   }
   session.payout.path_count = c + 1;
   const Vec3 along = old.count >= 2
