@@ -5,20 +5,25 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/bulk_data_check.h"
 #include "../support/scratch_folder.h"
 #include "../support/text_lines.h"
 #include "analysis/nastran/laminate_table.h"
 #include "analysis/nastran/thickness_table.h"
 #include "base/session.h"
+#include "mandrel/mandrel_reader.h"
 #include "platform/fake/fake_host.h"
 
 namespace wyndra {
 namespace {
 
+using testing::bulk_data_faults;
 using testing::text_lines;
 
 using platform::Dialog;
@@ -29,6 +34,23 @@ constexpr int kNo = 2;
 
 std::string nastran_data(const std::string& name) {
   return std::string(WYNDRA_TEST_DATA_DIR) + "/analysis/nastran/" + name;
+}
+
+// Materials 1 to `count` in the material table, in SI units.
+void hold_materials(Session& session, int count) {
+  MaterialDatabase& db = session.analysis.materials;
+  db.table.resize(static_cast<std::size_t>(count + kMaterialSpareRecords));
+  db.material_count = count;
+  for (int number = 1; number <= count; ++number) {
+    MaterialRecord& r = *db.record(number);
+    r.kind = kComposite;
+    r.material_class = 1;
+    r.set_name("Carbon epoxy");
+    const std::pair<char, const char*> columns[] = {{'D', "45.0E9"}, {'E', "12.0E9"},
+                                                    {'F', "0.28"},   {'G', "5.5E9"},
+                                                    {'H', "0.6"},    {'I', "2000"}};
+    for (const auto& [column, text] : columns) r.set_column(column, text);
+  }
 }
 
 // A three-row profile at X = 0, 100, 200 whose nodes are held directly:
@@ -54,6 +76,7 @@ class NastranBench : public ::testing::Test {
         {1, 3, 4, 2}, {3, 5, 6, 4}, {5, 7, 6, 0}, {5, 6, 0, 0}};
     for (std::size_t e = 0; e < elements.size(); ++e) m.element_nodes[e] = elements[e];
     m.element_count = 4;
+    hold_materials(session, 3);  // B.TH2 names 2, SHORT.TH2 3
   }
 
   void answer(int button) {
@@ -84,6 +107,11 @@ class NastranBench : public ::testing::Test {
     for (const auto& line : text_lines(deck()))
       if (line.rfind(name, 0) == 0) found.push_back(line);
     return found;
+  }
+
+  bool box_shown(const std::string& text) const {
+    const auto& boxes = host.dialog_host.boxes;
+    return std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == text; });
   }
 
   ScratchFolder folder;
@@ -166,9 +194,10 @@ TEST_F(NastranBench, EveryIntervalAnElementUsesGetsItsPcomp) {
             (std::vector<std::string>{"PCOMP        101   0.000", "PCOMP        102   0.000"}));
 }
 
-TEST_F(NastranBench, NoTableGivesADeckWithoutPropertiesAndNoLaminateTable) {
+// Every element then takes PCOMP 99, so that its property is in the deck.
+TEST_F(NastranBench, NoTableGivesADeckOfPcomp99AndNoLaminateTable) {
   export_with({});
-  EXPECT_TRUE(cards("PCOMP").empty());
+  EXPECT_EQ(cards("PCOMP"), std::vector<std::string>{"PCOMP         99   0.000"});
   EXPECT_EQ(text_lines(deck()).back(), "ENDDATA");
   EXPECT_EQ(host.dialog_host.shown, std::vector<int>{109});
 }
@@ -188,8 +217,11 @@ TEST_F(NastranBench, PathFlagAddsEverySecondPointAsGridsChainedByBars) {
             "GRID*                  8                    0.200000E+02    0.100000E+01*G000009");
   EXPECT_EQ(grids[9],
             "GRID*                 10                    0.600000E+02    0.100000E+01*G000013");
-  EXPECT_EQ(cards("CBAR"), (std::vector<std::string>{"CBAR           5       4       8       9",
-                                                     "CBAR           6       4       9      10"}));
+  // Each oriented along the radius at its first grid, (0, 1, 2) made unit.
+  EXPECT_EQ(cards("CBAR"),
+            (std::vector<std::string>{
+                "CBAR           5       4       8       9 0.00000 0.44721 0.89443",
+                "CBAR           6       4       9      10 0.00000 0.44721 0.89443"}));
 
   session.payout.circuit_table[1] = {1, 1};
   std::filesystem::remove(folder / "deck.bdf");
@@ -408,6 +440,11 @@ const BadTable kBadTables[] = {
      "               1   0.500  30.000 YES           1   0.500 -30.000 YES    "},
     {"heading_only.TH2", "", ""},
     {"empty.TH2", "", ""},
+    {"angle_too_large.TH2", "Not a finite number in thickness file, not used: angle_too_large.TH2",
+     ""},
+    {"layers_not_a_number.TH2",
+     "Not a finite number in thickness file, not used: layers_not_a_number.TH2", ""},
+    {"t0_infinite.TH2", "Not a finite number in thickness file, not used: t0_infinite.TH2", ""},
 };
 
 class BadThicknessTable : public NastranBench, public ::testing::WithParamInterface<BadTable> {};
@@ -419,7 +456,8 @@ TEST_P(BadThicknessTable, GivesItsMessageAndPlies) {
   session.mandrel.NOPNT = 2;
   session.mandrel.element_count = 1;
   export_with({c.file});
-  if (*c.message) EXPECT_TRUE(wrote(c.message));
+  if (*c.message) EXPECT_TRUE(wrote(c.message)) << ::testing::PrintToString(host.text.lines());
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
   const auto lines = text_lines(deck());
   const auto pcomp = std::find(lines.begin(), lines.end(), "PCOMP        101   0.000");
   if (*c.plies) {
@@ -451,6 +489,200 @@ TEST(ThicknessTable, ReadsRowsUpToTheTrailerAndTheLastKeyWins) {
   EXPECT_EQ(minimum_only.t0, 0.75f);
   EXPECT_TRUE(minimum_only.rows.empty());
   EXPECT_FALSE(ply_at(minimum_only, 0.0f).has_value());
+}
+
+// A small-field line: the name, then each field right-justified in 8
+// columns.
+std::string fixed(std::initializer_list<std::string> fields) {
+  std::string line;
+  for (const std::string& f : fields)
+    line += line.empty() ? f + std::string(8 - f.size(), ' ') : std::string(8 - f.size(), ' ') + f;
+  return line + "\n";
+}
+
+// The checker itself: each planted fault is found, and a sound deck has none.
+TEST(BulkDataCheck, FindsEachPlantedFault) {
+  const std::string grids = fixed({"GRID", "1", "", "0.", "0.", "0."}) +
+                            fixed({"GRID", "2", "", "1.", "0.", "0."}) +
+                            fixed({"GRID", "3", "", "0.", "1.", "0."});
+  const std::string sound =
+      grids + fixed({"CTRIA3", "1", "99", "1", "2", "3", "0"}) + fixed({"PCOMP", "99", "0."}) +
+      fixed({"", "1", "0.1", "0.", "YES"}) + fixed({"MAT8", "1", "10.", "1.", "0.3"}) +
+      fixed({"CBAR", "2", "4", "1", "2", "0.", "1.", "0."}) + fixed({"PBAR", "4", "2", "1."}) +
+      fixed({"MAT1", "2", "10.", "", "0.3"});
+  const auto faults = [](const std::string& cards) {
+    std::string all;
+    for (const auto& f : bulk_data_faults("BEGIN BULK\n" + cards + "ENDDATA\n")) all += f + "\n";
+    return all;
+  };
+  EXPECT_EQ(faults(sound), "");
+  const struct {
+    std::string cards;
+    const char* fault;
+  } planted[] = {
+      {grids + fixed({"CTRIA3", "1", "99", "1", "2", "4"}), "names grid 4, not defined"},
+      {grids + fixed({"CTRIA3", "1", "101", "1", "2", "3"}), "names property 101, not defined"},
+      {fixed({"PCOMP", "99", "0."}) + fixed({"", "2", "0.1", "0.", "YES"}),
+       "names material 2, not defined"},
+      {fixed({"PCOMP", "99", "0."}), "PCOMP 99 has no plies"},
+      {grids + fixed({"CBAR", "2", "4", "1", "2"}), "CBAR 2 has no orientation"},
+      {grids + fixed({"CBAR", "2", "4", "1", "2", "2.", "0.", "0."}),
+       "orientation lies along the bar"},
+      {grids + fixed({"CBAR", "2", "4", "1", "2", "0.", "1.", "0."}) +
+           fixed({"PBAR", "4", "1", "1."}) + fixed({"MAT8", "1", "10.", "1.", "0.3"}),
+       "PBAR 4 names material 1, a MAT8"},
+      {fixed({"GRID", "5", "", "0", "0.", "0."}), "field 4 '0' is not a real"},
+      {fixed({"GRID", "********", "", "0.", "0.", "0."}), "is not an id"},
+      {fixed({"GRID", "5", "7", "0.", "0.", "0."}), "names coordinate system 7, not defined"},
+      {grids + fixed({"GRID", "1", "", "0.", "0.", "0."}), "GRID 1 defined twice"},
+      {"GRID*                  5                             0.0             0.0*G000005\n"
+       "*G000006             0.0\n",
+       "does not match"},
+      {fixed({"CQUAD8", "1"}), "unknown card 'CQUAD8'"},
+  };
+  for (const auto& c : planted) {
+    const std::string all = faults(c.cards);
+    EXPECT_NE(all.find(c.fault), std::string::npos) << c.fault << ":\n" << all;
+  }
+}
+
+// Every deck the export writes reads and cross-references in a strict
+// reader: the X,R mandrel with two tables, the second of material 2, taken
+// from the material table.
+TEST_F(NastranBench, XrDeckWithTwoTablesCrossReferences) {
+  export_with({"A.TH2", "B.TH2"});
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  // MAT8 2 from the table's SI values in N, kg and mm.
+  const auto lines = text_lines(deck());
+  const auto mat = std::find_if(lines.begin(), lines.end(), [](const auto& l) {
+    return l.rfind("MAT8*                  2", 0) == 0;
+  });
+  ASSERT_NE(mat, lines.end());
+  const auto field = [](const std::string& line, std::size_t k) {
+    return std::stod(line.substr(8 + 16 * k, 16));
+  };
+  EXPECT_DOUBLE_EQ(field(*mat, 1), 45000.0);
+  EXPECT_DOUBLE_EQ(field(*mat, 2), 12000.0);
+  EXPECT_NEAR(field(*mat, 3), 0.28, 1e-7);
+  EXPECT_DOUBLE_EQ(field(*(mat + 1), 0), 5500.0);
+  EXPECT_NEAR(field(*(mat + 1), 3), 2.0e-6, 1e-14);
+}
+
+// A material number with no composite of that number in the table (none
+// loaded, or a fibre there) stops the export before anything is written.
+TEST_F(NastranBench, MaterialNumberNotInTheTableStopsTheExport) {
+  const std::function<void(MaterialDatabase&)> tables[] = {
+      [](MaterialDatabase& db) {
+        db.table.clear();
+        db.material_count = 0;
+      },
+      [](MaterialDatabase& db) { db.record(2)->kind = kFibre; },
+  };
+  for (const auto& change : tables) {
+    change(session.analysis.materials);
+    pick("deck.bdf");
+    answer(kNo);
+    pick("B.TH2");
+    cancel_pick();
+    export_nastran_bdf(session, 0);
+    EXPECT_TRUE(
+        box_shown("Material number 2 of thickness table B.TH2 is not in the material "
+                  "table: the deck is not written"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
+    EXPECT_TRUE(host.process_host.started.empty());
+    hold_materials(session, 3);
+    host.dialog_host.boxes.clear();
+  }
+}
+
+// The fibre path as grids chained by oriented bars that have a property.
+TEST_F(NastranBench, PathDeckCrossReferencesWithOrientedBars) {
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 7};
+  for (int i = 1; i <= 7; ++i)
+    session.payout.path_xyz[static_cast<std::size_t>(i)] = {10.0 * i, 30.0, 40.0};
+  export_with({"A.TH2"}, 1);
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  // Oriented along the radius at the first grid, square to the bar (along X).
+  const auto bars = cards("CBAR");
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_NEAR(std::stod(bars[0].substr(40, 8)), 0.0, 1e-12);
+  EXPECT_NEAR(std::stod(bars[0].substr(48, 8)), 0.6, 1e-12);
+  EXPECT_NEAR(std::stod(bars[0].substr(56, 8)), 0.8, 1e-12);
+}
+
+// No profile: every element has PID 99, and its PCOMP is there even with no
+// table chosen; the elements no table reaches are named in one warning.
+TEST_F(NastranBench, DeckWithoutProfileOrTablesCrossReferences) {
+  session.mandrel.NOPNT = 1;
+  export_with({"A.TH2"});
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  std::filesystem::remove(folder / "deck.bdf");
+  export_with({});
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  for (const auto& card : cards("CQUAD4")) EXPECT_EQ(card.substr(16, 8), "      99");
+  EXPECT_TRUE(
+      box_shown("No thickness table reaches elements 1-3: given PCOMP 99, whose plies have no "
+                "thickness"));
+}
+
+// A FETXT mesh numbered 10, 20, 30...: its grids under its own numbers, the
+// coordinate systems from its points, and no profile read from its beam
+// table (PID 99 everywhere).
+TEST_F(NastranBench, MeshNumberedFromTenWritesItsOwnGrids) {
+  ScratchFolder::write(folder / "mesh.mnd", ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) +
+                                                                "/mandrel/mesh_fetxt.mnd"));
+  session.mandrel.mandrel_file_name = "mesh.mnd";
+  int ask_name = 0;
+  int status = 99;
+  read_mnd(session, 0, ask_name, status);
+  ASSERT_EQ(status, 0);
+  export_with({"A.TH2"});
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  const auto grids = cards("GRID*");
+  ASSERT_EQ(grids.size(), 5u);
+  EXPECT_EQ(grids[2],
+            "GRID*                 30                    0.100000E+02    0.100000E+02*G000030");
+  for (const auto& card : cards("CTRIA3")) EXPECT_EQ(card.substr(16, 8), "      99");
+  // Each element's z axis is its unit normal from the file's points, taken
+  // in the order its card names its grids.
+  const std::map<int, Vec3> points{
+      {10, {0, 0, 0}}, {20, {10, 0, 0}}, {30, {10, 10, 0}}, {40, {0, 10, 0}}, {50, {5, 5, 10}}};
+  const auto systems = coordinate_systems(deck());
+  const auto triangles = cards("CTRIA3");
+  ASSERT_EQ(systems.size(), 3u);
+  ASSERT_EQ(triangles.size(), 2u);
+  for (std::size_t t = 0; t < 2; ++t) {
+    const auto grid = [&](int k) {
+      return points.at(std::stoi(triangles[t].substr(static_cast<std::size_t>(24 + 8 * k), 8)));
+    };
+    const Vec3 a = grid(0), b = grid(1), c = grid(2);
+    const Vec3 u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const Vec3 v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    Vec3 n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(systems[t + 1].b[k], n[k] / length, 1e-8) << t << k;
+  }
+}
+
+// After a laminate table the node table is empty: a second export refuses
+// rather than write elements on grids that are not there.
+TEST_F(NastranBench, ExportAfterTheLaminateTableAsksForTheMandrel) {
+  pick("deck.bdf");
+  answer(kNo);
+  pick("A.TH2");
+  cancel_pick();
+  answer(kYes);  // laminate table
+  answer(kNo);   // standard layout
+  export_nastran_bdf(session, 0);
+  ASSERT_EQ(session.mandrel.IPTOT, 0);
+  std::filesystem::remove(folder / "deck.bdf");
+  export_nastran_bdf(session, 0);
+  EXPECT_TRUE(
+      box_shown("The mandrel's nodes are no longer held: read the mandrel again before "
+                "the Nastran export"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -230,6 +232,56 @@ TEST_F(StressCalculator, UnreadableFieldIsLoggedAndNothingCalculated) {
   EXPECT_EQ(host.dialog_host.shown, (std::vector<int>{kStressDialog, kStressDialog}));
 }
 
+// A thickness that is not a finite number above 0, and any field that
+// reads past the finite numbers, stop the calculation with the field's
+// message: no report is written and the dialog comes back.
+TEST_F(StressCalculator, NonFiniteAndNonPositiveFieldsStopTheCalculation) {
+  const struct {
+    int field;
+    const char* text;
+    std::string logged;
+  } cases[] = {
+      {kThicknessOrTip, "-0.002", "Thickness zero or negative----" + std::string(30, ' ')},
+      {kThicknessOrTip, "0", "Thickness zero or negative----" + std::string(30, ' ')},
+      {kThicknessOrTip, "nan", "Invalid Real Number----Thickness (m)" + std::string(17, ' ')},
+      {kTorque, "1.35E+400", "Invalid Real Number---- Torque(Nm)" + std::string(19, ' ')},
+      {kTorque, "inf", "Invalid Real Number---- Torque(Nm)" + std::string(19, ' ')},
+      {kModulusEx, "-inf", "Invalid Real Number ----Modulus Ex" + std::string(20, ' ')},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder / "work" / "stress_output.txt");
+    then([&](Dialog& d) {
+      d.user_set_text(c.field, c.text);
+      d.user_click(kPipeStresses);
+    });
+    run(1);
+    EXPECT_EQ(work("stress_err_log.txt"),
+              " Data Errors in Stress Calculation input data\n" + c.logged + "\n")
+        << c.text;
+    EXPECT_FALSE(exists("stress_output.txt")) << c.text;
+  }
+}
+
+// With no load every strain is 0 and the strength ratios have nothing to
+// scale: they print as the no-failure value, never as NaN.
+TEST_F(StressCalculator, UnloadedTubeReportsNoFailureRatherThanNaN) {
+  then([](Dialog& d) { d.user_click(kPipeStresses); });
+  then([](Dialog& d) { d.user_click(kStressSummary); });
+  run(1);
+  for (const std::string name : {"stress_output.txt", "fos_angle_data.csv"}) {
+    std::string text = work(name);
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(text.find("nan"), std::string::npos) << name;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << name;
+  }
+  // Columns 7 to 14 of a summary line: R and R' of the four layer rows, in
+  // four significant digits.
+  const auto summary = text_lines(work("fos_angle_data.csv"));
+  ASSERT_EQ(summary.size(), 18u);
+  for (std::size_t k = 6; k < 14; ++k)
+    EXPECT_NEAR(std::stod(summary[1].substr(13 * k, 12)), 99999.99, 0.5) << k;
+}
+
 TEST_F(StressCalculator, ModulusTableRunsFromAxialToHoop) {
   then([](Dialog& d) { d.user_click(kModulusTable); });
   run(1);
@@ -328,6 +380,24 @@ TEST_F(PoleBench, StraightPoleUnderTipForceCarriesItAllTheWay) {
   EXPECT_TRUE(wrote("pole_bend finish"));
   ASSERT_EQ(host.process_host.started.size(), 1u);
   EXPECT_EQ(host.process_host.started[0][0], "xdg-open");
+}
+
+// A straight tube under a tip force: the tip values are those of the
+// cantilever at its full height, F H^3 / 3EI and F H^2 / 2EI.
+TEST_F(PoleBench, TipValuesAreTakenAtTheFullHeight) {
+  int status = 1;
+  pole_bend(session, 20e9, 1800, 0.1, 0.1, 5, 0.005, 1000, 0, 0, status);
+  const double pi = 3.14159265358979;
+  const double ei = 20e9 * pi / 64 * (std::pow(0.11, 4) - std::pow(0.1, 4));
+  std::map<std::string, double> results;
+  for (const auto& line : file())
+    if (const auto comma = line.find(','); comma != std::string::npos)
+      if (line.rfind("Tip ", 0) == 0)
+        results[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_NEAR(results["Tip displacement"] / (1000 * 125 / (3 * ei)), 1, 1e-4);
+  EXPECT_NEAR(results["Tip slope"] / (1000 * 25 / (2 * ei)), 1, 1e-4);
+  EXPECT_EQ(rows().size(), 1000u);
 }
 
 TEST_F(PoleBench, UnloadedPoleStaysStraight) {

@@ -1,5 +1,7 @@
 #include "analysis/nastran/nastran_cards.h"
 
+#include <string>
+
 #include "base/edit_format.h"
 #include "base/file_save.h"
 
@@ -12,7 +14,9 @@ struct CardFormats {
   EditFormat grid_1 = *EditFormat::compile("(A8,I16,16X,2E16.6,A2,I6.6)");
   EditFormat grid_2 = *EditFormat::compile("(A2,I6.6,E16.6)");
   EditFormat shell = *EditFormat::compile("(A8,7I8)");
-  EditFormat bar = *EditFormat::compile("(A8,4I8)");
+  EditFormat bar = *EditFormat::compile("(A8,4I8,3F8.5)");
+  EditFormat pbar = *EditFormat::compile("(A8,2I8,F8.3)");
+  EditFormat mat1 = *EditFormat::compile("(A8,I8,F8.1,8X,F8.3,E8.2)");
   EditFormat cord_1 = *EditFormat::compile("(A8,2I16,2E16.8,A3,I5.5)");
   EditFormat cord_2 = *EditFormat::compile("(A3,I5.5,4E16.8,A3,I5.5)");
   EditFormat cord_3 = *EditFormat::compile("(A3,I5.5,3E16.8)");
@@ -33,10 +37,16 @@ void line(FileSave& deck, const EditFormat& format, const T&... values) {
 
 }  // namespace
 
-void write_mat8_card(FileSave& deck) {
+void write_mat8_card(FileSave& deck, int id, const Mat8Values& v) {
   const CardFormats& f = formats();
-  line(deck, f.mat8_1, "MAT8*   ", 1, 38600.0, 8270.0, 0.26, "*mat8n01");
-  line(deck, f.mat8_2, "*mat8n01", 4140.0, 4140.0, 4140.0, 1.8e-6);
+  std::string marker;
+  (*EditFormat::compile("('*mat8n',I2.2)"))(marker, id % 100);
+  line(deck, f.mat8_1, "MAT8*   ", id, v.e1, v.e2, v.nu12, marker);
+  line(deck, f.mat8_2, marker, v.g12, v.g1z, v.g2z, v.rho);
+}
+
+void write_mat1_card(FileSave& deck, int id, double e, double nu, double rho) {
+  line(deck, formats().mat1, "MAT1    ", id, e, nu, rho);
 }
 
 void write_grid_card(FileSave& deck, int id, const Vec3& point, int marker) {
@@ -53,8 +63,14 @@ void write_shell_card(FileSave& deck, int id, int pid, std::span<const int> node
     line(deck, f.shell, "CTRIA3  ", id, pid, nodes[0], nodes[1], nodes[2], id);
 }
 
-void write_bar_card(FileSave& deck, int id, int pid, int grid_a, int grid_b) {
-  line(deck, formats().bar, "CBAR    ", id, pid, grid_a, grid_b);
+void write_bar_card(FileSave& deck, int id, int pid, int grid_a, int grid_b,
+                    const Vec3& orientation) {
+  line(deck, formats().bar, "CBAR    ", id, pid, grid_a, grid_b, orientation[0], orientation[1],
+       orientation[2]);
+}
+
+void write_pbar_card(FileSave& deck, int pid, int mid, double area) {
+  line(deck, formats().pbar, "PBAR    ", pid, mid, area);
 }
 
 void write_coordinate_card(FileSave& deck, int id, const Vec3& b, const Vec3& c) {

@@ -11,13 +11,25 @@ class FileSave;
 
 // The cards of the Nastran bulk data deck, one line each (large-field cards
 // two or three), written in their fixed columns.
-void write_mat8_card(FileSave& deck);
+// An orthotropic material in N, kg and mm.
+struct Mat8Values {
+  double e1 = 38600.0, e2 = 8270.0, nu12 = 0.26;
+  double g12 = 4140.0, g1z = 4140.0, g2z = 4140.0, rho = 1.8e-6;
+};
+void write_mat8_card(FileSave& deck, int id, const Mat8Values& v);
+// An isotropic material for the bars: modulus, Poisson's ratio and density.
+void write_mat1_card(FileSave& deck, int id, double e, double nu, double rho);
 // Grid id at the point, with the number its continuation markers carry.
 void write_grid_card(FileSave& deck, int id, const Vec3& point, int marker);
 // CQUAD4 for four nodes, CTRIA3 for three; the element's own id names its
 // material coordinate system.
 void write_shell_card(FileSave& deck, int id, int pid, std::span<const int> nodes);
-void write_bar_card(FileSave& deck, int id, int pid, int grid_a, int grid_b);
+// A bar from grid A to grid B whose element y axis lies in the plane of
+// the bar and the orientation vector.
+void write_bar_card(FileSave& deck, int id, int pid, int grid_a, int grid_b,
+                    const Vec3& orientation);
+// The bars' property: their material and cross-section area.
+void write_pbar_card(FileSave& deck, int pid, int mid, double area);
 // CORD2R id in the basic system: origin A = 0, z axis through B, x-z plane
 // through C.
 void write_coordinate_card(FileSave& deck, int id, const Vec3& b, const Vec3& c);

@@ -4,15 +4,18 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/material_table.h"
 #include "analysis/material_text.h"
 #include "analysis/nastran/laminate_table.h"
 #include "analysis/nastran/nastran_cards.h"
 #include "analysis/nastran/thickness_choice.h"
 #include "base/file_save.h"
 #include "base/folder_paths.h"
+#include "base/free_form.h"
 #include "base/question_dialog.h"
 #include "base/select_file.h"
 #include "base/session.h"
@@ -57,36 +60,153 @@ Vec3 unit(const Vec3& v) {
   return {v[0] / length, v[1] / length, v[2] / length};
 }
 
+// A profile interval's PCOMP: the ply pairs of the tables that reach it.
+struct IntervalPlies {
+  int interval = 0;
+  std::vector<std::pair<int, TablePly>> plies;  // table index, ply
+};
+
+// Elements as ranges, "1-3, 7".
+std::string element_ranges(const std::vector<int>& ids) {
+  std::string text;
+  for (std::size_t i = 0; i < ids.size();) {
+    std::size_t j = i;
+    while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(ids[i]);
+    if (j > i) text += "-" + std::to_string(ids[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
+// A vector square to the bar from a to b: the radial direction at a with
+// its part along the bar taken out, else (on the axis, or a radial bar)
+// square to the bar and the coordinate axis least along it.
+Vec3 bar_orientation(const Vec3& a, const Vec3& b) {
+  const Vec3 d = unit(minus(b, a));
+  Vec3 v{0.0, a[1], a[2]};
+  const double along = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
+  for (std::size_t k = 0; k < 3; ++k) v[k] -= along * d[k];
+  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (length > 1e-6 * std::max(1.0, std::sqrt(a[1] * a[1] + a[2] * a[2]))) return unit(v);
+  if (d[0] == 0 && d[1] == 0 && d[2] == 0) return {0.0, 1.0, 0.0};
+  std::size_t least = 0;
+  for (std::size_t k = 1; k < 3; ++k)
+    if (std::fabs(d[k]) < std::fabs(d[least])) least = k;
+  Vec3 e{0.0, 0.0, 0.0};
+  e[least] = 1.0;
+  cross_product(v, d, e);
+  return unit(v);
+}
+
 class NastranExport {
  public:
   NastranExport(Session& session, int path_flag)
       : session_(session), m_(session.mandrel), path_flag_(path_flag), deck_(session) {}
 
   void run() {
+    if (!nodes_held()) return;
     if (!open_deck()) return;
-    write_header();
     console_write_msg(session_, kMsgNodes);
-    for (int n = 1; n <= m_.IPTOT; ++n) write_grid_card(deck_, n, node(n), n);
-    const int path_grids = path_flag_ == 1 ? write_path_grids() : 0;
+    const std::vector<int> grid_ids = mandrel_grids();
+    const int path_base = grid_ids.empty() ? 0 : std::max(grid_ids.back(), m_.IPTOT);
     console_write_msg(session_, kMsgElements);
-    for (int e = 1; e <= m_.element_count; ++e) write_element(e);
-    for (int i = 1; i <= path_grids - 1; ++i)
-      write_bar_card(deck_, m_.element_count + i, m_.NOPNT + 1, m_.IPTOT + i, m_.IPTOT + i + 1);
-    for (int e = 1; e <= m_.element_count; ++e) write_coordinate_system(e);
+    std::vector<Element> elements;
+    for (int e = 1; e <= m_.element_count; ++e) add_element(e, elements);
 
     const std::vector<ThicknessTable> tables = choose_thickness_tables(session_);
-    if (!tables.empty()) write_properties(tables);
+    const std::vector<IntervalPlies> intervals = interval_plies(tables);
+    std::vector<int> unreached;
+    for (Element& element : elements) {
+      const bool has_pcomp = std::any_of(intervals.begin(), intervals.end(), [&](const auto& i) {
+        return kIntervalPidBase + i.interval == element.pid;
+      });
+      if (!has_pcomp) {
+        element.pid = kOutsidePid;
+        unreached.push_back(element.id);
+      }
+    }
+    const int outside_material = tables.empty() ? 1 : tables.front().matl_no;
+    std::vector<std::pair<int, Mat8Values>> materials;
+    if (!collect_materials(tables, intervals, unreached.empty() ? 0 : outside_material, materials))
+      return;
+
+    write_header();
+    for (const auto& [id, values] : materials) write_mat8_card(deck_, id, values);
+    for (int n : grid_ids) write_grid_card(deck_, n, node(n), n);
+    const int path_grids = path_flag_ == 1 ? write_path_grids(path_base) : 0;
+    for (const Element& element : elements)
+      write_shell_card(deck_, element.id, element.pid,
+                       std::span<const int>(nodes_of(element.id).data(),
+                                            static_cast<std::size_t>(element.nodes)));
+    if (path_grids > 1) write_bars(path_base, path_grids, materials.back().first + 1);
+    for (const Element& element : elements) write_coordinate_system(element.id);
+    for (const IntervalPlies& interval : intervals) {
+      write_pcomp_card(deck_, kIntervalPidBase + interval.interval);
+      for (const auto& [i, ply] : interval.plies)
+        write_ply_pair(deck_, tables[i].matl_no, ply.thickness, ply.angle, -ply.angle);
+    }
+    if (!unreached.empty()) {
+      write_pcomp_card(deck_, kOutsidePid);
+      write_ply_pair(deck_, outside_material, 0.0f, 0.0f, 0.0f);
+    }
     deck_.write_record("ENDDATA");
     if (!deck_.commit()) {
       file_warning_box(session_, kMsgWriteError, name_);
       return;
     }
+    if (!unreached.empty())
+      show_error_text(session_,
+                      std::string(unreached.size() == 1 ? "No thickness table reaches element "
+                                                        : "No thickness table reaches elements ") +
+                          element_ranges(unreached) +
+                          ": given PCOMP 99, whose plies have no thickness");
     if (!tables.empty() && !offer_laminate_table(session_, name_, tables)) return;
     view_in_text_editor(session_, name_);
     session_.program.pending_os_error = 0;
   }
 
  private:
+  struct Element {
+    int id = 0;
+    int pid = 0;
+    int nodes = 0;
+  };
+
+  bool mesh() const { return m_.mesh_mandrel == 1; }
+
+  // Whether node n is held: a stored mesh node, or a generated node.
+  bool node_held(int n) const {
+    if (mesh()) return mesh_node_index(m_, n) >= 0;
+    return n >= 1 && n <= m_.IPTOT;
+  }
+
+  // The node table is emptied by a laminate table and refilled by a point
+  // file: an element naming a node no longer held would name a grid that
+  // the deck does not define.
+  bool nodes_held() {
+    bool held = m_.IPTOT > 0;
+    for (int e = 1; e <= m_.element_count && held; ++e) {
+      const int count = node_count(e);
+      for (int k = 0; k < count; ++k)
+        held = held && node_held(nodes_of(e)[static_cast<std::size_t>(k)]);
+    }
+    if (!held)
+      show_error_text(session_,
+                      "The mandrel's nodes are no longer held: read the mandrel again before the "
+                      "Nastran export");
+    return held;
+  }
+
+  // The grid ids of the mandrel: a mesh's own node numbers, else 1..IPTOT.
+  std::vector<int> mandrel_grids() const {
+    if (mesh()) return stored_mesh_node_numbers(m_);
+    std::vector<int> ids(static_cast<std::size_t>(std::max(m_.IPTOT, 0)));
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i) + 1;
+    return ids;
+  }
+
   bool open_deck() {
     std::string chosen;
     int length = 0;
@@ -113,7 +233,6 @@ class NastranExport {
     deck_.write_record("$" + std::string(without_trailing_blanks(date_text(session_))) +
                        "NASTRAN V12");
     for (std::string_view line : kHeader) deck_.write_record(line);
-    write_mat8_card(deck_);
   }
 
   Vec3 node(int n) {
@@ -124,16 +243,37 @@ class NastranExport {
   }
 
   // Every second point of the store: the payout eye of a payout held two
-  // slots a record. Returns the number of path grids.
-  int write_path_grids() {
+  // slots a record, numbered after the mandrel's highest grid. Returns the
+  // number of path grids.
+  int write_path_grids(int base) {
     const PayoutState& path = session_.payout;
     const CircuitRecord& last = path.circuit_table[static_cast<std::size_t>(path.path_count)];
     const int end = std::min(last.first + last.count - 1, kPathCapacity);
     const int grids = std::max(end / 2, 0);
     for (int i = 1; i <= grids; ++i)
-      write_grid_card(deck_, m_.IPTOT + i, path.path_xyz[static_cast<std::size_t>(2 * i)],
-                      m_.IPTOT + 2 * i);
+      write_grid_card(deck_, base + i, path.path_xyz[static_cast<std::size_t>(2 * i)],
+                      base + 2 * i);
     return grids;
+  }
+
+  // The bars chaining the path grids, oriented along the radius at their
+  // first grid, with a property and material of sample values.
+  void write_bars(int base, int grids, int material) {
+    const PayoutState& path = session_.payout;
+    int pid = m_.NOPNT + 1;
+    const int rows = profile_rows();
+    if (pid == kOutsidePid || (pid > kIntervalPidBase && pid < kIntervalPidBase + rows))
+      pid = kIntervalPidBase + rows;  // past every interval's PCOMP
+    for (int i = 1; i <= grids - 1; ++i) {
+      const Vec3& a = path.path_xyz[static_cast<std::size_t>(2 * i)];
+      const Vec3& b = path.path_xyz[static_cast<std::size_t>(2 * i + 2)];
+      write_bar_card(deck_, m_.element_count + i, pid, base + i, base + i + 1,
+                     bar_orientation(a, b));
+    }
+    deck_.write_record("$Fibre path bars: sample section and material, replace with own data");
+    write_pbar_card(deck_, pid, material, 1.0);
+    const Mat8Values sample;
+    write_mat1_card(deck_, material, sample.e1, sample.nu12, sample.rho);
   }
 
   const std::array<int, 4>& nodes_of(int e) const {
@@ -162,9 +302,9 @@ class NastranExport {
   }
 
   // Rows of the X,R profile that number the properties. A mesh mandrel
-  // keeps its node count in NOPNT, which may run past the profile table:
-  // it then has no profile.
-  int profile_rows() const { return m_.NOPNT <= kProfileCapacity ? m_.NOPNT : 0; }
+  // keeps its node count in NOPNT and beam node numbers in the profile
+  // table: it has no profile.
+  int profile_rows() const { return !mesh() && m_.NOPNT <= kProfileCapacity ? m_.NOPNT : 0; }
   float profile_x(int k) const { return m_.MAN[static_cast<std::size_t>(k - 1)].x; }
 
   // PID of an element whose centroid lies at x: 100 + the first profile
@@ -177,19 +317,17 @@ class NastranExport {
         return kIntervalPidBase + k;
       }
     }
-    outside_ = true;
     return kOutsidePid;
   }
 
-  void write_element(int e) {
+  void add_element(int e, std::vector<Element>& elements) {
     const int count = node_count(e);
     if (count == 0) {
       text_window_write(
           session_, "Element " + std::to_string(e) + " has fewer than three nodes, not written");
       return;
     }
-    const int pid = property_of(centroid(e)[0]);
-    write_shell_card(deck_, e, pid, std::span<const int>(nodes_of(e).data(), std::size_t(count)));
+    elements.push_back({e, property_of(centroid(e)[0]), count});
   }
 
   // The element's normal as z axis and the mandrel axis (the radial
@@ -220,29 +358,81 @@ class NastranExport {
   }
 
   // A PCOMP for every profile interval that an element lies in and where a
-  // table reaches; PCOMP 99, of zero thickness, for the elements outside
-  // every interval and in place of the intervals no table reaches.
-  void write_properties(const std::vector<ThicknessTable>& tables) {
-    bool interval_missing = false;
+  // table reaches with a ply of some thickness; elements elsewhere take
+  // PCOMP 99, of zero thickness.
+  std::vector<IntervalPlies> interval_plies(const std::vector<ThicknessTable>& tables) const {
+    std::vector<IntervalPlies> intervals;
+    if (tables.empty()) return intervals;
     for (int j = 1; j <= last_interval_; ++j) {
       const float xm = (profile_x(j) + profile_x(j + 1)) / 2.0f;
       const auto plies = plies_at(tables, xm);
-      bool reached = false;
-      for (const auto& ply : plies) reached = reached || ply.has_value();
-      if (!reached) {
-        interval_missing = true;
-        continue;
-      }
-      write_pcomp_card(deck_, kIntervalPidBase + j);
+      IntervalPlies interval{j, {}};
       for (std::size_t i = 0; i < tables.size(); ++i)
-        if (plies[i] && plies[i]->thickness > 0)
-          write_ply_pair(deck_, tables[i].matl_no, plies[i]->thickness, plies[i]->angle,
-                         -plies[i]->angle);
+        if (plies[i] && plies[i]->thickness > 0) interval.plies.emplace_back(int(i), *plies[i]);
+      if (!interval.plies.empty()) intervals.push_back(std::move(interval));
     }
-    if (interval_missing || outside_) {
-      write_pcomp_card(deck_, kOutsidePid);
-      write_ply_pair(deck_, tables.front().matl_no, 0.0f, 0.0f, 0.0f);
+    return intervals;
+  }
+
+  // MAT8 1 of sample values, and every other material number a PCOMP names
+  // from the material table; false after a message when one is not there.
+  bool collect_materials(const std::vector<ThicknessTable>& tables,
+                         const std::vector<IntervalPlies>& intervals, int outside_material,
+                         std::vector<std::pair<int, Mat8Values>>& materials) {
+    std::vector<std::pair<int, std::string>> named;  // number, the table naming it
+    const auto name = [&](int number, const std::string& table) {
+      for (const auto& n : named)
+        if (n.first == number) return;
+      named.emplace_back(number, table);
+    };
+    for (const IntervalPlies& interval : intervals)
+      for (const auto& ply : interval.plies)
+        name(tables[std::size_t(ply.first)].matl_no, tables[std::size_t(ply.first)].name);
+    if (outside_material != 0) name(outside_material, tables.empty() ? "" : tables.front().name);
+    std::sort(named.begin(), named.end());
+    materials.emplace_back(1, Mat8Values{});
+    for (const auto& [number, table] : named) {
+      if (number == 1) continue;
+      const auto values = table_material(number);
+      if (!values) {
+        show_error_text(session_, "Material number " + std::to_string(number) +
+                                      " of thickness table " + table +
+                                      " is not in the material table: the deck is not written");
+        return false;
+      }
+      materials.emplace_back(number, *values);
     }
+    return true;
+  }
+
+  // Record `number` of the material table (SI units) as a MAT8 in N, kg and
+  // mm; nullopt when the table holds no composite of that number or its
+  // values do not read as finite numbers, the moduli above 0.
+  std::optional<Mat8Values> table_material(int number) const {
+    const MaterialDatabase& db = session_.analysis.materials;
+    if (number < 1 || number > db.material_count) return std::nullopt;
+    const MaterialRecord* record = db.record(number);
+    if (!record || record->kind != kComposite) return std::nullopt;
+    const auto value = [&](char column) -> std::optional<double> {
+      double v = 0;
+      if (parse_free_form(without_trailing_blanks(record->column(column)), v) != ReadStatus::ok ||
+          !std::isfinite(v))
+        return std::nullopt;
+      return v;
+    };
+    const auto e1 = value('D'), e2 = value('E'), nu = value('F'), g12 = value('G'),
+               rho = value('I');
+    if (!e1 || !e2 || !nu || !g12 || !rho || *e1 <= 0 || *e2 <= 0 || *g12 <= 0 || *rho < 0)
+      return std::nullopt;
+    constexpr double kMm2 = 1e6;  // mm2 in a m2
+    constexpr double kMm3 = 1e9;  // mm3 in a m3
+    Mat8Values m;
+    m.e1 = *e1 / kMm2;
+    m.e2 = *e2 / kMm2;
+    m.nu12 = *nu;
+    m.g12 = m.g1z = m.g2z = *g12 / kMm2;
+    m.rho = *rho / kMm3;
+    return m;
   }
 
   Session& session_;
@@ -251,7 +441,6 @@ class NastranExport {
   FileSave deck_;
   std::string name_;
   int last_interval_ = 0;  // the highest profile interval an element lies in
-  bool outside_ = false;   // an element lies outside every interval
 };
 
 }  // namespace

@@ -91,6 +91,10 @@ class ThicknessChoice {
     const auto text = path ? file_text(*path) : std::nullopt;
     ThicknessTable table = text ? parse_thickness_table(*text) : ThicknessTable{};
     table.name = name;
+    if (table.non_finite) {
+      text_window_write(session_, "Not a finite number in thickness file, not used: " + name);
+      return;
+    }
     if (!text)
       text_window_write(session_, "Thickness file cannot be read, no plies from it: " + name);
     for (const std::string& key : table.unread_keys)

@@ -44,8 +44,11 @@ void read_rows(std::string_view text, ThicknessTable& table) {
   FreeFormReader reader(lines);
   if (!lines.next_line()) return;
   ThicknessRow row;
-  while (reader.read(row.x, row.r, row.angle, row.layers, row.slope) == ReadStatus::ok)
+  while (reader.read(row.x, row.r, row.angle, row.layers, row.slope) == ReadStatus::ok) {
+    for (float v : {row.x, row.r, row.angle, row.layers, row.slope})
+      table.non_finite = table.non_finite || !std::isfinite(v);
     table.rows.push_back(row);
+  }
 }
 
 }  // namespace
@@ -54,6 +57,7 @@ ThicknessTable parse_thickness_table(std::string_view text) {
   ThicknessTable table;
   scan_trailer(text, table);
   read_rows(text, table);
+  table.non_finite = table.non_finite || !std::isfinite(table.t0);
   return table;
 }
 

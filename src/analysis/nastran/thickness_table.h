@@ -28,6 +28,9 @@ struct ThicknessTable {
   std::vector<ThicknessRow> rows;
   // Trailer lines whose value after "=" did not read, for the text window.
   std::vector<std::string> unread_keys;
+  // A row value or T0 that read as infinite or not a number: the table
+  // cannot give plies.
+  bool non_finite = false;
 };
 
 // The plies of one table at a position: each of the +angle and -angle plies

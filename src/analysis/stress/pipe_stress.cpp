@@ -7,6 +7,7 @@ namespace wyndra {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kNoFailure = 99999.99;  // a ratio with no load to scale
 
 double safety(double strength, double stress) {
   return stress != 0 ? strength / stress : 0;
@@ -41,7 +42,10 @@ LayerResult layer(const CaseResult& c, const Lamina& l, double angle) {
       l.gxx * r.e1 * r.e1 + l.gxy2 * r.e1 * r.e2 + l.gyy * r.e2 * r.e2 + l.gss * r.g12 * r.g12;
   const double b = l.gx * r.e1 + l.gy * r.e2;
   const double q = b * b + 4 * a;
-  if (q >= 0) {
+  if (a == 0) {
+    r.r = kNoFailure;
+    r.r_reversed = kNoFailure;
+  } else if (q >= 0) {
     r.r = (std::sqrt(q) - b) / (2 * a);
     r.r_reversed = -(b + std::sqrt(q)) / (2 * a);
   }

@@ -85,7 +85,9 @@ void pole_bend(Session& session, double e, double rho, double d0, double d1, dou
   loads_at(0, outside0, shear, moment);
   write_row(out, {0.0, d0, outside0, t0, area, inertia0, 0.0, 0.0, shear, moment});
   double slope = 0, deflection = 0;
-  for (int k = 1; k < kSteps; ++k) {
+  // The table's rows end one step below the tip; the last step carries the
+  // slope and deflection to the tip itself.
+  for (int k = 1; k <= kSteps; ++k) {
     const double z = k * dz;
     const double d = d0 + (d1 - d0) * z / height;
     const double outside = std::sqrt(4 * area / kPi + d * d);
@@ -96,7 +98,8 @@ void pole_bend(Session& session, double e, double rho, double d0, double d1, dou
     const double stiffness = e * inertia;
     deflection += dz * slope + (dz * dz * dz * shear / 3 + (dz * dz / 2) * moment) / stiffness;
     slope += (shear * dz / 2 + moment) * dz / stiffness;
-    write_row(out, {z, d, outside, t, section, inertia, deflection, slope, shear, moment});
+    if (k < kSteps)
+      write_row(out, {z, d, outside, t, section, inertia, deflection, slope, shear, moment});
   }
   write_value(out, "Tip slope", slope);
   write_value(out, "Tip displacement", deflection);

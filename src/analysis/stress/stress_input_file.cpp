@@ -1,6 +1,7 @@
 #include "analysis/stress/stress_input_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "analysis/material_table.h"
@@ -66,6 +67,32 @@ std::optional<StressInput> read_file(const std::string& path) {
       reader.read(loads[0], loads[1], loads[2], loads[3], loads[4], loads[5], loads[6],
                   g.open_ended) != ReadStatus::ok)
     return std::nullopt;
+  const double values[] = {m.e1,
+                           m.e2,
+                           m.nu12,
+                           m.fibre_volume_fraction,
+                           m.density,
+                           m.g12,
+                           m.xt,
+                           m.xc,
+                           m.yt,
+                           m.yc,
+                           m.s,
+                           m.f12_star,
+                           g.inside_diameter,
+                           g.length,
+                           g.thickness,
+                           g.wind_angle,
+                           g.tip_diameter,
+                           loads[0],
+                           loads[1],
+                           loads[2],
+                           loads[3],
+                           loads[4],
+                           loads[5],
+                           loads[6]};
+  for (double value : values)
+    if (!std::isfinite(value)) return std::nullopt;
   return v;
 }
 

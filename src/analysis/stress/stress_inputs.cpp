@@ -1,5 +1,6 @@
 #include "analysis/stress/stress_inputs.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "analysis/material_text.h"
@@ -29,7 +30,9 @@ int convert(Session& session, int& errors, std::string_view text, double& value,
   std::string_view trimmed = without_trailing_blanks(text);
   if (trimmed.empty()) trimmed = " ";
   float read = 0;
-  const ReadStatus status = parse_free_form(trimmed, read);
+  ReadStatus status = parse_free_form(trimmed, read);
+  // A value past single precision reads as infinite: refused as nan and inf are.
+  if (status == ReadStatus::ok && !std::isfinite(read)) status = ReadStatus::error;
   if (status == ReadStatus::ok) {
     value = read;
     return 0;
@@ -111,16 +114,22 @@ void read_stress_loads(Session& session, int& errors, StressLoads& out, int& sta
   };
   for (std::size_t k = 0; k < 7; ++k) take(form.load_text[k], out.loads[k], kLoadNames[k]);
   take(form.inside_diameter_text, out.inside_diameter, "Inside Diameter(m)");
+  const int before = errors;
   take(form.thickness_text, out.thickness, "Thickness (m)");
+  const bool thickness_read = errors == before;
   take(form.wind_angle_text, out.wind_angle, "Wind Angle (deg.)");
   take(form.length_text, out.length, "Length (m)");
   out.tip_diameter = 0;
   if (session.analysis.analysis_mode == 2)
     take(form.tip_diameter_text, out.tip_diameter, "Inner diam. Tip (m)");
 
-  if (out.thickness <= 0)
+  // Every result divides by the thickness: one that is not above 0 stops
+  // the calculation.
+  if (!thickness_read) return;
+  if (out.thickness <= 0) {
     log_stress_input_errors(session, errors, "Thickness zero or negative", field_name(" "));
-  else if (out.inside_diameter / (2 * out.thickness) < 20)
+    status = -1;
+  } else if (out.inside_diameter / (2 * out.thickness) < 20)
     log_stress_input_errors(session, errors, "Thickness too large",
                             field_name("Thin shell assumption is poor"));
 }
