@@ -484,6 +484,8 @@ TEST_F(VesselGenerate, RightStartClosedVesselStatesItsBandAndCircuits) {
     const auto cycles = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
       return line.starts_with("Number of cycles/layer");
     });
+    // A sound vessel reports no error on the way.
+    EXPECT_EQ(host.text.raw.find("ERROR"), std::string::npos) << host.text.raw;
     ASSERT_NE(cycles, lines.end());
     EXPECT_EQ(std::stod(cycles->substr(std::string("Number of cycles/layer").size())), header[0]);
   }
