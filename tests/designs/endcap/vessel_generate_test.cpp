@@ -493,3 +493,23 @@ TEST_F(VesselGenerate, RightStartClosedVesselStatesItsBandAndCircuits) {
 
 }  // namespace
 }  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// An open-ended vessel so long that its helices alone hold more points than
+// a payout: refused before the mandrel is written (2 x 1000000 tan 45 / 100
+// radians, a point every 9 degrees: 127324 points).
+TEST_F(VesselGenerate, TooManyPointsWritesNothing) {
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::cylinder_length) = 1000000;
+  EXPECT_EQ(generate(v), 0);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_TRUE(host.dialog_host.boxes[0].text.starts_with("Too many payout points for the vessel: "))
+      << host.dialog_host.boxes[0].text;
+  EXPECT_FALSE(std::filesystem::exists(folder / "tank.mnd"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
+}
+
+}  // namespace
+}  // namespace wyndra
