@@ -513,3 +513,24 @@ TEST_F(VesselGenerate, TooManyPointsWritesNothing) {
 
 }  // namespace
 }  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// An open vessel after a closed one of the same name replaces its tank.PAY
+// (names match ignoring case) and keeps and shows the name on disk.
+TEST_F(VesselGenerate, AnOpenRunAfterAClosedOneNamesTheFileOnDisk) {
+  ScratchFolder::write(folder / "tank.PAY", "earlier\n");
+  take_first_pattern();
+  ASSERT_EQ(generate(open_right_end()), 0);
+  EXPECT_EQ(session.program.payout_file_name, "tank.PAY");
+  const auto names = files();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tank.PAY"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tank.pay"), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+  EXPECT_EQ(pay.type, 37);
+  EXPECT_EQ(pay.passes, 45);
+}
+
+}  // namespace
+}  // namespace wyndra
