@@ -127,7 +127,6 @@ TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
     d.user_select(vessel_id::right_cap, kCapSpherical);
     d.user_click(vessel_id::calculate);
   });
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
   host.dialog_host.queue([](platform::Dialog& d) {
     d.user_select(kPatternList, 0);
     d.user_click(platform::id_ok);
