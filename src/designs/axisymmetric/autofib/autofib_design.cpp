@@ -172,11 +172,19 @@ int write_outputs(Session& session, const std::string& name, const AUTOFIB_T& de
   write_fib_file(session, 0, status);
   if (status != 0 || no_payout == 1) return status;
   session.program.winding_type = kGeneralPath;
+  // A batch list's header variables (its band pattern mode among them) hold
+  // for every entry after this one too: they come back after the payout.
+  const auto list_vars = session.program.reapay_vars;
+  const int list_count = session.program.reapay_count;
   pay_var_set_int(session, 1, "$BAND-PAT-MODE=xxxxxx", "(I6)", design.band_pattern_mode);
   pay_var_set_int(session, 1, "$DWELL-MODE=xxxxxx", "(I6)", 1);
   create_payout(session, 1, 0, batch, status);
   if (status == 0) session.designs.formwiz.result_written = true;
   session.program.reapay_count = 0;
+  if (batch == 1) {
+    session.program.reapay_vars = list_vars;
+    session.program.reapay_count = list_count;
+  }
   session.path.auto_start.auto_elements_per_rev = 0;
   return status;
 }
