@@ -68,9 +68,16 @@ class SphereFiles {
     }
     return nullptr;
   }
+  // A failure names the kind of file that failed.
   bool commit(FileSave& file) {
     if (file.commit()) return true;
-    file_warning_box(session_, kMsgPayoutWriteError, file.target());
+    const std::string& name = file.target();
+    if (name.ends_with(".PAY"))
+      file_warning_box(session_, kMsgPayoutWriteError, name);
+    else if (name.ends_with(".TXT"))
+      show_error_text(session_, "Error writing to coverage report " + name);
+    else
+      show_error_text(session_, "Error writing to " + name);
     return false;
   }
 
