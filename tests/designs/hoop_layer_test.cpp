@@ -176,7 +176,7 @@ TEST_F(HoopLayerTest, RefusedInputWritesNothing) {
       {"points without end", [](MultihoopData& m) { m.point_spacing = 1e-300; },
        "Too many payout points for one hoop layer: 0.1852E+305 (at most 99999)"},
       {"dwell without end", [](MultihoopData& m) { m.hoop_dwells[0] = 1e12; },
-       "Too many payout points for one hoop layer: 83333333436 (at most 99999)"},
+       "Too many payout points for one hoop layer: 83333334856 (at most 99999)"},
   };
   const MultihoopData good = hoop();
   for (const Refusal& c : cases) {

@@ -293,7 +293,7 @@ TEST_F(MultiPipeGenerateTest, AFailedLayerEndsTheRunWithoutAControlFile) {
   // A hoop layer whose positions lie closer than its turns: message 92, and
   // the good layer after it is not wound.
   pipe().pipe_layer_table[0].layer_repeats = 1;
-  pipe().pipe_layer_table[0].layer_total_length = 0.01;
+  pipe().pipe_layer_table[0].layer_total_length = 0;
   host.dialog_host.boxes.clear();
   EXPECT_EQ(multilayer_pipe_generate(session, "pipe9"), -1);
   ASSERT_FALSE(host.dialog_host.boxes.empty());

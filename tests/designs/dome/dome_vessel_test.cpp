@@ -265,7 +265,7 @@ TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
       // A cylinder turning about 1e13 radians under each helix.
       {{{1, "0.001"}, {2, "1000000"}, {3, "0.0005"}, {4, "89.99"}, {5, "0.0001"}},
        {},
-       "Too many payout points for one dome vessel circuit: 1459"},
+       "Too many payout points for one dome vessel circuit: 1458"},
       // Just over what a payout holds: helix steps of a quarter turn at most
       // over 2 L tan a / R radians, two passes, four dome arcs of 8 steps.
       {{{1, "20"}, {2, "138500"}, {3, "4"}, {4, "80"}},

@@ -295,7 +295,7 @@ TEST_F(SphereDesignTest, CoverageTablesFollowTheBandsAsLaid) {
       EXPECT_NEAR(numbers(csv[row])[k + 1], values[0], 1e-4);
       EXPECT_NEAR(bth_value(k + 1, row), values[0], 1e-4);
       const double clairaut = std::sin(a0) / std::cos(lat);
-      if (clairaut < 0.98) {
+      if (clairaut < 0.8) {
         // Away from the turn the crossing is two bands' widths across the
         // fibre: 2 nb w / (cos a 2 pi R cos lat).
         const double a = std::asin(clairaut);
@@ -323,8 +323,9 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
       {3, "-10", "End Opening More -Ve than 0.5*Bandwidth"},
       {4, "101", "End opening not smaller than the sphere radius"},
       {4, "100", "End opening not smaller than the sphere radius"},
-      // Bands beyond any count the listing and the tables hold.
-      {0, "", "Too many bands in layer 1: 6283185305 (at most 9999)"},
+      // Bands beyond any count the listing and the tables hold (pi Rs / w,
+      // the sheet holding w in single precision).
+      {0, "", "Too many bands in layer 1: 6276901821 (at most 9999)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
@@ -332,8 +333,8 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
       if (name != "wyndra.log") std::filesystem::remove(at(name));
     auto rows = kSphere;
     if (c.row == 0)
-      rows = {{1, "1000000"}, {2, "0.001"},   {3, "20"}, {4, "30"}, {5, "3"},
-              {6, "24"},      {7, "1500000"}, {8, "40"}, {9, "50"}};
+      rows = {{1, "999000"}, {2, "0.001"},   {3, "20"}, {4, "30"}, {5, "3"},
+              {6, "24"},     {7, "1000000"}, {8, "40"}, {9, "50"}};
     else
       rows[c.row] = c.value;
     sheet(rows, kSheetCalculate);

@@ -26,7 +26,7 @@ LatitudeCover latitude_coverage(double lambda, double psi, double hb, int nb) {
   } else {
     const double lo = std::clamp(std::min((a - c) / b, (a + c) / b), -1.0, 1.0);
     const double hi = std::clamp(std::max((a - c) / b, (a + c) / b), -1.0, 1.0);
-    share = (std::asin(hi) - std::asin(lo)) / kPi;
+    share = lo <= -1 && hi >= 1 ? 1 : (std::asin(hi) - std::asin(lo)) / kPi;
   }
   LatitudeCover cover;
   cover.coverage = nb * share;
