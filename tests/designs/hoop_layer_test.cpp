@@ -294,6 +294,19 @@ TEST_F(HoopLayerTest, ElbowHoopFreeLengthIsNotComparedWithTheRadius) {
     EXPECT_EQ(host.dialog_host.boxes.back().text, "Free fibre length must be greater than 0");
     EXPECT_TRUE(files().empty());
   }
+
+  // As long as the pipe's radius, the header would state a clearance of 0,
+  // which the viewer refuses: refused before anything is written.
+  for (double length : {50.0, 50.0000004}) {
+    SCOPED_TRACE(length);
+    m.clearance_radius = length;
+    host.dialog_host.boxes.clear();
+    EXPECT_EQ(generate(1), -1);
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.back().text,
+              "Free fibre length must differ from the pipe radius");
+    EXPECT_TRUE(files().empty());
+  }
 }
 
 }  // namespace

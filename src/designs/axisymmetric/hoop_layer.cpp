@@ -35,6 +35,7 @@ constexpr double kNoAngle = 0.001;
 constexpr int kSections = 6;
 constexpr int kSectionPoints = 20;
 constexpr int kNamedMandrelElements = 60;
+constexpr double kLeastHeaderClearance = 0.5e-6;
 
 constexpr int kMsgMandrelOpenError = 59;
 constexpr int kMsgClearance = 84;
@@ -122,6 +123,12 @@ bool check_input(Session& session, const MultihoopData& m, Hoop& h, bool free_le
   // need not exceed the radius.
   if (free_length && !(h.C > 0)) {
     show_error_text(session, "Free fibre length must be greater than 0");
+    return false;
+  }
+  // The header's clearance is the free length less the radius, in six
+  // decimals; one that reads back as 0 makes a payout the viewer refuses.
+  if (free_length && std::fabs(h.C - h.R) < kLeastHeaderClearance) {
+    show_error_text(session, "Free fibre length must differ from the pipe radius");
     return false;
   }
   if (!free_length && !(h.R <= h.C)) {
