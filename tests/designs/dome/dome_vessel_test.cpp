@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/started_program.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
@@ -326,6 +327,42 @@ TEST_F(DomeVesselTest, AnyDirectionWindsOnTheVessel) {
 
 // Joining paths between a dome and the cylinder: where the last point
 // lies, on which side, and at what radius.
+// A disk that fills while the payout is written: the warning of every
+// design, no "Created" line for the mandrel file the design then puts
+// back, and the mandrel and payout of the run before as they were.
+TEST_F(DomeVesselTest, APayoutThatCannotBeWrittenSaysSoAndKeepsTheRunBefore) {
+  sheet(kVessel, kSheetCalculate);
+  save_as("vessel.par");
+  take_first_pattern();
+  run();
+  auto before = testing::folder_snapshot(program.folder.path());
+  ASSERT_TRUE(before.count("vessel.PAY"));
+  const long long room =
+      static_cast<long long>(before.at("vessel.PAR").size() + before.at("vessel.MND").size()) +
+      2000;
+  ASSERT_LT(room, static_cast<long long>(before.at("vessel.PAY").size()));
+
+  program.clear_output();
+  program.host.dialog_host.boxes.clear();
+  program.host.disk.fill_after(program.folder.str(), room);
+  auto longer = kVessel;
+  longer[2] = "320";
+  sheet(longer, kSheetCalculate);
+  save_as("vessel.par");
+  take_first_pattern();
+  run();
+  EXPECT_EQ(boxes_saying("Error writing to payout file"), 1);
+  for (const std::string& line : program.lines()) {
+    EXPECT_FALSE(line.starts_with("Created")) << line;
+    EXPECT_FALSE(line.starts_with(".PAY FILE")) << line;
+  }
+  const auto after = testing::folder_snapshot(program.folder.path());
+  for (const char* name : {"vessel.MND", "vessel.PAY"}) {
+    ASSERT_TRUE(after.count(name)) << name;
+    EXPECT_EQ(after.at(name), before.at(name)) << name;
+  }
+}
+
 struct JoinCase {
   const char* start;
   const char* end;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/numbers.h"
 #include "../../support/started_program.h"
 #include "../design_bench.h"
@@ -344,6 +345,34 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
     EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
     EXPECT_EQ(files(), (std::vector<std::string>{"bad.PAR", "wyndra.log"}));
   }
+}
+
+// A disk that fills while the first coverage report is written: the
+// failure names the report, no "Created" line is left for a file the
+// design puts back, and the files of the run before stay as they were.
+TEST_F(SphereDesignTest, AReportThatCannotBeWrittenIsNamed) {
+  sheet(kSphere, kSheetCalculate);
+  save_as("out.par");
+  run_first_form();
+  ASSERT_TRUE(std::filesystem::exists(at("out01.TXT")));
+  auto before = testing::folder_snapshot(program.folder.path());
+  before.erase("wyndra.log");
+  const long long room =
+      static_cast<long long>(before.at("out.PAR").size() + before.at("out.MND").size() + 1000);
+
+  program.clear_output();
+  program.host.dialog_host.boxes.clear();
+  program.host.disk.fill_after(program.folder.str(), room);
+  sheet(kSphere, kSheetCalculate);
+  save_as("out.par");
+  run_first_form();
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text,
+            "Error writing to coverage report out01.TXT");
+  for (const std::string& line : program.lines()) EXPECT_FALSE(line.starts_with("Created")) << line;
+  auto after = testing::folder_snapshot(program.folder.path());
+  after.erase("wyndra.log");
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(SphereDesignTest, SecondFormTakesItsAnglesFromTheFile) {
