@@ -82,15 +82,13 @@ TEST_F(AutofibTest, ABatchListRunsTheDesignToItsFibreAndPayoutFiles) {
 }
 
 // The list's header variables hold for every entry: an automated design
-// does not take the band pattern mode from the entries after it, so none of
-// them stops for the band pattern dialog.
+// does not take the band pattern mode from the entries after it, and hands
+// the payout creator its own band width, so no entry stops for a dialog.
 TEST_F(AutofibTest, EveryEntryOfABatchKeepsTheListsBandPatternMode) {
   write_par("auto.par");
   write_par("again.par");
   ScratchFolder::write(folder / "list.par", "PBATCH \n$BAND-PAT-MODE=1\nauto.par\nagain.par\n");
   host.files.queue(path_of("list.par"));
-  accept_thickness_options();
-  accept_thickness_options();
   run_par_batch(session);
 
   EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\nauto.pay\n1\nagain.pay\n");
@@ -99,7 +97,7 @@ TEST_F(AutofibTest, EveryEntryOfABatchKeepsTheListsBandPatternMode) {
     const PayoutFile pay = PayoutFile::read(folder / name);
     EXPECT_EQ(pay.vars.at("$BAND-PAT-MODE="), "     1");
   }
-  EXPECT_EQ(host.dialog_host.shown, (std::vector<int>{kThicknessOptions, kThicknessOptions}));
+  EXPECT_TRUE(host.dialog_host.shown.empty());
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
