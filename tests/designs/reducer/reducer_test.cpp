@@ -397,6 +397,7 @@ TEST_F(ReducerMenuTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
       room += static_cast<long long>(bytes.size());
   program.host.disk.fill_after(program.folder.str(), room);
   program.host.dialog_host.boxes.clear();
+  program.clear_output();
   const auto fields = reducer_fields({{1176, "320"}});  // a longer reducer
   program.host.dialog_host.queue([fields](platform::Dialog& d) {
     for (const auto& [box, text] : fields) d.user_set_text(box, text);
@@ -412,6 +413,10 @@ TEST_F(ReducerMenuTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
   after.erase("wyndra.log");
   kept.erase("wyndra.log");
   EXPECT_TRUE(after == kept);
+  // The mandrel the group put back was never created.
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error writing to payout file");
+  for (const std::string& line : program.lines()) EXPECT_FALSE(line.starts_with("Created")) << line;
 }
 
 }  // namespace
