@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "base/folder_paths.h"
 #include "base/session.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -268,6 +270,17 @@ void SaveGroup::keep() {
   for (const Replaced& r : replaced_)
     if (!r.set_aside.empty()) disk.remove(r.set_aside);
   replaced_.clear();
+  for (const std::string& line : announced_) text_window_write(session_, line);
+  announced_.clear();
+}
+
+void announce_saved(Session& session, std::string line) {
+  SaveGroup* group = session.program.save_group;
+  if (group == nullptr) {
+    text_window_write(session, line);
+    return;
+  }
+  group->announced_.push_back(std::move(line));
 }
 
 SaveGroup::~SaveGroup() {

@@ -101,6 +101,7 @@ class SaveGroup {
   void keep();
 
  private:
+  friend void announce_saved(Session& session, std::string line);
   friend class FileSave;
   struct Replaced {
     std::string target;
@@ -113,6 +114,12 @@ class SaveGroup {
   bool outer_ = false;
   bool kept_ = false;
   std::vector<Replaced> replaced_;
+  std::vector<std::string> announced_;  // shown at keep(), dropped otherwise
 };
+
+// Tells the user on the text window that a file was saved ("Created Mandrel
+// File>>> ..."). Inside a SaveGroup the line waits for keep(): a file its
+// group then puts back was never created.
+void announce_saved(Session& session, std::string line);
 
 }  // namespace wyndra

@@ -1,5 +1,6 @@
 #include "path/helix_segments.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/angle_constants.h"
@@ -157,6 +158,19 @@ int wind_helix_segment(Session& session, double& x, double& phi, double alpha1, 
   // Only a written segment moves on: callers learn a rotation with mode 0.
   if (mode == 1) x += l;
   return kPieceDone;
+}
+
+double wind_helix_segment_points(double l, double r1, double r2, double alpha1, double alpha2,
+                                 double part_length) {
+  if (part_length <= 0.0001) part_length = 1000000.0;
+  const double parts = std::floor(std::fabs(l / part_length)) + 1;
+  const double half_pitch =
+      std::max(kPi * r1 / std::tan(alpha1 * kDegree), kPi * r2 / std::tan(alpha2 * kDegree));
+  const double fine = std::min(half_pitch / 10 / 1000, 0.01);
+  if (!(fine > 0)) return HUGE_VAL;
+  const double m =
+      std::max(1.0, std::floor((std::floor(std::fabs(l) / fine) + 1) / (1000 * parts)));
+  return parts * m;
 }
 
 int helix_segment(Session& session, double& x, double l, double r, double largest_rotation,

@@ -18,6 +18,12 @@ int wind_helix_segment(Session& session, double& x, double& phi, double alpha1, 
                        double l, double r1, double r2, int s, double k, const Vec3& angles,
                        const Vec3& translation, int anr, int mode, double& part_length);
 
+// The points wind_helix_segment hands the emitter in mode 1 for the same
+// segment, as a real number: a designer can refuse a winding no payout holds
+// before it lays a point (infinite when the helix has no pitch to step by).
+double wind_helix_segment_points(double l, double r1, double r2, double alpha1, double alpha2,
+                                 double part_length);
+
 // Helix at constant radius r and wind angle alpha over the signed axial length
 // l, one point per largest_rotation of mandrel rotation (times f); x and phi
 // advance in every mode. With count_flag 1 in mode 1 an "ANR05" record stands

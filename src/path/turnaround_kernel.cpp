@@ -1,5 +1,6 @@
 #include "path/turnaround_kernel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/rounding.h"
@@ -108,6 +109,21 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
     phi = phi0 + rotation_factor * rot * std::fabs(t1 - t0);
   }
   return kPieceDone;
+}
+
+double friction_turnaround_points(double q, double alpha, double alpha_end,
+                                  double largest_angle_step) {
+  if (alpha == alpha_end) return std::fabs(alpha_end - 90) <= 0.001 ? 1 : 0;
+  const double turned = std::fabs(turn_angle_fit(q, alpha_end) - turn_angle_fit(q, alpha));
+  return std::max(std::round(4 * turned),
+                  std::round(std::fabs(alpha - alpha_end) / largest_angle_step)) +
+         1;
+}
+
+double dwell_rotation_point_count(double delta, double largest_step, double dwell_factor) {
+  if (std::fabs(delta) < 0.001) return 1;
+  const double n = std::trunc(dwell_factor * delta / largest_step) + 1;
+  return (n < 2 ? 3 : n) + 1;
 }
 
 int TURN(Session& session, double& x, int axial_direction, double r, double mu, double& phi,

@@ -28,6 +28,15 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
                         const Vec3& angles, int rotation_direction, int record_interval,
                         int output_mode, double rotation_factor = 1.0);
 
+// The points friction_turnaround writes in modes 1 and 2 for a turn from
+// alpha to alpha_end with friction q, as a real number.
+double friction_turnaround_points(double q, double alpha, double alpha_end,
+                                  double largest_angle_step);
+
+// The points dwell_rotation_points writes in mode 1 for the same dwell, as a
+// real number.
+double dwell_rotation_point_count(double delta, double largest_step, double dwell_factor = 1.0);
+
 // The turnaround on a cylinder of radius r with friction mu: the fits scaled
 // by r / mu and 1 / mu. Mode 1 writes points, other modes only advance.
 int TURN(Session& session, double& x, int axial_direction, double r, double mu, double& phi,

@@ -46,9 +46,9 @@ const BadDesign kBadDesigns[] = {
     {"mhoop_letter_in_dwell.par", "Error Reading .PAR file"},
     {"mhoop2_mandrel_path.par", "Error Reading .PAR file"},
     {"mhoop_dwell_without_end.par",
-     "Too many payout points for one hoop layer: 0.8333E+299 (at most 1000000)"},
+     "Too many payout points for one hoop layer: 0.8333E+299 (at most 99999)"},
     {"mhoop_point_spacing_zero.par",
-     "Too many payout points for one hoop layer: Inf (at most 1000000)"},
+     "Too many payout points for one hoop layer: Inf (at most 99999)"},
 };
 
 class BadDesignFilesTest : public DesignBench, public ::testing::WithParamInterface<BadDesign> {};

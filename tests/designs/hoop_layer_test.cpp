@@ -163,6 +163,8 @@ TEST_F(HoopLayerTest, RefusedInputWritesNothing) {
       {"clearance inside", [](MultihoopData& m) { m.clearance_radius = 40; },
        "Error, clearance radius smaller than mandrel"},
       {"no position", [](MultihoopData& m) { m.position_count = 0; }, "Error less than 1 point"},
+      {"negative count", [](MultihoopData& m) { m.position_count = -3; },
+       "Error less than 1 point"},
       {"negative band", [](MultihoopData& m) { m.hoop_band_width = -1; },
        "Invalid BWID, cannot be negative. BWID= xxxxxxxxxx"},
       {"no band", [](MultihoopData& m) { m.hoop_band_width = 0; },
@@ -172,9 +174,9 @@ TEST_F(HoopLayerTest, RefusedInputWritesNothing) {
       {"more than a hundred", [](MultihoopData& m) { m.position_count = 101; },
        "More than 100 positions"},
       {"points without end", [](MultihoopData& m) { m.point_spacing = 1e-300; },
-       "Too many payout points for one hoop layer: 0.1852E+305 (at most 1000000)"},
+       "Too many payout points for one hoop layer: 0.1852E+305 (at most 99999)"},
       {"dwell without end", [](MultihoopData& m) { m.hoop_dwells[0] = 1e12; },
-       "Too many payout points for one hoop layer: 0.8333E+11 (at most 1000000)"},
+       "Too many payout points for one hoop layer: 83333334856 (at most 99999)"},
   };
   const MultihoopData good = hoop();
   for (const Refusal& c : cases) {
@@ -249,6 +251,62 @@ TEST_F(HoopLayerTest, ElbowHoopWritesItsSectionMandrelAndKeepsTheFreeLength) {
   read_mnd(session, 0, ask, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(session.mandrel.node_max, 6 * 20 + 6);  // the nodes and the section centres
+}
+
+// A payout holds at most 99999 points: a dwell of 100000 steps of 12
+// degrees is refused before anything is written; one of 99000 winds.
+TEST_F(HoopLayerTest, ALayerBeyondWhatAPayoutHoldsIsRefused) {
+  positions({{0, 12.0 * 100000}});
+  EXPECT_EQ(generate(), -1);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  const std::string& text = host.dialog_host.boxes.back().text;
+  EXPECT_TRUE(text.starts_with("Too many payout points for one hoop layer: 1000")) << text;
+  EXPECT_TRUE(text.ends_with(" (at most 99999)")) << text;
+  EXPECT_TRUE(files().empty());
+
+  positions({{0, 12.0 * 99000}});
+  ASSERT_EQ(generate(), 0);
+  const PayoutFile pay = payout();
+  EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
+  EXPECT_GT(pay.fibre.size(), 99000u);
+  EXPECT_LE(pay.fibre.size(), 99999u);
+}
+
+// The free fibre length of the elbow hoop is no radius: one shorter than the
+// pipe's radius winds; none at all is refused by its name.
+TEST_F(HoopLayerTest, ElbowHoopFreeLengthIsNotComparedWithTheRadius) {
+  MultihoopData& m = hoop();
+  m.hoop_variant = kHoopVariantElbowHoop;
+  m.clearance_radius = 30;
+  ASSERT_EQ(generate(1), 0);
+  const PayoutFile pay = payout();
+  ASSERT_FALSE(pay.free_length.empty());
+  for (double length : pay.free_length) EXPECT_NEAR(length, 30, 1e-3);
+
+  for (double length : {0.0, -5.0, std::nan("")}) {
+    SCOPED_TRACE(length);
+    std::filesystem::remove(folder / "hoop.PAY");
+    std::filesystem::remove(folder / "hoop.MND");
+    m.clearance_radius = length;
+    host.dialog_host.boxes.clear();
+    EXPECT_EQ(generate(1), -1);
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.back().text, "Free fibre length must be greater than 0");
+    EXPECT_TRUE(files().empty());
+  }
+
+  // As long as the pipe's radius, the header would state a clearance of 0,
+  // which the viewer refuses: refused before anything is written.
+  for (double length : {50.0, 50.0000004}) {
+    SCOPED_TRACE(length);
+    m.clearance_radius = length;
+    host.dialog_host.boxes.clear();
+    EXPECT_EQ(generate(1), -1);
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.back().text,
+              "Free fibre length must differ from the pipe radius");
+    EXPECT_TRUE(files().empty());
+  }
 }
 
 }  // namespace

@@ -189,6 +189,23 @@ TEST_F(MultihoopMenuTest, NothingIsWoundWithoutANameOrARadius) {
   EXPECT_TRUE(std::filesystem::exists(program.folder / "flat.PAR"));
 }
 
+// A count typed below one is refused with its message, and the session
+// goes on.
+TEST_F(MultihoopMenuTest, ANegativeCountIsRefused) {
+  program.host.dialog_host.queue([](platform::Dialog& d) {
+    type_design(d, {"0", "200"}, {"90", "90"});
+    d.user_set_text(id::count, "-3");
+    d.user_click(id::calculate);
+  });
+  answer(kYes);
+  save_as("neg.par");
+  program.procedure.on_command(kMultiHoopMenu);
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error less than 1 point");
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "neg.PAY"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "neg.MND"));
+}
+
 class MultihoopFileTest : public DesignBench {
  protected:
   int open(const std::string& name, const std::string& text) {

@@ -281,15 +281,31 @@ TEST_F(MultiPipeGenerateTest, TwelveDegreeLayersTurnWithFrictionHalf) {
   EXPECT_NEAR(pipe().pipe_layer_table[0].layer_waste_length, 2 * turn_fit(12.05, 1000, 0.5), 1e-6);
 }
 
-TEST_F(MultiPipeGenerateTest, AFailedLayerStillLeavesACompleteControlFile) {
+// A layer that fails ends the run: nothing after it is wound, and no
+// control file names a payout the run did not write.
+TEST_F(MultiPipeGenerateTest, AFailedLayerEndsTheRunWithoutAControlFile) {
   pipe().pipe_layer_table[0].layer_kind = "hp";
-  pipe().pipe_layer_table[0].layer_repeats = 120;          // more courses than a hoop layer holds
-  EXPECT_EQ(multilayer_pipe_generate(session, "bad"), 0);  // the last layer went well
+  pipe().pipe_layer_table[0].layer_repeats = 120;  // more courses than a hoop layer holds
+  EXPECT_EQ(multilayer_pipe_generate(session, "bad"), -1);
   EXPECT_TRUE(wrote("Value error: Number of Repeats"));
-  const auto control = text_lines(ScratchFolder::read(folder / "bad.ctl"));
-  EXPECT_EQ(control[1], "   2");
-  EXPECT_FALSE(std::filesystem::exists(folder / "bad01.PAY"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "bad02.PAY"));
+  EXPECT_TRUE(files().empty());
+
+  // A hoop layer whose positions lie closer than its turns: message 92, and
+  // the good layer after it is not wound.
+  pipe().pipe_layer_table[0].layer_repeats = 1;
+  pipe().pipe_layer_table[0].layer_total_length = 0;
+  host.dialog_host.boxes.clear();
+  EXPECT_EQ(multilayer_pipe_generate(session, "pipe9"), -1);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.front().text, "X Positions Closer Than Turn Length");
+  EXPECT_TRUE(files().empty());
+
+  // No cover: refused by its field's name.
+  pipe().pipe_layer_table[0].layer_total_length = 2000;
+  pipe().pipe_layer_table[0].layer_cover_percent = 0;
+  EXPECT_EQ(multilayer_pipe_generate(session, "bad"), -1);
+  EXPECT_TRUE(wrote("Value error: % Cover Factor"));
+  EXPECT_TRUE(files().empty());
 }
 
 // The whole pipe to one NC program on the test machine; the post-processor
@@ -298,6 +314,48 @@ class MultiPipeNcTest : public MultiPipeDialogTest {
  protected:
   MultiPipeNcTest() : MultiPipeDialogTest(testing::gcode_machine()) {}
 };
+
+// Calculated once, then again with a larger radius and a layer of no
+// cover: the second run ends with a message, saves nothing, leaves the
+// first run's files as they were, and makes no NC program.
+TEST_F(MultiPipeNcTest, AFailedRunKeepsTheRunBeforeAndMakesNoNcProgram) {
+  ASSERT_EQ(program.start_status, 0);
+  program.host.files.queue((program.folder / "nc.par").string());
+  std::map<std::string, std::string> before;
+  bool nc_enabled = true;
+  run([&](platform::Dialog& d) {
+    type_header(d);
+    d.user_click(id::add_layer);
+    d.user_click(id::add_layer);
+    d.user_click(cell(1, kColumnHoop));
+    d.user_set_text(cell(2, kColumnAngle), "60");
+    d.user_click(id::calculate);
+    for (const auto& entry : std::filesystem::directory_iterator(program.folder.path()))
+      before[entry.path().filename().string()] = read(entry.path().filename().string());
+    d.user_set_text(id::radius, "150");
+    d.user_set_text(cell(1, kColumnCover), "0");
+    program.host.dialog_host.boxes.clear();
+    d.user_click(id::calculate);
+    nc_enabled = d.at(id::generate_nc).enabled;
+    d.user_click(id::generate_nc);
+  });
+  ASSERT_TRUE(before.count("nc01.PAY"));
+  ASSERT_TRUE(before.count("nc.par"));
+  EXPECT_FALSE(nc_enabled);
+  std::vector<std::string> boxes;
+  for (const auto& box : program.host.dialog_host.boxes) boxes.push_back(box.text);
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Value error: % Cover Factor"), boxes.end());
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Data *Not* saved"), boxes.end());
+  for (const auto& [name, text] : before) {
+    if (name == "wyndra.log") continue;
+    EXPECT_EQ(read(name), text) << name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(program.folder.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(before.count(name)) << "new file " << name;
+  }
+  EXPECT_TRUE(program.session.post.run.items.empty());
+}
 
 TEST_F(MultiPipeNcTest, GenerateNcDataFillsTheWindTimes) {
   ASSERT_EQ(program.start_status, 0);

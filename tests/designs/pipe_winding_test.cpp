@@ -9,6 +9,7 @@
 #include "../support/small_disk.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/taper_interpolation.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 namespace {
@@ -352,6 +353,61 @@ TEST(AxisCentreReport, ValuesRightAlignedInFifteen) {
   EXPECT_EQ(host.text.lines(), (std::vector<std::string>{"Cylindrical axis rotation centre data:",
                                                          "$T11-CENTRE-AX4-COORD=         12.500",
                                                          "$T11-CENTRE-AX5-COORD=       -300.000"}));
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// A payout holds at most 99999 points. The points of a thin pipe grow with
+// its length: two measured windings give the lengths that lay a little
+// fewer and a little more than that. The longer one is refused before any
+// file (the scratch one too) is written; the shorter one is written.
+TEST_F(PipeWindingTest, APipeOfMorePointsThanAPayoutHoldsWritesNothing) {
+  const auto thin = [](double length) {
+    PipeWinding w = pipe();
+    w.cylinder_radius = 2;
+    w.clearance_radius = 20;
+    w.band_width = 1;
+    w.length = length;
+    return w;
+  };
+  // Each winding in an empty folder: no file of an earlier one is read.
+  const auto empty_folder = [this]() {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      if (entry.path() != scratch_dir) std::filesystem::remove_all(entry.path());
+  };
+  const auto points_of = [&](double length) -> double {
+    empty_folder();
+    PipeWinding w = thin(length);
+    if (pipe_winding_generate(session, w) != 0) return -1;
+    const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
+    EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
+    return static_cast<double>(pay.fibre.size());
+  };
+  const double n1 = points_of(5000);
+  const double n2 = points_of(10000);
+  ASSERT_GT(n2, n1);
+  ASSERT_GT(n1, 0);
+  const double per_length = (n2 - n1) / 5000;
+  const auto length_for = [&](double points) { return 10000 + (points - n2) / per_length; };
+
+  empty_folder();
+  host.dialog_host.boxes.clear();
+  PipeWinding over = thin(length_for(kMaxPayoutPoints + 300.0));
+  EXPECT_EQ(pipe_winding_generate(session, over), -1);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  const std::string& text = host.dialog_host.boxes.back().text;
+  EXPECT_TRUE(text.starts_with("Too many payout points for the pipe winding: 100")) << text;
+  EXPECT_TRUE(text.ends_with(" (at most 99999)")) << text;
+  EXPECT_EQ(files(), std::vector<std::string>{"tmp"});
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_dir));
+
+  const double under = points_of(length_for(kMaxPayoutPoints - 300.0));
+  EXPECT_LE(under, kMaxPayoutPoints);
+  EXPECT_GT(under, kMaxPayoutPoints - 1000.0);
 }
 
 }  // namespace

@@ -100,13 +100,16 @@ int payout_after_build_up(Session& session, PreparedPath& prepared, const Thickn
 namespace {
 
 // The X,R route: path preparation with the thickness build-up, the eyes,
-// and the payout file. Returns 0 or the failing stage's status.
-int xr_payout(Session& session, int read_fibre_file) {
+// and the payout file. Returns 0 or the failing stage's status. A caller
+// that hands over a path of its own (no fibre file read) has set the band
+// width itself: the build-up then takes it without asking.
+int xr_payout(Session& session, int read_fibre_file, int no_view) {
   PreparedPath prepared;
   int status = cut_payout_path(session, prepared);
   if (status < 0) return status;
   ThicknessFiles files;
-  BILDUP(session, 1, files.write_thk, files.write_th2, files.update_mandrel, 0, status);
+  BILDUP(session, read_fibre_file, files.write_thk, files.write_th2, files.update_mandrel, no_view,
+         status);
   if (status < 0) return status;
   return payout_after_build_up(session, prepared, files, read_fibre_file);
 }
@@ -144,7 +147,7 @@ void create_payout(Session& session, int use_current_file, int read_fibre_file, 
     }
     console_write_msg(session, kMsgCreated);
   } else {
-    const int xr_status = xr_payout(session, read_fibre_file);
+    const int xr_status = xr_payout(session, read_fibre_file, no_view);
     if (xr_status < 0) {
       status = xr_status;
       return;

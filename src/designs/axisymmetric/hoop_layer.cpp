@@ -22,6 +22,7 @@
 #include "path/turnaround_kernel.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -34,9 +35,7 @@ constexpr double kNoAngle = 0.001;
 constexpr int kSections = 6;
 constexpr int kSectionPoints = 20;
 constexpr int kNamedMandrelElements = 60;
-// No hoop layer a machine winds comes near this many points; the bound
-// keeps absurd values of a file from running the kernel without end.
-constexpr double kMostPoints = 1'000'000;
+constexpr double kLeastHeaderClearance = 0.5e-6;
 
 constexpr int kMsgMandrelOpenError = 59;
 constexpr int kMsgClearance = 84;
@@ -80,7 +79,8 @@ Hoop hoop_of(const MultihoopData& m) {
   h.w = m.hoop_band_width;
   h.mu = m.hoop_friction;
   h.sense = m.mandrel_direction;
-  const auto n = static_cast<std::size_t>(m.position_count);
+  // A typed count may be anything; the checks refuse one outside 1..100.
+  const auto n = static_cast<std::size_t>(std::clamp(m.position_count, 0, kHoopPositionLimit));
   h.x.assign(m.hoop_positions.begin(), m.hoop_positions.begin() + n);
   for (std::size_t i = 0; i < n; ++i) h.dwell.push_back(m.hoop_dwells[i] / kDegreesPerRadian);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -118,8 +118,20 @@ double points_laid(const Hoop& h) {
 
 // Input checks; every refusal is reported but the silent ones of a blank
 // name and an unknown variant.
-bool check_input(Session& session, const MultihoopData& m, Hoop& h) {
-  if (!(h.R <= h.C)) {
+bool check_input(Session& session, const MultihoopData& m, Hoop& h, bool free_length) {
+  // On the section mandrel the field holds the free fibre length, which
+  // need not exceed the radius.
+  if (free_length && !(h.C > 0)) {
+    show_error_text(session, "Free fibre length must be greater than 0");
+    return false;
+  }
+  // The header's clearance is the free length less the radius, in six
+  // decimals; one that reads back as 0 makes a payout the viewer refuses.
+  if (free_length && std::fabs(h.C - h.R) < kLeastHeaderClearance) {
+    show_error_text(session, "Free fibre length must differ from the pipe radius");
+    return false;
+  }
+  if (!free_length && !(h.R <= h.C)) {
     warning_beep(session);
     warning_box_by_number(session, kMsgClearance);
     return false;
@@ -183,7 +195,7 @@ bool write_section_mandrel(Session& session, const Hoop& h) {
     file_warning_box(session, kMsgMandrelWriteError, name);
     return false;
   }
-  text_window_write(session, "Created Mandrel File>>> " + name);
+  announce_saved(session, "Created Mandrel File>>> " + name);
   return true;
 }
 
@@ -267,7 +279,8 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
   }
 
   Hoop h = hoop_of(m);
-  if (!check_input(session, m, h)) return failed(session);
+  const bool free_length = !named_mandrel && run.mandrel_mode == 1;
+  if (!check_input(session, m, h, free_length)) return failed(session);
 
   run.passes = 1;
   session.payout.no_passes = 1;
@@ -285,13 +298,7 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
       return failed(session);
     }
   }
-  const double points = points_laid(h);
-  if (!(points <= kMostPoints)) {
-    show_error_text(session, "Too many payout points for one hoop layer: " +
-                                 format_real("(G0.4)", points).value_or("?") + " (at most " +
-                                 std::to_string(static_cast<long long>(kMostPoints)) + ")");
-    return failed(session);
-  }
+  if (!payout_points_fit(session, "one hoop layer", points_laid(h))) return failed(session);
 
   // The mandrel and payout files stand together or not at all.
   SaveGroup files(session);

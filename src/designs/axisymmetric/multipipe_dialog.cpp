@@ -379,12 +379,13 @@ void calculate(Session& session, Dialog& d) {
   } else {
     // Each layer gets the same good length, centred on the pipe's winding.
     status = multilayer_pipe_generate(session, p.pipe_job_name);
+    const bool first_run_failed = status < 0;
     double most_waste = p.pipe_layer_table[0].layer_waste_length;
     for (int k = 0; k < count; ++k)
       most_waste =
           std::max(most_waste, p.pipe_layer_table[static_cast<std::size_t>(k)].layer_waste_length);
     const double good = std::fabs(p.pipe_wind_length) - most_waste;
-    if (good > 0) {
+    if (good > 0 && !first_run_failed) {
       for (int k = 0; k < count; ++k) {
         PipeLayer& layer = p.pipe_layer_table[static_cast<std::size_t>(k)];
         layer.layer_total_length =
@@ -396,7 +397,8 @@ void calculate(Session& session, Dialog& d) {
     }
   }
   show_all(session, d);
-  d.set_enabled(id::generate_nc, true);
+  // No NC program from a run that did not wind every layer.
+  d.set_enabled(id::generate_nc, status >= 0);
   if (status >= 0) {
     write_multipipe_file(session, p.pipe_job_name + ".par");
   } else {

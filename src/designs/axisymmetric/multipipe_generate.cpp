@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/par_files.h"
@@ -79,6 +80,7 @@ void helical_layer(Session& session, const MultiPipeDesign& d, PipeLayer& layer,
                                          : layer.layer_min_position + layer.layer_total_length;
   const double length = b.direction == -1 ? layer.layer_total_length : -layer.layer_total_length;
   join(session, d, layer, stem, number, radius, start, b);
+  if (b.status < 0) return;
   layer.layer_end_dwell = 0;
   PipeWinding w = pipe_winding(d, stem, radius);
   w.type = kPayoutPipe;
@@ -110,6 +112,7 @@ void hoop_layer(Session& session, const MultiPipeDesign& d, PipeLayer& layer,
     x.push_back(k % 2 == 1 ? first - b.direction * layer.layer_total_length : first);
   if (n % 2 == 1) b.direction = -b.direction;
   join(session, d, layer, stem, number, radius, first, b);
+  if (b.status < 0) return;
 
   MultihoopData& m = session.designs.multihoop;
   m.cylinder_radius = radius;
@@ -173,7 +176,8 @@ const char* refused_field(const PipeLayer& layer) {
   if (layer.layer_repeats < 0 || layer.layer_repeats > 99) return "Number of Repeats";
   if (!layer.is_hoop() && !(layer.layer_wind_angle >= 0 && layer.layer_wind_angle <= 90))
     return "Wind Angle";
-  if (!(layer.layer_cover_percent >= 0 && layer.layer_cover_percent <= 1000))
+  // No cover lays bands of no width: nothing to wind.
+  if (!(layer.layer_cover_percent > 0 && layer.layer_cover_percent <= 1000))
     return "% Cover Factor";
   return nullptr;
 }
@@ -195,8 +199,9 @@ void pipe_recompute_totals(MultiPipeDesign& d) {
 int multilayer_pipe_generate(Session& session, const std::string& job) {
   MultiPipeDesign& d = session.designs.multipipe;
   Build b;
-  // A layer whose generator fails is reported by it; the later layers are
-  // still made and the control file lists them all.
+  // The payouts and the control file of a run stand or fall together: a
+  // layer that fails ends the run, and the files of the run before stay.
+  SaveGroup files(session);
   for (int i = 1; i <= std::min(d.pipe_layer_count, kPipeLayerCapacity); ++i) {
     PipeLayer& layer = d.pipe_layer_table[static_cast<std::size_t>(i - 1)];
     const std::string stem = job + two_digits(i);
@@ -204,16 +209,20 @@ int multilayer_pipe_generate(Session& session, const std::string& job) {
     const double radius = d.pipe_mandrel_radius + b.thickness;
     if (const char* field = refused_field(layer)) {
       show_error_text(session, std::string("Value error: ") + field);
-      b.status = -1;
-      b.items.push_back(
-          {layer.is_hoop() ? 1 : layer.layer_repeats, layer.layer_pay_name, layer.layer_feed_rate});
-    } else if (layer.is_hoop()) {
+      return -1;
+    }
+    if (layer.is_hoop()) {
       hoop_layer(session, d, layer, stem, i, radius, b);
     } else {
       helical_layer(session, d, layer, stem, i, radius, b);
     }
+    if (b.status < 0) {
+      show_error_text(session, "Layer " + std::to_string(i) + " could not be wound");
+      return -1;
+    }
   }
   if (!write_control_file(session, job + ".ctl", d, b.items)) return -1;
+  files.keep();
   return b.status;
 }
 

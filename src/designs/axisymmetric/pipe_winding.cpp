@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "base/angle_constants.h"
 #include "base/catalogue.h"
@@ -25,6 +26,7 @@
 #include "path/turnaround_kernel.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -37,6 +39,7 @@ constexpr double kHoop = 90.0;
 constexpr double kEndMargin = 0.1;
 constexpr double kHelixPartLength = 100000.0;
 constexpr int kTurnRecordInterval = 3;
+constexpr std::string_view kWhat = "the pipe winding";
 constexpr char kHoopPointRecord[] = "ANR08 ; previous point was hoop point";
 
 constexpr int kMsgBandWidth = 775;
@@ -122,7 +125,9 @@ bool cylindrical_axis_envelope(Session& session, double c) {
   return cylindrical_axis_arc(session, c);
 }
 
-bool write_mandrel(Session& session, const PipeWinding& w) {
+// The mandrel of the winding in the session, and its clearance envelope;
+// the file is written once the payout is known to fit.
+bool set_up_mandrel(Session& session, const PipeWinding& w) {
   MandrelState& m = session.mandrel;
   m.NOPNT = 2;
   if (is_cone(w.type)) {
@@ -155,8 +160,7 @@ bool write_mandrel(Session& session, const PipeWinding& w) {
   if (!cylindrical_axis_envelope(session, session.payout.emitter.settings.clearance_distance))
     return false;
   m.symmetry_flag = 0;
-  int ask = 0;
-  return write_mnd(session, ask, 1);
+  return true;
 }
 
 // The band pattern for the rotation per circuit (degrees). False when the
@@ -203,6 +207,20 @@ int wind_pass(Session& session, const PipeWinding& w, const Pass& pass, int mode
   if (status < 0) return status;
   return friction_turnaround(session, x, pass.sense, profile, pass.r_to, w.friction, phi, alpha,
                              kHoop, kTurnStep, zero, zero, w.direction, kTurnRecordInterval, mode);
+}
+
+// The points one circuit lays: the dwells, the turns of each pass and its
+// helix, counted by the rules the pieces step by.
+double circuit_points(const PipeWinding& w, const Pass& there, double d1, double d2,
+                      double spacing) {
+  const double turns = friction_turnaround_points(w.friction, kHoop, w.wind_angle, kTurnStep) +
+                       friction_turnaround_points(w.friction, w.wind_angle, kHoop, kTurnStep);
+  const double pass =
+      turns + wind_helix_segment_points(there.helix_length, there.helix_from, there.helix_to,
+                                        w.wind_angle, w.wind_angle, kHelixPartLength);
+  const double passes = w.type == kPayoutJoiningPath ? 1 : 2;
+  return dwell_rotation_point_count(d1, spacing) + dwell_rotation_point_count(d2, spacing) +
+         passes * pass;
 }
 
 void record_header_keys(Session& session, const PipeWinding& w) {
@@ -303,8 +321,6 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
   console_write_msg(session, kMsgLengthAtAngle);
   write_number(session, "(F0.2)", length - (t1 + t2));
 
-  if (!write_mandrel(session, w)) return -1;
-
   const double sign = w.length > 0 ? 1.0 : -1.0;
   const double helix = (length - (t1 + t2)) * sign;
   const int s = w.length > 0 ? 1 : -1;
@@ -347,6 +363,10 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
   }
   const double rotation_per_circuit = progression * rotation_total;
 
+  // A winding no payout holds is refused before anything is laid or written.
+  if (!payout_points_fit(session, kWhat, circuit_points(w, there, d1, d2, spacing))) return -1;
+  if (!set_up_mandrel(session, w)) return -1;
+
   // The writing pass, to a scratch file: the header needs the point count.
   ScratchFile scratch;
   FileSave points(session);
@@ -377,6 +397,9 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
       return -1;
     }
   }
+  if (!payout_points_fit(session, kWhat, session.payout.emitter.emitted_point_count)) return -1;
+  int ask = 0;
+  if (!write_mnd(session, ask, 1)) return -1;
 
   record_header_keys(session, w);
   if (!write_payout_file(session, w, scratch.path(), rotation_per_circuit)) return -1;

@@ -19,8 +19,6 @@ using testing::PayoutFile;
 using testing::ScratchFolder;
 using testing::StartedProgram;
 
-constexpr int kThicknessOptions = 139;
-
 // The program started on the fake host, working in its folder with the
 // cylinder of the tests and its parameter file.
 class AutofibTest : public ::testing::Test {
@@ -53,12 +51,6 @@ class AutofibTest : public ::testing::Test {
     autofib_design(session, status, design, 1);
     return status;
   }
-  void accept_thickness_options() {
-    host.dialog_host.queue([](platform::Dialog& d) {
-      EXPECT_EQ(d.number(), kThicknessOptions);
-      d.user_click(platform::id_ok);
-    });
-  }
 
   StartedProgram program;
   const ScratchFolder& folder = program.folder;
@@ -70,7 +62,6 @@ TEST_F(AutofibTest, ABatchListRunsTheDesignToItsFibreAndPayoutFiles) {
   write_par("auto.par");
   ScratchFolder::write(folder / "list.par", "PBATCH \n$BAND-PAT-MODE=1\nauto.par\n");
   host.files.queue(path_of("list.par"));
-  accept_thickness_options();
   run_par_batch(session);
 
   EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.pay\n");
@@ -90,21 +81,41 @@ TEST_F(AutofibTest, ABatchListRunsTheDesignToItsFibreAndPayoutFiles) {
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
+// The list's header variables hold for every entry: an automated design
+// does not take the band pattern mode from the entries after it, and hands
+// the payout creator its own band width, so no entry stops for a dialog.
+TEST_F(AutofibTest, EveryEntryOfABatchKeepsTheListsBandPatternMode) {
+  write_par("auto.par");
+  write_par("again.par");
+  ScratchFolder::write(folder / "list.par", "PBATCH \n$BAND-PAT-MODE=1\nauto.par\nagain.par\n");
+  host.files.queue(path_of("list.par"));
+  run_par_batch(session);
+
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\nauto.pay\n1\nagain.pay\n");
+  for (const char* name : {"auto.PAY", "again.PAY"}) {
+    SCOPED_TRACE(name);
+    const PayoutFile pay = PayoutFile::read(folder / name);
+    EXPECT_EQ(pay.vars.at("$BAND-PAT-MODE="), "     1");
+  }
+  EXPECT_TRUE(host.dialog_host.shown.empty());
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
 TEST_F(AutofibTest, TheMenuCommandAsksForTheFileAndShowsThePayout) {
   constexpr int kAutomatedAxsym = 321;
   constexpr int kBandPatternDialog = 112;
   constexpr int kViewPanel = 145;
   write_par("auto.par");
   host.files.queue(path_of("auto.par"));
-  accept_thickness_options();
   // Chosen by the user, the band pattern comes from its dialog.
   host.dialog_host.queue([](platform::Dialog& d) {
     d.user_select(1046, 0);
     d.user_click(platform::id_ok);
   });
   program.procedure.on_command(kAutomatedAxsym);
-  EXPECT_EQ(host.dialog_host.shown,
-            (std::vector<int>{kThicknessOptions, kBandPatternDialog, kViewPanel}));
+  // The design hands the payout creator its own path and band width: no
+  // thickness options are asked.
+  EXPECT_EQ(host.dialog_host.shown, (std::vector<int>{kBandPatternDialog, kViewPanel}));
   EXPECT_EQ(PayoutFile::read(folder / "auto.PAY").vars.at("$BAND-PAT-MODE="), "     2");
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }

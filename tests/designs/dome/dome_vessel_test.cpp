@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/started_program.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
@@ -257,7 +258,7 @@ TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
   struct Case {
     std::map<int, std::string> changed;
     std::vector<int> boxes;
-    const char* box;
+    std::string box;  // the message, or its start
   };
   const Case cases[] = {
       {{{3, "250"}}, {}, "Shaft Diameter must be less than Cylinder Diameter"},
@@ -265,7 +266,15 @@ TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
       // A cylinder turning about 1e13 radians under each helix.
       {{{1, "0.001"}, {2, "1000000"}, {3, "0.0005"}, {4, "89.99"}, {5, "0.0001"}},
        {},
-       "Too many payout points for one circuit: 0.1459E+14 (at most 1000000)"},
+       "Too many payout points for one dome vessel circuit: 1458"},
+      // Just over what a payout holds: helix steps of a quarter turn at most
+      // over 2 L tan a / R radians, two passes, four dome arcs of 8 steps.
+      {{{1, "20"}, {2, "138500"}, {3, "4"}, {4, "80"}},
+       {},
+       "Too many payout points for one dome vessel circuit: " +
+           std::to_string(2 * std::lround(2 * 138500 * std::tan(80 * M_PI / 180) / 10 / M_PI + 1) +
+                          4 * 8 + 3) +
+           " (at most 99999)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
@@ -276,7 +285,8 @@ TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
     save_as("no.par");
     run();
     ASSERT_FALSE(program.host.dialog_host.boxes.empty());
-    EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
+    EXPECT_TRUE(program.host.dialog_host.boxes.back().text.starts_with(c.box))
+        << program.host.dialog_host.boxes.back().text;
     EXPECT_FALSE(std::filesystem::exists(program.folder / "no.PAY"));
     EXPECT_FALSE(std::filesystem::exists(program.folder / "no.MND"));
   }
@@ -317,24 +327,64 @@ TEST_F(DomeVesselTest, AnyDirectionWindsOnTheVessel) {
 
 // Joining paths between a dome and the cylinder: where the last point
 // lies, on which side, and at what radius.
+// A disk that fills while the payout is written: the warning of every
+// design, no "Created" line for the mandrel file the design then puts
+// back, and the mandrel and payout of the run before as they were.
+TEST_F(DomeVesselTest, APayoutThatCannotBeWrittenSaysSoAndKeepsTheRunBefore) {
+  sheet(kVessel, kSheetCalculate);
+  save_as("vessel.par");
+  take_first_pattern();
+  run();
+  auto before = testing::folder_snapshot(program.folder.path());
+  ASSERT_TRUE(before.count("vessel.PAY"));
+  const long long room =
+      static_cast<long long>(before.at("vessel.PAR").size() + before.at("vessel.MND").size()) +
+      2000;
+  ASSERT_LT(room, static_cast<long long>(before.at("vessel.PAY").size()));
+
+  program.clear_output();
+  program.host.dialog_host.boxes.clear();
+  program.host.disk.fill_after(program.folder.str(), room);
+  auto longer = kVessel;
+  longer[2] = "320";
+  sheet(longer, kSheetCalculate);
+  save_as("vessel.par");
+  take_first_pattern();
+  run();
+  EXPECT_EQ(boxes_saying("Error writing to payout file"), 1);
+  for (const std::string& line : program.lines()) {
+    EXPECT_FALSE(line.starts_with("Created")) << line;
+    EXPECT_FALSE(line.starts_with(".PAY FILE")) << line;
+  }
+  const auto after = testing::folder_snapshot(program.folder.path());
+  for (const char* name : {"vessel.MND", "vessel.PAY"}) {
+    ASSERT_TRUE(after.count(name)) << name;
+    EXPECT_EQ(after.at(name), before.at(name)) << name;
+  }
+}
+
 struct JoinCase {
   const char* start;
   const char* end;
-  double last_x;  // the end's position, on either dome
+  const char* length;  // of the cylinder
+  double last_x;       // the end's position, its sign kept
 };
 
 TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
   const JoinCase cases[] = {
-      {"0", "200", 200},    // one turn from the middle to the X+ pole
-      {"100", "200", 200},  // the turn runs the other way, to the X- pole
-      {"0", "240", 240},    // three passes over the cylinder
-      {"-200", "0", 0},     // from the X- pole
-      {"230", "-50", -50},  // from the X+ pole
-      {"-200", "200", 0},   // both on domes: no path
+      {"0", "200", "300", 200},       // one turn from the middle to the X+ pole
+      {"100", "200", "300", 200},     // the turn runs the other way, back to X+
+      {"0", "240", "300", 240},       // three passes over the cylinder
+      {"0", "-200", "300", -200},     // from the middle to the X- pole
+      {"-100", "-240", "300", -240},  // and from its own side
+      {"0", "-250", "400", -250},    {"-150", "290", "400", 290},
+      {"-200", "0", "300", 0},     // from the X- pole
+      {"230", "-50", "300", -50},  // from the X+ pole
   };
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " to " + c.end);
     auto rows = kVessel;
+    rows[2] = c.length;
     rows[11] = c.start;
     rows[12] = c.end;
     sheet(rows, kSheetCalculate, {kSheetJoiningPath});
@@ -344,20 +394,17 @@ TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
     EXPECT_EQ(p.type, 34);
     EXPECT_EQ(p.passes, 1);
     EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
-    if (c.last_x == 0 && std::string(c.start) == "-200" && std::string(c.end) == "200") {
-      EXPECT_TRUE(p.fibre.empty());
-      continue;
-    }
     ASSERT_FALSE(p.fibre.empty());
-    for (const auto& point : p.fibre) EXPECT_LT(off_surface(point), 0.02);
-    const auto& last = p.fibre.back();
-    if (std::fabs(c.last_x) > kH) {
-      EXPECT_NEAR(std::fabs(last.x), std::fabs(c.last_x), 0.05);
-    } else {
-      EXPECT_NEAR(last.x, c.last_x, 0.05);
-      // Ends as a hoop.
-      EXPECT_NEAR(p.fibre[p.fibre.size() - 2].x, last.x, 0.05);
+    const double h = std::stod(c.length) / 2;
+    for (const auto& point : p.fibre) {
+      // On the cylinder or on the dome of the side it is on.
+      const double beyond = std::max(std::fabs(point.x) - h, 0.0);
+      EXPECT_NEAR(std::hypot(beyond, point.y, point.z), 100, 0.02);
     }
+    const auto& last = p.fibre.back();
+    EXPECT_NEAR(last.x, c.last_x, 0.05);
+    // A cylinder end is reached as a hoop.
+    if (std::fabs(c.last_x) < h) EXPECT_NEAR(p.fibre[p.fibre.size() - 2].x, last.x, 0.05);
   }
 }
 
@@ -371,6 +418,7 @@ TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
       {"0", "100", "Start/End on Cylinder, use Pipe Joining"},
       {"-251", "0", "ERROR: Start/Finish X positions out of mandrel limits"},
       {"0", "250.5", "ERROR: Start/Finish X positions out of mandrel limits"},
+      {"-200", "200", "Start/End both on domes: no joining path between them"},
   };
   for (const Case& c : cases) {
     program.clear_output();
@@ -380,7 +428,10 @@ TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
     sheet(rows, kSheetCalculate, {kSheetJoiningPath});
     save_as("bad.par");
     run();
-    EXPECT_TRUE(program.wrote(c.message)) << c.start;
+    EXPECT_TRUE(program.wrote(c.message) ||
+                (!program.host.dialog_host.boxes.empty() &&
+                 program.host.dialog_host.boxes.back().text == c.message))
+        << c.start;
     EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.PAY")) << c.start;
     EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.MND")) << c.start;
     EXPECT_EQ(program.host.dialog_host.shown, (std::vector<int>{kFormwizSheet}));

@@ -168,3 +168,65 @@ TEST_F(EdgeWindingTest, StartsAndFinishesOffTheProfile) {
 
 }  // namespace
 }  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// Answers that no tape can wind, and a mesh mandrel, are refused with a
+// message that says why, and no payout is written.
+TEST_F(EdgeWindingTest, AnswersOutsideTheGeometryAreRefused) {
+  mandrel("CONE1.MND", {{0, 50, 0, 0}, {100, 50, 0, 0}});
+  const struct {
+    const char* name;
+    std::string alpha, t;
+    std::string message;
+  } cases[] = {
+      {"negative thickness", "0", "-1", "Tape Thickness must be above 0: -1.00000"},
+      {"flat tape", "90", "1", "Tape Alpha Angle (Degrees) must lie between -90 and 90: 90.0000"},
+      {"backwards", "120", "1", "Tape Alpha Angle (Degrees) must lie between -90 and 90: 120.000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.dialog_host.boxes.clear();
+    host.text.raw.clear();
+    Answers a;
+    a.alpha = c.alpha;
+    a.t = c.t;
+    EXPECT_EQ(run("CONE1.MND", a), "");
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text, c.message);
+    EXPECT_FALSE(wrote("Edge Winding Completed"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "CONE1.PAY"));
+  }
+  // A mesh mandrel has no profile to follow.
+  testing::ScratchFolder::write(
+      folder / "mesh_fetxt.mnd",
+      testing::ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/mesh_fetxt.mnd"));
+  host.dialog_host.boxes.clear();
+  host.dialog_host.shown.clear();
+  host.files.queue(path_of("mesh_fetxt.mnd"));
+  std::string name;
+  int length = 0;
+  formwiz_dispatch(session, kEdgeWinding, name, length, 0, 30);
+  EXPECT_TRUE(box_said("Option not available for non-axisymetric winding"));
+  EXPECT_EQ(count_shown(kValueDialog), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "mesh_fetxt.PAY"));
+}
+
+// A spiral of more points than a payout holds is refused before it is laid.
+TEST_F(EdgeWindingTest, TooManyPointsWritesNothing) {
+  mandrel("LONG.MND", {{0, 50, 0, 0}, {100000, 50, 0, 0}});
+  Answers a;
+  a.xf = "90000";
+  a.t = "1";
+  a.n = "2";  // 4 points a revolution: 360000 of them
+  EXPECT_EQ(run("LONG.MND", a), "");
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_TRUE(
+      host.dialog_host.boxes[0].text.starts_with("Too many payout points for the edge winding: "))
+      << host.dialog_host.boxes[0].text;
+  EXPECT_FALSE(std::filesystem::exists(folder / "LONG.PAY"));
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/edge_wound/tape_cone_winding.h"
@@ -116,17 +118,21 @@ TEST_F(TapeConeTest, SheetToConeSpiralWithTheTapeInTheHeader) {
   const double delta = 2 * M_PI * (100 / pitch) / n;
   for (int i : {0, 1, 100, n}) {
     const double theta = i * delta;
-    const double x = 10 + pitch * theta / (2 * M_PI);
+    // The tape's edge, half its width back from its centre, on the cone.
+    const double x = 10 + pitch * theta / (2 * M_PI) - 10 * std::sin(10 * kDegree);
     const double r = 50 - 0.1 * (x - 10);
     // Five digits a number in the records.
-    EXPECT_NEAR(pay.fibre[static_cast<std::size_t>(i)].x, x - 10 * std::sin(10 * kDegree), 6e-3);
+    EXPECT_NEAR(pay.fibre[static_cast<std::size_t>(i)].x, x, 6e-3);
     EXPECT_NEAR(pay.fibre[static_cast<std::size_t>(i)].y, r * std::sin(theta), 6e-4);
     EXPECT_NEAR(pay.fibre[static_cast<std::size_t>(i)].z, r * std::cos(theta), 6e-4);
   }
   // A cooling interval of one revolution: a run of 18 points from point 2
-  // on, the last run the points that remain.
+  // on, the last run the points that remain (points i to n + 1).
   std::vector<RunRecord> runs;
-  for (int i = 2; i <= n; i += 18) runs.push_back({i, std::min(18, n + 1 - i)});
+  for (int i = 2; i <= n + 1; i += 18) runs.push_back({i, std::min(18, n + 2 - i)});
+  int counted = 0;
+  for (const RunRecord& r : runs) counted += r.count;
+  EXPECT_EQ(counted, n);  // every point after the first
   EXPECT_EQ(run_records(folder / "cone.pay"), runs);
 }
 
@@ -145,10 +151,6 @@ TEST_F(TapeConeTest, SpiralGeometryEdges) {
       {"cylinder leaning", {0, 50, 10, 50, 60, 1, 4, 0.01, -0.01, 1, 14}, 91, true},
       // Cooling on from the start: no run-length records.
       {"no cooling interval", {0, 50, 10, 50, 0, 1, 4, 0.01, -0.01, 1, 0}, 182, false},
-      // Wound backwards: no point.
-      {"finish before start", {10, 50, 0, 50, 0, 1, 4, 0.01, -0.01, 1, 14}, 0, false},
-      // Less than a point's rotation backwards: no rotation per point either.
-      {"finish just before start", {10, 50, 9.92, 50, 0, 1, 4, 0.01, -0.01, 1, 14}, 0, false},
       // A cooling interval longer than the spiral: one run of all the points
       // after the first.
       {"cooling after ten million turns",
@@ -166,6 +168,84 @@ TEST_F(TapeConeTest, SpiralGeometryEdges) {
     // The spiral ends at the finish.
     if (c.points > 0) EXPECT_NEAR(pay.fibre.back().x - pay.fibre.front().x, c.v.X1 - c.v.X0, 1e-4);
   }
+}
+
+// Values that lay no spiral from the start to the finish, and a spiral of
+// more points than a payout holds, write nothing.
+TEST_F(TapeConeTest, SpiralsThatCannotBeWoundWriteNothing) {
+  const struct {
+    const char* name;
+    TapeConeValues v;
+    const char* message;
+  } cases[] = {
+      {"finish before start", {10, 50, 0, 50, 0, 1, 4, 0.01, -0.01, 1, 14}, "No spiral"},
+      {"finish just before start", {10, 50, 9.92, 50, 0, 1, 4, 0.01, -0.01, 1, 14}, "No spiral"},
+      {"layback 120", {0, 50, 10, 50, 120, 1, 4, 0.01, -0.01, 1, 14}, "No spiral"},
+      {"layback 90", {0, 50, 10, 50, 90, 1, 4, 0.01, -0.01, 1, 14}, "No spiral"},
+      // Narrowing by 45 degrees: a layback of 45 lays the tape flat.
+      {"layback meets the cone", {0, 50, 10, 40, 45, 1, 4, 0.01, -0.01, 1, 14}, "No spiral"},
+      // 10000 / 0.01 revolutions, 18 points each.
+      {"too many points",
+       {0, 50, 10000, 50, 0, 0.01, 4, 0.01, -0.01, 1, 14},
+       "Too many payout points for the tape cone: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.dialog_host.boxes.clear();
+    EXPECT_EQ(tape_cone_generate(session, c.v, "t"), -1);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_TRUE(host.dialog_host.boxes[0].text.starts_with(c.message))
+        << host.dialog_host.boxes[0].text;
+    EXPECT_EQ(files(), std::vector<std::string>{});
+  }
+  // Just short of flat, the tape still advances.
+  EXPECT_EQ(tape_cone_generate(session, {0, 50, 10, 50, 89, 1, 4, 0.01, -0.01, 1, 14}, "t"), 1);
+}
+
+// At the sheet the same values are listed with the field they concern, and
+// the sheet comes back with them.
+TEST_F(TapeConeTest, SheetListsAFinishBeforeTheStartAndAFlatLayback) {
+  const struct {
+    const char* name;
+    std::map<int, std::string> rows;
+    std::string line;
+  } cases[] = {
+      {"finish before start",
+       {{1, "110"}, {2, "50"}, {3, "10"}, {4, "40"}, {5, "10"}, {6, "2"}, {7, "20"}},
+       "Finish X position - Start X position"},
+      {"layback 120",
+       {{1, "10"}, {2, "50"}, {3, "110"}, {4, "50"}, {5, "120"}, {6, "2"}, {7, "20"}},
+       "Tape Layback angle (degrees)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.text.raw.clear();
+    host.dialog_host.boxes.clear();
+    fill_sheet(c.rows, kSheetCalculate);
+    host.files.queue(path_of("back.par"));
+    click_next_dialog(kSheetCancel);
+    run();
+    EXPECT_TRUE(wrote(c.line));
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text, "Read Wyndra Text Window for errors and warnings");
+    EXPECT_FALSE(std::filesystem::exists(folder / "back.pay"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "back.mnd"));
+  }
+}
+
+// A payout that cannot be saved leaves the mandrel of the run before.
+TEST_F(TapeConeTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
+  const TapeConeValues cylinder{0, 50, 10, 50, 0, 1, 4, 0.01, -0.01, 1, 14};
+  ASSERT_EQ(tape_cone_generate(session, cylinder, "t"), 1);
+  const auto before = testing::folder_snapshot(folder.path());
+  host.disk.fill_after(folder.str(), static_cast<long long>(before.at("t.mnd").size()) + 100);
+  host.dialog_host.boxes.clear();
+  TapeConeValues cone = cylinder;
+  cone.R1 = 45;
+  EXPECT_EQ(tape_cone_generate(session, cone, "t"), -1);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error writing to payout file");
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 
 TEST_F(TapeConeTest, ValuesThatWindNothingAreListedAndTheSheetComesBack) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "designs/axisymmetric/endcap/endcap_profiles.h"
 #include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/multihoop_design.h"
@@ -220,7 +222,9 @@ TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {
       {"letter_in_wind_angle.par", "Error reading parametric file line   14",
        "Error(s), Read text window", "100.000", "0.000", 0},
       {"another_design.par", "", "Invalid parametric file type", "0.000", "0.000", 0},
-      {"surplus_values.par", "", "", "100.000", "45.000", 4},
+      {"surplus_values.par",
+       "Parameter file holds 22 values and 6 options: only the first 20 and 5 are read", "",
+       "100.000", "45.000", 4},
       {"material_cut_short.par", "", "Error Reading .PAR file", "100.000", "45.000", 4},
       {"cap_type_outside_list.par", "", "", "100.000", "45.000", 1},
   };
@@ -380,6 +384,50 @@ TEST_F(VesselCommand, CreateMultiHoopWindsTheHoopsOnTheVesselMandrel) {
   EXPECT_NEAR(lowest, -195, 0.01);
   EXPECT_NEAR(highest, 195, 0.01);
   EXPECT_EQ(session.designs.multihoop.hoop_mandrel_name, "open_right_end.mnd");
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// A save that cannot be written (a read-only folder) says so, keeps the
+// design's name and leaves Create Multi-Hoop as it was.
+TEST_F(VesselCommand, AFailedSaveSaysSoAndLeavesMultiHoopAsItWas) {
+  bool enabled_after_save = true;
+  on_dialog([&](Dialog& d) {
+    d.user_click(vessel_id::save);
+    enabled_after_save = d.at(vessel_id::create_multihoop).enabled;
+    d.user_click(vessel_id::exit);
+  });
+  host.files.queue(path_of("tank.par"));
+  host.disk.make_read_only(folder.str());
+  vessel_endcap_command(session);
+  host.disk = platform::fake::FakeFileSystem();
+  EXPECT_FALSE(enabled_after_save);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Parameter file not saved: tank.par");
+  EXPECT_EQ(session.program.design_file_name, "");
+  EXPECT_FALSE(std::filesystem::exists(folder / "tank.par"));
+}
+
+// A sound vessel, but no design name to give its files: refused, nothing
+// written.
+TEST_F(VesselCommand, CalculateWithoutANameWritesNothing) {
+  on_dialog([](Dialog& d) {
+    const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
+                                            {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
+                                            {15, "0.2"}, {16, "1"}};
+    for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
+    d.user_select(vessel_id::left_cap, kCapSpherical);
+    d.user_select(vessel_id::right_cap, kCapNone);
+    d.user_click(vessel_id::calculate);
+  });
+  vessel_endcap_command(session);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "No parametric file name loaded");
+  EXPECT_EQ(files(), std::vector<std::string>{"wyndra.log"});
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -326,8 +328,6 @@ TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
   session.program.window.client_rect = {0, 0, 800, 600};  // where the build-up draws
   VesselParameters v = open_right_end();
   v.at(vessel_p::right_cap) = kCapSpherical;
-  // The payout creator's thickness options and band pattern.
-  click_next_dialog(platform::id_ok);
   take_first_pattern();
   ASSERT_EQ(generate(v), 0);
   // The payout creator names the file after the fibre path.
@@ -403,7 +403,6 @@ TEST_F(VesselGenerate, ClosedVesselWithFrictionOnBothDomes) {
   v.at(vessel_p::left_opening) = 60;
   v.at(vessel_p::right_opening) = 65;
   v.at(vessel_p::friction) = 0.3;
-  click_next_dialog(platform::id_ok);
   take_first_pattern();
   ASSERT_EQ(generate(v), 0);
   const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
@@ -449,25 +448,129 @@ namespace wyndra {
 namespace {
 
 // The closed vessel on a mandrel turning the other way, started on either
-// cap: the path still turns at both openings.
+// cap: the path still turns at both openings. Each start runs in a folder of
+// its own, so that it is judged by the file it wrote.
 TEST_F(VesselGenerate, ClosedVesselTurningTheOtherWay) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
   for (const int start_right : {0, 1}) {
     SCOPED_TRACE(start_right);
+    const std::filesystem::path run = folder / (start_right == 1 ? "right" : "left");
+    std::filesystem::create_directories(run);
+    std::filesystem::current_path(run);
     VesselParameters v = open_right_end();
     v.at(vessel_p::right_cap) = kCapSpherical;
     v.at(vessel_p::direction) = -1;
     v.option(vessel_o::start_right) = start_right;
-    click_next_dialog(platform::id_ok);
     take_first_pattern();
     ASSERT_EQ(generate(v), 0);
-    const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+    ASSERT_TRUE(std::filesystem::exists(run / "tank.PAY")) << host.text.raw;
+    const PayoutFile pay = PayoutFile::read(run / "tank.PAY");
     const auto extreme = std::minmax_element(
         pay.fibre.begin(), pay.fibre.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
     EXPECT_NEAR(extreme.first->x, -200 - 100 * std::sqrt(0.5), 1.5);
     EXPECT_NEAR(extreme.second->x, 200 + 100 * std::sqrt(0.5), 1.5);
   }
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// The values of the third record of a payout file: circuits, elements per
+// revolution, clearance, band width, rotation per circuit.
+std::vector<double> pass_record(const std::filesystem::path& path) {
+  const auto lines = testing::text_lines(ScratchFolder::read(path));
+  std::vector<double> values;
+  std::istringstream in(lines.at(2));
+  double v = 0;
+  while (in >> v) values.push_back(v);
+  return values;
+}
+
+// A closed vessel started on its right cap at 45 degrees: its payout is
+// written without asking for thickness options, states the vessel's band
+// width and as many circuits as the report, and those cover the cylinder
+// (2 pi R1 cos 45 / W = 44.43 band widths round it).
+TEST_F(VesselGenerate, RightStartClosedVesselStatesItsBandAndCircuits) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  const struct { double length, direction, friction; } cases[] = {{400, 1, 0.2}, {600, -1, 0.3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::filesystem::path run = folder / ("L" + std::to_string(int(c.length)));
+    std::filesystem::create_directories(run);
+    std::filesystem::current_path(run);
+    host.text.raw.clear();
+    host.dialog_host.shown.clear();
+    VesselParameters v = open_right_end();
+    v.at(vessel_p::right_cap) = kCapSpherical;
+    v.at(vessel_p::cylinder_length) = c.length;
+    v.at(vessel_p::direction) = c.direction;
+    v.at(vessel_p::friction) = c.friction;
+    v.option(vessel_o::start_right) = 1;
+    take_first_pattern();
+    ASSERT_EQ(generate(v), 0);
+    EXPECT_EQ(count_shown(139), 0);
+    ASSERT_TRUE(std::filesystem::exists(run / "tank.PAY")) << host.text.raw;
+    const std::vector<double> header = pass_record(run / "tank.PAY");
+    ASSERT_GE(header.size(), 4u);
+    EXPECT_EQ(header[3], 10);
+    const double cover = 2 * M_PI * 100 * std::cos(M_PI / 4) / 10;
+    EXPECT_GE(header[0], std::floor(cover));
+    EXPECT_LE(header[0], std::ceil(cover));
+    const auto lines = host.text.lines();
+    const auto cycles = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with("Number of cycles/layer");
+    });
+    // A sound vessel reports no error on the way.
+    EXPECT_EQ(host.text.raw.find("ERROR"), std::string::npos) << host.text.raw;
+    ASSERT_NE(cycles, lines.end());
+    EXPECT_EQ(std::stod(cycles->substr(std::string("Number of cycles/layer").size())), header[0]);
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// An open-ended vessel so long that its helices alone hold more points than
+// a payout: refused before the mandrel is written (2 x 1000000 tan 45 / 100
+// radians, a point every 9 degrees: 127324 points).
+TEST_F(VesselGenerate, TooManyPointsWritesNothing) {
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::cylinder_length) = 1000000;
+  EXPECT_EQ(generate(v), 0);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_TRUE(host.dialog_host.boxes[0].text.starts_with("Too many payout points for the vessel: "))
+      << host.dialog_host.boxes[0].text;
+  EXPECT_FALSE(std::filesystem::exists(folder / "tank.mnd"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// An open vessel after a closed one of the same name replaces its tank.PAY
+// (names match ignoring case) and keeps and shows the name on disk.
+TEST_F(VesselGenerate, AnOpenRunAfterAClosedOneNamesTheFileOnDisk) {
+  ScratchFolder::write(folder / "tank.PAY", "earlier\n");
+  take_first_pattern();
+  ASSERT_EQ(generate(open_right_end()), 0);
+  EXPECT_EQ(session.program.payout_file_name, "tank.PAY");
+  const auto names = files();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tank.PAY"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tank.pay"), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+  EXPECT_EQ(pay.type, 37);
+  EXPECT_EQ(pay.passes, 45);
 }
 
 }  // namespace

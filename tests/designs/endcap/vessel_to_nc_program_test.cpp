@@ -3,10 +3,13 @@
 // turned into the NC program of a machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../../post/post_run_fixture.h"
 #include "../design_bench.h"
@@ -127,7 +130,6 @@ TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
     d.user_select(vessel_id::right_cap, kCapSpherical);
     d.user_click(vessel_id::calculate);
   });
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
   host.dialog_host.queue([](platform::Dialog& d) {
     d.user_select(kPatternList, 0);
     d.user_click(platform::id_ok);
@@ -151,6 +153,168 @@ TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
   ASSERT_TRUE(travel.parsed);
   EXPECT_NEAR(travel.turned, pay.summed_rotation(), 0.5);
   EXPECT_NEAR(travel.travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
+}
+
+// The NC program replayed as a machine runs it: absolute moves after G90,
+// increments after G91, M98 P<name> L<n> running sub program O<name> n
+// times up to its M99. Each move leaves the position of A and X.
+struct AxisPosition {
+  double a = 0;
+  double x = 0;
+};
+
+std::vector<AxisPosition> replay_program(const std::vector<std::string>& lines) {
+  std::vector<std::vector<testing::NcWord>> blocks;
+  for (const std::string& line : lines) {
+    const auto words = testing::parse_nc_line(line);
+    if (!words) {
+      ADD_FAILURE() << "not an NC block: " << line;
+      return {};
+    }
+    blocks.push_back(*words);
+  }
+  const auto word = [](const std::vector<testing::NcWord>& b, char letter, double& value) {
+    for (const testing::NcWord& w : b)
+      if (w.letter == letter) {
+        value = w.value;
+        return true;
+      }
+    return false;
+  };
+  const auto code = [&](const std::vector<testing::NcWord>& b, char letter, double number) {
+    for (const testing::NcWord& w : b)
+      if (w.letter == letter && w.value == number) return true;
+    return false;
+  };
+  // Where each program starts: its O block.
+  std::map<long long, std::size_t> label;
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if (!blocks[i].empty() && blocks[i].front().letter == 'O')
+      label[std::llround(blocks[i].front().value)] = i;
+
+  std::vector<AxisPosition> moves;
+  AxisPosition at;
+  bool incremental = false;
+  int depth = 0;
+  // Runs the blocks from `from` up to M99 (a sub program) or M30.
+  std::function<void(std::size_t)> run = [&](std::size_t from) {
+    if (++depth > 4) {
+      ADD_FAILURE() << "sub programs nested too deep";
+      return;
+    }
+    for (std::size_t i = from; i < blocks.size(); ++i) {
+      const auto& b = blocks[i];
+      if (code(b, 'M', 99) || code(b, 'M', 30)) break;
+      if (code(b, 'G', 90)) incremental = false;
+      if (code(b, 'G', 91)) incremental = true;
+      if (code(b, 'M', 98)) {
+        double name = 0;
+        double times = 1;
+        word(b, 'L', times);
+        if (!word(b, 'P', name) || !label.count(std::llround(name))) {
+          ADD_FAILURE() << "no sub program to call in block " << i;
+          break;
+        }
+        for (long long k = 0; k < std::llround(times); ++k) run(label[std::llround(name)] + 1);
+        continue;
+      }
+      if (!code(b, 'G', 1)) continue;
+      double a = 0;
+      double x = 0;
+      const bool has_a = word(b, 'A', a);
+      const bool has_x = word(b, 'X', x);
+      if (incremental) {
+        at.a += a;
+        at.x += x;
+      } else {
+        if (has_a) at.a = a;
+        if (has_x) at.x = x;
+      }
+      moves.push_back(at);
+    }
+    --depth;
+  };
+  // The main program: the first O block that calls a sub program.
+  for (const auto& [name, start] : label) {
+    bool calls = false;
+    for (std::size_t i = start + 1;
+         i < blocks.size() && !code(blocks[i], 'M', 99) && !code(blocks[i], 'M', 30); ++i)
+      calls = calls || code(blocks[i], 'M', 98);
+    if (calls) {
+      run(start + 1);
+      return moves;
+    }
+  }
+  ADD_FAILURE() << "no main program";
+  return moves;
+}
+
+// A right-start closed vessel at 45 degrees, post-processed by a machine
+// that writes its NC loops out: the program winds as many circuits as the
+// payout's header states and the report gives, each turning the mandrel
+// by the rotation of one circuit of the payout.
+TEST_F(VesselToNcProgram, AnExpandedProgramWindsEveryCircuitOfARightStartClosedVessel) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  const std::string machine = testing::ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) +
+                                                           "/designs/endcap/expanded_loops.sm");
+  ASSERT_EQ(read_config(machine), 0);
+  ASSERT_EQ(session.post.sm.expand_nc_loops, 1);
+  session.program.design_file_name = "right.par";
+  const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
+                                          {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
+                                          {15, "0.2"}, {16, "1"}};
+  host.dialog_host.queue([&values](platform::Dialog& d) {
+    for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
+    d.user_select(vessel_id::left_cap, kCapSpherical);
+    d.user_select(vessel_id::right_cap, kCapSpherical);
+    d.user_check(vessel_id::start_right, true);
+    d.user_click(vessel_id::calculate);
+  });
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_select(kPatternList, 0);
+    d.user_click(platform::id_ok);
+  });
+  ASSERT_TRUE(dispatch_menu_command(session, kVesselMenuCommand));
+  ASSERT_TRUE(exists("right.PAY"));
+  const auto pay = testing::PayoutFile::read(path("right.PAY"));
+  ASSERT_GT(pay.fibre.size(), 50u);
+  // The cylinder takes 2 pi R1 cos 45 / W = 44.43 band widths.
+  const double cover = 2 * M_PI * 100 * std::cos(M_PI / 4) / 10;
+  EXPECT_GE(pay.passes, std::floor(cover));
+  EXPECT_LE(pay.passes, std::ceil(cover));
+  const auto said = host.text.lines();
+  const auto cycles = std::find_if(said.begin(), said.end(), [](const std::string& line) {
+    return line.starts_with("Number of cycles/layer");
+  });
+  ASSERT_NE(cycles, said.end());
+  EXPECT_EQ(std::stod(cycles->substr(std::string("Number of cycles/layer").size())), pay.passes);
+
+  answer_run("right.PAY", "RIGHT.PRG", 3.0);
+  run(kMachineType);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  const std::vector<AxisPosition> moves = replay_program(lines_of("RIGHT.PRG"));
+  ASSERT_GT(moves.size(), pay.fibre.size());
+
+  // A circuit starts on the right and comes back: count the returns of the
+  // carriage over the middle of its travel towards the start.
+  double lowest = moves.front().x;
+  double highest = moves.front().x;
+  for (const AxisPosition& m : moves) {
+    lowest = std::min(lowest, m.x);
+    highest = std::max(highest, m.x);
+  }
+  const double middle = (lowest + highest) / 2;
+  int returns = 0;
+  for (std::size_t i = 1; i < moves.size(); ++i)
+    if (moves[i - 1].x < middle && moves[i].x >= middle) ++returns;
+  EXPECT_EQ(returns, pay.passes);
+  // The A axis (geared 2:1) turns one way by the payout's circuit rotation
+  // per circuit: its whole travel counts the circuits again.
+  const double per_circuit = pay.summed_rotation();
+  ASSERT_GT(std::fabs(per_circuit), 180.0);
+  const double turned = (moves.back().a - moves.front().a) / kRotationGearing;
+  EXPECT_NEAR(turned / per_circuit, pay.passes, 0.02);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -233,11 +234,55 @@ TEST_F(JavelinTest, WriteParamsSavesAndShowsTheSheetAgainDeclinedItCalculates) {
   EXPECT_TRUE(std::filesystem::exists(folder / "copy.MND"));
 }
 
-TEST_F(JavelinTest, CancelledPatternKeepsTheMandrelAndWritesNoPayout) {
+// The mandrel and payout files stand or fall together: a cancelled pattern
+// writes neither.
+TEST_F(JavelinTest, CancelledPatternWritesNeitherFile) {
   EXPECT_EQ(javelin_generate(session, javelin(), "pole"), -1);
-  EXPECT_TRUE(std::filesystem::exists(folder / "pole.MND"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "pole.MND"));
   EXPECT_FALSE(std::filesystem::exists(folder / "pole.PAY"));
   EXPECT_EQ(count_shown(kBandPatternDialog), 1);
+}
+
+// A payout that cannot be saved (the disk fills behind the mandrel) leaves
+// the mandrel and payout of the run before as they were.
+TEST_F(JavelinTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
+  take_first_pattern();
+  ASSERT_EQ(javelin_generate(session, javelin(), "pole"), 0);
+  const auto before = testing::folder_snapshot(folder.path());
+  host.disk.fill_after(folder.str(), static_cast<long long>(before.at("pole.MND").size()) + 100);
+  host.dialog_host.boxes.clear();
+  JavelinValues longer = javelin();
+  longer.L0 = 350;
+  take_first_pattern();
+  EXPECT_EQ(javelin_generate(session, longer, "pole"), -1);
+  EXPECT_TRUE(box_said("Error writing to payout file"));
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+}
+
+// A band of no circuit round the part, and a winding of more points than a
+// payout holds, are refused before any file is written.
+TEST_F(JavelinTest, NoCircuitOrTooManyPointsWritesNothing) {
+  JavelinValues wide = javelin();
+  wide.BW = 500;  // 2 pi 20 cos 30 / 500 = 0.22 circuits
+  EXPECT_EQ(javelin_generate(session, wide, "zero"), -1);
+  EXPECT_EQ(count_shown(kBandPatternDialog), 0);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text,
+            "No circuit to wind: band width 500.000 covers the javelin in less than half a "
+            "circuit");
+  // A helix point every 18 degrees of rotation: 300000 long at 40 degrees on
+  // radius 10 turns 300000 tan 40 / 10 radians, about 80000 points each way.
+  JavelinValues long_pole = javelin();
+  long_pole.L3 = 300000;
+  long_pole.L4 = 300000;
+  host.dialog_host.boxes.clear();
+  EXPECT_EQ(javelin_generate(session, long_pole, "long"), -1);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_TRUE(
+      host.dialog_host.boxes[0].text.starts_with("Too many payout points for the javelin: "))
+      << host.dialog_host.boxes[0].text;
+  EXPECT_EQ(count_shown(kBandPatternDialog), 0);
+  EXPECT_EQ(files(), std::vector<std::string>{"wyndra.log"});
 }
 
 TEST_F(JavelinTest, BandWiderThanTheCircumferenceWindsOneCircuitWithoutPattern) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -354,6 +355,68 @@ TEST_F(ReducerTest, ATurnLongerThanTheEndCylinderIsRefused) {
   EXPECT_EQ(status, -1);
   EXPECT_TRUE(wrote("Wind Length Is Too Short"));
   EXPECT_FALSE(std::filesystem::exists(folder / "long.pay"));
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// A band that covers the pipe in less than half a circuit winds nothing: the
+// sheet stays with its message, and no mandrel or payout is written.
+TEST_F(ReducerMenuTest, NoCircuitWritesNothingAndTheSheetStays) {
+  // NINT(2 pi 50 cos 30 / 1000) = 0.
+  const auto fields = reducer_fields({{1179, "1000"}});
+  program.host.dialog_host.queue([fields](platform::Dialog& d) {
+    for (const auto& [box, text] : fields) d.user_set_text(box, text);
+    d.user_click(id::calculate);
+    EXPECT_FALSE(d.ended());
+    d.user_click(id::exit);
+  });
+  program.host.files.queue((program.folder / "zero.par").string());
+  program.procedure.on_command(kPipeReducerMenu);
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text,
+            "No circuit to wind: band width 1000.000 covers the reducer in less than half a "
+            "circuit");
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "zero.mnd"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "zero.pay"));
+  EXPECT_FALSE(program.wrote("Now NC Post-Process"));
+}
+
+// A payout that cannot be saved leaves the mandrel and fibre path of the run
+// before beside the old payout.
+TEST_F(ReducerMenuTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
+  calculate(reducer_fields(), "red.par");
+  ASSERT_TRUE(std::filesystem::exists(program.folder / "red.pay"));
+  const auto before = testing::folder_snapshot(program.folder.path());
+  long long room = 100;
+  for (const auto& [name, bytes] : before)
+    if (!name.ends_with(".pay") && !name.ends_with(".PAY") && name != "wyndra.log")
+      room += static_cast<long long>(bytes.size());
+  program.host.disk.fill_after(program.folder.str(), room);
+  program.host.dialog_host.boxes.clear();
+  program.clear_output();
+  const auto fields = reducer_fields({{1176, "320"}});  // a longer reducer
+  program.host.dialog_host.queue([fields](platform::Dialog& d) {
+    for (const auto& [box, text] : fields) d.user_set_text(box, text);
+    d.user_click(id::calculate);
+  });
+  program.host.files.queue((program.folder / "red.par").string());
+  program.procedure.on_command(kPipeReducerMenu);
+  auto after = testing::folder_snapshot(program.folder.path());
+  // The parameter file is the user's own save, made before the winding.
+  after.erase("red.par");
+  auto kept = before;
+  kept.erase("red.par");
+  after.erase("wyndra.log");
+  kept.erase("wyndra.log");
+  EXPECT_TRUE(after == kept);
+  // The mandrel the group put back was never created.
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error writing to payout file");
+  for (const std::string& line : program.lines()) EXPECT_FALSE(line.starts_with("Created")) << line;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/numbers.h"
 #include "../../support/started_program.h"
 #include "../design_bench.h"
@@ -222,6 +224,92 @@ TEST_F(SphereDesignTest, TheCircuitAdvancesByItsBands) {
   }
 }
 
+// The coverage tables against the bands as laid: nb great circles spread
+// evenly round the axis, each w wide. A latitude circle's coverage is found
+// by walking round it and measuring each point's distance from a band's
+// plane; the fibre's angle there is Clairaut's, sin a = sin a0 / cos lat.
+TEST_F(SphereDesignTest, CoverageTablesFollowTheBandsAsLaid) {
+  const double R = 100;
+  const double w = 10;
+  sheet({{1, "100"},
+         {2, "10"},
+         {3, "3"},
+         {4, "24"},
+         {5, "150"},
+         {6, "30"},
+         {7, "30"},
+         {8, "20"},
+         {9, "45"},
+         {10, "70"}},
+        kSheetCalculate);
+  save_as("cov.par");
+  program.procedure.on_command(kSphere2Command);
+  ASSERT_TRUE(std::filesystem::exists(at("cov05.TXT")));
+
+  const auto csv = lines_of(at("tmp.csv"));
+  ASSERT_EQ(csv.size(), 721u);
+  const std::string bth = ScratchFolder::read(at("cov.BTH"));
+  ASSERT_EQ(bth.size(), 4u * 721 * 8);
+  const auto bth_value = [&](std::size_t record, std::size_t i) {
+    double v = 0;
+    std::memcpy(&v, bth.data() + (record * 721 + i) * 8, 8);
+    return v;
+  };
+
+  struct Layer {
+    const char* table;
+    double angle;
+    std::vector<double> latitudes;  // degrees
+  };
+  const Layer layers[] = {
+      {"cov01.TXT", 20, {0, 30, -30, 60, 80}},
+      {"cov03.TXT", 45, {0, 20, 30, -40, 50}},
+      {"cov05.TXT", 70, {0, 10, -15, 40}},
+  };
+  const double rad = M_PI / 180;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Layer& layer = layers[k];
+    SCOPED_TRACE(layer.table);
+    const auto txt = lines_of(at(layer.table));
+    ASSERT_EQ(txt.size(), 721u);
+    const double a0 = layer.angle * rad;
+    // As many bands as fit round the layer's equator crossing, an odd count.
+    const int nb = 2 * static_cast<int>(std::floor(M_PI * R * std::cos(a0) / w)) + 1;
+    const double sin_half = std::sin(w / (2 * R));
+    for (double lat_deg : layer.latitudes) {
+      SCOPED_TRACE(lat_deg);
+      const double lat = lat_deg * rad;
+      // One band's great circle passes within a0 of the X+ pole; its plane's
+      // normal is (sin a0, 0, -cos a0). The others are this one turned.
+      const int steps = 400000;
+      int inside = 0;
+      for (int s = 0; s < steps; ++s) {
+        const double mu = (s + 0.5) * 2 * M_PI / steps;
+        const double d = std::sin(lat) * std::sin(a0) - std::cos(lat) * std::sin(mu) * std::cos(a0);
+        if (std::fabs(d) <= sin_half) ++inside;
+      }
+      const double expected = nb * static_cast<double>(inside) / steps;
+      const auto row = static_cast<std::size_t>(std::lround((lat_deg + 90) * 4));
+      const auto values = numbers(txt[row]);
+      ASSERT_EQ(values.size(), 2u);
+      EXPECT_NEAR(values[0], expected, 2e-3);
+      EXPECT_NEAR(numbers(csv[row])[k + 1], values[0], 1e-4);
+      EXPECT_NEAR(bth_value(k + 1, row), values[0], 1e-4);
+      const double clairaut = std::sin(a0) / std::cos(lat);
+      if (clairaut < 0.8) {
+        // Away from the turn the crossing is two bands' widths across the
+        // fibre: 2 nb w / (cos a 2 pi R cos lat).
+        const double a = std::asin(clairaut);
+        EXPECT_NEAR(values[0], 2 * nb * w / (std::cos(a) * 2 * M_PI * R * std::cos(lat)),
+                    0.015 * values[0]);
+        EXPECT_NEAR(values[1], a / rad, 1e-3);
+      } else if (expected == 0) {
+        EXPECT_EQ(values[1], 0);
+      }
+    }
+  }
+}
+
 TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
   struct Case {
     int row;
@@ -230,16 +318,26 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
   };
   const Case cases[] = {
       {7, "90", "Error, clearance radius smaller than mandrel"},
+      // An eye on the sphere itself leaves the payout without clearance.
+      {7, "100", "Error, clearance radius smaller than mandrel"},
       {8, "160", "Error, shaft CLR greater than sphere CLR"},
       {3, "-10", "End Opening More -Ve than 0.5*Bandwidth"},
-      {4, "101", "End opening larger than the sphere radius"},
+      {4, "101", "End opening not smaller than the sphere radius"},
+      {4, "100", "End opening not smaller than the sphere radius"},
+      // Bands beyond any count the listing and the tables hold (pi Rs / w,
+      // the sheet holding w in single precision).
+      {0, "", "Too many bands in layer 1: 6276901821 (at most 9999)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
     for (const auto& name : files())
       if (name != "wyndra.log") std::filesystem::remove(at(name));
     auto rows = kSphere;
-    rows[c.row] = c.value;
+    if (c.row == 0)
+      rows = {{1, "999000"}, {2, "0.001"},   {3, "20"}, {4, "30"}, {5, "3"},
+              {6, "24"},     {7, "1000000"}, {8, "40"}, {9, "50"}};
+    else
+      rows[c.row] = c.value;
     sheet(rows, kSheetCalculate);
     save_as("bad.par");
     run_first_form();
@@ -247,6 +345,34 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
     EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
     EXPECT_EQ(files(), (std::vector<std::string>{"bad.PAR", "wyndra.log"}));
   }
+}
+
+// A disk that fills while the first coverage report is written: the
+// failure names the report, no "Created" line is left for a file the
+// design puts back, and the files of the run before stay as they were.
+TEST_F(SphereDesignTest, AReportThatCannotBeWrittenIsNamed) {
+  sheet(kSphere, kSheetCalculate);
+  save_as("out.par");
+  run_first_form();
+  ASSERT_TRUE(std::filesystem::exists(at("out01.TXT")));
+  auto before = testing::folder_snapshot(program.folder.path());
+  before.erase("wyndra.log");
+  const long long room =
+      static_cast<long long>(before.at("out.PAR").size() + before.at("out.MND").size() + 1000);
+
+  program.clear_output();
+  program.host.dialog_host.boxes.clear();
+  program.host.disk.fill_after(program.folder.str(), room);
+  sheet(kSphere, kSheetCalculate);
+  save_as("out.par");
+  run_first_form();
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text,
+            "Error writing to coverage report out01.TXT");
+  for (const std::string& line : program.lines()) EXPECT_FALSE(line.starts_with("Created")) << line;
+  auto after = testing::folder_snapshot(program.folder.path());
+  after.erase("wyndra.log");
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(SphereDesignTest, SecondFormTakesItsAnglesFromTheFile) {

@@ -138,22 +138,26 @@ TEST_F(SurfaceTest, ThePayoutPointIsTurnedIntoItsOwnFrame) {
 
 TEST(SphereCoverage, BandsOverALatitudeCircle) {
   // A band round the equator covers it wholly, at the band's own angle.
-  LatitudeCover inside = latitude_coverage(0, 1.5, 0.1, 3, 0.2);
+  LatitudeCover inside = latitude_coverage(0, 1.5, 0.1, 3);
   EXPECT_EQ(inside.coverage, 3);
-  EXPECT_DOUBLE_EQ(inside.angle, 1.5 * 57.2957795130823);
+  EXPECT_NEAR(inside.angle, 1.5 * 57.2957795130823, 1e-9);
   // Far from it, nothing.
-  LatitudeCover outside = latitude_coverage(1.2, 1.5, 0.1, 3, 0.2);
+  LatitudeCover outside = latitude_coverage(1.2, 1.5, 0.1, 3);
   EXPECT_EQ(outside.coverage, 0);
   EXPECT_EQ(outside.angle, 0);
   // A steep band crosses the equator: both edges, a coverage between 0 and nb.
-  LatitudeCover crossing = latitude_coverage(0, 0.3, 0.05, 5, 0.1);
+  LatitudeCover crossing = latitude_coverage(0, 0.3, 0.05, 5);
   EXPECT_GT(crossing.coverage, 0);
   EXPECT_LT(crossing.coverage, 5);
-  // Its turning latitude meets one edge only, across the fibre.
-  const double turn = std::asin(std::cos(0.05) * std::cos(0.3) - std::sin(0.05) * std::sin(0.3));
-  LatitudeCover edge = latitude_coverage(turn + 0.01, 0.3, 0.05, 5, 0.1);
+  // Short of the latitude where the band's centre turns, the fibre's angle
+  // is Clairaut's; beyond it only the band's edge passes, across the circle.
+  const double turn = M_PI / 2 - 0.3;
+  LatitudeCover before = latitude_coverage(turn - 0.01, 0.3, 0.05, 5);
+  EXPECT_NEAR(before.angle, std::asin(std::sin(0.3) / std::cos(turn - 0.01)) * 180 / M_PI, 1e-9);
+  LatitudeCover edge = latitude_coverage(turn + 0.01, 0.3, 0.05, 5);
   EXPECT_EQ(edge.angle, 90);
   EXPECT_GT(edge.coverage, 0);
+  EXPECT_EQ(latitude_coverage(turn + 0.06, 0.3, 0.05, 5).coverage, 0);
   EXPECT_NEAR(table_latitude(1), -M_PI / 2, 1e-12);
   EXPECT_NEAR(table_latitude(721), M_PI / 2, 1e-12);
 }

@@ -181,11 +181,39 @@ int write_outputs(Session& session, const std::string& name, const AUTOFIB_T& de
   return status;
 }
 
+// A batch list's header variables (its band pattern mode among them) hold
+// for each of its entries. Starting a path clears them, so the entry gets
+// them back for its payout, and the entries after it find them as the list
+// set them.
+class ListVariables {
+ public:
+  ListVariables(Session& session, bool keep)
+      : session_(session),
+        keep_(keep),
+        vars_(session.program.reapay_vars),
+        count_(session.program.reapay_count) {}
+  ListVariables(const ListVariables&) = delete;
+  ListVariables& operator=(const ListVariables&) = delete;
+  ~ListVariables() { restore(); }
+  void restore() {
+    if (!keep_) return;
+    session_.program.reapay_vars = vars_;
+    session_.program.reapay_count = count_;
+  }
+
+ private:
+  Session& session_;
+  bool keep_;
+  decltype(ProgramState::reapay_vars) vars_;
+  int count_;
+};
+
 }  // namespace
 
 void autofib_design(Session& session, int& status, std::string& name, int batch, AUTOFIB_T* record,
                     int no_payout) {
   status = -1;
+  ListVariables list_variables(session, batch == 1 && record == nullptr);
   session.program.winding_type = kGeneralPath;
   name = trimmed(name);
   AUTOFIB_T design;
@@ -211,6 +239,7 @@ void autofib_design(Session& session, int& status, std::string& name, int batch,
   if (check_design(session, design, no_payout) > 0) return finish(-1);
 
   start_path(session, design, record != nullptr);
+  list_variables.restore();
   if (!path_started(session) || !stations_on_profile(session, design)) {
     show_error_text(session, "One or more X positions do not exactly match mandrel points");
     return finish(-1);

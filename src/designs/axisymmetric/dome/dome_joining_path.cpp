@@ -50,24 +50,30 @@ struct Join {
 
 // The distance the turnaround must unfold over to reach its pole from xo:
 // the first of the alternating runs to either cylinder end and on beyond t0.
-double unfolded_distance(double h, double xo, int p, double t0) {
+// Runs that set out towards X- (the odd terms) or X+ alternate; with p = +1
+// all of them end on the X- dome, with p = -1 on the X+ dome. first is the
+// way the chosen run sets out.
+double unfolded_distance(double h, double xo, int p, double t0, int* first = nullptr) {
   for (int j = 1;; j += 2) {
     double d = std::fabs((2 * j - 1) * h + p * xo);
+    if (first != nullptr) *first = -p;
     if (d > t0) return d;
     d = std::fabs((2 * j + 1) * h - p * xo);
+    if (first != nullptr) *first = p;
     if (d > t0) return d;
   }
 }
 
-// From the cylinder at xs to the pole of the dome at xe.
+// From the cylinder at xs to the pole of the dome at xe, on xe's own side.
 bool cylinder_to_dome(Join& j, double xs, double xe, double length) {
   const double c = std::acos((std::fabs(xe) - j.h) / j.r) * kDegreesPerRadian;
   const double t0 = j.turn_length(c);
-  const double d = unfolded_distance(j.h, xs, 1, t0);
+  const int side = xe > 0 ? 1 : -1;
+  int k = 1;
+  const double d = unfolded_distance(j.h, xs, -side, t0, &k);
   j.mu = j.mu * t0 / d;
   const double full = std::trunc(d / length);
   double q = d - full * length;
-  int k = std::fabs(q - (j.h - xs)) < 0.01 ? 1 : -1;
   double a = 90;
   j.x = xs;
   for (int pass = 0;; ++pass) {
@@ -136,6 +142,11 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   if (ze < 0) console_write_msg(session, kMsgOutOfLimits);
   if (zs == kZoneCylinder && ze == kZoneCylinder) console_write_msg(session, kMsgBothOnCylinder);
   if (zs < 0 || ze < 0 || (zs == kZoneCylinder && ze == kZoneCylinder)) return -1;
+  // No path joins two domes: a payout of no points is none the viewer reads.
+  if (zs != kZoneCylinder && ze != kZoneCylinder) {
+    show_error_text(session, "Start/End both on domes: no joining path between them");
+    return -1;
+  }
 
   Join j{session, r, length / 2, v.friction, v.dome_points, winding_direction(v)};
   // Each pass over the cylinder takes one cylinder length of the turnaround.
@@ -160,13 +171,9 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   if (!pay.open(header)) return -1;
   {
     EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file());
-    bool laid = true;
-    if (zs == kZoneCylinder) {
-      laid = cylinder_to_dome(j, v.join_start, v.join_end, length);
-    } else if (ze == kZoneCylinder) {
-      laid = dome_to_cylinder(j, zs, v.join_start, v.join_end, length);
-    }
-    // Both ends on domes: no path between them.
+    const bool laid = zs == kZoneCylinder
+                          ? cylinder_to_dome(j, v.join_start, v.join_end, length)
+                          : dome_to_cylinder(j, zs, v.join_start, v.join_end, length);
     if (!laid) return -1;
   }
   return pay.finish(header) < 0 ? -1 : 1;

@@ -25,7 +25,11 @@ int DomePayout::finish(PayoutHeader header) {
   const EmitterState& emitter = session_.payout.emitter;
   header.point_count = emitter.emitted_point_count;
   header.circuit_fibre_length = emitter.circuit_fibre_length;
-  return merge_subdome_pay(session_, scratch_.path(), header);
+  if (merge_subdome_pay(session_, scratch_.path(), header) < 0) {
+    warning_box_by_number(session_, kMsgPayoutWriteError);
+    return -1;
+  }
+  return 0;
 }
 
 }  // namespace wyndra

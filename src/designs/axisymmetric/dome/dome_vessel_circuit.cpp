@@ -18,6 +18,7 @@
 #include "path/helix_segments.h"
 #include "path/turnaround_kernel.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 namespace {
@@ -135,12 +136,9 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
   Circuit c = circuit_of(v);
   session.payout.no_passes = c.bands;
   const int expected = 2 * c.segments + 4 * c.nd + 2;
-  if (c.segments > kMostHelixSteps) {
-    show_error_text(session, "Too many payout points for one circuit: " +
-                                 format_real("(G10.4)", 2 * c.steps_asked).value_or("") +
-                                 " (at most 1000000)");
-    return -1;
-  }
+  // The points of the circuit: two passes and four dome arcs, and its last.
+  const double steps = c.segments > kMostHelixSteps ? c.steps_asked : c.segments;
+  if (!payout_points_fit(session, "one dome vessel circuit", 2 * steps + 4.0 * c.nd + 3)) return -1;
 
   // The band pattern for the rotation of one circuit: two passes and the
   // half turn of each dome.
@@ -186,13 +184,14 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
   pay.file().write_record("ANR07 " +
                           format_values("(I4.4,2F11.3)", {2, -turn_x, turn_x}).value_or(""));
 
-  write_summary(session, v, c, base, pattern, rotation, f);
-
   {
     EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file());
     if (!lay_circuit(session, c, f, dwell_plus, dwell_minus, dwell)) return -1;
   }
-  return pay.finish(header) < 0 ? -1 : 1;
+  if (pay.finish(header) < 0) return -1;
+  // Told only of a payout that was written.
+  write_summary(session, v, c, base, pattern, rotation, f);
+  return 1;
 }
 
 }  // namespace wyndra

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/angle_constants.h"
+#include "base/edit_format.h"
 #include "base/question_dialog.h"
 #include "base/rounding.h"
 #include "base/session.h"
@@ -18,15 +20,18 @@
 #include "designs/axisymmetric/framework/laid_payout.h"
 #include "mandrel/mandrel_reader.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 namespace {
 
 constexpr int kPayoutEdgeWinding = 26;
 constexpr int kEdgeWindingView = 6;
-constexpr int kMsgChangeData = 185;   // "Change data?"
-constexpr int kMsgNoStation = 48;     // "Error In Man_Surf_Dist"
-constexpr int kMsgNotPositive = 778;  // "Error: Value zero or negative"
+constexpr int kMsgChangeData = 185;       // "Change data?"
+constexpr int kMsgNoStation = 48;         // "Error In Man_Surf_Dist"
+constexpr int kMsgNotPositive = 778;      // "Error: Value zero or negative"
+constexpr int kMsgNotAxisymmetric = 101;  // "Option not available for non-axisymetric winding"
+constexpr std::string_view kWhat = "the edge winding";
 constexpr int kYes = 1;
 constexpr int kRealValue = 0;
 constexpr int kIntegerValue = 1;
@@ -112,6 +117,8 @@ bool lay_spiral(Session& session, const Tape& tape, double xs, double xf, double
     const int status = emit_path_point(session, eye, kEmitWrite, point, direction,
                                        tape_lean_vector(tape.lean, theta), zero, zero);
     if (status == kEmitWriteError) return false;
+    // More points than a payout holds: the count refuses the winding.
+    if (session.payout.emitter.emitted_point_count > kMaxPayoutPoints) return true;
     // The first point lies at the start itself.
     if ((theta > 0 && x < xs) || x >= xf) return true;
   }
@@ -129,10 +136,28 @@ int wind_edge(Session& session, std::string& name) {
   int ask = 1;
   int status = 0;
   read_mnd(session, 0, ask, status);
-  if (status < 0 || m.mesh_mandrel == 1) return status < 0 ? status : 0;
+  if (status < 0) return status;
+  // The spiral follows an X,R profile; a mesh mandrel has none.
+  if (m.mesh_mandrel == 1) {
+    warning_box_by_number(session, kMsgNotAxisymmetric);
+    return -1;
+  }
 
   EdgeValues v;
   ask_values(session, v);
+  // A tape of negative thickness would wind backwards (one of none is
+  // refused below, with the advance); one leaning 90 degrees or more lies
+  // flat or winds backwards.
+  if (!(v.t >= 0)) {
+    show_error_text(session,
+                    "Tape Thickness must be above 0: " + format_real("(G0.6)", v.t).value_or(""));
+    return -1;
+  }
+  if (!(std::fabs(v.alpha) < 90)) {
+    show_error_text(session, "Tape Alpha Angle (Degrees) must lie between -90 and 90: " +
+                                 format_real("(G0.6)", v.alpha).value_or(""));
+    return -1;
+  }
   const int n = std::max(kFewestPoints, nint(v.n));
   EmitterSettings& settings = session.payout.emitter.settings;
   settings.clearance_mode_word = 0;
@@ -149,6 +174,10 @@ int wind_edge(Session& session, std::string& name) {
     warning_box_by_number(session, kMsgNotPositive);
     return -1;
   }
+  // The spiral advances at least as far along the profile as along the
+  // axis, so the axial run alone tells a winding no payout could hold.
+  const double fewest = std::max(0.0, v.Xf - v.Xs) / advance / (kPi / n);
+  if (!payout_points_fit(session, kWhat, fewest)) return -1;
   const ProfileStations stations(rows, xs);
   const Tape tape{stations, lean, advance, v.w / 2 * std::cos(lean)};
 
@@ -170,7 +199,7 @@ int wind_edge(Session& session, std::string& name) {
   header.band_width = static_cast<float>(v.w);
   header.mandrel_name = mandrel;
   header.type = kPayoutEdgeWinding;
-  if (!write_laid_payout(session, header, lay)) return -1;
+  if (!write_laid_payout(session, header, lay, kWhat)) return -1;
   name = session.program.payout_file_name;
   text_window_write(session, "Edge Winding Completed");
   if (!on_profile) return -1;

@@ -5,14 +5,17 @@
 
 #include "base/angle_constants.h"
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/header_variables.h"
 #include "base/rounding.h"
 #include "base/session.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/edge_wound/tape_lean.h"
 #include "designs/axisymmetric/framework/formwiz_state.h"
 #include "designs/axisymmetric/framework/laid_payout.h"
 #include "mandrel/mandrel_writer.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 namespace {
@@ -65,7 +68,8 @@ void record_header_keys(Session& session, const TapeConeValues& v, const Spiral&
   pay_var_set_int(session, 1, "$P38-REVS-BEFORE-COOLING=xxxxxx", "(i6)", v.Nc);
 }
 
-bool write_mandrel(Session& session, const TapeConeValues& v, const std::string& base) {
+// The two stations; the tables only, the file is saved behind the payout.
+void set_mandrel(Session& session, const TapeConeValues& v, const std::string& base) {
   MandrelState& m = session.mandrel;
   m.mesh_mandrel = 0;
   m.MAN[0] = ProfileRow{static_cast<float>(v.X0), static_cast<float>(v.R0), 0, 0};
@@ -73,8 +77,6 @@ bool write_mandrel(Session& session, const TapeConeValues& v, const std::string&
   m.NOPNT = 2;
   m.envelope_count = 0;
   m.mandrel_file_name = base + ".mnd";
-  int ask = 0;
-  return write_mnd(session, ask, 0);
 }
 
 // The points of the spiral, each preceded where a cooling interval starts
@@ -86,15 +88,18 @@ bool lay_spiral(Session& session, const TapeConeValues& v, const Spiral& s) {
   const long long last = s.n > 0 ? s.n + 1 : 0;
   for (long long i = 1; i <= last; ++i) {
     if (s.cooling >= 1 && i % s.cooling == 2) {
-      const long long run = std::min<long long>(s.cooling, last - i);
+      // The points from this one on, K at most.
+      const long long run = std::min<long long>(s.cooling, last - i + 1);
       if (run > 0 &&
           !write_payout_line(emitter, "ANR05" + format_int("(I10.10)", run).value_or("")))
         return false;
     }
     const double theta = static_cast<double>(i - 1) * s.delta;
-    const double x = v.X0 + s.pitch * theta / (2 * kPi);
+    // The tape's edge leans back from its centre; the point lies on the cone
+    // at its own X.
+    const double x = v.X0 + s.pitch * theta / (2 * kPi) - v.w / 2 * std::sin(s.lean);
     const double r = v.R0 + (v.R1 - v.R0) * (x - v.X0) / s.length;
-    const Vec3 point{x - v.w / 2 * std::sin(s.lean), r * std::sin(theta), r * std::cos(theta)};
+    const Vec3 point{x, r * std::sin(theta), r * std::cos(theta)};
     const Vec3 chord{s.pitch * kChord / (2 * kPi), r * (std::sin(theta + kChord) - std::sin(theta)),
                      r * (std::cos(theta + kChord) - std::cos(theta))};
     const double norm = std::hypot(chord[0], chord[1], chord[2]);
@@ -109,16 +114,35 @@ bool lay_spiral(Session& session, const TapeConeValues& v, const Spiral& s) {
 
 }  // namespace
 
+bool tape_cone_winds(const TapeConeValues& v) {
+  if (!(v.X1 > v.X0) || !(v.t > 0)) return false;
+  const double beta = std::atan((v.R0 - v.R1) / (v.X1 - v.X0)) * kDegreesPerRadian;
+  // Within a billionth of a degree of 90 the tape counts as flat.
+  constexpr double kFlat = 90 - 1e-9;
+  return std::fabs(v.lambda + beta) < kFlat;
+}
+
 int tape_cone_generate(Session& session, const TapeConeValues& v, const std::string& base) {
+  // A spiral that does not advance from the start to the finish lays no
+  // tape: refused before anything is written.
+  if (!tape_cone_winds(v)) {
+    show_error_text(session,
+                    "No spiral from the start to the finish: check the stations and "
+                    "the layback");
+    return -1;
+  }
+  const Spiral s = spiral_of(v);
+  const double points = std::floor(s.length / s.pitch * 360 / kPointStep) + 2;
+  if (!payout_points_fit(session, "the tape cone", points)) return -1;
+
   session.program.winding_type = kPayoutTapeCone;
   EmitterSettings& settings = session.payout.emitter.settings;
   settings.clearance_distance = static_cast<float>(0.0001);
   settings.clearance_mode_word = 0;
-  if (!write_mandrel(session, v, base)) return -1;
+  set_mandrel(session, v, base);
   const std::string& mandrel = session.mandrel.mandrel_file_name;
   session.program.payout_file_name = mandrel.substr(0, mandrel.find('.')) + ".pay";
 
-  const Spiral s = spiral_of(v);
   record_header_keys(session, v, s);
   session.payout.band_width = static_cast<float>(v.w);
   session.payout.no_passes = 1;
@@ -134,10 +158,17 @@ int tape_cone_generate(Session& session, const TapeConeValues& v, const std::str
   // states is the count of records, however small the cone.
   const int keep = settings.keep_close_points;
   settings.keep_close_points = 1;
-  const bool written =
-      write_laid_payout(session, header, [&] { return lay_spiral(session, v, s); });
+  // The payout and mandrel files stand or fall together.
+  SaveGroup files(session);
+  const auto save_mandrel = [&] {
+    int ask = 0;
+    return write_mnd(session, ask, 0);
+  };
+  const bool written = write_laid_payout(
+      session, header, [&] { return lay_spiral(session, v, s); }, "the tape cone", save_mandrel);
   settings.keep_close_points = keep;
   if (!written) return -1;
+  files.keep();
   session.designs.formwiz.result_written = true;
   return 1;
 }

@@ -23,10 +23,16 @@ struct TapeConeValues {
   int Nc = 14;     // revolutions before cooling is switched on
 };
 
-// Writes base.mnd (the two stations) and the payout file of the spiral, one
-// point every 20 degrees of mandrel rotation with a run-length record for
-// every cooling interval. Returns 1 when the payout file was written, -1
-// when a file could not be written (after its message).
+// Whether the tape advances from the start station to the finish: the
+// finish lies beyond the start and the layback with the cone's half angle
+// stays short of 90 degrees (there the tape would lie flat).
+bool tape_cone_winds(const TapeConeValues& v);
+
+// Writes the payout file of the spiral, one point every 20 degrees of
+// mandrel rotation with a run-length record for every cooling interval, and
+// base.mnd (the two stations); both or neither. Returns 1 when they were
+// written, -1 when the values wind no spiral, the spiral has more points
+// than a payout holds, or a file could not be written (after its message).
 int tape_cone_generate(Session& session, const TapeConeValues& v, const std::string& base);
 
 }  // namespace wyndra

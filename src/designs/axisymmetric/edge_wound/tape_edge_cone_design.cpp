@@ -16,6 +16,7 @@ constexpr int kTapeConeSheetKind = 8;
 constexpr int kMsgNotPositive = 462;     // "value <=0"
 constexpr int kMsgStartX = 463;          // "Start X position"
 constexpr int kMsgFinishX = 465;         // "Finish X position"
+constexpr int kMsgLayback = 467;         // "Tape Layback angle (degrees)"
 constexpr int kMsgReadTextWindow = 437;  // "Read Wyndra Text Window for errors and warnings"
 constexpr float kSmallest = 0.0001f;
 constexpr float kBig = 1000000.0f;
@@ -60,11 +61,16 @@ bool values_wind(Session& session, const T& v) {
   positive(v.R1, 466);
   positive(v.t, 468);
   positive(v.w, 469);
-  // A cone between two stations at one position has no length to wind.
-  if (v.X1 == v.X0) {
+  // The spiral runs from the start towards a finish beyond it.
+  if (!(v.X1 > v.X0)) {
     text_window_write(session, get_message_utf8(session, kMsgFinishX) + " - " +
                                    get_message_utf8(session, kMsgStartX));
     console_write_msg(session, kMsgNotPositive);
+    good = false;
+  } else if (v.t > 0 && !tape_cone_winds(v)) {
+    // Leaning back as far as the cone's side, the tape would lie flat.
+    console_write_msg(session, kMsgLayback);
+    text_window_write(session, "with the cone half angle reaches 90 degrees: the tape lies flat");
     good = false;
   }
   if (!good) warning_box_by_number(session, kMsgReadTextWindow);

@@ -134,7 +134,10 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
     for (;;) {
       if (!t.step()) return false;
       const double x = t.x();
-      if (s * (x - start_x) < 0) return true;
+      // Past the turn towards the pole. The first step round the start hoop
+      // keeps its X only to single precision, so the turn is compared within
+      // the tolerance of the ends.
+      if (s * (x - start_x) < -kAtEnd) return true;
       if (std::fabs(x - end) <= kAtEnd) {
         error = t.last_angle() - alpha;
         return true;
@@ -307,6 +310,9 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   int created = 0;
   run_create_payout(session, 1, 0, 0, created);
   if (created < 0) return false;
+  // The payout's circuits come from the coverage of the traced path; the
+  // report states what the payout holds.
+  run.passes = session.payout.no_passes;
   run.circuit_length = session.payout.build_up.circuit_fibre_length;
   return true;
 }

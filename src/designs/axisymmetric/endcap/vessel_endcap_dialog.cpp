@@ -15,6 +15,7 @@
 #include "base/rounding.h"
 #include "base/select_file.h"
 #include "base/session.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/designer_state.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
 #include "designs/axisymmetric/endcap/vessel_par_file.h"
@@ -86,9 +87,14 @@ void save(Session& session, VesselParameters& v, Dialog& d) {
   select_file(session, kParFileKind, 0, name, kParNameCapacity, length, ".par", 1, status);
   if (status >= 0 && !name.empty()) {
     std::string file = name.size() > 4 ? name.substr(0, name.size() - 4) + ".par" : name;
+    // A file that could not be written is said so; the design keeps the
+    // name it had, and Create Multi-Hoop stays as it was.
+    if (!write_vessel_par_file(session, file, v)) {
+      show_error_text(session, "Parameter file not saved: " + file);
+      vessel_endcaps_controls(v, d);
+      return;
+    }
     design = file;
-    // A file that cannot be written is left as it was; nothing is said.
-    write_vessel_par_file(session, file, v);
   }
   d.set_enabled(vessel_id::create_multihoop, true);
   vessel_endcaps_controls(v, d);

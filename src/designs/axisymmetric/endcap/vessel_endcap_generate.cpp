@@ -9,15 +9,18 @@
 #include "base/log_record.h"
 #include "base/rounding.h"
 #include "base/session.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/endcap/vessel_mandrel.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
 #include "path/turn_fits.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 namespace {
 
 constexpr int kWindingType = 37;
 constexpr int kClearanceEnvelope = 3;
+constexpr int kMsgNoDesignName = 111;  // "No parametric file name loaded"
 constexpr char kEndOfErrors[] = "***********End of Vessel Error(s)*************";
 
 // The input as the generator uses it.
@@ -129,6 +132,26 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
     session.program.log.write_line(kEndOfErrors);
   };
   if (errors > 0) return give_up("");
+  // The files are named after the design: without a name they would be
+  // "mnd" and "mnd.pay".
+  if (session.program.design_file_name.find_first_not_of(' ') == std::string::npos) {
+    warning_box_by_number(session, kMsgNoDesignName);
+    return;
+  }
+
+  const bool open_end = run.cap_type[0] == kCapNone || run.cap_type[1] == kCapNone;
+  double turn = 0;
+  double helix = 0;
+  if (open_end) {
+    turn = turn_length_fit(run.r1, run.mu, run.wind_angle);
+    const int ends = (run.cap_type[0] == kCapNone) + (run.cap_type[1] == kCapNone);
+    helix = run.length - ends * (run.band_width / 2 + turn);
+    if (helix <= 0) return give_up("Error: Cylinder too short for friction turn");
+    // The two helical passes alone, a point every 9 degrees of rotation.
+    const double helix_points =
+        2 * helix * std::tan(run.wind_angle / kDegreesPerRadian) / run.r1 / (kPi / 20);
+    if (!payout_points_fit(session, "the vessel", helix_points)) return;
+  }
 
   run.mandrel_name = stem_with_dot(session.program.design_file_name) + "mnd";
   session.mandrel.mandrel_file_name = run.mandrel_name;
@@ -156,12 +179,7 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
   session.payout.payout_type = kWindingType;
   session.mandrel.mesh_mandrel = 0;
 
-  const bool open_end = run.cap_type[0] == kCapNone || run.cap_type[1] == kCapNone;
   if (open_end) {
-    const double turn = turn_length_fit(run.r1, run.mu, run.wind_angle);
-    const int ends = (run.cap_type[0] == kCapNone) + (run.cap_type[1] == kCapNone);
-    if (run.length - ends * (run.band_width / 2 + turn) <= 0)
-      return give_up("Error: Cylinder too short for friction turn");
     if (!wind_open_ended_vessel(session, run)) return;
   } else if (!wind_closed_vessel(session, run)) {
     return;

@@ -3,6 +3,7 @@
 #include "designs/axisymmetric/endcap/vessel_par_file.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "base/record_reader.h"
@@ -54,6 +55,12 @@ int read_vessel_values(Session& session, RecordReader& channel, VesselParameters
     if (i <= kVesselOptionCount) v.option(i) = value;
   }
   read_par_material(session, in);
+  // Values beyond the sheet's are skipped; the user learns that they were.
+  if (reals > kVesselRealCount || options > kVesselOptionCount)
+    text_window_write(session, "Parameter file holds " + std::to_string(reals) + " values and " +
+                                   std::to_string(options) + " options: only the first " +
+                                   std::to_string(kVesselRealCount) + " and " +
+                                   std::to_string(kVesselOptionCount) + " are read");
   return 0;
 }
 

@@ -6,10 +6,12 @@
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
 #include "payout/emitter_messages.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 
-bool write_laid_payout(Session& session, PayoutHeader& header, const std::function<bool()>& lay) {
+bool write_laid_payout(Session& session, PayoutHeader& header, const std::function<bool()>& lay,
+                       std::string_view what, const std::function<bool()>& save_next) {
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
@@ -25,9 +27,11 @@ bool write_laid_payout(Session& session, PayoutHeader& header, const std::functi
     }
   }
   const EmitterState& emitter = session.payout.emitter;
+  if (!payout_points_fit(session, what, emitter.emitted_point_count)) return false;
   header.point_count = emitter.emitted_point_count;
   header.circuit_fibre_length = emitter.circuit_fibre_length;
-  return write_payout_behind_header(session, header, scratch.path());
+  if (!write_payout_behind_header(session, header, scratch.path())) return false;
+  return !save_next || save_next();
 }
 
 }  // namespace wyndra

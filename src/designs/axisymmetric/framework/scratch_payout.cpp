@@ -1,5 +1,7 @@
 #include "designs/axisymmetric/framework/scratch_payout.h"
 
+#include <filesystem>
+
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -44,6 +46,14 @@ bool write_payout_behind_header(Session& session, const PayoutHeader& header,
   if (read == ReadStatus::error || !pay.commit()) {
     warning_box_by_number(session, kMsgPayoutWriteError);
     return false;
+  }
+  // A file of the same name in other letters was replaced and keeps its
+  // spelling: the name kept and shown is the one on disk.
+  const std::string on_disk = std::filesystem::path(pay.target()).filename().string();
+  if (!on_disk.empty()) {
+    std::filesystem::path kept(name);
+    kept.replace_filename(on_disk);
+    session.program.payout_file_name = kept.string();
   }
   return true;
 }

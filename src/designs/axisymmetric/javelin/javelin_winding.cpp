@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/log_record.h"
 #include "base/rounding.h"
 #include "base/session.h"
+#include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/formwiz_state.h"
 #include "designs/axisymmetric/framework/laid_payout.h"
@@ -16,6 +18,7 @@
 #include "path/helix_segments.h"
 #include "path/turn_fits.h"
 #include "path/turnaround_kernel.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 namespace {
@@ -26,6 +29,9 @@ constexpr double kHelixPartLength = 100000.0;  // one count record per cone segm
 constexpr int kClearanceEnvelope = 3;          // the eye stays outside the envelope
 constexpr int kNoseFilletPoints = 5;
 constexpr int kMsgBandWidth = 775;  // "Error: Band width zero or negative"
+constexpr int kMsgTooManyCircuits = 868;
+constexpr double kMostCircuits = 99999.5;
+constexpr std::string_view kWhat = "the javelin";
 constexpr std::string_view kFrame = "****************************************";
 
 void log_turn_length(Session& session, std::string_view what, double length) {
@@ -40,8 +46,9 @@ ProfileRow row(double x, double r, double extra = 0, double fit = 0) {
 }
 
 // The nose, the two cylinders with the tapers between them and the turning
-// zone; the clearance envelope a trapezium at the clearance radius.
-bool write_mandrel(Session& session, const JavelinValues& v) {
+// zone; the clearance envelope a trapezium at the clearance radius. The
+// tables only: the file is saved with the payout.
+void set_mandrel(Session& session, const JavelinValues& v) {
   MandrelState& m = session.mandrel;
   const double length = v.L0 + v.L1 + v.L2 + v.L3 + v.L4;
   double x = v.XS;
@@ -61,8 +68,6 @@ bool write_mandrel(Session& session, const JavelinValues& v) {
   m.envelope_profile[3] = row(at(1.2f), 0);
   m.envelope_count = 4;
   m.symmetry_flag = 0;
-  int ask = 0;
-  return write_mnd(session, ask, 1);
 }
 
 // One circuit from the nose to the far end and back. mode 0 only turns phi
@@ -146,18 +151,29 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
     warning_box_by_number(session, kMsgBandWidth);
     return -1;
   }
-  session.mandrel.mandrel_file_name = base + ".MND";
-  session.program.payout_file_name = base + ".PAY";
   const double d = session.program.pi_value / 180;
 
   // Circuits: one band width of advance around the widest section.
   double widest = 0;
   for (const auto& [r, a] : {std::pair{v.R1, v.A1}, {v.R2, v.A2}, {v.R3, v.A3}})
     widest = std::max(widest, 2 * session.program.pi_value * r * std::cos(a * d) / v.BW);
+  if (!(widest < kMostCircuits)) {
+    warning_box_by_number(session, kMsgTooManyCircuits);
+    return -1;
+  }
   const int circuits = nint(widest);
+  // A band that covers the part in less than half a circuit winds nothing.
+  if (circuits < 1) {
+    show_error_text(session, "No circuit to wind: band width " +
+                                 format_real("(F0.3)", v.BW).value_or("") +
+                                 " covers the javelin in less than half a circuit");
+    return -1;
+  }
+  session.mandrel.mandrel_file_name = base + ".MND";
+  session.program.payout_file_name = base + ".PAY";
   session.payout.no_passes = circuits;
 
-  if (!write_mandrel(session, v)) return -1;
+  set_mandrel(session, v);
   EmitterSettings& settings = session.payout.emitter.settings;
   settings.clearance_distance = v.RC;
   settings.clearance_mode_word = kClearanceEnvelope;
@@ -166,6 +182,10 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
   double dwell = v.DW * d;
   double theta = 0;
   if (wind_circuit(session, v, dwell, 0, theta) < 0) return -1;
+  // No point turns the mandrel further than a helix step, so the rotation
+  // alone tells a circuit that no payout could hold.
+  const double step = session.program.pi_value / 10;
+  if (!payout_points_fit(session, kWhat, std::fabs(theta) / step)) return -1;
   const double rotation = theta / d;
   session.program.reapay_count = 0;
   double progression = 1;
@@ -179,7 +199,9 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
   // The far dwell takes the pattern's extra rotation.
   dwell += (progression - 1) * theta;
 
-  // Pass 1 writes the circuit.
+  // Pass 1 writes the circuit; the payout and mandrel files stand or fall
+  // together.
+  SaveGroup files(session);
   session.payout.payout_type = kPayoutJavelin;
   PayoutHeader header;
   header.no_passes = circuits;
@@ -192,7 +214,12 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
     double phi = 0;
     return wind_circuit(session, v, dwell, 1, phi) >= 0;
   };
-  if (!write_laid_payout(session, header, lay)) return -1;
+  const auto save_mandrel = [&] {
+    int ask = 0;
+    return write_mnd(session, ask, 1);
+  };
+  if (!write_laid_payout(session, header, lay, kWhat, save_mandrel)) return -1;
+  files.keep();
   session.designs.formwiz.result_written = true;
   return 0;
 }

@@ -50,6 +50,12 @@ void check_reducer_data(Session& session, ReducerParameters& parameters, int& st
 // clearance envelope, into the current mandrel.
 void build_reducer_mandrel(Session& session, const ReducerParameters& parameters);
 
+// The circuits that cover the pipe (unrounded), and whether they can be
+// wound: less than half a circuit, or more than a payout takes, is refused
+// with a message.
+double reducer_circuits(const ReducerParameters& parameters);
+bool reducer_circuits_fit(Session& session, const ReducerParameters& parameters);
+
 // The payout file of the reducer: the taper path solved once, laid four
 // times into one circuit with the helices (and, for a full wind, the
 // turnarounds and dwells). Status 0 when written, else negative.

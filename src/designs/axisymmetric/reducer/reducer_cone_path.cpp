@@ -4,11 +4,14 @@
 // and laid four times into the circuit (the right taper being the left one
 // mirrored), with helices over the cylinders and, for a full wind,
 // turnarounds and dwells at the two ends.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/angle_constants.h"
+#include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
@@ -26,6 +29,7 @@
 #include "path/turnaround_kernel.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -38,6 +42,9 @@ constexpr int kTurnRecordInterval = 3;
 constexpr double kEndTolerance = 0.001;
 constexpr double kHoop = 90.0;
 constexpr int kPayoutReducer = 36;
+constexpr std::string_view kWhat = "the reducer";
+constexpr int kMsgTooManyCircuits = 868;
+constexpr double kMostCircuits = 99999.5;
 constexpr int kMsgTurnLength = 206;  // "Turn length is xxxxxxxxxx"
 constexpr int kMsgWindAngle = 292;   // "Wind angle (degrees)     xxxxxxxxxx"
 constexpr int kMsgTooShort = 85;     // "Wind Length Is Too Short"
@@ -170,6 +177,26 @@ int emit_cone_pass(Session& session, double& x, double& theta, int forward, int 
 
 }  // namespace
 
+bool reducer_circuits_fit(Session& session, const ReducerParameters& p) {
+  const double circuits = reducer_circuits(p);
+  if (circuits >= 0.5 && circuits < kMostCircuits) return true;
+  if (!(circuits >= 0.5)) {
+    show_error_text(session, "No circuit to wind: band width " +
+                                 format_real("(F0.3)", p.BW).value_or("") +
+                                 " covers the reducer in less than half a circuit");
+  } else {
+    warning_box_by_number(session, kMsgTooManyCircuits);
+  }
+  return false;
+}
+
+double reducer_circuits(const ReducerParameters& p) {
+  const double a1 = p.A1 / kDegreesPerRadian;
+  const double a2 = p.A2 / kDegreesPerRadian;
+  const double middle = kTwoPi * p.R2 * std::cos(a1) / p.BW;
+  return p.wind_kind == kFullWind ? std::max(kTwoPi * p.R1 * std::cos(a2) / p.BW, middle) : middle;
+}
+
 void reducer_cone_path(Session& session, int& status, const std::string& design_name,
                        const ReducerParameters& p) {
   status = 0;
@@ -186,9 +213,13 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
   int circuits = 0;
   double turn = 0;
   double end_helix = 0;
+  // A band that covers the pipe in less than half a circuit winds nothing.
+  if (!reducer_circuits_fit(session, p)) {
+    status = -1;
+    return;
+  }
+  circuits = nint(reducer_circuits(p));
   if (full) {
-    circuits =
-        nint(std::max(kTwoPi * p.R1 * std::cos(a2) / p.BW, kTwoPi * p.R2 * std::cos(a1) / p.BW));
     turn = turn_length_fit(p.R1, p.MU, p.A2);
     console_msg_real(session, kMsgTurnLength, "(F10.3)", 10, turn);
     end_helix = (p.LW - p.L2) - turn;
@@ -197,8 +228,6 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
       status = -1;
       return;
     }
-  } else {
-    circuits = nint(kTwoPi * p.R2 * std::cos(a1) / p.BW);
   }
   console_msg_real(session, kMsgWindAngle, "(F10.3)", 10, p.A2);
   console_msg_real(session, kMsgWindAngle, "(F10.3)", 10, p.A1);
@@ -254,6 +283,12 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
     factor = 1;
   }
 
+  // No point turns the mandrel further than a helix step, so the rotation
+  // alone tells a circuit that no payout could hold.
+  if (!payout_points_fit(session, kWhat, std::fabs(circuit_rotation) / (kPi / 10))) {
+    status = -1;
+    return;
+  }
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
@@ -318,6 +353,10 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
     }
   }
 
+  if (!payout_points_fit(session, kWhat, session.payout.emitter.emitted_point_count)) {
+    status = -1;
+    return;
+  }
   PayoutHeader header;
   header.no_passes = circuits;
   header.clearance = p.C1;

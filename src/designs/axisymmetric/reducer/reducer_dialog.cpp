@@ -9,6 +9,7 @@
 #include "base/angle_constants.h"
 #include "base/catalogue.h"
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/help_topics.h"
 #include "base/select_file.h"
 #include "base/session.h"
@@ -130,15 +131,20 @@ void calculate(Session& session, Dialog& d) {
   if (!write_reducer_file(session, name, texts, d.selection(id::band_mode))) return;
   if (!read_and_check(session, name)) return;
   const ReducerParameters& p = kept(session).parameters;
+  // Refused before the mandrel is written; the sheet stays for a change.
+  if (!reducer_circuits_fit(session, p)) return;
   build_reducer_mandrel(session, p);
   const std::string& design = session.program.design_file_name;
   const std::size_t dot = design.find('.');
   session.mandrel.mandrel_file_name =
       (dot == std::string::npos ? design + "." : design.substr(0, dot + 1)) + "mnd";
+  // The mandrel, the fibre path and the payout stand or fall together.
+  SaveGroup files(session);
   int ask = 0;
   if (!write_mnd(session, ask, 0)) return;
   int status = 0;
   reducer_cone_path(session, status, design, p);
+  if (status >= 0) files.keep();
   d.end(status);
 }
 

@@ -17,8 +17,8 @@ struct LatitudeCover {
 };
 
 // How nb bands of half angular width hb, laid on great circles at polar
-// angle psi, cover the latitude circle at latitude lambda (radians);
-// band_angle is the band's angular width w / Rs.
-LatitudeCover latitude_coverage(double lambda, double psi, double hb, int nb, double band_angle);
+// angle psi (the wind angle at the equator), spread evenly round the axis,
+// cover the latitude circle at latitude lambda (radians).
+LatitudeCover latitude_coverage(double lambda, double psi, double hb, int nb);
 
 }  // namespace wyndra

@@ -46,14 +46,15 @@ bool check_sphere_values(Session& session, int mode, SphereValues& v) {
     warning_box_by_number(session, kMsgPointsOdd);
     ++v.points;
   }
-  if (v.clearance < v.radius) return refuse(session, kMsgClearance);
+  // The eye must run outside the sphere: on it, the payout has no clearance.
+  if (!(v.clearance > v.radius)) return refuse(session, kMsgClearance);
   if (v.clearance < v.shaft_clearance_plus || v.clearance < v.shaft_clearance_minus)
     return refuse(session, kMsgShaftClearance);
   if (mode != 2) {
-    // An opening wider than the sphere has no polar angle.
-    if (std::fabs(v.opening_plus) > v.radius || std::fabs(v.opening_minus) > v.radius) {
+    // An opening as wide as the sphere leaves nothing to wind on.
+    if (!(std::fabs(v.opening_plus) < v.radius) || !(std::fabs(v.opening_minus) < v.radius)) {
       warning_beep(session);
-      show_error_text(session, "End opening larger than the sphere radius");
+      show_error_text(session, "End opening not smaller than the sphere radius");
       return false;
     }
     const double hb = v.band_width / (2 * v.radius);

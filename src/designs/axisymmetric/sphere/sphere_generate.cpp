@@ -17,6 +17,7 @@
 #include "designs/axisymmetric/sphere/surface_intersection.h"
 #include "mandrel/mandrel_writer.h"
 #include "payout/emitter_messages.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -28,6 +29,8 @@ constexpr int kSpherePasses = 5;
 constexpr char kHeading[] = "      ALPHA ENDRAD -X   ENDRAD +X  BANDS   PAYFILE";
 constexpr double kDirectionStep = 0.001;
 constexpr int kCsvValuesPerLine = 100;
+// The listing shows a layer's band count in four digits.
+constexpr int kSphereMostBands = 9999;
 
 ProfileRow row(double x, double r) {
   return {static_cast<float>(x), static_cast<float>(r), 0, 0};
@@ -65,9 +68,16 @@ class SphereFiles {
     }
     return nullptr;
   }
+  // A failure names the kind of file that failed.
   bool commit(FileSave& file) {
     if (file.commit()) return true;
-    file_warning_box(session_, kMsgPayoutWriteError, file.target());
+    const std::string& name = file.target();
+    if (name.ends_with(".PAY"))
+      file_warning_box(session_, kMsgPayoutWriteError, name);
+    else if (name.ends_with(".TXT"))
+      show_error_text(session_, "Error writing to coverage report " + name);
+    else
+      show_error_text(session_, "Error writing to " + name);
     return false;
   }
 
@@ -198,22 +208,62 @@ std::string two_digits(int n) {
   return format_int("(I2.2)", n).value_or("");
 }
 
+// The polar angles at which the layers turn, as the mode lays them.
+struct LayerAngles {
+  const SphereValues& v;
+  bool ends;
+  double a_plus, a_minus;
+
+  LayerAngles(const SphereValues& values, int mode)
+      : v(values),
+        ends(mode != 2),
+        a_plus(ends ? std::asin(v.opening_plus / v.radius) + half_band() : 0),
+        a_minus(ends ? std::asin(v.opening_minus / v.radius) + half_band() : 0) {}
+
+  double half_band() const { return v.band_width / (2 * v.radius); }
+  // The end angle of layer k (from 1) from its X+ or X- start.
+  double at(double a, int k) const {
+    if (!ends) return v.angles[static_cast<std::size_t>(k - 1)] / kDegreesPerRadian;
+    if (v.layers == 1) return a;
+    return a + (kHalfPi - a) * (k - 1) / (v.layers - 1);
+  }
+  // The bands of layer k: as many as fit round its middle circle, an odd
+  // count. A double, so that a count beyond any integer still compares.
+  double bands(int k) const {
+    const double middle = (at(a_plus, k) + at(a_minus, k)) / 2;
+    return 2 * std::trunc(kPi * v.radius * std::cos(middle) / v.band_width) + 1;
+  }
+};
+
+// Refuses, before anything is written, a design whose band count does not
+// fit its listing and tables or whose circuit does not fit a payout.
+bool sphere_fits(Session& session, const SphereValues& v, const LayerAngles& angles) {
+  for (int k = 1; k <= v.layers; ++k) {
+    const double nb = angles.bands(k);
+    if (!(nb <= kSphereMostBands)) {
+      const std::string count = nb < 1e15 ? std::to_string(static_cast<long long>(nb))
+                                          : format_real("(G0.6)", nb).value_or("?");
+      show_error_text(session, "Too many bands in layer " + std::to_string(k) + ": " + count +
+                                   " (at most " + std::to_string(kSphereMostBands) + ")");
+      return false;
+    }
+  }
+  return payout_points_fit(session, "one sphere circuit", v.points + 1.0);
+}
+
 }  // namespace
 
 int generate_sphere(Session& session, int mode, const SphereValues& v, const std::string& base) {
   const double rs = v.radius;
   const double hb = v.band_width / (2 * rs);
-  const bool ends = mode != 2;
-  const double a_plus = ends ? std::asin(v.opening_plus / rs) + hb : 0;
-  const double a_minus = ends ? std::asin(v.opening_minus / rs) + hb : 0;
+  const LayerAngles angles(v, mode);
+  const bool ends = angles.ends;
+  const double a_plus = angles.a_plus;
+  const double a_minus = angles.a_minus;
   const int nl = v.layers;
   const int np = v.points;
-  // The end angles of layer k (from 1).
-  const auto end_angle = [&](double a, int k) {
-    if (!ends) return v.angles[static_cast<std::size_t>(k - 1)] / kDegreesPerRadian;
-    if (nl == 1) return a;
-    return a + (kHalfPi - a) * (k - 1) / (nl - 1);
-  };
+  const auto end_angle = [&](double a, int k) { return angles.at(a, k); };
+  if (!sphere_fits(session, v, angles)) return -1;
 
   SphereFiles files(session, base);
   session.program.fibre_file_name = base + ".FIB";
@@ -248,7 +298,7 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
     const double swing = layer.psi_minus - layer.psi_plus;
     const double middle = (layer.psi_plus + layer.psi_minus) / 2;
     const double rate = swing / half;
-    layer.bands = nint(2 * std::trunc(kPi * rs * std::cos(middle) / v.band_width) + 1);
+    layer.bands = nint(angles.bands(k));
     if (layer.bands < 2) layer.bands = 1;
     const int nb = layer.bands;
 
@@ -257,8 +307,8 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
     if (table == nullptr) return -1;
     LatitudeTable& cover = coverage.emplace_back();
     for (int i = 1; i <= kLatitudes; ++i) {
-      const LatitudeCover c = latitude_coverage(table_latitude(i), layer.psi_plus + i * swing / 720,
-                                                hb, nb, v.band_width / rs);
+      const LatitudeCover c =
+          latitude_coverage(table_latitude(i), layer.psi_plus + i * swing / 720, hb, nb);
       cover[static_cast<std::size_t>(i - 1)] = c.coverage;
       write_formatted(*table, "(2(1X,F10.4))", {c.coverage, c.angle});
     }
