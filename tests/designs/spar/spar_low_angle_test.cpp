@@ -202,6 +202,15 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
       {"zero_band_width.par", "Error: Band Width must be above 0"},
       {"hoop_wind_angle.par", "Error: 0 <= Wind Angle < 90, not true"},
       {"drawing_in_another_folder.par", "DXF file name is not a bare name: ..\\sec.dxf"},
+      {"drawing_is_the_runs_own_mandrel.par",
+       "The DXF file run.mnd is this design's own output file: name another outline"},
+      {"drawing_that_is_not_there.par", "DXF file not found: missing.dxf"},
+      {"dwell_hold_radius_below_zero.par",
+       "Error: Dwell Hold radius must be a number from 0 to 1000000"},
+      {"shaft_radius_of_1e300.par",
+       "Error: Shaft Radius must be a number from -1000000 to 1000000"},
+      {"start_x_not_a_number.par",
+       "Error: Mandrel Start X must be a number from -1000000 to 1000000"},
       {"ends_before_wind_angle.par", "Error Reading .PAR file"},
       {"letters_in_start_x.par", "Error Reading .PAR file"},
       {"band_too_narrow_for_the_path_store.par",
@@ -228,6 +237,55 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
   EXPECT_EQ(seen, static_cast<int>(said.size()));
   // The feed over-ride is set back when it is out of range.
   EXPECT_EQ(shaped_designer_state(session).spar.end_zone_feed, 1.0);
+}
+
+// A run never reads its outline from the mandrel it is about to replace: the
+// mandrel of the run before (outline and envelope) stays as it was.
+// The boss of mode 5 takes only finite values of a size a machine winds.
+TEST_F(SparGeneratorTest, ABossOfNoFiniteSizeIsRefused) {
+  const struct {
+    int record;
+    const char* value;
+    const char* line;
+  } cases[] = {
+      {23, "nan", "Error: Boss Rotation Angle must be a number from -1000000 to 1000000"},
+      {18, "1e300", "Error: Elliptal boss Dim A must be a number from -1000000 to 1000000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    host.text = platform::fake::FakeTextWindow();
+    par({{c.record, c.value}, {18, c.record == 18 ? c.value : "40"}, {19, "20"}, {20, "150"}});
+    spar_low_angle_generate(session, 5);
+    EXPECT_TRUE(wrote(c.line));
+    EXPECT_TRUE(wrote("Spar winding finished"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "run.MND"));
+  }
+}
+
+TEST_F(SparGeneratorTest, TheOwnMandrelIsNoOutline) {
+  std::filesystem::copy_file(folder / "spar_pair.mnd", folder / "run.mnd");
+  const std::string before = ScratchFolder::read(folder / "run.mnd");
+  par({{12, "run.mnd"}});
+  spar_low_angle_generate(session, 4);
+  EXPECT_TRUE(wrote("The DXF file run.mnd is this design's own output file: name another outline"));
+  EXPECT_EQ(ScratchFolder::read(folder / "run.mnd"), before);
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
+}
+
+// A clearance that needs an envelope the outline lacks: the run says why it
+// stops, and claims no mandrel it does not leave.
+TEST_F(SparGeneratorTest, AMissingEnvelopeClaimsNoMandrel) {
+  ScratchFolder::write(folder / "single.mnd",
+                       "SECTIONS\n   1\n   1\n   4\n"
+                       "   1  0.0  0.0  30.0\n   2  0.0  30.0  0.0\n"
+                       "   3  0.0  0.0 -30.0\n   4  0.0 -30.0  0.0\n");
+  par({{12, "single.mnd"}, {14, "6"}});
+  spar_low_angle_generate(session, 4);
+  EXPECT_TRUE(wrote("No envelope data from dxf file"));
+  const auto lines = host.text.lines();
+  EXPECT_EQ(count_starting(lines, "Created Mandrel File"), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.mnd"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
 }
 
 TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {
