@@ -296,6 +296,7 @@ TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    program.clear_output();
     ScratchFolder::write(program.folder / "in.par", c.file);
     std::map<int, std::string> shown;
     program.host.dialog_host.queue([&](platform::Dialog& d) {

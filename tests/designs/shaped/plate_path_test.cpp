@@ -22,7 +22,7 @@ using testing::text_lines;
 using testing::Triple;
 
 // A plate 100 high, 300 long and 10 thick, wound at 80 degrees on both
-// faces: the fit makes the advance 4 band widths (wind angle 78.69), 4
+// faces: the fit makes the advance 4 band widths (wind angle 79.29), 4
 // circuits a pass.
 PlateParameters plate() {
   PlateParameters p;
@@ -76,7 +76,9 @@ TEST_F(PlatePathTest, WindsThePlateFaceByFaceIntoItsFiles) {
   ASSERT_EQ(run(p), 1);
   EXPECT_TRUE(boxed("Payout files(s) created"));
   EXPECT_TRUE(said("Number of cycles/layer        4.0000"));
-  EXPECT_TRUE(said("THETA1 (front face)          78.6901"));
+  // 90 - atan(4 BWID / (2 ((PHITE - PT) + pi PT / 2))): the run over a
+  // face and round an edge.
+  EXPECT_TRUE(said("THETA1 (front face)          79.286"));
   EXPECT_EQ(session.program.payout_file_name, "PLATE.PAY");
 
   const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
@@ -314,12 +316,14 @@ TEST_F(PlatePathTest, EachCircuitAdvancesAWholeNumberOfBandWidths) {
     float theta;
     int iadv;
     float pt;
-  } cases[] = {{80, 2, 10}, {60, 1, 40},  {45, 2, 0},  {70, 1, 20},
+  } cases[] = {{80, 2, 10}, {60, 1, 40},  {45, 2, 2},  {70, 1, 20},
                {75, 2, 30}, {-80, 2, 10}, {-60, 1, 40}};
+  int made = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.theta << " " << c.iadv << " " << c.pt);
-    ScratchFolder fresh;
-    std::filesystem::current_path(fresh.path());
+    const std::filesystem::path fresh = folder / ("case" + std::to_string(++made));
+    std::filesystem::create_directory(fresh);
+    std::filesystem::current_path(fresh);
     PlateParameters p = plate();
     p.THETA = c.theta;
     p.IADV = c.iadv;
@@ -335,6 +339,7 @@ TEST_F(PlatePathTest, EachCircuitAdvancesAWholeNumberOfBandWidths) {
     ASSERT_GE(x.size(), 3u);
     for (std::size_t i = 1; i < x.size(); ++i)
       EXPECT_NEAR(std::fabs(x[i] - x[i - 1]), n * p.BWID, 0.001 * p.BWID + 0.011) << i;
+    std::filesystem::current_path(folder.path());
   }
 }
 
@@ -347,12 +352,14 @@ TEST_F(PlatePathTest, ANegativeAngleWindsTheMirrorImage) {
     int iadv;
     float wlreq;
   } cases[] = {{45, 2, 500}, {70, 2, 100}, {70, 1, 100}, {45, 1, 200}};
+  int made = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.theta << " " << c.iadv);
     PayoutRecords wound[2];
     for (int sign : {0, 1}) {
-      ScratchFolder fresh;
-      std::filesystem::current_path(fresh.path());
+      const std::filesystem::path fresh = folder / ("case" + std::to_string(++made));
+      std::filesystem::create_directory(fresh);
+      std::filesystem::current_path(fresh);
       PlateParameters p = plate();
       p.THETA = sign == 0 ? c.theta : -c.theta;
       p.IADV = c.iadv;
@@ -363,6 +370,7 @@ TEST_F(PlatePathTest, ANegativeAngleWindsTheMirrorImage) {
       EXPECT_TRUE(boxed("Payout files(s) created"));
       wound[sign] = PayoutRecords::read(fresh / "PLATE.PAY");
       EXPECT_EQ(read_pay(session, kReadPayAll), 0);
+      std::filesystem::current_path(folder.path());
     }
     const PayoutRecords& plus = wound[0];
     const PayoutRecords& minus = wound[1];

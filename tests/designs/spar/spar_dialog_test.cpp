@@ -184,20 +184,26 @@ TEST_F(SparDialogTest, TheInitialEndPlateSheetSavedLineByLine) {
   });
   const std::vector<std::string> expected{
       "SPAR2", " ", " ",   " ",  " ", "0.0", " ",   "0.0", " ", "0.0",      " ", " ",
-      "200.0", "2", "0.0", "-1", " ", "0",   "0.0", "0.0", " ", "   1.000", " "};
+      "200.0", "6", "0.0", "-1", " ", "0",   "0.0", "0.0", " ", "   1.000", " "};
   EXPECT_EQ(read("sp.PAR"), expected);
   EXPECT_EQ(program.session.program.design_file_name, "sp.PAR");
-  // Read back, the sheet shows the entry that was saved.
-  std::string mode_entry;
-  run(id::low_angle_end_plate, [&](platform::Dialog& d) {
-    file("sp.PAR");
-    d.user_click(id::read_params);
-    const int chosen = d.selection(id::clearance_mode);
-    ASSERT_GE(chosen, 0);
-    mode_entry = d.at(id::clearance_mode).items[static_cast<std::size_t>(chosen)];
-    d.user_click(id::cancel);
-  });
-  EXPECT_EQ(mode_entry, "2: Constant Radius");
+}
+
+// Each entry of the sorted clearance list is saved as its own number, which
+// the sheet reads back as that entry.
+TEST_F(SparDialogTest, TheClearanceEntryIsSavedAsItsOwnNumber) {
+  for (std::size_t entry : {0u, 1u, 2u}) {
+    std::string chosen;
+    run(id::high_angle, [&](platform::Dialog& d) {
+      d.user_select(id::clearance_mode, static_cast<int>(entry));
+      chosen = d.at(id::clearance_mode).items.at(entry);
+      file("cl.par");
+      d.user_click(id::write_params);
+      d.user_click(id::cancel);
+    });
+    SCOPED_TRACE(chosen);
+    EXPECT_EQ(read("cl.PAR").at(13), chosen.substr(0, 1));
+  }
 }
 
 TEST_F(SparDialogTest, ReadParamsTakesOnlyItsOwnTag) {

@@ -209,7 +209,7 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
        "Error: Dwell Hold radius must be a number from 0 to 1000000"},
       {"shaft_radius_of_1e300.par",
        "Error: Shaft Radius must be a number from -1000000 to 1000000"},
-      {"start_x_not_a_number.par",
+      {"start_x_beyond_any_machine.par",
        "Error: Mandrel Start X must be a number from -1000000 to 1000000"},
       {"ends_before_wind_angle.par", "Error Reading .PAR file"},
       {"letters_in_start_x.par", "Error Reading .PAR file"},
