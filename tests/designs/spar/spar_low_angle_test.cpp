@@ -179,6 +179,10 @@ class SparGeneratorTest : public DesignBench {
   // The 23 records of a mode 4 file, some replaced; a record given as "" is
   // left out, so that the file ends there.
   void par(std::map<int, std::string> changed, std::size_t records = 23) {
+    ScratchFolder::write(folder / "run.PAR", par_text(changed, records));
+    session.program.design_file_name = "run.PAR";
+  }
+  static std::string par_text(std::map<int, std::string> changed, std::size_t records = 23) {
     std::vector<std::string> lines{"SPAR2", "0",   "1000", "20",       "-10", "0.0",
                                    "1010",  "0.0", "25",   "0.0",      "12",  "spar_pair.mnd",
                                    "200.0", "0",   "0.0",  "-1",       "40",  "0",
@@ -186,10 +190,56 @@ class SparGeneratorTest : public DesignBench {
     for (const auto& [record, text] : changed) lines[static_cast<std::size_t>(record - 1)] = text;
     std::string text;
     for (std::size_t i = 0; i < records; ++i) text += lines[i] + "\n";
-    ScratchFolder::write(folder / "run.PAR", text);
+    return text;
+  }
+  // A mode 4 run of the file in a folder of its own holding only the
+  // outline; the payout it wrote, empty when none.
+  std::string run_fresh(const std::string& name, const std::string& text) {
+    const std::filesystem::path here = folder / name;
+    std::filesystem::create_directory(here);
+    std::filesystem::copy_file(folder / "spar_pair.mnd", here / "spar_pair.mnd");
+    ScratchFolder::write(here / "run.PAR", text);
+    std::filesystem::current_path(here);
+    host.text = platform::fake::FakeTextWindow();
     session.program.design_file_name = "run.PAR";
+    // A run that stops early leaves the band pattern's answer for the next.
+    if (host.dialog_host.pending() == 0) take_first_pattern();
+    spar_low_angle_generate(session, 4);
+    std::filesystem::current_path(folder.path());
+    return std::filesystem::exists(here / "run.PAY") ? ScratchFolder::read(here / "run.PAY") : "";
   }
 };
+
+// A blank record stands for its own value only: the values after it stay
+// on their lines. Blanked, a value with a default winds as that default
+// typed in; one without ends the run, naming the field, and writes nothing.
+TEST_F(SparGeneratorTest, ABlankRecordNeverShiftsTheValuesAfterIt) {
+  // The file's values of these records are their defaults.
+  const std::string full = run_fresh("full", par_text({}));
+  ASSERT_FALSE(full.empty());
+  ASSERT_TRUE(wrote("Payout files(s) created"));
+  for (int record : {6, 8, 10, 13, 15, 18, 19, 20, 22}) {
+    SCOPED_TRACE(record);
+    const std::string pay =
+        run_fresh("default" + std::to_string(record), par_text({{record, " "}}));
+    EXPECT_TRUE(wrote("Payout files(s) created"));
+    EXPECT_TRUE(pay == full) << "the payout differs from the one of the full file";
+  }
+  const std::map<int, std::string> without_default{
+      {2, "Mandrel Start X"},   {3, "Mandrel Finish X"},  {4, "Minimum arc length around Section"},
+      {5, "End Plane X Pos 1"}, {7, "End Plane X Pos 2"}, {9, "Band Width"},
+      {11, "Wind Angle"},       {12, "DXF File name"},    {17, "Dome length"},
+      {21, "Dwell Hold radius"}};
+  for (const auto& [record, field] : without_default) {
+    SCOPED_TRACE(record);
+    const std::string name = "blank" + std::to_string(record);
+    EXPECT_EQ(run_fresh(name, par_text({{record, " "}})), "");
+    EXPECT_TRUE(wrote("Error: no value for " + field + " on line " + std::to_string(record)));
+    EXPECT_TRUE(wrote("Spar winding finished"));
+    EXPECT_FALSE(wrote("Payout files(s) created"));
+    EXPECT_FALSE(std::filesystem::exists(folder / name / "run.MND"));
+  }
+}
 
 // Every file of the bad-input folder is refused with its message, and no
 // mandrel or payout file is left.
@@ -212,6 +262,10 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
       {"start_x_beyond_any_machine.par",
        "Error: Mandrel Start X must be a number from -1000000 to 1000000"},
       {"ends_before_wind_angle.par", "Error Reading .PAR file"},
+      {"blank_dwell_hold_radius.par", "Error: no value for Dwell Hold radius on line 21"},
+      {"blank_dome_length.par", "Error: no value for Dome length on line 17"},
+      {"drawing_name_longer_than_its_field.par",
+       "Error: DXF File name on line 12 is longer than 30 characters"},
       {"letters_in_start_x.par", "Error Reading .PAR file"},
       {"band_too_narrow_for_the_path_store.par",
        "Error: too many points for the fibre path store, widen the band or the arc"},

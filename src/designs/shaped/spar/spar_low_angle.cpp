@@ -299,12 +299,6 @@ bool run_generator(Session& session, int mode) {
   SaveGroup files(session);
   SparParameters p;
   if (!read_spar_parameters(session, mode, p)) return true;
-  // Lengths and the angle have no default: a file that ends before them
-  // cannot be wound.
-  if (p.records < kSparRecordsRequired) {
-    warning_box_by_number(session, kMsgParReadError);
-    return true;
-  }
   if (!values_hold(session, p)) return true;
   if (!build_mandrel(session, mode, p) || !settle_clearance(session)) return true;
 
