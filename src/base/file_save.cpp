@@ -8,6 +8,7 @@
 
 #include "base/folder_paths.h"
 #include "base/session.h"
+#include "base/text_output.h"
 
 namespace wyndra {
 namespace {
@@ -268,6 +269,20 @@ void SaveGroup::keep() {
   for (const Replaced& r : replaced_)
     if (!r.set_aside.empty()) disk.remove(r.set_aside);
   replaced_.clear();
+  for (const std::string& line : held_) text_window_write(session_, line);
+  held_.clear();
+}
+
+void SaveGroup::hold_announcements() {
+  if (SaveGroup* outer = session_.program.save_group) outer->holding_ = true;
+}
+
+void announce_saved(Session& session, std::string_view line) {
+  SaveGroup* group = session.program.save_group;
+  if (group != nullptr && group->holding_ && !group->kept_)
+    group->held_.emplace_back(line);
+  else
+    text_window_write(session, line);
 }
 
 SaveGroup::~SaveGroup() {

@@ -99,9 +99,13 @@ class SaveGroup {
   SaveGroup& operator=(const SaveGroup&) = delete;
   ~SaveGroup();
   void keep();
+  // Holds the lines that announce a saved file until keep(): a group that
+  // rolls back has made no file to announce.
+  void hold_announcements();
 
  private:
   friend class FileSave;
+  friend void announce_saved(Session& session, std::string_view line);
   struct Replaced {
     std::string target;
     std::string set_aside;  // the earlier file; empty when there was none
@@ -113,6 +117,12 @@ class SaveGroup {
   bool outer_ = false;
   bool kept_ = false;
   std::vector<Replaced> replaced_;
+  bool holding_ = false;
+  std::vector<std::string> held_;
 };
+
+// Says in the text window that a file was saved ("Created Mandrel File>>>
+// name"), or holds the line while the open save group holds announcements.
+void announce_saved(Session& session, std::string_view line);
 
 }  // namespace wyndra

@@ -224,7 +224,7 @@ bool write_mnd(Session& session, int& ask_name, int kind) {
     file_warning_box(session, kMsgMandrelWriteError, name);
     return false;
   }
-  text_window_write(session, "Created Mandrel File>>> " + name);
+  announce_saved(session, "Created Mandrel File>>> " + name);
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,11 +195,13 @@ class SparGeneratorTest : public DesignBench {
     return text;
   }
   // A mode 4 run of the file in a folder of its own holding only the
-  // outline; the payout it wrote, empty when none.
-  std::string run_fresh(const std::string& name, const std::string& text) {
+  // outline (and the files given); the payout it wrote, empty when none.
+  std::string run_fresh(const std::string& name, const std::string& text,
+                        const std::map<std::string, std::string>& more = {}) {
     const std::filesystem::path here = folder / name;
     std::filesystem::create_directory(here);
     std::filesystem::copy_file(folder / "spar_pair.mnd", here / "spar_pair.mnd");
+    for (const auto& [file, contents] : more) ScratchFolder::write(here / file, contents);
     ScratchFolder::write(here / "run.PAR", text);
     std::filesystem::current_path(here);
     host.text = platform::fake::FakeTextWindow();
@@ -340,6 +344,209 @@ TEST_F(SparGeneratorTest, AMissingEnvelopeClaimsNoMandrel) {
   EXPECT_EQ(count_starting(lines, "Created Mandrel File"), 0);
   EXPECT_FALSE(std::filesystem::exists(folder / "run.mnd"));
   EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
+}
+
+// A winding of more points than a payout holds (58 bands of passes of
+// over a thousand points) is refused with its count, and leaves no file.
+TEST_F(SparGeneratorTest, AWindingOverThePayoutLimitWritesNothing) {
+  EXPECT_EQ(run_fresh("over", par_text({{4, "1"}, {9, "5"}})), "");
+  const auto lines = host.text.lines();
+  const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("Too many payout points for the spar winding: ");
+  });
+  ASSERT_NE(said, lines.end());
+  const long long count = std::stoll(said->substr(said->find(": ") + 2));
+  EXPECT_GT(count, 99999);
+  EXPECT_LT(count, 130000);
+  EXPECT_TRUE(said->ends_with(" (at most 99999)"));
+  EXPECT_TRUE(wrote("Spar winding finished"));
+  EXPECT_EQ(count_starting(lines, "Created Mandrel File"), 0);
+  EXPECT_FALSE(wrote("Payout files(s) created"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "over"))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"run.PAR", "spar_pair.mnd"}));
+}
+
+// A mandrel the run saves and then takes back with a payout that cannot be
+// saved, or an outline that has no envelope, is never announced.
+TEST_F(SparGeneratorTest, AMandrelTakenBackIsNotAnnounced) {
+  par({});
+  take_first_pattern();
+  spar_low_angle_generate(session, 4);
+  ASSERT_EQ(count_starting(host.text.lines(), "Created Mandrel File>>> "), 1);
+  const std::string mandrel = ScratchFolder::read(folder / "run.mnd");
+  const std::string payout = ScratchFolder::read(folder / "run.PAY");
+
+  // Room for the mandrel, not for the payout.
+  host.text = platform::fake::FakeTextWindow();
+  host.disk.fill_after(folder.str(), static_cast<long long>(mandrel.size()) + 4000);
+  par({{17, "30"}});
+  take_first_pattern();
+  spar_low_angle_generate(session, 4);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error writing to payout file run.PAY");
+  EXPECT_EQ(count_starting(host.text.lines(), "Created Mandrel File"), 0);
+  EXPECT_FALSE(wrote("Payout files(s) created"));
+  EXPECT_EQ(ScratchFolder::read(folder / "run.mnd"), mandrel);
+  EXPECT_EQ(ScratchFolder::read(folder / "run.PAY"), payout);
+  host.disk.fill_after(folder.str(), 1LL << 40);
+
+  // A drawing of the section alone: the envelope clearance has nothing to
+  // keep the eye on, and the drawing is refused before a mandrel is made.
+  host.text = platform::fake::FakeTextWindow();
+  std::string bare =
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf");
+  const std::size_t envelope = bare.rfind("POLYLINE", bare.find("\nSNV", bare.find("ENTITIES")));
+  const std::size_t from = bare.rfind('\n', envelope - 2) + 1;
+  const std::size_t to = bare.rfind('\n', bare.find("ENDSEC", envelope) - 2) + 1;
+  bare.erase(from, to - from);
+  ASSERT_EQ(bare.find("SNV", from), std::string::npos);
+  ScratchFolder::write(folder / "bare.dxf", bare);
+  par({{12, "bare.dxf"}, {14, "6"}});
+  spar_low_angle_generate(session, 4);
+  EXPECT_TRUE(wrote("Layers SEC  SNV are essential"));
+  EXPECT_TRUE(wrote("Spar winding finished"));
+  EXPECT_EQ(count_starting(host.text.lines(), "Created Mandrel File"), 0);
+  EXPECT_EQ(ScratchFolder::read(folder / "run.mnd"), mandrel);
+  EXPECT_EQ(ScratchFolder::read(folder / "run.PAY"), payout);
+}
+
+// A section mandrel of a circle (and its envelope) of 36 points, numbered
+// in the sense of growing theta (+z towards +y) or against it.
+std::string circle_mandrel(double radius, int sense) {
+  std::string text = "SECTION   (WYNDRA SPAR)\n     1\n     2\n    36\n";
+  char line[120];
+  for (double r : {radius, 2 * radius}) {
+    for (int i = 0; i < 36; ++i) {
+      const double t = sense * 2 * M_PI * i / 36;
+      std::snprintf(line, sizeof line, "%6d  0.0  %.9f  %.9f\n", i + 1, r * std::sin(t),
+                    r * std::cos(t));
+      text += line;
+    }
+  }
+  return text;
+}
+
+using Point3 = std::array<double, 3>;
+
+// The fibre points of a payout, cut at its feed records into the end turns
+// and the passes, which alternate from a turn on.
+std::vector<std::vector<Point3>> turns_and_passes(const std::string& pay) {
+  std::vector<std::vector<Point3>> runs;
+  std::istringstream in(pay);
+  std::string line;
+  while (std::getline(in, line) && !line.starts_with("ANR121")) {
+  }
+  while (std::getline(in, line)) {
+    if (line.starts_with("ANR04")) {
+      runs.emplace_back();
+    } else if (!line.starts_with("ANR") && !runs.empty()) {
+      std::istringstream values(line);
+      Point3 p{};
+      values >> p[0] >> p[1] >> p[2];
+      runs.back().push_back(p);
+      std::getline(in, line);  // the eye
+    }
+  }
+  return runs;
+}
+
+Point3 minus(const Point3& a, const Point3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double length(const Point3& v) {
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+// The angle between two directions, degrees.
+double turned(const Point3& u, const Point3& v) {
+  const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (length(u) * length(v));
+  return std::acos(std::clamp(c, -1.0, 1.0)) * 180 / M_PI;
+}
+
+// The angle a step turns round the spar axis, radians.
+double around(const Point3& p, const Point3& q) {
+  return std::remainder(std::atan2(q[1], q[2]) - std::atan2(p[1], p[2]), 2 * M_PI);
+}
+
+// The fibre runs on from each pass over the end dome and back into the next
+// pass without a kink: at each end plane its direction turns no more than
+// it turns from one written step to the next beside it, and each pass starts
+// within one of its steps of where the turn came down; whichever way the
+// outline is numbered, and with the rotation box ticked or not.
+TEST_F(SparGeneratorTest, EndDomeTurnsContinueThePassesWithoutAKink) {
+  const std::string slot =
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf");
+  // The dome is laid on the circle of the section's radius where the pass
+  // meets it: on a circle the fibre goes on as along the pass; on the
+  // 16-point ellipse within a few degrees more; on the slot's flat faces
+  // the dome's circle is no fit, and only the sense in which the fibre goes
+  // round is kept.
+  constexpr double kSenseOnly = -1;
+  const struct {
+    const char* name;
+    std::map<int, std::string> records;
+    std::map<std::string, std::string> files;
+    double slack;  // degrees beyond the step turning
+  } outlines[] = {
+      {"circle", {{11, "20"}, {12, "circle.mnd"}}, {{"circle.mnd", circle_mandrel(30, 1)}}, 0.5},
+      {"circle_numbered_back",
+       {{11, "20"}, {12, "circle.mnd"}},
+       {{"circle.mnd", circle_mandrel(30, -1)}},
+       0.5},
+      {"pair", {}, {}, 5},
+      {"slot", {{12, "slot.dxf"}, {14, "6"}}, {{"slot.dxf", slot}}, kSenseOnly},
+  };
+  for (const auto& outline : outlines) {
+    for (const char* box : {"+1", "-1"}) {
+      SCOPED_TRACE(std::string(outline.name) + " rotation " + box);
+      auto records = outline.records;
+      records[16] = box;
+      const std::string pay =
+          run_fresh(std::string(outline.name) + box, par_text(records), outline.files);
+      ASSERT_FALSE(pay.empty());
+      const auto runs = turns_and_passes(pay);
+      ASSERT_GE(runs.size(), 4u);
+      for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& a = runs[i];
+        const auto& b = runs[i + 1];
+        ASSERT_GE(a.size(), 3u);
+        ASSERT_GE(b.size(), 3u);
+        const std::size_t n = a.size();
+        const auto& pass = i % 2 == 0 ? b : a;
+        // How far the fibre turns from one written step to the next: along
+        // the pass, and on the dome beside the end plane.
+        double step_turn = 0;
+        for (std::size_t j = 2; j < pass.size(); ++j)
+          step_turn = std::max(
+              step_turn, turned(minus(pass[j - 1], pass[j - 2]), minus(pass[j], pass[j - 1])));
+        const Point3 before = minus(a[n - 1], a[n - 2]);
+        const Point3 across = minus(b[0], a[n - 1]);
+        const Point3 after = minus(b[1], b[0]);
+        if (i % 2 == 0)
+          step_turn = std::max(step_turn, turned(minus(a[n - 2], a[n - 3]), before));
+        else
+          step_turn = std::max(step_turn, turned(after, minus(b[2], b[1])));
+        // The fibre goes round the axis the same way on both sides.
+        const double pass_sense = i % 2 == 0 ? around(b[0], b[1]) : around(a[n - 2], a[n - 1]);
+        const double dome_sense = i % 2 == 0 ? around(a[n - 2], a[n - 1]) : around(b[0], b[1]);
+        EXPECT_GT(pass_sense * dome_sense, 0);
+        if (outline.slack != kSenseOnly) {
+          if (length(across) < 1e-6) {
+            EXPECT_LE(turned(before, after), step_turn + outline.slack);
+          } else {
+            EXPECT_LE(turned(before, across), step_turn + outline.slack);
+            EXPECT_LE(turned(across, after), step_turn + outline.slack);
+          }
+        }
+        // From a turn into a pass: the pass starts where the turn came down
+        // (the point of both written once).
+        if (i % 2 == 0) EXPECT_LE(length(across), 1.01 * length(after));
+      }
+    }
+  }
 }
 
 TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {

@@ -297,6 +297,7 @@ void report_deviations(Session& session, const SparRun& run, const SparParameter
 // which ends the run without its closing line.
 bool run_generator(Session& session, int mode) {
   SaveGroup files(session);
+  files.hold_announcements();
   SparParameters p;
   if (!read_spar_parameters(session, mode, p)) return true;
   if (!values_hold(session, p)) return true;
