@@ -314,5 +314,47 @@ TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
   }
 }
 
+// A winding of more points than a payout holds is refused with the count it
+// would lay, and leaves no payout; one circuit fewer winds, under the limit.
+// Circuits: 2 pi 20 cos 45 / band width, the same points each.
+TEST_F(MbdWindingTest, AWindingOverThePayoutLimitWritesNoPayout) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
+                       " -50.0 60.0 0 0.0\n 250.0 60.0 0 0.0\n");
+  const auto wind = [&](const char* width) {
+    auto values = kDuct;
+    values["$MBD_BPAT_CALC"] = "1";
+    values["$MBD_BANDWIDTH"] = width;
+    dialog(values, mbd_id::calculate);
+    save_as("duct.par");
+    program.host.dialog_host.queue([](platform::Dialog& d) {  // the first pattern
+      d.user_select(1046, 0);
+      d.user_click(platform::id_ok);
+    });
+    run();
+  };
+  const auto circuits = [](double width) {
+    return std::lround(2 * M_PI * 20 * std::cos(M_PI / 4) / width);
+  };
+  wind("0.1127");
+  const auto lines = program.lines();
+  const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("Too many payout points for the duct winding: ");
+  });
+  ASSERT_NE(line, lines.end());
+  const long long refused = std::stoll(line->substr(line->find(": ") + 2));
+  EXPECT_GT(refused, 99999);
+  EXPECT_TRUE(line->ends_with(" (at most 99999)"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "duct.pay"));
+
+  wind("0.1129");
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  const long long laid = static_cast<long long>(pay.fibre.size());
+  EXPECT_LE(laid, 99999);
+  ASSERT_EQ(circuits(0.1127), circuits(0.1129) + 1);
+  ASSERT_EQ((laid - 1) % circuits(0.1129), 0);
+  EXPECT_EQ(refused - 1, (laid - 1) / circuits(0.1129) * circuits(0.1127));
+}
+
 }  // namespace
 }  // namespace wyndra
