@@ -549,6 +549,37 @@ TEST_F(SparGeneratorTest, EndDomeTurnsContinueThePassesWithoutAKink) {
   }
 }
 
+// The mirror image of an outline (y negated) is numbered the other way
+// round; wound with the same rotation box, it gives the mirror image of the
+// winding.
+TEST_F(SparGeneratorTest, AnOutlineNumberedTheOtherWayWindsTheMirrorImage) {
+  for (const char* box : {"+1", "-1"}) {
+    SCOPED_TRACE(box);
+    const auto wound = [&](const std::string& name, int sense) {
+      const std::string text =
+          run_fresh(name + box, par_text({{11, "20"}, {12, "circle.mnd"}, {16, box}}),
+                    {{"circle.mnd", circle_mandrel(30, sense)}});
+      EXPECT_FALSE(text.empty());
+      return PayoutFile::read(folder / (name + box) / "run.PAY");
+    };
+    const PayoutFile plus = wound("plus", 1);
+    const PayoutFile minus = wound("minus", -1);
+    ASSERT_EQ(plus.fibre.size(), minus.fibre.size());
+    ASSERT_GT(plus.fibre.size(), 100u);
+    const auto near = [](double a, double b) {
+      return std::fabs(a - b) <= 2e-4 * std::max(std::fabs(a), 1.0);
+    };
+    int off = 0;
+    for (std::size_t i = 0; i < plus.fibre.size(); ++i) {
+      const auto& p = plus.fibre[i];
+      const auto& m = minus.fibre[i];
+      if (!(near(p.x, m.x) && near(p.y, -m.y) && near(p.z, m.z)) && off++ < 5)
+        ADD_FAILURE() << i << ": " << p.x << " " << p.y << " " << p.z << " against " << m.x << " "
+                      << m.y << " " << m.z;
+    }
+  }
+}
+
 TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {
   session.program.design_file_name = "none.PAR";
   spar_low_angle_generate(session, 4);
