@@ -190,5 +190,34 @@ TEST_F(ElbowWindingTest, HelixStepCrossesTheBendEndToEnd) {
   EXPECT_NEAR(std::atan2(first[0], first[1]), -h, 1e-4);
 }
 
+// A winding of more points than a payout holds is refused with the count it
+// would lay, and writes no file; three circuits fewer (band width 0.475 for
+// 0.47: 2 pi 50 cos 60 / width circuits) still wind, under the limit.
+TEST_F(ElbowWindingTest, AWindingOverThePayoutLimitWritesNothing) {
+  ElbowValues v = elbow();
+  v.band_width = 0.47;
+  EXPECT_EQ(elbow_calculate(session, "over.PAR", v), -1);
+  const auto lines = host.text.lines();
+  const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("Too many payout points for one elbow winding: ");
+  });
+  ASSERT_NE(line, lines.end());
+  const long long refused = std::stoll(line->substr(line->find(": ") + 2));
+  EXPECT_GT(refused, 99999);
+  EXPECT_TRUE(line->ends_with(" (at most 99999)"));
+  EXPECT_EQ(files(), std::vector<std::string>{});
+
+  v = elbow();
+  v.band_width = 0.475;
+  ASSERT_EQ(elbow_calculate(session, "under.PAR", v), 0);
+  const PayoutRecords pay = PayoutRecords::read(folder / "under.PAY");
+  EXPECT_LE(pay.count, 99999);
+  // The same circuits, 334 of them against 331, after the one start point.
+  const int circuits_over = static_cast<int>(std::lround(M_PI * 50 / 0.47));
+  const int circuits_under = static_cast<int>(std::lround(M_PI * 50 / 0.475));
+  ASSERT_EQ((pay.count - 1) % circuits_under, 0);
+  EXPECT_EQ(refused - 1, (pay.count - 1) / circuits_under * circuits_over);
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "../../support/started_program.h"
@@ -118,6 +120,11 @@ TEST_F(MbdWindingTest, ValueFaults) {
       {"$MBD_FIBRE_LENGTH", "", "MBD_FIBRE_LENGTH must be set for MBD_CLEARANCE_TYP=0", false,
        true},
       {"$MBD_WIND_ANG", "x", "", false, true},
+      {"$MBD_FIBRE_LENGTH", "inf", "MBD_FIBRE_LENGTH must be a finite length", false, true},
+      {"$MBD_END2_DWELL", "-10", "MBD_END2_DWELL cannot be negative", false, true},
+      {"$MBD_END1_DWELL", "-0.5", "MBD_END1_DWELL cannot be negative", false, true},
+      {"$MBD_GMAN", "a_mandrel_name_of_more_than_30.mnd",
+       "$MBD_GMAN is longer than its field of 30 characters", false, true},
       {"$MBD_CLEARANCE_TYP", "3", "MBD_YAW_CROSS_OFST must be set for MBD_CLEARANCE_TYP=3", false,
        true},
   };
@@ -177,6 +184,69 @@ TEST_F(MbdWindingTest, BandPatternCircuitsWithASphericalEye) {
   EXPECT_NEAR(pay.fibre.front().x, pay.fibre.back().x, 1e-3);
 }
 
+// The fibre's rotation about the tube at each record, summed so that it
+// runs on past a turn.
+std::vector<double> summed_angles(const PayoutFile& pay) {
+  std::vector<double> angles;
+  for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+    if (i == 0) {
+      angles.push_back(pay.phi(0) * 180 / M_PI);
+      continue;
+    }
+    const double step = std::remainder(pay.phi(i) - pay.phi(i - 1), 2 * M_PI);
+    angles.push_back(angles.back() + step * 180 / M_PI);
+  }
+  return angles;
+}
+
+// Dwells of different length at the two ends: the circuits of a band
+// pattern still start at distinct angles evenly spaced round the tube, and
+// all of them together turn the mandrel a whole number of turns.
+TEST_F(MbdWindingTest, UnequalDwellsKeepThePatternClosed) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
+                       " -50.0 60.0 0 0.0\n 250.0 60.0 0 0.0\n");
+  const struct {
+    const char* d1;
+    const char* d2;
+  } cases[] = {{"30", "40"}, {"0", "90"}, {"40", "30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.d1) + "/" + c.d2);
+    std::filesystem::remove(program.folder / "duct.pay");
+    auto values = kDuct;
+    values["$MBD_BPAT_CALC"] = "1";
+    values["$MBD_END1_DWELL"] = c.d1;
+    values["$MBD_END2_DWELL"] = c.d2;
+    dialog(values, mbd_id::calculate);
+    save_as("duct.par");
+    program.host.dialog_host.queue([](platform::Dialog& d) {  // the first pattern
+      d.user_select(1046, 0);
+      d.user_click(platform::id_ok);
+    });
+    run();
+    const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+    ASSERT_FALSE(pay.fibre.empty());
+    const std::vector<double> angles = summed_angles(pay);
+    // 2 pi 20 cos 45 / 10 = 8.9: nine circuits. Each starts where the
+    // winding stands at the start station before the next helix leaves it:
+    // the last record of every stay at X 20.
+    std::vector<double> starts;
+    for (std::size_t i = 0; i + 1 < pay.fibre.size(); ++i)
+      if (std::fabs(pay.fibre[i].x - 20) < 1e-3 && pay.fibre[i + 1].x > 20 + 1e-3)
+        starts.push_back(angles[i]);
+    ASSERT_EQ(starts.size(), 9u);
+    std::vector<double> around;
+    for (double a : starts) around.push_back(std::fmod(std::fmod(a - starts[0], 360) + 360, 360));
+    std::sort(around.begin(), around.end());
+    for (std::size_t k = 0; k < around.size(); ++k)
+      EXPECT_NEAR(around[k], 40.0 * static_cast<double>(k), 0.05) << k;
+    // Nine circuits turn the mandrel whole turns: the winding ends at the
+    // start's angle.
+    const double total = angles.back() - angles.front();
+    EXPECT_NEAR(std::remainder(total, 360.0), 0, 0.05) << total;
+  }
+}
+
 // With a return path the rotation is made a whole number of turns.
 TEST_F(MbdWindingTest, ReturnPathIsMadeRepeatable) {
   auto values = kDuct;
@@ -207,8 +277,12 @@ TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
   };
   const Case cases[] = {
       {"keys",
-       "MBDUCT \n$MBD_GMAN=a.mnd\n$MBD_WIND_ANG=30\n$MBD_YAW_RADIUS=12345678901234567890\n",
+       "MBDUCT \n$MBD_GMAN=a.mnd\n$MBD_WIND_ANG=30\n$MBD_YAW_RADIUS=12345678901234\n",
        {{1, "a.mnd"}, {2, "30"}, {3, ""}, {14, "12345678901234"}}},
+      // A value longer than its field is refused, not cut: the dialog stays.
+      {"too long",
+       "MBDUCT \n$MBD_GMAN=a.mnd\n$MBD_WIND_ANG=30\n$MBD_YAW_RADIUS=12345678901234567890\n",
+       {{1, ""}, {2, ""}, {14, ""}}},
       {"older",
        "MBDUCT \n  b.mnd\n 40\n 0.3\n 8\n 5\n 0\n 10\n 90\n 1\n 2\n 25\n 1\n -1\n",
        {{1, "b.mnd"},
@@ -222,6 +296,7 @@ TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    program.clear_output();
     ScratchFolder::write(program.folder / "in.par", c.file);
     std::map<int, std::string> shown;
     program.host.dialog_host.queue([&](platform::Dialog& d) {
@@ -232,9 +307,53 @@ TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
     save_as("in.par");
     run();
     EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(program.wrote("$MBD_YAW_RADIUS is longer than its field of 30 characters"),
+              std::string_view(c.what) == "too long");
     // The file read names the design, and so its payout file.
     EXPECT_EQ(program.session.payout.build_up.work_file_name, "in.par");
   }
+}
+
+// A winding of more points than a payout holds is refused with the count it
+// would lay, and leaves no payout; one circuit fewer winds, under the limit.
+// Circuits: 2 pi 20 cos 45 / band width, the same points each.
+TEST_F(MbdWindingTest, AWindingOverThePayoutLimitWritesNoPayout) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
+                       " -50.0 60.0 0 0.0\n 250.0 60.0 0 0.0\n");
+  const auto wind = [&](const char* width) {
+    auto values = kDuct;
+    values["$MBD_BPAT_CALC"] = "1";
+    values["$MBD_BANDWIDTH"] = width;
+    dialog(values, mbd_id::calculate);
+    save_as("duct.par");
+    program.host.dialog_host.queue([](platform::Dialog& d) {  // the first pattern
+      d.user_select(1046, 0);
+      d.user_click(platform::id_ok);
+    });
+    run();
+  };
+  const auto circuits = [](double width) {
+    return std::lround(2 * M_PI * 20 * std::cos(M_PI / 4) / width);
+  };
+  wind("0.1127");
+  const auto lines = program.lines();
+  const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("Too many payout points for the duct winding: ");
+  });
+  ASSERT_NE(line, lines.end());
+  const long long refused = std::stoll(line->substr(line->find(": ") + 2));
+  EXPECT_GT(refused, 99999);
+  EXPECT_TRUE(line->ends_with(" (at most 99999)"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "duct.pay"));
+
+  wind("0.1129");
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  const long long laid = static_cast<long long>(pay.fibre.size());
+  EXPECT_LE(laid, 99999);
+  ASSERT_EQ(circuits(0.1127), circuits(0.1129) + 1);
+  ASSERT_EQ((laid - 1) % circuits(0.1129), 0);
+  EXPECT_EQ(refused - 1, (laid - 1) / circuits(0.1129) * circuits(0.1127));
 }
 
 }  // namespace

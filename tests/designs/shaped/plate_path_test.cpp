@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../../support/folder_snapshot.h"
 #include "../design_bench.h"
+#include "payout/payout_reader.h"
 #include "shaped_files.h"
 
 namespace wyndra {
@@ -20,7 +22,7 @@ using testing::text_lines;
 using testing::Triple;
 
 // A plate 100 high, 300 long and 10 thick, wound at 80 degrees on both
-// faces: the fit makes the advance 4 band widths (wind angle 78.69), 4
+// faces: the fit makes the advance 4 band widths (wind angle 79.29), 4
 // circuits a pass.
 PlateParameters plate() {
   PlateParameters p;
@@ -74,7 +76,9 @@ TEST_F(PlatePathTest, WindsThePlateFaceByFaceIntoItsFiles) {
   ASSERT_EQ(run(p), 1);
   EXPECT_TRUE(boxed("Payout files(s) created"));
   EXPECT_TRUE(said("Number of cycles/layer        4.0000"));
-  EXPECT_TRUE(said("THETA1 (front face)          78.6901"));
+  // 90 - atan(4 BWID / (2 ((PHITE - PT) + pi PT / 2))): the run over a
+  // face and round an edge.
+  EXPECT_TRUE(said("THETA1 (front face)          79.286"));
   EXPECT_EQ(session.program.payout_file_name, "PLATE.PAY");
 
   const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
@@ -290,6 +294,135 @@ TEST_F(PlatePathTest, HoopWindingTakesTwoPayoutFiles) {
   EXPECT_EQ(run(p, "again"), -1);  // the save dialog is cancelled
   EXPECT_TRUE(boxed("Error Opening 2nd .PAY File"));
   EXPECT_TRUE(std::filesystem::exists(folder / "AGAIN.PAY"));
+}
+
+// The X of the points at the top of the edge (Y PHITE/2, Z 0), where every
+// circuit of the outward pass begins, as long as the winding moves on along
+// X one way.
+std::vector<double> circuit_starts(const PayoutRecords& pay, const PlateParameters& p) {
+  std::vector<double> x;
+  for (const auto& r : pay.records) {
+    if (std::fabs(r.p[1] - p.PHITE / 2) > 1e-3 || std::fabs(r.p[2]) > 1e-3) continue;
+    if (x.size() >= 2 && (r.p[0] - x.back()) * (x[1] - x[0]) <= 0) break;
+    x.push_back(r.p[0]);
+  }
+  return x;
+}
+
+// Each circuit moves the fibre on by a whole number n of band widths (the
+// passes of the header), over the slot's faces and round its edges alike.
+TEST_F(PlatePathTest, EachCircuitAdvancesAWholeNumberOfBandWidths) {
+  const struct {
+    float theta;
+    int iadv;
+    float pt;
+  } cases[] = {{80, 2, 10}, {60, 1, 40},  {45, 2, 2},  {70, 1, 20},
+               {75, 2, 30}, {-80, 2, 10}, {-60, 1, 40}};
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.theta << " " << c.iadv << " " << c.pt);
+    const std::filesystem::path fresh = folder / ("case" + std::to_string(++made));
+    std::filesystem::create_directory(fresh);
+    std::filesystem::current_path(fresh);
+    PlateParameters p = plate();
+    p.THETA = c.theta;
+    p.IADV = c.iadv;
+    p.PT = c.pt;
+    p.WLREQ = 300;
+    p.PWID = 900;
+    p.XSTART = 20;
+    ASSERT_EQ(run(p), 1);
+    const PayoutRecords pay = PayoutRecords::read(fresh / "PLATE.PAY");
+    const double n = numbers_of(pay.header[2])[0];
+    ASSERT_GE(n, 1);
+    const std::vector<double> x = circuit_starts(pay, p);
+    ASSERT_GE(x.size(), 3u);
+    for (std::size_t i = 1; i < x.size(); ++i)
+      EXPECT_NEAR(std::fabs(x[i] - x[i - 1]), n * p.BWID, 0.001 * p.BWID + 0.011) << i;
+    std::filesystem::current_path(folder.path());
+  }
+}
+
+// A negative angle winds the mirror image of the positive one: the same
+// circuits and points, the same Y and Z, X reflected in the middle of the
+// wound length, which starts at XSTART + WL and winds towards -X.
+TEST_F(PlatePathTest, ANegativeAngleWindsTheMirrorImage) {
+  const struct {
+    float theta;
+    int iadv;
+    float wlreq;
+  } cases[] = {{45, 2, 500}, {70, 2, 100}, {70, 1, 100}, {45, 1, 200}};
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.theta << " " << c.iadv);
+    PayoutRecords wound[2];
+    for (int sign : {0, 1}) {
+      const std::filesystem::path fresh = folder / ("case" + std::to_string(++made));
+      std::filesystem::create_directory(fresh);
+      std::filesystem::current_path(fresh);
+      PlateParameters p = plate();
+      p.THETA = sign == 0 ? c.theta : -c.theta;
+      p.IADV = c.iadv;
+      p.WLREQ = c.wlreq;
+      p.PWID = 900;
+      p.XSTART = 20;
+      ASSERT_EQ(run(p), 1);
+      EXPECT_TRUE(boxed("Payout files(s) created"));
+      wound[sign] = PayoutRecords::read(fresh / "PLATE.PAY");
+      EXPECT_EQ(read_pay(session, kReadPayAll), 0);
+      std::filesystem::current_path(folder.path());
+    }
+    const PayoutRecords& plus = wound[0];
+    const PayoutRecords& minus = wound[1];
+    EXPECT_EQ(minus.header[0].substr(0, 6), plus.header[0].substr(0, 6));
+    const double n = numbers_of(minus.header[2])[0];
+    EXPECT_EQ(n, numbers_of(plus.header[2])[0]);
+    ASSERT_GE(n, 1);
+    ASSERT_EQ(minus.count, plus.count);
+    ASSERT_EQ(minus.records.size(), plus.records.size());
+    // N circuits a pass of 14 points, out and back, and the start.
+    const long long half_turns = c.iadv == 2 ? 7 * 2 : 0;
+    const double circuits = (plus.count - 1 - half_turns) / (4.0 * 7);
+    const double wound_length = 10.0 + (circuits - 1) * n * 10.0;
+    EXPECT_NEAR(minus.records[0].p[0], 20 + wound_length, 0.01);
+    for (std::size_t i = 0; i < plus.records.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(minus.records[i].p[0] + plus.records[i].p[0], 2 * 20 + wound_length, 0.02);
+      EXPECT_NEAR(minus.records[i].p[1], plus.records[i].p[1], 1e-3);
+      EXPECT_NEAR(minus.records[i].p[2], plus.records[i].p[2], 1e-3);
+    }
+  }
+}
+
+// The mandrel and the payout stand or fall together: when the payout cannot
+// be saved, the files of the run before stay as they were.
+TEST_F(PlatePathTest, APayoutThatCannotBeSavedTakesTheNewMandrelWithIt) {
+  PlateParameters p = plate();
+  ASSERT_EQ(run(p), 1);
+  const auto before = testing::folder_snapshot(folder.path());
+  host.disk.fill_after(folder.str(), static_cast<long long>(before.at("PLATE.MND").size()) + 2000);
+  host.dialog_host.boxes.clear();
+  p = plate();
+  p.PWID = 400;  // a new mandrel
+  EXPECT_EQ(run(p), -1);
+  EXPECT_TRUE(boxed("Error writing to payout file"));
+  EXPECT_FALSE(boxed("Payout files(s) created"));
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+}
+
+// A winding of more points than a payout holds is refused before anything
+// is written: 1316 circuits of 38 points each way, two half turns of 19 and
+// the start make 100055.
+TEST_F(PlatePathTest, AWindingOverThePayoutLimitWritesNothing) {
+  PlateParameters p = plate();
+  p.NPT = 19;
+  p.THETA = 45;
+  p.PT = 0;
+  p.PWID = 300000;
+  p.WLREQ = 262950;  // 1316 circuits a pass at 200 a circuit
+  EXPECT_EQ(run(p), -1);
+  EXPECT_TRUE(said("Too many payout points for one plate winding: 100055 (at most 99999)"));
+  EXPECT_TRUE(files().empty());
 }
 
 }  // namespace

@@ -189,6 +189,23 @@ TEST_F(SparDialogTest, TheInitialEndPlateSheetSavedLineByLine) {
   EXPECT_EQ(program.session.program.design_file_name, "sp.PAR");
 }
 
+// Each entry of the sorted clearance list is saved as its own number, which
+// the sheet reads back as that entry.
+TEST_F(SparDialogTest, TheClearanceEntryIsSavedAsItsOwnNumber) {
+  for (std::size_t entry : {0u, 1u, 2u}) {
+    std::string chosen;
+    run(id::high_angle, [&](platform::Dialog& d) {
+      d.user_select(id::clearance_mode, static_cast<int>(entry));
+      chosen = d.at(id::clearance_mode).items.at(entry);
+      file("cl.par");
+      d.user_click(id::write_params);
+      d.user_click(id::cancel);
+    });
+    SCOPED_TRACE(chosen);
+    EXPECT_EQ(read("cl.PAR").at(13), chosen.substr(0, 1));
+  }
+}
+
 TEST_F(SparDialogTest, ReadParamsTakesOnlyItsOwnTag) {
   ScratchFolder::write(program.folder / "boss.par",
                        "spar2\n0\n1000\n20\n-10\n0.0\n1010\n0.0\n25\n0.0\n12.5\nsec.dxf\n200.0\n"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,10 @@ class SparGeneratorTest : public DesignBench {
   // The 23 records of a mode 4 file, some replaced; a record given as "" is
   // left out, so that the file ends there.
   void par(std::map<int, std::string> changed, std::size_t records = 23) {
+    ScratchFolder::write(folder / "run.PAR", par_text(changed, records));
+    session.program.design_file_name = "run.PAR";
+  }
+  static std::string par_text(std::map<int, std::string> changed, std::size_t records = 23) {
     std::vector<std::string> lines{"SPAR2", "0",   "1000", "20",       "-10", "0.0",
                                    "1010",  "0.0", "25",   "0.0",      "12",  "spar_pair.mnd",
                                    "200.0", "0",   "0.0",  "-1",       "40",  "0",
@@ -186,10 +192,58 @@ class SparGeneratorTest : public DesignBench {
     for (const auto& [record, text] : changed) lines[static_cast<std::size_t>(record - 1)] = text;
     std::string text;
     for (std::size_t i = 0; i < records; ++i) text += lines[i] + "\n";
-    ScratchFolder::write(folder / "run.PAR", text);
+    return text;
+  }
+  // A mode 4 run of the file in a folder of its own holding only the
+  // outline (and the files given); the payout it wrote, empty when none.
+  std::string run_fresh(const std::string& name, const std::string& text,
+                        const std::map<std::string, std::string>& more = {}) {
+    const std::filesystem::path here = folder / name;
+    std::filesystem::create_directory(here);
+    std::filesystem::copy_file(folder / "spar_pair.mnd", here / "spar_pair.mnd");
+    for (const auto& [file, contents] : more) ScratchFolder::write(here / file, contents);
+    ScratchFolder::write(here / "run.PAR", text);
+    std::filesystem::current_path(here);
+    host.text = platform::fake::FakeTextWindow();
     session.program.design_file_name = "run.PAR";
+    // A run that stops early leaves the band pattern's answer for the next.
+    if (host.dialog_host.pending() == 0) take_first_pattern();
+    spar_low_angle_generate(session, 4);
+    std::filesystem::current_path(folder.path());
+    return std::filesystem::exists(here / "run.PAY") ? ScratchFolder::read(here / "run.PAY") : "";
   }
 };
+
+// A blank record stands for its own value only: the values after it stay
+// on their lines. Blanked, a value with a default winds as that default
+// typed in; one without ends the run, naming the field, and writes nothing.
+TEST_F(SparGeneratorTest, ABlankRecordNeverShiftsTheValuesAfterIt) {
+  // The file's values of these records are their defaults.
+  const std::string full = run_fresh("full", par_text({}));
+  ASSERT_FALSE(full.empty());
+  ASSERT_TRUE(wrote("Payout files(s) created"));
+  for (int record : {6, 8, 10, 13, 15, 18, 19, 20, 22}) {
+    SCOPED_TRACE(record);
+    const std::string pay =
+        run_fresh("default" + std::to_string(record), par_text({{record, " "}}));
+    EXPECT_TRUE(wrote("Payout files(s) created"));
+    EXPECT_TRUE(pay == full) << "the payout differs from the one of the full file";
+  }
+  const std::map<int, std::string> without_default{
+      {2, "Mandrel Start X"},   {3, "Mandrel Finish X"},  {4, "Minimum arc length around Section"},
+      {5, "End Plane X Pos 1"}, {7, "End Plane X Pos 2"}, {9, "Band Width"},
+      {11, "Wind Angle"},       {12, "DXF File name"},    {17, "Dome length"},
+      {21, "Dwell Hold radius"}};
+  for (const auto& [record, field] : without_default) {
+    SCOPED_TRACE(record);
+    const std::string name = "blank" + std::to_string(record);
+    EXPECT_EQ(run_fresh(name, par_text({{record, " "}})), "");
+    EXPECT_TRUE(wrote("Error: no value for " + field + " on line " + std::to_string(record)));
+    EXPECT_TRUE(wrote("Spar winding finished"));
+    EXPECT_FALSE(wrote("Payout files(s) created"));
+    EXPECT_FALSE(std::filesystem::exists(folder / name / "run.MND"));
+  }
+}
 
 // Every file of the bad-input folder is refused with its message, and no
 // mandrel or payout file is left.
@@ -202,7 +256,20 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
       {"zero_band_width.par", "Error: Band Width must be above 0"},
       {"hoop_wind_angle.par", "Error: 0 <= Wind Angle < 90, not true"},
       {"drawing_in_another_folder.par", "DXF file name is not a bare name: ..\\sec.dxf"},
+      {"drawing_is_the_runs_own_mandrel.par",
+       "The DXF file run.mnd is this design's own output file: name another outline"},
+      {"drawing_that_is_not_there.par", "DXF file not found: missing.dxf"},
+      {"dwell_hold_radius_below_zero.par",
+       "Error: Dwell Hold radius must be a number from 0 to 1000000"},
+      {"shaft_radius_of_1e300.par",
+       "Error: Shaft Radius must be a number from -1000000 to 1000000"},
+      {"start_x_beyond_any_machine.par",
+       "Error: Mandrel Start X must be a number from -1000000 to 1000000"},
       {"ends_before_wind_angle.par", "Error Reading .PAR file"},
+      {"blank_dwell_hold_radius.par", "Error: no value for Dwell Hold radius on line 21"},
+      {"blank_dome_length.par", "Error: no value for Dome length on line 17"},
+      {"drawing_name_longer_than_its_field.par",
+       "Error: DXF File name on line 12 is longer than 30 characters"},
       {"letters_in_start_x.par", "Error Reading .PAR file"},
       {"band_too_narrow_for_the_path_store.par",
        "Error: too many points for the fibre path store, widen the band or the arc"},
@@ -228,6 +295,289 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
   EXPECT_EQ(seen, static_cast<int>(said.size()));
   // The feed over-ride is set back when it is out of range.
   EXPECT_EQ(shaped_designer_state(session).spar.end_zone_feed, 1.0);
+}
+
+// A run never reads its outline from the mandrel it is about to replace: the
+// mandrel of the run before (outline and envelope) stays as it was.
+// The boss of mode 5 takes only finite values of a size a machine winds.
+TEST_F(SparGeneratorTest, ABossOfNoFiniteSizeIsRefused) {
+  const struct {
+    int record;
+    const char* value;
+    const char* line;
+  } cases[] = {
+      {23, "nan", "Error: Boss Rotation Angle must be a number from -1000000 to 1000000"},
+      {18, "1e300", "Error: Elliptal boss Dim A must be a number from -1000000 to 1000000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    host.text = platform::fake::FakeTextWindow();
+    par({{c.record, c.value}, {18, c.record == 18 ? c.value : "40"}, {19, "20"}, {20, "150"}});
+    spar_low_angle_generate(session, 5);
+    EXPECT_TRUE(wrote(c.line));
+    EXPECT_TRUE(wrote("Spar winding finished"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "run.MND"));
+  }
+}
+
+TEST_F(SparGeneratorTest, TheOwnMandrelIsNoOutline) {
+  std::filesystem::copy_file(folder / "spar_pair.mnd", folder / "run.mnd");
+  const std::string before = ScratchFolder::read(folder / "run.mnd");
+  par({{12, "run.mnd"}});
+  spar_low_angle_generate(session, 4);
+  EXPECT_TRUE(wrote("The DXF file run.mnd is this design's own output file: name another outline"));
+  EXPECT_EQ(ScratchFolder::read(folder / "run.mnd"), before);
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
+}
+
+// A clearance that needs an envelope the outline lacks: the run says why it
+// stops, and claims no mandrel it does not leave.
+TEST_F(SparGeneratorTest, AMissingEnvelopeClaimsNoMandrel) {
+  ScratchFolder::write(folder / "single.mnd",
+                       "SECTIONS\n   1\n   1\n   4\n"
+                       "   1  0.0  0.0  30.0\n   2  0.0  30.0  0.0\n"
+                       "   3  0.0  0.0 -30.0\n   4  0.0 -30.0  0.0\n");
+  par({{12, "single.mnd"}, {14, "6"}});
+  spar_low_angle_generate(session, 4);
+  EXPECT_TRUE(wrote("No envelope data from dxf file"));
+  const auto lines = host.text.lines();
+  EXPECT_EQ(count_starting(lines, "Created Mandrel File"), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.mnd"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
+}
+
+// A winding of more points than a payout holds (58 bands of passes of
+// over a thousand points) is refused with its count, and leaves no file.
+TEST_F(SparGeneratorTest, AWindingOverThePayoutLimitWritesNothing) {
+  EXPECT_EQ(run_fresh("over", par_text({{4, "1"}, {9, "5"}})), "");
+  const auto lines = host.text.lines();
+  const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("Too many payout points for the spar winding: ");
+  });
+  ASSERT_NE(said, lines.end());
+  const long long count = std::stoll(said->substr(said->find(": ") + 2));
+  EXPECT_GT(count, 99999);
+  EXPECT_LT(count, 130000);
+  EXPECT_TRUE(said->ends_with(" (at most 99999)"));
+  EXPECT_TRUE(wrote("Spar winding finished"));
+  EXPECT_EQ(count_starting(lines, "Created Mandrel File"), 0);
+  EXPECT_FALSE(wrote("Payout files(s) created"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "over"))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"run.PAR", "spar_pair.mnd"}));
+}
+
+// A mandrel the run saves and then takes back with a payout that cannot be
+// saved, or an outline that has no envelope, is never announced.
+TEST_F(SparGeneratorTest, AMandrelTakenBackIsNotAnnounced) {
+  par({});
+  take_first_pattern();
+  spar_low_angle_generate(session, 4);
+  ASSERT_EQ(count_starting(host.text.lines(), "Created Mandrel File>>> "), 1);
+  const std::string mandrel = ScratchFolder::read(folder / "run.mnd");
+  const std::string payout = ScratchFolder::read(folder / "run.PAY");
+
+  // Room for the mandrel, not for the payout.
+  host.text = platform::fake::FakeTextWindow();
+  host.disk.fill_after(folder.str(), static_cast<long long>(mandrel.size()) + 4000);
+  par({{17, "30"}});
+  take_first_pattern();
+  spar_low_angle_generate(session, 4);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error writing to payout file run.PAY");
+  EXPECT_EQ(count_starting(host.text.lines(), "Created Mandrel File"), 0);
+  EXPECT_FALSE(wrote("Payout files(s) created"));
+  EXPECT_EQ(ScratchFolder::read(folder / "run.mnd"), mandrel);
+  EXPECT_EQ(ScratchFolder::read(folder / "run.PAY"), payout);
+  host.disk.fill_after(folder.str(), 1LL << 40);
+
+  // A drawing of the section alone: the envelope clearance has nothing to
+  // keep the eye on, and the drawing is refused before a mandrel is made.
+  host.text = platform::fake::FakeTextWindow();
+  std::string bare =
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf");
+  const std::size_t envelope = bare.rfind("POLYLINE", bare.find("\nSNV", bare.find("ENTITIES")));
+  const std::size_t from = bare.rfind('\n', envelope - 2) + 1;
+  const std::size_t to = bare.rfind('\n', bare.find("ENDSEC", envelope) - 2) + 1;
+  bare.erase(from, to - from);
+  ASSERT_EQ(bare.find("SNV", from), std::string::npos);
+  ScratchFolder::write(folder / "bare.dxf", bare);
+  par({{12, "bare.dxf"}, {14, "6"}});
+  spar_low_angle_generate(session, 4);
+  EXPECT_TRUE(wrote("Layers SEC  SNV are essential"));
+  EXPECT_TRUE(wrote("Spar winding finished"));
+  EXPECT_EQ(count_starting(host.text.lines(), "Created Mandrel File"), 0);
+  EXPECT_EQ(ScratchFolder::read(folder / "run.mnd"), mandrel);
+  EXPECT_EQ(ScratchFolder::read(folder / "run.PAY"), payout);
+}
+
+// A section mandrel of a circle (and its envelope) of 36 points, numbered
+// in the sense of growing theta (+z towards +y) or against it.
+std::string circle_mandrel(double radius, int sense) {
+  std::string text = "SECTION   (WYNDRA SPAR)\n     1\n     2\n    36\n";
+  char line[120];
+  for (double r : {radius, 2 * radius}) {
+    for (int i = 0; i < 36; ++i) {
+      const double t = sense * 2 * M_PI * i / 36;
+      std::snprintf(line, sizeof line, "%6d  0.0  %.9f  %.9f\n", i + 1, r * std::sin(t),
+                    r * std::cos(t));
+      text += line;
+    }
+  }
+  return text;
+}
+
+using Point3 = std::array<double, 3>;
+
+// The fibre points of a payout, cut at its feed records into the end turns
+// and the passes, which alternate from a turn on.
+std::vector<std::vector<Point3>> turns_and_passes(const std::string& pay) {
+  std::vector<std::vector<Point3>> runs;
+  std::istringstream in(pay);
+  std::string line;
+  while (std::getline(in, line) && !line.starts_with("ANR121")) {
+  }
+  while (std::getline(in, line)) {
+    if (line.starts_with("ANR04")) {
+      runs.emplace_back();
+    } else if (!line.starts_with("ANR") && !runs.empty()) {
+      std::istringstream values(line);
+      Point3 p{};
+      values >> p[0] >> p[1] >> p[2];
+      runs.back().push_back(p);
+      std::getline(in, line);  // the eye
+    }
+  }
+  return runs;
+}
+
+Point3 minus(const Point3& a, const Point3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double length(const Point3& v) {
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+// The angle between two directions, degrees.
+double turned(const Point3& u, const Point3& v) {
+  const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (length(u) * length(v));
+  return std::acos(std::clamp(c, -1.0, 1.0)) * 180 / M_PI;
+}
+
+// The angle a step turns round the spar axis, radians.
+double around(const Point3& p, const Point3& q) {
+  return std::remainder(std::atan2(q[1], q[2]) - std::atan2(p[1], p[2]), 2 * M_PI);
+}
+
+// The fibre runs on from each pass over the end dome and back into the next
+// pass without a kink: at each end plane its direction turns no more than
+// it turns from one written step to the next beside it, and each pass starts
+// within one of its steps of where the turn came down; whichever way the
+// outline is numbered, and with the rotation box ticked or not.
+TEST_F(SparGeneratorTest, EndDomeTurnsContinueThePassesWithoutAKink) {
+  const std::string slot =
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf");
+  // The dome is laid on the circle of the section's radius where the pass
+  // meets it: on a circle the fibre goes on as along the pass; on the
+  // 16-point ellipse within a few degrees more; on the slot's flat faces
+  // the dome's circle is no fit, and only the sense in which the fibre goes
+  // round is kept.
+  constexpr double kSenseOnly = -1;
+  const struct {
+    const char* name;
+    std::map<int, std::string> records;
+    std::map<std::string, std::string> files;
+    double slack;  // degrees beyond the step turning
+  } outlines[] = {
+      {"circle", {{11, "20"}, {12, "circle.mnd"}}, {{"circle.mnd", circle_mandrel(30, 1)}}, 0.5},
+      {"circle_numbered_back",
+       {{11, "20"}, {12, "circle.mnd"}},
+       {{"circle.mnd", circle_mandrel(30, -1)}},
+       0.5},
+      {"pair", {}, {}, 5},
+      {"slot", {{12, "slot.dxf"}, {14, "6"}}, {{"slot.dxf", slot}}, kSenseOnly},
+  };
+  for (const auto& outline : outlines) {
+    for (const char* box : {"+1", "-1"}) {
+      SCOPED_TRACE(std::string(outline.name) + " rotation " + box);
+      auto records = outline.records;
+      records[16] = box;
+      const std::string pay =
+          run_fresh(std::string(outline.name) + box, par_text(records), outline.files);
+      ASSERT_FALSE(pay.empty());
+      const auto runs = turns_and_passes(pay);
+      ASSERT_GE(runs.size(), 4u);
+      for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& a = runs[i];
+        const auto& b = runs[i + 1];
+        ASSERT_GE(a.size(), 3u);
+        ASSERT_GE(b.size(), 3u);
+        const std::size_t n = a.size();
+        const auto& pass = i % 2 == 0 ? b : a;
+        // How far the fibre turns from one written step to the next: along
+        // the pass, and on the dome beside the end plane.
+        double step_turn = 0;
+        for (std::size_t j = 2; j < pass.size(); ++j)
+          step_turn = std::max(
+              step_turn, turned(minus(pass[j - 1], pass[j - 2]), minus(pass[j], pass[j - 1])));
+        const Point3 before = minus(a[n - 1], a[n - 2]);
+        const Point3 across = minus(b[0], a[n - 1]);
+        const Point3 after = minus(b[1], b[0]);
+        if (i % 2 == 0)
+          step_turn = std::max(step_turn, turned(minus(a[n - 2], a[n - 3]), before));
+        else
+          step_turn = std::max(step_turn, turned(after, minus(b[2], b[1])));
+        // The fibre goes round the axis the same way on both sides.
+        const double pass_sense = i % 2 == 0 ? around(b[0], b[1]) : around(a[n - 2], a[n - 1]);
+        const double dome_sense = i % 2 == 0 ? around(a[n - 2], a[n - 1]) : around(b[0], b[1]);
+        EXPECT_GT(pass_sense * dome_sense, 0);
+        if (outline.slack != kSenseOnly) {
+          if (length(across) < 1e-6) {
+            EXPECT_LE(turned(before, after), step_turn + outline.slack);
+          } else {
+            EXPECT_LE(turned(before, across), step_turn + outline.slack);
+            EXPECT_LE(turned(across, after), step_turn + outline.slack);
+          }
+        }
+        // From a turn into a pass: the pass starts where the turn came down
+        // (the point of both written once).
+        if (i % 2 == 0) EXPECT_LE(length(across), 1.01 * length(after));
+      }
+    }
+  }
+}
+
+// The mirror image of an outline (y negated) is numbered the other way
+// round; wound with the same rotation box, it gives the mirror image of the
+// winding.
+TEST_F(SparGeneratorTest, AnOutlineNumberedTheOtherWayWindsTheMirrorImage) {
+  for (const char* box : {"+1", "-1"}) {
+    SCOPED_TRACE(box);
+    const auto wound = [&](const std::string& name, int sense) {
+      const std::string text =
+          run_fresh(name + box, par_text({{11, "20"}, {12, "circle.mnd"}, {16, box}}),
+                    {{"circle.mnd", circle_mandrel(30, sense)}});
+      EXPECT_FALSE(text.empty());
+      return PayoutFile::read(folder / (name + box) / "run.PAY");
+    };
+    const PayoutFile plus = wound("plus", 1);
+    const PayoutFile minus = wound("minus", -1);
+    ASSERT_EQ(plus.fibre.size(), minus.fibre.size());
+    ASSERT_GT(plus.fibre.size(), 100u);
+    const auto near = [](double a, double b) {
+      return std::fabs(a - b) <= 2e-4 * std::max(std::fabs(a), 1.0);
+    };
+    int off = 0;
+    for (std::size_t i = 0; i < plus.fibre.size(); ++i) {
+      const auto& p = plus.fibre[i];
+      const auto& m = minus.fibre[i];
+      if (!(near(p.x, m.x) && near(p.y, -m.y) && near(p.z, m.z)) && off++ < 5)
+        ADD_FAILURE() << i << ": " << p.x << " " << p.y << " " << p.z << " against " << m.x << " "
+                      << m.y << " " << m.z;
+    }
+  }
 }
 
 TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {

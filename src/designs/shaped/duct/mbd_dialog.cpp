@@ -100,8 +100,7 @@ void read_parameters(Session& session, Dialog& d) {
   open_par_file(session, kNoQuestion, tags, name, length, channel, status, index);
   if (status != 0 || index == 0) return;
   session.payout.build_up.work_file_name = name;
-  read_mbd_parameters(session, channel);
-  show_values(session, d);
+  if (read_mbd_parameters(session, channel)) show_values(session, d);
 }
 
 void command(Session& session, Dialog& d, int id) {

@@ -13,6 +13,8 @@ class RecordReader;
 
 inline constexpr int kMbdDialog = 216;
 inline constexpr int kMbdRows = 17;
+// The characters a value may have: the field of a parameter file record.
+inline constexpr std::size_t kMbdFieldLength = 30;
 
 // One parameter of the multi-bend duct: its header key and the catalogue
 // message that describes it.
@@ -58,8 +60,9 @@ inline constexpr int help = 1055;
 // Reads an "MBDUCT " parameter file open after its tag into reapay_vars:
 // the key layout ("$MBD_..." lines, the table emptied first) or the older
 // layout of fourteen values in a fixed order (followed by the three lines it
-// lacks). Records are read as their first 30 characters.
-void read_mbd_parameters(Session& session, RecordReader& channel);
+// lacks). A value longer than its field of 30 characters is refused with a
+// message naming its key, and then nothing is stored: false.
+bool read_mbd_parameters(Session& session, RecordReader& channel);
 
 // Dialog 216 with its procedure: Read Param's, Write Param's and CALCULATE
 // (which saves the parameters and ends the dialog with 1129).

@@ -24,6 +24,7 @@
 #include "path/turn_fits.h"
 #include "path/turnaround_kernel.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -114,6 +115,8 @@ bool set_clearance(Session& session, const Duct& d) {
       double length = 0;
       if (!read_key(session, "$MBD_FIBRE_LENGTH", length))
         return missing(session, "MBD_FIBRE_LENGTH must be set for MBD_CLEARANCE_TYP=0");
+      if (!std::isfinite(length) || length < 0)
+        return missing(session, "MBD_FIBRE_LENGTH must be a finite length of 0 or more");
       s.clearance_mode_word = 0;
       s.clearance_distance = length;
       remove_header_var(session, "$MBD_YAW_RADIUS=");
@@ -129,6 +132,10 @@ bool set_clearance(Session& session, const Duct& d) {
         return missing(session, "MBD_YAW_RADIUS must be set for MBD_CLEARANCE_TYP=3");
       if (!read_key(session, "$MBD_YAW_CROSS_OFST", offset))
         return missing(session, "MBD_YAW_CROSS_OFST must be set for MBD_CLEARANCE_TYP=3");
+      if (!std::isfinite(radius) || radius <= 0)
+        return missing(session, "MBD_YAW_RADIUS must be a finite radius above 0");
+      if (!std::isfinite(offset))
+        return missing(session, "MBD_YAW_CROSS_OFST must be a finite number");
       s.yaw_radius = radius;
       s.yaw_cross_offset = offset;
       s.clearance_mode_word = 12;
@@ -140,6 +147,8 @@ bool set_clearance(Session& session, const Duct& d) {
       double radius = 0;
       if (!read_key(session, "$MBD_YAW_RADIUS", radius))
         return missing(session, "MBD_YAW_RADIUS must be set for MBD_CLEARANCE_TYP=4");
+      if (!std::isfinite(radius) || radius <= 0)
+        return missing(session, "MBD_YAW_RADIUS must be a finite radius above 0");
       s.clearance_mode_word = 10;
       s.clearance_distance = radius;
       remove_header_var(session, "$MBD_FIBRE_LENGTH=");
@@ -163,7 +172,27 @@ std::string payout_name(const std::string& work) {
   return work.substr(0, dot + 1) + "pay";
 }
 
+// A value longer than its field would be read cut short: refused by its key.
+bool values_fit_their_fields(Session& session) {
+  const ProgramState& program = session.program;
+  for (const auto& parameter : kMbdParameters) {
+    const std::string key = std::string(parameter.key) + "=";
+    for (int i = 0; i < program.reapay_count; ++i) {
+      std::string_view line = program.reapay_vars[static_cast<std::size_t>(i)];
+      if (!line.starts_with(key)) continue;
+      line.remove_prefix(key.size());
+      const auto first = line.find_first_not_of(' ');
+      const auto last = line.find_last_not_of(' ');
+      if (first != std::string_view::npos && last - first + 1 > kMbdFieldLength)
+        return missing(session,
+                       std::string(parameter.key) + " is longer than its field of 30 characters");
+    }
+  }
+  return true;
+}
+
 Outcome calculate(Session& session) {
+  if (!values_fit_their_fields(session)) return Outcome::ask_again;
   Duct d;
   if (!read_parameters(session, d)) {
     warning_box_by_number(session, kMsgReadTextWindow);
@@ -174,6 +203,30 @@ Outcome calculate(Session& session) {
     missing(session, "Mandrel file name is not a bare name: " + session.mandrel.mandrel_file_name);
     session.mandrel.mandrel_file_name.clear();
     return Outcome::ask_again;
+  }
+  // Every real is a finite number; a dwell turns the mandrel on, never back.
+  const struct {
+    const char* key;
+    double value;
+    bool at_least_zero;
+  } reals[] = {{"MBD_WIND_ANG", d.alpha, false},
+               {"MBD_FRIC_COEF", d.mu, false},
+               {"MBD_BANDWIDTH", d.band_width, false},
+               {"MBD_ANGLE_STEP", d.angle_step, false},
+               {"MBD_START_ORIEN", d.start_orientation, false},
+               {"MBD_POS_START", d.start, false},
+               {"MBD_POS_END", d.finish, false},
+               {"MBD_END1_DWELL", d.dwell1, true},
+               {"MBD_END2_DWELL", d.dwell2, true}};
+  for (const auto& real : reals) {
+    if (!std::isfinite(real.value)) {
+      missing(session, std::string(real.key) + " must be a finite number");
+      return Outcome::ask_again;
+    }
+    if (real.at_least_zero && real.value < 0) {
+      missing(session, std::string(real.key) + " cannot be negative");
+      return Outcome::ask_again;
+    }
   }
   if (std::abs(d.direction) != 1) {
     text_window_write(session, "data error MBD_MANDREL_DIR=1 assumed");
@@ -242,8 +295,8 @@ Outcome calculate(Session& session) {
   if (D < 0) A = -A;
 
   const double turn = turn_angle_fit(d.mu, d.alpha);
-  const double circuit =
-      4 * turn + 2 * std::fabs(A) * std::tan(alpha_rad) / R + 2 * d.dwell1 / kDegreesPerRadian;
+  const double circuit = 4 * turn + 2 * std::fabs(A) * std::tan(alpha_rad) / R +
+                         (d.dwell1 + d.dwell2) / kDegreesPerRadian;
   double G = circuit * kDegreesPerRadian;
   double b = d.dwell1 / kDegreesPerRadian;
   double c = d.dwell2 / kDegreesPerRadian;
@@ -332,6 +385,11 @@ Outcome calculate(Session& session) {
   text_window_write(session, format_real("(F0.3)", finish_degrees).value_or(""));
   text_window_write(session, format_real("(F0.3)", turns).value_or(""));
 
+  // The points are counted as the scratch holds them; a payout of more is
+  // refused before the payout file is touched.
+  if (!payout_points_fit(session, "the duct winding",
+                         static_cast<double>(emitter.emitted_point_count)))
+    return Outcome::done;
   path.no_passes = 1;
   PayoutHeader header;
   header.no_passes = 1;

@@ -20,10 +20,13 @@
 #include "path/turnaround_kernel.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
 namespace {
+
+constexpr double kFarBeyond = 1'000'000;  // payout points
 
 constexpr double kLargestDwellStep = 2.9845130209103004;  // 171 degrees
 constexpr double kTurnStep = 2.5;
@@ -34,7 +37,6 @@ constexpr int kLegSections = 16;
 constexpr int kBendSections = 29;
 // No elbow a machine winds comes near this many points; the bound keeps
 // absurd values from running the kernel without end.
-constexpr double kMostPoints = 1'000'000;
 
 constexpr int kMsgNoName = 111;        // "No parametric file name loaded"
 constexpr int kMsgTooShort = 207;      // "Cylinder too short, to turn fibre minumum is ..."
@@ -297,13 +299,11 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
       4 * turn_angle_fit(v.mu, v.theta_w) + 4 * e.h * v.Rb * tan_w / v.R + 4 * e.d * tan_w / v.R;
   const int n = nint(T / kTwoPi + 0.5);
   e.delta = v.end_dwell / kDegreesPerRadian + ((kTwoPi * n - T) + kTwoPi / e.nb) / 2;
-  const double points = points_laid(e);
-  if (!(points <= kMostPoints)) {
-    show_error_text(session, "Too many payout points for one elbow winding: " +
-                                 format_real("(G0.4)", points).value_or("?") +
-                                 " (at most 1000000)");
+  // A winding far beyond what a payout holds is refused at once; the count
+  // foreseen runs a little high, so the count as laid decides the rest.
+  const double foreseen = points_laid(e);
+  if (!(foreseen <= kFarBeyond) && !payout_points_fit(session, "one elbow winding", foreseen))
     return -1;
-  }
 
   SaveGroup files(session);
   text_window_write(session, "****Nstep=60,nsect1=15,nsect2=30*****");
@@ -328,6 +328,11 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
       return -1;
     }
   }
+  // The count as laid, before the payout or the fibre file is written (the
+  // mandrel goes with them).
+  if (!payout_points_fit(session, "one elbow winding",
+                         static_cast<double>(session.payout.emitter.emitted_point_count)))
+    return -1;
   session.program.reapay_count = 0;
   const EmitterState& emitter = session.payout.emitter;
   PayoutHeader header;

@@ -8,6 +8,7 @@
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 namespace {
@@ -17,7 +18,7 @@ constexpr float kSteepest = 89.99f;
 // A fit that has not settled after this many passes never will in single
 // precision; a winding of more points than this is no plate a machine winds.
 constexpr int kMostFitPasses = 100;
-constexpr double kMostPoints = 1'000'000;
+constexpr std::string_view kWhat = "one plate winding";
 
 void error_with_value(Session& session, int message, float value) {
   console_msg_real(session, message, "(F10.2)", 10, value);
@@ -36,9 +37,11 @@ bool in_int_range(double value) {
   return std::isfinite(value) && std::fabs(value) < 1.0e9;
 }
 
-// Points of the winding and its mandrel; not finite when the values are none.
-double points_of(const PlateParameters& p, double circuits) {
-  return 4.0 * (circuits + 1) * p.NPT + 2.0 * p.NPT + 1;
+// Points of one payout file of the winding: both passes and the closing half
+// turns, or one circuit a file when it winds hoops.
+double points_of(const PlateParameters& p, double circuits, bool hoop) {
+  if (hoop) return 2.0 * p.NPT + 1;
+  return 4.0 * circuits * p.NPT + 1 + (p.IADV == 2 ? 2.0 * p.NPT : 0);
 }
 
 }  // namespace
@@ -120,26 +123,30 @@ void list_plate_parameters(Session& session, const std::string& stem, const Plat
 
 bool fit_plate_wind_angle(Session& session, PlateParameters& p, PlateFit& f) {
   const auto refuse_size = [&](double circuits) {
-    show_error_text(session, "Too many payout points for one plate winding: " +
-                                 format_real("(G0.4)", points_of(p, circuits)).value_or("?") +
-                                 " (at most 1000000)");
+    payout_points_fit(session, kWhat, points_of(p, circuits, false));
     return false;
   };
-  f.beta = (with_sign_of(90.0f, p.THETA) - p.THETA) * kDegree;
-  f.adv = p.IADV == 1 ? p.PHITE * std::tan(f.beta) : 2 * p.PHITE * std::tan(f.beta);
+  // The fibre runs over the slot's edges as well as its faces: a half turn
+  // is the flat height and half the edge circle, and the advance follows it.
+  const float run = plate_half_turn(p);
+  // A negative angle winds the mirror image: the fit runs on the magnitude
+  // and the angles take the sign at the end.
+  const float theta = std::fabs(p.THETA);
+  f.beta = (90.0f - theta) * kDegree;
+  f.adv = p.IADV == 1 ? run * std::tan(f.beta) : 2 * run * std::tan(f.beta);
   float circuits = p.WLREQ / f.adv + 0.5f;
   if (!in_int_range(circuits)) return refuse_size(circuits);
   f.N = truncated(circuits) + 1;
   for (int pass = 1;; ++pass) {
     if (p.IADV == 1) {
-      f.a1 = with_sign_of(std::atan(p.BWID / (p.PHITE * static_cast<float>(f.N))), f.beta);
+      f.a1 = with_sign_of(std::atan(p.BWID / (run * static_cast<float>(f.N))), f.beta);
       f.a2 = -f.beta;
       f.a3 = 0;
     } else {
       f.a1 = f.beta;
       f.a2 = f.a3 = -f.beta;
     }
-    f.adv = (std::tan(f.beta) + std::tan(f.a1)) * p.PHITE;
+    f.adv = (std::tan(f.beta) + std::tan(f.a1)) * run;
     f.k = f.adv / p.BWID;
     if (!in_int_range(f.k)) return refuse_size(f.k);
     f.n = nint(f.k);
@@ -153,10 +160,16 @@ bool fit_plate_wind_angle(Session& session, PlateParameters& p, PlateFit& f) {
     if (!in_int_range(circuits)) return refuse_size(circuits);
     f.N = truncated(circuits) + 1;
     const float advance = static_cast<float>(f.n) * p.BWID;
-    f.beta = p.IADV == 2 ? std::atan(advance / (2 * p.PHITE))
-                         : std::atan(advance / p.PHITE - std::tan(f.a1));
+    f.beta =
+        p.IADV == 2 ? std::atan(advance / (2 * run)) : std::atan(advance / run - std::tan(f.a1));
   }
-  if (!(points_of(p, f.N) <= kMostPoints)) return refuse_size(f.N);
+  if (p.THETA < 0) {
+    f.beta = -f.beta;
+    f.a1 = -f.a1;
+    f.a2 = -f.a2;
+    f.a3 = -f.a3;
+  }
+  if (!payout_points_fit(session, kWhat, points_of(p, f.N, f.n == 1))) return false;
   f.WL = p.BWID + static_cast<float>(f.N - 1) * f.adv;
   if (p.XSTART >= 0) {
     f.usable_start = p.XSTART + f.adv;
@@ -165,6 +178,10 @@ bool fit_plate_wind_angle(Session& session, PlateParameters& p, PlateFit& f) {
     p.XSTART = (p.PWID - static_cast<float>(f.N + 1) * f.adv) / 2;
   }
   return true;
+}
+
+float plate_half_turn(const PlateParameters& p) {
+  return (p.PHITE - p.PT) + 3.14159265f * p.PT / 2;
 }
 
 void report_plate_fit(Session& session, const PlateParameters& p, const PlateFit& f) {

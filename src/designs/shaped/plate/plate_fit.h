@@ -14,7 +14,7 @@ struct PlateFit {
   float a1 = 0;    // rear face, outward pass
   float a2 = 0;    // front face, return pass
   float a3 = 0;    // rear face, return pass
-  float adv = 0;   // X advance per circuit
+  float adv = 0;   // X advance per circuit (its size: a negative angle winds towards -X)
   float k = 0;     // adv / BWID
   int n = 0;       // k rounded: 1 is a hoop winding
   int N = 0;       // circuits per pass
@@ -33,6 +33,10 @@ void list_plate_parameters(Session& session, const std::string& stem, const Plat
 // change). False, after a message, when the fit does not settle or the
 // winding would take more points than a payout file can hold.
 bool fit_plate_wind_angle(Session& session, PlateParameters& p, PlateFit& fit);
+
+// The fibre's run over half a turn of the slot, which each face's angle
+// turns into X advance: the flat height and half the edge circle.
+float plate_half_turn(const PlateParameters& p);
 
 // Shows the fitted values.
 void report_plate_fit(Session& session, const PlateParameters& p, const PlateFit& fit);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "base/edit_format.h"
@@ -163,10 +164,15 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
     warning_box_by_number(session, kMsgPayoutOpen);
     return -1;
   }
+  // The mandrel and the payout stand or fall together: a payout that cannot
+  // be saved takes the new mandrel with it. A winding refused for its shape
+  // leaves the plate's mandrel to look at.
+  std::optional<SaveGroup> files(std::in_place, session);
   if (!write_plate_mandrel(session, p)) return -1;
 
   report_plate_fit(session, p, f);
   if (p.XSTART > p.PWID || p.XSTART + f.WL > p.PWID) {
+    files->keep();
     warning_beep(session);
     warning_box_by_number(session, kMsgTooLong);
     return -1;
@@ -175,6 +181,7 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
 
   const bool hoop = f.n == 1;
   if (hoop && p.IADV == 1) {
+    files->keep();
     warning_beep(session);
     messages_to_text_window(session, {228, 229, 230, 231});
     warning_box_by_number(session, kMsgContinue);
@@ -190,25 +197,27 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   }
   session.program.reapay_count = 0;
   if (!RHED(session, pay, header_of(session, p, type, passes, count), &fib)) return -1;
-  PlateWriter writer(session, envelope, p);
+  // A negative angle winds towards -X over the same stretch of the plate.
+  const float start_x = p.THETA < 0 ? p.XSTART + f.WL : p.XSTART;
+  PlateWriter writer(session, envelope, p, start_x);
   writer.start(pay, fib, count);
   writer.emit_current();
   if (hoop) {
     writer.circuit(f.beta, f.a1);
   } else {
     for (int i = 0; i < f.N; ++i) writer.circuit(f.beta, f.a1);
-    if (p.IADV == 2) writer.half_circuit(std::atan(p.BWID / p.PHITE));
+    // Half a turn on to the next band.
+    if (p.IADV == 2)
+      writer.half_circuit(std::copysign(std::atan(p.BWID / plate_half_turn(p)), p.THETA));
     for (int i = 0; i < f.N; ++i) writer.circuit(f.a2, f.a3);
     if (p.IADV == 2) writer.half_circuit(0);
   }
-  {
-    SaveGroup files(session);
-    if (writer.failed() || !pay.commit() || !fib.commit()) {
-      warning_box_by_number(session, kMsgWriteError);
-      return -1;
-    }
-    files.keep();
+  if (writer.failed() || !pay.commit() || !fib.commit()) {
+    warning_box_by_number(session, kMsgWriteError);
+    return -1;
   }
+  files->keep();
+  files.reset();  // the hoop's return pass is a save of its own
   session.designs.formwiz.result_written = true;
   warning_beep(session);
   if (!hoop) {

@@ -16,14 +16,15 @@ constexpr int kRearElement = 42;
 
 }  // namespace
 
-PlateWriter::PlateWriter(Session& session, const PlateEnvelope& envelope, const PlateParameters& p)
+PlateWriter::PlateWriter(Session& session, const PlateEnvelope& envelope, const PlateParameters& p,
+                         float start_x)
     : session_(session), envelope_(envelope) {
   r_ = p.PT / 2;
   dphi_ = static_cast<float>(3.14159265358979 / (p.NPT - 1));
   s_ = r_ * dphi_;
   m_ = (p.NPT - 1) / 2;
   height_ = p.PHITE - p.PT;
-  point_ = {p.XSTART, p.PHITE / 2, 0};
+  point_ = {start_x, p.PHITE / 2, 0};
   normal_ = {0, 1, 0};
   yc_ = height_ / 2;
 }

@@ -22,7 +22,8 @@ struct PlateEnvelope {
 // single precision, on through every circuit and both passes.
 class PlateWriter {
  public:
-  PlateWriter(Session& session, const PlateEnvelope& envelope, const PlateParameters& p);
+  PlateWriter(Session& session, const PlateEnvelope& envelope, const PlateParameters& p,
+              float start_x);
 
   // Starts a payout file and its fibre path file of count points.
   void start(FileSave& pay, FileSave& fibre, int count);

@@ -108,31 +108,40 @@ void spar_end_dome_turn(Session& session, SparRun& run, int band, int end, int f
                         double turn_angle, double wind_angle, double rotation_total) {
   const double x_end = end == 1 ? run.xstart : run.xfinish;
   const auto e = static_cast<std::size_t>(end);
+  // The passes walk the outline in the sense dir along its numbering; the
+  // turn goes on round the section in that same sense, so that the fibre
+  // keeps its direction where it meets the dome, and the next pass starts
+  // at the arc position of the point where the turn comes down.
+  const int walk = run.dir * outline_sense(session.mandrel);
+  const auto along_walk = [&](const SectionCut& cut) {
+    return walk == 1 ? cut.s : section_perimeter(session.mandrel) - cut.s;
+  };
   SectionCut cut;
   if (first == 1) {
     if (!MAN_SEC_DIST_IP(session, run, 0, x_end, cut)) return;
-    run.end_arc[e] = cut.s;
+    run.end_arc[e] = along_walk(cut);
     double theta = 0;
     spar_dome_geodesic(session, run, wind_angle, theta, end, x_end,
-                       {cut.rho, kUpToPole, run.dir, 0, false});
+                       {cut.rho, kUpToPole, -walk, 0, false});
     spar_dome_geodesic(session, run, wind_angle, theta, end, x_end,
-                       {cut.rho, kDownFromPole, -run.dir, 0, true});
+                       {cut.rho, kDownFromPole, walk, 0, true});
     outline_point_at(session, run.end_arc[e], run.dir);
     run.departure[e] = theta;
     return;
   }
   const Vec3& last = run.last_point;
   double theta = std::atan2(last[1], last[2]);
-  run.departure[e] = band == 1 ? theta + turn_angle : run.departure[e] + rotation_total;
+  run.departure[e] =
+      band == 1 ? theta + walk * turn_angle : run.departure[e] + walk * rotation_total;
   if (!MAN_SEC_DIST_IP(session, run, run.departure[e], x_end, cut)) return;
-  run.end_arc[e] = cut.s;
+  run.end_arc[e] = along_walk(cut);
   spar_dome_geodesic(session, run, wind_angle, theta, end, x_end,
-                     {run.last_radius, kUpToPole, -run.dir, 2, true});
+                     {run.last_radius, kUpToPole, walk, 2, true});
   theta = run.departure[e];
   spar_dome_geodesic(session, run, wind_angle, theta, end, x_end,
-                     {cut.rho, kUpToPole, run.dir, 0, false});
+                     {cut.rho, kUpToPole, -walk, 0, false});
   spar_dome_geodesic(session, run, wind_angle, theta, end, x_end,
-                     {cut.rho, kDownToPass, -run.dir, 0, true});
+                     {cut.rho, kDownToPass, walk, 0, true});
 }
 
 }  // namespace wyndra

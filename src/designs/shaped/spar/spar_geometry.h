@@ -33,6 +33,10 @@ struct SparRun {
   bool failed = false;  // a section that cannot be cut, or a payout write error
 };
 
+// The sense in which the outline's points are numbered: +1 when they turn
+// +z towards +y (theta growing), -1 the other way.
+int outline_sense(const MandrelState& mandrel);
+
 // The section cut by the ray from the axis at angle theta (radians; 0 along
 // +z, pi/2 along +y) at station x: the arc position s of the cut from point
 // 1 in the sense that turns +z towards +y, the cut point p, its distance rho

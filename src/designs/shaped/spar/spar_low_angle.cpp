@@ -26,6 +26,7 @@
 #include "path/band_patterns.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -38,6 +39,7 @@ constexpr int kSectionMandrel = 2;
 constexpr double kPiForRadius = 3.14159265358979;
 constexpr double kDegreesPerRadian = 57.2957795130823;
 constexpr double kVertexOffset = 150.0;
+constexpr double kLongest = 1.0e6;  // the largest length or angle a field takes
 constexpr char kNormalFeed[] = "ANR04   1.000 ";
 constexpr char kRestart[] = "ANR14 INSERT RESTART BLOCK";
 
@@ -75,6 +77,36 @@ bool values_hold(Session& session, const SparParameters& p) {
     say(session, "Error: end plane 1< xstart < xfinish < end plane 2 , not true");
     --errors;
   }
+  // Every value is a finite number of a size a machine winds; a length
+  // beyond a kilometre comes of a mistyped value.
+  const double hold_radius = session.payout.emitter.settings.clearance_distance;
+  const struct {
+    const char* field;
+    double value;
+    double lowest;
+  } reals[] = {{"Mandrel Start X", p.xstart, -kLongest},
+               {"Mandrel Finish X", p.xfinish, -kLongest},
+               {"Minimum arc length around Section", p.min_arc, -kLongest},
+               {"End Plane X Pos 1", p.end_plane_1, -kLongest},
+               {"End Plane X Pos 2", p.end_plane_2, -kLongest},
+               {"Band Width", session.payout.band_width, -kLongest},
+               {"Wind Angle", p.wind_angle, -kLongest},
+               {"Payout Clearance", session.payout.file.payout_clearance, -kLongest},
+               {"Friction Mu", p.friction, -kLongest},
+               {"Dome length", p.dome_length, -kLongest},
+               {"Shaft Radius", p.shaft_radius, -kLongest},
+               {"Shaft Length", p.shaft_length, -kLongest},
+               {"Elliptal boss Dim A", p.boss_a, -kLongest},
+               {"Elliptal boss Dim B", p.boss_b, -kLongest},
+               {"Envelope Vertex Offset", p.vertex_offset, -kLongest},
+               {"Dwell Hold radius", hold_radius, 0},
+               {"Boss Rotation Angle", p.boss_rotation * kDegreesPerRadian, -kLongest}};
+  for (const auto& real : reals) {
+    if (std::isfinite(real.value) && real.value >= real.lowest && real.value <= kLongest) continue;
+    say(session, std::string("Error: ") + real.field + " must be a number from " +
+                     (real.lowest == 0 ? "0" : "-1000000") + " to 1000000");
+    --errors;
+  }
   // Values that would make a pass of no end, or no pass at all.
   if (!(p.min_arc > 0)) {
     say(session, "Error: Minimum arc length around Section must be above 0");
@@ -89,6 +121,25 @@ bool values_hold(Session& session, const SparParameters& p) {
     --errors;
   }
   return errors == 0;
+}
+
+// The clearance mode the run winds with; false when it needs an envelope
+// that is not there.
+bool settle_clearance(Session& session) {
+  EmitterSettings& s = session.payout.emitter.settings;
+  if (s.clearance_mode_word != 0 && s.clearance_mode_word != 6 && s.clearance_mode_word != 8) {
+    warning_beep(session);
+    say(session, "Invalid clearance mode, const. fib. len assumed");
+    s.clearance_mode_word = 0;
+  }
+  if (session.mandrel.envelope_count == 0 && s.clearance_mode_word != 0) {
+    warning_beep(session);
+    say(session, "No envelope data from dxf file");
+    return false;
+  }
+  if (s.clearance_mode_word != 0)
+    session.payout.file.payout_clearance = 5 * session.mandrel.spar_core_radius + 10;
+  return true;
 }
 
 // The section outline (and its envelope) from the mandrel file or the DXF
@@ -107,11 +158,26 @@ bool build_mandrel(Session& session, int mode, const SparParameters& p) {
     show_error_text(session, "DXF file name is not a bare name: " + name);
     return false;
   }
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+  };
+  // The run replaces its own mandrel and payout files: an outline read from
+  // one of them would be lost with the envelope it holds.
+  const std::string own = lower(stem_with_dot(session.program.design_file_name));
+  if (!name.empty() && (lower(name) == own + "mnd" || lower(name) == own + "pay")) {
+    show_error_text(session, "The DXF file " + name +
+                                 " is this design's own output file: name another outline");
+    return false;
+  }
+  if (!name.empty() && !find_file_ignoring_case(".", name)) {
+    show_error_text(session, "DXF file not found: " + name);
+    return false;
+  }
   const std::size_t dot = name.find('.');
-  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  const std::string extension = dot == std::string::npos ? std::string() : lower(name.substr(dot));
   int status = 0;
   if (extension != ".mnd") {
     EXTDXF(session, kDxfSparSection, status);
@@ -141,28 +207,11 @@ bool build_mandrel(Session& session, int mode, const SparParameters& p) {
     m.NOPNT = points;
     m.envelope_count = points;
   }
+  // A run that cannot wind writes (and announces) no mandrel.
+  if (!settle_clearance(session)) return false;
   m.mandrel_file_name = stem_with_dot(session.program.design_file_name) + "mnd";
   ask = 0;
   return write_mnd(session, ask, kSectionMandrel);
-}
-
-// The clearance mode the run winds with; false when it needs an envelope
-// that is not there.
-bool settle_clearance(Session& session) {
-  EmitterSettings& s = session.payout.emitter.settings;
-  if (s.clearance_mode_word != 0 && s.clearance_mode_word != 6 && s.clearance_mode_word != 8) {
-    warning_beep(session);
-    say(session, "Invalid clearance mode, const. fib. len assumed");
-    s.clearance_mode_word = 0;
-  }
-  if (session.mandrel.envelope_count == 0 && s.clearance_mode_word != 0) {
-    warning_beep(session);
-    say(session, "No envelope data from dxf file");
-    return false;
-  }
-  if (s.clearance_mode_word != 0)
-    session.payout.file.payout_clearance = 5 * session.mandrel.spar_core_radius + 10;
-  return true;
 }
 
 std::string progress_record(const Session& session, int band, int bands) {
@@ -250,12 +299,6 @@ bool run_generator(Session& session, int mode) {
   SaveGroup files(session);
   SparParameters p;
   if (!read_spar_parameters(session, mode, p)) return true;
-  // Lengths and the angle have no default: a file that ends before them
-  // cannot be wound.
-  if (p.records < kSparRecordsRequired) {
-    warning_box_by_number(session, kMsgParReadError);
-    return true;
-  }
   if (!values_hold(session, p)) return true;
   if (!build_mandrel(session, mode, p) || !settle_clearance(session)) return true;
 
@@ -358,6 +401,11 @@ bool run_generator(Session& session, int mode) {
   }
   if (mode == 5) report_deviations(session, run, p);
 
+  // Counted as wound, before the payout takes the place of an earlier one:
+  // a refused winding leaves no file of its own (the mandrel goes with it).
+  if (!payout_points_fit(session, "the spar winding",
+                         static_cast<double>(emitter.emitted_point_count)))
+    return true;
   session.payout.circuit_table[1] = {1, emitter.emitted_point_count};
   session.payout.path_count = 1;
   if (!pay.commit()) {

@@ -1,7 +1,10 @@
 #include "designs/shaped/spar/spar_parameters.h"
 
+#include <optional>
+
 #include "base/record_reader.h"
 #include "base/session.h"
+#include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/shaped/shaped_designer_state.h"
@@ -14,48 +17,146 @@ constexpr double kDegreesPerRadian = 57.2957795130823;
 constexpr std::size_t kTagLength = 20;
 constexpr std::size_t kNameLength = 30;
 
-// The reads of one file, counted, stopping at the first that fails.
+// The sheet's own values of the fields it holds fixed or fills in for these
+// windings; a blank record of one of them takes it.
+constexpr double kSheetClearance = 200.0;
+constexpr int kSheetClearanceMode = 6;
+constexpr double kSheetFeed = 1.0;
+
+// The records of the file, each value read from its own record: a blank
+// record (or a file that ends) never moves a later value to an earlier
+// field. A value that is blank or missing takes its default; one that has
+// none, or is not a value of its kind, ends the run with a message naming
+// the field.
 class Records {
  public:
-  Records(RecordReader& channel, int& count) : in_(channel), count_(count) {}
+  Records(Session& session, RecordReader& in) : session_(session), in_(in) {}
+
+  bool failed() const { return failed_; }
+  // Whether the file went on to the record just asked for.
+  bool reached() const { return !ended_; }
+
   template <typename T>
-  bool next(T& value) {
-    if (in_.read({value}) != kReadOk) return false;
-    ++count_;
-    return true;
+  void next(const char* field, T& value, std::optional<T> fallback) {
+    const std::optional<std::string_view> text = record();
+    if (failed_) return;
+    if (!text) {
+      if (fallback) {
+        value = *fallback;
+        return;
+      }
+      missing(field);
+      return;
+    }
+    T read{};
+    if (parse_free_form(*text, read) != ReadStatus::ok) {
+      not_a_value(field, *text);
+      return;
+    }
+    value = read;
   }
-  bool next_word(std::string& word, std::size_t length) {
-    if (in_.read_word(word, length) != kReadOk) return false;
-    ++count_;
-    return true;
+
+  void next_word(const char* field, std::string& word, std::size_t length, bool required) {
+    const std::optional<std::string_view> text = record();
+    if (failed_) return;
+    if (!text) {
+      if (required) missing(field);
+      return;
+    }
+    std::string read;
+    if (parse_free_form(*text, read) != ReadStatus::ok) {
+      not_a_value(field, *text);
+      return;
+    }
+    // A name cut short would name another file.
+    if (read.size() > length) {
+      fail("Error: " + std::string(field) + " on line " + std::to_string(number_) +
+           " is longer than " + std::to_string(length) + " characters");
+      return;
+    }
+    word = read;
   }
 
  private:
-  ListReader in_;
-  int& count_;
+  // The value text of the next record; nullopt for a blank record (or a
+  // null value, as a leading comma or slash writes one) and at the end.
+  std::optional<std::string_view> record() {
+    if (failed_) return std::nullopt;
+    ++number_;
+    if (ended_) return std::nullopt;
+    std::string_view line;
+    const ReadStatus status = in_.read_record(line);
+    if (status == ReadStatus::end_of_file) {
+      ended_ = true;
+      return std::nullopt;
+    }
+    if (status != ReadStatus::ok) {
+      warning_box_by_number(session_, kMsgParReadError);
+      fail("Error: line " + std::to_string(number_) + " of the parameter file cannot be read");
+      return std::nullopt;
+    }
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] == ',' || line[first] == '/')
+      return std::nullopt;
+    return line.substr(first);
+  }
+  void missing(const char* field) {
+    if (ended_) warning_box_by_number(session_, kMsgParReadError);
+    fail("Error: no value for " + std::string(field) + " on line " + std::to_string(number_));
+  }
+  void not_a_value(const char* field, std::string_view text) {
+    warning_box_by_number(session_, kMsgParReadError);
+    fail("Error: " + std::string(field) + " on line " + std::to_string(number_) +
+         " is not a value: " + std::string(text.substr(0, 40)));
+  }
+  void fail(const std::string& text) {
+    text_window_write(session_, text);
+    failed_ = true;
+  }
+
+  Session& session_;
+  RecordReader& in_;
+  int number_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
 };
 
 bool read_all(Session& session, int mode, SparParameters& p, Records& r) {
   EmitterSettings& emitter = session.payout.emitter.settings;
   PayoutFileState& payout = session.payout.file;
-  if (!(r.next_word(p.tag, kTagLength) && r.next(p.xstart) && r.next(p.xfinish) &&
-        r.next(p.min_arc) && r.next(p.end_plane_1) && r.next(p.extra_dwell_1) &&
-        r.next(p.end_plane_2) && r.next(p.extra_dwell_2) && r.next(session.payout.band_width) &&
-        r.next(p.end_turning_length) && r.next(p.wind_angle) &&
-        r.next_word(session.mandrel.dxf_file_name, kNameLength) &&
-        r.next(payout.payout_clearance) && r.next(emitter.clearance_mode_word) &&
-        r.next(p.friction) && r.next(p.rotation) && r.next(p.dome_length)))
-    return false;
+  const std::optional<double> none;
+  r.next_word("type tag", p.tag, kTagLength, false);
+  r.next("Mandrel Start X", p.xstart, none);
+  r.next("Mandrel Finish X", p.xfinish, none);
+  r.next("Minimum arc length around Section", p.min_arc, none);
+  r.next("End Plane X Pos 1", p.end_plane_1, none);
+  r.next("Extra Dwell Dist. End 1", p.extra_dwell_1, std::optional(0.0));
+  r.next("End Plane X Pos 2", p.end_plane_2, none);
+  r.next("Extra Dwell Distance End 2", p.extra_dwell_2, std::optional(0.0));
+  r.next("Band Width", session.payout.band_width, std::optional<float>());
+  r.next("End Turning Length", p.end_turning_length, std::optional(0.0));
+  r.next("Wind Angle", p.wind_angle, none);
+  r.next_word("DXF File name", session.mandrel.dxf_file_name, kNameLength, true);
+  r.next("Payout Clearance", payout.payout_clearance, std::optional(kSheetClearance));
+  r.next("Payout Clearance Mode", emitter.clearance_mode_word, std::optional(kSheetClearanceMode));
+  r.next("Friction Mu", p.friction, std::optional(static_cast<double>(0.2f)));
+  r.next("Mandrel rotation in + direction", p.rotation, std::optional(1));
+  r.next("Dome length", p.dome_length, none);
   if (mode == 5) {
-    if (!(r.next(p.boss_a) && r.next(p.boss_b) && r.next(p.vertex_offset))) return false;
-    emitter.clearance_mode_word = 8;
-  } else if (!(r.next(p.dome_sections) && r.next(p.shaft_radius) && r.next(p.shaft_length))) {
-    return false;
+    r.next("Elliptal boss Dim A", p.boss_a, std::optional(p.boss_a));
+    r.next("Elliptal boss Dim B", p.boss_b, std::optional(p.boss_b));
+    r.next("Envelope Vertex Offset", p.vertex_offset, std::optional(p.vertex_offset));
+    if (r.reached()) emitter.clearance_mode_word = 8;
+  } else {
+    r.next("No. Dome sections", p.dome_sections, std::optional(0));
+    r.next("Shaft Radius", p.shaft_radius, std::optional(0.0));
+    r.next("Shaft Length", p.shaft_length, std::optional(0.0));
   }
-  if (!(r.next(emitter.clearance_distance) &&
-        r.next(shaped_designer_state(session).spar.end_zone_feed)))
-    return false;
-  return mode != 5 || r.next(p.boss_rotation);
+  r.next("Dwell Hold radius", emitter.clearance_distance, none);
+  r.next("End zone speed over-ride", shaped_designer_state(session).spar.end_zone_feed,
+         std::optional(kSheetFeed));
+  if (mode == 5) r.next("Boss Rotation Angle", p.boss_rotation, std::optional(0.0));
+  return !r.failed();
 }
 
 }  // namespace
@@ -66,9 +167,10 @@ bool read_spar_parameters(Session& session, int mode, SparParameters& p) {
     warning_box_by_number(session, kMsgParOpenError);
     return false;
   }
-  Records records(channel, p.records);
-  read_all(session, mode, p, records);
+  Records records(session, channel);
+  const bool read = read_all(session, mode, p, records);
   channel.close();
+  if (!read) return false;
   // The outline is walked one point at a time: as the sheet reads this
   // record, any value but -1 is the + direction.
   if (p.rotation != -1) p.rotation = 1;

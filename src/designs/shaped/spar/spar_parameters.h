@@ -7,10 +7,9 @@ namespace wyndra {
 struct Session;
 
 // The values of a spar parameter file as the low-angle generator reads them,
-// one list-directed read a record. Band width, DXF file name, payout
-// clearance, clearance mode, dwell hold radius (the clearance distance) and
-// speed over-ride go straight into the session's tables, and keep what they
-// held when the file ends before them.
+// each from its own record. Band width, DXF file name, payout clearance,
+// clearance mode, dwell hold radius (the clearance distance) and speed
+// over-ride go straight into the session's tables.
 struct SparParameters {
   std::string tag;
   double xstart = 0;
@@ -32,17 +31,13 @@ struct SparParameters {
   double boss_b = 200.0;         // mode 5
   double vertex_offset = 150.0;  // mode 5
   double boss_rotation = 0;      // mode 5, radians
-  int records = 0;               // records read, the tag included
 };
 
-// The record up to which every value must be there: the later ones have
-// defaults.
-inline constexpr int kSparRecordsRequired = 11;
-
-// Reads design_file_name for a spar mode (4 or 5). False when the file
-// cannot be opened (message 82 shown); otherwise the values read so far,
-// with records telling how far the file went. In mode 5 the clearance mode
-// becomes 8 once record 20 is read.
+// Reads design_file_name for a spar mode (4 or 5). A blank or missing record
+// takes its value's default; false, with a message naming the field, when
+// a value without one is blank or missing, a value is not of its kind, or
+// the file cannot be opened (message 82 shown). In mode 5 the clearance
+// mode becomes 8 once the file reaches record 20.
 bool read_spar_parameters(Session& session, int mode, SparParameters& p);
 
 }  // namespace wyndra

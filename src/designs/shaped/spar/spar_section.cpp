@@ -72,6 +72,13 @@ std::array<double, 2> outline_point_at(Session& session, double s, int dir) {
   }
 }
 
+int outline_sense(const MandrelState& m) {
+  if (m.NOPNT < 2) return 1;
+  const ProfileRow& a = m.MAN[0];
+  const ProfileRow& b = m.MAN[1];
+  return static_cast<double>(a.x) * b.r - static_cast<double>(a.r) * b.x > 0 ? -1 : 1;
+}
+
 bool MAN_SEC_DIST_IP(Session& session, SparRun& run, double theta, double x, SectionCut& cut) {
   const MandrelState& m = session.mandrel;
   std::vector<Vec3> outline;
@@ -79,12 +86,7 @@ bool MAN_SEC_DIST_IP(Session& session, SparRun& run, double theta, double x, Sec
     const ProfileRow& row = m.MAN[static_cast<std::size_t>(k)];
     outline.push_back({row.x, row.r, 0});
   }
-  // The sense in which the points run: +1 when they turn +z towards +y.
-  int sigma = 1;
-  if (outline.size() >= 2) {
-    const double nz = outline[0][0] * outline[1][1] - outline[0][1] * outline[1][0];
-    if (nz > 0) sigma = -1;
-  }
+  const int sigma = outline_sense(m);
   Vec3 hit{};
   int edge = 0;
   int status = 0;

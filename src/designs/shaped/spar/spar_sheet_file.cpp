@@ -121,7 +121,8 @@ bool save_spar_sheet(Session& session, const platform::Dialog& d, std::string_vi
       const char digit = chosen && !list.items[static_cast<std::size_t>(list.selection)].empty()
                              ? list.items[static_cast<std::size_t>(list.selection)][0]
                              : ' ';
-      out.text(digit == '0' ? "0" : "6");
+      // The entry's own number, so that the same entry reads back.
+      out.text(digit == '2' || digit == '6' ? std::string(1, digit) : std::string("0"));
     } else if (control == id::rotation_plus) {
       out.text(d.checked(control) ? "+1" : "-1");
     } else {
