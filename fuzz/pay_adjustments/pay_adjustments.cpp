@@ -8,13 +8,13 @@ WYNDRA_FUZZ_TARGET(pay_adjustments) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.pay", input);
   wyndra::Session& session = fuzz.session;
-  auto& store = session.payout;
+  auto& path = session.payout;
   for (int k = 1; k <= 3; ++k) {
-    store.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {5.0 * (k - 1), 0, 0};
-    store.path_xyz[static_cast<std::size_t>(2 * k)] = {5.0 * (k - 1), 0, 10};
+    path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {5.0 * (k - 1), 0, 0};
+    path.path_xyz[static_cast<std::size_t>(2 * k)] = {5.0 * (k - 1), 0, 10};
   }
-  store.circuit_table[1] = {1, 6};
-  store.path_count = 1;
+  path.circuit_table[1] = {1, 6};
+  path.path_count = 1;
   session.program.display_mode = 4;
   session.program.payout_file_name = "FUZZ.pay";
   auto& tools = session.graphics.gl3d.tools;
