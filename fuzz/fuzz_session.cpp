@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "base/folder_paths.h"
 #include "base/question_dialog.h"
 #include "base/value_dialog.h"
 #include "post/feed/feed_rate_dialog.h"
+#include "shell/connect_layers.h"
 
 namespace wyndra::fuzz {
 namespace {
@@ -86,6 +89,9 @@ FuzzSession::FuzzSession() : saved_cwd_(fs::current_path()) {
   program.log_path = folder + "/wyndra.log";
   program.log.open(program.log_path);
   host.dialog_host.unscripted_result = platform::id_cancel;
+  connect_higher_layers(session);
+  // The main window as it opens: the 2D views map into its client area.
+  program.window.client_rect = {0, 0, 800, 600};
 }
 
 FuzzSession::~FuzzSession() {
@@ -122,6 +128,25 @@ std::vector<std::string_view> split_input(std::string_view input, std::size_t co
 Choice take_choice(std::string_view input, int choices) {
   if (input.empty()) return {0, input};
   return {static_cast<unsigned char>(input.front()) % choices, input.substr(1)};
+}
+
+std::string named_file(std::string_view input, int line, std::size_t column, std::size_t width,
+                       std::string_view fallback, std::initializer_list<std::string_view> taken) {
+  for (int k = 0; k < line; ++k) {
+    const auto end = input.find('\n');
+    if (end == std::string_view::npos) return std::string(fallback);
+    input.remove_prefix(end + 1);
+  }
+  std::string_view text = input.substr(0, input.find('\n'));
+  text = text.substr(std::min(column, text.size()), width);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  const std::string name(text);
+  if (name.empty() || !is_bare_name(name) || name == "wyndra.log") return std::string(fallback);
+  for (const std::string_view own : taken)
+    if (name == own) return std::string(fallback);
+  return name;
 }
 
 }  // namespace wyndra::fuzz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@ namespace wyndra::fuzz {
 // A fresh session on the scripted host for one input. It works in a scratch
 // folder of the process, emptied for each input, which is also its program
 // folder and holds its log; the working folder is put back afterwards.
+// Its higher layers are connected as the program connects them, so that what
+// a reader hands upward (a drawing, the 3D scene, Create Payout) runs too.
 // Dialogs with no script end with Cancel, and file choosers with no answer
 // queued are cancelled.
 class FuzzSession {
@@ -56,5 +59,12 @@ struct Choice {
   std::string_view rest;
 };
 Choice take_choice(std::string_view input, int choices);
+
+// The file a reader opens by a name it takes from a line of its input (the
+// mandrel named on a payout's second line): the line's text from `column`
+// (0-based), at most `width` characters, trimmed; `fallback` where that is
+// no bare name or is one of the names the target writes itself.
+std::string named_file(std::string_view input, int line, std::size_t column, std::size_t width,
+                       std::string_view fallback, std::initializer_list<std::string_view> taken);
 
 }  // namespace wyndra::fuzz

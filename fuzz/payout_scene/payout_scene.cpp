@@ -1,0 +1,85 @@
+// A payout shown in the 3D window and played back, as "View Payout" shows
+// the current payout file with the 3D graphics on: the payout read with the
+// mandrel it names, the scene built, the window and its options dialog
+// opened; then the user's playback keys and buttons, one a character. The
+// input holds three parts, cut at lines "~~~~~": the payout file FUZZ.PAY,
+// the mandrel, written under the name on the payout's second line, and the
+// playback:
+//   P Z H Q  the window's keys (pause, stop, help, close), as typed
+//   >        Play with the machine type listed;  + -  a step forward, back
+//   0..9     a machine type picked in the list (types 1 to 10)
+//   .        the paint the window's timer asks for
+//   m        a drag with the left button, r  the Redraw button
+// Other characters do nothing. At most 256 of them are played.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "base/higher_layers.h"
+#include "base/session.h"
+#include "fuzz_session.h"
+#include "fuzz_target.h"
+#include "graphics/tools3d/options_dialog.h"
+
+namespace {
+
+namespace id = wyndra::options_id;
+
+constexpr std::size_t kMaxActions = 256;
+
+void play(wyndra::fuzz::FuzzSession& fuzz, char action) {
+  wyndra::Session& session = fuzz.session;
+  auto& gl = fuzz.host.gl;
+  const std::shared_ptr<wyndra::platform::Dialog> options =
+      session.graphics.gl3d.window.options_dialog;
+  const bool dialog_open = options && !options->ended();
+  switch (action) {
+    case 'P':
+    case 'Z':
+    case 'H':
+    case 'Q':
+      if (gl.is_open() && gl.on_char) gl.on_char(action);
+      return;
+    case '.':
+      gl.run_scheduled_paint();
+      return;
+    case 'm':
+      if (gl.is_open() && gl.on_mouse_move) {
+        gl.on_mouse_move(10, 10, wyndra::platform::gl_left);
+        gl.on_mouse_move(40, 25, wyndra::platform::gl_left);
+      }
+      return;
+    default:
+      break;
+  }
+  if (!dialog_open) return;
+  if (action >= '0' && action <= '9') {
+    options->user_select(id::machine_list, action - '0');
+  } else if (action == '>') {
+    options->user_click(id::play);
+  } else if (action == '+') {
+    options->user_click(id::step_forward);
+  } else if (action == '-') {
+    options->user_click(id::step_back);
+  } else if (action == 'r') {
+    options->user_click(id::redraw);
+  }
+}
+
+}  // namespace
+
+WYNDRA_FUZZ_TARGET(payout_scene) {
+  const auto parts = wyndra::fuzz::split_input(input, 3);
+  wyndra::fuzz::FuzzSession fuzz;
+  wyndra::Session& session = fuzz.session;
+  fuzz.write_file("FUZZ.PAY", parts[0]);
+  fuzz.write_file(wyndra::fuzz::named_file(parts[0], 1, 0, 30, "FUZZ.MND", {"FUZZ.PAY"}), parts[1]);
+  session.program.payout_file_name = "FUZZ.PAY";
+  session.program.opengl_on = 1;
+  // The prompts a machine type asks (an angle) are given what they offer.
+  wyndra::fuzz::answer_dialogs_plainly(fuzz.host, 8);
+  wyndra::show_winding(session, 1);
+  const std::string_view keys = parts[2].substr(0, std::min(parts[2].size(), kMaxActions));
+  for (const char key : keys) play(fuzz, key);
+  fuzz.host.gl.close();
+}
