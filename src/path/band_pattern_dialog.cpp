@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/session.h"
+#include "base/text_output.h"
+#include "base/warnings.h"
 #include "path/band_patterns.h"
-#include "payout/payout_writer.h"
 #include "platform/text_encoding.h"
 
 namespace wyndra {
@@ -37,6 +39,24 @@ enum Id {
   kRest = 1356,
   kRecalc = 1054,
   kHelp = 1055,
+};
+
+constexpr int kMsgCountLimited = 869;
+constexpr int kMsgSearchProgress = 870;
+constexpr int kMsgSearchStopped = 871;
+
+// The most a count field holds in its (i4) format.
+constexpr int kMaxTypedCircuits = 9999;
+
+// Searches whose pairs of circuit count and step number more than this show
+// their progress and can be stopped.
+constexpr double kLongSearchPairs = 1 << 20;
+
+// A running search: Re-calc becomes Stop, and the dialog ignores the rest
+// but Cancel until the search ends.
+struct SearchState {
+  bool running = false;
+  bool stop = false;
 };
 
 std::string message(const Session& session, int n) {
@@ -107,16 +127,62 @@ void enable_dwell_fields(platform::Dialog& d, const BandPatternState& bp) {
   d.set_enabled(kSplit, bp.dwell_mode == 1);
 }
 
-void recalculate(Session& session, platform::Dialog& d) {
+// Runs the search over the dialog's range and lists what it found. A long
+// search reports its progress in the text window, lets the host deliver the
+// user's clicks, and stops when Re-calc (then "Stop") or Cancel is pressed.
+void search_and_list(Session& session, platform::Dialog& d, SearchState& search) {
   BandPatternState& bp = session.path.band_pattern;
+  const auto pairs_below = [](double n) { return n * (n - 1) / 2; };
+  const double first = std::max(bp.first_circuits, 0);
+  const double total = pairs_below(bp.last_circuits + 1.0) - pairs_below(first);
+  if (bp.first_circuits == bp.last_circuits || !(total > kLongSearchPairs)) {
+    band_pattern_list(session);
+    fill_list(d, bp);
+    return;
+  }
+  // What would act on a table half built waits, greyed, for the search.
+  const auto searching = [&](bool on) {
+    search = {on, false};
+    d.set_caption(kRecalc, on ? "Stop" : "Re-calc");
+    d.set_enabled(platform::id_ok, !on);
+    d.set_enabled(kList, !on);
+    d.set_enabled(kDwell, !on && bp.mode_choice_allowed != 0);
+    d.set_enabled(kProgression, !on && bp.mode_choice_allowed != 0);
+  };
+  searching(true);
+  int reported = 0;
+  const bool complete = band_pattern_list(session, [&](int n) {
+    const int percent = static_cast<int>(100 * (pairs_below(n + 1.0) - pairs_below(first)) / total);
+    if (percent / 10 > reported / 10 && percent < 100) {
+      reported = percent;
+      console_msg_int(session, kMsgSearchProgress, "(i3)", 3, percent);
+    }
+    session.host.process_events();
+    return !search.stop;
+  });
+  searching(false);
+  if (!complete) {
+    console_msg_int(session, kMsgSearchStopped, "(i5)", 5, bp.last_circuits);
+    d.set_text(kLast, format_int("(i4)", bp.last_circuits).value_or(""));
+  }
+  fill_list(d, bp);
+}
+
+void recalculate(Session& session, platform::Dialog& d, SearchState& search) {
+  BandPatternState& bp = session.path.band_pattern;
+  bool limited = false;
   const auto read_count = [&](int id, int& value) {
-    // Typed counts stay within what a payout records.
-    if (const auto v = read_number(d.text(id)); v && !std::isnan(*v))
-      value = static_cast<int>(std::clamp(*v, 0.0, double{kMaxPayoutCircuits}));
+    // A range of counts costs the square of its last count: typed counts are
+    // held to what their fields show.
+    if (const auto v = read_number(d.text(id)); v && !std::isnan(*v)) {
+      limited = limited || *v > kMaxTypedCircuits;
+      value = static_cast<int>(std::clamp(*v, 0.0, double{kMaxTypedCircuits}));
+    }
     if (value <= 0) value = session.payout.no_passes;
   };
   read_count(kFirst, bp.first_circuits);
   read_count(kLast, bp.last_circuits);
+  if (limited) warning_box_by_number(session, kMsgCountLimited);
   if (bp.first_circuits > bp.last_circuits) std::swap(bp.first_circuits, bp.last_circuits);
   d.set_text(kFirst, format_int("(i4)", bp.first_circuits).value_or(""));
   d.set_text(kLast, format_int("(i4)", bp.last_circuits).value_or(""));
@@ -131,8 +197,7 @@ void recalculate(Session& session, platform::Dialog& d) {
     if (bp.dwell_split >= 0 && bp.dwell_split <= 1) session.path.dwell_split = bp.dwell_split;
   }
   show_split(d, bp);
-  band_pattern_list(session);
-  fill_list(d, bp);
+  search_and_list(session, d, search);
 }
 
 }  // namespace
@@ -195,18 +260,24 @@ std::unique_ptr<platform::Dialog> make_band_pattern_dialog(Session& session) {
     dlg.set_text(kLast, format_int("(i4)", bp.last_circuits).value_or(""));
     fill_list(dlg, bp);
   };
-  d.on_command = [&session](platform::Dialog& dlg, int id, int) {
+  auto search = std::make_shared<SearchState>();
+  d.on_command = [&session, search](platform::Dialog& dlg, int id, int) {
     BandPatternState& bp = session.path.band_pattern;
+    if (search->running) {
+      // Clicks delivered while the search runs: Stop ends it, Cancel ends it
+      // and the dialog; anything else is ignored.
+      if (id == kRecalc || id == platform::id_cancel) search->stop = true;
+      if (id != platform::id_cancel) return;
+    }
     switch (id) {
       case kRecalc:
-        recalculate(session, dlg);
+        recalculate(session, dlg, *search);
         break;
       case kDwell:
       case kProgression:
         bp.dwell_mode = id == kDwell ? 1 : 0;
         enable_dwell_fields(dlg, bp);
-        band_pattern_list(session);
-        fill_list(dlg, bp);
+        search_and_list(session, dlg, *search);
         break;
       case platform::id_ok: {
         const int row = dlg.selection(kList);

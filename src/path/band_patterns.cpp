@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "base/header_variables.h"
 #include "base/session.h"
@@ -49,13 +51,43 @@ void split_rotation(BandPatternState& bp) {
 }
 
 void band_pattern_list(Session& session) {
+  band_pattern_list(session, {});
+}
+
+bool band_pattern_list(Session& session, const std::function<bool(int)>& searched) {
   BandPatternState& bp = session.path.band_pattern;
   bp.candidate_count = 0;
-  for (int n = bp.first_circuits; n <= bp.last_circuits; ++n) {
+  // Once the table is full every new candidate takes the place of the first
+  // entry with the largest |D - 1|. That entry (worst) and the first largest
+  // among the others (runner) are kept at hand: a candidate that stays the
+  // worst is simply overwritten by the next, and only one that falls below
+  // the runner needs the table scanned again.
+  std::array<double, kCandidateCapacity> distance{};
+  std::size_t worst = 0;
+  std::size_t runner = 0;
+  const auto find_runner = [&] {
+    runner = worst == 0 ? 1 : 0;
+    for (std::size_t i = runner + 1; i < distance.size(); ++i)
+      if (i != worst && distance[i] > distance[runner]) runner = i;
+  };
+  // Steps sharing a factor with N never bring the band beside its start.
+  std::vector<unsigned char> shares_factor;
+  bool complete = true;
+  for (std::int64_t n64 = bp.first_circuits; n64 <= bp.last_circuits; ++n64) {
+    const int n = static_cast<int>(n64);
+    if (n >= 2) {
+      shares_factor.assign(static_cast<std::size_t>(n), 0);
+      int rest = n;
+      for (int p = 2; p <= rest / p; ++p) {
+        if (rest % p != 0) continue;
+        while (rest % p == 0) rest /= p;
+        for (int j = p; j < n; j += p) shares_factor[static_cast<std::size_t>(j)] = 1;
+      }
+      if (rest > 1)
+        for (int j = rest; j < n; j += rest) shares_factor[static_cast<std::size_t>(j)] = 1;
+    }
     for (int k = 1; k < n; ++k) {
-      if (k > 1 && n % k == 0) continue;
-      const int m = adjacency(n, k);
-      if (m == 0) continue;
+      if (shares_factor[static_cast<std::size_t>(k)]) continue;
       const double u = 360.0 * k / n;
       const double v = u - bp.remainder_angle;
       double turns = bp.whole_turns + (v < -180 ? 1 : v > 180 ? -1 : 0);
@@ -69,24 +101,43 @@ void band_pattern_list(Session& session) {
       } else if (bp.dwell_mode == 0 && std::fabs(d - 1) > 1) {
         continue;
       }
-      const PatternCandidate c{n, k, m, d};
+      const PatternCandidate c{n, k, 0, d};
+      const double distance_c = std::fabs(d - 1);
       if (bp.candidate_count < kCandidateCapacity) {
-        bp.candidates[static_cast<std::size_t>(bp.candidate_count++)] = c;
-      } else {
-        std::size_t worst = 0;
-        for (std::size_t i = 1; i < bp.candidates.size(); ++i)
-          if (std::fabs(bp.candidates[i].factor - 1) > std::fabs(bp.candidates[worst].factor - 1))
-            worst = i;
-        bp.candidates[worst] = c;
+        const auto i = static_cast<std::size_t>(bp.candidate_count++);
+        bp.candidates[i] = c;
+        distance[i] = distance_c;
+        if (bp.candidate_count == kCandidateCapacity) {
+          worst = 0;
+          for (std::size_t j = 1; j < distance.size(); ++j)
+            if (distance[j] > distance[worst]) worst = j;
+          find_runner();
+        }
+        continue;
+      }
+      bp.candidates[worst] = c;
+      distance[worst] = distance_c;
+      if (distance[runner] > distance_c || (distance[runner] == distance_c && runner < worst)) {
+        worst = runner;
+        find_runner();
       }
     }
+    if (searched && !searched(n)) {
+      bp.last_circuits = n;
+      complete = false;
+      break;
+    }
+  }
+  for (int i = 0; i < bp.candidate_count; ++i) {
+    PatternCandidate& c = bp.candidates[static_cast<std::size_t>(i)];
+    c.adjacency = adjacency(c.circuits, c.step);
   }
   if (bp.candidate_count == 0) {
     warning_beep(session);
     warning_box_by_number(session, kMsgNoPattern);
     bp.pattern_number = 0;
     bp.progression_factor = 1.0;
-    return;
+    return complete;
   }
   // Stable exchange sort: equal factors keep the order they were found in.
   for (int i = 1; i < bp.candidate_count; ++i)
@@ -109,6 +160,7 @@ void band_pattern_list(Session& session) {
     bp.pattern_number = chosen->adjacency;
     bp.progression_factor = chosen->factor;
   }
+  return complete;
 }
 
 void choose_band_pattern(Session& session, double rotation, double& factor, double& dwell_split,

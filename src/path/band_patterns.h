@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 namespace wyndra {
 
@@ -40,6 +41,10 @@ void split_rotation(BandPatternState& bp);
 // Rebuilds the candidate table for N1..N2 and, by the selection mode, takes a
 // pattern (no_passes, pattern number, factor and the dwell split).
 void band_pattern_list(Session& session);
+// The same, calling searched(N) after each circuit count N; when it answers
+// false the search ends there, N2 becomes that N, the table holds what was
+// found up to it, and the result is false.
+bool band_pattern_list(Session& session, const std::function<bool(int)>& searched);
 
 // Chooses the pattern for rotation r per circuit and records it as payout
 // header variables. status -1 when the dialog was cancelled.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "../support/numbers.h"
 #include "base/edit_format.h"
@@ -25,8 +28,55 @@ int first_landing(int n, int k) {
   return 0;
 }
 
+// The search as first written: every step k of every count N, the landing
+// found by trying every m, and a full scan for the entry a new candidate
+// replaces once the table is full.
+std::vector<PatternCandidate> pair_search(const BandPatternState& bp) {
+  std::vector<PatternCandidate> table;
+  for (int n = bp.first_circuits; n <= bp.last_circuits; ++n)
+    for (int k = 1; k < n; ++k) {
+      if (k > 1 && n % k == 0) continue;
+      const int m = first_landing(n, k);
+      if (m == 0) continue;
+      const double u = 360.0 * k / n;
+      const double v = u - bp.remainder_angle;
+      double turns = bp.whole_turns + (v < -180 ? 1 : v > 180 ? -1 : 0);
+      double d = (360 * turns + u) / bp.rotation;
+      if (bp.dwell_mode == 1) {
+        if (d < 1) {
+          turns += 1;
+          d = (360 * turns + u) / bp.rotation;
+        }
+        if (d < 1) continue;
+      } else if (bp.dwell_mode == 0 && std::fabs(d - 1) > 1) {
+        continue;
+      }
+      if (table.size() < kCandidateCapacity) {
+        table.push_back({n, k, m, d});
+        continue;
+      }
+      std::size_t worst = 0;
+      for (std::size_t i = 1; i < table.size(); ++i)
+        if (std::fabs(table[i].factor - 1) > std::fabs(table[worst].factor - 1)) worst = i;
+      table[worst] = {n, k, m, d};
+    }
+  for (std::size_t i = 1; i < table.size(); ++i)
+    for (std::size_t j = i; j > 0; --j)
+      if (std::fabs(table[j].factor - 1) < std::fabs(table[j - 1].factor - 1))
+        std::swap(table[j], table[j - 1]);
+  return table;
+}
+
+// A host whose event delivery during a long command runs what the test asks.
+struct EventHost : platform::fake::FakeHost {
+  std::function<void()> events;
+  void process_events() override {
+    if (events) events();
+  }
+};
+
 struct BandPatternTest : ::testing::Test {
-  platform::fake::FakeHost host;
+  EventHost host;
   Session session{host};
 
   void search(double rotation, int n, int dwell_mode) {
@@ -86,6 +136,102 @@ TEST_F(BandPatternTest, AQuarterMillionCircuitsFillTheTableWithTrueAdjacencies) 
     EXPECT_EQ(first_landing(n, c.step), c.adjacency) << c.step;
     EXPECT_LE(std::fabs(c.factor - 1), 1) << c.step;
   }
+}
+
+// The table the search keeps, entry for entry, is the one the pair search
+// keeps: ranges that overflow the table, rotations whose factors tie (a
+// remainder of half a turn), a zero and a non-finite rotation, every mode.
+TEST_F(BandPatternTest, RangeSearchKeepsThePairSearchTable) {
+  const struct {
+    int first, last;
+  } ranges[] = {{2, 2}, {12, 12}, {2, 60}, {2, 300}, {97, 131}, {600, 640}, {5, 3}};
+  const double rotations[] = {1000, 370, -360, 540, 7.5, 0, std::nan("")};
+  for (const auto& range : ranges)
+    for (const double r : rotations)
+      for (const int mode : {0, 1, 7}) {
+        BandPatternState& bp = session.path.band_pattern;
+        bp.rotation = r;
+        bp.dwell_mode = mode;
+        bp.first_circuits = range.first;
+        bp.last_circuits = range.last;
+        bp.selection_mode = 2;
+        split_rotation(bp);
+        const std::vector<PatternCandidate> expected = pair_search(bp);
+        band_pattern_list(session);
+        const std::string where = std::to_string(range.first) + ".." + std::to_string(range.last) +
+                                  " r " + std::to_string(r) + " mode " + std::to_string(mode);
+        ASSERT_EQ(bp.candidate_count, static_cast<int>(expected.size())) << where;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          const PatternCandidate& c = bp.candidates[i];
+          EXPECT_EQ(c.circuits, expected[i].circuits) << where << " entry " << i;
+          EXPECT_EQ(c.step, expected[i].step) << where << " entry " << i;
+          EXPECT_EQ(c.adjacency, expected[i].adjacency) << where << " entry " << i;
+          EXPECT_TRUE(c.factor == expected[i].factor ||
+                      (std::isnan(c.factor) && std::isnan(expected[i].factor)))
+              << where << " entry " << i;
+        }
+      }
+}
+
+// Re-calc over the widest range the count fields hold: it ends, reporting its
+// progress; a typed 99999 is held to 9999 with a message; Re-calc pressed
+// again while it runs stops it where it stands, and Cancel ends the dialog.
+TEST_F(BandPatternTest, WideRangeSearchShowsProgressAndCanBeStopped) {
+  session.payout.no_passes = 7;
+  const auto lines_with = [&](std::string_view text) {
+    std::vector<std::string> found;
+    for (const std::string& line : host.text.lines())
+      if (line.find(text) != std::string::npos) found.push_back(line);
+    return found;
+  };
+  platform::Dialog* dialog = nullptr;
+  host.dialog_host.queue([&](platform::Dialog& d) {
+    dialog = &d;
+    d.user_set_text(1048, "2");
+    d.user_set_text(1049, "99999");
+    d.user_click(1054);
+    EXPECT_EQ(d.text(1049), "9999");
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text, "Number of Cycles limited to 9999");
+    EXPECT_EQ(lines_with("Band pattern search, per cent done:").size(), 9u);
+    EXPECT_TRUE(lines_with("stopped").empty());
+    EXPECT_EQ(d.at(1046).items.size(), 100u);
+    // 1000 degrees are 2 turns and 7/9 of a turn: 9 circuits of step 7 need
+    // no change at all.
+    const PatternCandidate& best = session.path.band_pattern.candidates[0];
+    EXPECT_EQ(best.circuits, 9);
+    EXPECT_EQ(best.step, 7);
+    EXPECT_EQ(best.factor, 1.0);
+
+    // Stopped at the first chance: the range ends at the count reached.
+    int calls = 0;
+    host.events = [&] {
+      if (++calls == 3) dialog->user_click(1054);
+    };
+    d.user_click(1054);
+    ASSERT_EQ(lines_with("stopped").size(), 1u);
+    const int reached = session.path.band_pattern.last_circuits;
+    EXPECT_EQ(reached, 4);
+    EXPECT_EQ(lines_with("stopped")[0], "Band pattern search stopped, cycles searched up to     4");
+    EXPECT_EQ(d.text(1049), "   4");
+    EXPECT_EQ(d.at(1054).caption, "Re-calc");
+    EXPECT_TRUE(d.at(1).enabled);
+    EXPECT_TRUE(d.at(1085).enabled);
+
+    // Cancel while searching ends the search and the dialog.
+    d.user_set_text(1049, "9999");
+    host.events = [&] { dialog->user_click(2); };
+    d.user_click(1054);
+    EXPECT_TRUE(d.ended());
+    EXPECT_EQ(lines_with("stopped").size(), 2u);
+  });
+  double factor = 0, split = 0.5;
+  int dwell_mode = 0, pattern = -1, status = 0;
+  choose_band_pattern(session, 1000, factor, split, dwell_mode, 1, pattern, 2, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(pattern, 0);
+  EXPECT_EQ(factor, 1.0);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
 TEST_F(BandPatternTest, TwelveCircuitsGiveFiveWithAdjacencyFive) {
