@@ -69,11 +69,7 @@ int record_type_code(Session& session) {
 class FibreWrite {
  public:
   FibreWrite(Session& session, FileSave& file, int type)
-      : session_(session),
-        path_(session.path),
-        file_(file),
-        type_(type),
-        mesh_(session.mandrel.mesh_mandrel == 1) {}
+      : session_(session), file_(file), type_(type), mesh_(session.mandrel.mesh_mandrel == 1) {}
 
   void write(bool reversed);
 
@@ -95,7 +91,6 @@ class FibreWrite {
   void reversed_points(int k);
 
   Session& session_;
-  PathState& path_;
   FileSave& file_;
   int type_;
   bool mesh_;

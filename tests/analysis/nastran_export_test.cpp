@@ -205,7 +205,6 @@ TEST_F(NastranBench, NoTableGivesADeckOfPcomp99AndNoLaminateTable) {
 // The payout eye of each record (the even slots) as a grid after the
 // mandrel's, chained by bars: 7 points give 3 grids and 2 bars, 1 none.
 TEST_F(NastranBench, PathFlagAddsEverySecondPointAsGridsChainedByBars) {
-  auto& path = session.path;
   session.payout.path_count = 1;
   session.payout.circuit_table[1] = {1, 7};
   for (int i = 1; i <= 7; ++i)

@@ -186,7 +186,6 @@ class Gl3dFixture : public ::testing::Test {
   // of radius 50 at angle a_k, eye 25 further out along the same radius and
   // 10 further along x.
   void load_payout(int records) {
-    auto& path = session.path;
     for (int k = 1; k <= records; ++k) {
       const double a = 0.3 * k;
       const double x = 10 + 80.0 * k / records;

@@ -19,7 +19,6 @@ using testing::Tools3dFixture;
 class PayoutAdjustmentTest : public Tools3dFixture {
  protected:
   PayoutAdjustmentTest() {
-    auto& path = session.path;
     for (int k = 1; k <= 3; ++k) {
       const double x = 5.0 * (k - 1);
       session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 0, 0};

@@ -27,7 +27,6 @@ class SelfIntersectionTest : public Tools3dFixture {
     advanced_graphics_build(session, 0);
   }
   void payout(const std::vector<double>& distances) {
-    auto& path = session.path;
     for (std::size_t i = 0; i < distances.size(); ++i) {
       const double y = 10.0 * static_cast<double>(i);
       session.payout.path_xyz[2 * i + 1] = {50 - distances[i], y, 0};

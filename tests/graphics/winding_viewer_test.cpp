@@ -96,7 +96,6 @@ TEST_F(WindingViewerTest, ViewerThatEndsEarlyLeavesMandrelStoreAndViewAsTheyWere
     p.path_xyz[2] = {4, 5, 6};
     p.circuit_table[1] = {1, 2};
     p.path_count = 1;
-    auto& g = session.graphics;
     session.program.display_mode = 2;
     session.program.view_2d.angles = {0.1f, 0.2f, 0.3f};
     session.program.view_2d.view_hold = 1;

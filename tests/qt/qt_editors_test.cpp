@@ -35,7 +35,6 @@ constexpr int kQuestionDialog = 109;
 constexpr int kQuestionText = 1007;
 constexpr int kYes = 3;
 constexpr int kNo = 2;
-constexpr int kOpen = 1059;
 constexpr int kAdd = 1061;
 constexpr int kList = 1070;
 constexpr int kHeading1 = 1071;

@@ -49,7 +49,6 @@ class QtGlScene : public ::testing::Test {
     int ask = 0;
     int status = 0;
     read_mnd(session, 0, ask, status);
-    auto& path = session.path;
     for (int k = 1; k <= 8; ++k) {
       const double a = 0.3 * k;
       const double x = 10 + 10.0 * k;

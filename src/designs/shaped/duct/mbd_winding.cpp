@@ -247,7 +247,6 @@ Outcome calculate(Session& session) {
   }
   if (!set_clearance(session, d)) return Outcome::ask_again;
 
-  PayoutFileState& file = session.payout.file;
   session.program.payout_file_name = payout_name(session.payout.build_up.work_file_name);
   session.designs.spine_path_flag = 1;
   EmitterState& emitter = session.payout.emitter;
