@@ -370,7 +370,6 @@ TEST_F(VesselGenerate, ClosedVesselOnGeodesicOpeningsWindsWithoutFriction) {
   VesselParameters v = open_right_end();
   v.at(vessel_p::right_cap) = kCapSpherical;
   v.at(vessel_p::wind_angle) = 60;
-  click_next_dialog(platform::id_ok);
   take_first_pattern();
   ASSERT_EQ(generate(v), 0);
   const auto times = [&](const std::string& text) {
