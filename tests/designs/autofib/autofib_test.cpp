@@ -150,6 +150,7 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
   };
   const Case cases[] = {
       {{{5, "-2.5"}}, "invalid bandwidth: -2.50"},
+      {{{4, "-3"}}, "invalid friction coefficient: -3.00"},
       {{{6, "2"}}, "Too few data points: 2"},
       {{{7, " 20.0 80.0"}}, "First & last points must have 90 degrees wind angle"},
   };
@@ -251,6 +252,7 @@ const BadAutofib kBadFiles[] = {
     {"mandrel_path_name.par", "One or more X positions do not exactly match mandrel points"},
     {"stations_missing.par", "Error reading parametric file line   10"},
     {"station_repeated.par", "Error - repeated X positions"},
+    {"friction_negative.par", "invalid friction coefficient: -2.50"},
 };
 
 TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
