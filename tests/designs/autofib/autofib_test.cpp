@@ -161,6 +161,7 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
   };
   const Case cases[] = {
       {{{5, "-2.5"}}, "invalid bandwidth: -2.50"},
+      {{{4, "-3"}}, "invalid friction coefficient: -3.00"},
       {{{6, "2"}}, "Too few data points: 2"},
       {{{7, " 20.0 80.0"}}, "First & last points must have 90 degrees wind angle"},
   };
@@ -214,6 +215,40 @@ TEST_F(AutofibTest, AGeodesicArrivalSearchesOnlyNearNoFriction) {
   }
 }
 
+// An arrival angle is folded into 0..90 degrees: a required angle beyond it
+// is never met. The samples run from below the geodesic angle towards the
+// friction that turns the path back; a turn-back with the required angle not
+// before it narrows nothing, and the segment fails after one pass of samples
+// instead of closing on the hoop turn.
+TEST_F(AutofibTest, ATurnBackBeyondTheRequiredAngleDoesNotNarrowTheSearch) {
+  AUTOFIB_T record;
+  record.mandrel_file_name = "cyl.mnd";
+  record.elements_per_rev = 16;
+  record.station_count = 2;
+  record.max_friction = 3;
+  record.stations = {{20, 45}, {150, 120}};
+  std::string name = "beyond.par";
+  int status = 99;
+  autofib_design(session, status, name, 1, &record, 1);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(wrote("Failed to solve for point number   2"));
+  EXPECT_FALSE(wrote("Solution not possible at point number   2"));
+  int samples = 0;
+  bool turned_back = false;
+  for (const std::string& line :
+       testing::text_lines(ScratchFolder::read(session.program.log_path))) {
+    std::istringstream values(line);
+    int station = 0, j = 0;
+    double angle = 0, x = 0, required = 0, f = 0;
+    if (!(values >> station >> j >> angle >> x >> required >> f) || required != 120) continue;
+    ++samples;
+    // A turn-back after a sample that arrived.
+    turned_back = turned_back || (angle > 90 && j > 1 && std::fabs(x - 150) > 1);
+  }
+  EXPECT_TRUE(turned_back);
+  EXPECT_EQ(samples, 200);
+}
+
 // The files of tests/data/designs/autofib/bad, each with a line it must
 // write (in the text window or a warning box).
 struct BadAutofib {
@@ -228,6 +263,7 @@ const BadAutofib kBadFiles[] = {
     {"mandrel_path_name.par", "One or more X positions do not exactly match mandrel points"},
     {"stations_missing.par", "Error reading parametric file line   10"},
     {"station_repeated.par", "Error - repeated X positions"},
+    {"friction_negative.par", "invalid friction coefficient: -2.50"},
 };
 
 TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {

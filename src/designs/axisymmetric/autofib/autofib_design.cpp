@@ -80,6 +80,10 @@ int check_design(Session& session, const AUTOFIB_T& design, int no_payout) {
     error(fill_xxx_int("Too few data points: xxx", "(I0)", design.station_count));
   if (design.band_width < 0)
     error(fill_xxx_real("invalid bandwidth: xxx", "(F0.2)", design.band_width));
+  // The coefficient scales the search window; a negative one turns the
+  // window to the wrong side of no friction.
+  if (!(design.max_friction >= 0) || !std::isfinite(design.max_friction))
+    error(fill_xxx_real("invalid friction coefficient: xxx", "(F0.2)", design.max_friction));
   if (no_payout != 1 && design.station_count >= 1) {
     // The payout is made of a path that starts and ends with a hoop.
     for (const AutofibStation* end : {&design.stations.front(), &design.stations.back()})

@@ -185,10 +185,13 @@ Outcome solve_segment(Session& session, AUTOFIB_T& design, int i, double f_low, 
         return Outcome::solved;
       }
       if (!s.failed) previous_any = s.angle;
-      // The required angle lies between this sample and the one before it
-      // (a turn-back stands beyond every arrival): search between them.
+      // The required angle lies between this sample and the one before it:
+      // search between them. A turn-back stands for an arrival beyond every
+      // other (the failed angle); narrowing on one the required angle does
+      // not lie before would close on the friction that turns the path to a
+      // hoop, where every sample winds on until it stalls.
       if (j > 1 && !previous.failed &&
-          (s.turned_back || between(to.required_angle, previous.angle, s.angle))) {
+          between(to.required_angle, previous.angle, s.turned_back ? kFailedAngle : s.angle)) {
         f_low = previous_f;
         f_high = f;
         narrowed = true;
