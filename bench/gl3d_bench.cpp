@@ -13,14 +13,19 @@
 #include "base/session.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_build.h"
+#include "graphics/tools3d/tools3d.h"
 #include "mandrel/mandrel_reader.h"
+#include "mandrel/point_database.h"
 #include "platform/fake/fake_host.h"
 
 namespace wyndra {
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr int kProfileRows = 149;  // 150 rings of 200 elements: 30,000 quadrilaterals
+// 120 rows of 250 nodes, within the 127 rows a mandrel file may give: about
+// 30,000 quadrilaterals.
+constexpr int kProfileRows = 120;
+constexpr int kRingNodes = 250;
 
 struct Scene {
   Scene() {
@@ -39,10 +44,10 @@ struct Scene {
     }
     session.program.program_folder = folder.string();
     session.mandrel.mandrel_file_name = "bench.mnd";
-    session.mandrel.NOELEM = 200;
+    session.mandrel.NOELEM = kRingNodes;
     int ask = 0;
-    int status = 0;
-    read_mnd(session, 0, ask, status);
+    read_mnd(session, 0, ask, mandrel_status);
+    mandrel_loaded = mandrel_status == 0 && session.mandrel.NOPNT == kProfileRows;
     // A helix of 100 turns from end to end: fibre point on the mandrel, the
     // eye 50 further out.
     auto& path = session.path;
@@ -73,6 +78,8 @@ struct Scene {
     glFinish();
   }
 
+  int mandrel_status = -1;
+  bool mandrel_loaded = false;
   std::filesystem::path saved;
   std::filesystem::path folder;
   platform::fake::FakeHost host;
@@ -81,6 +88,10 @@ struct Scene {
 
 void BM_PayoutSceneBuild(benchmark::State& state) {
   Scene scene;
+  if (!scene.mandrel_loaded) {
+    state.SkipWithError("the benchmark's mandrel did not load");
+    return;
+  }
   for (auto _ : state) {
     build_3d_scene(scene.session, 4);
     scene.finish();
@@ -91,6 +102,10 @@ BENCHMARK(BM_PayoutSceneBuild)->Unit(benchmark::kMillisecond);
 // One redraw of the scene: every shown list and the caption.
 void BM_PayoutSceneFrame(benchmark::State& state) {
   Scene scene;
+  if (!scene.mandrel_loaded) {
+    state.SkipWithError("the benchmark's mandrel did not load");
+    return;
+  }
   build_3d_scene(scene.session, 4);
   auto& playback = scene.session.graphics.gl3d.playback;
   playback.playback_first = 2;
@@ -108,6 +123,57 @@ void BM_PayoutSceneFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PayoutSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The self-intersection check of 20,000 payout records over a cylinder mesh
+// of 31,360 quadrilaterals (160 rings of 196), every eighth free fibre
+// running back through the mandrel.
+void BM_SelfIntersection(benchmark::State& state) {
+  platform::fake::FakeHost host;
+  Session session{host};
+  MandrelState& m = session.mandrel;
+  constexpr int kRings = 161;
+  constexpr int kAround = 196;
+  constexpr double kTurn = 6.283185307179586;
+  m.mesh_mandrel = 1;
+  for (int r = 0; r < kRings; ++r)
+    for (int a = 0; a < kAround; ++a) {
+      const double t = kTurn * a / kAround;
+      add_mesh_node(session, r * kAround + a + 1,
+                    {1000.0 * r / (kRings - 1), 100 * std::sin(t), 100 * std::cos(t)}, 0);
+    }
+  m.IPTOT = kRings * kAround;
+  int e = 0;
+  for (int r = 0; r + 1 < kRings; ++r)
+    for (int a = 0; a < kAround; ++a) {
+      const int b = (a + 1) % kAround;
+      m.element_nodes[static_cast<std::size_t>(e++)] = {r * kAround + a + 1, r * kAround + b + 1,
+                                                        (r + 1) * kAround + b + 1,
+                                                        (r + 1) * kAround + a + 1};
+    }
+  m.element_count = e;
+  constexpr int kChecked = 20000;
+  for (int k = 1; k <= kChecked; ++k) {
+    const double a = kTurn * 50.0 * k / kChecked;
+    const double x = 5 + 990.0 * k / kChecked;
+    const double out = k % 8 == 0 ? -300 : 150;  // through the mandrel, or out from it
+    session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 100 * std::sin(a),
+                                                                    100 * std::cos(a)};
+    session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {x, out * std::sin(a),
+                                                                out * std::cos(a)};
+  }
+  session.payout.circuit_table[1] = {1, 2 * kChecked};
+  session.payout.path_count = 1;
+  build_3d_scene(session, 0);
+  for (auto _ : state) {
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(3); });  // Yes
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+    self_intersection_check(session);
+  }
+  if (session.graphics.gl3d.tools.selected_point_count != 200)
+    state.SkipWithError("the check did not find the crossing fibres");
+  host.gl.close();
+}
+BENCHMARK(BM_SelfIntersection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wyndra

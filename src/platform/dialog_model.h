@@ -166,6 +166,9 @@ class Dialog {
   // beside the main window, where it hides none of the drawing, when the
   // screen has room on either side.
   bool beside_main_window = false;
+  // A dialog that controls the 3D window: owned by it, so that it stays
+  // above that window and closes with it.
+  bool owned_by_3d_window = false;
 
  private:
   void changed(int id);

@@ -116,12 +116,32 @@ TEST_F(CloudPointsTest, CancelsShortNamesMissingAndEmptyFiles) {
   EXPECT_EQ(session.mandrel.mesh_mandrel, 0);
   EXPECT_EQ(import("1,1,1,1\n", 0, "a.csv"), 0);  // five characters: nothing read
   EXPECT_EQ(session.mandrel.mesh_mandrel, 0);
+  EXPECT_EQ(text_lines_starting("Cloud point file name shorter than 6 characters"), 1);
   host.files.queue((folder / "absent.csv").string());
   read_csv_frame(session, 0, status);
   EXPECT_EQ(status, ENOENT);
-  EXPECT_EQ(import("# only comments\n$ORIGIN 1,1,1\nno separator\n", 0), kCsvNoDataLine);
-  EXPECT_EQ(session.mandrel.mesh_mandrel, 1);
-  EXPECT_EQ(session.mandrel.IPTOT, 0);
+}
+
+// A file without a point changes nothing and says so: an X,R mandrel keeps
+// serving its nodes (a later clash check still tests them), in either mode.
+TEST_F(CloudPointsTest, AFileWithoutPointsLeavesTheNodesAndSaysSo) {
+  read_cylinder_mandrel();
+  const MandrelState before = session.mandrel;
+  ASSERT_GT(before.IPTOT, 0);
+  ASSERT_EQ(before.mesh_mandrel, 0);
+  const Vec3 last = node(before.IPTOT);
+  int reported = 0;
+  for (int mode : {0, 1})
+    for (const char* text : {"# only comments\n$ORIGIN 1,1,1\nno separator\n", "1,2\nx,1,2,3\n"}) {
+      SCOPED_TRACE(::testing::Message() << mode << " " << text);
+      EXPECT_EQ(import(text, mode), kCsvNoDataLine);
+      EXPECT_EQ(text_lines_starting("No data line in cloud point file > points.csv"), ++reported);
+      EXPECT_EQ(session.mandrel.mesh_mandrel, before.mesh_mandrel);
+      EXPECT_EQ(session.mandrel.mesh_nodes_direct, before.mesh_nodes_direct);
+      EXPECT_EQ(session.mandrel.node_max, before.node_max);
+      EXPECT_EQ(session.mandrel.IPTOT, before.IPTOT);
+      expect_near(node(before.IPTOT), last);
+    }
 }
 
 // The files of tests/data/graphics: what each stores, or how it is refused.
@@ -136,7 +156,7 @@ TEST_F(CloudPointsTest, TheFilesOfTheDataFolderReadAsExpected) {
       {"cloud/turned_semicolons.csv", 0, 3, {-40, 221, 0}},
       {"cloud/plain_commas.csv", 0, 3, {100, 100, 0}},
       {"bad_cloud/no_data_line.csv", kCsvNoDataLine, 0, {}},
-      {"bad_cloud/short_and_letter_lines.csv", 0, 0, {}},
+      {"bad_cloud/short_and_letter_lines.csv", kCsvNoDataLine, 0, {}},
       {"bad_cloud/parallel_axes.csv", 0, 1, {1, 2, 3}},
       {"bad_cloud/huge_values.csv", 0, 1, {}},
   };

@@ -17,7 +17,7 @@ using testing::Tools3dFixture;
 constexpr double kQuarter = 1.5707963267948966;
 
 // A head of one cylinder of radius 5 from the eye 100 along x, posed by
-// angles the test gives: machine type 11 is refused by the kinematics, so
+// angles the test gives: machine type 2 is refused by the kinematics, so
 // the first payout point keeps the angles the check last had.
 class HeadClashTest : public Tools3dFixture {
  protected:
@@ -36,14 +36,14 @@ class HeadClashTest : public Tools3dFixture {
     session.mandrel.IPTOT = static_cast<int>(points.size());
   }
   // One payout record: fibre point below the eye at the origin.
-  void one_record(const Vec3& angles) {
-    session.payout.path_xyz[1] = {0, 0, -10};
+  void one_record(const Vec3& angles, const Vec3& eye = {0, 0, 0}) {
+    session.payout.path_xyz[1] = {eye[0], eye[1], eye[2] - 10};
     session.payout.path_normal[1] = {0, 0, 1};
-    session.payout.path_xyz[2] = {0, 0, 0};
+    session.payout.path_xyz[2] = eye;
     session.payout.circuit_table[1] = {1, 2};
     session.payout.path_count = 1;
     tools().clash_angles = angles;
-    session.graphics.gl3d.playback.sim_machine_type = 11;
+    session.graphics.gl3d.playback.sim_machine_type = 2;
   }
   std::vector<std::string> report() {
     const std::vector<std::string> lines = host.text.lines();
@@ -123,7 +123,7 @@ TEST_F(HeadClashTest, ZonesAreXSlabsWithRitterSpheres) {
   EXPECT_TRUE(options().at(box).visible);
 }
 
-TEST_F(HeadClashTest, TwoNodeZonesHaveAZeroSphereAndEqualXGoesToZoneOne) {
+TEST_F(HeadClashTest, SmallZonesHaveTheSphereThroughTheirNodesAndEqualXGoesToZoneOne) {
   nodes({{5, 0, 0}, {5, 1, 0}, {5, 2, 0}});
   clash_zones_list(session, 10);
   EXPECT_EQ(tools().clash_zones[0].nodes, (std::vector<int>{1, 2, 3}));
@@ -131,8 +131,27 @@ TEST_F(HeadClashTest, TwoNodeZonesHaveAZeroSphereAndEqualXGoesToZoneOne) {
   nodes({{0, 7, 7}, {0, 8, 8}, {90, 1, 1}});
   clash_zones_list(session, 10);
   EXPECT_EQ(tools().clash_zones[0].nodes, (std::vector<int>{1, 2}));
-  EXPECT_EQ(tools().clash_zones[0].radius, 0);
-  EXPECT_EQ(tools().clash_zones[0].centre, (Vec3{0, 0, 0}));
+  EXPECT_DOUBLE_EQ(tools().clash_zones[0].radius, std::sqrt(0.5));
+  EXPECT_EQ(tools().clash_zones[0].centre, (Vec3{0, 7.5, 7.5}));
+  EXPECT_EQ(tools().clash_zones[9].nodes, (std::vector<int>{3}));
+  EXPECT_EQ(tools().clash_zones[9].radius, 0);
+  EXPECT_EQ(tools().clash_zones[9].centre, (Vec3{90, 1, 1}));
+}
+
+// A head that passes through a zone of one or two nodes far from the origin
+// meets them.
+TEST_F(HeadClashTest, AHeadMeetsTheNodesOfZonesOfOneOrTwoNodes) {
+  for (const std::vector<Vec3>& small :
+       {std::vector<Vec3>{{1000, 50, 2}, {1000, 50, -2}}, std::vector<Vec3>{{1000, 50, 2}}}) {
+    SCOPED_TRACE(small.size());
+    session.mandrel.node_max = 0;
+    std::vector<Vec3> all{{-1000, 0, 0}, {-1000, 1, 0}, {-1000, 0, 1}};
+    all.insert(all.end(), small.begin(), small.end());
+    nodes(all);
+    one_record({0, 0, kQuarter}, {1000, 0, 0});  // the head along y from the eye
+    head_clash_check(session);
+    EXPECT_EQ(report(), (std::vector<std::string>{"head clash points list", "2"}));
+  }
 }
 
 TEST_F(HeadClashTest, TheShownStaticSceneIsTestedAsTrianglesGrownByTheRadius) {
@@ -180,6 +199,34 @@ TEST_F(HeadClashTest, TheReportStopsAt200ClashingSlots) {
   EXPECT_EQ(lines[40], "392    394    396    398    400");
   EXPECT_EQ(lines[41], "Stopped! Clash count limit reached");
   EXPECT_EQ(options().at(options_id::progress_bar).position, 0);
+}
+
+// Machine type 11 poses the head as the simulation draws it, without a
+// refusal or a change of type. The eye at (0, 100, 0) on the y axis needs no
+// mandrel turn; its free fibre (0, 1, 1)/sqrt 2 across the normal (0, 1, 0)
+// rolls the eye a quarter turn about y, which takes the head's x axis onto
+// +z; type 4's fallback kept it along x.
+TEST_F(HeadClashTest, MachineType11IsPosedAsTheSimulationPosesIt) {
+  session.mandrel.node_max = 0;
+  nodes({{0, 100, 50}, {-500, 0, 0}, {-400, 0, 0}, {500, 500, 500}});
+  one_record({0, 0, 0});
+  session.payout.path_xyz[1] = {0, 90, -10};
+  session.payout.path_normal[1] = {0, 1, 0};
+  session.payout.path_xyz[2] = {0, 100, 0};
+  session.graphics.gl3d.playback.sim_machine_type = 11;
+  head_clash_check(session);
+  EXPECT_EQ(report(), (std::vector<std::string>{"head clash points list", "2"}));
+  EXPECT_EQ(session.graphics.gl3d.playback.sim_machine_type, 11);
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+
+  // A record without free fibre is not posed: the node at its eye is no clash.
+  session.mandrel.node_max = 0;
+  nodes({{50, 0, 0}, {-500, 0, 0}, {-400, 0, 0}, {500, 500, 500}});
+  one_record({0, 0, 0});
+  session.payout.path_xyz[1] = session.payout.path_xyz[2];
+  session.graphics.gl3d.playback.sim_machine_type = 4;
+  head_clash_check(session);
+  EXPECT_EQ(report(), (std::vector<std::string>{"no head clash points detected"}));
 }
 
 TEST_F(HeadClashTest, WithoutAHeadNothingIsWrittenAndWithoutAPayoutNoClash) {

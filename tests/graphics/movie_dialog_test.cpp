@@ -66,13 +66,15 @@ TEST_F(MovieDialogTest, OKRunsFfmpegOnTheFramesWithEveryNameWhole) {
     d.user_click(platform::id_ok);
   });
   ASSERT_EQ(host.process_host.started.size(), 1u);
-  EXPECT_EQ(host.process_host.started[0],
-            (std::vector<std::string>{"ffmpeg", "-f", "image2", "-framerate", "12", "-i",
-                                      frames.string() + "/mov%06d.bmp", "-y", "winding one.avi"}));
+  EXPECT_EQ(
+      host.process_host.started[0],
+      (std::vector<std::string>{"ffmpeg", "-f", "image2", "-framerate", "12", "-start_number", "0",
+                                "-i", frames.string() + "/mov%06d.bmp", "-y", "winding one.avi"}));
   EXPECT_EQ(tools().movie_frame_rate, 12);
   EXPECT_TRUE(host.dialog_host.faults.empty());
   // ffmpeg of the program folder comes first.
   write("ffmpeg", "");
+  write("mov000000.bmp", "BM");
   run([&](platform::Dialog& d) { d.user_click(platform::id_ok); });
   ASSERT_EQ(host.process_host.started.size(), 2u);
   EXPECT_EQ(host.process_host.started[1][0], (folder / "ffmpeg").string());
@@ -88,36 +90,63 @@ bool on_path(const std::string& program) {
   return false;
 }
 
-// Frames as the capture writes them, made into a video by the ffmpeg that the
-// setup installs.
-TEST_F(MovieDialogTest, CapturedFramesBecomeAVideo) {
-  if (!on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+// Frames as a capture started at record 100 writes them, made into a video
+// by the ffmpeg that the setup installs; ffprobe counts its frames.
+TEST_F(MovieDialogTest, CapturedFramesFromAnyRecordBecomeAVideoOfEveryFrame) {
+  if (!on_path("ffmpeg") || !on_path("ffprobe"))
+    GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
   constexpr int kWidth = 32;
   constexpr int kHeight = 24;
-  for (int frame = 0; frame < 3; ++frame) {
+  constexpr int kFrames = 3;
+  for (int frame = 0; frame < kFrames; ++frame) {
     std::vector<std::uint8_t> pixels(4 * kWidth * kHeight, 0);
     for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 2] = 80 * (frame + 1);
     int status = 1;
     write_bmp_file(session, pixels, kWidth, kHeight,
-                   (folder / ("mov00000" + std::to_string(frame) + ".bmp")).string(), status);
+                   (folder / ("mov000" + std::to_string(100 + frame) + ".bmp")).string(), status);
     ASSERT_EQ(status, 0);
   }
+  // A bare name: the video is made in the working folder.
   const std::string video = (folder / "winding.avi").string();
   run([&](platform::Dialog& d) {
     d.user_set_text(kFolder, folder.str());
-    d.user_set_text(kName, video);
+    d.user_set_text(kName, "winding.avi");
     d.user_click(platform::id_ok);
   });
-  EXPECT_EQ(text_lines_equal_to("Bitmap mov00000.bmp not found in folder"), 0);
+  EXPECT_EQ(text_lines_equal_to("Movie made > winding.avi"), 1);
+  // The program line the fake recorded, run for real.
   ASSERT_EQ(host.process_host.started.size(), 1u);
   std::vector<std::string> argv = host.process_host.started[0];
   argv.insert(argv.begin() + 1, {"-loglevel", "error"});
   ASSERT_EQ(platform::spawn_process(argv, true), 0);
-  std::ifstream in(video, std::ios::binary);
-  std::string head(12, '\0');
-  in.read(head.data(), 12);
-  EXPECT_EQ(head.substr(0, 4), "RIFF");
-  EXPECT_EQ(head.substr(8, 4), "AVI ");
+  const std::string counted = (folder / "frames.txt").string();
+  ASSERT_EQ(platform::spawn_process(
+                {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", "-o", counted, video},
+                true),
+            0);
+  std::ifstream in(counted);
+  int frames = 0;
+  in >> frames;
+  EXPECT_EQ(frames, kFrames);
+}
+
+// ffmpeg's failure is told, and the dialog stays open to mend what failed.
+TEST_F(MovieDialogTest, AFailedFfmpegIsReported) {
+  write("mov000007.bmp", "BM");
+  host.process_host.result = 1;
+  bool stayed_open = false;
+  run([&](platform::Dialog& d) {
+    d.user_click(platform::id_ok);
+    stayed_open = !d.ended();
+    d.user_click(platform::id_cancel);
+  });
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  EXPECT_EQ(host.process_host.started[0][6], "7");  // the first frame there is
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(text_lines_starting("ffmpeg failed (exit status 1)"), 1);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Read Wyndra Text Window for errors and warnings");
 }
 
 TEST_F(MovieDialogTest, InvalidFieldsAreNamedAndWithFramesTheDialogStaysOpen) {
@@ -143,21 +172,38 @@ TEST_F(MovieDialogTest, InvalidFieldsAreNamedAndWithFramesTheDialogStaysOpen) {
   EXPECT_EQ(tools().movie_frame_rate, 6);
 }
 
-TEST_F(MovieDialogTest, WithoutTheFirstFrameItSaysSoAndRunsAllTheSame) {
+TEST_F(MovieDialogTest, AWrongFieldOrNoFrameStartsNothing) {
+  // No frame: said, nothing started, the dialog open.
+  bool stayed_open = false;
+  run([&](platform::Dialog& d) {
+    d.user_click(platform::id_ok);
+    stayed_open = !d.ended();
+    d.user_click(platform::id_cancel);
+  });
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(text_lines_equal_to("Bitmap mov??????.bmp not found in folder " + folder.str()), 1);
+  // A wrong field without frames: named, nothing started.
   run([&](platform::Dialog& d) {
     d.user_set_text(kFrameRate, "x");
     d.user_click(platform::id_ok);
+    d.user_click(platform::id_cancel);
   });
-  EXPECT_EQ(text_lines_equal_to("Bitmap mov00000.bmp not found in folder"), 1);
   EXPECT_EQ(text_lines_equal_to("Invalid Frame Rate"), 1);
-  ASSERT_EQ(host.process_host.started.size(), 1u);
-  EXPECT_EQ(host.process_host.started[0][4], "6");
+  // A file that looks like a frame but is not one is no frame.
+  write("movABCDEF.bmp", "BM");
+  run([&](platform::Dialog& d) {
+    d.user_click(platform::id_ok);
+    d.user_click(platform::id_cancel);
+  });
+  EXPECT_EQ(text_lines_equal_to("Bitmap mov??????.bmp not found in folder " + folder.str()), 2);
+  EXPECT_TRUE(host.process_host.started.empty());
 }
 
 TEST_F(MovieDialogTest, DeletingFramesAsksAndRemovesOnlyTheFrames) {
   write("mov000000.bmp", "BM");
   write("mov000001.bmp", "BM");
   write("mov1.bmp", "BM");
+  write("movABCDEF.bmp", "BM");
   write("img000001.bmp", "BM");
   answer_question(false);
   options().user_menu(options_id::delete_movie_frames);
@@ -168,6 +214,7 @@ TEST_F(MovieDialogTest, DeletingFramesAsksAndRemovesOnlyTheFrames) {
   EXPECT_FALSE(std::filesystem::exists(folder / "mov000000.bmp"));
   EXPECT_FALSE(std::filesystem::exists(folder / "mov000001.bmp"));
   EXPECT_TRUE(std::filesystem::exists(folder / "mov1.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "movABCDEF.bmp"));
   EXPECT_TRUE(std::filesystem::exists(folder / "img000001.bmp"));
   ASSERT_FALSE(host.dialog_host.boxes.empty());
   EXPECT_EQ(host.dialog_host.boxes.back().text,

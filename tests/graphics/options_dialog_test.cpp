@@ -3,11 +3,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/text_output.h"
 #include "graphics/gl/scene_lists.h"
+#include "graphics/gl/simulation_window.h"
 #include "tools3d_fixture.h"
 
 namespace wyndra {
@@ -209,6 +212,53 @@ TEST_F(OptionsDialogTest, FixedViewsLoadTheirRotation) {
   EXPECT_EQ(session.graphics.gl3d.window.view_zoom, 1);
 }
 
+// The view the user turned to stays through the tool commands that rebuild
+// lists, and through the repaint after them.
+TEST_F(OptionsDialogTest, TheUsersViewSurvivesToolCommands) {
+  payout_scene(8);
+  const auto view = [&] {
+    EXPECT_TRUE(gl_make_current(session));
+    std::array<GLdouble, 16> m{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+  } cases[] = {
+      {"range selection",
+       [&] {
+         answer_value("3");
+         answer_value("10");
+         options().user_menu(id::range_selection);
+       }},
+      {"self intersection",
+       [&] {
+         answer_question(true);
+         answer_value("20");
+         options().user_menu(id::self_intersection);
+       }},
+      {"head clash",
+       [&] {
+         answer_question(true);
+         options().user_menu(id::head_clash);
+       }},
+      {"redraw", [&] { options().user_click(id::redraw); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options().user_click(id::view_left);
+    ASSERT_TRUE(gl_make_current(session));
+    glRotated(30, 1, 0, 0);  // as a drag of the trackball turns it
+    const std::array<GLdouble, 16> turned = view();
+    c.command();
+    host.gl.request_paint();
+    const std::array<GLdouble, 16> after = view();
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(after[i], turned[i]) << i;
+  }
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
 TEST_F(OptionsDialogTest, RangeSelectionRebuildsTheLinesOverTheRangeAndKeepsVisibility) {
   payout_scene(8);
   const std::vector<std::string> names = registry_names();
@@ -289,6 +339,22 @@ TEST_F(OptionsDialogTest, CancelClosesThe3DWindow) {
   EXPECT_FALSE(gl_window_open(session));
   EXPECT_FALSE(session.graphics.gl3d.window.options_dialog);
   EXPECT_TRUE(dialog->ended());
+}
+
+// A host notes where the user left the dialog as it closes; closing the 3D
+// window and opening another brings the dialog back there.
+TEST_F(OptionsDialogTest, TheDialogReopensWhereTheUserLeftIt) {
+  payout_scene(4);
+  platform::Dialog& first = options();
+  EXPECT_EQ(first.placement.left, 20);
+  EXPECT_EQ(first.placement.top, 200);
+  first.on_end = [&first] { first.placement = {1020, 100, 1300, 400}; };
+  simulation_char(session, 'q');
+  ASSERT_FALSE(gl_window_open(session));
+  advanced_graphics_build(session, 4);
+  ASSERT_TRUE(session.graphics.gl3d.window.options_dialog);
+  EXPECT_EQ(options().placement.left, 1020);
+  EXPECT_EQ(options().placement.top, 100);
 }
 
 TEST(IntToText, WritesTheDigitsAndSignOnly) {

@@ -176,6 +176,22 @@ TEST_F(PayoutAdjustmentTest, RefusedFilesAreNamedAndNothingIsWritten) {
   EXPECT_EQ(tools().selected_points[0].adjusted, 1);
 }
 
+// A payout that cannot be read (a folder of that name) is reported and no
+// adjusted copy is made; the move stays pending.
+TEST_F(PayoutAdjustmentTest, AnUnreadablePayoutGivesNoAdjustedFile) {
+  select({1});
+  ASSERT_EQ(adjust_payout_point(session, 1, 2.0), 0);
+  std::filesystem::create_directory(folder / "D.pay");
+  session.program.payout_file_name = "D.pay";
+  session.program.display_mode = 4;
+  int status = 1;
+  apply_pay_adjustments(session, status);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(host.text.lines().back(), "Error reading PAY file > D.pay");
+  EXPECT_FALSE(std::filesystem::exists(folder / "D_A.pay"));
+  EXPECT_EQ(tools().selected_points[0].adjusted, 1);
+}
+
 TEST_F(PayoutAdjustmentTest, TheAdjustDialogueMovesRemovesAndRedrawsTheMarkers) {
   advanced_graphics_build(session, 0);
   session.program.display_mode = 4;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "graphics/tools3d/tools3d.h"
+#include "mandrel/intersections.h"
 #include "mandrel/point_database.h"
 #include "tools3d_fixture.h"
 
@@ -35,7 +39,7 @@ class SelfIntersectionTest : public Tools3dFixture {
     session.payout.circuit_table[1] = {1, static_cast<int>(2 * distances.size())};
     session.payout.path_count = 1;
   }
-  void run(const std::string& exclusion = "0.2") {
+  void run(const std::string& exclusion = "20") {
     answer_question(true);
     answer_value(exclusion);
     self_intersection_check(session);
@@ -64,10 +68,11 @@ TEST_F(SelfIntersectionTest, CrossingsBeyondTheExcludedPartUpToThePayoutPointCou
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
-TEST_F(SelfIntersectionTest, TheExclusionIsAFractionOfTheFreeLengthAndIsRemembered) {
+TEST_F(SelfIntersectionTest, TheExclusionIsAPercentOfTheFreeLengthAndIsRemembered) {
   payout({15, 30});
-  run("0.1");
+  run("10");
   EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(std::stod(shown_values.front()), 20);  // the starting value, in percent
   EXPECT_DOUBLE_EQ(tools().intersection_exclusion, 0.1);
   // A cancelled prompt keeps the value; the check still runs.
   answer_question(true);
@@ -75,7 +80,18 @@ TEST_F(SelfIntersectionTest, TheExclusionIsAFractionOfTheFreeLengthAndIsRemember
   payout({5, 30});
   self_intersection_check(session);
   EXPECT_EQ(selected(), (std::vector<int>{2}));
-  EXPECT_DOUBLE_EQ(std::stod(shown_values.back()), 0.1);
+  EXPECT_DOUBLE_EQ(std::stod(shown_values.back()), 10);
+}
+
+TEST_F(SelfIntersectionTest, AnExclusionOutsideNoughtToAHundredPercentIsRefused) {
+  for (const char* typed : {"-5", "100.5", "1e300"}) {
+    SCOPED_TRACE(typed);
+    payout({30});
+    const int before = text_lines_starting("Mandrel intersections exclusion length %");
+    run(typed);
+    EXPECT_EQ(text_lines_starting("Mandrel intersections exclusion length %"), before + 1);
+    EXPECT_DOUBLE_EQ(tools().intersection_exclusion, 0.2);
+  }
 }
 
 TEST_F(SelfIntersectionTest, TheTableHoldsTheFirst200OfMoreCrossings) {
@@ -89,14 +105,14 @@ TEST_F(SelfIntersectionTest, TheTableHoldsTheFirst200OfMoreCrossings) {
   EXPECT_TRUE(list_shows_near("Payout Intersections", {100, 2490, 0}, 100, {100, 2490, 0}, blue));
 }
 
-TEST_F(SelfIntersectionTest, ARunWithoutCrossingsKeepsTheEarlierTable) {
+TEST_F(SelfIntersectionTest, ARunWithoutCrossingsClearsTheEarlierSelection) {
   payout({30, 40});
   run();
   ASSERT_EQ(selected(), (std::vector<int>{1, 2}));
   payout({10, 120});
   run();
   EXPECT_EQ(text_lines_equal_to("No Self Intersections found"), 1);
-  EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(selected(), (std::vector<int>{}));
   // No to the question: nothing is tested.
   const std::size_t lines = host.text.lines().size();
   answer_question(false);
@@ -114,6 +130,86 @@ TEST_F(SelfIntersectionTest, ElementsOfTwoNodesAndCoincidentPointsAreSkipped) {
   session.payout.path_xyz[2] = session.payout.path_xyz[1];
   run();
   EXPECT_EQ(selected(), (std::vector<int>{2}));
+}
+
+// The check finds the crossings that testing every element finds, on random
+// meshes of triangles and quadrilaterals and random free fibres.
+TEST_F(SelfIntersectionTest, FindsWhatTestingEveryElementFinds) {
+  std::mt19937 random(46);
+  std::uniform_real_distribution<double> coordinate(0, 100);
+  MandrelState& m = session.mandrel;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const int nodes = 400;
+    for (int n = 1; n <= nodes; ++n)
+      add_mesh_node(session, n, {coordinate(random), coordinate(random), coordinate(random)}, 0);
+    m.IPTOT = nodes;
+    std::uniform_int_distribution<int> node(1, nodes);
+    m.element_count = 150 + 50 * round;
+    for (int e = 0; e < m.element_count; ++e) {
+      // Small elements, most of them quadrilaterals: corners near a first one.
+      const int a = node(random);
+      Vec3 pa{};
+      double value = 0;
+      dNODPT(session, a, pa, value);
+      std::array<int, 4> corners{a, 0, 0, 0};
+      const int count = e % 4 == 0 ? 3 : 4;
+      for (int c = 1; c < count; ++c) {
+        const int n = nodes + e * 4 + c;
+        add_mesh_node(session, n,
+                      {pa[0] + coordinate(random) / 8, pa[1] + coordinate(random) / 8,
+                       pa[2] + coordinate(random) / 8},
+                      0);
+        corners[static_cast<std::size_t>(c)] = n;
+      }
+      m.element_nodes[static_cast<std::size_t>(e)] = corners;
+    }
+    const int records = 180;
+    for (int k = 1; k <= records; ++k) {
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {
+          coordinate(random), coordinate(random), coordinate(random)};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {
+          coordinate(random), coordinate(random), coordinate(random)};
+    }
+    session.payout.circuit_table[1] = {1, 2 * records};
+    session.payout.path_count = 1;
+
+    std::vector<int> expected;
+    for (int k = 1; k <= records; ++k) {
+      const Vec3 F = session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)];
+      const Vec3 P = session.payout.path_xyz[static_cast<std::size_t>(2 * k)];
+      const Vec3 d{P[0] - F[0], P[1] - F[1], P[2] - F[2]};
+      const double C = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      const Vec3 u{d[0] / C, d[1] / C, d[2] / C};
+      bool crossed = false;
+      for (int e = 0; e < m.element_count && !crossed; ++e) {
+        std::vector<Vec3> c;
+        for (const int n : m.element_nodes[static_cast<std::size_t>(e)]) {
+          if (n == 0) continue;
+          Vec3 p{};
+          double value = 0;
+          dNODPT(session, n, p, value);
+          c.push_back(p);
+        }
+        const std::vector<std::array<Vec3, 3>> triangles =
+            c.size() == 3
+                ? std::vector<std::array<Vec3, 3>>{{c[2], c[1], c[0]}}
+                : std::vector<std::array<Vec3, 3>>{{c[3], c[2], c[1]}, {c[3], c[1], c[0]}};
+        for (const auto& t : triangles) {
+          Vec3 hit{};
+          if (ray_triangle_intersect(hit, F, u, t[0], t[1], t[2], 1) != kRayHit) continue;
+          const double h =
+              std::sqrt((hit[0] - F[0]) * (hit[0] - F[0]) + (hit[1] - F[1]) * (hit[1] - F[1]) +
+                        (hit[2] - F[2]) * (hit[2] - F[2]));
+          if (h > 0.2 * C && h <= C) crossed = true;
+        }
+      }
+      if (crossed) expected.push_back(k);
+    }
+    ASSERT_FALSE(expected.empty());
+    run();
+    EXPECT_EQ(selected(), expected);
+  }
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST_F(SimulationTest, CaptureWritesOneBmpPerFrameAndASingleCaptureOnce) {
   EXPECT_FALSE(std::filesystem::exists(folder / "img000001.bmp"));
 }
 
-TEST_F(SimulationTest, CaptureFollowsResizesStopsWithZAndSurvivesAFileThatCannotBeMade) {
+TEST_F(SimulationTest, CaptureFollowsResizesStopsWithZAndEndsAtAFileThatCannotBeMade) {
   payout_scene();
   auto& f = frame();
   f.frame_capture_on = capture_buffer_alloc(session, 1);
@@ -284,25 +284,36 @@ TEST_F(SimulationTest, CaptureFollowsResizesStopsWithZAndSurvivesAFileThatCannot
   EXPECT_EQ(text_lines_equal_to("Graphics Window Image Capture is ON"), 2);
   host.gl.on_resize(900, 700);
 
-  // The working folder refuses new files: the error goes to the log and the
-  // playback goes on.
-  host.disk.make_read_only(folder.str());
-  for (const auto& file : std::filesystem::directory_iterator(folder.path()))
-    if (file.path().extension() == ".bmp") std::filesystem::remove(file.path());
-  playback().playback_slot = 2;
-  host.gl.request_paint();
-  EXPECT_FALSE(std::filesystem::exists(folder / "mov000000.bmp"));
-  EXPECT_NE(log_text().find("cc_GetLastError error code:"), std::string::npos) << log_text();
-  EXPECT_EQ(playback().playback_slot, 4);
-  EXPECT_TRUE(host.gl.scheduled_delay.has_value());
-  int status = 0;
-  write_bmp_file(session, f.capture_buffer, 900, 700, "mov000009.bmp", status);
-  EXPECT_EQ(status, -4);
-
+  // Z ends the capture.
   simulation_char(session, 'z');
   EXPECT_EQ(playback().playback_mode, 1);
   EXPECT_EQ(f.frame_capture_on, 0);
   EXPECT_EQ(text_lines_equal_to("Graphics Window Image Capture is OFF"), 1);
+
+  // The working folder refuses new files: the first frame that cannot be
+  // written is told to the user and ends the capture; the playback goes on.
+  f.frame_capture_on = capture_buffer_alloc(session, 1);
+  playback().playback_mode = 3;
+  host.disk.make_read_only(folder.str());
+  for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+    if (file.path().extension() == ".bmp") std::filesystem::remove(file.path());
+  playback().playback_slot = 2;
+  const std::size_t boxes = host.dialog_host.boxes.size();
+  host.gl.request_paint();
+  EXPECT_FALSE(std::filesystem::exists(folder / "mov000000.bmp"));
+  EXPECT_NE(log_text().find("cc_GetLastError error code:"), std::string::npos) << log_text();
+  ASSERT_EQ(host.dialog_host.boxes.size(), boxes + 1);
+  EXPECT_EQ(host.dialog_host.boxes.back().text,
+            "Cannot write frame mov000000.bmp, frame capture ended");
+  EXPECT_EQ(f.frame_capture_on, 0);
+  EXPECT_EQ(text_lines_equal_to("Graphics Window Image Capture is OFF"), 2);
+  EXPECT_EQ(playback().playback_slot, 4);
+  EXPECT_TRUE(host.gl.scheduled_delay.has_value());
+  host.gl.request_paint();  // no second message: nothing is captured any more
+  EXPECT_EQ(host.dialog_host.boxes.size(), boxes + 1);
+  int status = 0;
+  write_bmp_file(session, f.capture_buffer, 900, 700, "mov000009.bmp", status);
+  EXPECT_EQ(status, -4);
 
   // A buffer that cannot be had leaves capture off.
   session.graphics.gl3d.window.width = 1 << 20;

@@ -18,7 +18,7 @@ constexpr int kShiftedPassesType = 19;  // passes laid side by side along X
 // payout angle (or, for type 19, shifted along X by the circuit's run).
 void bands_list(Session& session) {
   if (!gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list = named_display_list(session, "Bands", {1, 0, 0}, 1, 'I', 1);
   glNewList(list, GL_COMPILE);
   const CircuitSlots c = last_circuit(session);

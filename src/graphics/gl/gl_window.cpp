@@ -116,21 +116,20 @@ void gl_window_destroy(Session& session) {
     if (gl.is_open()) gl.close();
     return;
   }
-  auto& dialog = gl3d.window.options_dialog;
+  // The dialog ends first: its host notes where the user left it as it
+  // closes, and that is where the next one opens.
+  auto closing = std::move(gl3d.window.options_dialog);
+  gl3d.window.options_dialog.reset();
+  if (closing && !closing->ended()) closing->end(0);
   gl3d.window.options_dialog_position =
-      dialog ? std::array<int, 2>{dialog->placement.left, dialog->placement.top}
-             : std::array<int, 2>{5, 5};
+      closing ? std::array<int, 2>{closing->placement.left, closing->placement.top}
+              : std::array<int, 2>{5, 5};
   gl.close();
   gl3d.window.open = false;
   // The lists died with the context: a frame list kept would name a list
   // of the next context.
   gl3d.frame.frame_list = 0;
   gl3d.frame.frame_capture_on = capture_buffer_alloc(session, 0);
-  if (dialog) {
-    auto closing = std::move(dialog);
-    dialog.reset();
-    if (!closing->ended()) closing->end(0);
-  }
 }
 
 void gl_projection_setup(Session& session) {
@@ -185,6 +184,17 @@ void gl_post_paint(Session& session) {
   // Posted, not painted here: the paint comes from the host's event loop
   // once the command that asked for it has returned.
   if (gl_window_open(session)) session.host.gl_window().schedule_paint(0);
+}
+
+KeptView::KeptView() {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+KeptView::~KeptView() {
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
 }
 
 }  // namespace wyndra

@@ -31,6 +31,17 @@ bool gl_make_current(Session& session);
 // pending pan and zoom; loads it and returns to the model-view matrix.
 void gl_projection_setup(Session& session);
 
+// While a display list is built: the model-view matrix saved and set to the
+// identity, and the user's view, which it holds, given back at the end of
+// the scope. Only with the 3D window's context current.
+class KeptView {
+ public:
+  KeptView();
+  ~KeptView();
+  KeptView(const KeptView&) = delete;
+  KeptView& operator=(const KeptView&) = delete;
+};
+
 // Drains the OpenGL error queue, logging each error with the tag.
 void check_gl_error(Session& session, std::string_view tag);
 

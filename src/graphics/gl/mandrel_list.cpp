@@ -152,7 +152,7 @@ void mandrel_scene_box(Session& session, const std::vector<Vec3>& points) {
 void mandrel_display_list(Session& session) {
   if (!gl_make_current(session)) return;
   check_gl_error(session, "mglFillMandrel-1");
-  glLoadIdentity();
+  const KeptView kept_view;
   check_gl_error(session, "mglFillMandrel0");
   const unsigned list = named_display_list(session, "Mandrel", {1, 0, 0}, 1, 'V', 1);
   glNewList(list, GL_COMPILE);

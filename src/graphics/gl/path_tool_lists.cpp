@@ -29,7 +29,7 @@ void path_tool_fibre_path_list(Session& session) {
 
 void path_tool_start_data_list(Session& session, const Vec3& point, const Vec3& direction) {
   if (!gl_window_open(session) || !gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list = named_display_list(session, "Start Data", {0, 1, 0}, 1.0f, 'V', 1);
   if (list == 0) return;
   glNewList(list, GL_COMPILE);

@@ -262,7 +262,7 @@ void payout_head_lists(Session& session, std::optional<int> reload) {
   if (head.cylinders.empty() || (reload && *reload == 0)) load_head(session, reload);
   // The chooser and the prompt may have made another context current.
   if (head.cylinders.empty() || !gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   head_list(session, "Payout Head0", {0, 0, 1}, 0);
   head_list(session, "Payout Head1", {0, 0.5f, 1}, 1);
 }

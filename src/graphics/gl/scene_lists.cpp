@@ -91,7 +91,7 @@ double scene_length(const Session& session, double millimetres) {
 
 void origin_axes_list(Session& session, double s) {
   if (!gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list = named_display_list(session, "Origin/Axes", {0, 0.8f, 0.8f}, 1, 'I', 1);
   glNewList(list, GL_COMPILE);
   if (GLUquadric* quadric = gluNewQuadric()) {
@@ -142,7 +142,7 @@ void payout_markers_range_list(Session& session, int first, int valid, int last)
   const SlotRange slots = payout_slot_range(session, first, valid, last);
   const double radius = scene_length(session, 8.0);
   if (!gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list = named_display_list(session, "Payout Markers", {1, 1, 0}, 1, 'V', 1);
   auto& window = session.graphics.gl3d.window;
   const unsigned sphere =
@@ -191,7 +191,7 @@ void payout_path_lists(Session& session) {
   const int last = c.first + c.count - 1;
   if (!gl_make_current(session)) return;
 
-  glLoadIdentity();
+  const KeptView kept_view;
   unsigned list = named_display_list(session, "Payout Path", {0, 1, 0}, 1, 'V', 1);
   glNewList(list, GL_COMPILE);
   glBegin(GL_LINE_STRIP);
@@ -240,7 +240,7 @@ void payout_range_lists(Session& session, int first, int valid, int last) {
   const int circuit_last = c.first + c.count - 1;
   if (!gl_make_current(session)) return;
 
-  glLoadIdentity();
+  const KeptView kept_view;
   unsigned list = named_display_list(session, "Fib Pay Lines", {1, 0, 1}, 1, 'V', 1);
   glNewList(list, GL_COMPILE);
   glBegin(GL_LINES);
@@ -271,7 +271,7 @@ void payout_range_lists(Session& session, int first, int valid, int last) {
 void fibre_path_list(Session& session) {
   const CircuitSlots c = last_circuit(session);
   if (c.count < 1 || c.first + c.count < 3 || !gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list = named_display_list(session, "Fibre Path", {0, 1, 1}, 3, 'V', 1);
   glNewList(list, GL_COMPILE);
   glBegin(GL_LINE_STRIP);
@@ -283,7 +283,7 @@ void fibre_path_list(Session& session) {
 void path_limits_list(Session& session) {
   const auto& rings = session.path.join_path_limits;
   if (rings.empty() || !gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list = named_display_list(session, "Path Limits", {0, 1, 0}, 4, 'V', 1);
   glNewList(list, GL_COMPILE);
   for (std::size_t j = 1; j <= rings.size(); ++j) {

@@ -10,6 +10,7 @@
 #include "base/help_topics.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/warnings.h"
 #include "graphics/gl/display_list_registry.h"
 #include "graphics/gl/frame_capture.h"
 #include "graphics/gl/gl_window.h"
@@ -106,6 +107,14 @@ void capture_frame(Session& session) {
   name = (playing ? "mov" : "img") + number + ".bmp";
   int status = 0;
   write_bmp_file(session, frame.capture_buffer, w, h, name, status);
+  // A frame that cannot be written would leave a gap in the movie, and every
+  // later one would most likely fail alike: the user hears of the first and
+  // the capture ends there.
+  if (status != 0) {
+    show_error_text(session, "Cannot write frame " + name + ", frame capture ended");
+    frame.frame_capture_on = capture_buffer_alloc(session, 0);
+    return;
+  }
   if (!playing) frame.frame_capture_on = capture_buffer_alloc(session, 0);
 }
 

@@ -12,7 +12,7 @@ namespace wyndra {
 void static_scene_list(Session& session, const std::vector<float>& normals,
                        const std::vector<float>& vertices) {
   if (!gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list = named_display_list(session, "Static Scene", {1, 0.5f, 0}, 1, 'V', 0);
   glNewList(list, GL_COMPILE);
   glBegin(GL_TRIANGLES);

@@ -118,7 +118,11 @@ void read_csv_frame(Session& session, int mode, int& status) {
     status = chosen;
     return;
   }
-  if (static_cast<int>(name.size()) < kShortestName) return;
+  if (static_cast<int>(name.size()) < kShortestName) {
+    text_window_write(session,
+                      "Cloud point file name shorter than 6 characters, nothing read > " + name);
+    return;
+  }
   std::vector<std::string> lines;
   int error = 0;
   if (!read_lines(find_file_ignoring_case("", name).value_or(name), lines, error)) {
@@ -126,36 +130,25 @@ void read_csv_frame(Session& session, int mode, int& status) {
     return;
   }
 
-  MandrelState& m = session.mandrel;
-  const int base = mode == 1 ? m.IPTOT : 0;
-  // Appended points join the nodes already there: nodes generated from a
-  // profile are put into the node arrays first, so that they are still
-  // served once the arrays serve every node.
-  if (mode == 1 && m.mesh_mandrel != 1 && m.mesh_nodes_direct != 1) {
-    for (int n = 1; n <= base; ++n) {
-      Vec3 p{};
-      double value = 0;
-      dNODPT(session, n, p, value);
-      add_mesh_node(session, n, p, value);
-    }
-  }
-  CsvFrame& frame = session.graphics.gl3d.tools.csv_frame;
-  frame = CsvFrame{};
-  m.node_max = 0;
-  m.mesh_nodes_direct = 1;
-  m.mesh_mandrel = 1;
-
   std::optional<char> separator;
   for (const std::string& line : lines)
     if (!is_comment(line) && line.find_first_of(";,") != std::string::npos) {
       separator = line.find(';') != std::string::npos ? ';' : ',';
       break;
     }
-  if (!separator) {
+  // A file without points leaves the point database as it was: switching it
+  // to the node arrays with no node would hide the mandrel's nodes from the
+  // tools that read them.
+  const auto no_points = [&] {
+    text_window_write(session, "No data line in cloud point file > " + name);
     status = kCsvNoDataLine;
+  };
+  if (!separator) {
+    no_points();
     return;
   }
 
+  CsvFrame frame;
   Axes axes;
   for (const std::string& line : lines) {
     const std::string_view text(line);
@@ -179,7 +172,11 @@ void read_csv_frame(Session& session, int mode, int& status) {
   for (std::size_t c = 0; c < 3; ++c)
     for (std::size_t r = 0; r < 3; ++r) frame.axes[3 * c + r] = F[c][r];
 
-  int stored = 0;
+  struct Point {
+    Vec3 xyz;
+    double value;
+  };
+  std::vector<Point> points;
   for (const std::string& line : lines) {
     if (is_comment(line) || line.find(*separator) == std::string::npos) {
       std::string shown = line;
@@ -193,7 +190,33 @@ void read_csv_frame(Session& session, int mode, int& status) {
     Vec3 W{};
     for (std::size_t r = 0; r < 3; ++r)
       W[r] = frame.scale[r] * (F[0][r] * P[0] + F[1][r] * P[1] + F[2][r] * P[2]);
-    if (!add_mesh_node(session, base + stored + 1, W, static_cast<double>(nint(v[0])))) break;
+    points.push_back({W, static_cast<double>(nint(v[0]))});
+  }
+  if (points.empty()) {
+    no_points();
+    return;
+  }
+
+  MandrelState& m = session.mandrel;
+  const int base = mode == 1 ? m.IPTOT : 0;
+  // Appended points join the nodes already there: nodes generated from a
+  // profile are put into the node arrays first, so that they are still
+  // served once the arrays serve every node.
+  if (mode == 1 && m.mesh_mandrel != 1 && m.mesh_nodes_direct != 1) {
+    for (int n = 1; n <= base; ++n) {
+      Vec3 p{};
+      double value = 0;
+      dNODPT(session, n, p, value);
+      add_mesh_node(session, n, p, value);
+    }
+  }
+  session.graphics.gl3d.tools.csv_frame = frame;
+  m.node_max = 0;
+  m.mesh_nodes_direct = 1;
+  m.mesh_mandrel = 1;
+  int stored = 0;
+  for (const Point& p : points) {
+    if (!add_mesh_node(session, base + stored + 1, p.xyz, p.value)) break;
     ++stored;
   }
   if (stored > 0) m.IPTOT = base + stored;

@@ -22,6 +22,7 @@
 #include "graphics/tools3d/tools3d.h"
 #include "mandrel/intersections.h"
 #include "mandrel/point_database.h"
+#include "post/kinematics/head_kinematics.h"
 #include "post/post_commands.h"
 
 namespace wyndra {
@@ -79,8 +80,17 @@ Matrix about_z(double t) {
 void bounding_sphere(ClashZone& zone, const std::vector<Vec3>& xyz) {
   zone.centre = {0, 0, 0};
   zone.radius = 0;
-  if (zone.nodes.size() < 3) return;
+  if (zone.nodes.empty()) return;
   const auto at = [&](int n) -> const Vec3& { return xyz[static_cast<std::size_t>(n)]; };
+  // One or two nodes: the sphere through them, so that a head passing
+  // there still meets them.
+  if (zone.nodes.size() < 3) {
+    const Vec3& a = at(zone.nodes.front());
+    const Vec3& b = at(zone.nodes.back());
+    zone.centre = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+    zone.radius = 0.5 * length(minus(b, a));
+    return;
+  }
   std::array<int, 3> low{}, high{};
   low.fill(zone.nodes.front());
   high.fill(zone.nodes.front());
@@ -151,7 +161,7 @@ void build_zones(Session& session, const std::vector<Vec3>& xyz, int n) {
 void zones_list(Session& session, int shown) {
   const std::vector<ClashZone>& zones = session.graphics.gl3d.tools.clash_zones;
   if (!gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list = named_display_list(session, "Clash Zones", {0.5, 0.2, 1.0}, 3, 'V', 1);
   glNewList(list, GL_COMPILE);
   if (GLUquadric* quadric = gluNewQuadric()) {
@@ -295,18 +305,26 @@ void head_clash_check(Session& session) {
     const Vec3& nF = session.payout.path_normal[static_cast<std::size_t>(j - 1)];
     const Vec3& E = *store_slot(session, j);
     const double free_length = length(minus(E, F));
-    const Vec3 u = free_length > 0 ? Vec3{(E[0] - F[0]) / free_length, (E[1] - F[1]) / free_length,
-                                          (E[2] - F[2]) / free_length}
-                                   : Vec3{0, 0, 0};
+    // Without a free fibre there is no direction to pose the head by; the
+    // simulation draws no head there either.
+    if (!(free_length > 0)) continue;
+    const Vec3 u{(E[0] - F[0]) / free_length, (E[1] - F[1]) / free_length,
+                 (E[2] - F[2]) / free_length};
     Vec3 head_position{};
-    double kappa = 0;
-    Vec3 twist{};
     int status = 0;
-    const int negative = session.payout.file.payout_angt <= 0 ? 1 : 0;
-    trans_all(session, head_position, angles, kappa, twist, E, u, nF, F,
-              playback.sim_transform_angle, sm.ax5_zoffset, negative, sm.eye_yaw_limit,
-              playback.sim_machine_type, status, false);
-    if (status != 0) playback.sim_machine_type = 4;
+    if (playback.sim_machine_type == 11) {
+      // The cylindrical-axis winder, posed as the simulation poses it.
+      payout_eye_transform(session, E, u, nF, 0, 0, 0, sm.eye_yaw_limit, 11, head_position, angles,
+                           status);
+    } else {
+      double kappa = 0;
+      Vec3 twist{};
+      const int negative = session.payout.file.payout_angt <= 0 ? 1 : 0;
+      trans_all(session, head_position, angles, kappa, twist, E, u, nF, F,
+                playback.sim_transform_angle, sm.ax5_zoffset, negative, sm.eye_yaw_limit,
+                playback.sim_machine_type, status, false);
+      if (status != 0) playback.sim_machine_type = 4;
+    }
     // The head as the simulation poses it, seen from the mandrel turned by
     // A: group 1 turned about Z, group 0 first about Y and then about Z
     // (the Z turn carries the Y turn), both then by -A about X.

@@ -2,6 +2,7 @@
 // a folder into a video with ffmpeg.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -50,6 +51,18 @@ std::string ffmpeg_program(const Session& session) {
   return std::filesystem::exists(beside, error) ? beside : "ffmpeg";
 }
 
+// The lowest frame number of the movie frames in the folder.
+std::optional<int> first_movie_frame(const std::string& folder) {
+  std::optional<int> first;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const std::optional<int> number = movie_frame_number(name);
+    if (number && (!first || *number < *first) && entry.is_regular_file(error)) first = number;
+  }
+  return first;
+}
+
 void make_movie(Session& session, platform::Dialog& d) {
   Tools3dState& tools = session.graphics.gl3d.tools;
   bool fault = false;
@@ -79,22 +92,54 @@ void make_movie(Session& session, platform::Dialog& d) {
     text_window_write(session, "Invalid Movie File Name");
     fault = true;
   }
-  std::error_code error;
-  const bool first_frame = std::filesystem::exists(folder + "/mov000000.bmp", error);
-  if (first_frame && fault) {
+  // Nothing starts on a wrong field: the dialog stays open for it.
+  if (fault) {
     warning_box_by_number(session, 437);  // "Read Wyndra Text Window for errors and warnings"
     return;
   }
-  if (!first_frame) text_window_write(session, "Bitmap mov00000.bmp not found in folder");
+  // A capture started after the first record has no frame 0: the video
+  // starts at the first frame there is.
+  const std::optional<int> first = first_movie_frame(folder);
+  if (!first) {
+    text_window_write(session, "Bitmap mov??????.bmp not found in folder " + folder);
+    warning_box_by_number(session, 437);
+    return;
+  }
   // Each name is one argument: blanks in folder or name reach ffmpeg whole.
-  const std::vector<std::string> argv = {
-      ffmpeg_program(session), "-f", "image2", "-framerate", int_to_text(rate), "-i",
-      folder + "/mov%06d.bmp", "-y", name};
-  session.host.processes().start(argv, true);
+  const std::vector<std::string> argv = {ffmpeg_program(session),
+                                         "-f",
+                                         "image2",
+                                         "-framerate",
+                                         int_to_text(rate),
+                                         "-start_number",
+                                         int_to_text(*first),
+                                         "-i",
+                                         folder + "/mov%06d.bmp",
+                                         "-y",
+                                         name};
+  const int exit_status = session.host.processes().start(argv, true);
+  if (exit_status != 0) {
+    text_window_write(session, "ffmpeg failed (exit status " + int_to_text(exit_status) +
+                                   "), no movie made: " + name);
+    warning_box_by_number(session, 437);
+    return;
+  }
+  text_window_write(session, "Movie made > " + name);
   d.end(platform::id_ok);
 }
 
 }  // namespace
+
+std::optional<int> movie_frame_number(std::string_view file_name) {
+  if (file_name.size() != 13 || !file_name.starts_with("mov") || !file_name.ends_with(".bmp"))
+    return std::nullopt;
+  int number = 0;
+  for (const char c : file_name.substr(3, 6)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = 10 * number + (c - '0');
+  }
+  return number;
+}
 
 std::unique_ptr<platform::Dialog> make_movie_dialog(Session& session) {
   auto dialog = std::make_unique<platform::Dialog>(kMakeMovieDialog, "Make Movie");

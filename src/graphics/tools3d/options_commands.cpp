@@ -49,7 +49,7 @@ void adjusted_points_list(Session& session) {
   const Tools3dState& tools = session.graphics.gl3d.tools;
   const double radius = scene_length(session, 8.0);
   if (!gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   const unsigned list =
       named_display_list(session, "AdjPts Pay Mark", {0.15f, 0.7f, 0.4f}, 3, 'V', 1);
   GLUquadric* quadric = gluNewQuadric();
@@ -74,7 +74,7 @@ void cloud_point_lists(Session& session, int first, int last) {
     nodes.push_back(p);
   }
   if (!gl_make_current(session)) return;
-  glLoadIdentity();
+  const KeptView kept_view;
   unsigned list = named_display_list(session, "Cloud Point Markers", {1, 1, 0}, 1, 'V', 1);
   glNewList(list, GL_COMPILE);
   if (GLUquadric* quadric = gluNewQuadric()) {
@@ -204,8 +204,7 @@ void delete_movie_frames(Session& session) {
   std::vector<std::filesystem::path> frames;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() != 13 || name.compare(0, 3, "mov") != 0 || name.compare(9, 4, ".bmp") != 0)
-      continue;
+    if (!movie_frame_number(name)) continue;
     if (entry.is_regular_file(error)) frames.push_back(entry.path());
   }
   if (frames.empty()) {

@@ -118,8 +118,12 @@ void apply_pay_adjustments(Session& session, int& status) {
   std::vector<std::size_t> applied;
   std::string_view line;
   bool more = true;
+  bool unreadable = false;
   const auto next_line = [&](std::string_view& record) {
-    more = more && in.read_record(record) == ReadStatus::ok;
+    if (!more) return false;
+    const ReadStatus read = in.read_record(record);
+    unreadable = read == ReadStatus::error;
+    more = read == ReadStatus::ok;
     return more;
   };
   for (int i = 0; i < 3 && next_line(line); ++i) out.write_record(trimmed_line(line));
@@ -165,6 +169,13 @@ void apply_pay_adjustments(Session& session, int& status) {
     --pending;
   }
   in.close();
+  // A payout that cannot be read whole gives no adjusted copy: a cut copy
+  // would wind as a shorter payout.
+  if (unreadable) {
+    for (const std::size_t i : applied) tools.selected_points[i].adjusted = 1;
+    text_window_write(session, "Error reading PAY file > " + name);
+    return;
+  }
   if (!out.commit()) {
     // Nothing was written: the moves stay pending.
     for (const std::size_t i : applied) tools.selected_points[i].adjusted = 1;

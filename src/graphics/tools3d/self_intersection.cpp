@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "base/question_dialog.h"
@@ -66,6 +68,153 @@ bool crosses(const Triangle& t, const Vec3& F, const Vec3& u, double C, double e
   return d > exclusion * C && d <= C;
 }
 
+// A bounding-volume tree over the element triangles: a free fibre is tested
+// only against the triangles whose boxes it passes through, which finds the
+// same crossings as testing every element.
+class TriangleTree {
+ public:
+  explicit TriangleTree(const std::vector<ElementTriangles>& elements) {
+    // A triangle with a corner that is not a number is never hit.
+    const auto finite = [](const Triangle& t) {
+      for (const Vec3& p : t)
+        for (const double c : p)
+          if (!std::isfinite(c)) return false;
+      return true;
+    };
+    for (const ElementTriangles& e : elements)
+      for (int t = 0; t < e.count; ++t)
+        if (finite(e.triangles[static_cast<std::size_t>(t)]))
+          triangles_.push_back(e.triangles[static_cast<std::size_t>(t)]);
+    std::vector<Box> boxes(triangles_.size());
+    std::vector<Vec3> centres(triangles_.size());
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+      boxes[i] = box_of(triangles_[i]);
+      for (std::size_t k = 0; k < 3; ++k)
+        centres[i][k] = 0.5 * (boxes[i].low[k] + boxes[i].high[k]);
+    }
+    order_.resize(triangles_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
+    if (order_.empty()) return;
+    nodes_.emplace_back();
+    build(0, boxes, centres, 0, order_.size());
+  }
+
+  // Whether the segment from F along the unit u, of length C, crosses a
+  // triangle farther than exclusion x C from F.
+  bool crossed(const Vec3& F, const Vec3& u, double C, double exclusion) const {
+    if (nodes_.empty()) return false;
+    std::vector<std::size_t> stack{0};
+    while (!stack.empty()) {
+      const Node& n = nodes_[stack.back()];
+      stack.pop_back();
+      if (!meets(n.box, F, u, C)) continue;
+      if (n.count > 0) {
+        for (std::size_t i = n.first; i < n.first + n.count; ++i)
+          if (crosses(triangles_[static_cast<std::size_t>(order_[i])], F, u, C, exclusion))
+            return true;
+        continue;
+      }
+      stack.push_back(n.first);
+      stack.push_back(n.first + 1);
+    }
+    return false;
+  }
+
+ private:
+  struct Box {
+    Vec3 low{};
+    Vec3 high{};
+  };
+  // A leaf holds count triangles of order_ from first; an inner node
+  // (count 0) has its children at nodes first and first + 1.
+  struct Node {
+    Box box;
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+
+  static Box box_of(const Triangle& t) {
+    Box b{t[0], t[0]};
+    for (const Vec3& p : t)
+      for (std::size_t k = 0; k < 3; ++k) {
+        b.low[k] = std::min(b.low[k], p[k]);
+        b.high[k] = std::max(b.high[k], p[k]);
+      }
+    // A hit is found on the triangle up to rounding: the box is a little
+    // larger, never smaller.
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double pad = 1e-9 * (std::fabs(b.low[k]) + std::fabs(b.high[k]) + 1);
+      b.low[k] -= pad;
+      b.high[k] += pad;
+    }
+    return b;
+  }
+
+  // Slab test of the segment against the box.
+  static bool meets(const Box& b, const Vec3& F, const Vec3& u, double C) {
+    double near = 0;
+    double far = C * (1 + 1e-9) + 1e-9;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (u[k] == 0) {
+        if (F[k] < b.low[k] || F[k] > b.high[k]) return false;
+        continue;
+      }
+      double t0 = (b.low[k] - F[k]) / u[k];
+      double t1 = (b.high[k] - F[k]) / u[k];
+      if (t0 > t1) std::swap(t0, t1);
+      near = std::max(near, t0);
+      far = std::min(far, t1);
+      if (!(near <= far)) return false;
+    }
+    return true;
+  }
+
+  // Makes node index the root of the subtree of order_[first, end).
+  void build(std::size_t index, const std::vector<Box>& boxes, const std::vector<Vec3>& centres,
+             std::size_t first, std::size_t end) {
+    Box box = boxes[static_cast<std::size_t>(order_[first])];
+    Box spread{centres[static_cast<std::size_t>(order_[first])],
+               centres[static_cast<std::size_t>(order_[first])]};
+    for (std::size_t i = first; i < end; ++i) {
+      const std::size_t t = static_cast<std::size_t>(order_[i]);
+      for (std::size_t k = 0; k < 3; ++k) {
+        box.low[k] = std::min(box.low[k], boxes[t].low[k]);
+        box.high[k] = std::max(box.high[k], boxes[t].high[k]);
+        spread.low[k] = std::min(spread.low[k], centres[t][k]);
+        spread.high[k] = std::max(spread.high[k], centres[t][k]);
+      }
+    }
+    nodes_[index].box = box;
+    if (end - first <= kLeafSize) {
+      nodes_[index].first = first;
+      nodes_[index].count = end - first;
+      return;
+    }
+    std::size_t axis = 0;
+    for (std::size_t k = 1; k < 3; ++k)
+      if (spread.high[k] - spread.low[k] > spread.high[axis] - spread.low[axis]) axis = k;
+    const std::size_t middle = first + (end - first) / 2;
+    std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(first),
+                     order_.begin() + static_cast<std::ptrdiff_t>(middle),
+                     order_.begin() + static_cast<std::ptrdiff_t>(end), [&](int a, int b) {
+                       return centres[static_cast<std::size_t>(a)][axis] <
+                              centres[static_cast<std::size_t>(b)][axis];
+                     });
+    // The children sit side by side.
+    const std::size_t children = nodes_.size();
+    nodes_[index].first = children;
+    nodes_.emplace_back();
+    nodes_.emplace_back();
+    build(children, boxes, centres, first, middle);
+    build(children + 1, boxes, centres, middle, end);
+  }
+
+  static constexpr std::size_t kLeafSize = 4;
+  std::vector<Triangle> triangles_;
+  std::vector<int> order_;
+  std::vector<Node> nodes_;
+};
+
 }  // namespace
 
 void self_intersection_check(Session& session) {
@@ -73,17 +222,24 @@ void self_intersection_check(Session& session) {
   int answer = 0;
   ask_yes_no(session, 702, answer, 0);
   if (answer != 1) return;
-  double exclusion = tools.intersection_exclusion;
+  // The prompt asks for percent of the free length and shows it so; the
+  // fraction is kept.
+  double exclusion = 100 * tools.intersection_exclusion;
   int status = 0;
   ask_value(session, 0, 703, 0, 1, exclusion, status, 0);
-  if (status == 0) tools.intersection_exclusion = exclusion;
+  if (status == 0 && !(exclusion >= 0 && exclusion <= 100)) {
+    text_window_write(session, "Mandrel intersections exclusion length % must be 0 to 100");
+    return;
+  }
+  if (status == 0) tools.intersection_exclusion = exclusion / 100;
 
   const CircuitSlots c = last_circuit(session);
   const int first = c.first + 1;
   const int last = c.first + c.count - 1;
   const int steps = c.count >= 2 ? (last - first) / 2 : 0;
   const double radius = scene_length(session, 8.5);
-  const std::vector<ElementTriangles> elements = element_triangles(session);
+  const TriangleTree tree(element_triangles(session));
+  const double fraction = tools.intersection_exclusion;
 
   // The tests run first and the list is compiled after them, so that the
   // progress bar may repaint while no list is open.
@@ -99,14 +255,7 @@ void self_intersection_check(Session& session) {
     const double C = length(minus(P, F));
     if (!(C > 0)) continue;
     const Vec3 u{(P[0] - F[0]) / C, (P[1] - F[1]) / C, (P[2] - F[2]) / C};
-    bool crossed = false;
-    for (const ElementTriangles& e : elements) {
-      for (int t = 0; t < e.count && !crossed; ++t)
-        crossed = crosses(e.triangles[static_cast<std::size_t>(t)], F, u, C,
-                          tools.intersection_exclusion);
-      if (crossed) break;
-    }
-    if (!crossed) continue;
+    if (!tree.crossed(F, u, C, fraction)) continue;
     crossed_fibres.push_back({F, P});
     const int crossings = static_cast<int>(crossed_fibres.size());
     if (crossings <= kSelectedPointCapacity) {
@@ -116,8 +265,13 @@ void self_intersection_check(Session& session) {
     }
   }
   const int crossings = static_cast<int>(crossed_fibres.size());
+  // An earlier run's points are not crossings of this payout.
+  if (crossings == 0) {
+    tools.selected_points.fill(SelectedPoint{});
+    tools.selected_point_count = 0;
+  }
   if (gl_make_current(session)) {
-    glLoadIdentity();
+    const KeptView kept_view;
     const unsigned list = named_display_list(session, "Payout Intersections", {0, 0, 1}, 1, 'V', 1);
     glNewList(list, GL_COMPILE);
     for (const auto& [F, P] : crossed_fibres) {

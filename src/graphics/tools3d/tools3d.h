@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/dialog_model.h"
 
@@ -38,6 +40,9 @@ void apply_pay_adjustments(Session& session, int& status);
 // or kCsvNoDataLine for a file without a data line.
 inline constexpr int kCsvNoDataLine = -1;
 void read_csv_frame(Session& session, int mode, int& status);
+
+// The frame number of a movie frame's file name: "mov", six digits, ".bmp".
+std::optional<int> movie_frame_number(std::string_view file_name);
 
 // Dialog 116 "Make Movie", with its procedure.
 inline constexpr int kMakeMovieDialog = 116;

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QApplication>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -816,9 +818,26 @@ QWidget* QtDialogs::parent() const {
   return p && p->isVisible() ? p : nullptr;
 }
 
+QWidget* QtDialogs::gl_window() const {
+  QWidget* w = gl_window_ ? gl_window_() : nullptr;
+  return w && w->isVisible() ? w->window() : nullptr;
+}
+
+QWidget* QtDialogs::asking_window() const {
+  QWidget* gl = gl_window();
+  if (!gl) return parent();
+  QWidget* active = QApplication::activeModalWidget();
+  if (!active) active = QApplication::activeWindow();
+  // A window of the 3D window's family: the window itself, or one it owns
+  // (at any depth).
+  for (QWidget* w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+    if (w == gl) return active->isVisible() ? active : parent();
+  return parent();
+}
+
 int QtDialogs::run_modal(Dialog& dialog) {
   // On the heap and watched: a parent window destroyed meanwhile takes it along.
-  QPointer<DialogWindow> window = new DialogWindow(dialog, parent());
+  QPointer<DialogWindow> window = new DialogWindow(dialog, asking_window());
   struct Detach {
     Dialog& d;
     QPointer<DialogWindow>& w;
@@ -846,7 +865,10 @@ int QtDialogs::run_modal(Dialog& dialog) {
 
 void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   Dialog& model = *dialog;
-  auto* window = new DialogWindow(model, parent(), std::move(dialog));
+  // Owned by the 3D window, the dialog stays above it when a paint makes
+  // that window active, and closes with it.
+  QWidget* gl = model.owned_by_3d_window ? gl_window() : nullptr;
+  auto* window = new DialogWindow(model, gl ? gl : parent(), std::move(dialog));
   window->setModal(false);
   model.on_changed = [window](int id) { window->refresh(id); };
   model.on_end = [window] { window->finish(); };
@@ -859,7 +881,8 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
 }
 
 void QtDialogs::message_box(const std::string& text, const std::string& caption, BoxIcon icon) {
-  QMessageBox box(box_icon(icon), from_utf8(caption), from_utf8(text), QMessageBox::Ok, parent());
+  QMessageBox box(box_icon(icon), from_utf8(caption), from_utf8(text), QMessageBox::Ok,
+                  asking_window());
   keep_caption_whole(box);
   box.exec();
 }

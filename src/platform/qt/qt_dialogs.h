@@ -79,7 +79,11 @@ class DialogWindow : public QDialog {
 // Runs dialogs as Qt windows, the warning box as a QMessageBox.
 class QtDialogs : public DialogHost {
  public:
-  explicit QtDialogs(std::function<QWidget*()> parent) : parent_(std::move(parent)) {}
+  // parent gives the main window; gl_window the 3D window (nullptr while it
+  // is closed), which owns the dialogs that control it.
+  explicit QtDialogs(std::function<QWidget*()> parent,
+                     std::function<QWidget*()> gl_window = nullptr)
+      : parent_(std::move(parent)), gl_window_(std::move(gl_window)) {}
   ~QtDialogs() override;
 
   int run_modal(Dialog& dialog) override;
@@ -94,7 +98,14 @@ class QtDialogs : public DialogHost {
 
  private:
   QWidget* parent() const;
+  // The shown 3D window, or nullptr.
+  QWidget* gl_window() const;
+  // The owner of a modal dialog: the window that asked for it when that is
+  // the 3D window or a dialog it owns, so that the prompt opens over it; else
+  // the main window.
+  QWidget* asking_window() const;
   std::function<QWidget*()> parent_;
+  std::function<QWidget*()> gl_window_;
   std::vector<QPointer<DialogWindow>> modeless_;
 };
 

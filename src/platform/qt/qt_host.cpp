@@ -6,7 +6,7 @@
 namespace wyndra::platform::qt {
 
 QtHost::QtHost()
-    : dialogs_([this] { return main_.frame(); }),
+    : dialogs_([this] { return main_.frame(); }, [this] { return gl_.widget(); }),
       files_([this] { return main_.frame(); }),
       system_([this](WindowId id) -> QWidget* {
         switch (id) {

@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +22,11 @@
 #include "../qt_test_support.h"
 #include "../qt_user_script.h"
 #include "base/session.h"
+#include "graphics/gl/gl_window.h"
+#include "graphics/gl/simulation_window.h"
+#include "graphics/tools3d/options_dialog.h"
+#include "mandrel/mandrel_reader.h"
+#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_host.h"
 #include "shell/main_window_procedure.h"
 #include "shell/startup.h"
@@ -140,6 +148,120 @@ TEST_F(QtPlacement, ToolWithNoRoomBesideTheMainWindowHidesNoMenu) {
   const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
   EXPECT_FALSE(dialog.intersects(menus)) << "the tool hides the main window's menus";
   tool->end(id_cancel);
+}
+
+// The 3D window with its options dialog under the window manager: the
+// dialog is owned by the 3D window, stays above it while the playback paints
+// (each paint makes the 3D window active), and reopens where the user left
+// it.
+class QtGlOptionsStacking : public QtPlacement {
+ protected:
+  QtGlOptionsStacking() {
+    saved_ = fs::current_path();
+    fs::current_path(folder_);
+    std::ofstream(folder_ / "cyl.mnd")
+        << "XRDATA\n0\n2\n0 50.0 0 0\n100.0 50.0 0 0\n2\n-10 80 0 0\n"
+           "210 80 0 0\n";
+    session.mandrel.mandrel_file_name = "cyl.mnd";
+    session.mandrel.NOELEM = 36;
+    int ask = 0;
+    int status = 0;
+    read_mnd(session, 0, ask, status);
+    for (int k = 1; k <= 8; ++k) {
+      const double a = 0.3 * k;
+      const double x = 10 + 10.0 * k;
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 50 * std::sin(a),
+                                                                      50 * std::cos(a)};
+      session.payout.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a),
+                                                                         std::cos(a)};
+      session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 10, 75 * std::sin(a),
+                                                                  75 * std::cos(a)};
+    }
+    session.payout.circuit_table[1] = {1, 16};
+    session.payout.path_count = 1;
+    session.payout.band_width = 6;
+    session.payout.file.payout_clearance = 25;
+    session.program.view_2d.shown_winding = 4;
+  }
+  ~QtGlOptionsStacking() override {
+    host.gl_window().close();
+    settle();
+    std::error_code ec;
+    fs::current_path(saved_, ec);
+  }
+  DialogWindow* options_window() {
+    for (DialogWindow* w : host.qt_dialogs().modeless())
+      if (w->model().number() == 102) return w;
+    return nullptr;
+  }
+  // Waits until the window manager has framed the window.
+  static void wait_framed(QWidget* w) {
+    QElapsedTimer waited;
+    waited.start();
+    while (w->frameGeometry() == w->geometry() && waited.elapsed() < 5000) settle(20);
+    settle(200);
+  }
+  // The share of the widget's pixels that the screen shows as the widget
+  // draws them: near 1 when nothing covers it.
+  static double seen(QWidget* w) {
+    const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, at.x(), at.y(), w->width(), w->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    if (screen.size() != own.size()) return 0;
+    int same = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == screen.pixel(x, y);
+    return static_cast<double>(same) / (own.width() * own.height());
+  }
+  fs::path saved_;
+};
+
+TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWhereLeft) {
+  wait_until_settled();
+  advanced_graphics_build(session, 4);
+  settle(300);
+  QWidget* view = host.qt_gl_window().widget();
+  ASSERT_NE(view, nullptr);
+  DialogWindow* options = options_window();
+  ASSERT_NE(options, nullptr);
+  wait_framed(options);
+  EXPECT_EQ(options->parentWidget() ? options->parentWidget()->window() : nullptr, view);
+  // The dialog and the 3D window overlap, so that one can hide the other.
+  view->move(options->frameGeometry().topLeft());
+  settle(300);
+  ASSERT_TRUE(view->frameGeometry().intersects(options->frameGeometry()));
+
+  auto* play = qobject_cast<QPushButton*>(options->control_widget(options_id::play));
+  auto* track = options->control_widget(options_id::slot_trackbar);
+  ASSERT_NE(play, nullptr);
+  ASSERT_NE(track, nullptr);
+  play->click();
+  settle(800);  // a run of paints, each making the 3D window active
+  EXPECT_EQ(session.graphics.gl3d.playback.playback_mode, 3);
+  EXPECT_GT(seen(play), 0.9) << "the 3D window covers the Play button";
+  EXPECT_GT(seen(track), 0.9) << "the 3D window covers the track bar";
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  screen.save(
+      QString::fromStdString((fs::temp_directory_path() / "wyndra_gl_options.png").string()));
+  simulation_char(session, 'z');
+
+  // Moved by the user, closed with the window, back where it was left.
+  options->move(1020, 100);
+  settle(300);
+  const QPoint left = options->frameGeometry().topLeft();
+  simulation_char(session, 'q');
+  settle(200);
+  ASSERT_FALSE(gl_window_open(session));
+  advanced_graphics_build(session, 4);
+  settle(300);
+  DialogWindow* again = options_window();
+  ASSERT_NE(again, nullptr);
+  wait_framed(again);
+  EXPECT_LE((again->frameGeometry().topLeft() - left).manhattanLength(), 30)
+      << again->frameGeometry().left() << "," << again->frameGeometry().top();
 }
 
 // The About box: the information icon, and a box wide enough for the title
