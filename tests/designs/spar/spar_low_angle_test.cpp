@@ -437,7 +437,7 @@ std::vector<std::vector<Point3>> turns_and_passes(const std::string& pay) {
   std::vector<std::vector<Point3>> runs;
   std::istringstream in(pay);
   std::string line;
-  while (std::getline(in, line) && !line.starts_with("ANR121")) {
+  while (std::getline(in, line) && !line.starts_with("ANR121") && !line.starts_with("ANR131")) {
   }
   while (std::getline(in, line)) {
     if (line.starts_with("ANR04")) {
