@@ -10,6 +10,7 @@
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "base/header_variables.h"
 #include "designs/shaped/shaped_designer_state.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 
@@ -578,6 +579,22 @@ TEST_F(SparGeneratorTest, AnOutlineNumberedTheOtherWayWindsTheMirrorImage) {
                       << m.y << " " << m.z;
     }
   }
+}
+
+// The payout holds the spar's own header keys only: the keys an earlier
+// design left in the header table are not carried into it.
+TEST_F(SparGeneratorTest, ThePayoutCarriesNoKeysOfAnEarlierDesign) {
+  for (const char* line : {"$T_PAR_RADIUS=40", "$PAY-TYPE=17", "$MBD_WIND_ANG=45"})
+    store_header_line(session, line, 1);
+  par({});
+  take_first_pattern();
+  spar_low_angle_generate(session, 4);
+  ASSERT_TRUE(wrote("Payout files(s) created"));
+  std::vector<std::string> keys;
+  for (const auto& line : testing::text_lines(ScratchFolder::read(folder / "run.PAY")))
+    if (line.starts_with("$")) keys.push_back(line.substr(0, line.find('=')));
+  EXPECT_EQ(keys, (std::vector<std::string>{"$PAY-VERSION", "$TOT-FIB-LEN", "$MASS-FIBRE",
+                                            "$MASS-RESIN", "$MASS"}));
 }
 
 TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {

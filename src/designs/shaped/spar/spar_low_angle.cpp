@@ -352,6 +352,8 @@ bool run_generator(Session& session, int mode) {
   header.mandrel_name = m.mandrel_file_name;
   header.mesh_mandrel = 1;
   header.type = kPayoutSpar;
+  // The header carries this winding's keys only, none an earlier design left.
+  session.program.reapay_count = 0;
   if (!RHED(session, pay, header, nullptr)) return true;
   say(session, "Number of bands = " + int_to_text(bands));
 
