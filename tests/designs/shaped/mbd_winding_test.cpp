@@ -7,6 +7,7 @@
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "base/header_variables.h"
 #include "designs/shaped/duct/mbd_parameters.h"
 
 namespace wyndra {
@@ -100,6 +101,28 @@ TEST_F(MbdWindingTest, OneWayDuctToParameterAndPayoutFiles) {
   EXPECT_EQ(program.session.designs.spine_path_flag, 1);
   EXPECT_EQ(program.session.payout.emitter.settings.spine_mode, 0);
   EXPECT_EQ(program.session.program.payout_file_name, "duct.pay");
+}
+
+// The payout holds the duct's own keys only: keys an earlier design left in
+// the header table, typed-in values or a parameter file of the older layout
+// alike, are not carried into it.
+TEST_F(MbdWindingTest, ThePayoutCarriesNoKeysOfAnEarlierDesign) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
+                       " -50.0 60.0 0 0.0\n 250.0 60.0 0 0.0\n");
+  for (const char* line : {"$T_PAR_RADIUS=40", "$PAY-TYPE=32", "$SPAR_KEY=1"})
+    store_header_line(program.session, line, 1);
+  dialog(kDuct, mbd_id::calculate);
+  save_as("duct.par");
+  run();
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  ASSERT_FALSE(pay.vars.empty());
+  for (const auto& [key, value] : pay.vars) {
+    const bool own = key.starts_with("$MBD_") || key == "$PAY-VERSION=" || key == "$TOT-FIB-LEN=" ||
+                     key.starts_with("$MASS");
+    EXPECT_TRUE(own) << key << value;
+  }
+  EXPECT_EQ(pay.vars.at("$MBD_WIND_ANG="), "45");
 }
 
 // Faults in the values: some are put right with a note, some end the run,

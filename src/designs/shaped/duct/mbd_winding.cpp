@@ -1,6 +1,7 @@
 // "Multi-Bend Pipes/Ducts": a helical winding along a spine mandrel between
 // two stations, with friction turnarounds and dwells at both ends, for the
 // circuits of a band pattern or one way only.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -193,6 +194,14 @@ bool values_fit_their_fields(Session& session) {
 
 Outcome calculate(Session& session) {
   if (!values_fit_their_fields(session)) return Outcome::ask_again;
+  // The payout header carries the duct's keys and those its run adds, none
+  // an earlier design left.
+  ProgramState& program = session.program;
+  const auto foreign = std::remove_if(
+      program.reapay_vars.begin(), program.reapay_vars.begin() + program.reapay_count,
+      [](const std::string& line) { return !line.starts_with("$MBD_"); });
+  std::fill(foreign, program.reapay_vars.begin() + program.reapay_count, std::string());
+  program.reapay_count = static_cast<int>(foreign - program.reapay_vars.begin());
   Duct d;
   if (!read_parameters(session, d)) {
     warning_box_by_number(session, kMsgReadTextWindow);
