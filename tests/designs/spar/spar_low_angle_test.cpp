@@ -610,6 +610,21 @@ TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {
             (std::vector<std::string>{"Spar winding started", "IOPT INVALID IN SPAR, la"}));
 }
 
+// The mandrel a drawing's outline is saved to while the drawing is read
+// goes with a run that stops after it, and is not announced.
+TEST_F(SparGeneratorTest, AMandrelFromADrawingTakenBackIsNotAnnounced) {
+  ScratchFolder::write(
+      folder / "slot.dxf",
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf"));
+  par({{12, "slot.dxf"}, {14, "6"}});
+  click_next_dialog(platform::id_cancel);
+  spar_low_angle_generate(session, 4);
+  EXPECT_EQ(count_shown(kBandPatternDialog), 1);
+  EXPECT_EQ(count_starting(host.text.lines(), "Created Mandrel File"), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.mnd"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
+}
+
 TEST_F(SparGeneratorTest, ACancelledBandPatternKeepsNoFile) {
   par({});
   click_next_dialog(platform::id_cancel);
