@@ -182,9 +182,7 @@ bool values_fit_their_fields(Session& session) {
       std::string_view line = program.reapay_vars[static_cast<std::size_t>(i)];
       if (!line.starts_with(key)) continue;
       line.remove_prefix(key.size());
-      const auto first = line.find_first_not_of(' ');
-      const auto last = line.find_last_not_of(' ');
-      if (first != std::string_view::npos && last - first + 1 > kMbdFieldLength)
+      if (!mbd_value_fits(line))
         return missing(session,
                        std::string(parameter.key) + " is longer than its field of 30 characters");
     }
