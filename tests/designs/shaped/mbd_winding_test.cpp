@@ -7,6 +7,7 @@
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "base/header_variables.h"
 #include "designs/shaped/duct/mbd_parameters.h"
 
 namespace wyndra {
@@ -100,6 +101,28 @@ TEST_F(MbdWindingTest, OneWayDuctToParameterAndPayoutFiles) {
   EXPECT_EQ(program.session.designs.spine_path_flag, 1);
   EXPECT_EQ(program.session.payout.emitter.settings.spine_mode, 0);
   EXPECT_EQ(program.session.program.payout_file_name, "duct.pay");
+}
+
+// The payout holds the duct's own keys only: keys an earlier design left in
+// the header table, typed-in values or a parameter file of the older layout
+// alike, are not carried into it.
+TEST_F(MbdWindingTest, ThePayoutCarriesNoKeysOfAnEarlierDesign) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
+                       " -50.0 60.0 0 0.0\n 250.0 60.0 0 0.0\n");
+  for (const char* line : {"$T_PAR_RADIUS=40", "$PAY-TYPE=32", "$SPAR_KEY=1"})
+    store_header_line(program.session, line, 1);
+  dialog(kDuct, mbd_id::calculate);
+  save_as("duct.par");
+  run();
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  ASSERT_FALSE(pay.vars.empty());
+  for (const auto& [key, value] : pay.vars) {
+    const bool own = key.starts_with("$MBD_") || key == "$PAY-VERSION=" || key == "$TOT-FIB-LEN=" ||
+                     key.starts_with("$MASS");
+    EXPECT_TRUE(own) << key << value;
+  }
+  EXPECT_EQ(pay.vars.at("$MBD_WIND_ANG="), "45");
 }
 
 // Faults in the values: some are put right with a note, some end the run,
@@ -281,7 +304,8 @@ TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
        {{1, "a.mnd"}, {2, "30"}, {3, ""}, {14, "12345678901234"}}},
       // A value longer than its field is refused, not cut: the dialog stays.
       {"too long",
-       "MBDUCT \n$MBD_GMAN=a.mnd\n$MBD_WIND_ANG=30\n$MBD_YAW_RADIUS=12345678901234567890\n",
+       "MBDUCT \n$MBD_GMAN=a.mnd\n$MBD_WIND_ANG=30\n"
+       "$MBD_YAW_RADIUS=1234567890123456789012345678901\n",
        {{1, ""}, {2, ""}, {14, ""}}},
       {"older",
        "MBDUCT \n  b.mnd\n 40\n 0.3\n 8\n 5\n 0\n 10\n 90\n 1\n 2\n 25\n 1\n -1\n",
@@ -312,6 +336,40 @@ TEST_F(MbdWindingTest, ParameterFilesOfBothLayoutsFillTheDialog) {
     // The file read names the design, and so its payout file.
     EXPECT_EQ(program.session.payout.build_up.work_file_name, "in.par");
   }
+}
+
+// Values as long as their fields, saved by Write Param's, are read back by
+// Read Param's as they were typed.
+TEST_F(MbdWindingTest, ParametersSavedAreReadBack) {
+  const std::string name(26, 'n');
+  auto values = kDuct;
+  values["$MBD_GMAN"] = name + ".mnd";
+  values["$MBD_YAW_RADIUS"] = "300." + std::string(26, '0');  // 30 characters
+  values["$MBD_YAW_CROSS_OFST"] = "  12";                     // blanks before it are not kept
+  std::map<std::string, std::string> shown;
+  program.host.dialog_host.queue([&](platform::Dialog& d) {
+    for (int row = 1; row <= kMbdRows; ++row) {
+      const auto it = values.find(std::string(kMbdParameters[row - 1].key));
+      if (it != values.end()) d.user_set_text(mbd_value_edit(row), it->second);
+    }
+    d.user_click(mbd_id::write_params);
+    for (int row = 1; row <= kMbdRows; ++row) d.user_set_text(mbd_value_edit(row), "");
+    d.user_click(mbd_id::read_params);
+    for (int row = 1; row <= kMbdRows; ++row)
+      shown[std::string(kMbdParameters[row - 1].key)] = d.text(mbd_value_edit(row));
+    d.user_click(platform::id_cancel);
+  });
+  save_as("saved.par");
+  save_as("saved.par");
+  run();
+  ASSERT_EQ(values["$MBD_GMAN"].size(), 30u);
+  ASSERT_EQ(values["$MBD_YAW_RADIUS"].size(), 30u);
+  const auto saved = text_lines(read("saved.par"));
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "$MBD_GMAN=" + values["$MBD_GMAN"]), saved.end());
+  values["$MBD_YAW_CROSS_OFST"] = "12";
+  EXPECT_EQ(shown, values);
+  for (const std::string& line : program.lines())
+    EXPECT_EQ(line.find("longer than its field"), std::string::npos) << line;
 }
 
 // A winding of more points than a payout holds is refused with the count it

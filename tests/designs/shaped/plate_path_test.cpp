@@ -288,12 +288,14 @@ TEST_F(PlatePathTest, HoopWindingTakesTwoPayoutFiles) {
     EXPECT_TRUE(said(line)) << line;
   EXPECT_FALSE(std::filesystem::exists(folder / "ONE.PAY"));
 
-  // A second file that cannot be made stops the run; the first stands.
+  // A second file that cannot be made stops the run and takes the first
+  // with it: the two passes are one winding.
   p = plate();
   p.THETA = 90;
   EXPECT_EQ(run(p, "again"), -1);  // the save dialog is cancelled
   EXPECT_TRUE(boxed("Error Opening 2nd .PAY File"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "AGAIN.PAY"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "AGAIN.PAY"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "AGAIN.MND"));
 }
 
 // The X of the points at the top of the edge (Y PHITE/2, Z 0), where every
@@ -404,6 +406,30 @@ TEST_F(PlatePathTest, APayoutThatCannotBeSavedTakesTheNewMandrelWithIt) {
   host.dialog_host.boxes.clear();
   p = plate();
   p.PWID = 400;  // a new mandrel
+  EXPECT_EQ(run(p), -1);
+  EXPECT_TRUE(boxed("Error writing to payout file"));
+  EXPECT_FALSE(boxed("Payout files(s) created"));
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+}
+
+// A hoop winding's return pass that cannot be saved takes the outward pass
+// and the new mandrel with it: the files of the run before stay as they were.
+TEST_F(PlatePathTest, AHoopReturnPassThatCannotBeSavedTakesTheWholeRunWithIt) {
+  PlateParameters p = plate();
+  p.THETA = 90;
+  host.files.queue(path_of("back.pay"));
+  ASSERT_EQ(run(p), 1);
+  const auto before = testing::folder_snapshot(folder.path());
+  // Room for the mandrel and the outward pass, not for the return pass.
+  long long room = 100;
+  for (const char* name : {"PLATE.MND", "PLATE.PAY", "PLATE.FIB"})
+    room += static_cast<long long>(before.at(name).size());
+  host.disk.fill_after(folder.str(), room);
+  host.dialog_host.boxes.clear();
+  p = plate();
+  p.THETA = 90;
+  p.PWID = 400;  // a new mandrel
+  host.files.queue(path_of("back.pay"));
   EXPECT_EQ(run(p), -1);
   EXPECT_TRUE(boxed("Error writing to payout file"));
   EXPECT_FALSE(boxed("Payout files(s) created"));

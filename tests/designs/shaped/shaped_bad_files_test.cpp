@@ -47,6 +47,7 @@ const BadFile kBadFiles[] = {
     {"tee_band_width_below.par", "BWID: Bandwidth: Value out of range"},
     {"mbd_missing_values.par", "Read Wyndra Text Window for errors and warnings"},
     {"mbd_mandrel_path.par", "Mandrel file name is not a bare name: ../FUZZ.MND"},
+    {"mbd_value_over_field.par", "$MBD_YAW_RADIUS is longer than its field of 30 characters"},
     {"mbd_friction_zero.par",
      "MBD_WIND_ANG must lie between 0 and 90, MBD_FRIC_COEF, MBD_ANGLE_STEP and MBD_BANDWIDTH "
      "above 0"},

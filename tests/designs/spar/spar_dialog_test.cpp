@@ -191,10 +191,27 @@ TEST_F(SparDialogTest, TheInitialEndPlateSheetSavedLineByLine) {
 
 // Each entry of the sorted clearance list is saved as its own number, which
 // the sheet reads back as that entry.
+// Each entry of the clearance list is saved as its own number and, read
+// back into a sheet opened afresh, is the entry selected again.
 TEST_F(SparDialogTest, TheClearanceEntryIsSavedAsItsOwnNumber) {
+  std::vector<std::string> tried;
   for (std::size_t entry : {0u, 1u, 2u}) {
     std::string chosen;
     run(id::high_angle, [&](platform::Dialog& d) {
+      // The lines before it filled in: a blank line ends the reading.
+      for (const auto& [box, text] : std::map<int, std::string>{{id::start_x, "0"},
+                                                                {id::finish_x, "1000"},
+                                                                {id::min_arc, "20"},
+                                                                {id::end_plane_1, "-10"},
+                                                                {id::end_plane_2, "1010"},
+                                                                {id::band_width, "25"},
+                                                                {id::wind_angle, "12"},
+                                                                {id::dxf_name, "sec.dxf"},
+                                                                {id::extra_dwell_1, "0"},
+                                                                {id::extra_dwell_2, "0"},
+                                                                {id::end_turning_length, "0"},
+                                                                {id::payout_clearance, "200"}})
+        d.user_set_text(box, text);
       d.user_select(id::clearance_mode, static_cast<int>(entry));
       chosen = d.at(id::clearance_mode).items.at(entry);
       file("cl.par");
@@ -203,7 +220,20 @@ TEST_F(SparDialogTest, TheClearanceEntryIsSavedAsItsOwnNumber) {
     });
     SCOPED_TRACE(chosen);
     EXPECT_EQ(read("cl.PAR").at(13), chosen.substr(0, 1));
+    std::string read_back;
+    run(id::high_angle, [&](platform::Dialog& d) {
+      // Another entry first, so that the reading has to choose.
+      d.user_select(id::clearance_mode, entry == 0 ? 1 : 0);
+      file("cl.PAR");
+      d.user_click(id::read_params);
+      read_back = d.at(id::clearance_mode)
+                      .items.at(static_cast<std::size_t>(d.selection(id::clearance_mode)));
+      d.user_click(id::cancel);
+    });
+    EXPECT_EQ(read_back, chosen);
+    tried.push_back(chosen);
   }
+  EXPECT_NE(std::find(tried.begin(), tried.end(), "2: Constant Radius"), tried.end());
 }
 
 TEST_F(SparDialogTest, ReadParamsTakesOnlyItsOwnTag) {

@@ -10,6 +10,7 @@
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "base/header_variables.h"
 #include "designs/shaped/shaped_designer_state.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 
@@ -197,7 +198,7 @@ class SparGeneratorTest : public DesignBench {
   // A mode 4 run of the file in a folder of its own holding only the
   // outline (and the files given); the payout it wrote, empty when none.
   std::string run_fresh(const std::string& name, const std::string& text,
-                        const std::map<std::string, std::string>& more = {}) {
+                        const std::map<std::string, std::string>& more = {}, int mode = 4) {
     const std::filesystem::path here = folder / name;
     std::filesystem::create_directory(here);
     std::filesystem::copy_file(folder / "spar_pair.mnd", here / "spar_pair.mnd");
@@ -208,7 +209,7 @@ class SparGeneratorTest : public DesignBench {
     session.program.design_file_name = "run.PAR";
     // A run that stops early leaves the band pattern's answer for the next.
     if (host.dialog_host.pending() == 0) take_first_pattern();
-    spar_low_angle_generate(session, 4);
+    spar_low_angle_generate(session, mode);
     std::filesystem::current_path(folder.path());
     return std::filesystem::exists(here / "run.PAY") ? ScratchFolder::read(here / "run.PAY") : "";
   }
@@ -437,7 +438,7 @@ std::vector<std::vector<Point3>> turns_and_passes(const std::string& pay) {
   std::vector<std::vector<Point3>> runs;
   std::istringstream in(pay);
   std::string line;
-  while (std::getline(in, line) && !line.starts_with("ANR121")) {
+  while (std::getline(in, line) && !line.starts_with("ANR121") && !line.starts_with("ANR131")) {
   }
   while (std::getline(in, line)) {
     if (line.starts_with("ANR04")) {
@@ -549,6 +550,54 @@ TEST_F(SparGeneratorTest, EndDomeTurnsContinueThePassesWithoutAKink) {
   }
 }
 
+// The boss turn comes down from the boss onto the section where the next
+// pass starts: the pass's first point lies within one of its steps of the
+// turn's last, whichever way the outline is numbered and the mandrel turns.
+TEST_F(SparGeneratorTest, BossTurnsLeadEachPassFromWhereTheyCameDown) {
+  const struct {
+    const char* name;
+    std::map<int, std::string> records;
+    std::map<std::string, std::string> files;
+  } outlines[] = {
+      {"circle", {{11, "20"}, {12, "circle.mnd"}}, {{"circle.mnd", circle_mandrel(30, 1)}}},
+      {"circle_numbered_back",
+       {{11, "20"}, {12, "circle.mnd"}},
+       {{"circle.mnd", circle_mandrel(30, -1)}}},
+      {"pair", {}, {}},
+  };
+  for (const auto& outline : outlines) {
+    for (const char* box : {"+1", "-1"}) {
+      SCOPED_TRACE(std::string(outline.name) + " rotation " + box);
+      auto records = outline.records;
+      records[16] = box;
+      records[18] = "10";  // the boss's half-axes
+      records[19] = "5";
+      records[20] = "0";
+      records[23] = "0";
+      const std::string name = std::string("boss_") + outline.name + box;
+      ASSERT_FALSE(run_fresh(name, par_text(records), outline.files, 5).empty());
+      const PayoutFile pay = PayoutFile::read(folder / name / "run.PAY");
+      const auto on_spar = [](const PayoutFile::Point& p) {
+        return p.x >= -1e-6 && p.x <= 1000 + 1e-6;
+      };
+      const auto apart = [](const PayoutFile::Point& a, const PayoutFile::Point& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                         (a.z - b.z) * (a.z - b.z));
+      };
+      int landings = 0;
+      for (std::size_t i = 0; i + 2 < pay.fibre.size(); ++i) {
+        // The turn's last point beyond the end plane, the pass's first on it.
+        if (on_spar(pay.fibre[i]) || !on_spar(pay.fibre[i + 1])) continue;
+        ++landings;
+        EXPECT_LE(apart(pay.fibre[i], pay.fibre[i + 1]),
+                  1.01 * apart(pay.fibre[i + 1], pay.fibre[i + 2]))
+            << "pass starting at point " << i + 1;
+      }
+      EXPECT_GE(landings, 4);
+    }
+  }
+}
+
 // The mirror image of an outline (y negated) is numbered the other way
 // round; wound with the same rotation box, it gives the mirror image of the
 // winding.
@@ -580,6 +629,22 @@ TEST_F(SparGeneratorTest, AnOutlineNumberedTheOtherWayWindsTheMirrorImage) {
   }
 }
 
+// The payout holds the spar's own header keys only: the keys an earlier
+// design left in the header table are not carried into it.
+TEST_F(SparGeneratorTest, ThePayoutCarriesNoKeysOfAnEarlierDesign) {
+  for (const char* line : {"$T_PAR_RADIUS=40", "$PAY-TYPE=17", "$MBD_WIND_ANG=45"})
+    store_header_line(session, line, 1);
+  par({});
+  take_first_pattern();
+  spar_low_angle_generate(session, 4);
+  ASSERT_TRUE(wrote("Payout files(s) created"));
+  std::vector<std::string> keys;
+  for (const auto& line : testing::text_lines(ScratchFolder::read(folder / "run.PAY")))
+    if (line.starts_with("$")) keys.push_back(line.substr(0, line.find('=')));
+  EXPECT_EQ(keys, (std::vector<std::string>{"$PAY-VERSION", "$TOT-FIB-LEN", "$MASS-FIBRE",
+                                            "$MASS-RESIN", "$MASS"}));
+}
+
 TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {
   session.program.design_file_name = "none.PAR";
   spar_low_angle_generate(session, 4);
@@ -591,6 +656,21 @@ TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {
   spar_low_angle_generate(session, 3);
   EXPECT_EQ(host.text.lines(),
             (std::vector<std::string>{"Spar winding started", "IOPT INVALID IN SPAR, la"}));
+}
+
+// The mandrel a drawing's outline is saved to while the drawing is read
+// goes with a run that stops after it, and is not announced.
+TEST_F(SparGeneratorTest, AMandrelFromADrawingTakenBackIsNotAnnounced) {
+  ScratchFolder::write(
+      folder / "slot.dxf",
+      ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf"));
+  par({{12, "slot.dxf"}, {14, "6"}});
+  click_next_dialog(platform::id_cancel);
+  spar_low_angle_generate(session, 4);
+  EXPECT_EQ(count_shown(kBandPatternDialog), 1);
+  EXPECT_EQ(count_starting(host.text.lines(), "Created Mandrel File"), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.mnd"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
 }
 
 TEST_F(SparGeneratorTest, ACancelledBandPatternKeepsNoFile) {

@@ -12,8 +12,6 @@
 namespace wyndra {
 namespace {
 
-constexpr std::size_t kRecordLength = kMbdFieldLength;
-
 // The keys of the older layout, one value per record in this order.
 constexpr std::string_view kOlderOrder[] = {
     "$MBD_GMAN",        "$MBD_WIND_ANG",    "$MBD_FRIC_COEF",    "$MBD_BANDWIDTH",
@@ -50,9 +48,9 @@ bool read_mbd_parameters(Session& session, RecordReader& channel) {
     const std::size_t equals = keys ? text.find('=') : std::string::npos;
     const std::string value = keys && equals != std::string::npos ? text.substr(equals + 1)
                                                                   : without_leading_blanks(text);
-    if (text.size() <= kRecordLength && value.size() <= kRecordLength) continue;
+    if (mbd_value_fits(value)) continue;
     const std::string key =
-        keys ? text.substr(0, std::min(equals, kRecordLength)) : std::string(kOlderOrder[k]);
+        keys ? text.substr(0, std::min(equals, kMbdFieldLength)) : std::string(kOlderOrder[k]);
     text_window_write(session, key + " is longer than its field of 30 characters");
     warning_box_by_number(session, kMsgReadTextWindow);
     return false;

@@ -16,6 +16,14 @@ inline constexpr int kMbdRows = 17;
 // The characters a value may have: the field of a parameter file record.
 inline constexpr std::size_t kMbdFieldLength = 30;
 
+// The one rule for a value in the dialog, the run and the file: without the
+// blanks round it, no longer than its field.
+inline bool mbd_value_fits(std::string_view value) {
+  const auto first = value.find_first_not_of(' ');
+  if (first == std::string_view::npos) return true;
+  return value.find_last_not_of(' ') - first + 1 <= kMbdFieldLength;
+}
+
 // One parameter of the multi-bend duct: its header key and the catalogue
 // message that describes it.
 struct MbdParameter {

@@ -1,6 +1,7 @@
 // "Multi-Bend Pipes/Ducts": a helical winding along a spine mandrel between
 // two stations, with friction turnarounds and dwells at both ends, for the
 // circuits of a band pattern or one way only.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -181,9 +182,7 @@ bool values_fit_their_fields(Session& session) {
       std::string_view line = program.reapay_vars[static_cast<std::size_t>(i)];
       if (!line.starts_with(key)) continue;
       line.remove_prefix(key.size());
-      const auto first = line.find_first_not_of(' ');
-      const auto last = line.find_last_not_of(' ');
-      if (first != std::string_view::npos && last - first + 1 > kMbdFieldLength)
+      if (!mbd_value_fits(line))
         return missing(session,
                        std::string(parameter.key) + " is longer than its field of 30 characters");
     }
@@ -193,6 +192,14 @@ bool values_fit_their_fields(Session& session) {
 
 Outcome calculate(Session& session) {
   if (!values_fit_their_fields(session)) return Outcome::ask_again;
+  // The payout header carries the duct's keys and those its run adds, none
+  // an earlier design left.
+  ProgramState& program = session.program;
+  const auto foreign = std::remove_if(
+      program.reapay_vars.begin(), program.reapay_vars.begin() + program.reapay_count,
+      [](const std::string& line) { return !line.starts_with("$MBD_"); });
+  std::fill(foreign, program.reapay_vars.begin() + program.reapay_count, std::string());
+  program.reapay_count = static_cast<int>(foreign - program.reapay_vars.begin());
   Duct d;
   if (!read_parameters(session, d)) {
     warning_box_by_number(session, kMsgReadTextWindow);

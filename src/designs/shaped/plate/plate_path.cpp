@@ -121,12 +121,10 @@ int wind_second_hoop_file(Session& session, const PlateParameters& p, const Plat
   writer.start(pay, fib, count);
   writer.emit_current();
   writer.circuit(f.a2, f.a3);
-  SaveGroup files(session);
   if (writer.failed() || !pay.commit() || !fib.commit()) {
     warning_box_by_number(session, kMsgWriteError);
     return -1;
   }
-  files.keep();
   warning_beep(session);
   warning_box_by_number(session, kMsgCreated);
   return 1;
@@ -164,9 +162,10 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
     warning_box_by_number(session, kMsgPayoutOpen);
     return -1;
   }
-  // The mandrel and the payout stand or fall together: a payout that cannot
-  // be saved takes the new mandrel with it. A winding refused for its shape
-  // leaves the plate's mandrel to look at.
+  // The mandrel and the payouts stand or fall together: a payout that
+  // cannot be saved, a hoop's return pass too, takes the new mandrel and the
+  // outward pass with it. A winding refused for its shape leaves the plate's
+  // mandrel to look at.
   std::optional<SaveGroup> files(std::in_place, session);
   if (!write_plate_mandrel(session, p)) return -1;
 
@@ -216,17 +215,20 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
     warning_box_by_number(session, kMsgWriteError);
     return -1;
   }
-  files->keep();
-  files.reset();  // the hoop's return pass is a save of its own
-  session.designs.formwiz.result_written = true;
-  warning_beep(session);
   if (!hoop) {
+    files->keep();
+    session.designs.formwiz.result_written = true;
+    warning_beep(session);
     warning_box_by_number(session, kMsgCreated);
     return 1;
   }
+  warning_beep(session);
   warning_box_by_number(session, kMsgHoopTwoFiles);
   show_error_text(session, "FIRST (OUTWARD) PATH IS:  " + session.program.payout_file_name);
-  return wind_second_hoop_file(session, p, f, writer);
+  if (wind_second_hoop_file(session, p, f, writer) != 1) return -1;
+  files->keep();
+  session.designs.formwiz.result_written = true;
+  return 1;
 }
 
 }  // namespace wyndra

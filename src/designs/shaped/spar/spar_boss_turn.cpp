@@ -96,7 +96,12 @@ void spar_boss_turn(Session& session, SparRun& run, int end, int first) {
   }
   SectionCut cut;
   if (!MAN_SEC_DIST_IP(session, run, theta_d, x_end, cut)) return;
-  run.end_arc[static_cast<std::size_t>(end)] = cut.s;
+  // The next pass walks the outline from its first point in the sense dir
+  // along the numbering: the arc position is measured along that walk, so
+  // that the pass starts where the turn comes down.
+  const bool along = run.dir * outline_sense(session.mandrel) == 1;
+  run.end_arc[static_cast<std::size_t>(end)] =
+      along ? cut.s : section_perimeter(session.mandrel) - cut.s;
   const Vec3 bd = boss_point(session, run, x_end, cut.p, -run.dir);
   spar_boss_arc(session, run, true, cut.p, end, x_end, bd);
   keep_extremes(table, 1, deviation(session, cut.p, bd, cut.k));

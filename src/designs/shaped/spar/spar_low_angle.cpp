@@ -351,6 +351,8 @@ bool run_generator(Session& session, int mode) {
   header.mandrel_name = m.mandrel_file_name;
   header.mesh_mandrel = 1;
   header.type = kPayoutSpar;
+  // The header carries this winding's keys only, none an earlier design left.
+  session.program.reapay_count = 0;
   if (!RHED(session, pay, header, nullptr)) return true;
   say(session, "Number of bands = " + int_to_text(bands));
 
@@ -381,11 +383,13 @@ bool run_generator(Session& session, int mode) {
         ((180 - 2 * p.wind_angle) + 0.5 * rotation * (factor - 1)) / kDegreesPerRadian;
   }
   turns.rotation_total = rotation * factor / kDegreesPerRadian;
-  write_payout_line(emitter, "ANR121");
-
   SparRun run;
   run.mode = mode;
   run.dir = -p.rotation;
+  // The post-processor holds back every mandrel step against the one sense
+  // this record names: it names the sense the walk turns the mandrel, or
+  // a winding the other way would never turn it at all.
+  write_payout_line(emitter, run.dir * outline_sense(m) > 0 ? "ANR121" : "ANR131");
   run.min_arc = p.min_arc;
   run.xstart = p.xstart;
   run.xfinish = p.xfinish;
