@@ -116,26 +116,27 @@ std::string mandrel_name_of(const std::string& stl_name) {
   return dot == std::string::npos ? stl_name : stl_name.substr(0, dot + 1) + "mnd";
 }
 
-void import_mandrel(Session& session, int& status) {
+bool import_mandrel(Session& session, int& status) {
   std::string name;
   int length = 0;
   select_file(session, kStlFileKind, 1, name, kNameCapacity, length, ".STL", 0, status);
   if (status != 0) {
     status = -1;
-    return;
+    return false;
   }
   name = trimmed(name);
   const std::string path = find_file_ignoring_case("", name).value_or(name);
   std::string bytes;
   if (!read_whole_file(path, bytes)) {
     report_open_failure(session, path);
-    return;
+    return false;
   }
   StlFacets facets;
-  if (!read_facets(session, bytes, name, kMaxElements, facets)) return;
+  if (!read_facets(session, bytes, name, kMaxElements, facets)) return false;
   build_mesh_mandrel(session, facets);
   session.mandrel.mandrel_file_name = mandrel_name_of(name);
   write_fe_mandrel(session);
+  return true;
 }
 
 void load_static_scene(Session& session) {
@@ -163,12 +164,11 @@ void load_static_scene(Session& session) {
 
 }  // namespace
 
-void stl_import(Session& session, int flag, int& status) {
+bool stl_import(Session& session, int flag, int& status) {
   status = 0;
-  if (flag != 0)
-    import_mandrel(session, status);
-  else
-    load_static_scene(session);
+  if (flag != 0) return import_mandrel(session, status);
+  load_static_scene(session);
+  return false;
 }
 
 }  // namespace wyndra

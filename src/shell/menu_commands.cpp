@@ -1,6 +1,7 @@
 #include "shell/menu_commands.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "analysis/analysis_commands.h"
@@ -10,8 +11,11 @@
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/shaped/shaped_commands.h"
+#include "graphics/drawing_primitives.h"
+#include "graphics/gl/scene_build.h"
 #include "graphics/graphics_commands.h"
 #include "mandrel/iges_command.h"
 #include "mandrel/mandrel_commands.h"
@@ -33,6 +37,7 @@ namespace {
 
 constexpr int kYes = 1;
 constexpr int kNameCapacity = 30;
+constexpr int kMeshView = 2;  // display mode: the mesh and its fibre path
 
 void xr_entry(Session& session, int mode, int) {
   mandrel_xr_entry(session, mode);
@@ -165,9 +170,15 @@ void restore_positions(Session& session, int, int) {
   restore_window_positions(session);
 }
 
+// The main window turns to the mesh just converted, without the fibre path
+// of the mandrel before it.
 void convert_stl(Session& session, int flag, int) {
   int status = 0;
-  stl_import(session, flag, status);
+  if (!stl_import(session, flag, status)) return;
+  session.payout.path_count = 0;
+  session.program.display_mode = kMeshView;
+  if (session.program.opengl_on == 1) build_3d_scene(session, kMeshView);
+  redraw_main_window(session);
 }
 
 void convert_mcl(Session& session, int, int) {
@@ -277,6 +288,19 @@ constexpr MenuCommand kMenuCommands[] = {
     {606, "load_language", switch_language, -1},
 };
 
+// A command ended by an exception (a failed allocation, a size a library
+// refuses): logged with the command, said to the user, and the session goes
+// on. Saves are atomic and their groups roll back as the stack unwinds, so
+// no file of the user's is left half-written.
+void report_failed_command(Session& session, const MenuCommand& command, std::string_view what) {
+  const std::string which =
+      "Command " + std::to_string(command.id) + " (" + std::string(command.entry_point) + ")";
+  auto& log = session.program.log;
+  if (log.is_open()) log.write_line(which + " stopped by an exception: " + std::string(what));
+  show_error_text(session, which + " failed and was stopped (" + std::string(what) +
+                               "). Files it had not finished saving were left as they were.");
+}
+
 }  // namespace
 
 std::span<const MenuCommand> menu_commands() {
@@ -294,7 +318,13 @@ bool dispatch_menu_command(Session& session, int id) {
   if (id >= 201 && id <= 203) return true;
   const MenuCommand* command = find_menu_command(id);
   if (!command) return false;
-  command->run(session, command->first, command->second);
+  try {
+    command->run(session, command->first, command->second);
+  } catch (const std::exception& error) {
+    report_failed_command(session, *command, error.what());
+  } catch (...) {
+    report_failed_command(session, *command, "an unknown exception");
+  }
   return true;
 }
 
