@@ -149,7 +149,15 @@ void select_file(Session& session, int kind, int mode, std::string& file_name, i
     }
     file_name = bare.substr(0, static_cast<std::size_t>(std::max(capacity, 0)));
     text_window_write(session, file_name);
-    if (row.extension_check && !extension_matches(file_name, default_extension)) continue;
+    if (row.extension_check && !extension_matches(file_name, default_extension)) {
+      // Asked again, the user is told why: a file of another kind was picked.
+      const std::string_view extension =
+          default_extension.substr(0, default_extension.find_last_not_of(' ') + 1);
+      show_error_text(session, file_name + " is not one of the " + std::string(row.description) +
+                                   ": a name ending in " + std::string(extension) +
+                                   " is expected.");
+      continue;
+    }
     cc_GetLastError(session);
     return;
   }
