@@ -35,6 +35,7 @@
 #include <cstdlib>
 
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_placement.h"
 
 namespace wyndra::platform::qt {
 namespace {
@@ -730,8 +731,24 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-void place_at(DialogWindow& window, const Rect& placement) {
-  if (placement.width() > 0 && placement.height() > 0) window.move(placement.left, placement.top);
+// The main window's menu bar on the screen; empty without one.
+QRect menu_bar_area(const QWidget* main) {
+  const auto* frame = qobject_cast<const QMainWindow*>(main);
+  const QMenuBar* bar = frame ? frame->menuBar() : nullptr;
+  if (!bar || !bar->isVisible()) return {};
+  return {bar->mapToGlobal(QPoint(0, 0)), bar->size()};
+}
+
+// The frame corner a dialog opens at: where it was left, but never over the
+// main window's menu bar, which it would hide.
+void place_at(DialogWindow& window, const Rect& placement, const QWidget* main) {
+  if (placement.width() <= 0 || placement.height() <= 0) return;
+  window.adjustSize();
+  QPoint corner(placement.left, placement.top);
+  const QRect menus = menu_bar_area(main);
+  if (!menus.isEmpty() && QRect(corner, window.frameGeometry().size()).intersects(menus))
+    corner.setY(menus.bottom() + 1);
+  place_frame_corner(window, corner, main);
 }
 
 QMessageBox::Icon box_icon(BoxIcon icon) {
@@ -802,7 +819,7 @@ void place_beside(DialogWindow& window, const QWidget* main) {
   }
   x = std::max(area.left(), x);
   const int y = std::max(area.top(), std::min(top, area.bottom() - size.height()));
-  window.move(x, y);
+  place_frame_corner(window, QPoint(x, y), main);
 }
 
 }  // namespace
@@ -834,7 +851,7 @@ int QtDialogs::run_modal(Dialog& dialog) {
   dialog.on_end = [window] {
     if (window) window->finish();
   };
-  place_at(*window, dialog.placement);
+  place_at(*window, dialog.placement, parent());
   if (dialog.beside_main_window) place_beside(*window, parent());
   dialog.initialise();
   if (!dialog.ended() && window) window->exec();
@@ -850,7 +867,7 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   window->setModal(false);
   model.on_changed = [window](int id) { window->refresh(id); };
   model.on_end = [window] { window->finish(); };
-  place_at(*window, model.placement);
+  place_at(*window, model.placement, parent());
   if (model.beside_main_window) place_beside(*window, parent());
   modeless_.erase(std::remove(modeless_.begin(), modeless_.end(), nullptr), modeless_.end());
   modeless_.emplace_back(window);
