@@ -8,7 +8,7 @@ WYNDRA_FUZZ_TARGET(pay_adjustments) {
   wyndra::fuzz::FuzzSession fuzz;
   fuzz.write_file("FUZZ.pay", input);
   wyndra::Session& session = fuzz.session;
-  auto& path = session.path;
+  auto& path = session.payout;
   for (int k = 1; k <= 3; ++k) {
     path.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {5.0 * (k - 1), 0, 0};
     path.path_xyz[static_cast<std::size_t>(2 * k)] = {5.0 * (k - 1), 0, 10};
