@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "analysis/analysis_commands.h"
 #include "analysis/payout_creation/create_payout.h"
@@ -22,6 +23,7 @@
 #include "path/patch_winding.h"
 #include "path/path_commands.h"
 #include "payout/payout_commands.h"
+#include "platform/dialog_model.h"
 #include "platform/text_encoding.h"
 #include "post/machine_selection.h"
 #include "post/payout_file_check.h"
@@ -292,12 +294,17 @@ constexpr MenuCommand kMenuCommands[] = {
 // refuses): logged with the command, said to the user, and the session goes
 // on. Saves are atomic and their groups roll back as the stack unwinds, so
 // no file of the user's is left half-written.
-void report_failed_command(Session& session, const MenuCommand& command, std::string_view what) {
-  const std::string which =
-      "Command " + std::to_string(command.id) + " (" + std::string(command.entry_point) + ")";
+void report_failure(Session& session, const std::string& which, std::exception_ptr failure) {
+  std::string what = "an unknown exception";
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+  }
   auto& log = session.program.log;
-  if (log.is_open()) log.write_line(which + " stopped by an exception: " + std::string(what));
-  show_error_text(session, which + " failed and was stopped (" + std::string(what) +
+  if (log.is_open()) log.write_line(which + " stopped by an exception: " + what);
+  show_error_text(session, which + " failed and was stopped (" + what +
                                "). Files it had not finished saving were left as they were.");
 }
 
@@ -320,12 +327,19 @@ bool dispatch_menu_command(Session& session, int id) {
   if (!command) return false;
   try {
     command->run(session, command->first, command->second);
-  } catch (const std::exception& error) {
-    report_failed_command(session, *command, error.what());
   } catch (...) {
-    report_failed_command(session, *command, "an unknown exception");
+    report_failure(
+        session,
+        "Command " + std::to_string(command->id) + " (" + std::string(command->entry_point) + ")",
+        std::current_exception());
   }
   return true;
+}
+
+void report_failed_dialog(Session& session, const platform::Dialog& dialog,
+                          std::exception_ptr failure) {
+  report_failure(session, "Dialog " + std::to_string(dialog.number()) + " (" + dialog.title() + ")",
+                 std::move(failure));
 }
 
 }  // namespace wyndra

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -424,6 +425,28 @@ TEST(CommandDispatch, AnExceptionStopsItsCommandAndTheSessionGoesOn) {
     EXPECT_EQ(program.session.program.web_help, 1);
     EXPECT_TRUE(program.host.dialog_host.faults.empty());
   }
+}
+
+// A modeless dialog's handler runs outside any command: what it throws comes
+// to the program through the host, which reports it as a failed command is.
+TEST(CommandDispatch, AModelessDialogsExceptionIsReportedAndTheSessionGoesOn) {
+  StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  program.clear_output();
+  auto& host = program.host.dialog_host;
+  ASSERT_TRUE(host.on_dialog_failure);
+  host.on_dialog_failure(platform::Dialog(150, "Path Tool"),
+                         std::make_exception_ptr(std::length_error("vector too long")));
+
+  const std::string said = "Dialog 150 (Path Tool) failed and was stopped (vector too long)";
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_TRUE(host.boxes[0].text.starts_with(said)) << host.boxes[0].text;
+  EXPECT_NE(ScratchFolder::read(program.session.program.log_path)
+                .find("Dialog 150 (Path Tool) stopped by an exception: vector too long"),
+            std::string::npos);
+  answer_question(program, kYesButton);
+  program.procedure.on_command(604);
+  EXPECT_EQ(program.session.program.web_help, 1);
 }
 
 }  // namespace
