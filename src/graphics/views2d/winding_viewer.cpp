@@ -290,7 +290,8 @@ bool load_list(Session& session) {
   std::string chosen;
   int length = 0;
   int status = 0;
-  select_file(session, kControlFileKind, 1, chosen, kNameCapacity, length, ".CTL", 0, status);
+  // A payout file is the easy slip here: the chooser says why it asks again.
+  select_file(session, kControlFileKind, 1, chosen, kNameCapacity, length, ".CTL", 0, status, true);
   if (status != 0 || chosen.empty()) return false;
   name = chosen;
   const std::optional<std::string> path =
