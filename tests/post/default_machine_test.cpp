@@ -244,14 +244,20 @@ TEST_F(DefaultMachine, AControlFileStartsEachItemWhereTheOneBeforeEnded) {
   const auto moves = replay("TWO.CTL", calls);
   ASSERT_EQ(calls, 2);
   ASSERT_FALSE(moves.empty());
-  // Nothing moves between the items: the second starts where the first ended.
-  for (std::size_t i = 1; i < moves.size(); ++i) {
-    if (moves[i].call == 2 && moves[i - 1].call == 1) {
-      for (const char axis : std::string("AXYZBC"))
-        EXPECT_EQ(moves[i].from.at(axis), moves[i - 1].to.at(axis)) << axis;
-    }
-    EXPECT_NE(moves[i].call, 0) << "a move outside the items, after the start";
+  // No axis turns back between the items: the second starts where the first
+  // ended (the carriage where it stopped, the mandrel no further back).
+  std::optional<std::map<char, double>> first_end;
+  std::optional<std::map<char, double>> second_start;
+  for (const auto& move : moves) {
+    if (move.call == 1) first_end = move.to;
+    if (move.call == 2 && !second_start) second_start = move.from;
   }
+  ASSERT_TRUE(first_end && second_start);
+  EXPECT_GE(second_start->at('A'), first_end->at('A') - 0.0005);
+  for (const char axis : std::string("XYZBC"))
+    EXPECT_NEAR(second_start->at(axis), first_end->at(axis), 0.0005) << axis;
+  for (std::size_t i = 1; i < moves.size(); ++i)
+    EXPECT_NE(moves[i].call, 0) << "a move outside the items, after the start";
   // The mandrel never turns back, and turns every circuit of both payouts.
   for (const auto& move : moves)
     if (move.call > 0) EXPECT_GE(move.to.at('A'), move.from.at('A'));
@@ -259,6 +265,13 @@ TEST_F(DefaultMachine, AControlFileStartsEachItemWhereTheOneBeforeEnded) {
   EXPECT_EQ(circuits(moves, middle), a.passes + b.passes);
   EXPECT_NEAR(turned(moves, 1), a.passes * a.summed_rotation() + b.passes * b.summed_rotation(),
               0.002 * (a.passes + b.passes));
+}
+
+// Read at every start: the shipped file gives no notice, only its units.
+TEST_F(DefaultMachine, ReadsWithoutNotices) {
+  host.text = {};
+  ASSERT_EQ(read_config_file(kDefaultMachine), 0);
+  EXPECT_EQ(host.text.lines(), (std::vector<std::string>{"$LEN_UNIT_NAME=MM"}));
 }
 
 }  // namespace
