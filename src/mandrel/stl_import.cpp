@@ -102,6 +102,9 @@ void build_mesh_mandrel(Session& session, const StlFacets& facets) {
   m.IPTOT = 3 * n;
   m.element_count = n;
   mesh_merge_duplicate_nodes(session);
+  // A mesh counts its nodes in NOPNT as well: the outline drawing fits the
+  // view to them, and draws nothing while it is 0 (a fresh start).
+  m.NOPNT = m.IPTOT;
   std::fill(m.element_property.begin(), m.element_property.end(), 1);
   m.beam_count = 0;
   session.program.reapay_count = 0;
