@@ -50,6 +50,19 @@ std::optional<std::string> locate_database(Session& session, std::string_view na
   return std::nullopt;
 }
 
+// Neither database file in either folder (a fresh install): one message that
+// names the files and the folders looked in.
+void report_missing_database(Session& session) {
+  std::error_code ec;
+  std::string working = std::filesystem::current_path(ec).string();
+  if (ec) working = "(unknown)";
+  show_error_text(session, "No material database found: looked for " + std::string(kCsvName) +
+                               " and " + std::string(kWorkbookName) + " in the working folder " +
+                               working + " and in the program folder " +
+                               session.program.program_folder +
+                               ". Put the database in one of these folders.");
+}
+
 // Allocates the table for the counted records and the spare ones; false when
 // it cannot be had.
 bool allocate_table(MaterialDatabase& database) {
@@ -192,6 +205,7 @@ Step first_step(Session& session, int mode) {
 
 void select_materials(Session& session, int mode, int& status) {
   MaterialDatabase& database = session.analysis.materials;
+  bool workbook_found = false;
   for (const bool use_workbook : {true, false}) {
     status = 0;
     Step step = first_step(session, mode);
@@ -200,9 +214,12 @@ void select_materials(Session& session, int mode, int& status) {
       const auto path = locate_database(session, use_workbook ? kWorkbookName : kCsvName);
       if (!path) {
         if (use_workbook) continue;
+        // A workbook that was there but could not be read has said so.
+        if (!workbook_found) report_missing_database(session);
         status = -1;
         return;
       }
+      if (use_workbook) workbook_found = true;
       if (use_workbook) {
         int open_status = 0;
         workbook_open(session, *path, open_status);

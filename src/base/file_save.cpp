@@ -155,6 +155,10 @@ void FileSave::write(std::string_view bytes) {
   if (buffer_.size() >= kFlushSize) flush();
 }
 
+bool is_write_error(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+}
+
 void FileSave::fail(int error) {
   if (error_ == 0) {
     error_ = error != 0 ? error : EIO;

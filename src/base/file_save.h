@@ -85,6 +85,11 @@ class FileSave {
   std::string temporary_;
 };
 
+// Whether a save's error (FileSave::error()) lost data on its way to the
+// disk (a full disk, a quota, a device fault), which a buffered save may only
+// meet at its commit, as against a file that could not take its place.
+bool is_write_error(int error);
+
 // The files a command saves one after another that must stand or fall
 // together (a design's mandrel and payout files, an NC program and its sub
 // programs). While a group is open on the session, each commit keeps the file

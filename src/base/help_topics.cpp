@@ -6,6 +6,7 @@
 
 #include "base/folder_paths.h"
 #include "base/session.h"
+#include "base/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -182,12 +183,23 @@ void show_help_topic(Session& session, int topic, std::optional<std::string_view
     if (processes.start({"xdg-open", session.program.web_help_address + page}, false) != -1) return;
   }
   std::error_code ec;
-  const std::filesystem::path path =
-      std::filesystem::absolute(program_file_path(session, std::string(kHelpFolder) + page), ec);
-  if (ec || !std::filesystem::is_regular_file(path, ec)) return;
+  std::filesystem::path path = program_file_path(session, std::string(kHelpFolder) + page);
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (!ec) path = absolute;
+  if (ec || !std::filesystem::is_regular_file(path, ec)) {
+    // A fresh install may have no help pages: say where they were looked for.
+    show_error_text(session, "Help page " + page + " was not found in " +
+                                 path.parent_path().string() +
+                                 ". Put the help pages in that folder, or turn on web help "
+                                 "in the Help menu.");
+    return;
+  }
   std::string_view mark = anchor.value_or(std::string_view());
   while (!mark.empty() && mark.back() == ' ') mark.remove_suffix(1);
-  processes.start({"xdg-open", anchor ? file_url(path.string(), mark) : path.string()}, false);
+  if (processes.start({"xdg-open", anchor ? file_url(path.string(), mark) : path.string()},
+                      false) == -1)
+    show_error_text(session, "Help page " + path.string() +
+                                 " could not be shown: xdg-open could not be started.");
 }
 
 }  // namespace wyndra

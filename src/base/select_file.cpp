@@ -86,7 +86,8 @@ std::string offered_on_disk(const std::string& folder, const std::string& offere
 }  // namespace
 
 void select_file(Session& session, int kind, int mode, std::string& file_name, int capacity,
-                 int& name_length, std::string_view default_extension, int preset, int& status) {
+                 int& name_length, std::string_view default_extension, int preset, int& status,
+                 bool explain_other_kind) {
   cc_GetLastError(session);
   const int entry_status = status;
   status = 0;
@@ -149,7 +150,15 @@ void select_file(Session& session, int kind, int mode, std::string& file_name, i
     }
     file_name = bare.substr(0, static_cast<std::size_t>(std::max(capacity, 0)));
     text_window_write(session, file_name);
-    if (row.extension_check && !extension_matches(file_name, default_extension)) continue;
+    if (row.extension_check && !extension_matches(file_name, default_extension)) {
+      if (!explain_other_kind) continue;
+      const std::string_view extension =
+          default_extension.substr(0, default_extension.find_last_not_of(' ') + 1);
+      show_error_text(session, file_name + " is not one of the " + std::string(row.description) +
+                                   ": a name ending in " + std::string(extension) +
+                                   " is expected.");
+      continue;
+    }
     cc_GetLastError(session);
     return;
   }

@@ -18,9 +18,12 @@ struct Session;
 //     are refused with "Name too long" unless status comes in as -99.
 //   name_length (out) is the bare name's full length, 0 after a cancel.
 //   default_extension (".MND"): a name with a different extension is asked
-//     again, for the kinds that check it.
+//     again, for the kinds that check it, without a message unless
+//     explain_other_kind is set (for a chooser where another kind is an easy
+//     slip, told why it is asked again).
 //   status (out) 0 when a file was chosen, -1 when the user cancelled.
 void select_file(Session& session, int kind, int mode, std::string& file_name, int capacity,
-                 int& name_length, std::string_view default_extension, int preset, int& status);
+                 int& name_length, std::string_view default_extension, int preset, int& status,
+                 bool explain_other_kind = false);
 
 }  // namespace wyndra

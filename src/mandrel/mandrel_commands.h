@@ -23,7 +23,8 @@ void EXTDXF(Session& session, int mode, int& status);
 // Reads an STL file: flag nonzero makes it the mesh mandrel (merged and
 // written as a FETXT mandrel file), 0 the 3D window's static scene from the
 // file the machine configuration names. status -1 after a cancelled choice.
-void stl_import(Session& session, int flag, int& status);
+// True when the mesh read became the current mandrel.
+bool stl_import(Session& session, int flag, int& status);
 
 // Reads the points of an IGES file (a bare name in the working folder) and
 // groups them by search mode: 1 sections across X into "sections.mnd", 3 an

@@ -74,6 +74,20 @@ void clean_profile(Session& session) {
       if (m.MAN[static_cast<std::size_t>(i)].x == m.MAN[static_cast<std::size_t>(i - 1)].x)
         step = i;
     if (step < 0) break;
+    // An end face (a closed half-section drawn down to the axis): the point
+    // on the axis goes and the body keeps its radius up to the end.
+    const bool first_face = step == 1;
+    const bool last_face = step == m.NOPNT - 1;
+    const float before = m.MAN[static_cast<std::size_t>(step - 1)].r;
+    const float here = m.MAN[static_cast<std::size_t>(step)].r;
+    if (first_face && before <= 0.0f && here > 0.0f) {
+      delete_row(m, step - 1);
+      continue;
+    }
+    if (last_face && here <= 0.0f && before > 0.0f) {
+      delete_row(m, step);
+      continue;
+    }
     warning_box_by_number(session, 66);  // "Step in X,R data, point removed"
     delete_row(m, step);
   }

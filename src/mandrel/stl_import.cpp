@@ -102,6 +102,9 @@ void build_mesh_mandrel(Session& session, const StlFacets& facets) {
   m.IPTOT = 3 * n;
   m.element_count = n;
   mesh_merge_duplicate_nodes(session);
+  // A mesh counts its nodes in NOPNT as well: the outline drawing fits the
+  // view to them, and draws nothing while it is 0 (a fresh start).
+  m.NOPNT = m.IPTOT;
   std::fill(m.element_property.begin(), m.element_property.end(), 1);
   m.beam_count = 0;
   session.program.reapay_count = 0;
@@ -116,26 +119,27 @@ std::string mandrel_name_of(const std::string& stl_name) {
   return dot == std::string::npos ? stl_name : stl_name.substr(0, dot + 1) + "mnd";
 }
 
-void import_mandrel(Session& session, int& status) {
+bool import_mandrel(Session& session, int& status) {
   std::string name;
   int length = 0;
   select_file(session, kStlFileKind, 1, name, kNameCapacity, length, ".STL", 0, status);
   if (status != 0) {
     status = -1;
-    return;
+    return false;
   }
   name = trimmed(name);
   const std::string path = find_file_ignoring_case("", name).value_or(name);
   std::string bytes;
   if (!read_whole_file(path, bytes)) {
     report_open_failure(session, path);
-    return;
+    return false;
   }
   StlFacets facets;
-  if (!read_facets(session, bytes, name, kMaxElements, facets)) return;
+  if (!read_facets(session, bytes, name, kMaxElements, facets)) return false;
   build_mesh_mandrel(session, facets);
   session.mandrel.mandrel_file_name = mandrel_name_of(name);
   write_fe_mandrel(session);
+  return true;
 }
 
 void load_static_scene(Session& session) {
@@ -163,12 +167,11 @@ void load_static_scene(Session& session) {
 
 }  // namespace
 
-void stl_import(Session& session, int flag, int& status) {
+bool stl_import(Session& session, int flag, int& status) {
   status = 0;
-  if (flag != 0)
-    import_mandrel(session, status);
-  else
-    load_static_scene(session);
+  if (flag != 0) return import_mandrel(session, status);
+  load_static_scene(session);
+  return false;
 }
 
 }  // namespace wyndra

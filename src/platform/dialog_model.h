@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,6 +194,11 @@ class DialogHost {
   // A message box with OK: text, caption and icon (most are warning boxes).
   virtual void message_box(const std::string& text, const std::string& caption,
                            BoxIcon icon = BoxIcon::warning) = 0;
+
+  // A modeless dialog's handlers run from the host's event loop, outside any
+  // command: what one throws closes that dialog and comes here, for the
+  // program to report as its dispatcher reports a failed command.
+  std::function<void(const Dialog&, std::exception_ptr)> on_dialog_failure;
 };
 
 }  // namespace wyndra::platform

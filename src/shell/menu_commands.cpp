@@ -1,7 +1,9 @@
 #include "shell/menu_commands.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "analysis/analysis_commands.h"
 #include "analysis/payout_creation/create_payout.h"
@@ -10,14 +12,18 @@
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/shaped/shaped_commands.h"
+#include "graphics/drawing_primitives.h"
+#include "graphics/gl/scene_build.h"
 #include "graphics/graphics_commands.h"
 #include "mandrel/iges_command.h"
 #include "mandrel/mandrel_commands.h"
 #include "path/patch_winding.h"
 #include "path/path_commands.h"
 #include "payout/payout_commands.h"
+#include "platform/dialog_model.h"
 #include "platform/text_encoding.h"
 #include "post/machine_selection.h"
 #include "post/payout_file_check.h"
@@ -33,6 +39,7 @@ namespace {
 
 constexpr int kYes = 1;
 constexpr int kNameCapacity = 30;
+constexpr int kMeshView = 2;  // display mode: the mesh and its fibre path
 
 void xr_entry(Session& session, int mode, int) {
   mandrel_xr_entry(session, mode);
@@ -165,9 +172,15 @@ void restore_positions(Session& session, int, int) {
   restore_window_positions(session);
 }
 
+// The main window turns to the mesh just converted, without the fibre path
+// of the mandrel before it.
 void convert_stl(Session& session, int flag, int) {
   int status = 0;
-  stl_import(session, flag, status);
+  if (!stl_import(session, flag, status)) return;
+  session.payout.path_count = 0;
+  session.program.display_mode = kMeshView;
+  if (session.program.opengl_on == 1) build_3d_scene(session, kMeshView);
+  redraw_main_window(session);
 }
 
 void convert_mcl(Session& session, int, int) {
@@ -277,6 +290,24 @@ constexpr MenuCommand kMenuCommands[] = {
     {606, "load_language", switch_language, -1},
 };
 
+// A command ended by an exception (a failed allocation, a size a library
+// refuses): logged with the command, said to the user, and the session goes
+// on. Saves are atomic and their groups roll back as the stack unwinds, so
+// no file of the user's is left half-written.
+void report_failure(Session& session, const std::string& which, std::exception_ptr failure) {
+  std::string what = "an unknown exception";
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+  }
+  auto& log = session.program.log;
+  if (log.is_open()) log.write_line(which + " stopped by an exception: " + what);
+  show_error_text(session, which + " failed and was stopped (" + what +
+                               "). Files it had not finished saving were left as they were.");
+}
+
 }  // namespace
 
 std::span<const MenuCommand> menu_commands() {
@@ -294,8 +325,21 @@ bool dispatch_menu_command(Session& session, int id) {
   if (id >= 201 && id <= 203) return true;
   const MenuCommand* command = find_menu_command(id);
   if (!command) return false;
-  command->run(session, command->first, command->second);
+  try {
+    command->run(session, command->first, command->second);
+  } catch (...) {
+    report_failure(
+        session,
+        "Command " + std::to_string(command->id) + " (" + std::string(command->entry_point) + ")",
+        std::current_exception());
+  }
   return true;
+}
+
+void report_failed_dialog(Session& session, const platform::Dialog& dialog,
+                          std::exception_ptr failure) {
+  report_failure(session, "Dialog " + std::to_string(dialog.number()) + " (" + dialog.title() + ")",
+                 std::move(failure));
 }
 
 }  // namespace wyndra

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/catalogue.h"
 #include "base/edit_format.h"
@@ -18,6 +20,7 @@
 #include "shell/connect_layers.h"
 #include "shell/main_menu.h"
 #include "shell/main_window_procedure.h"
+#include "shell/menu_commands.h"
 #include "shell/window_positions.h"
 
 namespace wyndra {
@@ -234,6 +237,10 @@ int start_program(Session& session, const std::vector<std::string>& arguments,
   auto& program = session.program;
   auto& host = session.host;
   connect_higher_layers(session);
+  host.dialogs().on_dialog_failure = [&session](const platform::Dialog& dialog,
+                                                std::exception_ptr failure) {
+    report_failed_dialog(session, dialog, std::move(failure));
+  };
   note_start_time(session);
   program.program_version = 9.31;
   program.program_version_no = 931;
@@ -290,9 +297,11 @@ int start_program(Session& session, const std::vector<std::string>& arguments,
 int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
   Session session(host);
   MainWindowProcedure procedure(session);
-  const int status = start_program(session, arguments, procedure);
-  if (status != 0) return status;
-  return host.run_message_loop();
+  const int started = start_program(session, arguments, procedure);
+  const int status = started != 0 ? started : host.run_message_loop();
+  // The session ends here; the host may outlive it.
+  host.dialogs().on_dialog_failure = nullptr;
+  return status;
 }
 
 }  // namespace wyndra

@@ -221,6 +221,14 @@ TEST_F(SelectMaterialsTest, MissingDatabaseGivesMinusOneAndNoDialog) {
   EXPECT_EQ(run(), -1);
   EXPECT_TRUE(host.dialog_host.shown.empty());
   EXPECT_EQ(material.fibre_tex, 5.0);
+  // One message names both files and both folders looked in.
+  const std::string said =
+      "No material database found: looked for wyndra_material_data.csv and "
+      "wyndra_material_data.xls in the working folder " +
+      std::filesystem::current_path().string() + " and in the program folder " +
+      (folder / "program").string() + ". Put the database in one of these folders.";
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, said);
 }
 
 TEST_F(SelectMaterialsTest, PayoutHeaderCarriesTheMaterialSet) {

@@ -50,7 +50,6 @@ TEST_F(HelpTopicsTest, PagesOpenFromTheHelpFolderWithTheDesktopProgram) {
   add_page("sm_file_edit.html");
   show_help_topic(session, 21);
   show_help_topic(session, 39, "$BEEP-OFF   ");
-  show_help_topic(session, 40);  // no such page beside the program: nothing opens
   EXPECT_EQ(
       host.process_host.started,
       (std::vector<Argv>{{"xdg-open", page_path("wynh_updates.htm")},
@@ -73,6 +72,42 @@ TEST_F(HelpTopicsTest, WebHelpOpensTheWebPageWithoutAnchorAndFallsBackWhenItCann
   EXPECT_EQ(host.process_host.started,
             (std::vector<Argv>{{"xdg-open", "https://help.example/help/html/sm_file_edit.html"},
                                {"xdg-open", page_path("sm_file_edit.html")}}));
+}
+
+// Without the help pages (a fresh install) the user is told, once a request,
+// which page was looked for and where; nothing is started.
+TEST_F(HelpTopicsTest, AMissingPageSaysWhichPageWasLookedForAndWhere) {
+  struct Case {
+    int topic;
+    int web_help;
+    std::string page;
+  } cases[] = {{40, 0, "wynh6zar.htm"}, {0, 0, "contents.htm"}, {39, 1, "sm_file_edit.html"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.topic);
+    host.dialog_host.boxes.clear();
+    host.process_host.started.clear();
+    host.process_host.result = -1;  // the web page cannot be opened either
+    session.program.web_help = c.web_help;
+    show_help_topic(session, c.topic);
+    const std::string said = "Help page " + c.page + " was not found in " +
+                             (folder / "help" / "html").string() +
+                             ". Put the help pages in that folder, or turn on web help in the "
+                             "Help menu.";
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text, said);
+    EXPECT_EQ(host.text.lines().back(), said);
+    EXPECT_EQ(host.process_host.started.size(), static_cast<std::size_t>(c.web_help));
+  }
+}
+
+TEST_F(HelpTopicsTest, APageThatCannotBeOpenedSaysSo) {
+  add_page("wynh_updates.htm");
+  host.process_host.result = -1;
+  show_help_topic(session, 21);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text,
+            "Help page " + page_path("wynh_updates.htm") +
+                " could not be shown: xdg-open could not be started.");
 }
 
 }  // namespace

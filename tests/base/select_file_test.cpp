@@ -91,9 +91,10 @@ TEST_F(SelectFileTest, EveryKindOffersItsFilterFolderAndExtensionRule) {
     for (int code : k.codes) {
       SCOPED_TRACE("kind " + std::to_string(code));
       if (code >= 0 && code <= 41) ++covered;
-      host.files.requests.clear();
       // A name with another extension than the caller's: the kinds that check
-      // it ask again, and the scripted user then cancels.
+      // it ask again without a message, and the scripted user then cancels.
+      host.files.requests.clear();
+      host.dialog_host.boxes.clear();
       host.files.queue(in_work("part.zzz"));
       if (k.checks_extension) host.files.queue(std::nullopt);
       const Choice c = choose(code, 1, ".abc");
@@ -109,6 +110,7 @@ TEST_F(SelectFileTest, EveryKindOffersItsFilterFolderAndExtensionRule) {
       EXPECT_EQ(host.files.requests.size(), k.checks_extension ? 2u : 1u);
       EXPECT_EQ(c.status, k.checks_extension ? -1 : 0);
       EXPECT_EQ(c.file_name, k.checks_extension ? "" : "part.zzz");
+      EXPECT_TRUE(host.dialog_host.boxes.empty());
     }
   }
   EXPECT_EQ(covered, 42);

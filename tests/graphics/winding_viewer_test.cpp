@@ -217,5 +217,37 @@ TEST_F(WindingViewerTest, ListWithoutItemsEndsWithAMessage) {
   }
 }
 
+// A payout file picked where a control file is asked for is refused saying
+// so (the chooser then asks again; here it is cancelled), and a file that
+// reads as no control file at all (a list cut short, an empty file) is
+// refused saying what was expected.
+TEST_F(WindingViewerTest, AFileThatIsNoControlFileIsRefusedSayingSo) {
+  write_payout("ONE.PAY", 15, "CYL.MND", helix(4));
+  write("SHORT.CTL", "2\n1\nONE.PAY\n1\n");
+  write("EMPTY.CTL", "");
+  const std::string no_list =
+      " is not a control file: a control file (.CTL) listing the payout files to view is "
+      "expected";
+  struct Case {
+    std::string name;
+    std::string said;
+  } cases[] = {
+      {"ONE.PAY",
+       "ONE.PAY is not one of the Winding Combination Files: a name ending in .CTL is expected."},
+      {"SHORT.CTL", "SHORT.CTL" + no_list},
+      {"EMPTY.CTL", "EMPTY.CTL" + no_list},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.text = {};
+    host.dialog_host.boxes.clear();
+    view_list(c.name);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text, c.said);
+    EXPECT_FALSE(panel_open());
+    EXPECT_EQ(g_built_display_mode, 0);
+  }
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -171,6 +171,49 @@ TEST_F(DxfImportTest, BulgesBecomeFitRadiiOfTheirSegments) {
   }
 }
 
+// The half-section of a closed vessel: an end face on the axis, a cylinder of
+// radius 100 to X 400, a quarter circle about (400, 0) down to the axis.
+TEST_F(DxfImportTest, AClosedHalfSectionKeepsItsCylinderFromTheEndFace) {
+  const double quarter = -std::tan(kPi / 8);  // clockwise quarter circle
+  const std::vector<Vertex> half_section{{0, 0}, {0, 100}, {400, 100, quarter}, {500, 0}};
+  struct Case {
+    const char* what;
+    std::string drawing;
+  } cases[] = {
+      {"lightweight", drawing(lwpolyline("MAN", half_section))},
+      {"polyline", drawing(polyline("MAN", half_section))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.dialog_host.boxes.clear();
+    session.mandrel.mandrel_file_name.clear();
+    ASSERT_EQ(convert_profile(c.drawing), 0);
+    ASSERT_EQ(read("profile.mnd"), 0);
+    const auto rows = profile();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], 0);
+    EXPECT_EQ(rows[0][1], 100);
+    EXPECT_EQ(rows[1][0], 400);
+    EXPECT_EQ(rows[1][1], 100);
+    EXPECT_EQ(rows[2][0], 500);
+    EXPECT_EQ(rows[2][1], 0);
+    for (const auto& box : host.dialog_host.boxes)
+      EXPECT_NE(box.text, get_message_utf8(session, 66));
+    // Every point of the profile: radius 100 up to X 400, then on the circle.
+    std::vector<XrPoint> points(127);
+    int count = 0;
+    expand_xr_arcs(session, 1, 0, session.mandrel.MAN, session.mandrel.NOPNT, points, count, 127);
+    ASSERT_GE(count, 4);
+    for (int i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      if (points[i].x <= 400)
+        EXPECT_NEAR(points[i].r, 100, 1e-3);
+      else
+        EXPECT_NEAR(std::hypot(points[i].x - 400.0, points[i].r), 100, 1e-3);
+    }
+  }
+}
+
 TEST_F(DxfImportTest, AnArcOfMoreThanHalfACircleKeepsItsMajorSweep) {
   // Chord 20 at R = 50, bulge 2: 253.7 degrees of a circle of radius 12.5
   // about (10, 42.5), passing through (10, 30).

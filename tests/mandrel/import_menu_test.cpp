@@ -93,5 +93,49 @@ TEST(ImportMenu, AnStlMeshBecomesTheMeshMandrel) {
   EXPECT_TRUE(std::filesystem::exists(folder / "part.mnd"));
 }
 
+// Closed three-sided outlines: the triangles of a mesh as the main window
+// draws them.
+int triangles_in(const std::vector<platform::CanvasItem>& items) {
+  int triangles = 0;
+  for (const auto& item : items)
+    if (item.kind == platform::CanvasItem::Kind::polyline && item.points.size() == 4 &&
+        item.points.front().x == item.points.back().x &&
+        item.points.front().y == item.points.back().y)
+      ++triangles;
+  return triangles;
+}
+
+// The main window, showing an X,R profile, turns to the mesh just converted.
+TEST(ImportMenu, AConvertedStlMeshIsWhatTheMainWindowShows) {
+  testing::StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  auto& host = program.host;
+  auto& session = program.session;
+  const auto folder = program.folder.path();
+  auto& m = session.mandrel;
+  m.MAN[0] = {0, 50, 0, 0};
+  m.MAN[1] = {200, 50, 0, 0};
+  m.NOPNT = 2;
+  session.program.display_mode = 1;
+  program.procedure.on_paint();
+  ASSERT_GT(lines_in(host.window.canvas().items(), platform::rgb(255, 0, 0)), 0);
+  ASSERT_EQ(triangles_in(host.window.canvas().items()), 0);
+
+  std::filesystem::copy_file(
+      std::string(WYNDRA_TEST_DATA_DIR) + "/../../fuzz/stl_file/seeds/ascii_cube.stl",
+      folder / "part.stl");
+  host.files.queue((folder / "part.stl").string());
+  for (int prompt = 0; prompt < 2; ++prompt)
+    host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
+  host.files.queue((folder / "part.mnd").string());
+  const int invalidations = host.window.invalidations;
+  program.procedure.on_command(kConvertStl);
+  ASSERT_TRUE(std::filesystem::exists(folder / "part.mnd"));
+  EXPECT_GT(host.window.invalidations, invalidations);
+
+  program.procedure.on_paint();
+  EXPECT_GT(triangles_in(host.window.canvas().items()), 0);
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -68,6 +68,43 @@ TEST_F(MandrelWriterTest, ZeroRadiiInsideAndStepsAreRemovedBeforeWriting) {
   EXPECT_EQ(session.mandrel.NOPNT, 3);
 }
 
+// A face at either end drawn down to the axis (a closed half-section) loses
+// its point on the axis, silently, and keeps its radius to the end; a step
+// anywhere else loses its second row with a warning.
+TEST_F(MandrelWriterTest, AnEndFaceKeepsItsRadiusAndDropsItsAxisPoint) {
+  struct Case {
+    const char* what;
+    std::initializer_list<std::pair<float, float>> profile;
+    Rows kept;
+    int warnings;
+  } cases[] = {
+      {"face at the start",
+       {{0, 0}, {0, 100}, {400, 100}, {500, 0}},
+       {{0, 100}, {400, 100}, {500, 0}},
+       0},
+      {"face at the end",
+       {{0, 0}, {100, 100}, {500, 100}, {500, 0}},
+       {{0, 0}, {100, 100}, {500, 100}},
+       0},
+      {"faces at both ends", {{0, 0}, {0, 80}, {300, 80}, {300, 0}}, {{0, 80}, {300, 80}}, 0},
+      {"face drawn outward at the end", {{0, 50}, {200, 50}, {200, 0}}, {{0, 50}, {200, 50}}, 0},
+      {"step inside the body", {{0, 5}, {10, 5}, {10, 6}, {20, 5}}, {{0, 5}, {10, 5}, {20, 5}}, 1},
+      {"step at the start off the axis", {{0, 5}, {0, 6}, {20, 5}}, {{0, 5}, {20, 5}}, 1},
+  };
+  int file = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.dialog_host.boxes.clear();
+    session.mandrel.envelope_count = 1;
+    set_profile(c.profile);
+    const std::string name = "face" + std::to_string(++file) + ".mnd";
+    write_xr(name);
+    EXPECT_EQ(boxes_of(66), c.warnings);
+    ASSERT_EQ(read(name), 0);
+    EXPECT_EQ(rows(), c.kept);
+  }
+}
+
 TEST_F(MandrelWriterTest, AMissingEnvelopeGetsADefaultBySymmetry) {
   set_profile({{0, 0}, {50, 50}, {100, 0}});
   write_xr("a.mnd");

@@ -176,13 +176,20 @@ TEST_F(PayoutOutputTest, ACancelledDialogWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder / "OUT.PAY"));
 }
 
-TEST_F(PayoutOutputTest, AFailedCloseIsAFailureWithMessage28AndTheOldFileStays) {
-  write_file("OUT.PAY", "old\n");
-  const PayoutRun run = stored_points(3, 3);
-  host.disk.fill_after(folder.str(), 100);
-  EXPECT_LT(write_payout_output(session, run, 0, {}), 0);
-  EXPECT_EQ(boxes_of(28), 1);
-  EXPECT_EQ(read_file("OUT.PAY"), "old\n");
+// A full disk is a failed write, whether it fills at the first byte or part
+// way, and not a failed close; the old file stays.
+TEST_F(PayoutOutputTest, AFullDiskIsAFailedWriteAndTheOldFileStays) {
+  for (const long long room : {0LL, 100LL}) {
+    SCOPED_TRACE(room);
+    host.dialog_host.boxes.clear();
+    write_file("OUT.PAY", "old\n");
+    const PayoutRun run = stored_points(3, 3);
+    host.disk.fill_after(folder.str(), room);
+    EXPECT_EQ(write_payout_output(session, run, 0, {}), -1);
+    EXPECT_EQ(boxes_of(29), 1);
+    EXPECT_EQ(boxes_of(28), 0);
+    EXPECT_EQ(read_file("OUT.PAY"), "old\n");
+  }
 }
 
 }  // namespace

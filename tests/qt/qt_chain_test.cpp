@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -640,6 +641,53 @@ TEST(QtChainEnvironment, PipeChainWritesTheSameBytesUnderADecimalCommaLocaleAndO
     EXPECT_TRUE(bytes == other) << name << " differs " << first_difference(bytes, other);
   }
   fs::remove_all(base);
+}
+
+// A cylinder of facets, radius 50 and 200 long about X, as an ASCII STL.
+std::string stl_cylinder() {
+  constexpr int kSides = 24;
+  constexpr double kRadius = 50, kLength = 200;
+  const double pi = std::acos(-1.0);
+  std::string text = "solid cylinder\n";
+  auto vertex = [&](double x, double t) {
+    text += "vertex " + std::to_string(x) + " " + std::to_string(kRadius * std::cos(t)) + " " +
+            std::to_string(kRadius * std::sin(t)) + "\n";
+  };
+  for (int i = 0; i < kSides; ++i) {
+    const double t0 = 2 * pi * i / kSides, t1 = 2 * pi * (i + 1) / kSides;
+    for (const auto& [xa, ta, xb, tb, xc, tc] : {std::array{0.0, t0, 0.0, t1, kLength, t1},
+                                                 std::array{0.0, t0, kLength, t1, kLength, t0}}) {
+      text += "facet normal 0 0 0\nouter loop\n";
+      vertex(xa, ta);
+      vertex(xb, tb);
+      vertex(xc, tc);
+      text += "endloop\nendfacet\n";
+    }
+  }
+  return text + "endsolid cylinder\n";
+}
+
+// "convert STL file to MND" as the user meets it, with OpenGL off: the main
+// window shows the mesh just converted, in the mandrel's colour.
+TEST_F(QtChain, AConvertedStlMeshIsDrawnInTheMainWindow) {
+  constexpr int kConvertStl = 511;
+  write("cyl.stl", stl_cylinder());
+  ScriptedUser user(host);
+  user.menu(kConvertStl)
+      .choose_file(in_work("cyl.stl"))
+      .dialog(kValueDialog, enter_value("1", nullptr))
+      .dialog(kValueDialog, enter_value("0", nullptr))
+      .choose_file(in_work("cyl.mnd"));
+  WindowSeen window;
+  run(user, window);
+  ASSERT_TRUE(fs::exists(work_ / "cyl.mnd"));
+  ASSERT_FALSE(window.image.isNull());
+  const QRgb mandrel = qRgb(255, 0, 0);
+  int mesh_pixels = 0;
+  for (int y = 0; y < window.image.height(); ++y)
+    for (int x = 0; x < window.image.width(); ++x)
+      if ((window.image.pixel(x, y) & 0xffffff) == (mandrel & 0xffffff)) ++mesh_pixels;
+  EXPECT_GT(mesh_pixels, 1000) << "the mesh is not drawn: " << window.items.size() << " items";
 }
 
 }  // namespace

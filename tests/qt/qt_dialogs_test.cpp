@@ -17,7 +17,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
+#include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -278,6 +280,64 @@ TEST(QtDialogs, ModelessDialogStaysOpenUntilItEndsItself) {
   settle();
   EXPECT_TRUE(host.qt_dialogs().modeless().empty());
   EXPECT_TRUE(watch.expired());  // the window, and with it the model, is gone
+}
+
+// What a handler throws must not cross Qt's event loop. A modal dialog
+// closes and run_modal raises it to its caller; a modeless one closes and the
+// host's failure route gets it. Other dialogs run on.
+TEST(QtDialogs, AHandlersExceptionClosesItsDialogAndReachesTheCaller) {
+  QtHost host;
+  const auto throwing = [](int number) {
+    auto dialog = std::make_shared<Dialog>(number, "Calculate");
+    dialog->add({.id = 40, .kind = ControlKind::button, .caption = "Calculate"});
+    dialog->on_command = [](Dialog&, int id, int) {
+      if (id == 40) throw std::length_error("vector too long");
+    };
+    return dialog;
+  };
+  const auto what = [](std::exception_ptr e) -> std::string {
+    try {
+      if (e) std::rethrow_exception(e);
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return "nothing";
+  };
+
+  auto modal = throwing(213);
+  bool left_open = true;
+  when_modal([](QWidget* w) { QTest::mouseClick(widget<QPushButton>(w, 40), Qt::LeftButton); });
+  std::exception_ptr raised;
+  try {
+    host.dialogs().run_modal(*modal);
+  } catch (...) {
+    raised = std::current_exception();
+    left_open = QApplication::activeModalWidget() != nullptr;
+  }
+  EXPECT_EQ(what(raised), "vector too long");
+  EXPECT_FALSE(left_open);
+  EXPECT_TRUE(modal->ended());
+
+  std::vector<std::pair<int, std::string>> reported;
+  host.dialogs().on_dialog_failure = [&](const Dialog& d, std::exception_ptr e) {
+    reported.emplace_back(d.number(), what(e));
+  };
+  std::weak_ptr<Dialog> watch = modal = throwing(150);
+  host.dialogs().open_modeless(modal);
+  modal.reset();
+  settle();
+  ASSERT_EQ(host.qt_dialogs().modeless().size(), 1u);
+  QTest::mouseClick(widget<QPushButton>(host.qt_dialogs().modeless()[0], 40), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(reported, (std::vector<std::pair<int, std::string>>{{150, "vector too long"}}));
+  EXPECT_TRUE(host.qt_dialogs().modeless().empty());
+  EXPECT_TRUE(watch.expired());
+
+  Calls calls;
+  Dialog next = make_value_dialog(calls);
+  when_modal(
+      [](QWidget* w) { QTest::mouseClick(widget<QPushButton>(w, id_cancel), Qt::LeftButton); });
+  EXPECT_EQ(host.dialogs().run_modal(next), -1);
 }
 
 TEST(QtDialogs, MessageBoxIsAWarningWithOk) {

@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "base/question_dialog.h"
 #include "platform/qt/qt_host.h"
 #include "qt_test_support.h"
 #include "qt_user_script.h"
@@ -55,6 +57,40 @@ TEST(QtProgram, StartsWithItsWindowsAndEndsWhenTheMainWindowCloses) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(title.startsWith("Wyndra")) << title.toStdString();
   EXPECT_FALSE(host.main_window().exists());
+  fs::remove_all(folder);
+}
+
+// An exception from a dialog's own handler, raised inside Qt's event loop,
+// ends that dialog and then the command, which the dispatcher reports; the
+// program goes on and the same command runs again.
+TEST(QtProgram, AnExceptionInADialogHandlerFailsItsCommandAndTheProgramGoesOn) {
+  const fs::path folder = make_program_folder("dialog_failure");
+  QtHost host;
+  testing::ScriptedUser user(host);
+  constexpr int kWebHelp = 604, kYesButton = 3, kNoButton = 2;
+  QString shown;
+  int asked_again = 0;
+  user.menu(kWebHelp)
+      .dialog(kChoiceDialog,
+              [](DialogWindow& d) {
+                d.model().on_command = [](Dialog&, int, int) {
+                  throw std::length_error("vector too long");
+                };
+                testing::click(d, kYesButton);
+              })
+      .warning(shown)
+      .menu(kWebHelp)
+      .dialog(kChoiceDialog,
+              [&](DialogWindow& d) {
+                ++asked_again;
+                testing::click(d, kNoButton);
+              })
+      .close_program();
+  EXPECT_EQ(run_program(host, {(folder / "wyndra").string()}), 0);
+  EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
+  EXPECT_TRUE(shown.startsWith("Command 604 (web_help) failed and was stopped (vector too long)"))
+      << shown.toStdString();
+  EXPECT_EQ(asked_again, 1);
   fs::remove_all(folder);
 }
 

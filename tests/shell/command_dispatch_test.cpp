@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "../support/started_program.h"
@@ -383,6 +386,67 @@ TEST(CommandDispatch, TheOpenGlSwitchTogglesAndSaysSo) {
   EXPECT_EQ(program.session.program.opengl_on, 0);
   EXPECT_EQ(program.lines(),
             (std::vector<std::string>{"OpenGL Graphics ON", "OpenGL Graphics OFF"}));
+}
+
+// What a library may throw from inside a command (here from the question the
+// command asks) stops that command alone: it is logged with the command, the
+// user is told, and the next command runs as usual.
+TEST(CommandDispatch, AnExceptionStopsItsCommandAndTheSessionGoesOn) {
+  struct Case {
+    std::string name;
+    std::function<void()> raise;
+    std::string what;
+  } cases[] = {
+      {"length_error", [] { throw std::length_error("vector too long"); }, "vector too long"},
+      {"bad_alloc", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
+      {"not a std exception", [] { throw 42; }, "an unknown exception"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartedProgram program;
+    ASSERT_EQ(program.start_status, 0);
+    program.clear_output();
+    program.host.dialog_host.queue([&c](platform::Dialog&) { c.raise(); });
+
+    program.procedure.on_command(604);
+
+    const std::string said = "Command 604 (web_help) failed and was stopped (" + c.what + ")";
+    ASSERT_EQ(program.host.dialog_host.boxes.size(), 1u);
+    EXPECT_TRUE(program.host.dialog_host.boxes[0].text.starts_with(said))
+        << program.host.dialog_host.boxes[0].text;
+    ASSERT_FALSE(program.lines().empty());
+    EXPECT_TRUE(program.lines().back().starts_with(said));
+    EXPECT_NE(ScratchFolder::read(program.session.program.log_path)
+                  .find("Command 604 (web_help) stopped by an exception: " + c.what),
+              std::string::npos);
+
+    answer_question(program, kYesButton);
+    program.procedure.on_command(604);
+    EXPECT_EQ(program.session.program.web_help, 1);
+    EXPECT_TRUE(program.host.dialog_host.faults.empty());
+  }
+}
+
+// A modeless dialog's handler runs outside any command: what it throws comes
+// to the program through the host, which reports it as a failed command is.
+TEST(CommandDispatch, AModelessDialogsExceptionIsReportedAndTheSessionGoesOn) {
+  StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  program.clear_output();
+  auto& host = program.host.dialog_host;
+  ASSERT_TRUE(host.on_dialog_failure);
+  host.on_dialog_failure(platform::Dialog(150, "Path Tool"),
+                         std::make_exception_ptr(std::length_error("vector too long")));
+
+  const std::string said = "Dialog 150 (Path Tool) failed and was stopped (vector too long)";
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_TRUE(host.boxes[0].text.starts_with(said)) << host.boxes[0].text;
+  EXPECT_NE(ScratchFolder::read(program.session.program.log_path)
+                .find("Dialog 150 (Path Tool) stopped by an exception: vector too long"),
+            std::string::npos);
+  answer_question(program, kYesButton);
+  program.procedure.on_command(604);
+  EXPECT_EQ(program.session.program.web_help, 1);
 }
 
 }  // namespace

@@ -202,33 +202,37 @@ struct ListItem {
   bool header_read = false;
 };
 
-// Reads the items of the control file into view_file_list; false when the
-// list cannot be read (a message only for a count below 1 or an "SPCTL"
-// list cut short).
-bool read_list(Session& session, RecordReader& channel, std::vector<ListItem>& items) {
+enum class ListRead { ok, refused, not_a_list };
+
+// Reads the items of the control file into view_file_list. refused: the list
+// was refused with its message (a count below 1, an "SPCTL" list cut short);
+// not_a_list: the file does not read as a control file at all.
+ListRead read_list(Session& session, RecordReader& channel, std::vector<ListItem>& items) {
   auto& v = session.graphics.views2d;
   std::string line;
-  if (!next_line(channel, line)) return false;
+  if (!next_line(channel, line)) return ListRead::not_a_list;
   v.list_line.clear();
-  if (parse_free_form(line, v.list_line) != ReadStatus::ok) return false;
+  if (parse_free_form(line, v.list_line) != ReadStatus::ok) return ListRead::not_a_list;
   const bool spctl = v.list_line.find("SPCTL") != std::string::npos;
   int count = 0;
   if (spctl) {
-    if (!next_line(channel, line) || parse_free_form(line, count) != ReadStatus::ok) return false;
+    if (!next_line(channel, line) || parse_free_form(line, count) != ReadStatus::ok)
+      return ListRead::not_a_list;
   } else if (parse_free_form(v.list_line, count) != ReadStatus::ok) {
-    return false;
+    return ListRead::not_a_list;
   }
   if (count < 1) {
     warning_box_by_number(session, kMsgListUnreadable);
-    return false;
+    return ListRead::refused;
   }
   count = std::min(count, kViewFileCapacity);
   v.view_file_list.fill({});
   items.assign(static_cast<std::size_t>(count), {});
   for (int i = 0; i < count; ++i) {
     int repeats = 0;
-    if (!next_line(channel, line) || parse_free_form(line, repeats) != ReadStatus::ok) return false;
-    if (!next_line(channel, line)) return false;
+    if (!next_line(channel, line) || parse_free_form(line, repeats) != ReadStatus::ok)
+      return ListRead::not_a_list;
+    if (!next_line(channel, line)) return ListRead::not_a_list;
     ViewFileRecord& record = v.view_file_list[static_cast<std::size_t>(i)];
     record.payout_file_name = item_name(line);
     session.program.payout_file_name = record.payout_file_name;
@@ -244,11 +248,11 @@ bool read_list(Session& session, RecordReader& channel, std::vector<ListItem>& i
     }
     if (spctl && !(next_line(channel, line) && next_line(channel, line))) {
       warning_box_by_number(session, kMsgListUnreadable);
-      return false;
+      return ListRead::refused;
     }
   }
   v.view_file_count = count;
-  return true;
+  return ListRead::ok;
 }
 
 // The item whose mandrel the list is shown on: the first whose payout type
@@ -286,17 +290,28 @@ bool load_list(Session& session) {
   std::string chosen;
   int length = 0;
   int status = 0;
-  select_file(session, kControlFileKind, 1, chosen, kNameCapacity, length, ".CTL", 0, status);
+  // A payout file is the easy slip here: the chooser says why it asks again.
+  select_file(session, kControlFileKind, 1, chosen, kNameCapacity, length, ".CTL", 0, status, true);
   if (status != 0 || chosen.empty()) return false;
   name = chosen;
   const std::optional<std::string> path =
       is_bare_name(name) ? find_file_ignoring_case("", name) : std::nullopt;
   RecordReader channel;
-  if (!path || !channel.open(*path)) return false;
+  if (!path || !channel.open(*path)) {
+    file_warning_box(session, kMsgListUnreadable, name);
+    return false;
+  }
   std::vector<ListItem> items;
-  const bool read = read_list(session, channel, items);
+  const ListRead read = read_list(session, channel, items);
   channel.close();
-  if (!read) return false;
+  if (read == ListRead::not_a_list) {
+    // A payout file picked here, say, reads as no list at all.
+    show_error_text(session, name +
+                                 " is not a control file: a control file (.CTL) listing the "
+                                 "payout files to view is expected");
+    return false;
+  }
+  if (read != ListRead::ok) return false;
   const int item = choose_mandrel_item(session, items);
   if (item < 0) {
     warning_box_by_number(session, kMsgListUnreadable);

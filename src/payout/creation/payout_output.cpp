@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kMsgCannotOpen = 26;
 constexpr int kMsgCloseError = 28;
+constexpr int kMsgWriteError = 29;  // "Error writing to payout file"
 constexpr int kPayoutFileKind = 5;
 constexpr int kNameCapacity = 30;
 constexpr double kStillLimit = 0.15;
@@ -123,7 +124,12 @@ int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
     if (status < 0) return -1;
     if (i == 1 || i == run.hoop_record) write_annotation_record(pay, kHoopMarker);
   }
+  const bool failed_before_commit = pay.failed();
   if (!pay.commit()) {
+    if (failed_before_commit || is_write_error(pay.error())) {
+      warning_box_by_number(session, kMsgWriteError);
+      return -1;
+    }
     warning_box_by_number(session, kMsgCloseError);
     return -2;
   }

@@ -347,6 +347,10 @@ class MeshPayout {
       return -1;
     }
     if (!pay.commit()) {
+      if (is_write_error(pay.error())) {
+        warning_box_by_number(session_, kMsgWriteError);
+        return -1;
+      }
       warning_box_by_number(session_, kMsgCloseError);
       return -2;
     }

@@ -37,6 +37,7 @@
 #include <cstdlib>
 
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_placement.h"
 
 namespace wyndra::platform::qt {
 namespace {
@@ -244,7 +245,8 @@ void DialogWindow::build() {
     // Delivered from the event loop, after the menu has closed.
     const auto send = [this](int command) {
       QMetaObject::invokeMethod(
-          this, [this, command] { model_.user_menu(command); }, Qt::QueuedConnection);
+          this, [this, command] { guarded([&] { model_.user_menu(command); }); },
+          Qt::QueuedConnection);
     };
     for (const MenuItem& top : model_.menu.popups())
       add_menu_items(*bar->addMenu(from_utf8(top.caption)), top.items, send);
@@ -536,8 +538,32 @@ void DialogWindow::user_later(std::size_t index, std::function<void(Dialog&, int
 
 void DialogWindow::user(std::size_t index, const std::function<void(Dialog&, int)>& action) {
   if (updating_ || index >= model_.controls().size()) return;
-  action(model_, model_.controls()[index].id);
+  if (failure_) return;
+  guarded([&] { action(model_, model_.controls()[index].id); });
+  if (failure_) return;
   if (index < widgets_.size() && index < model_.controls().size()) refresh_widget(index);
+}
+
+void DialogWindow::guarded(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (...) {
+    fail(std::current_exception());
+  }
+}
+
+void DialogWindow::fail(std::exception_ptr failure) {
+  if (failure_) return;
+  failure_ = std::move(failure);
+  if (!model_.ended()) model_.end(id_cancel);
+  if (keep_alive_) {
+    // Modeless: no caller waits for it; the host reports it.
+    hide();
+    deleteLater();
+    if (on_failure) on_failure(take_failure());
+  } else {
+    done(id_cancel);
+  }
 }
 
 void DialogWindow::refresh(int id) {
@@ -703,7 +729,7 @@ QPushButton* DialogWindow::row_default_button() const {
 
 // Escape and the close box: IDCANCEL to the procedure, which decides.
 void DialogWindow::reject() {
-  model_.command(id_cancel, notify::clicked);
+  guarded([this] { model_.command(id_cancel, notify::clicked); });
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
@@ -718,11 +744,13 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     for (QPushButton* button : findChildren<QPushButton*>())
       if (button->isDefault() && button->isVisible()) return QDialog::keyPressEvent(event);
     // No default button: Enter is IDOK, as in a Windows dialog.
-    if (const Control* ok = model_.find(id_ok); ok && is_button(ok->kind)) {
-      if (ok->enabled) model_.user_click(id_ok);
-    } else {
-      model_.command(id_ok, notify::clicked);
-    }
+    guarded([this] {
+      if (const Control* ok = model_.find(id_ok); ok && is_button(ok->kind)) {
+        if (ok->enabled) model_.user_click(id_ok);
+      } else {
+        model_.command(id_ok, notify::clicked);
+      }
+    });
     return;
   }
   QDialog::keyPressEvent(event);
@@ -732,8 +760,24 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-void place_at(DialogWindow& window, const Rect& placement) {
-  if (placement.width() > 0 && placement.height() > 0) window.move(placement.left, placement.top);
+// The main window's menu bar on the screen; empty without one.
+QRect menu_bar_area(const QWidget* main) {
+  const auto* frame = qobject_cast<const QMainWindow*>(main);
+  const QMenuBar* bar = frame ? frame->menuBar() : nullptr;
+  if (!bar || !bar->isVisible()) return {};
+  return {bar->mapToGlobal(QPoint(0, 0)), bar->size()};
+}
+
+// The frame corner a dialog opens at: where it was left, but never over the
+// main window's menu bar, which it would hide.
+void place_at(DialogWindow& window, const Rect& placement, const QWidget* main) {
+  if (placement.width() <= 0 || placement.height() <= 0) return;
+  window.adjustSize();
+  QPoint corner(placement.left, placement.top);
+  const QRect menus = menu_bar_area(main);
+  if (!menus.isEmpty() && QRect(corner, window.frameGeometry().size()).intersects(menus))
+    corner.setY(menus.bottom() + 1);
+  place_frame_corner(window, corner, main);
 }
 
 QMessageBox::Icon box_icon(BoxIcon icon) {
@@ -804,7 +848,7 @@ void place_beside(DialogWindow& window, const QWidget* main) {
   }
   x = std::max(area.left(), x);
   const int y = std::max(area.top(), std::min(top, area.bottom() - size.height()));
-  window.move(x, y);
+  place_frame_corner(window, QPoint(x, y), main);
 }
 
 }  // namespace
@@ -853,10 +897,14 @@ int QtDialogs::run_modal(Dialog& dialog) {
   dialog.on_end = [window] {
     if (window) window->finish();
   };
-  place_at(*window, dialog.placement);
+  place_at(*window, dialog.placement, parent());
   if (dialog.beside_main_window) place_beside(*window, parent());
   dialog.initialise();
   if (!dialog.ended() && window) window->exec();
+  // A handler's exception was held back from Qt's event loop: it goes on to
+  // the caller (the command's dispatcher) now that the dialog has closed.
+  if (window)
+    if (std::exception_ptr failure = window->take_failure()) std::rethrow_exception(failure);
   // The loop was left without the procedure ending the dialog (the program
   // is quitting): it ends as cancelled.
   if (!dialog.ended()) dialog.end(id_cancel);
@@ -872,11 +920,20 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   window->setModal(false);
   model.on_changed = [window](int id) { window->refresh(id); };
   model.on_end = [window] { window->finish(); };
-  place_at(*window, model.placement);
+  window->on_failure = [this, &model](std::exception_ptr failure) {
+    if (on_dialog_failure) on_dialog_failure(model, std::move(failure));
+  };
+  place_at(*window, model.placement, parent());
   if (model.beside_main_window) place_beside(*window, parent());
   modeless_.erase(std::remove(modeless_.begin(), modeless_.end(), nullptr), modeless_.end());
   modeless_.emplace_back(window);
-  model.initialise();
+  try {
+    model.initialise();
+  } catch (...) {
+    // Thrown in the command that opens it, whose dispatcher reports it.
+    delete window;
+    throw;
+  }
   if (!model.ended()) window->show();
 }
 

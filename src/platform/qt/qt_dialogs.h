@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -49,6 +50,11 @@ class DialogWindow : public QDialog {
   void refresh(int id);
   // The model ended: remember the placement and close.
   void finish();
+  // What a handler threw while this window ran it (the window then ended the
+  // dialog), taken once, for the host to raise outside Qt's event loop.
+  std::exception_ptr take_failure() { return std::exchange(failure_, nullptr); }
+  // Told, after the window has closed, when a modeless dialog's handler threw.
+  std::function<void(std::exception_ptr)> on_failure;
 
  protected:
   void reject() override;
@@ -66,6 +72,10 @@ class DialogWindow : public QDialog {
   // control back to the model (the procedure may have refused the change).
   void user(std::size_t index, const std::function<void(Dialog&, int)>& action);
   void user_later(std::size_t index, std::function<void(Dialog&, int)> action);
+  // Runs a call into the model's handlers. An exception must not cross Qt's
+  // event loop: it is kept, the dialog ends, and the host raises it again.
+  void guarded(const std::function<void()>& call);
+  void fail(std::exception_ptr failure);
 
   Dialog& model_;
   std::shared_ptr<Dialog> keep_alive_;
@@ -74,6 +84,7 @@ class DialogWindow : public QDialog {
   DialogUnits units_;
   bool updating_ = false;
   bool placed_ = false;
+  std::exception_ptr failure_;
 };
 
 // Runs dialogs as Qt windows, the warning box as a QMessageBox.

@@ -34,12 +34,16 @@ class FramePlacer : public QObject {
  public:
   static constexpr const char* kName = "wyndra_frame_placer";
 
-  FramePlacer(QWidget& window, const QRect& frame) : QObject(&window), window_(&window) {
+  FramePlacer(QWidget& window, const QRect& frame, bool keep_size = false)
+      : QObject(&window), window_(&window), keep_size_(keep_size) {
     setObjectName(QString::fromLatin1(kName));
     wanted_ = frame;
     window.installEventFilter(this);
   }
-  void set_wanted(const QRect& frame) { wanted_ = frame; }
+  void set_wanted(const QRect& frame, bool keep_size) {
+    wanted_ = frame;
+    keep_size_ = keep_size;
+  }
 
  protected:
   // The frame may come with no event of its own (a window kept in place by
@@ -52,8 +56,12 @@ class FramePlacer : public QObject {
     // Placed once the event is through, not in the middle of it.
     QMetaObject::invokeMethod(
         window_.data(),
-        [window = window_, frame = wanted_] {
-          if (window) apply(*window, frame);
+        [window = window_, frame = wanted_, keep_size = keep_size_] {
+          if (!window) return;
+          if (keep_size)
+            window->move(frame.topLeft());
+          else
+            apply(*window, frame);
         },
         Qt::QueuedConnection);
     deleteLater();
@@ -63,7 +71,13 @@ class FramePlacer : public QObject {
  private:
   QPointer<QWidget> window_;
   QRect wanted_;
+  bool keep_size_ = false;
 };
+
+FramePlacer* waiting_placer(QWidget& window) {
+  return window.findChild<FramePlacer*>(QString::fromLatin1(FramePlacer::kName),
+                                        Qt::FindDirectChildrenOnly);
+}
 
 }  // namespace
 
@@ -81,12 +95,25 @@ QRect fitted_to_screen(const QRect& frame) {
 
 void place_frame(QWidget& window, const QRect& frame) {
   const QRect fitted = fitted_to_screen(frame);
-  auto* waiting = window.findChild<FramePlacer*>(QString::fromLatin1(FramePlacer::kName),
-                                                 Qt::FindDirectChildrenOnly);
+  auto* waiting = waiting_placer(window);
   const bool framed = !frame_margins(window).isNull();
   if (!framed && !waiting) waiting = new FramePlacer(window, fitted);
-  if (waiting) waiting->set_wanted(fitted);
+  if (waiting) waiting->set_wanted(fitted, false);
   apply(window, fitted);
+}
+
+void place_frame_corner(QWidget& window, const QPoint& corner, const QWidget* reference) {
+  const QRect wanted(corner, window.frameGeometry().size());
+  if (!frame_margins(window).isNull()) {
+    window.move(corner);
+    return;
+  }
+  auto* waiting = waiting_placer(window);
+  if (!waiting) waiting = new FramePlacer(window, wanted, true);
+  waiting->set_wanted(wanted, true);
+  // Until it is framed, the window stands where its client area will be.
+  const QMargins guess = reference ? frame_margins(*reference) : QMargins();
+  window.move(corner + QPoint(guess.left(), guess.top()));
 }
 
 }  // namespace wyndra::platform::qt

@@ -17,4 +17,11 @@ QRect fitted_to_screen(const QRect& frame);
 // the decoration is known.
 void place_frame(QWidget& window, const QRect& frame);
 
+// Moves a top-level window so that its outer frame's corner stands at corner,
+// its size untouched. Before the window manager has decorated the window the
+// frame is guessed to be like reference's (a framed window of the same
+// program); once the real decoration is known the window is moved again,
+// so that the corner a window is closed at is the corner it opens at.
+void place_frame_corner(QWidget& window, const QPoint& corner, const QWidget* reference);
+
 }  // namespace wyndra::platform::qt
