@@ -1,5 +1,8 @@
 #include "mandrel/mandrel_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -111,14 +114,54 @@ void read_body(Session& session, RecordReader& channel, std::string_view word, i
   }
 }
 
-}  // namespace
-
-void read_mnd(Session& session, int classify_only, int& ask_name, int& status) {
+void forget_mandrel(Session& session) {
   MandrelState& m = session.mandrel;
   reset_mesh_nodes(m);
   m.beam_count = 0;
   m.pay_transform_on = 0;
   session.mandrel.outline_draw_state = {};
+}
+
+void read_mandrel_body(Session& session, RecordReader& channel, std::string_view word,
+                       int& status) {
+  session.program.header_lines_read.clear();
+  read_body(session, channel, word, status);
+  channel.close();
+
+  // Only a winding type this file carries counts: the entries stored before
+  // (an STL import's, say) are no word about this mandrel.
+  int found = 0;
+  int type = 0;
+  get_header_var(session.program.header_lines_read, "IFTYPE", found, type);
+  if (found == 0) session.program.winding_type = type;
+}
+
+// The bytes of a text in memory.
+class TextSource : public ByteSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  long read(char* data, std::size_t size) override {
+    const std::size_t n = std::min(size, text_.size());
+    std::memcpy(data, text_.data(), n);
+    text_.remove_prefix(n);
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace
+
+void read_mnd_text(Session& session, std::string_view text, int& status) {
+  forget_mandrel(session);
+  RecordReader channel(std::make_unique<TextSource>(text));
+  read_mandrel_body(session, channel, text.substr(0, text.find_first_of(" \n")), status);
+}
+
+void read_mnd(Session& session, int classify_only, int& ask_name, int& status) {
+  MandrelState& m = session.mandrel;
+  forget_mandrel(session);
 
   RecordReader channel;
   std::string word;
@@ -143,16 +186,7 @@ void read_mnd(Session& session, int classify_only, int& ask_name, int& status) {
     return;
   }
 
-  session.program.header_lines_read.clear();
-  read_body(session, channel, word, status);
-  channel.close();
-
-  // Only a winding type this file carries counts: the entries stored before
-  // (an STL import's, say) are no word about this mandrel.
-  int found = 0;
-  int type = 0;
-  get_header_var(session.program.header_lines_read, "IFTYPE", found, type);
-  if (found == 0) session.program.winding_type = type;
+  read_mandrel_body(session, channel, word, status);
 }
 
 }  // namespace wyndra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace wyndra {
 
 struct Session;
@@ -11,5 +13,9 @@ struct Session;
 // message; the chooser's negative status when the user cancelled. ask_name
 // becomes 1 when the user agrees to try another name.
 void read_mnd(Session& session, int classify_only, int& ask_name, int& status);
+
+// Reads a mandrel from the text of its file (as xr_mandrel_text gives it), as
+// read_mnd reads the file. status 0 when it was read, -1 after a message.
+void read_mnd_text(Session& session, std::string_view text, int& status);
 
 }  // namespace wyndra

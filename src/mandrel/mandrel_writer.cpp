@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/edit_format.h"
@@ -30,14 +32,26 @@ struct Formats {
   EditFormat free_real = *EditFormat::compile("(G0)");
 };
 
-template <class... T>
-void write_record(FileSave& out, const EditFormat& format, const T&... values) {
+// The text of a mandrel file held in memory, written as a FileSave writes it.
+struct TextSink {
+  std::string text;
+  std::string& buffer() { return text; }
+  void end_record() { text += '\n'; }
+  void write_record(std::string_view record) {
+    text += record;
+    end_record();
+  }
+};
+
+template <class Out, class... T>
+void write_record(Out& out, const EditFormat& format, const T&... values) {
   format(out.buffer(), values...);
   out.end_record();
 }
 
-void write_rows(FileSave& out, const Formats& f,
-                const std::array<ProfileRow, kProfileCapacity>& table, int count) {
+template <class Out>
+void write_rows(Out& out, const Formats& f, const std::array<ProfileRow, kProfileCapacity>& table,
+                int count) {
   for (int i = 0; i < count; ++i) {
     const ProfileRow& row = table[static_cast<std::size_t>(i)];
     write_record(out, f.row, static_cast<double>(row.x), static_cast<double>(row.r),
@@ -93,7 +107,8 @@ void clean_profile(Session& session) {
   }
 }
 
-void write_xr_body(Session& session, FileSave& out, const Formats& f) {
+template <class Out>
+void write_xr_body(Session& session, Out& out, const Formats& f) {
   MandrelState& m = session.mandrel;
   m.mesh_mandrel = 0;
   out.write_record("XRDATA   (WYNDRA AXISYMMETRIC)");
@@ -194,6 +209,26 @@ void write_section_nodes(Session& session, FileSave& channel, std::span<const Pr
     for (int j = 1; j <= steps; ++j) section(j, 0.0);
     section(steps, extension);
   }
+}
+
+std::string xr_mandrel_text(Session& session) {
+  clean_profile(session);
+  TextSink out;
+  write_xr_body(session, out, Formats{});
+  return std::move(out.text);
+}
+
+bool write_mnd_text(Session& session, std::string_view text) {
+  FileSave out(session);
+  std::string name;
+  if (!open_mandrel_output(session, false, 530, out, name)) return false;
+  out.write(text);
+  if (!out.commit()) {
+    file_warning_box(session, kMsgMandrelWriteError, name);
+    return false;
+  }
+  announce_saved(session, "Created Mandrel File>>> " + name);
+  return true;
 }
 
 bool write_mnd(Session& session, int& ask_name, int kind) {

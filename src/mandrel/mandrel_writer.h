@@ -1,6 +1,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "mandrel/mandrel_state.h"
 
@@ -17,6 +19,16 @@ class FileSave;
 // and returns true; false when nothing was written (refused, cancelled, or
 // the save failed: message 865 with the name, the earlier file kept).
 bool write_mnd(Session& session, int& ask_name, int kind);
+
+// The current X,R mandrel as its file would hold it (the profile cleaned and
+// an envelope supplied as write_mnd does): a design can wind on the mandrel
+// as read back from this text and save the file only once the winding is
+// known to be wanted.
+std::string xr_mandrel_text(Session& session);
+
+// Saves text from xr_mandrel_text under the current mandrel file name, as
+// write_mnd does (never asking the name); false when nothing was written.
+bool write_mnd_text(Session& session, std::string_view text);
 
 // Generates the rounding sections of one spar end (stored as nodes
 // 1..steps*count) and writes them, with one straight extension section

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "base/header_variables.h"
 #include "base/higher_layers.h"
@@ -93,8 +94,9 @@ void load_fibre_path(Session& session, int mode) {
 }
 
 // Modes 0, 3, 5 and 8: the mandrel, from the automatic start record (3, 8)
-// or chosen by the user. false when it could not be read.
-bool load_mandrel(Session& session, int mode) {
+// or chosen by the user; an automatic start given the mandrel's text reads
+// that in place of the file. false when it could not be read.
+bool load_mandrel(Session& session, int mode, std::string_view mandrel_text) {
   MandrelState& mandrel = session.mandrel;
   const AutoStartRecord& start = session.path.auto_start;
   const bool automatic = mode == 3 || mode == 8;
@@ -111,7 +113,10 @@ bool load_mandrel(Session& session, int mode) {
   }
   session.program.header_var_add_flag = 1;
   int status = 0;
-  read_mnd(session, 0, ask, status);
+  if (automatic && !mandrel_text.empty())
+    read_mnd_text(session, mandrel_text, status);
+  else
+    read_mnd(session, 0, ask, status);
   show_in_3d(session);
   return status >= 0;
 }
@@ -130,7 +135,7 @@ void settle_band_width(Session& session) {
 }  // namespace
 
 void patch_winding_command(Session& session, int mode, int winding_type,
-                           std::optional<int> graphics_3d) {
+                           std::optional<int> graphics_3d, std::string_view mandrel_text) {
   ProgramState& program = session.program;
   PathState& path = session.path;
   if (graphics_3d) {
@@ -149,7 +154,7 @@ void patch_winding_command(Session& session, int mode, int winding_type,
       load_fibre_path(session, mode);
       return;
     }
-    const bool read = load_mandrel(session, mode);
+    const bool read = load_mandrel(session, mode, mandrel_text);
     if (mode == 5) {
       if (read) nastran_bdf_export(session, 0);
       return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/dialog_model.h"
 
@@ -13,9 +14,12 @@ struct Session;
 // path file, 2 restart, 3 automatic start, 5 Nastran export of a mandrel,
 // 6 show a fibre path file, 8 the joining path prepared by the wizard.
 // winding_type 0 keeps the current code; graphics_3d, when given, switches
-// the 3D window on (non-zero) or off.
+// the 3D window on (non-zero) or off. mandrel_text, when given to an
+// automatic start, is the mandrel's file text read in place of the file:
+// a design winds before it saves the mandrel.
 void patch_winding_command(Session& session, int mode, int winding_type,
-                           std::optional<int> graphics_3d = std::nullopt);
+                           std::optional<int> graphics_3d = std::nullopt,
+                           std::string_view mandrel_text = {});
 
 // Runs the modal dialog 124 "Joining Path Wizard " with its procedure; 99
 // skips asking for the two payout files. Returns 0 after OK (the automatic

@@ -192,5 +192,16 @@ TEST_F(PayoutOutputTest, AFullDiskIsAFailedWriteAndTheOldFileStays) {
   }
 }
 
+// One point more than a payout holds: refused with the count before the name
+// is asked or a file is made.
+TEST_F(PayoutOutputTest, MorePointsThanAPayoutHoldsWriteNothing) {
+  const PayoutRun run = stored_points(100000, 100000);
+  EXPECT_EQ(write_payout_output(session, run, 1, {}), -1);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text,
+            "Too many payout points for the fibre path: 100000 (at most 99999)");
+  EXPECT_FALSE(std::filesystem::exists(folder / "OUT.PAY"));
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -11,6 +11,7 @@
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "payout/creation/payout_run.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -90,6 +91,9 @@ MergeRuns find_merge_runs(std::span<const MergeAxes> axes) {
 
 int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
                         std::span<const MergeAxes> axes) {
+  // Refused before the file is opened: the viewer and the post-processor
+  // could not read it back.
+  if (!payout_points_fit(session, "the fibre path", run.point_count)) return -1;
   FileSave pay(session);
   if (!open_payout(session, pay, ask_name)) return -1;
 

@@ -31,6 +31,8 @@ MergeRuns find_merge_runs(std::span<const MergeAxes> axes);
 // written as it is; then the header, and the point records with the run
 // records before each run and the hoop markers after point 1 and the hoop
 // record. axes holds the merge values of the points (empty: no runs).
+// A run of more points than a payout holds is refused with their count
+// before anything is asked or written (-1).
 // Returns 0; -1 after message 26 when the file cannot be made without the
 // dialog, when the dialog is cancelled, or when a record does not write;
 // -2 after message 28 when the file does not close whole.

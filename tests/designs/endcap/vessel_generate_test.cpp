@@ -574,3 +574,29 @@ TEST_F(VesselGenerate, AnOpenRunAfterAClosedOneNamesTheFileOnDisk) {
 
 }  // namespace
 }  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// A closed vessel so long that its circuit and its payout points do not fit
+// the path store together (its payout would hold about 100000 points, a point
+// every ~1.6 mm of the cylinder at 45 degrees on a radius of 1): refused, and
+// neither its mandrel nor its payout is left behind.
+TEST_F(VesselGenerate, ClosedVesselOfTooManyPointsWritesNothing) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::right_cap) = kCapSpherical;
+  v.at(vessel_p::cylinder_radius) = 1;
+  v.at(vessel_p::band_width) = 0.5;
+  v.at(vessel_p::cylinder_length) = 15720;
+  take_first_pattern();
+  EXPECT_EQ(generate(v), 0);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u) << host.text.raw;
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Path data storage full");
+  EXPECT_EQ(files(), std::vector<std::string>{"wyndra.log"});
+  EXPECT_EQ(host.text.raw.find("Created Mandrel File"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "base/angle_constants.h"
+#include "base/file_save.h"
 #include "base/header_variables.h"
 #include "base/higher_layers.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
+#include "mandrel/mandrel_writer.h"
 #include "path/friction_step.h"
 #include "path/hoop_reversal.h"
 #include "path/patch_winding.h"
@@ -285,7 +287,7 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   auto_start = AutoStartRecord{};
   auto_start.auto_start_x = start_x;
   auto_start.auto_band_width = run.band_width;
-  patch_winding_command(session, 3, kWindingType);
+  patch_winding_command(session, 3, kWindingType, std::nullopt, run.mandrel_text);
 
   double f1 = 0;
   double f2 = 0;
@@ -307,9 +309,14 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
 
   pay_var_set_real(session, 1, "$CYLINDER-END1-X=xxxxxxxxxx", "(f10.3)", -run.length / 2);
   pay_var_set_real(session, 1, "$CYLINDER-END2-X=xxxxxxxxxx", "(f10.3)", run.length / 2);
+  // The mandrel and the payout stand or fall together: a payout refused
+  // (one of more points than a payout holds among them) leaves no mandrel.
+  SaveGroup files(session);
+  if (!write_mnd_text(session, run.mandrel_text)) return false;
   int created = 0;
   run_create_payout(session, 1, 0, 0, created);
   if (created < 0) return false;
+  files.keep();
   // The payout's circuits come from the coverage of the traced path; the
   // report states what the payout holds.
   run.passes = session.payout.no_passes;

@@ -12,6 +12,7 @@
 #include "base/warnings.h"
 #include "designs/axisymmetric/endcap/vessel_mandrel.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
+#include "mandrel/mandrel_writer.h"
 #include "path/turn_fits.h"
 #include "payout/payout_point_limit.h"
 
@@ -166,8 +167,12 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
   shape.right_shaft = v.at(vessel_p::right_shaft);
   shape.axial_clearance = v.at(vessel_p::axial_clearance);
   shape.two_axis = v.option(vessel_o::two_axis);
-  if (vessel_mandrel_build(session, shape) != 0)
-    return give_up("Error: Mandrel not created, check dome parameters R1,R2,R3");
+  // The closed vessel is traced on its mandrel before the file is saved: the
+  // traced path must first fit a payout.
+  const int built = open_end ? vessel_mandrel_build(session, shape)
+                             : vessel_mandrel_tables(session, shape, session.mandrel);
+  if (built != 0) return give_up("Error: Mandrel not created, check dome parameters R1,R2,R3");
+  if (!open_end) run.mandrel_text = xr_mandrel_text(session);
 
   const std::string stem = before_dot(run.mandrel_name);
   session.program.payout_file_name = stem + ".pay";

@@ -30,6 +30,8 @@ struct VesselRun {
   std::array<bool, 2> friction_found{};
   double circuit_length = 0;
   std::string mandrel_name;
+  // The closed vessel's mandrel file, saved once its winding fits a payout.
+  std::string mandrel_text;
 };
 
 // The two ways of winding, after the checks and the mandrel. Each returns
