@@ -109,7 +109,8 @@ int symmetry_mode(Session& session, PreparedPath& path) {
 // TRHOOP on the five points from `from`; the points it moves are kept.
 // Returns its status: 0 fitted, kHoopOffMandrel to end the command, else no
 // fit (the cut falls next to the reversal). The last hoop's window ends at
-// the reversal, so a vertex just beyond it is expected there and no error.
+// the reversal, so a vertex just beyond it is expected there and no error;
+// the first hoop's window is centred on it, so a missing vertex is reported.
 int fit_hoop(Session& session, PreparedPath& path, int from, int kind, int& offset) {
   const int n = static_cast<int>(path.points.size());
   if (from < 1 || from + 4 > n) return 1;
@@ -118,7 +119,7 @@ int fit_hoop(Session& session, PreparedPath& path, int from, int kind, int& offs
     window[static_cast<std::size_t>(i)] = path.points[static_cast<std::size_t>(from - 1 + i)];
   int status = 0;
   const MandrelState& mandrel = session.mandrel;
-  TRHOOP(session, window, offset, mandrel.MAN, mandrel.NOPNT, kind, status, true);
+  TRHOOP(session, window, offset, mandrel.MAN, mandrel.NOPNT, kind, status, kind == 2);
   if (status != 0) return status;
   for (int i = 0; i < 5; ++i)
     path.points[static_cast<std::size_t>(from - 1 + i)] = window[static_cast<std::size_t>(i)];

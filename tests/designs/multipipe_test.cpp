@@ -159,6 +159,46 @@ TEST_F(MultiPipeDialogTest, ConstantGoodLengthCentresTheSameGoodLengthOnThePipe)
   EXPECT_EQ(control[11], "good02.pay");
 }
 
+// With a constant good length a calculation winds the layers twice; a disk
+// that fills during the second winding leaves every file of the calculation
+// before, the parameter file among them, and adds none.
+TEST_F(MultiPipeDialogTest, ConstantGoodLengthRunsStandOrFallTogether) {
+  program.host.files.queue((program.folder / "good.par").string());
+  std::map<std::string, std::string> before;
+  run([&](platform::Dialog& d) {
+    type_header(d);
+    d.user_click(id::good_length);
+    d.user_click(id::add_layer);
+    d.user_click(id::add_layer);
+    d.user_set_text(cell(1, kColumnAngle), "60");
+    d.user_click(cell(2, kColumnHoop));
+    d.user_click(id::calculate);
+    long long written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(program.folder.path())) {
+      const std::string name = entry.path().filename().string();
+      before[name] = read(name);
+      if (name.ends_with(".PAY") || name.ends_with(".ctl")) written += entry.file_size();
+    }
+    // Room for one winding of the layers, not for two.
+    program.host.disk.fill_after(program.folder.str(), written * 3 / 2);
+    d.user_set_text(id::radius, "150");
+    program.host.dialog_host.boxes.clear();
+    d.user_click(id::calculate);
+  });
+  ASSERT_TRUE(before.count("good01.PAY"));
+  ASSERT_TRUE(before.count("good.par"));
+  std::vector<std::string> boxes;
+  for (const auto& box : program.host.dialog_host.boxes) boxes.push_back(box.text);
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Data *Not* saved"), boxes.end());
+  for (const auto& [name, text] : before) {
+    if (name == "wyndra.log") continue;
+    EXPECT_EQ(read(name), text) << name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(program.folder.path()))
+    EXPECT_TRUE(before.count(entry.path().filename().string()))
+        << "new file " << entry.path().filename();
+}
+
 TEST_F(MultiPipeDialogTest, LayersAddedInsertedAndDeleted) {
   std::vector<std::string> seen;
   run([&](platform::Dialog& d) {

@@ -142,6 +142,28 @@ TEST_F(PayoutPreparationTest, TheFirstHoopIsCutAtTheFittedVertexOrEndsOffTheMand
   }
 }
 
+// A first reversal whose radius still falls beyond the fitted points has no
+// vertex among them: the user is told, and the path starts after the
+// reversal point unfitted.
+TEST_F(PayoutPreparationTest, AFirstHoopWithoutAVertexInItsPointsIsReported) {
+  const std::vector<double> xs{50, 40, 30, 20, 15, 20, 30, 40, 50, 60, 70, 60, 50, 40};
+  std::vector<Vec3> points;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const double phi = 0.1 * static_cast<double>(k);
+    points.push_back(at(xs[k], phi, 10 + 50 * (phi - 1.5) * (phi - 1.5)));
+  }
+  MandrelState& m = session.mandrel;
+  m.MAN[0] = {0, 5};
+  m.MAN[1] = {100, 55};
+  m.NOPNT = 2;
+  set_path(points, 15, {-1, 0, 0});
+  session.path.step.path_direction = {-1, 0, 0};
+  PreparedPath prepared;
+  ASSERT_EQ(cut_payout_path(session, prepared), 0);
+  EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION"), 1);
+  EXPECT_EQ(point(1), points[5]);
+}
+
 TEST_F(PayoutPreparationTest, AStepShorterThanTheFragmentLimitLosesItsLaterPointButNeverTheLast) {
   // Limit: (50 x 2 pi / 60) / 10 = 0.5236; no hoops to cut (a joining path
   // started and ended round the hoop).

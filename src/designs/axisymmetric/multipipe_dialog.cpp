@@ -14,6 +14,7 @@
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
+#include "base/file_save.h"
 #include "base/help_topics.h"
 #include "base/question_dialog.h"
 #include "base/rounding.h"
@@ -370,6 +371,9 @@ void calculate(Session& session, Dialog& d) {
   const int count = std::min(p.pipe_layer_count, kPipeLayerCapacity);
   if (count < 1) return;
   int status = 0;
+  // Both windings of a constant good length stand or fall together: a
+  // second that fails leaves the files of the calculation before.
+  SaveGroup files(session);
   if (p.constant_good_length == 0) {
     for (PipeLayer& layer : p.pipe_layer_table) {
       layer.layer_total_length = p.pipe_wind_length;
@@ -400,6 +404,7 @@ void calculate(Session& session, Dialog& d) {
   // No NC program from a run that did not wind every layer.
   d.set_enabled(id::generate_nc, status >= 0);
   if (status >= 0) {
+    files.keep();
     write_multipipe_file(session, p.pipe_job_name + ".par");
   } else {
     warning_box_by_number(session, kMsgNotSaved);

@@ -101,6 +101,30 @@ TEST_F(AutofibTest, EveryEntryOfABatchKeepsTheListsBandPatternMode) {
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
+// A pipe entry empties the header variables for its own payout; the entries
+// after it still run with the list's band pattern mode, unattended.
+TEST_F(AutofibTest, EntriesAfterAPipeKeepTheListsBandPatternMode) {
+  const std::string designs = std::string(WYNDRA_TEST_DATA_DIR) + "/designs/";
+  for (const char* name : {"pipe1.par", "pipe2.par"})
+    ScratchFolder::write(folder / name, ScratchFolder::read(designs + name));
+  write_par("auto.par");
+  ScratchFolder::write(folder / "list.par",
+                       "PBATCH \n$BAND-PAT-MODE=1\npipe1.par\npipe2.par\nauto.par\n");
+  host.files.queue(path_of("list.par"));
+  run_par_batch(session);
+
+  EXPECT_TRUE(host.dialog_host.shown.empty());
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"),
+            "   3\n1\npipe1.pay\n1\npipe2.pay\n1\nauto.pay\n");
+  // Mode 1 takes the best adjacent pattern for each pipe.
+  for (const char* name : {"pipe1.PAY", "pipe2.PAY"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(PayoutFile::read(folder / name).vars.at("$BAND-PAT-NO="), "1");
+  }
+  EXPECT_EQ(PayoutFile::read(folder / "auto.PAY").vars.at("$BAND-PAT-MODE="), "     1");
+}
+
 TEST_F(AutofibTest, TheMenuCommandAsksForTheFileAndShowsThePayout) {
   constexpr int kAutomatedAxsym = 321;
   constexpr int kBandPatternDialog = 112;

@@ -359,6 +359,8 @@ TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
   EXPECT_NEAR(extreme.first->x, -200 - 100 * std::sqrt(0.5), 1.5);
   EXPECT_NEAR(extreme.second->x, 200 + 100 * std::sqrt(0.5), 1.5);
   EXPECT_FALSE(wrote("Total Fibre Length           0.0"));
+  // A sound vessel reports no error on the way.
+  EXPECT_EQ(host.text.raw.find("ERROR"), std::string::npos) << host.text.raw;
 }
 
 // At 60 degrees the geodesic over the facets meets the wind angle on the
@@ -413,6 +415,7 @@ TEST_F(VesselGenerate, ClosedVesselWithFrictionOnBothDomes) {
   EXPECT_NEAR(std::hypot(extreme.second->y, extreme.second->z), 65, 1);
   EXPECT_FALSE(wrote("Endcap Friction Value:   -0.000"));
   EXPECT_FALSE(wrote("Endcap Friction Value:    0.000"));
+  EXPECT_EQ(host.text.raw.find("ERROR"), std::string::npos) << host.text.raw;
 }
 
 }  // namespace

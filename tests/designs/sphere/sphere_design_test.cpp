@@ -348,31 +348,37 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
 }
 
 // A disk that fills while the first coverage report is written: the
-// failure names the report, no "Created" line is left for a file the
-// design puts back, and the files of the run before stay as they were.
+// failure names the report, also where the earlier one is on disk in other
+// letters, no "Created" line is left for a file the design puts back, and
+// the files of the run before stay as they were.
 TEST_F(SphereDesignTest, AReportThatCannotBeWrittenIsNamed) {
   sheet(kSphere, kSheetCalculate);
   save_as("out.par");
   run_first_form();
   ASSERT_TRUE(std::filesystem::exists(at("out01.TXT")));
-  auto before = testing::folder_snapshot(program.folder.path());
-  before.erase("wyndra.log");
-  const long long room =
-      static_cast<long long>(before.at("out.PAR").size() + before.at("out.MND").size() + 1000);
+  for (const std::string report : {"out01.TXT", "out01.txt"}) {
+    SCOPED_TRACE(report);
+    if (!std::filesystem::exists(at(report))) std::filesystem::rename(at("out01.TXT"), at(report));
+    auto before = testing::folder_snapshot(program.folder.path());
+    before.erase("wyndra.log");
+    const long long room =
+        static_cast<long long>(before.at("out.PAR").size() + before.at("out.MND").size() + 1000);
 
-  program.clear_output();
-  program.host.dialog_host.boxes.clear();
-  program.host.disk.fill_after(program.folder.str(), room);
-  sheet(kSphere, kSheetCalculate);
-  save_as("out.par");
-  run_first_form();
-  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
-  EXPECT_EQ(program.host.dialog_host.boxes.back().text,
-            "Error writing to coverage report out01.TXT");
-  for (const std::string& line : program.lines()) EXPECT_FALSE(line.starts_with("Created")) << line;
-  auto after = testing::folder_snapshot(program.folder.path());
-  after.erase("wyndra.log");
-  EXPECT_EQ(after, before);
+    program.clear_output();
+    program.host.dialog_host.boxes.clear();
+    program.host.disk.fill_after(program.folder.str(), room);
+    sheet(kSphere, kSheetCalculate);
+    save_as("out.par");
+    run_first_form();
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    EXPECT_EQ(program.host.dialog_host.boxes.back().text,
+              "Error writing to coverage report " + report);
+    for (const std::string& line : program.lines())
+      EXPECT_FALSE(line.starts_with("Created")) << line;
+    auto after = testing::folder_snapshot(program.folder.path());
+    after.erase("wyndra.log");
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST_F(SphereDesignTest, SecondFormTakesItsAnglesFromTheFile) {

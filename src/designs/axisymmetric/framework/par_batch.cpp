@@ -70,6 +70,11 @@ void run_par_batch(Session& session) {
   if (status != 0 || index == 0) return;
 
   session.program.reapay_count = 0;
+  // The list's header variables hold for every entry after them: a generator
+  // empties the table for its own payout, so each entry starts from the list's
+  // copy, and none falls back to the band pattern dialog mid-batch.
+  auto list_vars = session.program.reapay_vars;
+  int list_count = 0;
   std::vector<std::string> payouts;
   std::string_view record;
   while (list.read_record(record) == ReadStatus::ok) {
@@ -79,9 +84,17 @@ void run_par_batch(Session& session) {
     if (line.empty()) continue;
     text_window_write(session, line);
     if (line.front() == '$') {
-      if (line.find('=') != std::string::npos) store_header_line(session, line, 1);
+      if (line.find('=') != std::string::npos) {
+        session.program.reapay_vars = list_vars;
+        session.program.reapay_count = list_count;
+        store_header_line(session, line, 1);
+        list_vars = session.program.reapay_vars;
+        list_count = session.program.reapay_count;
+      }
       continue;
     }
+    session.program.reapay_vars = list_vars;
+    session.program.reapay_count = list_count;
     if (run_listed_design(session, line))
       payouts.push_back(design_stem(line.substr(0, kParNameCapacity)) + ".pay");
   }

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/angle_constants.h"
@@ -22,6 +25,16 @@
 
 namespace wyndra {
 namespace {
+
+// A saved file keeps the letters it had on disk: ".pay" is a payout too.
+bool has_suffix(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<long>(suffix.size()),
+                    [](char a, char b) {
+                      return std::toupper(static_cast<unsigned char>(a)) ==
+                             std::toupper(static_cast<unsigned char>(b));
+                    });
+}
 
 constexpr int kPayoutSphereLayer = 20;
 constexpr int kPayoutSphereTransition = 21;
@@ -61,7 +74,7 @@ class SphereFiles {
   FileSave* open(const std::string& name, bool quiet = false) {
     files_.push_back(std::make_unique<FileSave>(session_));
     if (files_.back()->open(name)) return files_.back().get();
-    if (name.ends_with(".PAY")) {
+    if (has_suffix(name, ".PAY")) {
       file_warning_box(session_, kMsgPayoutOpenError, name);
     } else if (!quiet) {
       show_error_text(session_, "Unable to open " + name);
@@ -72,9 +85,9 @@ class SphereFiles {
   bool commit(FileSave& file) {
     if (file.commit()) return true;
     const std::string& name = file.target();
-    if (name.ends_with(".PAY"))
+    if (has_suffix(name, ".PAY"))
       file_warning_box(session_, kMsgPayoutWriteError, name);
-    else if (name.ends_with(".TXT"))
+    else if (has_suffix(name, ".TXT"))
       show_error_text(session_, "Error writing to coverage report " + name);
     else
       show_error_text(session_, "Error writing to " + name);
