@@ -214,6 +214,35 @@ void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Ve
   }
 }
 
+bool pay_record_as_read(Session& session, std::string& text, const Vec3& eye, const Vec3& fibre,
+                        const Vec3& direction, double running_length, int type,
+                        PayRecordValues& read) {
+  const double free_length = std::hypot(eye[0] - fibre[0], eye[1] - fibre[1], eye[2] - fibre[2]);
+  const PayoutFormats& f = formats(session);
+  text.clear();
+  const Vec3 third{};
+  const bool formatted =
+      JPID(session, kThirdVector, type)
+          ? f.point_line1(text, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
+                          direction[2], third[0], third[1], third[2])
+          : f.point_line1(text, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
+                          direction[2]);
+  if (!formatted) fatal_stop(session, "payout writer: format refused values");
+  PayRecordValues r;
+  if (parse_free_form(text, r.fibre[0], r.fibre[1], r.fibre[2], r.direction[0], r.direction[1],
+                      r.direction[2]) != ReadStatus::ok)
+    return false;
+  text.clear();
+  if (!f.point_line2(text, eye[0], eye[1], eye[2], free_length, running_length))
+    fatal_stop(session, "payout writer: format refused values");
+  double free_read = 0;
+  if (parse_free_form(text, r.eye[0], r.eye[1], r.eye[2], free_read, r.running_length) !=
+      ReadStatus::ok)
+    return false;
+  read = r;
+  return true;
+}
+
 void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
                               const Vec3& direction, const Vec3& third, double free_length,
                               double running_length, int& status, KeptPayRecords* kept) {
