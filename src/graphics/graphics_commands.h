@@ -3,6 +3,7 @@
 namespace wyndra {
 
 struct Session;
+struct KeptPayRecords;
 
 // Shows a finished winding: mode 1 the current payout file, 2 a payout file
 // the user picks, 5 the payout files of a control file the user picks; in
@@ -11,6 +12,9 @@ struct Session;
 // that cannot be shown leaves the mandrel, the fibre path store and the view
 // as they were.
 void view_pay_file(Session& session, int mode);
+// view_pay_file(session, 1) of the payout file just written, whose point
+// records its writer kept: the same view without reading them back.
+void view_written_payout(Session& session, const KeptPayRecords& kept);
 
 // Closes the 3D window and everything that belongs to it; nothing when it is
 // not open.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "base/file_save.h"
 #include "mandrel/mandrel_state.h"
@@ -30,6 +31,23 @@ struct EmitterSettings {
   double pin_plunge_xlim2 = 100000.0;
 };
 
+// A point record as a reader takes it back from the text written: every
+// value rounded to its printed field.
+struct KeptPayRecord {
+  Vec3 fibre{};
+  Vec3 direction{};
+  Vec3 third{};
+  Vec3 eye{};
+};
+
+// The point records of the payout being written, kept so that a view of the
+// file just written need not read it back. whole turns false when a record
+// would not read back (an overflowed field), and the file must be read.
+struct KeptPayRecords {
+  std::vector<KeptPayRecord> records;
+  bool whole = true;
+};
+
 // The emitter's running state for the payout file being written.
 struct EmitterState {
   EmitterSettings settings;
@@ -37,6 +55,8 @@ struct EmitterState {
   // listing of mode 1; opened and closed by the design.
   FileSave* payout_channel = nullptr;
   FileSave* listing_channel = nullptr;
+  // Where the records written on channel 10 are also kept; none when null.
+  KeptPayRecords* kept = nullptr;
 
   int emitted_point_count = 0;
   double circuit_fibre_length = 0;

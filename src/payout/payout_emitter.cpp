@@ -266,7 +266,7 @@ int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, 
   }
   int status = 0;
   write_emitted_pay_record(session, out, eye.point, p, d, n, eye.free_length,
-                           emitter.circuit_fibre_length, status);
+                           emitter.circuit_fibre_length, status, emitter.kept);
   if (status != 0) {
     emitter.reported_faults |= kFaultWrite;  // the writer has shown it
     return kEmitWriteError;

@@ -58,8 +58,9 @@ void transform(const Mat3& t, Vec3& v) {
 
 class PayoutLoad {
  public:
-  PayoutLoad(Session& session, RecordReader& channel, std::string_view name)
-      : session_(session), channel_(channel), name_(name) {}
+  PayoutLoad(Session& session, RecordReader& channel, std::string_view name,
+             const KeptPayRecords* kept = nullptr)
+      : session_(session), channel_(channel), name_(name), kept_(kept) {}
 
   int run(int mode);
 
@@ -75,6 +76,7 @@ class PayoutLoad {
   }
   bool read_header();
   int read_points();
+  int take_kept_points();
   int read_increments();
   int end_of_body(int records);
   int store_full(int records);
@@ -82,6 +84,7 @@ class PayoutLoad {
   Session& session_;
   RecordReader& channel_;
   std::string_view name_;
+  const KeptPayRecords* kept_;
   int count_ = 0;  // stated point count, -1 = read to the end
   int first_ = 1;
   std::string line_;
@@ -228,6 +231,60 @@ int PayoutLoad::read_points() {
   return fail_read();
 }
 
+// The body from the records kept as the file was written, stored as
+// read_points stores what it reads.
+int PayoutLoad::take_kept_points() {
+  PayoutState& path = session_.payout;
+  const MandrelState& mandrel = session_.mandrel;
+  const int type = session_.payout.payout_type;
+  if (!payout_type_has(kThirdVector, type)) {
+    JPID(session_, kThirdVector, type);
+    return -1;
+  }
+  const bool third_vector = *payout_type_has(kThirdVector, type);
+  const bool profile_normals = mandrel.mesh_mandrel == 0 && mandrel.NOPNT > 0;
+  const int mode = session_.program.display_mode;
+  const bool transformed = mandrel.pay_transform_on == 1 && (mode == 4 || mode == 5);
+  const std::span<const ProfileRow> profile(mandrel.MAN);
+  const std::vector<KeptPayRecord>& kept = kept_->records;
+
+  int records = 0;
+  for (;;) {
+    if (records == count_) return end_of_body(records);
+    const int s = first_ + 2 * records;
+    if (s + 1 >= kSlotLimit) {
+      path.circuit_table[path.path_count].count = 2 * records;
+      if (static_cast<std::size_t>(records) == kept.size()) return 0;
+      warning_box_by_number(session_, kMsgStoreFull);
+      return -1;
+    }
+    if (static_cast<std::size_t>(records) == kept.size()) return end_of_body(records);
+    const KeptPayRecord& r = kept[static_cast<std::size_t>(records)];
+    Vec3& fibre = path.path_xyz[s];
+    Vec3& normal = path.path_normal[s];
+    Vec3& eye = path.path_xyz[s + 1];
+    fibre = r.fibre;
+    if (third_vector) {
+      normal = r.third;
+    } else {
+      normal = {0, 0, 0};
+      if (profile_normals) {
+        Vec3 tangent{};
+        int unused_status = 0;
+        AXMNRM(session_, normal, tangent, fibre, profile, mandrel.NOPNT, unused_status);
+      }
+    }
+    if (records == 0) path.circuit_start_dir[path.path_count] = r.direction;
+    eye = r.eye;
+    if (transformed) {
+      transform(mandrel.pay_transform, fibre);
+      transform(mandrel.pay_transform, normal);
+      transform(mandrel.pay_transform, eye);
+    }
+    ++records;
+  }
+}
+
 int PayoutLoad::read_increments() {
   PayoutState& path = session_.payout;
   std::array<double, 6>& sums = session_.payout.file.increment_sums;
@@ -277,7 +334,7 @@ int PayoutLoad::run(int mode) {
   }
   if (first_ + slots >= kPathCapacity) return fail_message(kMsgStoreFull);
   if (session_.payout.payout_type == kIncrementsPayoutType) return read_increments();
-  return read_points();
+  return kept_ != nullptr ? take_kept_points() : read_points();
 }
 
 }  // namespace
@@ -299,6 +356,22 @@ int read_pay(Session& session, int mode, RecordReader& channel) {
     return -1;
   }
   return read_pay_opened(session, mode, channel, name);
+}
+
+int read_pay_kept(Session& session, const KeptPayRecords& kept) {
+  if (!kept.whole) return read_pay(session, kReadPayAll);
+  std::string& name = session.program.payout_file_name;
+  name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
+  const std::optional<std::string> path = find_file_ignoring_case("", name);
+  RecordReader channel;
+  if (name.empty() || !path || !channel.open(*path)) {
+    show_error_text(session, message_text(session, kMsgCannotOpen) + " " + name);
+    return -1;
+  }
+  PayoutLoad load(session, channel, name, &kept);
+  const int status = load.run(kReadPayAll);
+  channel.close();
+  return status;
 }
 
 int read_pay(Session& session, int mode) {

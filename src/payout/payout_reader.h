@@ -6,6 +6,7 @@ namespace wyndra {
 
 struct Session;
 class RecordReader;
+struct KeptPayRecords;
 
 // Modes of read_pay.
 inline constexpr int kReadPayAll = 0;       // header and every point record
@@ -26,6 +27,12 @@ inline constexpr int kReadPayHeaderOnly = 2;  // header only
 int read_pay(Session& session, int mode, RecordReader& channel);
 // The same with a channel of its own, closed afterwards in every mode.
 int read_pay(Session& session, int mode);
+
+// read_pay(kReadPayAll) of the file just written, its header read from the
+// file and its point records taken from what the writer kept of them, which
+// are what their text reads back as. Kept records that are not whole leave
+// it to the file.
+int read_pay_kept(Session& session, const KeptPayRecords& kept);
 
 // The same on a channel already open at the start of a payout file; name is
 // the file name the messages show.

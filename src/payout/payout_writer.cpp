@@ -8,6 +8,8 @@
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
 #include "base/file_save.h"
+#include "base/fixed_fields.h"
+#include "base/free_form.h"
 #include "base/header_variables.h"
 #include "base/log_record.h"
 #include "base/session.h"
@@ -215,13 +217,73 @@ void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Ve
   }
 }
 
+bool pay_record_as_read(Session& session, std::string& text, const Vec3& eye, const Vec3& fibre,
+                        const Vec3& direction, double running_length, int type,
+                        PayRecordValues& read) {
+  const double free_length = std::hypot(eye[0] - fibre[0], eye[1] - fibre[1], eye[2] - fibre[2]);
+  const PayoutFormats& f = formats(session);
+  text.clear();
+  const Vec3 third{};
+  const bool formatted =
+      JPID(session, kThirdVector, type)
+          ? f.point_line1(text, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
+                          direction[2], third[0], third[1], third[2])
+          : f.point_line1(text, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
+                          direction[2]);
+  if (!formatted) fatal_stop(session, "payout writer: format refused values");
+  PayRecordValues r;
+  if (parse_free_form(text, r.fibre[0], r.fibre[1], r.fibre[2], r.direction[0], r.direction[1],
+                      r.direction[2]) != ReadStatus::ok)
+    return false;
+  text.clear();
+  if (!f.point_line2(text, eye[0], eye[1], eye[2], free_length, running_length))
+    fatal_stop(session, "payout writer: format refused values");
+  double free_read = 0;
+  if (parse_free_form(text, r.eye[0], r.eye[1], r.eye[2], free_read, r.running_length) !=
+      ReadStatus::ok)
+    return false;
+  read = r;
+  return true;
+}
+
 void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
                               const Vec3& direction, const Vec3& third, double free_length,
-                              double running_length, int& status) {
+                              double running_length, int& status, KeptPayRecords* kept) {
   const PayoutFormats& f = formats(session);
-  write_formatted(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2], direction[0],
-                  direction[1], direction[2], third[0], third[1], third[2]);
-  write_formatted(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length, running_length);
+  if (kept == nullptr) {
+    write_formatted(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2], direction[0],
+                    direction[1], direction[2], third[0], third[1], third[2]);
+    write_formatted(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length,
+                    running_length);
+  } else {
+    // Each line is read back from its text as the payout reader reads it,
+    // so what is kept is what a reader of the file would get.
+    KeptPayRecord r;
+    std::string& text = pay.buffer();
+    std::size_t start = text.size();
+    if (!f.emitted_line1(text, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
+                         direction[2], third[0], third[1], third[2]))
+      fatal_stop(session, "payout writer: format refused values");
+    bool read = parse_free_form(std::string_view(text).substr(start), r.fibre[0], r.fibre[1],
+                                r.fibre[2], r.direction[0], r.direction[1], r.direction[2],
+                                r.third[0], r.third[1], r.third[2]) == ReadStatus::ok;
+    pay.end_record();
+    start = text.size();
+    if (!f.point_line2(text, eye[0], eye[1], eye[2], free_length, running_length))
+      fatal_stop(session, "payout writer: format refused values");
+    const std::string_view line2 = std::string_view(text).substr(start);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto value = read_real_field(line2, 1 + 13 * static_cast<int>(i), 13, 5);
+      if (value) r.eye[i] = *value;
+      read = read && value.has_value();
+    }
+    read = read && read_real_field(line2, 40, 13, 5).has_value();
+    pay.end_record();
+    if (read)
+      kept->records.push_back(r);
+    else
+      kept->whole = false;
+  }
   if (pay.failed()) {
     warning_box_by_number(session, kMsgWriteError);
     status = -1;

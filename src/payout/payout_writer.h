@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "mandrel/mandrel_state.h"
+#include "payout/emitter_state.h"
 
 namespace wyndra {
 
@@ -50,12 +52,27 @@ void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Ve
                       const Vec3& direction, const Vec3& third, double running_length, int type,
                       int& status);
 
+// The fibre point, direction, eye and running length of the record that
+// write_pay_record writes, as a list-directed read of its two lines takes
+// them back; text is the caller's room for the lines. False when the lines
+// would not read.
+struct PayRecordValues {
+  Vec3 fibre{};
+  Vec3 direction{};
+  Vec3 eye{};
+  double running_length = 0;
+};
+bool pay_record_as_read(Session& session, std::string& text, const Vec3& eye, const Vec3& fibre,
+                        const Vec3& direction, double running_length, int type,
+                        PayRecordValues& read);
+
 // The point emitter's layout of the same record: line 1 in fixed columns,
 // "(3E13.5,6F11.7)", always with the third vector; line 2 as above but with
 // the free length that the clearance mode gives. Status as write_pay_record.
+// With kept given, the record's values as its text reads back go there too.
 void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
                               const Vec3& direction, const Vec3& third, double free_length,
-                              double running_length, int& status);
+                              double running_length, int& status, KeptPayRecords* kept = nullptr);
 
 // Annotation records, written from column 1: "ANR", a two-digit code and an
 // optional text.

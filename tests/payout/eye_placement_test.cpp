@@ -176,14 +176,16 @@ TEST_F(EyePlacementTest, EyesBeyondTheStoreGiveMessage99) {
   EXPECT_EQ(boxes_of(99), 1);
 }
 
-TEST_F(EyePlacementTest, AScratchPayoutThatDoesNotWriteEndsTheStage) {
+// The stage keeps its records in memory: a full scratch folder does not
+// stop it, and every eye is still placed.
+TEST_F(EyePlacementTest, AFullScratchFolderDoesNotStopTheStage) {
   set_path(helix(6), 47, {0, 0, 1});
   host.disk.fill_after(scratch_folder(), 10);
   PayoutRun run = unfiltered();
   run.turn_sense = 1;
-  EXPECT_LT(place_payout_eyes(session, run), 0);
-  EXPECT_EQ(boxes_of(29), 1);
-  EXPECT_EQ(run.point_count, 0);
+  EXPECT_EQ(place_payout_eyes(session, run), 0);
+  EXPECT_EQ(boxes_of(29), 0);
+  EXPECT_EQ(run.point_count, 6);
 }
 
 }  // namespace

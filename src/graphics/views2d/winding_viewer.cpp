@@ -161,8 +161,9 @@ int display_choice_for(int payout_type) {
   }
 }
 
-// Modes 1 and 2: one payout file with its mandrel.
-bool load_single(Session& session, int mode) {
+// Modes 1 and 2: one payout file with its mandrel; with kept, the point
+// records of the file just written are taken from what its writer kept.
+bool load_single(Session& session, int mode, const KeptPayRecords* kept = nullptr) {
   std::string& name = session.program.payout_file_name;
   if (mode == 2) {
     std::string chosen;
@@ -176,7 +177,8 @@ bool load_single(Session& session, int mode) {
   session.program.header_var_add_flag = 1;
   if (!read_mandrel(session)) return false;
   session.program.reapay_count = 0;
-  if (read_pay(session, kReadPayAll) != 0) return false;
+  if ((kept != nullptr ? read_pay_kept(session, *kept) : read_pay(session, kReadPayAll)) != 0)
+    return false;
   session.graphics.views2d.payout_display_choice = display_choice_for(session.payout.payout_type);
   return true;
 }
@@ -325,16 +327,14 @@ bool load_list(Session& session) {
   return true;
 }
 
-}  // namespace
-
-void view_pay_file(Session& session, int mode) {
+void view_payout(Session& session, int mode, const KeptPayRecords* kept) {
   if (mode == 5 && session.program.opengl_on == 1) session.program.opengl_on = 0;
   // The drawing on screen stops: what it reads is about to change.
   stop_paused_drawing(session);
   redraw_main_window(session);
   ViewerSnapshot before = take_snapshot(session);
   set_payout_view_state(session);
-  const bool loaded = mode == 5 ? load_list(session) : load_single(session, mode);
+  const bool loaded = mode == 5 ? load_list(session) : load_single(session, mode, kept);
   if (!loaded) {
     restore_snapshot(session, before);
     return;
@@ -345,6 +345,16 @@ void view_pay_file(Session& session, int mode) {
   }
   enable_main_menus(session, 1);
   open_view_panel(session);
+}
+
+}  // namespace
+
+void view_pay_file(Session& session, int mode) {
+  view_payout(session, mode, nullptr);
+}
+
+void view_written_payout(Session& session, const KeptPayRecords& kept) {
+  view_payout(session, 1, &kept);
 }
 
 }  // namespace wyndra

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/angle_constants.h"
-#include "base/file_save.h"
-#include "base/free_form.h"
 #include "base/log_record.h"
-#include "base/record_reader.h"
-#include "base/scratch_file.h"
 #include "base/session.h"
 #include "base/vector_math.h"
 #include "base/warnings.h"
@@ -24,11 +22,9 @@ namespace {
 
 constexpr int kMsgEnvelopeError = 95;
 constexpr int kMsgStoreFull = 99;
-constexpr int kMsgWriteError = 29;
 constexpr double kNoCut = 1000000.0;
 constexpr int kTrimLimit = 5;
 constexpr double kMeridianOfZ = kHalfPi;  // a turning point on the Z axis
-constexpr std::string_view kHoopMarker = "ANR08 ; previous point was hoop point";
 
 // The mirror image of q in the meridian plane of the turning point h: X
 // kept, the angle about the axis reflected about h's meridian.
@@ -65,16 +61,12 @@ class EyePlacement {
     const int m = complete ? n_ : 2 * n_ - 1;
     type_ = session_.program.winding_type;
 
-    ScratchFile scratch;
-    FileSave out(session_);
-    if (scratch.path().empty() || !out.open_scratch(scratch.path())) {
-      warning_box_by_number(session_, kMsgWriteError);
-      return -1;
-    }
+    // Each record is kept as its text reads back: the payout written
+    // later holds these values, rounded to their fields.
+    records_.clear();
     const Vec3 p1 = point(1);
     const Vec3 d1 = path.circuit_start_dir[static_cast<std::size_t>(path.path_count)];
-    if (!write(out, {p1, d1, payout_eye(session_, run_, p1, d1)}, false)) return -1;
-    out.write_record(kHoopMarker);
+    if (!write({p1, d1, payout_eye(session_, run_, p1, d1)}, false)) return -1;
     if (n_ == 1) {
       hoop_written_ = true;
       run_.hoop_record = 1;
@@ -105,18 +97,13 @@ class EyePlacement {
       if (!last && !options.no_reverse_filter &&
           wrap_step(axis_angle(last_.eye) - axis_angle(eye)) * run_.turn_sense < 0.0)
         continue;
-      if (!write(out, {p, d, eye}, k >= n_)) return -1;
-    }
-    if (!out.commit()) {
-      warning_box_by_number(session_, kMsgWriteError);
-      return -1;
+      if (!write({p, d, eye}, k >= n_)) return -1;
     }
     if (2 * count_ > kPathCapacity) {
       warning_box_by_number(session_, kMsgStoreFull);
       return -1;
     }
-    const int status = read_back(scratch.path());
-    if (status < 0) return status;
+    store_records();
     trim_tail();
     return 0;
   }
@@ -126,59 +113,39 @@ class EyePlacement {
     return session_.payout.path_xyz[static_cast<std::size_t>(first_ + k - 1)];
   }
 
-  // Writes the record and, once the turning point has been reached, the
-  // hoop marker after it. A record that does not write is not counted and
-  // ends the stage: the header's count must be the records written.
-  bool write(FileSave& out, const Written& w, bool turned) {
+  // Keeps the record and, once the turning point has been reached, notes
+  // the hoop marker after it. A record whose text would not read back ends
+  // the stage.
+  bool write(const Written& w, bool turned) {
     running_ += pending_;
     pending_ = 0;
-    int status = 0;
-    write_pay_record(session_, out, w.eye, w.fibre, w.direction, Vec3{}, running_, type_, status);
-    if (status < 0) return false;
+    PayRecordValues read;
+    if (!pay_record_as_read(session_, text_, w.eye, w.fibre, w.direction, running_, type_, read))
+      return false;
+    records_.push_back(read);
     ++count_;
     last_ = w;
     if (turned && !hoop_written_) {
-      out.write_record(kHoopMarker);
       hoop_written_ = true;
       run_.hoop_record = count_;
     }
     return true;
   }
 
-  int read_back(const std::string& name) {
-    RecordReader in;
-    if (!in.open(name)) {
-      warning_box_by_number(session_, kMsgWriteError);
-      return -1;
-    }
+  // The kept records into the store: fibre point i in slot i, its eye in
+  // slot count + i.
+  void store_records() {
     PayoutState& path = session_.payout;
     for (int i = 1; i <= count_; ++i) {
-      std::string_view line;
-      ReadStatus status = ReadStatus::ok;
-      do {
-        status = in.read_record(line);
-      } while (status == ReadStatus::ok && line.starts_with("ANR08"));
-      Vec3 fibre{};
-      Vec3 direction{};
-      if (status == ReadStatus::ok)
-        status = parse_free_form(line, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
-                                 direction[2]);
-      if (status == ReadStatus::ok) status = in.read_record(line);
-      Vec3 eye{};
-      double free_length = 0;
-      double running = 0;
-      if (status == ReadStatus::ok)
-        status = parse_free_form(line, eye[0], eye[1], eye[2], free_length, running);
-      if (status != ReadStatus::ok) return -1;
+      const PayRecordValues& r = records_[static_cast<std::size_t>(i - 1)];
       const auto slot = static_cast<std::size_t>(i);
-      path.path_xyz[slot] = fibre;
-      path.path_normal[slot] = direction;
-      path.path_value[slot] = running;
-      path.path_xyz[static_cast<std::size_t>(count_ + i)] = eye;
+      path.path_xyz[slot] = r.fibre;
+      path.path_normal[slot] = r.direction;
+      path.path_value[slot] = r.running_length;
+      path.path_xyz[static_cast<std::size_t>(count_ + i)] = r.eye;
     }
     run_.point_count = count_;
     run_.eye_base = count_;
-    return 0;
   }
 
   // The last eyes may overshoot the final one against the turn: up to five
@@ -215,6 +182,8 @@ class EyePlacement {
   double pending_ = 0;
   bool hoop_written_ = false;
   Written last_;
+  std::vector<PayRecordValues> records_;
+  std::string text_;
 };
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "base/header_variables.h"
 #include "designs/shaped/shaped_designer_state.h"
 #include "designs/shaped/spar/spar_dialogs.h"
+#include "graphics/graphics_commands.h"
+#include "shell/main_window_procedure.h"
 
 namespace wyndra {
 namespace {
@@ -139,6 +141,61 @@ TEST_F(SparMenuTest, EndDomeWindingFromTheSheet) {
   EXPECT_GT(on_section, 2 * bands * 40);
   // The result is shown.
   EXPECT_EQ(program.session.program.payout_file_name, "job.PAY");
+}
+
+// What the winding view shows: the store it loaded and the first frame it
+// paints, item by item.
+struct ShownView {
+  std::vector<Vec3> slots;
+  Vec3 start_dir{};
+  int path_count = 0;
+  int count = 0;
+  std::vector<std::string> frame;
+};
+
+ShownView shown_view(StartedProgram& program) {
+  auto& canvas = program.host.window.canvas();
+  canvas.clear();
+  paint_main_window(program.session);
+  ShownView v;
+  const PayoutState& store = program.session.payout;
+  v.path_count = store.path_count;
+  v.count = store.circuit_table[1].count;
+  v.start_dir = store.circuit_start_dir[1];
+  for (int s = 1; s <= v.count; ++s) {
+    v.slots.push_back(store.path_xyz[s]);
+    v.slots.push_back(store.path_normal[s]);
+  }
+  for (const auto& item : canvas.items()) {
+    std::string text = std::to_string(static_cast<int>(item.kind)) + " " +
+                       std::to_string(item.pen) + " " + item.text;
+    for (const auto& p : item.points) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    v.frame.push_back(text);
+  }
+  return v;
+}
+
+// The view after the winding takes the points it wrote from memory: what it
+// shows is what viewing the file shows, to the last bit.
+TEST_F(SparMenuTest, TheViewAfterTheWindingShowsWhatTheFileHolds) {
+  auto fields = common();
+  fields[id::dome_sections] = "3";
+  fields[id::shaft_radius] = "10";
+  fields[id::shaft_length] = "20";
+  calculate(id::low_angle_end_plate, fields);
+  ASSERT_TRUE(program.wrote("Spar winding finished"));
+  const ShownView from_memory = shown_view(program);
+  ASSERT_GT(from_memory.count, 2 * 12 * 40);
+  ASSERT_FALSE(from_memory.frame.empty());
+
+  ASSERT_EQ(program.session.program.payout_file_name, "job.PAY");
+  view_pay_file(program.session, 1);
+  const ShownView from_file = shown_view(program);
+  EXPECT_EQ(from_memory.count, from_file.count);
+  EXPECT_EQ(from_memory.path_count, from_file.path_count);
+  EXPECT_EQ(from_memory.start_dir, from_file.start_dir);
+  EXPECT_TRUE(from_memory.slots == from_file.slots);
+  EXPECT_EQ(from_memory.frame, from_file.frame);
 }
 
 TEST_F(SparMenuTest, BossWindingFromTheSheet) {

@@ -12,14 +12,16 @@
 namespace wyndra {
 
 EmitterChannel::EmitterChannel(EmitterState& emitter, FileSave* EmitterState::*slot,
-                               FileSave& channel)
-    : emitter_(emitter), slot_(slot) {
+                               FileSave& channel, KeptPayRecords* kept)
+    : emitter_(emitter), slot_(slot), keeps_(kept != nullptr) {
   emitter_.*slot_ = &channel;
+  if (keeps_) emitter_.kept = kept;
   start_payout_emission(emitter_);
 }
 
 EmitterChannel::~EmitterChannel() {
   emitter_.*slot_ = nullptr;
+  if (keeps_) emitter_.kept = nullptr;
 }
 
 bool write_payout_behind_header(Session& session, const PayoutHeader& header,

@@ -13,9 +13,12 @@ struct PayoutHeader;
 // The point emitter writes to a channel of the design (the scratch payout,
 // or the node listing of a section mandrel) while the design lays its
 // points, and forgets it on every way out. The point count starts over.
+// With kept given, the point records written are kept there as well, until
+// the channel is forgotten.
 class EmitterChannel {
  public:
-  EmitterChannel(EmitterState& emitter, FileSave* EmitterState::*slot, FileSave& channel);
+  EmitterChannel(EmitterState& emitter, FileSave* EmitterState::*slot, FileSave& channel,
+                 KeptPayRecords* kept = nullptr);
   ~EmitterChannel();
   EmitterChannel(const EmitterChannel&) = delete;
   EmitterChannel& operator=(const EmitterChannel&) = delete;
@@ -23,6 +26,7 @@ class EmitterChannel {
  private:
   EmitterState& emitter_;
   FileSave* EmitterState::*slot_;
+  bool keeps_;
 };
 
 // Writes the payout file payout_file_name: the header, then the point

@@ -338,7 +338,9 @@ bool run_generator(Session& session, int mode) {
     file_warning_box(session, kMsgPayoutOpenError, session.program.payout_file_name);
     return true;
   }
-  EmitterChannel channel(emitter, &EmitterState::payout_channel, pay);
+  // The view after the run takes the points from here, not from the file.
+  KeptPayRecords kept;
+  EmitterChannel channel(emitter, &EmitterState::payout_channel, pay, &kept);
   session.payout.no_passes = 1;
   payout.payout_angt = 360.0f;
   session.payout.payout_type = kPayoutSpar;
@@ -418,7 +420,7 @@ bool run_generator(Session& session, int mode) {
   }
   files.keep();
   console_write_msg(session, kMsgPayoutsCreated);
-  view_pay_file(session, 1);
+  view_written_payout(session, kept);
   return true;
 }
 
