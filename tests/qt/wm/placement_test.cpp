@@ -154,6 +154,64 @@ TEST_F(QtPlacement, ToolWithNoRoomBesideTheMainWindowHidesNoMenu) {
   tool->end(id_cancel);
 }
 
+// Answers the next "Select Choice" box with No once the window manager has
+// framed it and it stands still, noting where its frame stands then.
+void answer_no_when_settled(QRect& frame) {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  auto steady = std::make_shared<int>(0);
+  auto polls = std::make_shared<int>(0);
+  auto last = std::make_shared<QRect>();
+  QObject::connect(poll, &QTimer::timeout, [=, &frame] {
+    auto* box = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
+    if (!box) return;
+    const QRect now = box->frameGeometry();
+    *steady = now != box->geometry() && now == *last ? *steady + 1 : 0;
+    *last = now;
+    if (*steady < 5 && ++*polls < 400) return;
+    frame = now;
+    poll->stop();
+    poll->deleteLater();
+    testing::click(*box, kNoButton);
+  });
+  poll->start();
+}
+
+// The question box reopens where the user left it: answered five times
+// without being moved, it stays where it first stood.
+TEST_F(QtPlacement, TheQuestionBoxStaysWhereItWasLeft) {
+  wait_until_settled();
+  const ScreenPoint start = session.program.question.choice_dialog_position;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    QRect frame;
+    answer_no_when_settled(frame);
+    int answer = 0;
+    ask_yes_no(session, kRetryQuestion, answer, 0);
+    EXPECT_EQ(answer, kNoButton);
+    EXPECT_EQ(frame.topLeft(), QPoint(start.x, start.y));
+    EXPECT_EQ(session.program.question.choice_dialog_position.x, start.x);
+    EXPECT_EQ(session.program.question.choice_dialog_position.y, start.y);
+  }
+}
+
+// Left over the main window's menu bar, the box opens below it instead.
+TEST_F(QtPlacement, TheQuestionBoxNeverOpensOverTheMenuBar) {
+  wait_until_settled();
+  auto* frame_window = qobject_cast<QMainWindow*>(main_window());
+  ASSERT_NE(frame_window, nullptr);
+  const QMenuBar* bar = frame_window->menuBar();
+  const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  session.program.question.choice_dialog_position = {menus.left() + 40, menus.top() - 10};
+  QRect frame;
+  answer_no_when_settled(frame);
+  int answer = 0;
+  ask_yes_no(session, kRetryQuestion, answer, 0);
+  EXPECT_EQ(answer, kNoButton);
+  EXPECT_FALSE(frame.intersects(menus)) << "the box hides the main window's menus";
+  EXPECT_EQ(frame.left(), menus.left() + 40);
+}
+
 // The 3D window with its options dialog under the window manager: the
 // dialog is owned by the 3D window, stays above it while the playback paints
 // (each paint makes the 3D window active), and reopens where the user left
@@ -266,97 +324,41 @@ TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWh
   wait_framed(again);
   EXPECT_LE((again->frameGeometry().topLeft() - left).manhattanLength(), 30)
       << again->frameGeometry().left() << "," << again->frameGeometry().top();
-  // Answers the next "Select Choice" box with No once the window manager has
-  // framed it and it stands still, noting where its frame stands then.
-  void answer_no_when_settled(QRect & frame) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    auto steady = std::make_shared<int>(0);
-    auto polls = std::make_shared<int>(0);
-    auto last = std::make_shared<QRect>();
-    QObject::connect(poll, &QTimer::timeout, [=, &frame] {
-      auto* box = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
-      if (!box) return;
-      const QRect now = box->frameGeometry();
-      *steady = now != box->geometry() && now == *last ? *steady + 1 : 0;
-      *last = now;
-      if (*steady < 5 && ++*polls < 400) return;
-      frame = now;
-      poll->stop();
-      poll->deleteLater();
-      testing::click(*box, kNoButton);
-    });
-    poll->start();
-  }
+}
 
-  // The question box reopens where the user left it: answered five times
-  // without being moved, it stays where it first stood.
-  TEST_F(QtPlacement, TheQuestionBoxStaysWhereItWasLeft) {
-    wait_until_settled();
-    const ScreenPoint start = session.program.question.choice_dialog_position;
-    for (int i = 0; i < 5; ++i) {
-      SCOPED_TRACE(i);
-      QRect frame;
-      answer_no_when_settled(frame);
-      int answer = 0;
-      ask_yes_no(session, kRetryQuestion, answer, 0);
-      EXPECT_EQ(answer, kNoButton);
-      EXPECT_EQ(frame.topLeft(), QPoint(start.x, start.y));
-      EXPECT_EQ(session.program.question.choice_dialog_position.x, start.x);
-      EXPECT_EQ(session.program.question.choice_dialog_position.y, start.y);
-    }
-  }
-
-  // Left over the main window's menu bar, the box opens below it instead.
-  TEST_F(QtPlacement, TheQuestionBoxNeverOpensOverTheMenuBar) {
-    wait_until_settled();
-    auto* frame_window = qobject_cast<QMainWindow*>(main_window());
-    ASSERT_NE(frame_window, nullptr);
-    const QMenuBar* bar = frame_window->menuBar();
-    const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    session.program.question.choice_dialog_position = {menus.left() + 40, menus.top() - 10};
-    QRect frame;
-    answer_no_when_settled(frame);
-    int answer = 0;
-    ask_yes_no(session, kRetryQuestion, answer, 0);
-    EXPECT_EQ(answer, kNoButton);
-    EXPECT_FALSE(frame.intersects(menus)) << "the box hides the main window's menus";
-    EXPECT_EQ(frame.left(), menus.left() + 40);
-  }
-
-  // The About box: the information icon, and a box wide enough for the title
-  // bar to show "About Wyndra" beside the frame's icon and buttons.
-  TEST(QtMessageBoxes, AboutShowsTheInformationIconAndItsWholeCaption) {
-    const fs::path folder = make_program_folder("about");
-    QtHost host;
-    testing::ScriptedUser user(host);
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString caption;
-    int frame_width = 0;
-    int title_room = 0;
-    user.menu(kAbout)
-        .box([&](QMessageBox& box) {
-          QElapsedTimer waited;
-          waited.start();
-          while (box.frameGeometry() == box.geometry() && waited.elapsed() < 5000) settle(20);
-          icon = box.icon();
-          caption = box.windowTitle();
-          frame_width = box.frameGeometry().width();
-          // The caption in bold beside the window icon and three buttons, each
-          // about as wide as the title bar is high.
-          QFont bold = box.font();
-          bold.setBold(true);
-          const int title_height = box.geometry().top() - box.frameGeometry().top();
-          title_room = QFontMetrics(bold).horizontalAdvance(caption) + 5 * title_height;
-        })
-        .close_program();
-    EXPECT_EQ(run_program(host, {(folder / "wyndra").string()}), 0);
-    EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
-    EXPECT_EQ(icon, QMessageBox::Information);
-    EXPECT_EQ(caption, "About Wyndra");
-    EXPECT_GE(frame_width, title_room);
-    fs::remove_all(folder);
-  }
+// The About box: the information icon, and a box wide enough for the title
+// bar to show "About Wyndra" beside the frame's icon and buttons.
+TEST(QtMessageBoxes, AboutShowsTheInformationIconAndItsWholeCaption) {
+  const fs::path folder = make_program_folder("about");
+  QtHost host;
+  testing::ScriptedUser user(host);
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString caption;
+  int frame_width = 0;
+  int title_room = 0;
+  user.menu(kAbout)
+      .box([&](QMessageBox& box) {
+        QElapsedTimer waited;
+        waited.start();
+        while (box.frameGeometry() == box.geometry() && waited.elapsed() < 5000) settle(20);
+        icon = box.icon();
+        caption = box.windowTitle();
+        frame_width = box.frameGeometry().width();
+        // The caption in bold beside the window icon and three buttons, each
+        // about as wide as the title bar is high.
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int title_height = box.geometry().top() - box.frameGeometry().top();
+        title_room = QFontMetrics(bold).horizontalAdvance(caption) + 5 * title_height;
+      })
+      .close_program();
+  EXPECT_EQ(run_program(host, {(folder / "wyndra").string()}), 0);
+  EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
+  EXPECT_EQ(icon, QMessageBox::Information);
+  EXPECT_EQ(caption, "About Wyndra");
+  EXPECT_GE(frame_width, title_room);
+  fs::remove_all(folder);
+}
 
 }  // namespace
 }  // namespace wyndra::platform::qt
