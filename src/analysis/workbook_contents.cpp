@@ -10,13 +10,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "analysis/workbook.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WYNDRA_READER_SANITIZED 1
+#include <sanitizer/common_interface_defs.h>
+#endif
+#endif
+
 namespace wyndra {
 namespace {
+
+// The child's exit status when a sanitizer stopped it: in the sanitizer build
+// that is a fault of ours to be seen, not a damaged workbook to be refused.
+constexpr int kSanitizerExit = 86;
 
 // The longest cell text kept: a worksheet cell holds at most 32,767
 // characters, up to four bytes each in UTF-8.
@@ -63,6 +78,53 @@ std::string cell_value_text(const FreeXL_CellValue& value) {
     default:
       return {};
   }
+}
+
+std::uint32_t get_u32(const std::string& data, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i)
+    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + i])) << (8 * i);
+  return value;
+}
+
+// The spreadsheet library copies a directory entry's name by the length the
+// entry states, which a damaged file may set far beyond the 64 bytes the
+// entry holds: the library then reads past its own stack buffer. Such a file
+// is refused before the library sees it. Files that are no compound file, or
+// whose directory cannot be followed, are left to the library to refuse.
+bool directory_names_fit(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  static constexpr unsigned char kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (data.size() < 512 || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0) return true;
+  const unsigned shift =
+      static_cast<unsigned char>(data[0x1E]) | (static_cast<unsigned char>(data[0x1F]) << 8);
+  if (shift != 9 && shift != 12) return true;
+  const std::size_t sector = std::size_t{1} << shift;
+  const std::size_t per_fat_sector = sector / 4;
+  auto sector_at = [&](std::uint32_t id) -> std::size_t {
+    const std::size_t start = (static_cast<std::size_t>(id) + 1) * sector;
+    return start + sector <= data.size() ? start : 0;
+  };
+  std::uint32_t id = get_u32(data, 0x30);
+  // Each directory sector once at most: a chain that loops ends here.
+  for (std::size_t visited = 0; id < 0xFFFFFFFA && visited <= data.size() / sector; ++visited) {
+    const std::size_t start = sector_at(id);
+    if (start == 0) return true;
+    for (std::size_t entry = start; entry + 128 <= start + sector; entry += 128) {
+      const unsigned length = static_cast<unsigned char>(data[entry + 64]) |
+                              (static_cast<unsigned char>(data[entry + 65]) << 8);
+      if (length > 64) return false;
+    }
+    // The next directory sector, from the allocation table; only the
+    // table sectors listed in the header are followed.
+    const std::size_t table_index = id / per_fat_sector;
+    if (table_index >= 109) return true;
+    const std::size_t table = sector_at(get_u32(data, 0x4C + 4 * table_index));
+    if (table == 0) return true;
+    id = get_u32(data, table + 4 * (id % per_fat_sector));
+  }
+  return true;
 }
 
 // The child's work: every sheet and cell to fd, in blocks.
@@ -185,6 +247,7 @@ std::optional<std::vector<WorkbookSheet>> parse_stream(std::string_view data) {
 
 std::optional<std::vector<WorkbookSheet>> read_workbook_contents(const std::string& path) {
   if (::access(path.c_str(), R_OK) != 0) return std::nullopt;
+  if (!directory_names_fit(path)) return std::nullopt;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t child = ::fork();
@@ -195,6 +258,9 @@ std::optional<std::vector<WorkbookSheet>> read_workbook_contents(const std::stri
   }
   if (child == 0) {
     ::close(fds[0]);
+#ifdef WYNDRA_READER_SANITIZED
+    __sanitizer_set_death_callback([] { ::_exit(kSanitizerExit); });
+#endif
     const bool sent = send_workbook(path.c_str(), fds[1]);
     ::close(fds[1]);
     // _exit: the child runs none of the parent's exit handlers.
@@ -208,6 +274,13 @@ std::optional<std::vector<WorkbookSheet>> read_workbook_contents(const std::stri
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+#ifdef WYNDRA_READER_SANITIZED
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kSanitizerExit) {
+    std::fprintf(stderr, "The workbook reader's process stopped on a sanitizer report: %s\n",
+                 path.c_str());
+    std::abort();
+  }
+#endif
   if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return parse_stream(data);
 }

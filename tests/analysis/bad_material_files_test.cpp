@@ -46,13 +46,9 @@ const BadFile kBadFiles[] = {
     {"xls_truncated.xls", -1, 0, {kNoWorkbook, "WORKBOOK: "}},
     {"xls_damaged_sectors.xls", -1, 0, {" Unable to get WORKSHEET object", "TAB: "}},
     {"xls_damaged_cells.xls", 0, -1, {}},
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // The spreadsheet library reads outside its own buffers on this file;
-    // AddressSanitizer ends its process there and the workbook is refused.
+    // A directory entry states a name longer than the entry: the spreadsheet
+    // library would read past its own buffer, so the file never reaches it.
     {"xls_library_reads_outside_its_buffer.xls", -1, 0, {kNoWorkbook, "WORKBOOK: "}},
-#endif
-#endif
 };
 
 class BadMaterialFilesTest : public MaterialBench, public ::testing::WithParamInterface<BadFile> {};
