@@ -413,21 +413,32 @@ TEST_F(VesselCommand, AFailedSaveSaysSoAndLeavesMultiHoopAsItWas) {
 }
 
 // A sound vessel, but no design name to give its files: refused, nothing
-// written.
-TEST_F(VesselCommand, CalculateWithoutANameWritesNothing) {
-  on_dialog([](Dialog& d) {
+// written, and the sheet stays open with what was typed.
+TEST_F(VesselCommand, CalculateWithoutANameKeepsTheSheet) {
+  Shown after;
+  on_dialog([&](Dialog& d) {
     const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
                                             {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
-                                            {15, "0.2"}, {16, "1"}};
+                                            {15, "0.3"}, {16, "-1"}};
     for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
     d.user_select(vessel_id::left_cap, kCapSpherical);
     d.user_select(vessel_id::right_cap, kCapNone);
     d.user_click(vessel_id::calculate);
   });
+  host.dialog_host.queue([&](Dialog& d) {
+    after = shown(d);
+    d.user_click(vessel_id::exit);
+  });
   vessel_endcap_command(session);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
   EXPECT_EQ(host.dialog_host.boxes[0].text, "No parametric file name loaded");
   EXPECT_EQ(files(), std::vector<std::string>{"wyndra.log"});
+  EXPECT_EQ(after.radius, "100.000");
+  EXPECT_EQ(after.friction, "0.300");
+  EXPECT_EQ(after.direction, "-1.000");
+  EXPECT_EQ(after.left, kCapSpherical);
+  EXPECT_EQ(after.right, kCapNone);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
@@ -301,11 +302,13 @@ TEST_F(VesselGenerate, AnOpeningOffTheCapFindsNoFriction) {
   }
 }
 
-TEST_F(VesselGenerate, CancelledPatternWritesNoPayout) {
+// The mandrel and payout files stand or fall together: a cancelled pattern
+// writes neither.
+TEST_F(VesselGenerate, CancelledPatternWritesNeitherFile) {
   click_next_dialog(platform::id_cancel);
   EXPECT_EQ(generate(open_right_end()), 0);
-  EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "tank.mnd"));
+  EXPECT_EQ(files(), std::vector<std::string>{"wyndra.log"});
+  EXPECT_EQ(host.text.raw.find("Created Mandrel File"), std::string::npos);
 }
 
 TEST_F(VesselGenerate, FrictionAboveTheCoefficientIsReported) {
@@ -599,6 +602,56 @@ TEST_F(VesselGenerate, ClosedVesselOfTooManyPointsWritesNothing) {
   EXPECT_EQ(host.dialog_host.boxes[0].text, "Path data storage full");
   EXPECT_EQ(files(), std::vector<std::string>{"wyndra.log"});
   EXPECT_EQ(host.text.raw.find("Created Mandrel File"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// A payout that cannot be saved (the disk fills behind the mandrel) leaves
+// the mandrel and payout of the run before as they were, and no line says
+// that a file was created; for the open and the closed vessel.
+TEST_F(VesselGenerate, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  const struct {
+    const char* name;
+    int right_cap;
+    const char* payout;
+  } cases[] = {{"open", kCapNone, "tank.pay"}, {"closed", kCapSpherical, "tank.PAY"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : files())
+      if (name != "wyndra.log") std::filesystem::remove(folder / name);
+    VesselParameters v = open_right_end();
+    v.at(vessel_p::right_cap) = c.right_cap;
+    take_first_pattern();
+    ASSERT_EQ(generate(v), 0);
+    ASSERT_TRUE(std::filesystem::exists(folder / c.payout));
+    const auto before = testing::folder_snapshot(folder.path());
+    const long long mandrel = static_cast<long long>(before.at("tank.mnd").size());
+    // A longer cylinder: a mandrel of other bytes, which fits; its payout
+    // does not.
+    v.at(vessel_p::cylinder_length) = 500;
+    host.disk.fill_after(folder.str(), mandrel + 100);
+    host.dialog_host.boxes.clear();
+    host.text.raw.clear();
+    take_first_pattern();
+    generate(v);
+    host.disk = platform::fake::FakeFileSystem();
+    const auto& boxes = host.dialog_host.boxes;
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
+      return box.text == "Error writing to payout file";
+    })) << (boxes.empty() ? "no box" : boxes.back().text);
+    EXPECT_EQ(host.text.raw.find("Created Mandrel File"), std::string::npos);
+    auto after = testing::folder_snapshot(folder.path());
+    after.erase("wyndra.log");
+    auto kept = before;
+    kept.erase("wyndra.log");
+    EXPECT_EQ(after, kept);
+  }
 }
 
 }  // namespace

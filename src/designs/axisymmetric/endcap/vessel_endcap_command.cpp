@@ -33,7 +33,13 @@ void vessel_endcap_command(Session& session) {
     if (result != vessel_id::calculate) return;
     int errors = 0;
     vessel_endcap_generate(session, v, errors);
-    if (errors == 0) return;
+    if (errors == 0) {
+      // Refused for want of a design name: the sheet comes back as typed,
+      // for a Save to name it.
+      if (session.program.design_file_name.find_first_not_of(' ') != std::string::npos) return;
+      designer_state(session).vessel.reshow_sheet = true;
+      continue;
+    }
     // The generator listed the errors in the log; the sheet opens again.
     int answer = 0;
     ask_yes_no(session, kMsgViewErrors, answer, 0);

@@ -67,6 +67,9 @@ inline VesselParameters vessel_defaults() {
 struct VesselEndcapKept {
   VesselParameters sheet = vessel_defaults();
   double hoop_step_in = 0;
+  // The next showing goes on with the sheet (a refused Calculate), not the
+  // defaults.
+  bool reshow_sheet = false;
 };
 
 }  // namespace wyndra

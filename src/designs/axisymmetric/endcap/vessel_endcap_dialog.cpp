@@ -156,8 +156,10 @@ void command(Session& session, Dialog& d, int id, int notification) {
 }
 
 void init_dialog(Session& session, Dialog& d) {
-  VesselParameters& v = designer_state(session).vessel.sheet;
-  v = vessel_defaults();
+  VesselEndcapKept& kept = designer_state(session).vessel;
+  VesselParameters& v = kept.sheet;
+  if (!kept.reshow_sheet) v = vessel_defaults();
+  kept.reshow_sheet = false;
   d.set_enabled(vessel_id::zero_wind, false);
   d.set_enabled(vessel_id::create_multihoop, false);
   std::vector<std::string> caps;

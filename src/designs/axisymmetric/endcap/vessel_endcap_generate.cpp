@@ -167,12 +167,11 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
   shape.right_shaft = v.at(vessel_p::right_shaft);
   shape.axial_clearance = v.at(vessel_p::axial_clearance);
   shape.two_axis = v.option(vessel_o::two_axis);
-  // The closed vessel is traced on its mandrel before the file is saved: the
-  // traced path must first fit a payout.
-  const int built = open_end ? vessel_mandrel_build(session, shape)
-                             : vessel_mandrel_tables(session, shape, session.mandrel);
-  if (built != 0) return give_up("Error: Mandrel not created, check dome parameters R1,R2,R3");
-  if (!open_end) run.mandrel_text = xr_mandrel_text(session);
+  // The mandrel is saved with the payout, once the winding is laid: a run
+  // given up on the way leaves neither file.
+  if (vessel_mandrel_tables(session, shape, session.mandrel) != 0)
+    return give_up("Error: Mandrel not created, check dome parameters R1,R2,R3");
+  run.mandrel_text = xr_mandrel_text(session);
 
   const std::string stem = before_dot(run.mandrel_name);
   session.program.payout_file_name = stem + ".pay";

@@ -14,6 +14,7 @@
 #include "designs/axisymmetric/endcap/endcap_dome_path.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "mandrel/mandrel_writer.h"
 #include "path/band_patterns.h"
 #include "path/helix_segments.h"
 #include "path/turn_fits.h"
@@ -212,7 +213,12 @@ bool wind_open_ended_vessel(Session& session, VesselRun& run) {
   header.mesh_mandrel = 0;
   header.type = kWindingType;
   header.circuit_fibre_length = run.circuit_length;
-  return write_payout_behind_header(session, header, scratch.path());
+  // The mandrel and the payout stand or fall together.
+  SaveGroup files(session);
+  if (!write_mnd_text(session, run.mandrel_text)) return false;
+  if (!write_payout_behind_header(session, header, scratch.path())) return false;
+  files.keep();
+  return true;
 }
 
 }  // namespace wyndra

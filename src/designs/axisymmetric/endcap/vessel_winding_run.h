@@ -30,7 +30,7 @@ struct VesselRun {
   std::array<bool, 2> friction_found{};
   double circuit_length = 0;
   std::string mandrel_name;
-  // The closed vessel's mandrel file, saved once its winding fits a payout.
+  // The mandrel file, saved with the payout once the winding is laid.
   std::string mandrel_text;
 };
 
