@@ -183,44 +183,48 @@ TEST_F(SparGeometryTest, HelicalPassStepsAlongTheFibre) {
   }
 }
 
-TEST_F(SparGeometryTest, APassFromAnEndPlaneEndsAtOnce) {
-  square(10);
-  open_payout(7);  // the eye on the fibre point
-  session.payout.emitter.settings.end_plane_x = {0, 100};
-  run.min_arc = 10;
-  spar_section_helix(session, run, 0, 100, 0, 30);
-  const auto points = written();
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_NEAR(points[1][0], 100, 1e-9);
-}
-
-// In clearance mode 6 an eye that runs ahead onto the far end plane ends
-// the pass there: one more point, the pass's own end, follows.
-TEST_F(SparGeometryTest, AnEyeOnTheFarPlaneTakesThePassToItsEnd) {
-  square(10);
-  MandrelState& m = session.mandrel;
-  const std::array<std::array<float, 2>, 4> envelope{{{30, 30}, {30, -30}, {-30, -30}, {-30, 30}}};
-  for (std::size_t i = 0; i < envelope.size(); ++i)
-    m.envelope_profile[i] = {envelope[i][0], envelope[i][1], 0, 0};
-  m.envelope_count = 4;
-  open_payout(6);
-  session.payout.emitter.settings.end_plane_x = {-10, 110};
-  run.min_arc = 5;
-  spar_section_helix(session, run, 0, 100, 0, 30);
-  const auto points = written();
-  const int full = static_cast<int>(std::lround(100 / std::cos(M_PI / 6) / 5)) + 2;
-  ASSERT_GT(points.size(), 2u);
-  EXPECT_LT(static_cast<int>(points.size()), full);
-  EXPECT_EQ(run.point_index, static_cast<int>(points.size()));
-  // The last point is the end of the whole pass: X of its far end, and the
-  // arc position the full fibre length reaches, sin(30) x 115.47 = 57.7
-  // round the square from (10, 10): two sides and 17.7 up the third.
-  const auto& last = points.back();
-  EXPECT_NEAR(last[0], 100, 1e-9);
-  EXPECT_NEAR(last[1], -10, 1e-4);
-  EXPECT_NEAR(last[2], -10 + (100 / std::cos(M_PI / 6) / 2 - 40), 1e-3);
-  // The point before it is the first whose eye stood on the plane.
-  EXPECT_LT(points[points.size() - 2][0], 100 - 5);
+// A pass winds step by step to its end whether or not its eye stands on an
+// end plane (from its first point, or running ahead onto the far plane):
+// one straight move to the end would cut through the section.
+TEST_F(SparGeometryTest, APassWindsEveryStepWithTheEyeOnAnEndPlane) {
+  const struct {
+    const char* name;
+    int mode;
+    std::array<double, 2> planes;
+  } cases[] = {{"starting on a plane", 7, {0, 100}}, {"eye ahead onto the plane", 6, {-10, 110}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run = SparRun{};
+    square(10);
+    MandrelState& m = session.mandrel;
+    const std::array<std::array<float, 2>, 4> envelope{
+        {{30, 30}, {30, -30}, {-30, -30}, {-30, 30}}};
+    for (std::size_t i = 0; i < envelope.size(); ++i)
+      m.envelope_profile[i] = {envelope[i][0], envelope[i][1], 0, 0};
+    m.envelope_count = 4;
+    open_payout(c.mode);
+    session.payout.emitter.settings.end_plane_x = c.planes;
+    run.min_arc = 5;
+    spar_section_helix(session, run, 0, 100, 0, 30);
+    const auto points = written();
+    // Fibre 100 / cos 30 = 115.47 in NINT(115.47 / 5) + 1 = 24 steps.
+    const double fibre = 100 / std::cos(M_PI / 6);
+    ASSERT_EQ(points.size(), 25u);
+    const double step = fibre / 24;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const double chord =
+          std::hypot(points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1],
+                     points[i][2] - points[i - 1][2]);
+      EXPECT_LE(chord, step + 1e-3) << i;  // as written, to 4 places
+    }
+    // The end: X of the far end, and the arc position the full fibre length
+    // reaches, sin(30) x 115.47 = 57.7 round the square from (10, 10): two
+    // sides and 17.7 up the third.
+    const auto& last = points.back();
+    EXPECT_NEAR(last[0], 100, 1e-9);
+    EXPECT_NEAR(last[1], -10, 1e-4);
+    EXPECT_NEAR(last[2], -10 + (fibre / 2 - 40), 1e-3);
+  }
 }
 
 // How far a point lies off the elliptical dome of radius r and length 40

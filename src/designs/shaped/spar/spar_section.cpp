@@ -15,7 +15,6 @@ namespace wyndra {
 namespace {
 
 constexpr char kEyeFarAhead[] = "ANR03001100";
-constexpr double kOnEndPlane = 0.001;
 
 double segment_length(const MandrelState& m, int k, int k2) {
   const ProfileRow& a = m.MAN[static_cast<std::size_t>(k - 1)];
@@ -126,7 +125,6 @@ void spar_section_helix(Session& session, SparRun& run, double xa, double xb, do
   // The run's checks keep the count within the path store.
   const int n = std::max(std::min(nint(fibre / run.min_arc), kPathCapacity) + 1, 2);
   const double step = fibre / n;
-  const auto& planes = session.payout.emitter.settings.end_plane_x;
   PayoutState& path = session.payout;
   for (int j = 1; j <= n + 1 && !run.failed; ++j) {
     const bool at_end = j == n + 1;
@@ -153,11 +151,9 @@ void spar_section_helix(Session& session, SparRun& run, double xa, double xb, do
     emit_path_point(session, eye, kEmitComputeOnly, point, tangent, normal, {0, 0, 0}, {0, 0, 0});
     if (length != 0 && std::fabs(eye[0] - x) / std::fabs(length) > 1.0)
       write_payout_line(session.payout.emitter, kEyeFarAhead);
-    if (!spar_emit(session, run, point, tangent, normal, {0, 0, 0}) || at_end) return;
-    // Once the eye stands on an end plane the pass goes straight to its end.
-    const double eye_x = session.payout.emitter.last_eye_point[0];
-    if (std::fabs(eye_x - planes[0]) <= kOnEndPlane || std::fabs(eye_x - planes[1]) <= kOnEndPlane)
-      j = n;
+    // An eye held on an end plane still winds the pass step by step: one
+    // straight move to the pass's end would cut through the section.
+    if (!spar_emit(session, run, point, tangent, normal, {0, 0, 0})) return;
   }
 }
 
