@@ -50,7 +50,6 @@ struct Scene {
     mandrel_loaded = mandrel_status == 0 && session.mandrel.NOPNT == kProfileRows;
     // A helix of 100 turns from end to end: fibre point on the mandrel, the
     // eye 50 further out.
-    auto& path = session.path;
     for (int k = 1; k <= kRecords; ++k) {
       const double a = 6.283185307179586 * 100.0 * k / kRecords;
       const double x = 1000.0 * k / kRecords;
