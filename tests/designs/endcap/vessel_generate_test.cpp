@@ -584,10 +584,10 @@ TEST_F(VesselGenerate, AnOpenRunAfterAClosedOneNamesTheFileOnDisk) {
 namespace wyndra {
 namespace {
 
-// A closed vessel so long that its circuit and its payout points do not fit
-// the path store together (its payout would hold about 100000 points, a point
-// every ~1.6 mm of the cylinder at 45 degrees on a radius of 1): refused, and
-// neither its mandrel nor its payout is left behind.
+// A closed vessel so long that its traced circuit (some 127,000 points on a
+// radius of 1 at 45 degrees) and the payout made from it (some 79,000) do not
+// fit the path store together: refused, and neither its mandrel nor its
+// payout is left behind.
 TEST_F(VesselGenerate, ClosedVesselOfTooManyPointsWritesNothing) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
@@ -595,7 +595,7 @@ TEST_F(VesselGenerate, ClosedVesselOfTooManyPointsWritesNothing) {
   v.at(vessel_p::right_cap) = kCapSpherical;
   v.at(vessel_p::cylinder_radius) = 1;
   v.at(vessel_p::band_width) = 0.5;
-  v.at(vessel_p::cylinder_length) = 15720;
+  v.at(vessel_p::cylinder_length) = 20000;
   take_first_pattern();
   EXPECT_EQ(generate(v), 0);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u) << host.text.raw;
