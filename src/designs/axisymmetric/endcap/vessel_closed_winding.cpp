@@ -4,7 +4,6 @@
 // friction on the far dome searched until it turns at that cap's opening;
 // then the payout of the path.
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "base/angle_constants.h"
@@ -126,13 +125,17 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
   const double step = s * run.mu / 50;
   bool started = false;
   // The path traced with friction value, the circuit started again but for
-  // the first trace; error is the angle error at the cylinder end, none for
-  // a path past the turn towards the pole (the friction holds it too hard).
-  // false when a step failed.
-  const auto trace = [&](double value, std::optional<double>& error) {
+  // the first trace; its arrival holds the angle error at the cylinder end,
+  // and is not reached for a path past the turn towards the pole (the
+  // friction holds it too hard). false when a step failed.
+  struct Arrival {
+    bool reached = false;
+    double error = 0;
+  };
+  const auto trace = [&](double value, Arrival& arrival) {
     set_path_friction(session, value, started ? 1 : 0);
     started = true;
-    error.reset();
+    arrival = {};
     for (;;) {
       if (!t.step()) return false;
       const double x = t.x();
@@ -141,13 +144,13 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
       // the tolerance of the ends.
       if (s * (x - start_x) < -kAtEnd) return true;
       if (std::fabs(x - end) <= kAtEnd) {
-        error = t.last_angle() - alpha;
+        arrival = {true, t.last_angle() - alpha};
         return true;
       }
     }
   };
-  const auto meets = [](const std::optional<double>& error) {
-    return error && std::fabs(*error) <= kAngleTolerance;
+  const auto meets = [](const Arrival& arrival) {
+    return arrival.reached && std::fabs(arrival.error) <= kAngleTolerance;
   };
 
   double f = -s * run.mu;
@@ -162,16 +165,17 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
     return true;
   };
   for (;;) {
-    std::optional<double> error;
-    if (!trace(f, error)) return false;
-    if (meets(error)) break;
-    if (!error) {
+    Arrival arrival;
+    if (!trace(f, arrival)) return false;
+    if (meets(arrival)) break;
+    if (!arrival.reached) {
       if (!next(f + step)) return false;
       continue;
     }
-    (*error > 0 ? on_high : on_low) = f;
-    if (last_error != 0 && (*error > 0) != (last_error > 0)) bracketed = true;
-    last_error = *error;
+    const double error = arrival.error;
+    (error > 0 ? on_high : on_low) = f;
+    if (last_error != 0 && (error > 0) != (last_error > 0)) bracketed = true;
+    last_error = error;
     if (!next(bracketed ? (on_low + on_high) / 2 : f + step)) return false;
   }
 
@@ -183,11 +187,11 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
   if (f != 0) {
     double inside = f;
     double outside = 0;
-    std::optional<double> error;
+    Arrival arrival;
     for (int k = 0; k < kNearestHalvings; ++k) {
       const double trial = k == 0 ? 0.0 : (inside + outside) / 2;
-      if (!trace(trial, error)) return false;
-      if (meets(error)) {
+      if (!trace(trial, arrival)) return false;
+      if (meets(arrival)) {
         inside = trial;
         if (trial == 0) break;
       } else {
@@ -195,7 +199,7 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
       }
     }
     // The path must stand as traced with the value kept.
-    if (!meets(error) && (!trace(inside, error) || !meets(error))) return false;
+    if (!meets(arrival) && (!trace(inside, arrival) || !meets(arrival))) return false;
     f = inside;
   }
   friction = f;
