@@ -1,5 +1,6 @@
 #include "payout/payout_reader.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -80,6 +81,15 @@ class PayoutLoad {
   int read_increments();
   int end_of_body(int records);
   int store_full(int records);
+  // How a point record is laid out and finished, from the type, the mandrel
+  // and the display mode.
+  struct PointLayout {
+    bool third_vector = false;
+    bool profile_normals = false;
+    bool transformed = false;
+  };
+  std::optional<PointLayout> point_layout();
+  void finish_point(const PointLayout& layout, int s);
 
   Session& session_;
   RecordReader& channel_;
@@ -159,20 +169,48 @@ int PayoutLoad::store_full(int records) {
   return -1;
 }
 
-int PayoutLoad::read_points() {
-  PayoutState& path = session_.payout;
+std::optional<PayoutLoad::PointLayout> PayoutLoad::point_layout() {
   const MandrelState& mandrel = session_.mandrel;
   const int type = session_.payout.payout_type;
   // An unknown type has no known record layout.
-  if (!payout_type_has(kThirdVector, type)) {
+  const std::optional<bool> third_vector = payout_type_has(kThirdVector, type);
+  if (!third_vector) {
     JPID(session_, kThirdVector, type);
-    return -1;
+    return std::nullopt;
   }
-  const bool third_vector = *payout_type_has(kThirdVector, type);
-  const bool profile_normals = mandrel.mesh_mandrel == 0 && mandrel.NOPNT > 0;
   const int mode = session_.program.display_mode;
-  const bool transformed = mandrel.pay_transform_on == 1 && (mode == 4 || mode == 5);
-  const std::span<const ProfileRow> profile(mandrel.MAN);
+  return PointLayout{*third_vector, mandrel.mesh_mandrel == 0 && mandrel.NOPNT > 0,
+                     mandrel.pay_transform_on == 1 && (mode == 4 || mode == 5)};
+}
+
+// A record without a third vector takes its normal from the profile; the
+// point is then moved by the payout transform where the view asks for it.
+void PayoutLoad::finish_point(const PointLayout& layout, int s) {
+  PayoutState& path = session_.payout;
+  const MandrelState& mandrel = session_.mandrel;
+  Vec3& fibre = path.path_xyz[s];
+  Vec3& normal = path.path_normal[s];
+  Vec3& eye = path.path_xyz[s + 1];
+  if (!layout.third_vector) {
+    normal = {0, 0, 0};
+    if (layout.profile_normals) {
+      Vec3 tangent{};
+      int unused_status = 0;
+      AXMNRM(session_, normal, tangent, fibre, std::span<const ProfileRow>(mandrel.MAN),
+             mandrel.NOPNT, unused_status);
+    }
+  }
+  if (layout.transformed) {
+    transform(mandrel.pay_transform, fibre);
+    transform(mandrel.pay_transform, normal);
+    transform(mandrel.pay_transform, eye);
+  }
+}
+
+int PayoutLoad::read_points() {
+  PayoutState& path = session_.payout;
+  const std::optional<PointLayout> layout = point_layout();
+  if (!layout) return -1;
 
   int records = 0;
   for (;;) {
@@ -187,20 +225,12 @@ int PayoutLoad::read_points() {
     Vec3& fibre = path.path_xyz[s];
     Vec3& normal = path.path_normal[s];
     Vec3 direction{};
-    ReadStatus parsed;
-    if (third_vector) {
-      parsed = parse_free_form(line_, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
-                               direction[2], normal[0], normal[1], normal[2]);
-    } else {
-      parsed = parse_free_form(line_, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
-                               direction[2]);
-      normal = {0, 0, 0};
-      if (parsed == ReadStatus::ok && profile_normals) {
-        Vec3 tangent{};
-        int unused_status = 0;
-        AXMNRM(session_, normal, tangent, fibre, profile, mandrel.NOPNT, unused_status);
-      }
-    }
+    const ReadStatus parsed =
+        layout->third_vector
+            ? parse_free_form(line_, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
+                              direction[2], normal[0], normal[1], normal[2])
+            : parse_free_form(line_, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
+                              direction[2]);
     if (parsed != ReadStatus::ok) break;
     if (records == 0) path.circuit_start_dir[path.path_count] = direction;
 
@@ -220,11 +250,7 @@ int PayoutLoad::read_points() {
     }
     if (!eye_read || !read_real_field(line2, 40, 13, 5)) break;
 
-    if (transformed) {
-      transform(mandrel.pay_transform, fibre);
-      transform(mandrel.pay_transform, normal);
-      transform(mandrel.pay_transform, eye);
-    }
+    finish_point(*layout, s);
     ++records;
   }
   path.circuit_table[path.path_count].count = 2 * records;
@@ -235,17 +261,8 @@ int PayoutLoad::read_points() {
 // read_points stores what it reads.
 int PayoutLoad::take_kept_points() {
   PayoutState& path = session_.payout;
-  const MandrelState& mandrel = session_.mandrel;
-  const int type = session_.payout.payout_type;
-  if (!payout_type_has(kThirdVector, type)) {
-    JPID(session_, kThirdVector, type);
-    return -1;
-  }
-  const bool third_vector = *payout_type_has(kThirdVector, type);
-  const bool profile_normals = mandrel.mesh_mandrel == 0 && mandrel.NOPNT > 0;
-  const int mode = session_.program.display_mode;
-  const bool transformed = mandrel.pay_transform_on == 1 && (mode == 4 || mode == 5);
-  const std::span<const ProfileRow> profile(mandrel.MAN);
+  const std::optional<PointLayout> layout = point_layout();
+  if (!layout) return -1;
   const std::vector<KeptPayRecord>& kept = kept_->records;
 
   int records = 0;
@@ -260,27 +277,11 @@ int PayoutLoad::take_kept_points() {
     }
     if (static_cast<std::size_t>(records) == kept.size()) return end_of_body(records);
     const KeptPayRecord& r = kept[static_cast<std::size_t>(records)];
-    Vec3& fibre = path.path_xyz[s];
-    Vec3& normal = path.path_normal[s];
-    Vec3& eye = path.path_xyz[s + 1];
-    fibre = r.fibre;
-    if (third_vector) {
-      normal = r.third;
-    } else {
-      normal = {0, 0, 0};
-      if (profile_normals) {
-        Vec3 tangent{};
-        int unused_status = 0;
-        AXMNRM(session_, normal, tangent, fibre, profile, mandrel.NOPNT, unused_status);
-      }
-    }
+    path.path_xyz[s] = r.fibre;
+    path.path_normal[s] = r.third;
+    path.path_xyz[s + 1] = r.eye;
     if (records == 0) path.circuit_start_dir[path.path_count] = r.direction;
-    eye = r.eye;
-    if (transformed) {
-      transform(mandrel.pay_transform, fibre);
-      transform(mandrel.pay_transform, normal);
-      transform(mandrel.pay_transform, eye);
-    }
+    finish_point(*layout, s);
     ++records;
   }
 }
