@@ -18,8 +18,8 @@
 #include "graphics/gl/frame_capture.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/tools3d/options_dialog.h"
-#include "mandrel/mandrel_reader.h"
 #include "platform/qt/qt_host.h"
+#include "qt_cylinder_scene.h"
 #include "qt_test_support.h"
 #include "shell/connect_layers.h"
 #include "shell/startup.h"
@@ -41,29 +41,7 @@ class QtGlScene : public ::testing::Test {
     session.program.program_folder = folder_.string();
     session.program.log_path = (folder_ / "wyndra.log").string();
     session.program.log.open(session.program.log_path);
-    std::ofstream(folder_ / "cyl.mnd")
-        << "XRDATA\n0\n2\n0 50.0 0 0\n100.0 50.0 0 0\n2\n-10 80 0 0\n"
-           "210 80 0 0\n";
-    session.mandrel.mandrel_file_name = "cyl.mnd";
-    session.mandrel.NOELEM = 36;
-    int ask = 0;
-    int status = 0;
-    read_mnd(session, 0, ask, status);
-    for (int k = 1; k <= 8; ++k) {
-      const double a = 0.3 * k;
-      const double x = 10 + 10.0 * k;
-      session.payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 50 * std::sin(a),
-                                                                      50 * std::cos(a)};
-      session.payout.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a),
-                                                                         std::cos(a)};
-      session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 10, 75 * std::sin(a),
-                                                                  75 * std::cos(a)};
-    }
-    session.payout.circuit_table[1] = {1, 16};
-    session.payout.path_count = 1;
-    session.payout.band_width = 6;
-    session.payout.file.payout_clearance = 25;
-    session.program.view_2d.shown_winding = 4;
+    testing::load_cylinder_scene(session, folder_);
   }
   ~QtGlScene() override {
     host.gl_window().close();
