@@ -26,7 +26,29 @@ constexpr int kPatternList = 1046;
 constexpr int kMachineType = 5;
 constexpr double kRotationGearing = 2.0;  // of the test machine's A axis
 
-class VesselToNcProgram : public testing::PostRunFixture {};
+class VesselToNcProgram : public testing::PostRunFixture {
+ protected:
+  // A closed vessel of two spherical caps, R1 100, a 400 cylinder, geodesic
+  // openings, 45 degrees, band 10, friction 0.2, calculated from the sheet
+  // with the first band pattern taken.
+  void calculate_closed_vessel(bool start_right) {
+    const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
+                                            {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
+                                            {15, "0.2"}, {16, "1"}};
+    host.dialog_host.queue([values, start_right](platform::Dialog& d) {
+      for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
+      d.user_select(vessel_id::left_cap, kCapSpherical);
+      d.user_select(vessel_id::right_cap, kCapSpherical);
+      if (start_right) d.user_check(vessel_id::start_right, true);
+      d.user_click(vessel_id::calculate);
+    });
+    host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_select(kPatternList, 0);
+      d.user_click(platform::id_ok);
+    });
+    ASSERT_TRUE(dispatch_menu_command(session, kVesselMenuCommand));
+  }
+};
 
 struct Ends {
   const char* name;
@@ -121,20 +143,8 @@ TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
   session.program.window.client_rect = {0, 0, 800, 600};
   ASSERT_EQ(read_config(testing::gcode_machine()), 0);
   session.program.design_file_name = "closed.par";
-  const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
-                                          {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
-                                          {15, "0.2"}, {16, "1"}};
-  host.dialog_host.queue([&values](platform::Dialog& d) {
-    for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
-    d.user_select(vessel_id::left_cap, kCapSpherical);
-    d.user_select(vessel_id::right_cap, kCapSpherical);
-    d.user_click(vessel_id::calculate);
-  });
-  host.dialog_host.queue([](platform::Dialog& d) {
-    d.user_select(kPatternList, 0);
-    d.user_click(platform::id_ok);
-  });
-  ASSERT_TRUE(dispatch_menu_command(session, kVesselMenuCommand));
+  calculate_closed_vessel(false);
+  if (HasFatalFailure()) return;
   const auto pay = testing::PayoutFile::read(path("closed.PAY"));
   ASSERT_GT(pay.fibre.size(), 50u);
   const Ends both{"both spherical", kCapSpherical, kCapSpherical, "CLOSED.PRG"};
@@ -256,26 +266,11 @@ std::vector<AxisPosition> replay_program(const std::vector<std::string>& lines) 
 TEST_F(VesselToNcProgram, AnExpandedProgramWindsEveryCircuitOfARightStartClosedVessel) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
-  const std::string machine = testing::ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) +
-                                                           "/designs/endcap/expanded_loops.sm");
-  ASSERT_EQ(read_config(machine), 0);
+  ASSERT_EQ(read_config(testing::gcode_machine("$EXPAND-NC-LOOPS=1\n")), 0);
   ASSERT_EQ(session.post.sm.expand_nc_loops, 1);
   session.program.design_file_name = "right.par";
-  const std::map<int, std::string> values{{1, "100"},  {2, "400"}, {7, "20"},  {8, "10"},
-                                          {9, "30"},   {10, "30"}, {11, "45"}, {12, "10"},
-                                          {15, "0.2"}, {16, "1"}};
-  host.dialog_host.queue([&values](platform::Dialog& d) {
-    for (const auto& [n, text] : values) d.user_set_text(vessel_value_box(n), text);
-    d.user_select(vessel_id::left_cap, kCapSpherical);
-    d.user_select(vessel_id::right_cap, kCapSpherical);
-    d.user_check(vessel_id::start_right, true);
-    d.user_click(vessel_id::calculate);
-  });
-  host.dialog_host.queue([](platform::Dialog& d) {
-    d.user_select(kPatternList, 0);
-    d.user_click(platform::id_ok);
-  });
-  ASSERT_TRUE(dispatch_menu_command(session, kVesselMenuCommand));
+  calculate_closed_vessel(true);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(exists("right.PAY"));
   const auto pay = testing::PayoutFile::read(path("right.PAY"));
   ASSERT_GT(pay.fibre.size(), 50u);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,12 +30,15 @@ constexpr double kRotationGearing = 2.0;  // of the test machine's A axis
 
 class SparToNcProgram : public testing::PostRunFixture {
  protected:
-  // One winding typed into the sheet and calculated as job.par, the first
-  // band pattern taken, then the options dialog closed.
-  void wind(int button, const std::map<int, std::string>& fields) {
+  // One winding typed into the sheet (with the rotation box as given) and
+  // calculated as job.par, the first band pattern taken, then the options
+  // dialog closed.
+  void wind(int button, const std::map<int, std::string>& fields,
+            std::optional<bool> rotation_plus = std::nullopt) {
     host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
-    host.dialog_host.queue([this, fields](platform::Dialog& d) {
+    host.dialog_host.queue([this, fields, rotation_plus](platform::Dialog& d) {
       for (const auto& [box, text] : fields) d.user_set_text(box, text);
+      if (rotation_plus) d.user_check(id::rotation_plus, *rotation_plus);
       host.files.queue(path("job.par"));
       d.user_click(id::calculate);
     });
@@ -237,21 +241,7 @@ TEST_P(SparNcAxis, TheMandrelNeverTurnsBack) {
                                     {id::shaft_length, "20"}};
   ASSERT_EQ(read_config(testing::gcode_machine("$EXPAND-NC-LOOPS=1\n")), 0);
   connect_shaped_designers(session);
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(id::low_angle_end_plate); });
-  host.dialog_host.queue([this, fields, plus = plus](platform::Dialog& d) {
-    for (const auto& [box, text] : fields) d.user_set_text(box, text);
-    d.user_check(id::rotation_plus, plus);
-    host.files.queue(path("job.par"));
-    d.user_click(id::calculate);
-  });
-  host.dialog_host.queue([](platform::Dialog& d) {
-    d.user_select(kPatternList, 0);
-    d.user_click(platform::id_ok);
-  });
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(id::cancel); });
-  std::string name;
-  int length = 0;
-  formwiz_dispatch(session, kSparDesign, name, length, 0, 30);
+  wind(id::low_angle_end_plate, fields, plus);
   ASSERT_TRUE(exists("job.PAY"));
   host.dialog_host.boxes.clear();
 
