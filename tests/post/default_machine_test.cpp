@@ -62,27 +62,6 @@ class NcReplay {
   int calls() const { return calls_; }
 
  private:
-  using Words = std::vector<std::pair<char, std::string>>;
-
-  static std::optional<Words> words_of(const std::string& line) {
-    Words words;
-    std::size_t i = 0;
-    if (line.empty() || line == "%" || (line.front() == '(' && line.back() == ')')) return words;
-    while (i < line.size()) {
-      if (line[i] == ' ') {
-        ++i;
-        continue;
-      }
-      const char letter = line[i];
-      if (letter < 'A' || letter > 'Z') return std::nullopt;
-      std::size_t j = i + 1;
-      while (j < line.size() && line[j] != ' ') ++j;
-      words.emplace_back(letter, line.substr(i + 1, j - i - 1));
-      i = j;
-    }
-    return words;
-  }
-
   static bool number(const std::string& text, double& value) {
     if (text.empty()) return false;
     std::size_t used = 0;
@@ -96,7 +75,7 @@ class NcReplay {
 
   bool run_lines(const std::vector<std::string>& lines, int call, std::string& fault) {
     for (const std::string& line : lines) {
-      const auto words = words_of(line);
+      const auto words = testing::nc_word_texts(line);
       if (!words) {
         fault = "cannot read: " + line;
         return false;

@@ -134,11 +134,14 @@ struct NcWord {
   double value;
 };
 
-// The words of a line, or nullopt when it is neither "%", a comment in
-// parentheses nor a run of letter-number words.
-inline std::optional<std::vector<NcWord>> parse_nc_line(std::string_view line) {
-  std::vector<NcWord> words;
-  if (line == "%" || (line.size() >= 2 && line.front() == '(' && line.back() == ')')) return words;
+// The words of a line as letters and their texts, or nullopt when it is
+// neither "%", a comment in parentheses nor a run of letter-text words.
+inline std::optional<std::vector<std::pair<char, std::string>>> nc_word_texts(
+    std::string_view line) {
+  std::vector<std::pair<char, std::string>> words;
+  if (line.empty() || line == "%" ||
+      (line.size() >= 2 && line.front() == '(' && line.back() == ')'))
+    return words;
   std::size_t i = 0;
   while (i < line.size()) {
     if (line[i] == ' ') {
@@ -149,7 +152,19 @@ inline std::optional<std::vector<NcWord>> parse_nc_line(std::string_view line) {
     if (letter < 'A' || letter > 'Z') return std::nullopt;
     std::size_t j = i + 1;
     while (j < line.size() && line[j] != ' ') ++j;
-    const std::string number(line.substr(i + 1, j - i - 1));
+    words.emplace_back(letter, std::string(line.substr(i + 1, j - i - 1)));
+    i = j;
+  }
+  return words;
+}
+
+// The words of a line, or nullopt when it is neither "%", a comment in
+// parentheses nor a run of letter-number words.
+inline std::optional<std::vector<NcWord>> parse_nc_line(std::string_view line) {
+  const auto texts = nc_word_texts(line);
+  if (!texts) return std::nullopt;
+  std::vector<NcWord> words;
+  for (const auto& [letter, number] : *texts) {
     if (number.empty()) return std::nullopt;
     std::size_t used = 0;
     double value = 0;
@@ -160,7 +175,6 @@ inline std::optional<std::vector<NcWord>> parse_nc_line(std::string_view line) {
     }
     if (used != number.size()) return std::nullopt;
     words.push_back({letter, value});
-    i = j;
   }
   return words;
 }
