@@ -156,6 +156,48 @@ TEST(QtDialogs, PlacedControlsUseDialogUnitsAndThePlacementIsKept) {
   EXPECT_EQ(dialog.placement.top, 210);
 }
 
+// A combo box's place reaches down over its drop-down list; the dialog is as
+// tall as its template, or its controls as shown, and leaves no empty band
+// below them for the list.
+TEST(QtDialogs, AComboBoxDropDownTakesNoRoomInTheDialog) {
+  struct Case {
+    const char* name;
+    Size size;
+    int expected_height;  // dialog units
+  } cases[] = {
+      {"the template's size", {140, 60}, 60},
+      // The button ends at 44, the closed combo box above it: 7 units below.
+      {"no template size", {0, 0}, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtHost host;
+    Dialog dialog(160, "Machine");
+    dialog.size = c.size;
+    dialog.add({.id = 10, .kind = ControlKind::combo_box, .place = {7, 7, 107, 127}});
+    dialog.add({.id = id_ok,
+                .kind = ControlKind::default_button,
+                .caption = "OK",
+                .place = {7, 30, 57, 44}});
+    dialog.on_command = [](Dialog& d, int id, int) {
+      if (id == id_ok) d.end(id_ok);
+    };
+    QSize size;
+    QSize expected;
+    QRect combo;
+    when_modal([&](QWidget* w) {
+      const DialogUnits units(w->font());
+      size = w->size();
+      expected = QSize(units.x(std::max(c.size.width, 114)), units.y(c.expected_height));
+      combo = widget<QComboBox>(w, 10)->geometry();
+      QTest::mouseClick(widget<QPushButton>(w, id_ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(host.dialogs().run_modal(dialog), id_ok);
+    EXPECT_EQ(size, expected);
+    EXPECT_LE(combo.bottom(), size.height()) << "the combo box is cut";
+  }
+}
+
 TEST(QtDialogs, EveryControlKindFollowsTheModelBothWays) {
   QtHost host;
   Dialog dialog(140, "All kinds");

@@ -258,13 +258,12 @@ void DialogWindow::build() {
     if (!has_place(c)) continue;
     placed_ = true;
     area_right = std::max(area_right, c.place.right);
-    area_bottom = std::max(area_bottom, c.place.bottom);
+    // A combo box's place includes its drop-down list, which needs no room
+    // in the dialog: it counts below by the height it is shown with.
+    if (c.kind != ControlKind::combo_box) area_bottom = std::max(area_bottom, c.place.bottom);
   }
   if (placed_) {
     area = new QWidget(this);
-    // The template's size; without one, 7 units of margin round the controls.
-    area->setFixedSize(units.x(std::max(model_.size.width, area_right + 7)),
-                       units.y(std::max(model_.size.height, area_bottom + 7)));
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
   }
@@ -293,7 +292,11 @@ void DialogWindow::build() {
       w->setParent(area);
       int height = units.y(c.place.height());
       // A combo box's place includes its drop-down list.
-      if (c.kind == ControlKind::combo_box) height = w->sizeHint().height();
+      if (c.kind == ControlKind::combo_box) {
+        height = w->sizeHint().height();
+        const int shown = (height * 8 + units.base_y - 1) / units.base_y;
+        area_bottom = std::max(area_bottom, c.place.top + shown);
+      }
       w->setGeometry(units.x(c.place.left), units.y(c.place.top), units.x(c.place.width()), height);
       if (c.kind == ControlKind::group_box) group_boxes.push_back(w);
       if (is_list(c.kind))
@@ -335,6 +338,10 @@ void DialogWindow::build() {
       stack->addWidget(w);
     }
   }
+  // The template's size; without one, 7 units of margin round the controls.
+  if (area)
+    area->setFixedSize(units.x(std::max(model_.size.width, area_right + 7)),
+                       units.y(std::max(model_.size.height, area_bottom + 7)));
   // Without a list, the room a template's size leaves goes below the controls
   // and above the closing row of buttons.
   if (any_stacked && !has_list) stack->insertStretch(button_row ? stack->count() - 1 : -1, 1);
