@@ -776,10 +776,20 @@ QRect menu_bar_area(const QWidget* main) {
 }
 
 // The frame corner a dialog opens at: where it was left, but never over the
-// main window's menu bar, which it would hide.
+// main window's menu bar, which it would hide. A dialog the user may resize
+// opens with the size it was left with (a placement of 1 x 1 holds only the
+// corner) or, without one, with the size the window gave itself; only a size
+// nothing set yet is made now, so that the frame's size is known.
 void place_at(DialogWindow& window, const Rect& placement, const QWidget* main) {
   if (placement.width() <= 0 || placement.height() <= 0) return;
-  window.adjustSize();
+  const QLayout* layout = window.layout();
+  const bool resizable = layout && layout->sizeConstraint() != QLayout::SetFixedSize;
+  if (resizable && placement.width() > 1 && placement.height() > 1) {
+    const QSize frame(placement.width(), placement.height());
+    window.resize(client_size_in_frame(window, frame, main).expandedTo(window.minimumSizeHint()));
+  } else if (!window.testAttribute(Qt::WA_Resized)) {
+    window.adjustSize();
+  }
   QPoint corner(placement.left, placement.top);
   const QRect menus = menu_bar_area(main);
   if (!menus.isEmpty() && QRect(corner, window.frameGeometry().size()).intersects(menus))
@@ -833,7 +843,7 @@ int below_menu_bar(const QWidget& main) {
 void place_beside(DialogWindow& window, const QWidget* main) {
   if (!main) return;
   constexpr int kGap = 8;
-  window.adjustSize();
+  if (!window.testAttribute(Qt::WA_Resized)) window.adjustSize();
   const QRect frame = main->frameGeometry();
   const QRect area = main->screen()->availableGeometry();
   const QSize size = window.frameGeometry().size();

@@ -116,4 +116,11 @@ void place_frame_corner(QWidget& window, const QPoint& corner, const QWidget* re
   window.move(corner + QPoint(guess.left(), guess.top()));
 }
 
+QSize client_size_in_frame(const QWidget& window, const QSize& frame, const QWidget* reference) {
+  QMargins margins = frame_margins(window);
+  if (margins.isNull() && reference) margins = frame_margins(*reference);
+  return {std::max(1, frame.width() - margins.left() - margins.right()),
+          std::max(1, frame.height() - margins.top() - margins.bottom())};
+}
+
 }  // namespace wyndra::platform::qt

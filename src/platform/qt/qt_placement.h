@@ -24,4 +24,8 @@ void place_frame(QWidget& window, const QRect& frame);
 // so that the corner a window is closed at is the corner it opens at.
 void place_frame_corner(QWidget& window, const QPoint& corner, const QWidget* reference);
 
+// The client size whose outer frame is frame: the window's own decoration
+// once the window manager has framed it, else one like reference's.
+QSize client_size_in_frame(const QWidget& window, const QSize& frame, const QWidget* reference);
+
 }  // namespace wyndra::platform::qt

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -27,6 +28,9 @@
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/simulation_window.h"
 #include "graphics/tools3d/options_dialog.h"
+#include "graphics/views2d/view_panel.h"
+#include "path/friction_dialog.h"
+#include "path/path_tool_support.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_host.h"
 #include "shell/main_window_procedure.h"
@@ -56,6 +60,13 @@ class QtPlacement : public ::testing::Test {
   }
 
   QWidget* main_window() { return host.qt_main_window().frame(); }
+  // The main window's menu bar on the screen.
+  QRect menu_bar() {
+    auto* frame = qobject_cast<QMainWindow*>(main_window());
+    if (!frame) return {};
+    const QMenuBar* bar = frame->menuBar();
+    return {bar->mapToGlobal(QPoint(0, 0)), bar->size()};
+  }
   QWidget* text_window() { return host.qt_text_window().widget(); }
 
   // Waits until the window manager has framed both windows and they stay put.
@@ -153,27 +164,52 @@ TEST_F(QtPlacement, ToolWithNoRoomBesideTheMainWindowHidesNoMenu) {
   tool->end(id_cancel);
 }
 
-// Answers the next "Select Choice" box with No once the window manager has
-// framed it and it stands still, noting where its frame stands then.
-void answer_no_when_settled(QRect& frame) {
+// Runs action on the next modal dialog once the window manager has framed
+// it and it stands still.
+void when_settled(std::function<void(DialogWindow&)> action) {
   auto* poll = new QTimer;
   poll->setInterval(20);
   auto steady = std::make_shared<int>(0);
   auto polls = std::make_shared<int>(0);
   auto last = std::make_shared<QRect>();
-  QObject::connect(poll, &QTimer::timeout, [=, &frame] {
+  QObject::connect(poll, &QTimer::timeout, [=] {
     auto* box = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
     if (!box) return;
     const QRect now = box->frameGeometry();
     *steady = now != box->geometry() && now == *last ? *steady + 1 : 0;
     *last = now;
     if (*steady < 5 && ++*polls < 400) return;
-    frame = now;
     poll->stop();
     poll->deleteLater();
-    testing::click(*box, kNoButton);
+    action(*box);
   });
   poll->start();
+}
+
+// Answers the next "Select Choice" box with No once the window manager has
+// framed it and it stands still, noting where its frame stands then.
+void answer_no_when_settled(QRect& frame) {
+  when_settled([&frame](DialogWindow& box) {
+    frame = box.frameGeometry();
+    testing::click(box, kNoButton);
+  });
+}
+
+// The frame of a modeless window once the window manager has framed it and
+// it stands still.
+QRect settled_frame(QWidget& window) {
+  QRect last;
+  int steady = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (steady < 5 && waited.elapsed() < 8000) {
+    settle(20);
+    const QRect now = window.frameGeometry();
+    steady = now != window.geometry() && now == last ? steady + 1 : 0;
+    last = now;
+  }
+  EXPECT_GE(steady, 5) << "the window did not settle under the window manager";
+  return last;
 }
 
 // The question box reopens where the user left it: answered five times
@@ -209,6 +245,104 @@ TEST_F(QtPlacement, TheQuestionBoxNeverOpensOverTheMenuBar) {
   EXPECT_EQ(answer, kNoButton);
   EXPECT_FALSE(frame.intersects(menus)) << "the box hides the main window's menus";
   EXPECT_EQ(frame.left(), menus.left() + 40);
+}
+
+// The path tool and the view panel, opened and closed five times without
+// being moved: each reopens where it was left, and none stands over the main
+// window's menu bar. The first opening finds its own place beside the main
+// window.
+TEST_F(QtPlacement, ThePathToolAndTheViewPanelReopenWhereTheyWereLeft) {
+  wait_until_settled();
+  struct Tool {
+    const char* name;
+    int number;
+    void (*open)(Session&);
+    int close_button;
+  };
+  const Tool tools[] = {
+      {"path tool", kFrictionDialog, open_friction_dialog, friction_control::finish_save},
+      {"view panel", kViewPanel, open_view_panel, id_ok},
+  };
+  const QRect menus = menu_bar();
+  ASSERT_FALSE(menus.isEmpty());
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    QPoint first;
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      tool.open(session);
+      DialogWindow* window = nullptr;
+      for (DialogWindow* w : host.qt_dialogs().modeless())
+        if (w->model().number() == tool.number) window = w;
+      ASSERT_NE(window, nullptr) << "not open";
+      const QRect frame = settled_frame(*window);
+      if (i == 0) first = frame.topLeft();
+      EXPECT_EQ(frame.topLeft(), first);
+      EXPECT_FALSE(frame.intersects(menus)) << "the tool hides the main window's menus";
+      testing::click(*window, tool.close_button);
+      settle(100);
+      for (DialogWindow* w : host.qt_dialogs().modeless())
+        ASSERT_NE(w->model().number(), tool.number) << "still open";
+    }
+  }
+}
+
+// A dialog whose controls are stacked may be resized: it opens with its
+// template's size, and where the program hands back the placement the host
+// reported at its close, it reopens with the size the user left it with,
+// where it was left.
+TEST_F(QtPlacement, AResizableDialogReopensWithTheSizeItWasLeftWith) {
+  wait_until_settled();
+  struct Case {
+    const char* name;
+    QSize resized_by;
+  };
+  const Case cases[] = {{"left as it opened", {0, 0}}, {"made larger", {150, 90}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rect placement{300, 260, 301, 261};
+    QSize left_with;
+    QPoint corner;
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      Dialog dialog(150, "Stacked");
+      dialog.size = {300, 220};
+      dialog.add({.id = 1000, .kind = ControlKind::label, .caption = "Files"});
+      dialog.add({.id = 1001, .kind = ControlKind::list_box, .items = {"A.MND", "B.MND"}});
+      dialog.add({.id = id_ok, .kind = ControlKind::default_button, .caption = "OK"});
+      dialog.on_command = [](Dialog& d, int id, int) {
+        if (id == id_ok) d.end(id_ok);
+      };
+      dialog.placement = placement;
+      QSize opened_with;
+      QSize template_size;
+      QPoint opened_at;
+      when_settled([&](DialogWindow& w) {
+        opened_with = w.size();
+        opened_at = w.frameGeometry().topLeft();
+        const DialogUnits units(w.font());
+        template_size = QSize(units.x(300), units.y(220)).expandedTo(w.minimumSizeHint());
+        if (i == 0 && !c.resized_by.isNull()) {
+          w.resize(w.size() + c.resized_by);
+          settled_frame(w);
+        }
+        if (i == 0) {
+          left_with = w.size();
+          corner = w.frameGeometry().topLeft();
+        }
+        testing::click(w, id_ok);
+      });
+      ASSERT_EQ(host.dialogs().run_modal(dialog), id_ok);
+      placement = dialog.placement;
+      if (i == 0) {
+        EXPECT_EQ(opened_with, template_size) << "not the template's size";
+        EXPECT_EQ(opened_at, QPoint(300, 260));
+      } else {
+        EXPECT_EQ(opened_with, left_with);
+        EXPECT_EQ(opened_at, corner);
+      }
+    }
+  }
 }
 
 // The 3D window with its options dialog under the window manager: the
