@@ -16,6 +16,9 @@ std::shared_ptr<platform::Dialog> make_start_dialog(Session& session, int number
   constexpr int kHelp = 1134;
   constexpr int kCancel = 2;
   auto dialog = std::make_shared<platform::Dialog>(number, title);
+  // The start X waits for a click in the drawing: like the other path tools,
+  // both stand beside the main window rather than over it.
+  dialog->beside_main_window = true;
   const std::array<platform::Rect, 3> places{place(8, 10, 80, 16), place(98, 10, 80, 16),
                                              place(8, 36, 80, 16)};
   for (int i = 0; i < 3; ++i)

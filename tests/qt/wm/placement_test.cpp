@@ -31,6 +31,8 @@
 #include "graphics/views2d/view_panel.h"
 #include "path/friction_dialog.h"
 #include "path/path_tool_support.h"
+#include "path/start_angle_dialog.h"
+#include "path/start_x_dialog.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_host.h"
 #include "shell/main_window_procedure.h"
@@ -284,6 +286,33 @@ TEST_F(QtPlacement, ThePathToolAndTheViewPanelReopenWhereTheyWereLeft) {
       for (DialogWindow* w : host.qt_dialogs().modeless())
         ASSERT_NE(w->model().number(), tool.number) << "still open";
     }
+  }
+}
+
+// The start dialogs of a path wait for a click in the main window's drawing
+// (the start X by mouse): they open beside the main window, hiding none of
+// it, wholly on the screen.
+TEST_F(QtPlacement, TheStartDialogsStandBesideTheMainWindow) {
+  wait_until_settled();
+  struct Start {
+    const char* name;
+    std::shared_ptr<Dialog> (*make)(Session&);
+  };
+  const Start starts[] = {{"start X", make_start_x_dialog},
+                          {"start angle", make_start_angle_dialog}};
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    const std::shared_ptr<Dialog> dialog = start.make(session);
+    host.dialogs().open_modeless(dialog);
+    const std::vector<DialogWindow*> open = host.qt_dialogs().modeless();
+    ASSERT_EQ(open.size(), 1u);
+    const QRect frame = settled_frame(*open.front());
+    EXPECT_FALSE(frame.intersects(main_window()->frameGeometry()))
+        << "the dialog hides part of the main window";
+    EXPECT_TRUE(area.contains(frame)) << "off the screen";
+    dialog->end(id_cancel);
+    settle(100);
   }
 }
 
