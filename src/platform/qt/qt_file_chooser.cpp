@@ -17,7 +17,8 @@ namespace wyndra::platform::qt {
 namespace {
 
 // Qt's chooser opens narrower than the columns of its detail view (name,
-// size, type, date modified): the last ones were cut off, to be scrolled to.
+// size, type, date modified), which showed their entries cut short
+// ("16 Dec...:01:02").
 // Each column is made as wide as its heading and its entries need (the
 // name's keeps at least Qt's room), and the chooser as wide as the columns
 // then need, as far as the screen allows. Fitted once shown, and again when
