@@ -198,10 +198,10 @@ const char* read_written_decimal(const char* p, const char* const end, double& v
   return stop;
 }
 
-// Whether the text starts with "[sign]", a digit other than 0 or a point, and seventeen more
-// characters that are digits but for one point: a double written out in full (as the mesh files
-// write every coordinate, and the payout files the fibre point). Its seventeen digits or more,
-// the first not 0, pass 2^53: the short way would scan them only to give up.
+// Whether the text starts with "[sign]", a digit other than 0, and seventeen more characters that
+// are digits but for one point: a double written out in full (as the mesh files write every
+// coordinate, and the payout files the fibre point). Its seventeen digits or more pass 2^53: the
+// short way would scan them only to give up. Any number this takes reads right either way.
 bool long_mantissa(const char* p, const char* const end) {
   if (p != end && (*p == '-' || *p == '+')) ++p;
   if (end - p < 18 || p[0] == '0' || !is_digit(p[16]) || !is_digit(p[17])) return false;
