@@ -2,15 +2,23 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/edit_format.h"
 #include "base/session.h"
+#include "line_file.h"
 #include "mandrel/mandrel_reader.h"
 #include "platform/fake/fake_host.h"
+#include "thread_time.h"
 
 namespace wyndra {
 namespace {
@@ -42,6 +50,82 @@ std::string make_mesh() {
   return text;
 }
 
+// ---- the floor of the read ----
+//
+// What any reader of this mesh must do: read the file in large blocks, step
+// over the header, and convert every number with std::from_chars into node
+// and element arrays of the mesh's size. No checks beyond a conversion that
+// fails, no growing, no messages.
+struct FloorMesh {
+  std::vector<Vec3> xyz = std::vector<Vec3>(kAround * kRings);
+  std::vector<double> value = std::vector<double>(kAround * kRings);
+  std::vector<std::array<int, 4>> elements =
+      std::vector<std::array<int, 4>>(kAround * kElementRings);
+  std::vector<int> property = std::vector<int>(kAround * kElementRings);
+};
+
+// The next blank-separated number of rest, taken off its front.
+template <class Number>
+bool next_number(std::string_view& rest, Number& value) {
+  std::size_t i = 0;
+  while (i < rest.size() && rest[i] == ' ') ++i;
+  const auto [end, error] = std::from_chars(rest.data() + i, rest.data() + rest.size(), value);
+  if (error != std::errc()) return false;
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+  return true;
+}
+
+bool read_floor(const std::string& path, FloorMesh& mesh) {
+  bench::LineFile file(path);
+  std::string_view line;
+  for (int i = 0; i < 2; ++i)  // the word, the winding type
+    if (!file.next(line)) return false;
+  int nodes = 0;
+  int elements = 0;
+  if (!file.next(line) || !next_number(line, nodes) || !next_number(line, elements) ||
+      nodes != static_cast<int>(mesh.xyz.size()) ||
+      elements != static_cast<int>(mesh.elements.size()))
+    return false;
+  for (int i = 0; i < nodes; ++i) {
+    int n = 0;
+    Vec3 xyz;
+    double value = 0;
+    if (!file.next(line) || !next_number(line, n) || !next_number(line, xyz[0]) ||
+        !next_number(line, xyz[1]) || !next_number(line, xyz[2]) || !next_number(line, value) ||
+        n < 1 || n > nodes)
+      return false;
+    mesh.xyz[static_cast<std::size_t>(n - 1)] = xyz;
+    mesh.value[static_cast<std::size_t>(n - 1)] = value;
+  }
+  for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
+    if (!file.next(line) || !next_number(line, mesh.property[e])) return false;
+    for (int& node : mesh.elements[e])
+      if (!next_number(line, node)) return false;
+  }
+  return true;
+}
+
+// Whether the floor holds what read_mnd stored, bit for bit.
+bool same_mesh(const MandrelState& m, const FloorMesh& mesh) {
+  const std::size_t elements = mesh.elements.size();
+  return m.IPTOT == static_cast<int>(mesh.xyz.size()) &&
+         m.element_count == static_cast<int>(elements) &&
+         std::memcmp(m.node_xyz.data(), mesh.xyz.data(), mesh.xyz.size() * sizeof(Vec3)) == 0 &&
+         std::memcmp(m.node_value.data(), mesh.value.data(), mesh.value.size() * sizeof(double)) ==
+             0 &&
+         std::memcmp(&m.element_nodes[0], mesh.elements.data(),
+                     elements * sizeof(std::array<int, 4>)) == 0 &&
+         std::memcmp(&m.element_property[0], mesh.property.data(), elements * sizeof(int)) == 0;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// read_mnd of the mesh and, untimed between its runs, the floor on the same
+// file: floor_ratio is the read's time over the floor's, measured in the
+// same run under the same load, and floor_ratio_cpu the same ratio of the
+// thread's processor time, which leaves out the waits of a busy machine.
 void BM_ReadFetxtMesh(benchmark::State& state) {
   namespace fs = std::filesystem;
   const fs::path saved = fs::current_path();
@@ -56,16 +140,40 @@ void BM_ReadFetxtMesh(benchmark::State& state) {
   }
   platform::fake::FakeHost host;
   Session session(host);
+  FloorMesh floor;
+  double read_seconds = 0;
+  double floor_seconds = 0;
+  double read_cpu = 0;
+  double floor_cpu = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double start_cpu = bench::thread_seconds();
     session.mandrel.mandrel_file_name = "mesh.mnd";
     int ask_name = 0;
     int status = 0;
     read_mnd(session, 0, ask_name, status);
-    if (status != 0 || session.mandrel.IPTOT != kAround * kRings)
+    read_seconds += seconds_since(start);
+    read_cpu += bench::thread_seconds() - start_cpu;
+    state.PauseTiming();
+    const auto floor_start = std::chrono::steady_clock::now();
+    const double floor_start_cpu = bench::thread_seconds();
+    const bool floor_read = read_floor("mesh.mnd", floor);
+    floor_seconds += seconds_since(floor_start);
+    floor_cpu += bench::thread_seconds() - floor_start_cpu;
+    if (status != 0 || session.mandrel.IPTOT != kAround * kRings) {
       state.SkipWithError("mesh not read");
+      break;
+    }
+    if (!floor_read || !same_mesh(session.mandrel, floor)) {
+      state.SkipWithError("the floor read other values");
+      break;
+    }
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<long long>(state.iterations()) *
                           static_cast<long long>(mesh.size()));
+  if (floor_seconds > 0) state.counters["floor_ratio"] = read_seconds / floor_seconds;
+  if (floor_cpu > 0) state.counters["floor_ratio_cpu"] = read_cpu / floor_cpu;
   fs::current_path(saved);
   fs::remove_all(folder);
 }

@@ -3,11 +3,17 @@
 // it), so 3,000,000 nodes that merge to about 500,000.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "mandrel/node_merge.h"
+#include "thread_time.h"
 
 namespace wyndra {
 namespace {
@@ -34,23 +40,137 @@ void stl_like_mesh(int facets, std::vector<Vec3>& xyz, std::vector<std::array<in
     }
 }
 
+// ---- the floor of the merge ----
+//
+// A plain hash grid: cells of the merge's own edge (eight tolerances) in one
+// open-addressing table sized once for every node, each slot heading its
+// cell's chain of nodes, a cell told by the coordinates of the node at its
+// head. A node is searched in the cells its tolerance box touches and goes
+// to the earliest node within the tolerance (or where that one went); then
+// the numbering is closed from the top and the elements renumbered and
+// cleaned, as the merge must. Returns the nodes left.
+int floor_merge(std::vector<Vec3>& xyz, std::vector<double>& value,
+                std::vector<std::array<int, 4>>& elements) {
+  constexpr double kTolerance = 0.0005;
+  constexpr double kPerCell = 1 / (8 * kTolerance);
+  const int n = static_cast<int>(xyz.size());
+  const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(v * kPerCell)); };
+  const std::size_t size = std::bit_ceil(2 * xyz.size() + 1);
+  const std::size_t mask = size - 1;
+  std::vector<int> head(size, -1);
+  std::vector<int> next(xyz.size(), -1);
+  std::vector<int> target(xyz.size());
+  const auto slot = [&](std::int64_t x, std::int64_t y, std::int64_t z) -> int& {
+    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+                      static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+                      static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull;
+    h ^= h >> 31;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+      const int first = head[s];
+      if (first < 0) return head[s];
+      const Vec3& q = xyz[static_cast<std::size_t>(first)];
+      if (cell(q[0]) == x && cell(q[1]) == y && cell(q[2]) == z) return head[s];
+    }
+  };
+  for (int j = 0; j < n; ++j) {
+    const Vec3& p = xyz[static_cast<std::size_t>(j)];
+    int first = -1;
+    for (std::int64_t x = cell(p[0] - kTolerance); x <= cell(p[0] + kTolerance); ++x)
+      for (std::int64_t y = cell(p[1] - kTolerance); y <= cell(p[1] + kTolerance); ++y)
+        for (std::int64_t z = cell(p[2] - kTolerance); z <= cell(p[2] + kTolerance); ++z)
+          for (int i = slot(x, y, z); i >= 0; i = next[static_cast<std::size_t>(i)]) {
+            const Vec3& q = xyz[static_cast<std::size_t>(i)];
+            const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
+            if ((first < 0 || i < first) && dx * dx + dy * dy + dz * dz < 2.5e-7) first = i;
+          }
+    target[static_cast<std::size_t>(j)] = first < 0 ? j : target[static_cast<std::size_t>(first)];
+    int& cell_head = slot(cell(p[0]), cell(p[1]), cell(p[2]));
+    next[static_cast<std::size_t>(j)] = cell_head;
+    cell_head = j;
+  }
+  // Gaps filled by the highest survivors; number[i] is node i's new number.
+  std::vector<int> number(xyz.size());
+  const auto survives = [&](int i) { return target[static_cast<std::size_t>(i)] == i; };
+  int low = 0;
+  int high = n - 1;
+  for (;;) {
+    for (; low <= high && survives(low); ++low) number[static_cast<std::size_t>(low)] = low + 1;
+    while (high >= low && !survives(high)) --high;
+    if (low >= high) break;
+    xyz[static_cast<std::size_t>(low)] = xyz[static_cast<std::size_t>(high)];
+    value[static_cast<std::size_t>(low)] = value[static_cast<std::size_t>(high)];
+    number[static_cast<std::size_t>(high)] = low + 1;
+    ++low;
+    --high;
+  }
+  for (auto& e : elements) {
+    for (int& node : e)
+      if (node >= 1 && node <= n)
+        node = number[static_cast<std::size_t>(target[static_cast<std::size_t>(node - 1)])];
+    for (std::size_t a = 0; a < 4; ++a)
+      for (std::size_t b = a + 1; b < 4; ++b)
+        if (e[a] != 0 && e[b] == e[a]) e[b] = 0;
+    std::array<int, 4> kept{};
+    std::size_t used = 0;
+    for (const int node : e)
+      if (node != 0) kept[used++] = node;
+    e = used < 3 ? std::array<int, 4>{} : kept;
+  }
+  return low;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The merge and, untimed between its runs, the floor on the same nodes:
+// floor_ratio is the merge's time over the floor's, measured in the same run
+// under the same load, and floor_ratio_cpu the same ratio of the thread's
+// processor time, which leaves out the waits of a busy machine.
 void BM_MergeStlNodes(benchmark::State& state) {
   std::vector<Vec3> source_xyz;
   std::vector<std::array<int, 4>> source_elements;
   stl_like_mesh(static_cast<int>(state.range(0)), source_xyz, source_elements);
   int nodes_after = 0;
+  double merge_seconds = 0;
+  double floor_seconds = 0;
+  double merge_cpu = 0;
+  double floor_cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<Vec3> xyz = source_xyz;
     std::vector<double> value(xyz.size(), 0.0);
     std::vector<std::array<int, 4>> elements = source_elements;
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const double start_cpu = bench::thread_seconds();
     nodes_after =
         merge_coincident_nodes(xyz, value, static_cast<int>(xyz.size()), elements).nodes_after;
     benchmark::DoNotOptimize(elements.data());
+    merge_seconds += seconds_since(start);
+    merge_cpu += bench::thread_seconds() - start_cpu;
+    state.PauseTiming();
+    std::vector<Vec3> floor_xyz = source_xyz;
+    std::vector<double> floor_value(floor_xyz.size(), 0.0);
+    std::vector<std::array<int, 4>> floor_elements = source_elements;
+    const auto floor_start = std::chrono::steady_clock::now();
+    const double floor_start_cpu = bench::thread_seconds();
+    const int floor_after = floor_merge(floor_xyz, floor_value, floor_elements);
+    floor_seconds += seconds_since(floor_start);
+    floor_cpu += bench::thread_seconds() - floor_start_cpu;
+    if (floor_after != nodes_after ||
+        std::memcmp(xyz.data(), floor_xyz.data(),
+                    static_cast<std::size_t>(nodes_after) * sizeof(Vec3)) != 0 ||
+        elements != floor_elements) {
+      state.SkipWithError("the floor merged to other nodes");
+      break;
+    }
+    state.ResumeTiming();
   }
   state.counters["nodes"] = static_cast<double>(source_xyz.size());
   state.counters["merged_to"] = nodes_after;
+  if (floor_seconds > 0) state.counters["floor_ratio"] = merge_seconds / floor_seconds;
+  if (floor_cpu > 0) state.counters["floor_ratio_cpu"] = merge_cpu / floor_cpu;
 }
 
 BENCHMARK(BM_MergeStlNodes)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);

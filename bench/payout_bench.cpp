@@ -2,18 +2,25 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_save.h"
 #include "base/record_reader.h"
 #include "base/session.h"
+#include "line_file.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_writer.h"
 #include "platform/fake/fake_host.h"
+#include "thread_time.h"
 
 namespace wyndra {
 namespace {
@@ -87,7 +94,88 @@ void BM_WritePayout(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePayout)->Arg(kLoadedRecords)->Arg(kWrittenRecords)->Unit(benchmark::kMillisecond);
 
-// read_pay of a payout that fills the fibre path store.
+// ---- the floor of the load ----
+//
+// What any loader of this file must do: read it in large blocks, step over
+// the header, and convert every number of the point records with
+// std::from_chars into the store's slots (fibre point and eye, the third
+// vector as the normal), the eye line by its fixed 13-column fields. No
+// checks beyond a conversion that fails, no header variables, no messages.
+struct FloorStore {
+  std::vector<Vec3> xyz = std::vector<Vec3>(PayoutState::kSlots);
+  std::vector<Vec3> normal = std::vector<Vec3>(PayoutState::kSlots);
+  int slots = 0;
+};
+
+// The next blank-separated number of rest, taken off its front.
+bool next_number(std::string_view& rest, double& value) {
+  std::size_t i = 0;
+  while (i < rest.size() && rest[i] == ' ') ++i;
+  const auto [end, error] = std::from_chars(rest.data() + i, rest.data() + rest.size(), value);
+  if (error != std::errc()) return false;
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+  return true;
+}
+
+// The number in columns column + 1 .. column + 13.
+bool field_number(std::string_view line, std::size_t column, double& value) {
+  std::string_view field = line.substr(std::min(column, line.size()), 13);
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  return error == std::errc() && end == field.data() + field.size();
+}
+
+bool load_floor(const std::string& path, FloorStore& store) {
+  bench::LineFile file(path);
+  std::string_view line;
+  for (int i = 0; i < 3; ++i)  // type, mandrel, parameters
+    if (!file.next(line)) return false;
+  do {  // header variables, then the count
+    if (!file.next(line)) return false;
+  } while (line.starts_with('$'));
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  int count = 0;
+  if (std::from_chars(line.data(), line.data() + line.size(), count).ec != std::errc())
+    return false;
+  for (int r = 0; r < count; ++r) {
+    const std::size_t s = 1 + 2 * static_cast<std::size_t>(r);
+    if (!file.next(line)) return false;
+    double v[9];
+    for (double& x : v)
+      if (!next_number(line, x)) return false;
+    store.xyz[s] = {v[0], v[1], v[2]};
+    store.normal[s] = {v[6], v[7], v[8]};
+    if (!file.next(line)) return false;
+    Vec3& eye = store.xyz[s + 1];
+    double free_length = 0;
+    if (!field_number(line, 0, eye[0]) || !field_number(line, 13, eye[1]) ||
+        !field_number(line, 26, eye[2]) || !field_number(line, 39, free_length))
+      return false;
+  }
+  store.slots = 2 * count;
+  return true;
+}
+
+// Whether the floor stored what read_pay stored, bit for bit.
+bool same_store(const PayoutState& path, const FloorStore& store) {
+  if (path.circuit_table[1].count != store.slots) return false;
+  for (std::size_t s = 1; s <= static_cast<std::size_t>(store.slots); ++s) {
+    if (std::memcmp(&path.path_xyz[s], &store.xyz[s], sizeof(Vec3)) != 0) return false;
+    if (s % 2 == 1 && std::memcmp(&path.path_normal[s], &store.normal[s], sizeof(Vec3)) != 0)
+      return false;
+  }
+  return true;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// read_pay of a payout that fills the fibre path store and, untimed between
+// its runs, the floor on the same file: floor_ratio is the load's time over
+// the floor's, measured in the same run under the same load, and
+// floor_ratio_cpu the same ratio of the thread's processor time, which
+// leaves out the waits of a busy machine.
 void BM_LoadPayout(benchmark::State& state) {
   platform::fake::FakeHost host;
   Session session(host);
@@ -96,13 +184,39 @@ void BM_LoadPayout(benchmark::State& state) {
     state.SkipWithError("payout not written");
     return;
   }
+  FloorStore floor;
+  double load_seconds = 0;
+  double floor_seconds = 0;
+  double load_cpu = 0;
+  double floor_cpu = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double start_cpu = bench::thread_seconds();
     session.program.reapay_count = 0;
     session.payout.path_count = 0;
     session.program.payout_file_name = path;
-    if (read_pay(session, kReadPayAll) != 0) state.SkipWithError("payout not read");
+    const int status = read_pay(session, kReadPayAll);
+    load_seconds += seconds_since(start);
+    load_cpu += bench::thread_seconds() - start_cpu;
+    state.PauseTiming();
+    const auto floor_start = std::chrono::steady_clock::now();
+    const double floor_start_cpu = bench::thread_seconds();
+    const bool floor_read = load_floor(path, floor);
+    floor_seconds += seconds_since(floor_start);
+    floor_cpu += bench::thread_seconds() - floor_start_cpu;
+    if (status != 0) {
+      state.SkipWithError("payout not read");
+      break;
+    }
+    if (!floor_read || !same_store(session.payout, floor)) {
+      state.SkipWithError("the floor stored other values");
+      break;
+    }
+    state.ResumeTiming();
   }
   state.counters["points"] = session.payout.circuit_table[1].count;
+  if (floor_seconds > 0) state.counters["floor_ratio"] = load_seconds / floor_seconds;
+  if (floor_cpu > 0) state.counters["floor_ratio_cpu"] = load_cpu / floor_cpu;
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadPayout)->Unit(benchmark::kMillisecond);

@@ -40,6 +40,7 @@
 #include "base/edit_format.h"
 #include "base/free_form.h"
 #include "base/session.h"
+#include "line_file.h"
 #include "platform/fake/fake_host.h"
 #include "post/config/sm_reader.h"
 #include "post/post_commands.h"
@@ -101,43 +102,7 @@ void write_payout(const std::string& file, int points) {
 
 // ---- the floor ----
 
-// A file read in large blocks, line by line.
-class LineFile {
- public:
-  explicit LineFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
-    buffer_.resize(1 << 20);
-  }
-  ~LineFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
-
-  bool next(std::string_view& line) {
-    for (;;) {
-      const char* at =
-          static_cast<const char*>(std::memchr(buffer_.data() + next_, '\n', end_ - next_));
-      if (at) {
-        line = std::string_view(buffer_.data() + next_,
-                                static_cast<std::size_t>(at - buffer_.data()) - next_);
-        next_ = static_cast<std::size_t>(at - buffer_.data()) + 1;
-        return true;
-      }
-      std::memmove(buffer_.data(), buffer_.data() + next_, end_ - next_);
-      end_ -= next_;
-      next_ = 0;
-      const ssize_t n = fd_ < 0 ? 0 : ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-      if (n <= 0) return false;
-      end_ += static_cast<std::size_t>(n);
-    }
-  }
-
- private:
-  int fd_;
-  std::string buffer_;
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
-};
+using bench::LineFile;
 
 // The first numbers of a record line, read as the system reads every
 // payout record (its free-form reader: exact, and faster than std::from_chars).

@@ -2,7 +2,13 @@
 // lines of a text, and whole-line reads. The first line chooses the kinds
 // of the variables of each read: i int, l long long, f float, d double,
 // s text (six doubles when it names none); the rest is read again and
-// again with them until it ends or a read fails.
+// again with them until it ends or a read fails. Each line is then read
+// alone twice, by the one-line read and by the list read over that line:
+// the one-line read takes short ways the list read does not, and must end
+// with the same status and the very same values.
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "base/free_form.h"
@@ -48,6 +54,19 @@ struct Variables {
     if (refs.empty())
       for (std::size_t k = 0; k < 6; ++k) refs.emplace_back(d[k]);
   }
+  Variables(const Variables&) = delete;
+  Variables& operator=(const Variables&) = delete;
+
+  // The same values, bit for bit (a NaN too).
+  bool same_values(const Variables& o) const {
+    for (std::size_t k = 0; k < 8; ++k)
+      if (i[k] != o.i[k] || l[k] != o.l[k] ||
+          std::bit_cast<std::uint32_t>(f[k]) != std::bit_cast<std::uint32_t>(o.f[k]) ||
+          std::bit_cast<std::uint64_t>(d[k]) != std::bit_cast<std::uint64_t>(o.d[k]) ||
+          s[k] != o.s[k])
+        return false;
+    return true;
+  }
 };
 
 }  // namespace
@@ -63,5 +82,12 @@ WYNDRA_FUZZ_TARGET(free_form) {
     if (reader.read_list(variables.refs) != ReadStatus::ok) break;
 
   wyndra::TextLines each(input);
-  while (const auto line = each.next_line()) wyndra::parse_free_form_list(*line, variables.refs);
+  while (const auto line = each.next_line()) {
+    Variables one_line(kinds);
+    Variables listed(kinds);
+    const ReadStatus fast = wyndra::parse_free_form_list(*line, one_line.refs);
+    wyndra::TextLines alone(*line);
+    const ReadStatus general = wyndra::FreeFormReader(alone).read_list(listed.refs);
+    if (fast != general || !one_line.same_values(listed)) std::abort();
+  }
 }

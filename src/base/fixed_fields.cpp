@@ -21,11 +21,48 @@ bool compact_field(std::string_view record, int column, int width, char* out, in
   return length > 0;
 }
 
+// The usual field: blanks, then a number with a decimal point as std::from_chars reads it
+// ("[sign]digits.digits[(E|e)[sign]digits]", an exponent of at most four digits), then blanks.
+// It reads as the general way reads it, the same decimal handed to the same conversion; nullopt
+// for any other field, which the general way then takes.
+std::optional<double> read_usual_real(std::string_view field) {
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char* const number = p;
+  while (p != end && is_digit(*p)) ++p;
+  if (p == end || *p != '.') return std::nullopt;
+  ++p;
+  while (p != end && is_digit(*p)) ++p;
+  if (p - number < 2) return std::nullopt;  // a point alone
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    const char* const exponent = p;
+    while (p != end && is_digit(*p)) ++p;
+    if (p == exponent || p - exponent > 4) return std::nullopt;
+  }
+  const char* const number_end = p;
+  while (p != end && *p == ' ') ++p;
+  if (p != end) return std::nullopt;
+  double value = 0;
+  const auto [stop, error] = std::from_chars(number, number_end, value);
+  if (error != std::errc() || stop != number_end) return std::nullopt;
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 std::optional<double> read_real_field(std::string_view record, int column, int width,
                                       int decimals) {
   if (width > 64) return std::nullopt;
+  if (column >= 1 && width >= 1 && static_cast<std::size_t>(column - 1) < record.size()) {
+    const std::optional<double> usual = read_usual_real(
+        record.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width)));
+    if (usual) return usual;
+  }
   char field[64];
   int length = 0;
   if (!compact_field(record, column, width, field, length)) return 0.0;

@@ -179,6 +179,59 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
   return p;
 }
 
+// A decimal the short way leaves, written as std::from_chars reads it
+// ("[sign](digits[.digits]|.digits)[(e|E)[sign]digits]"), converted by it as the general
+// conversion converts that word. Where the number ends, or nullptr when the text does not start
+// with such a number or its value lies beyond the double range: the general conversion then
+// takes it. The caller checks what follows the number.
+const char* read_written_decimal(const char* p, const char* const end, double& value) {
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  if (p == end || !(is_digit(*p) || *p == '.')) return nullptr;
+  double magnitude = 0;
+  const auto [stop, ec] = std::from_chars(p, end, magnitude);
+  if (ec != std::errc()) return nullptr;
+  value = negative ? -magnitude : magnitude;
+  return stop;
+}
+
+// Whether the text starts with "[sign]", a digit other than 0, and seventeen more characters that
+// are digits but for one point: a double written out in full (as the mesh files write every
+// coordinate, and the payout files the fibre point). Its seventeen digits or more pass 2^53: the
+// short way would scan them only to give up. Any number this takes reads right either way.
+bool long_mantissa(const char* p, const char* const end) {
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  if (end - p < 18 || p[0] == '0' || !is_digit(p[16]) || !is_digit(p[17])) return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::memcpy(&first, p, 8);
+    std::memcpy(&second, p + 8, 8);
+    // 0x80 in the bytes that are '.' (and perhaps in one after such a byte, which is then no
+    // digit either way); such bytes taken for '0'.
+    const auto points = [](std::uint64_t chars) {
+      const std::uint64_t x = chars ^ 0x2E2E2E2E2E2E2E2E;
+      return (x - 0x0101010101010101) & ~x & 0x8080808080808080;
+    };
+    const std::uint64_t first_points = points(first);
+    const std::uint64_t second_points = points(second);
+    const std::uint64_t all_points = first_points | second_points;
+    return (all_points & (all_points - 1)) == 0 && (first_points & 0x80) == 0 &&
+           eight_digits(first + (first_points >> 6)) && eight_digits(second + (second_points >> 6));
+  }
+  return false;
+}
+
+// A decimal either way: the short one first, unless it would most likely fail.
+const char* read_decimal(const char* p, const char* const end, double& value) {
+  if (long_mantissa(p, end)) return read_written_decimal(p, end, value);
+  const char* const stop = read_plain_decimal(p, end, value);
+  return stop != nullptr ? stop : read_written_decimal(p, end, value);
+}
+
 // The Fortran real forms, converted with correct rounding.
 template <class Real>
 bool parse_real(std::string_view token, Real& value) {
@@ -362,7 +415,7 @@ class ListScanner {
     after_value_ = true;
     // A plain decimal converts as it is scanned; any other word goes the general way.
     const char* const line_end = line_.data() + line_.size();
-    const char* const stop = read_plain_decimal(line_.data() + pos_, line_end, number_);
+    const char* const stop = read_decimal(line_.data() + pos_, line_end, number_);
     plain_ = stop != nullptr && (stop == line_end || ends_word(*stop));
     if (plain_) {
       text_ = std::string_view(line_.data() + pos_,
@@ -431,22 +484,45 @@ class ListScanner {
   std::string owned_;  // the contents of a quoted text
 };
 
-// The records of the payout and fibre path files: doubles only, each a plain decimal, blanks
-// between them. Reads them into values, or returns false at anything else (another separator
-// or form, too few values) without a value taken: the general reader then reads the line. What
-// follows the last value is ignored, as in any read.
-constexpr std::size_t kMaxPlainDoubles = 16;
-bool read_plain_doubles(std::string_view line, std::span<double> values) {
+// The records of the payout, fibre path and mesh files: doubles and integers only, each a
+// decimal or a plain integer, blanks between them. Reads them into the variables, or returns false
+// at anything else (another separator or form, an integer out of range, too few values) without a
+// value taken: the general reader then reads the line. What follows the last value is ignored, as
+// in any read.
+constexpr std::size_t kMaxPlainValues = 16;
+bool read_plain_values(std::string_view line, std::span<const ValueRef> variables) {
+  std::array<double, kMaxPlainValues> reals;
+  std::array<int, kMaxPlainValues> integers;
+  if (variables.size() > kMaxPlainValues) return false;
   const char* p = line.data();
   const char* const end = p + line.size();
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  for (std::size_t i = 0; i < variables.size(); ++i) {
     while (p != end && is_blank(*p)) ++p;
-    const char* const stop = read_plain_decimal(p, end, values[i]);
+    const char* stop = nullptr;
+    if (variables[i].takes_double()) {
+      stop = read_decimal(p, end, reals[i]);
+    } else if (variables[i].takes_int()) {
+      // Digits beyond any int's (past 2^32) are left to the general reader's verdict.
+      const bool negative = p != end && *p == '-';
+      const char* const digits = p != end && (*p == '-' || *p == '+') ? p + 1 : p;
+      const char* q = digits;
+      std::uint64_t magnitude = 0;
+      for (; q != end && is_digit(*q) && magnitude <= 0xFFFFFFFF; ++q)
+        magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
+      const long long v =
+          negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+      if (q != digits && (q == end || !is_digit(*q)) && v >= INT_MIN && v <= INT_MAX) {
+        integers[i] = static_cast<int>(v);
+        stop = q;
+      }
+    }
     if (stop == nullptr) return false;
-    const bool last = i + 1 == values.size();
+    const bool last = i + 1 == variables.size();
     if (stop != end && !(last ? ends_word(*stop) : is_blank(*stop))) return false;
     p = stop;
   }
+  for (std::size_t i = 0; i < variables.size(); ++i)
+    if (!variables[i].assign_double(reals[i])) variables[i].assign_int(integers[i]);
   return true;
 }
 
@@ -491,15 +567,7 @@ ReadStatus FreeFormReader::read_list(std::span<const ValueRef> variables) {
 }
 
 ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef> variables) {
-  std::array<double, kMaxPlainDoubles> values;
-  const std::size_t n = variables.size();
-  if (n > 0 && n <= values.size() &&
-      std::all_of(variables.begin(), variables.end(),
-                  [](const ValueRef& v) { return v.takes_double(); }) &&
-      read_plain_doubles(line, std::span(values.data(), n))) {
-    for (std::size_t i = 0; i < n; ++i) variables[i].assign_double(values[i]);
-    return ReadStatus::ok;
-  }
+  if (!variables.empty() && read_plain_values(line, variables)) return ReadStatus::ok;
   SingleLine source(line);
   return ListScanner(source).run(variables);
 }

@@ -98,13 +98,20 @@ class ValueRef {
   // Stores the value written as `token` (the contents, for a quoted text). False when the token
   // is not a value of this variable's kind; the variable is then unchanged.
   bool assign(std::string_view token, bool quoted) const;
-  // Whether the variable is a double.
+  // Whether the variable is a double, or an int.
   bool takes_double() const { return kind_ == Kind::real64; }
+  bool takes_int() const { return kind_ == Kind::int32; }
   // Stores a double the reader has already converted from a plain decimal. False when this
   // variable is not a double; the caller then assigns from the text.
   bool assign_double(double value) const {
     if (kind_ != Kind::real64) return false;
     *static_cast<double*>(target_) = value;
+    return true;
+  }
+  // The same for an int the reader has already converted.
+  bool assign_int(int value) const {
+    if (kind_ != Kind::int32) return false;
+    *static_cast<int*>(target_) = value;
     return true;
   }
 

@@ -157,13 +157,13 @@ void clean_element(std::array<int, 4>& e) {
   if (e[2] == e[1]) e[2] = 0;
   if (e[3] == e[1]) e[3] = 0;
   if (e[3] == e[2]) e[3] = 0;
-  const int used =
-      static_cast<int>(std::count_if(e.begin(), e.end(), [](int n) { return n != 0; }));
-  if (used < 3) {
-    e = {};
-    return;
-  }
-  std::stable_partition(e.begin(), e.end(), [](int n) { return n != 0; });
+  // In place, keeping the order: std::stable_partition would take a buffer
+  // from the heap for every element.
+  std::array<int, 4> kept{};
+  std::size_t used = 0;
+  for (const int n : e)
+    if (n != 0) kept[used++] = n;
+  e = used < 3 ? std::array<int, 4>{} : kept;
 }
 
 NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int node_count,

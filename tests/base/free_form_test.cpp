@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -244,6 +245,90 @@ TEST(FreeForm, Texts) {
   EXPECT_EQ(parse_free_form("'open", s), ReadStatus::error);
   EXPECT_EQ(parse_free_form("3*ab", s, n), ReadStatus::error);  // the repeat also reaches n
   EXPECT_EQ(s, "ab");
+}
+
+// A read of one line takes short ways where the line holds only numbers (the records of the
+// payout, fibre path and mesh files); whatever the line holds, it ends as the list read over the
+// same line ends, with the very same values in the very same variables.
+TEST(FreeForm, OneLineReadEndsAsTheListRead) {
+  std::vector<std::string> lines = {
+      // mesh node lines: a number, then reals of 17 digits, too many for a 53-bit integer
+      "1 1.0000000000000000E+000 -2.3456789012345678E-003 9.9999999999999999E+307",
+      "    42   9.9999999999999999E-308  0.0000000000000000E+000 -0.0000000000000000E+000",
+      "7 1.7976931348623159E+308 1 2",  // beyond the double range: infinity
+      "7 2.4703282292062328E-324 1 2",  // below half the least subnormal: zero
+      "7 123456789012345678901.5 0.30000000000000004 1",
+      "7 1.5E+0000000000000000000001 1 2",
+      // integers at and past the edges of an int, signs, other forms
+      "-2147483648 1 2 3",
+      "2147483647 1 2 3",
+      "2147483648 1 2 3",
+      "+7 +.5e1 5. -.5e-3",
+      "- 1 2 3",
+      "7.0 1 2 3",
+      "1e3 1 2 3",
+      "007 1.5D2 1.5Q2 1.5+2",
+      "7 2.5-1 1 2",
+      "7 inf nan -Infinity",
+      "7 0x10 1 2",
+      "7 1.5e 2 3",
+      "7 1.5e+ 2 3",
+      "7 1.5x 2 3",
+      "7 1..5 2 3",
+      // separators, repeats, texts, too few values, what follows the last
+      "7,1.5,2.5,3.5",
+      "7 , 1.5 ,2.5, 3.5,",
+      "7\t1.5\t2.5\t3.5\r",
+      "7 1.5 2.5 3.5/",
+      "7 1.5/ 2.5 3.5",
+      "7 1.5 2.5 3.5 more words",
+      "7 1.5 2.5 3.5x",
+      "7 1.5 2.5",
+      "2*7 1 2",
+      "7 2*1.5 3",
+      "7 3* 1",
+      "7 '1.5' 2 3",
+      "",
+      "   ",
+  };
+  // Node lines as the mesh writer writes them, and lines of doubles of every length.
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> coordinate(-1e4, 1e4);
+  for (int i = 0; i < 2000; ++i) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%d %24.16E %24.16E %24.16E",
+                  static_cast<int>(random() % 2000000) - 1000000, coordinate(random),
+                  coordinate(random), coordinate(random));
+    lines.push_back(text);
+    std::snprintf(text, sizeof text, "%.*g %.17g %.9g %.17e", static_cast<int>(random() % 20) + 1,
+                  coordinate(random),
+                  std::ldexp(coordinate(random), -1000 + static_cast<int>(random() % 2000)),
+                  coordinate(random), coordinate(random));
+    lines.push_back(text);
+  }
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  for (const std::string& line : lines) {
+    int n = -1;
+    double a = -1, b = -1, c = -1;
+    const ReadStatus status = parse_free_form(line, n, a, b, c);
+    int listed_n = -1;
+    double listed_a = -1, listed_b = -1, listed_c = -1;
+    TextLines alone(line);
+    const ReadStatus listed = FreeFormReader(alone).read(listed_n, listed_a, listed_b, listed_c);
+    EXPECT_EQ(status, listed) << line;
+    EXPECT_EQ(n, listed_n) << line;
+    EXPECT_EQ(bits(a), bits(listed_a)) << line;
+    EXPECT_EQ(bits(b), bits(listed_b)) << line;
+    EXPECT_EQ(bits(c), bits(listed_c)) << line;
+
+    std::array<double, 4> d{-1, -1, -1, -1};
+    const ReadStatus reals = parse_free_form(line, d[0], d[1], d[2], d[3]);
+    std::array<double, 4> listed_d{-1, -1, -1, -1};
+    TextLines again(line);
+    EXPECT_EQ(reals, FreeFormReader(again).read(listed_d[0], listed_d[1], listed_d[2], listed_d[3]))
+        << line;
+    for (std::size_t k = 0; k < d.size(); ++k) EXPECT_EQ(bits(d[k]), bits(listed_d[k])) << line;
+  }
 }
 
 TEST(FreeForm, ReadContinuesOverLinesAndIgnoresTheRestOfTheLast) {

@@ -1,0 +1,53 @@
+// The plain way to read a text file for a floor: large blocks, line by line.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace wyndra::bench {
+
+class LineFile {
+ public:
+  explicit LineFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+    buffer_.resize(1 << 20);
+  }
+  ~LineFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+
+  // The next line without its LF (a CR before it stays); valid until the next call.
+  bool next(std::string_view& line) {
+    for (;;) {
+      const char* at =
+          static_cast<const char*>(std::memchr(buffer_.data() + next_, '\n', end_ - next_));
+      if (at) {
+        line = std::string_view(buffer_.data() + next_,
+                                static_cast<std::size_t>(at - buffer_.data()) - next_);
+        next_ = static_cast<std::size_t>(at - buffer_.data()) + 1;
+        return true;
+      }
+      std::memmove(buffer_.data(), buffer_.data() + next_, end_ - next_);
+      end_ -= next_;
+      next_ = 0;
+      const ssize_t n = fd_ < 0 ? 0 : ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+      if (n <= 0) return false;
+      end_ += static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+};
+
+}  // namespace wyndra::bench
