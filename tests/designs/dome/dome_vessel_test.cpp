@@ -408,6 +408,59 @@ TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
   }
 }
 
+// Joining paths near the payout point limit: from the middle of a short
+// cylinder to just short of a pole, every pass over the cylinder winds two
+// dome arcs of 50 points, some thousand passes in all. One of more points
+// than a payout holds is refused with the count and the limit, and leaves
+// neither its mandrel nor its payout; one just within it is written whole.
+TEST_F(DomeVesselTest, JoiningPathsTooLongForAPayoutAreRefused) {
+  struct Case {
+    const char* length;
+    const char* end;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"6.27", "103.085", false},
+      {"6.27", "-103.085", false},
+      {"3.28", "101.18", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    program.clear_output();
+    program.host.dialog_host.boxes.clear();
+    auto rows = kVessel;
+    rows[2] = c.length;
+    rows[3] = "4";
+    rows[11] = "0";
+    rows[12] = c.end;
+    rows[13] = "50";
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    const std::filesystem::path here = program.folder / (std::string("to ") + c.end);
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    program.host.files.queue((here / "long.par").string());
+    run();
+    if (c.fits) {
+      const PayoutFile p = PayoutFile::read(here / "long.PAY");
+      EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+      EXPECT_GT(p.stated_count, 90000);
+      EXPECT_LE(p.stated_count, 99999);
+      ASSERT_FALSE(p.fibre.empty());
+      EXPECT_NEAR(p.fibre.back().x, std::stod(c.end), 0.05);
+      continue;
+    }
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    const std::string& said = program.host.dialog_host.boxes.back().text;
+    const std::string head = "Too many payout points for the joining path: ";
+    ASSERT_TRUE(said.starts_with(head)) << said;
+    EXPECT_TRUE(said.ends_with(" (at most 99999)")) << said;
+    EXPECT_GT(std::stoll(said.substr(head.size())), 99999) << said;
+    // The parameter file the sheet saved, and nothing else.
+    for (const auto& [file, bytes] : testing::folder_snapshot(here))
+      EXPECT_EQ(file, "long.PAR") << file;
+  }
+}
+
 TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
   struct Case {
     const char* start;
