@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -198,6 +199,37 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
   }
 }
 
+// A run whose payout is refused leaves no file of its own: neither the
+// fibre path file it wrote on the way nor a payout, and whatever the folder
+// held before stays as it was. Here the payout's name is taken by a folder.
+TEST_F(AutofibTest, ARefusedPayoutLeavesNothingNew) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> earlier;  // files of an earlier run
+  };
+  const Case cases[] = {
+      {"nothing before", {}},
+      {"an earlier fibre path", {{"auto.fib", "an earlier fibre path\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.clear_output();
+    const std::filesystem::path here = folder / (std::string("case ") + c.name);
+    std::filesystem::create_directories(here / "auto.PAY");
+    std::filesystem::current_path(here);
+    ScratchFolder::write(here / "cyl.mnd", fixture("cyl.mnd"));
+    ScratchFolder::write(here / "auto.par", fixture("auto.par"));
+    for (const auto& [name, bytes] : c.earlier) ScratchFolder::write(here / name, bytes);
+    const auto before = testing::folder_snapshot(here);
+
+    EXPECT_EQ(run_batch("auto.par"), -1);
+    EXPECT_EQ(testing::folder_snapshot(here), before);
+    EXPECT_TRUE(std::filesystem::is_directory(here / "auto.PAY"));
+    for (const std::string& line : program.lines())
+      EXPECT_FALSE(line.starts_with("Created")) << line;
+  }
+}
+
 // The search near a geodesic arrival spans slippage tendencies up to
 // sqrt(0.05 mu) either way, never beyond the coefficient; a friction path's
 // coefficient is its slippage tendency.
@@ -288,6 +320,12 @@ const BadAutofib kBadFiles[] = {
     {"stations_missing.par", "Error reading parametric file line   10"},
     {"station_repeated.par", "Error - repeated X positions"},
     {"friction_negative.par", "invalid friction coefficient: -2.50"},
+    // The band width is the design's own: none is taken from an earlier
+    // command.
+    {"band_width_zero.par", "invalid bandwidth: .00"},
+    {"band_width_huge.par", "invalid bandwidth: 2000000.00"},
+    {"band_width_missing.par", "Error reading parametric file line    5"},
+    {"band_width_not_a_number.par", "Error reading parametric file line    5"},
 };
 
 TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
@@ -299,6 +337,9 @@ TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
     program.clear_output();
     ScratchFolder::write(folder / c.name, ScratchFolder::read(bad / c.name));
     EXPECT_EQ(run_batch(c.name), -1) << c.name;
+    const std::string stem = std::filesystem::path(c.name).stem().string();
+    for (const std::string& written : {stem + ".fib", stem + ".PAY"})
+      EXPECT_FALSE(std::filesystem::exists(folder / written)) << written;
     bool said = wrote(c.line);
     for (const auto& box : host.dialog_host.boxes) said = said || box.text == c.line;
     EXPECT_TRUE(said) << c.name;
