@@ -230,6 +230,29 @@ TEST_F(AutofibTest, ARefusedPayoutLeavesNothingNew) {
   }
 }
 
+// The element count around the mandrel is the design's own, asked of no one:
+// one that makes more elements than a mesh holds (the test cylinder has six
+// rings of them) is refused, naming it, and nothing is written or asked.
+TEST_F(AutofibTest, TooManyElementsAroundAreRefusedWithoutADialog) {
+  for (const char* elements : {"6000", "2147483647"}) {
+    SCOPED_TRACE(elements);
+    program.clear_output();
+    const std::filesystem::path here = folder / (std::string("elements ") + elements);
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    ScratchFolder::write(here / "cyl.mnd", fixture("cyl.mnd"));
+    write_par("auto.par", {{3, elements}});
+    std::filesystem::rename(folder / "auto.par", here / "auto.par");
+    const auto before = testing::folder_snapshot(here);
+
+    EXPECT_EQ(run_batch("auto.par"), -1);
+    EXPECT_TRUE(wrote(std::string("number of mandrel elements large: ") + elements));
+    EXPECT_TRUE(host.dialog_host.shown.empty());
+    EXPECT_LE(host.dialog_host.boxes.size(), 2u);
+    EXPECT_EQ(testing::folder_snapshot(here), before);
+  }
+}
+
 // The search near a geodesic arrival spans slippage tendencies up to
 // sqrt(0.05 mu) either way, never beyond the coefficient; a friction path's
 // coefficient is its slippage tendency.
@@ -313,6 +336,7 @@ struct BadAutofib {
 };
 const BadAutofib kBadFiles[] = {
     {"elements_too_few.par", "number of mandrel elements small: 15"},
+    {"elements_too_many.par", "number of mandrel elements large: 6000"},
     {"letter_in_friction.par", "Error reading parametric file line    4"},
     {"station_off_profile.par", "One or more X positions do not exactly match mandrel points"},
     {"last_angle_not_hoop.par", "First & last points must have 90 degrees wind angle"},

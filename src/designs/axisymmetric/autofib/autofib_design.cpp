@@ -16,6 +16,7 @@
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "mandrel/list_reader.h"
+#include "mandrel/mandrel_bodies.h"
 #include "path/fibre_path_file.h"
 #include "path/friction_step.h"
 #include "path/path_commands.h"
@@ -258,6 +259,13 @@ void autofib_design(Session& session, int& status, std::string& name, int batch,
 
   start_path(session, design, record != nullptr);
   list_variables.restore();
+  // The mesh refuses, asking for no other, a count it cannot take.
+  if (!path_started(session) && session.mandrel.NOPNT >= 2 &&
+      design.elements_per_rev > most_xr_elements(session.mandrel)) {
+    text_window_write(session, fill_xxx_int("number of mandrel elements large: xxx", "(I0)",
+                                            design.elements_per_rev));
+    return finish(-1);
+  }
   if (!path_started(session) || !stations_on_profile(session, design)) {
     show_error_text(session, "One or more X positions do not exactly match mandrel points");
     return finish(-1);
