@@ -344,6 +344,9 @@ const BadAutofib kBadFiles[] = {
     {"stations_missing.par", "Error reading parametric file line   10"},
     {"station_repeated.par", "Error - repeated X positions"},
     {"friction_negative.par", "invalid friction coefficient: -2.50"},
+    // A coefficient this large samples no friction a path could take.
+    {"friction_huge.par", "Failed to solve for point number   2"},
+    {"first_station_far_off.par", "Error: Start position outside Mandrel ends"},
     // The band width is the design's own: none is taken from an earlier
     // command.
     {"band_width_zero.par", "invalid bandwidth: .00"},
