@@ -292,6 +292,42 @@ TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
   }
 }
 
+// Dwells at the poles wind the pattern's advance as points of their own,
+// which only the laid circuit counts: a circuit at the limit without them is
+// refused with them, and leaves no file behind.
+TEST_F(DomeVesselTest, DwellsThatTakeACircuitBeyondThePayoutLimitAreRefused) {
+  auto rows = kVessel;
+  rows[1] = "20";
+  // Helix steps of a quarter turn at most over 2 L tan a / R radians: two
+  // passes and four dome arcs of 8 steps come to 99999 points, the last.
+  rows[2] = "138434";
+  rows[3] = "4";
+  rows[4] = "80";
+  rows[5] = "1";
+  sheet(rows, kSheetCalculate);
+  const std::filesystem::path here = program.folder / "dwells";
+  std::filesystem::create_directories(here);
+  std::filesystem::current_path(here);
+  program.host.files.queue((here / "dwell.par").string());
+  program.host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_click(1085);
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+  run();
+  if (std::filesystem::exists(here / "dwell.PAY"))
+    ADD_FAILURE() << "written: " << PayoutFile::read(here / "dwell.PAY").stated_count << " points";
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  const std::string& said = program.host.dialog_host.boxes.back().text;
+  const std::string head = "Too many payout points for one dome vessel circuit: ";
+  ASSERT_TRUE(said.starts_with(head)) << said;
+  EXPECT_TRUE(said.ends_with(" (at most 99999)")) << said;
+  EXPECT_GT(std::stoll(said.substr(head.size())), 99999) << said;
+  for (const auto& [file, bytes] : testing::folder_snapshot(here))
+    EXPECT_EQ(file, "dwell.PAR") << file;
+}
+
 TEST_F(DomeVesselTest, OneBandWindsWithoutAPattern) {
   auto rows = kVessel;
   rows[5] = "1000";  // wider than the circumference

@@ -11,7 +11,6 @@
 #include "path/turn_fits.h"
 #include "path/turnaround_kernel.h"
 #include "payout/payout_emitter.h"
-#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 namespace {
@@ -177,11 +176,7 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
                           : dome_to_cylinder(j, zs, v.join_start, v.join_end, length);
     if (!laid) return -1;
   }
-  // Its turns emit as many points as they take: counted once laid, in the
-  // scratch file, before the payout is written.
-  if (!payout_points_fit(session, "the joining path", session.payout.emitter.emitted_point_count))
-    return -1;
-  return pay.finish(header) < 0 ? -1 : 1;
+  return pay.finish(header, "the joining path") < 0 ? -1 : 1;
 }
 
 }  // namespace wyndra
