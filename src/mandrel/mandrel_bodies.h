@@ -3,6 +3,7 @@
 namespace wyndra {
 
 struct Session;
+struct MandrelState;
 class RecordReader;
 
 // The bodies of the kinds that read_mnd reads itself, from the open file
@@ -14,6 +15,12 @@ void read_section_body(Session& session, RecordReader& channel, int& status);
 // NOELEM nodes closed by a triangle fan at each end. False when the profile
 // has no surface or the user cancels the element count prompt (the element
 // table is then empty).
+// With fixed_elements set, a count the mesh cannot take is refused (false,
+// after the warning) and none is asked for.
 bool build_xr_mesh(Session& session);
+
+// The most nodes a ring of the X,R mesh of the profile in MAN may have: the
+// element table holds one band of elements for each ring and one more.
+int most_xr_elements(const MandrelState& m);
 
 }  // namespace wyndra

@@ -74,7 +74,10 @@ struct MandrelState {
   std::array<int, 2> points_per_section{};
 
   int NOELEM = 0;  // nodes per ring of an X,R mandrel
-  int IPTOT = 0;   // mandrel nodes in all
+  // 1 while an automatic start reads the mandrel: its NOELEM is the caller's,
+  // refused when the mesh cannot take it rather than asked for again.
+  int fixed_elements = 0;
+  int IPTOT = 0;  // mandrel nodes in all
 
   ZeroedTable<std::array<int, 4>> element_nodes{kMaxElements};  // a fourth 0 makes a triangle
   ZeroedTable<int> element_property{kMaxElements};

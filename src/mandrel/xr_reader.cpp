@@ -128,12 +128,27 @@ void generate_node_table(Session& session) {
 
 }  // namespace
 
+namespace {
+
+// The rings of nodes round the X,R profile: a row of radius 0 at either end
+// is a pole, not a ring.
+int xr_rings(const MandrelState& m) {
+  const int n = std::clamp(m.NOPNT, 0, kProfileCapacity);
+  const bool first_ring = n >= 1 && m.MAN[0].r > 0.0f;
+  const bool last_ring = n >= 1 && m.MAN[static_cast<std::size_t>(n - 1)].r > 0.0f;
+  return n - (first_ring ? 0 : 1) - (last_ring ? 0 : 1);
+}
+
+}  // namespace
+
+int most_xr_elements(const MandrelState& m) {
+  return kMaxElements / (std::max(xr_rings(m), 0) + 1);
+}
+
 bool build_xr_mesh(Session& session) {
   MandrelState& m = session.mandrel;
   const int n = std::min(m.NOPNT, kProfileCapacity);
-  const bool first_ring = n >= 1 && m.MAN[0].r > 0.0f;
-  const bool last_ring = n >= 1 && m.MAN[static_cast<std::size_t>(n - 1)].r > 0.0f;
-  const int rings = n - (first_ring ? 0 : 1) - (last_ring ? 0 : 1);
+  const int rings = xr_rings(m);
   if (n < 2 || rings < 1) {
     warning_box_by_number(session, 3);  // "Invalid Number of X,R points"
     return false;
@@ -158,6 +173,7 @@ bool build_xr_mesh(Session& session) {
     if (e < 16) {
       warning_box_by_number(session, 71);  // "Warning less than 16 elements"
       if (e < 3) {
+        if (m.fixed_elements == 1) return false;
         prompt = true;
         continue;
       }
@@ -165,6 +181,7 @@ bool build_xr_mesh(Session& session) {
     console_write_msg(session, 224);  // "Mesh calculation in progress"
     if (static_cast<long long>(rings + 1) * e > kMaxElements) {
       warning_box_by_number(session, 72);  // "Too many elements"
+      if (m.fixed_elements == 1) return false;
       e = kMaxElements / (n + 1);
       prompt = true;
       continue;

@@ -113,10 +113,14 @@ bool load_mandrel(Session& session, int mode, std::string_view mandrel_text) {
   }
   session.program.header_var_add_flag = 1;
   int status = 0;
+  // An automatic start asks for nothing: the caller's element count stands
+  // or the read fails.
+  mandrel.fixed_elements = automatic ? 1 : 0;
   if (automatic && !mandrel_text.empty())
     read_mnd_text(session, mandrel_text, status);
   else
     read_mnd(session, 0, ask, status);
+  mandrel.fixed_elements = 0;
   show_in_3d(session);
   return status >= 0;
 }

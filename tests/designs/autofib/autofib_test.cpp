@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -198,6 +199,60 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
   }
 }
 
+// A run whose payout is refused leaves no file of its own: neither the
+// fibre path file it wrote on the way nor a payout, and whatever the folder
+// held before stays as it was. Here the payout's name is taken by a folder.
+TEST_F(AutofibTest, ARefusedPayoutLeavesNothingNew) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> earlier;  // files of an earlier run
+  };
+  const Case cases[] = {
+      {"nothing before", {}},
+      {"an earlier fibre path", {{"auto.fib", "an earlier fibre path\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.clear_output();
+    const std::filesystem::path here = folder / (std::string("case ") + c.name);
+    std::filesystem::create_directories(here / "auto.PAY");
+    std::filesystem::current_path(here);
+    ScratchFolder::write(here / "cyl.mnd", fixture("cyl.mnd"));
+    ScratchFolder::write(here / "auto.par", fixture("auto.par"));
+    for (const auto& [name, bytes] : c.earlier) ScratchFolder::write(here / name, bytes);
+    const auto before = testing::folder_snapshot(here);
+
+    EXPECT_EQ(run_batch("auto.par"), -1);
+    EXPECT_EQ(testing::folder_snapshot(here), before);
+    EXPECT_TRUE(std::filesystem::is_directory(here / "auto.PAY"));
+    for (const std::string& line : program.lines())
+      EXPECT_FALSE(line.starts_with("Created")) << line;
+  }
+}
+
+// The element count around the mandrel is the design's own, asked of no one:
+// one that makes more elements than a mesh holds (the test cylinder has six
+// rings of them) is refused, naming it, and nothing is written or asked.
+TEST_F(AutofibTest, TooManyElementsAroundAreRefusedWithoutADialog) {
+  for (const char* elements : {"6000", "2147483647"}) {
+    SCOPED_TRACE(elements);
+    program.clear_output();
+    const std::filesystem::path here = folder / (std::string("elements ") + elements);
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    ScratchFolder::write(here / "cyl.mnd", fixture("cyl.mnd"));
+    write_par("auto.par", {{3, elements}});
+    std::filesystem::rename(folder / "auto.par", here / "auto.par");
+    const auto before = testing::folder_snapshot(here);
+
+    EXPECT_EQ(run_batch("auto.par"), -1);
+    EXPECT_TRUE(wrote(std::string("number of mandrel elements large: ") + elements));
+    EXPECT_TRUE(host.dialog_host.shown.empty());
+    EXPECT_LE(host.dialog_host.boxes.size(), 2u);
+    EXPECT_EQ(testing::folder_snapshot(here), before);
+  }
+}
+
 // The search near a geodesic arrival spans slippage tendencies up to
 // sqrt(0.05 mu) either way, never beyond the coefficient; a friction path's
 // coefficient is its slippage tendency.
@@ -281,6 +336,7 @@ struct BadAutofib {
 };
 const BadAutofib kBadFiles[] = {
     {"elements_too_few.par", "number of mandrel elements small: 15"},
+    {"elements_too_many.par", "number of mandrel elements large: 6000"},
     {"letter_in_friction.par", "Error reading parametric file line    4"},
     {"station_off_profile.par", "One or more X positions do not exactly match mandrel points"},
     {"last_angle_not_hoop.par", "First & last points must have 90 degrees wind angle"},
@@ -288,6 +344,15 @@ const BadAutofib kBadFiles[] = {
     {"stations_missing.par", "Error reading parametric file line   10"},
     {"station_repeated.par", "Error - repeated X positions"},
     {"friction_negative.par", "invalid friction coefficient: -2.50"},
+    // A coefficient this large samples no friction a path could take.
+    {"friction_huge.par", "Failed to solve for point number   2"},
+    {"first_station_far_off.par", "Error: Start position outside Mandrel ends"},
+    // The band width is the design's own: none is taken from an earlier
+    // command.
+    {"band_width_zero.par", "invalid bandwidth: .00"},
+    {"band_width_huge.par", "invalid bandwidth: 2000000.00"},
+    {"band_width_missing.par", "Error reading parametric file line    5"},
+    {"band_width_not_a_number.par", "Error reading parametric file line    5"},
 };
 
 TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
@@ -299,6 +364,9 @@ TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
     program.clear_output();
     ScratchFolder::write(folder / c.name, ScratchFolder::read(bad / c.name));
     EXPECT_EQ(run_batch(c.name), -1) << c.name;
+    const std::string stem = std::filesystem::path(c.name).stem().string();
+    for (const std::string& written : {stem + ".fib", stem + ".PAY"})
+      EXPECT_FALSE(std::filesystem::exists(folder / written)) << written;
     bool said = wrote(c.line);
     for (const auto& box : host.dialog_host.boxes) said = said || box.text == c.line;
     EXPECT_TRUE(said) << c.name;

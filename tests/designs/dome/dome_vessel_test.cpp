@@ -292,6 +292,42 @@ TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
   }
 }
 
+// Dwells at the poles wind the pattern's advance as points of their own,
+// which only the laid circuit counts: a circuit at the limit without them is
+// refused with them, and leaves no file behind.
+TEST_F(DomeVesselTest, DwellsThatTakeACircuitBeyondThePayoutLimitAreRefused) {
+  auto rows = kVessel;
+  rows[1] = "20";
+  // Helix steps of a quarter turn at most over 2 L tan a / R radians: two
+  // passes and four dome arcs of 8 steps come to 99999 points, the last.
+  rows[2] = "138434";
+  rows[3] = "4";
+  rows[4] = "80";
+  rows[5] = "1";
+  sheet(rows, kSheetCalculate);
+  const std::filesystem::path here = program.folder / "dwells";
+  std::filesystem::create_directories(here);
+  std::filesystem::current_path(here);
+  program.host.files.queue((here / "dwell.par").string());
+  program.host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_click(1085);
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+  run();
+  if (std::filesystem::exists(here / "dwell.PAY"))
+    ADD_FAILURE() << "written: " << PayoutFile::read(here / "dwell.PAY").stated_count << " points";
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  const std::string& said = program.host.dialog_host.boxes.back().text;
+  const std::string head = "Too many payout points for one dome vessel circuit: ";
+  ASSERT_TRUE(said.starts_with(head)) << said;
+  EXPECT_TRUE(said.ends_with(" (at most 99999)")) << said;
+  EXPECT_GT(std::stoll(said.substr(head.size())), 99999) << said;
+  for (const auto& [file, bytes] : testing::folder_snapshot(here))
+    EXPECT_EQ(file, "dwell.PAR") << file;
+}
+
 TEST_F(DomeVesselTest, OneBandWindsWithoutAPattern) {
   auto rows = kVessel;
   rows[5] = "1000";  // wider than the circumference
@@ -405,6 +441,59 @@ TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
     EXPECT_NEAR(last.x, c.last_x, 0.05);
     // A cylinder end is reached as a hoop.
     if (std::fabs(c.last_x) < h) EXPECT_NEAR(p.fibre[p.fibre.size() - 2].x, last.x, 0.05);
+  }
+}
+
+// Joining paths near the payout point limit: from the middle of a short
+// cylinder to just short of a pole, every pass over the cylinder winds two
+// dome arcs of 50 points, some thousand passes in all. One of more points
+// than a payout holds is refused with the count and the limit, and leaves
+// neither its mandrel nor its payout; one just within it is written whole.
+TEST_F(DomeVesselTest, JoiningPathsTooLongForAPayoutAreRefused) {
+  struct Case {
+    const char* length;
+    const char* end;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"6.27", "103.085", false},
+      {"6.27", "-103.085", false},
+      {"3.28", "101.18", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    program.clear_output();
+    program.host.dialog_host.boxes.clear();
+    auto rows = kVessel;
+    rows[2] = c.length;
+    rows[3] = "4";
+    rows[11] = "0";
+    rows[12] = c.end;
+    rows[13] = "50";
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    const std::filesystem::path here = program.folder / (std::string("to ") + c.end);
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    program.host.files.queue((here / "long.par").string());
+    run();
+    if (c.fits) {
+      const PayoutFile p = PayoutFile::read(here / "long.PAY");
+      EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
+      EXPECT_GT(p.stated_count, 90000);
+      EXPECT_LE(p.stated_count, 99999);
+      ASSERT_FALSE(p.fibre.empty());
+      EXPECT_NEAR(p.fibre.back().x, std::stod(c.end), 0.05);
+      continue;
+    }
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    const std::string& said = program.host.dialog_host.boxes.back().text;
+    const std::string head = "Too many payout points for the joining path: ";
+    ASSERT_TRUE(said.starts_with(head)) << said;
+    EXPECT_TRUE(said.ends_with(" (at most 99999)")) << said;
+    EXPECT_GT(std::stoll(said.substr(head.size())), 99999) << said;
+    // The parameter file the sheet saved, and nothing else.
+    for (const auto& [file, bytes] : testing::folder_snapshot(here))
+      EXPECT_EQ(file, "long.PAR") << file;
   }
 }
 

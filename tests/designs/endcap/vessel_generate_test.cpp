@@ -557,6 +557,24 @@ TEST_F(VesselGenerate, TooManyPointsWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
 }
 
+// Just short of that, the helices fit and the friction turns and the dwell
+// at the open end take the circuit past the limit: only the laid circuit
+// knows, and it is refused before either file is written.
+TEST_F(VesselGenerate, TurnsAndDwellsPastThePointLimitWriteNothing) {
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::cylinder_length) = 785000;
+  take_first_pattern();
+  generate(v);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  const std::string& said = host.dialog_host.boxes.back().text;
+  const std::string head = "Too many payout points for the vessel: ";
+  ASSERT_TRUE(said.starts_with(head)) << said;
+  EXPECT_TRUE(said.ends_with(" (at most 99999)")) << said;
+  EXPECT_GT(std::stoll(said.substr(head.size())), 99999) << said;
+  for (const char* name : {"tank.mnd", "tank.pay", "tank.PAY"})
+    EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+}
+
 }  // namespace
 }  // namespace wyndra
 

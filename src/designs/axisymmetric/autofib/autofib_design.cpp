@@ -7,6 +7,7 @@
 
 #include "analysis/payout_creation/create_payout.h"
 #include "base/edit_format.h"
+#include "base/file_save.h"
 #include "base/header_variables.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -15,6 +16,7 @@
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "mandrel/list_reader.h"
+#include "mandrel/mandrel_bodies.h"
 #include "path/fibre_path_file.h"
 #include "path/friction_step.h"
 #include "path/path_commands.h"
@@ -27,6 +29,8 @@ constexpr int kAutomaticStart = 3;
 constexpr int kLeastElements = 16;
 constexpr int kExtensionSteps = 4;
 constexpr double kOnProfilePoint = 0.001;
+// The widest band a design sheet takes.
+constexpr double kMostBandWidth = 1000000;
 constexpr int kMsgLineUnread = 208;     // "Error reading parametric file line xxxx"
 constexpr int kMsgReadTextWin = 694;    // "Error(s), Read text window"
 constexpr int kMsgSeeTextWindow = 437;  // "Read Wyndra Text Window for errors and warnings"
@@ -78,7 +82,11 @@ int check_design(Session& session, const AUTOFIB_T& design, int no_payout) {
     error(fill_xxx_int("number of mandrel elements small: xxx", "(I0)", design.elements_per_rev));
   if (design.station_count < (no_payout == 1 ? 2 : 3))
     error(fill_xxx_int("Too few data points: xxx", "(I0)", design.station_count));
-  if (design.band_width < 0)
+  // The payout takes the design's own band width, asking for none: without
+  // one it would wind with whatever an earlier command left. A path for a
+  // caller, with no payout, may go without.
+  const bool banded = design.band_width > 0 || (no_payout == 1 && design.band_width == 0);
+  if (!banded || !(design.band_width <= kMostBandWidth))
     error(fill_xxx_real("invalid bandwidth: xxx", "(F0.2)", design.band_width));
   // The coefficient scales the search window; a negative one turns the
   // window to the wrong side of no friction.
@@ -172,14 +180,21 @@ int write_outputs(Session& session, const std::string& name, const AUTOFIB_T& de
   const std::size_t dot = name.rfind('.');
   const std::string base = dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
   session.program.fibre_file_name = base + "fib";
+  // The fibre path and payout files stand or fall together: a payout that
+  // is refused takes the fibre path file back with it.
+  SaveGroup files(session);
   int status = 0;
   write_fib_file(session, 0, status);
+  if (status == 0 && no_payout == 1) files.keep();
   if (status != 0 || no_payout == 1) return status;
   session.program.winding_type = kGeneralPath;
   pay_var_set_int(session, 1, "$BAND-PAT-MODE=xxxxxx", "(I6)", design.band_pattern_mode);
   pay_var_set_int(session, 1, "$DWELL-MODE=xxxxxx", "(I6)", 1);
   create_payout(session, 1, 0, batch, status);
-  if (status == 0) session.designs.formwiz.result_written = true;
+  if (status == 0) {
+    files.keep();
+    session.designs.formwiz.result_written = true;
+  }
   session.program.reapay_count = 0;
   session.path.auto_start.auto_elements_per_rev = 0;
   return status;
@@ -244,6 +259,13 @@ void autofib_design(Session& session, int& status, std::string& name, int batch,
 
   start_path(session, design, record != nullptr);
   list_variables.restore();
+  // The mesh refuses, asking for no other, a count it cannot take.
+  if (!path_started(session) && session.mandrel.NOPNT >= 2 &&
+      design.elements_per_rev > most_xr_elements(session.mandrel)) {
+    text_window_write(session, fill_xxx_int("number of mandrel elements large: xxx", "(I0)",
+                                            design.elements_per_rev));
+    return finish(-1);
+  }
   if (!path_started(session) || !stations_on_profile(session, design)) {
     show_error_text(session, "One or more X positions do not exactly match mandrel points");
     return finish(-1);

@@ -176,7 +176,7 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
                           : dome_to_cylinder(j, zs, v.join_start, v.join_end, length);
     if (!laid) return -1;
   }
-  return pay.finish(header) < 0 ? -1 : 1;
+  return pay.finish(header, "the joining path") < 0 ? -1 : 1;
 }
 
 }  // namespace wyndra

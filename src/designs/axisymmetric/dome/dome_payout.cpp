@@ -5,6 +5,7 @@
 #include "designs/axisymmetric/dome/subdome_merge.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 
@@ -17,12 +18,13 @@ bool DomePayout::open(const PayoutHeader& header) {
   return RHED(session_, file_, header, nullptr);
 }
 
-int DomePayout::finish(PayoutHeader header) {
+int DomePayout::finish(PayoutHeader header, std::string_view what) {
   if (!file_.commit()) {
     warning_box_by_number(session_, kMsgPayoutWriteError);
     return -1;
   }
   const EmitterState& emitter = session_.payout.emitter;
+  if (!payout_points_fit(session_, what, emitter.emitted_point_count)) return -1;
   header.point_count = emitter.emitted_point_count;
   header.circuit_fibre_length = emitter.circuit_fibre_length;
   if (merge_subdome_pay(session_, scratch_.path(), header) < 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/file_save.h"
 #include "base/scratch_file.h"
@@ -23,8 +24,10 @@ class DomePayout {
   bool open(const PayoutHeader& header);
   FileSave& file() { return file_; }
   // Ends the points and writes payout_file_name with the header and the
-  // number of points written. Returns 0 or -1.
-  int finish(PayoutHeader header);
+  // number of points written. Returns 0 or -1; -1 too, before the payout is
+  // written, for more points than a payout holds (named by `what`): turns
+  // and dwells emit as many as they take.
+  int finish(PayoutHeader header, std::string_view what);
 
  private:
   Session& session_;

@@ -188,7 +188,7 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
     EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file());
     if (!lay_circuit(session, c, f, dwell_plus, dwell_minus, dwell)) return -1;
   }
-  if (pay.finish(header) < 0) return -1;
+  if (pay.finish(header, "one dome vessel circuit") < 0) return -1;
   // Told only of a payout that was written.
   write_summary(session, v, c, base, pattern, rotation, f);
   return 1;

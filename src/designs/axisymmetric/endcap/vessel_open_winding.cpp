@@ -21,6 +21,7 @@
 #include "path/turnaround_kernel.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -202,6 +203,9 @@ bool wind_open_ended_vessel(Session& session, VesselRun& run) {
 
   double laid = 0;
   if (!lay_pass(session, run, scale, dwell, scratch.path(), laid)) return false;
+  // The helices were counted before; the turns and the dwell only now.
+  if (!payout_points_fit(session, "the vessel", session.payout.emitter.emitted_point_count))
+    return false;
   run.circuit_length = session.payout.emitter.circuit_fibre_length;
   PayoutHeader header;
   header.no_passes = run.passes;
