@@ -102,45 +102,6 @@ void spar_dome_geodesic(Session& session, SparRun& run, double wind_angle, doubl
   theta += psi;
 }
 
-// Round the polar opening from the pole point of the arriving dome (angle
-// from, radius R_from) to that of the departing one (angle to, radius R_to),
-// always in the walk's sense: the fibre cannot go back round the axis, so a
-// departure that lies behind the arrival is reached the long way round. The
-// two pole points are written by their dome paths; this writes the points
-// between them, no step wider than kPoleStep.
-void spar_pole_crossing(Session& session, SparRun& run, double wind_angle, int end, double x_end,
-                        double from, double to, double r_from, double r_to, int walk) {
-  constexpr double kFullTurn = 2 * 3.141592653589793;
-  constexpr double kPoleStep = kFullTurn / 36;
-  double gap = std::fmod(walk * (to - from), kFullTurn);
-  if (gap < 0) gap += kFullTurn;
-  // A departure a rounding error behind the arrival is on it.
-  if (gap < 1e-9 || gap > kFullTurn - 1e-9) return;
-  const int steps = static_cast<int>(std::ceil(gap / kPoleStep));
-  const double a = session.program.pi_value * wind_angle / 180;
-  int status = 0;
-  const CapTriple from_cap{r_from, run.dome_length, 0};
-  const CapTriple to_cap{r_to, run.dome_length, 0};
-  Vec3 from_pole{};
-  Vec3 to_pole{};
-  Vec3 normal{};
-  Vec3 unused{};
-  end_cap_point(end_cap_parm(session, kCapElliptical, from_cap, r_from * std::sin(a), status),
-                kCapElliptical, from_cap, from_pole, normal);
-  end_cap_point(end_cap_parm(session, kCapElliptical, to_cap, r_to * std::sin(a), status),
-                kCapElliptical, to_cap, to_pole, unused);
-  const Vec3 origin{x_end, 0, 0};
-  for (int j = 1; j < steps && !run.failed; ++j) {
-    const double f = static_cast<double>(j) / steps;
-    const double beta = from + walk * gap * f;
-    const double x = from_pole[0] + f * (to_pole[0] - from_pole[0]);
-    const double r = from_pole[1] + f * (to_pole[1] - from_pole[1]);
-    const Vec3 point{x, r * std::sin(beta), r * std::cos(beta)};
-    spar_emit(session, run, mirrored(point, end), mirrored(pole_tangent(point, walk), end),
-              mirrored(normal, end), origin);
-  }
-}
-
 }  // namespace
 
 void spar_end_dome_turn(Session& session, SparRun& run, int band, int end, int first,
@@ -176,12 +137,9 @@ void spar_end_dome_turn(Session& session, SparRun& run, int band, int end, int f
   run.end_arc[e] = along_walk(cut);
   spar_dome_geodesic(session, run, wind_angle, theta, end, x_end,
                      {run.last_radius, kUpToPole, walk, 2, true});
-  const double arrival = theta;
   theta = run.departure[e];
   spar_dome_geodesic(session, run, wind_angle, theta, end, x_end,
                      {cut.rho, kUpToPole, -walk, 0, false});
-  spar_pole_crossing(session, run, wind_angle, end, x_end, arrival, theta, run.last_radius, cut.rho,
-                     walk);
   spar_dome_geodesic(session, run, wind_angle, theta, end, x_end,
                      {cut.rho, kDownToPass, walk, 0, true});
 }
