@@ -213,7 +213,8 @@ bool inside_section(const MandrelState& mandrel, double y, double z) {
 
 // Modes 6 and 8: the section envelope of a section mandrel, cut in the
 // cross-section plane along the fibre; beyond an end plane, mode 6 takes the
-// plane itself and mode 8 the cap from that end's centre to the envelope.
+// plane where the fibre's line crosses it ahead and mode 8 the cap from that
+// end's centre to the envelope.
 Eye section_envelope_eye(Session& session, const Vec3& p, const Vec3& d, int mode) {
   const MandrelState& mandrel = session.mandrel;
   const EmitterSettings& s = session.payout.emitter.settings;
@@ -239,19 +240,16 @@ Eye section_envelope_eye(Session& session, const Vec3& p, const Vec3& d, int mod
   if (end < 0) return {eye, norm(sub(eye, p))};
   const double xe = s.end_plane_x[static_cast<std::size_t>(end)];
   if (mode == 6) {
-    // The eye stops on the plane where the fibre line reaches it: ahead of
-    // the point, in the free span before the envelope and outside the
-    // section. A point on an end dome beyond the plane has no such crossing
-    // (its line runs on away from the plane, or meets it only far out or
-    // behind the point, inside the section): there the eye waits on the
-    // plane at the envelope, ahead of the fibre round the axis.
+    // The eye is where the fibre's free span ends, so on its line ahead of
+    // the point: on the plane where the line crosses it before the envelope
+    // outside the section; where it crosses it behind the point, beyond
+    // the envelope or inside the section (as on an end dome raised beyond
+    // the plane), at the envelope on the line.
     const double to_plane = d[0] != 0 ? (xe - p[0]) / d[0] : -1;
     Vec3 crossing = along(p, d, to_plane);
     crossing[0] = xe;
     if (to_plane > 0 && to_plane <= t && !inside_section(mandrel, crossing[1], crossing[2]))
       eye = crossing;
-    else
-      eye[0] = xe;
   } else if (d[0] != 0) {
     const std::size_t n = polygon.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -58,12 +58,12 @@ TEST_F(SectionEnvelopeEyeTest, TheEyeStandsOnTheEnvelopeThePlaneOrTheCap) {
   EXPECT_TRUE(host_.dialog_host.boxes.empty());
 }
 
-// Beyond an end plane the eye stays on the plane: where the fibre line
-// meets it ahead of the point, outside the section (the square of half-width
-// 20) and before the envelope; where it does not, as on an end dome raised
-// beyond the plane, the eye waits on the plane at the envelope, ahead of the
-// fibre round the axis.
-TEST_F(SectionEnvelopeEyeTest, BeyondAnEndPlaneTheEyeWaitsOnThePlaneOutsideTheSection) {
+// Beyond an end plane the eye ends the fibre's free span, so it lies on the
+// fibre's line ahead of the point: on the plane where the line crosses it
+// outside the section (the square of half-width 20) and before the
+// envelope; where it does not, as on an end dome raised beyond the plane,
+// at the envelope on that line.
+TEST_F(SectionEnvelopeEyeTest, BeyondAnEndPlaneTheEyeStaysOnTheFibreLineAheadOutsideTheSection) {
   MandrelState& m = session_.mandrel;
   const std::vector<std::array<float, 2>> section{{20, 20}, {20, -20}, {-20, -20}, {-20, 20}};
   for (std::size_t i = 0; i < section.size(); ++i) m.MAN[i] = {section[i][0], section[i][1], 0, 0};
@@ -78,15 +78,15 @@ TEST_F(SectionEnvelopeEyeTest, BeyondAnEndPlaneTheEyeWaitsOnThePlaneOutsideTheSe
       // Off the section's face towards the plane: the line meets the plane
       // at t = 10 / 0.6, 13.3 further out.
       {"the pass's end", {990, 20, 5}, {0.6, 0.8, 0}, {1000, 20 + 40.0 / 3, 5}},
-      // The line meets the plane behind the point.
-      {"climbing the dome", {1020, 0, 10}, {0.6, 0.8, 0}, {1000, 100, 10}},
+      // The line meets the plane behind the point: the envelope at t = 125.
+      {"climbing the dome", {1020, 0, 10}, {0.6, 0.8, 0}, {1095, 100, 10}},
       // Round the polar opening the line never meets it.
-      {"round the pole", {1030, 0, 5}, {0, 1, 0}, {1000, 100, 5}},
-      // Only 300 along, 298 from the axis.
-      {"leaving the pole", {1030, 0, 5}, {-0.1, s, 0}, {1000, 100, 5}},
-      // On the dome short of the plane: the line meets it ahead, but
-      // inside the section, at y = 6.7.
-      {"up the dome to the plane", {995, 0, 5}, {0.6, 0.8, 0}, {1000, 100, 5}},
+      {"round the pole", {1030, 0, 5}, {0, 1, 0}, {1030, 100, 5}},
+      // It meets it 300 along, beyond the envelope at t = 100 / s.
+      {"leaving the pole", {1030, 0, 5}, {-0.1, s, 0}, {1030 - 10 / s, 100, 5}},
+      // Short of the plane the line meets it ahead, but inside the section,
+      // at y = 6.7.
+      {"up the dome to the plane", {995, 0, 5}, {0.6, 0.8, 0}, {1070, 100, 5}},
   };
   for (const Case& c : cases) {
     Vec3 eye{};

@@ -794,11 +794,13 @@ TEST_F(SparGeneratorTest, SectionAndEnvelopeFromADrawing) {
   const PayoutFile pay = PayoutFile::read(folder / "run.PAY");
   EXPECT_EQ(pay.type, 32);
   ASSERT_FALSE(pay.eye.empty());
-  // The eyes stay between the end planes, but where the fibre runs round
-  // a polar opening, square to the axis, and cannot reach a plane.
+  // The eyes stay between the end planes, but where the fibre is on the
+  // end dome beyond the spar's end on that side: its free span runs on
+  // past the plane to the envelope.
   for (std::size_t i = 0; i < pay.eye.size(); ++i) {
     const double x = pay.eye[i].x;
-    EXPECT_TRUE((x >= -10 - 1e-3 && x <= 1010 + 1e-3) || std::fabs(x - pay.fibre[i].x) < 1e-3) << i;
+    const double fibre_x = pay.fibre[i].x;
+    EXPECT_TRUE(x < -10 - 1e-3 ? fibre_x < 0 : x > 1010 + 1e-3 ? fibre_x > 1000 : true) << i;
   }
 }
 
