@@ -687,6 +687,8 @@ TEST_F(SparToNcProgram, EndDomeWindingRunsOnSmoothlyWithTheEyeOnTheFreeSpan) {
       std::vector<std::array<double, 2>> steps_round;
       const Point3* last = nullptr;
       const Point3* last_fibre = nullptr;
+      const Point3* last_direction = nullptr;
+      double last_length = 0;
       int shown = 0;
       const auto fault = [&](const std::string& what, const Point3& p, const Point3& d,
                              const Point3& e) {
@@ -739,17 +741,18 @@ TEST_F(SparToNcProgram, EndDomeWindingRunsOnSmoothlyWithTheEyeOnTheFreeSpan) {
                       std::to_string(deepest.x) + " " + std::to_string(deepest.y) + " " +
                       std::to_string(deepest.z) + " over " + std::to_string(dome_r),
                   p, d, e);
-          if (j > 0) {
-            const Point3& p0 = run.fibre[j - 1];
-            const double l0 = run.free_length[j - 1];
-            const double l1 = run.free_length[j];
-            const double moved = length(e - run.eye[j - 1]);
-            const double geometric = length(p - p0) + std::fabs(l1 - l0) +
-                                     std::min(l0, l1) * length(d - run.direction[j - 1]);
+          if (last) {
+            // From the record before, through the turns and passes alike.
+            const double moved = length(e - *last);
+            const double geometric =
+                length(p - *last_fibre) + std::fabs(run.free_length[j] - last_length) +
+                std::min(last_length, run.free_length[j]) * length(d - *last_direction);
             if (moved > geometric + 0.05) fault("jumps " + std::to_string(moved), p, d, e);
+            steps_round.push_back({around(*last, e), around(*last_fibre, p)});
           }
-          if (last) steps_round.push_back({around(*last, e), around(*last_fibre, p)});
           last_fibre = &p;
+          last_direction = &d;
+          last_length = run.free_length[j];
           last = &e;
         }
       }
