@@ -191,9 +191,30 @@ std::optional<Eye> cylinder_between_planes_eye(Session& session, const Vec3& p, 
   return Eye{eye, norm(sub(eye, p))};
 }
 
+// Whether (y, z) lies inside the section outline (the MAN table) by more
+// than rounding: the outline's cut along the ray from the axis through the
+// point lies farther out. Without an outline that surrounds the axis nothing
+// is inside it.
+bool inside_section(const MandrelState& mandrel, double y, double z) {
+  if (mandrel.NOPNT < 3 || std::hypot(y, z) == 0) return false;
+  std::vector<Vec3> outline;
+  for (int i = 0; i < mandrel.NOPNT; ++i) {
+    const ProfileRow& row = mandrel.MAN[static_cast<std::size_t>(i)];
+    outline.push_back({static_cast<double>(row.x), static_cast<double>(row.r), 0});
+  }
+  Vec3 hit{};
+  int edge = 0;
+  int status = 0;
+  plane_section_cut(outline, {0, 0, 0}, {y, z, 0}, 1, hit, edge, status);
+  if (status != kSectionCutFound) return false;
+  const double section = std::hypot(hit[0], hit[1]);
+  return std::hypot(y, z) < section * (1 - 1e-9);
+}
+
 // Modes 6 and 8: the section envelope of a section mandrel, cut in the
 // cross-section plane along the fibre; beyond an end plane, mode 6 takes the
-// plane itself and mode 8 the cap from that end's centre to the envelope.
+// plane where the fibre's line crosses it ahead and mode 8 the cap from that
+// end's centre to the envelope.
 Eye section_envelope_eye(Session& session, const Vec3& p, const Vec3& d, int mode) {
   const MandrelState& mandrel = session.mandrel;
   const EmitterSettings& s = session.payout.emitter.settings;
@@ -216,22 +237,29 @@ Eye section_envelope_eye(Session& session, const Vec3& p, const Vec3& d, int mod
                                                                   : std::fabs((q[1] - p[2]) / d[2]);
   Vec3 eye{p[0] + t * d[0], q[0], q[1]};
   const int end = eye[0] < s.end_plane_x[0] ? 0 : eye[0] > s.end_plane_x[1] ? 1 : -1;
-  if (end >= 0 && d[0] != 0) {
-    const double xe = s.end_plane_x[static_cast<std::size_t>(end)];
-    if (mode == 6) {
-      eye = along(p, d, (xe - p[0]) / d[0]);
-      eye[0] = xe;
-    } else {
-      const std::size_t n = polygon.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 a{xe, polygon[i][0], polygon[i][1]};
-        const Vec3 b{xe, polygon[(i + 1) % n][0], polygon[(i + 1) % n][1]};
-        Vec3 hit{};
-        if (ray_triangle_intersect(hit, p, d, s.end_cap_centre[static_cast<std::size_t>(end)], a, b,
-                                   1) == kRayHit) {
-          eye = hit;
-          break;
-        }
+  if (end < 0) return {eye, norm(sub(eye, p))};
+  const double xe = s.end_plane_x[static_cast<std::size_t>(end)];
+  if (mode == 6) {
+    // The eye is where the fibre's free span ends, so on its line ahead of
+    // the point: on the plane where the line crosses it before the envelope
+    // outside the section; where it crosses it behind the point, beyond
+    // the envelope or inside the section (as on an end dome raised beyond
+    // the plane), at the envelope on the line.
+    const double to_plane = d[0] != 0 ? (xe - p[0]) / d[0] : -1;
+    Vec3 crossing = along(p, d, to_plane);
+    crossing[0] = xe;
+    if (to_plane > 0 && to_plane <= t && !inside_section(mandrel, crossing[1], crossing[2]))
+      eye = crossing;
+  } else if (d[0] != 0) {
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec3 a{xe, polygon[i][0], polygon[i][1]};
+      const Vec3 b{xe, polygon[(i + 1) % n][0], polygon[(i + 1) % n][1]};
+      Vec3 hit{};
+      if (ray_triangle_intersect(hit, p, d, s.end_cap_centre[static_cast<std::size_t>(end)], a, b,
+                                 1) == kRayHit) {
+        eye = hit;
+        break;
       }
     }
   }

@@ -655,6 +655,35 @@ TEST_F(SparGeneratorTest, BossTurnsLeadEachPassFromWhereTheyCameDown) {
   }
 }
 
+// An outline numbered against growing theta, wound with the rotation box
+// ticked, gave a sound winding before the end-dome turns followed the
+// winding's sense, and keeps its fibre: every record's fibre point,
+// direction and normal as written then, kept in the data file (the eyes,
+// which end the free spans, are not part of it).
+TEST_F(SparGeneratorTest, AnOutlineNumberedBackWithTheBoxTickedKeepsItsFibre) {
+  const std::string pay = run_fresh(
+      "back", par_text({{3, "200"}, {7, "210"}, {11, "20"}, {12, "circle.mnd"}, {16, "1"}}),
+      {{"circle.mnd", circle_mandrel(30, -1)}});
+  ASSERT_FALSE(pay.empty());
+  std::vector<std::string> fibre;
+  std::istringstream in(pay);
+  std::string line;
+  while (std::getline(in, line) && !line.starts_with("ANR121") && !line.starts_with("ANR131")) {
+  }
+  while (std::getline(in, line)) {
+    if (line.starts_with("ANR")) continue;
+    fibre.push_back(line);
+    std::getline(in, line);  // the eye
+  }
+  const auto kept = testing::text_lines(ScratchFolder::read(
+      std::string(WYNDRA_TEST_DATA_DIR) + "/designs/spar/circle_back_ticked.fibre"));
+  ASSERT_EQ(fibre.size(), kept.size());
+  int off = 0;
+  for (std::size_t i = 0; i < fibre.size(); ++i)
+    if (fibre[i] != kept[i] && off++ < 5)
+      ADD_FAILURE() << i << ": " << fibre[i] << " against " << kept[i];
+}
+
 // The mirror image of an outline (y negated) is numbered the other way
 // round; wound with the same rotation box, it gives the mirror image of the
 // winding.
@@ -794,11 +823,13 @@ TEST_F(SparGeneratorTest, SectionAndEnvelopeFromADrawing) {
   const PayoutFile pay = PayoutFile::read(folder / "run.PAY");
   EXPECT_EQ(pay.type, 32);
   ASSERT_FALSE(pay.eye.empty());
-  // The eyes stay between the end planes, but where the fibre runs round
-  // a polar opening, square to the axis, and cannot reach a plane.
+  // The eyes stay between the end planes, but where the fibre is on the
+  // end dome beyond the spar's end on that side: its free span runs on
+  // past the plane to the envelope.
   for (std::size_t i = 0; i < pay.eye.size(); ++i) {
     const double x = pay.eye[i].x;
-    EXPECT_TRUE((x >= -10 - 1e-3 && x <= 1010 + 1e-3) || std::fabs(x - pay.fibre[i].x) < 1e-3) << i;
+    const double fibre_x = pay.fibre[i].x;
+    EXPECT_TRUE(x < -10 - 1e-3 ? fibre_x < 0 : x > 1010 + 1e-3 ? fibre_x > 1000 : true) << i;
   }
 }
 
