@@ -1,28 +1,30 @@
 // Post-processing speed and memory: a helical payout file of 50,000 to
 // 1,000,000 points into a G-code program, as the menu command runs it, and
-// beside it the floor that any post-processor of that file stands on.
+// beside it the floor that any post-processor of that file for that machine
+// stands on.
 //
-// The floor reads the payout file twice, as a post-processor must (a scan for
-// the winding's total rotation, then the points): the first pass converts the
-// fibre point of every record, the second the numbers a move needs (fibre
-// point, direction, eye and free length), each with the system's free-form
-// reader, and
-// writes as many NC lines, of the same lengths, as the post-processor wrote,
-// each built from the record's numbers with std::to_chars, and puts them on
-// the disk before closing the file, as any save that replaces a user's
-// program must. No kinematics, no templates, no feed: only the reading, the
-// number conversions and the writing that cannot be avoided.
+// The floor (run_floor) reads the payout file twice, as a post-processor
+// must: a scan for the winding's total rotation, then the moves. It computes
+// every axis the machine's lines carry from the points (the mandrel rotation
+// included), writes the very NC lines the post-processor writes, byte for
+// byte, each number with std::to_chars, and puts the program on the disk
+// before closing it, as any save that replaces a user's program must. No
+// templates, no feed calculation beyond the configured feed, no scratch
+// sections: only the reading, the geometry, the number conversions and the
+// writing that cannot be avoided.
 //
 // BM_PostProcessHelix times the menu command and, untimed between its runs,
 // the floor on the same file: its counter floor_ratio is the post-processor's
 // time over the floor's, measured in the same run under the same load.
-// BM_PostProcessFloor times the floor alone. Each size also reports the peak
+// BM_PostProcessFloor times the floor alone. Both fail when the floor's
+// program differs from the post-processor's. Each size also reports the peak
 // resident memory while it ran and how far it rose above the resident memory
 // at the start: the figures that show whether memory grows with the points.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -32,11 +34,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/angle_constants.h"
 #include "base/edit_format.h"
 #include "base/free_form.h"
 #include "base/session.h"
@@ -113,80 +117,159 @@ bool read_numbers(std::string_view line, double* values, int wanted) {
          ReadStatus::ok;
 }
 
-// What the post-processor wrote: its lines and bytes.
-struct ProgramShape {
-  long lines = 0;
-  long bytes = 0;
-};
-
-ProgramShape shape_of(const std::string& path) {
-  ProgramShape shape;
-  LineFile file(path);
-  std::string_view line;
-  while (file.next(line)) {
-    ++shape.lines;
-    shape.bytes += static_cast<long>(line.size()) + 1;
+// Whether two files hold the same bytes, read a block at a time.
+bool same_bytes(const std::string& a, const std::string& b) {
+  std::ifstream first(a, std::ios::binary);
+  std::ifstream second(b, std::ios::binary);
+  if (!first || !second) return false;
+  std::vector<char> x(1 << 16);
+  std::vector<char> y(1 << 16);
+  for (;;) {
+    first.read(x.data(), static_cast<std::streamsize>(x.size()));
+    second.read(y.data(), static_cast<std::streamsize>(y.size()));
+    if (first.gcount() != second.gcount() ||
+        !std::equal(x.begin(), x.begin() + first.gcount(), y.begin()))
+      return false;
+    if (first.gcount() == 0) return true;
   }
-  return shape;
 }
 
-// The floor: two passes over the payout file, the program's lines written in
-// the second. Returns a sum of what was read, so that nothing is left out.
-double run_floor(const std::string& payout, const std::string& program, ProgramShape shape) {
-  double sum = 0;
+// The value on an axis's output grid, halves away from zero.
+double on_grid(double value, double resolution) {
+  return std::round(value * resolution) / resolution;
+}
+
+// Appends v with the given decimals, as the machine's F formats write it
+// once the blanks are squeezed out.
+char* put_fixed(char* p, char* end, double v, int decimals) {
+  return std::to_chars(p, end, v, std::chars_format::fixed, decimals).ptr;
+}
+
+// The floor: what any post-processor of this file for the benchmark machine
+// (mandrel A, carriage X, cross-feed Y, vertical Z; no eye roll or yaw) must
+// do. A first pass over the payout for the winding's total rotation (the
+// angle of each fibre point about the axis); a second for the moves: the
+// eye of each point turned into the machine's plane gives the mandrel
+// rotation and the carriage, cross-feed and vertical positions, on each
+// axis's output grid; the increments of every move that turns the mandrel
+// are written as the machine's NC lines (its fields, line numbers and
+// feed), the last move closing the winding's total rotation; then the lines
+// of the sub program's end and of the main program, and the file goes to
+// the disk before it is closed. Returns a sum of what was read, so that
+// nothing is left out.
+double run_floor(const std::string& payout, const std::string& program) {
+  constexpr double kAngleFactor = kDegreesPerRadian;
+  constexpr std::array<double, 4> kResolution{1e3, 1e3, 1e3, 1e4};  // A, X, Y (F12.3), Z (F15.4)
+  constexpr std::array<int, 4> kDecimals{3, 3, 3, 4};
+  constexpr double kSmallMove = 0.001;
+  constexpr double kShown = static_cast<double>(0.001f);  // single precision, as the machine's
+  constexpr double kFeed = 5000;
+  constexpr int kLineNumberMax = 9999;
+  double total = 0;
+  int points = 0;
   {
     LineFile file(payout);
     std::string_view line;
     for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
     }
+    double previous = 0;
     while (file.next(line)) {
-      double c6[6];
-      if (read_numbers(line, c6, 3)) sum += c6[0] + c6[1] + c6[2];
-      if (!file.next(line)) break;  // the eye line is not needed here
+      double c[6];
+      if (!read_numbers(line, c, 3)) break;
+      const double angle = std::atan2(c[2], c[1]);
+      if (points > 0) {
+        double d = previous - angle;
+        if (std::abs(d) > std::numbers::pi) d -= std::copysign(2 * std::numbers::pi, d);
+        total += d;
+      }
+      previous = angle;
+      ++points;
+      if (!file.next(line)) break;
     }
   }
+  // The rotation as the run keeps it: in degrees, then back.
+  const double total_rotation = total * kDegreesPerRadian / kDegreesPerRadian;
+
   std::FILE* out = std::fopen(program.c_str(), "wb");
-  if (!out) return sum;
+  if (!out) return total;
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  std::fputs("O0001\n", out);
   LineFile file(payout);
   std::string_view line;
   for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
   }
-  const long per_line = shape.lines > 0 ? shape.bytes / shape.lines - 1 : 0;
-  long extra = shape.lines > 0 ? shape.bytes % shape.lines : 0;
-  long written = 0;
-  std::array<double, 11> v{};
-  char text[512];
-  const auto write_line = [&] {
-    char* p = text;
-    char* end = text + sizeof text - 2;
-    *p++ = 'N';
-    p = std::to_chars(p, end, written + 1).ptr;
-    constexpr std::string_view kWords = "AXYZBCF";
-    for (std::size_t w = 0; w < kWords.size(); ++w) {
-      *p++ = ' ';
-      *p++ = kWords[w];
-      p = std::to_chars(p, end, v[w + 3 * (w % 2)], std::chars_format::fixed, 3).ptr;
+  std::array<double, 4> last{};
+  std::array<double, 4> start{};
+  double previous_theta = 0;
+  double sum_mandrel = 0;
+  int line_number = 0;
+  bool first_move = true;
+  char text[256];
+  char* const text_end = text + sizeof text;
+  for (int k = 1; k <= points && file.next(line) && file.next(line); ++k) {
+    double e[6];
+    if (!read_numbers(line, e, 3)) break;
+    const double theta =
+        -(e[1] == 0.0 ? (e[2] >= 0.0 ? std::numbers::pi / 2 : -std::numbers::pi / 2)
+                      : std::atan2(e[2], e[1]));
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    if (k > 1) {
+      double d = theta - previous_theta;
+      if (std::fabs(d) > std::numbers::pi) d -= std::copysign(2 * std::numbers::pi, d);
+      sum_mandrel += d;
     }
-    long length = per_line + (extra > 0 ? 1 : 0);
-    if (extra > 0) --extra;
-    length = std::min<long>(length, static_cast<long>(sizeof text) - 2);
-    while (p - text < length) *p++ = ' ';
-    text[length] = '\n';
-    std::fwrite(text, 1, static_cast<std::size_t>(length) + 1, out);
-    ++written;
-  };
-  while (file.next(line)) {
-    read_numbers(line, v.data(), 6);
-    if (!file.next(line)) break;
-    read_numbers(line, v.data() + 6, 4);  // the eye and the free length
-    sum += v[9];
-    if (written < shape.lines) write_line();
+    previous_theta = theta;
+    const bool last_point = k == points;
+    std::array<double, 4> values{kAngleFactor * sum_mandrel, e[0], e[1] * c - e[2] * s,
+                                 e[2] * c + e[1] * s};
+    if (k == 1) {
+      for (std::size_t j = 0; j < 4; ++j) start[j] = last[j] = on_grid(values[j], kResolution[j]);
+      continue;
+    }
+    if (last_point) values[0] = total_rotation * kAngleFactor + start[0];
+    std::array<double, 4> increments{};
+    int moving = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      increments[j] = on_grid(values[j] - last[j], kResolution[j]);
+      if (std::fabs(increments[j]) < kSmallMove)
+        increments[j] = 0;
+      else
+        ++moving;
+    }
+    if (!last_point && (moving == 0 || increments[0] == 0)) continue;
+    line_number = line_number == 0 || line_number >= kLineNumberMax ? 1 : line_number + 1;
+    char* p = text;
+    *p++ = 'N';
+    p = std::to_chars(p, text_end, line_number).ptr;
+    p = std::copy_n(first_move ? " G91" : " G01", 4, p);
+    constexpr std::string_view kLetters[4] = {" A", " X", " Y", " Z"};
+    for (std::size_t j = 0; j < (last_point ? 2 : 4); ++j) {
+      p = std::copy_n(kLetters[j].data(), 2, p);
+      if (std::fabs(increments[j]) >= kShown)
+        p = put_fixed(p, text_end, increments[j], kDecimals[j]);
+    }
+    p = std::copy_n(last_point ? " F" : " B C F", last_point ? 2 : 6, p);
+    p = put_fixed(p, text_end, kFeed, 4);
+    *p++ = '\n';
+    std::fwrite(text, 1, static_cast<std::size_t>(p - text), out);
+    for (std::size_t j = 0; j < 4; ++j) last[j] += increments[j];
+    first_move = false;
   }
-  while (written < shape.lines) write_line();
+  char* p = text;
+  p = std::copy_n("M99\nG90 A", 9, p);
+  constexpr std::string_view kStartLetters[4] = {"", " X", " Y", " Z"};
+  for (std::size_t j = 0; j < 4; ++j) {
+    p = std::copy_n(kStartLetters[j].data(), kStartLetters[j].size(), p);
+    p = put_fixed(p, text_end, start[j], kDecimals[j]);
+  }
+  p = std::copy_n(" F", 2, p);
+  p = put_fixed(p, text_end, 0.0, 4);
+  p = std::copy_n("\nM98 P0001\nM30\n", 15, p);
+  std::fwrite(text, 1, static_cast<std::size_t>(p - text), out);
   if (std::fflush(out) == 0) ::fsync(::fileno(out));
   std::fclose(out);
-  return sum;
+  return total + sum_mandrel;
 }
 
 // ---- memory ----
@@ -283,6 +366,7 @@ void BM_PostProcessHelix(benchmark::State& state) {
   const long rss_start = status_kb("VmRSS:");
   double post_seconds = 0;
   double floor_seconds = 0;
+  bool compared = false;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const bool written = bench.post_process();
@@ -292,10 +376,16 @@ void BM_PostProcessHelix(benchmark::State& state) {
       state.SkipWithError("the post-processor wrote no program");
       break;
     }
-    const ProgramShape shape = shape_of(bench.program());
     const auto floor_start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(run_floor(bench.payout(), bench.floor_program(), shape));
+    benchmark::DoNotOptimize(run_floor(bench.payout(), bench.floor_program()));
     floor_seconds += seconds_since(floor_start);
+    if (!compared) {
+      compared = true;
+      if (!same_bytes(bench.floor_program(), bench.program())) {
+        state.SkipWithError("the floor wrote another program");
+        break;
+      }
+    }
     state.ResumeTiming();
   }
   report_memory(state, peak_reset, rss_start);
@@ -306,15 +396,12 @@ void BM_PostProcessFloor(benchmark::State& state) {
   Bench bench(static_cast<int>(state.range(0)));
   if (!bench.loaded() || !bench.post_process())
     return state.SkipWithError("the post-processor wrote no program");
-  const ProgramShape shape = shape_of(bench.program());
   const bool peak_reset = reset_peak_rss();
   const long rss_start = status_kb("VmRSS:");
-  for (auto _ : state)
-    benchmark::DoNotOptimize(run_floor(bench.payout(), bench.floor_program(), shape));
+  for (auto _ : state) benchmark::DoNotOptimize(run_floor(bench.payout(), bench.floor_program()));
   report_memory(state, peak_reset, rss_start);
-  const ProgramShape floor = shape_of(bench.floor_program());
-  if (floor.lines != shape.lines || floor.bytes != shape.bytes)
-    state.SkipWithError("the floor wrote another program shape");
+  if (!same_bytes(bench.floor_program(), bench.program()))
+    state.SkipWithError("the floor wrote another program");
 }
 
 BENCHMARK(BM_PostProcessHelix)

@@ -232,6 +232,34 @@ bool scaled_to_integer(double ax, int p, std::uint64_t& result) {
   return true;
 }
 
+// ax / 10^q rounded to an integer, ties to even, for finite ax >= 0 and 1 <= q <= 19. False when
+// the exact quotient is out of reach of 128 bits or the result does not fit in 64 bits.
+bool divided_to_integer(double ax, int q, std::uint64_t& result) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int exponent = (biased == 0 ? 1 : biased) - 1075;
+  // ax / 10^q = numerator / denominator exactly, both below 2^127.
+  Uint128 numerator = mantissa;
+  Uint128 denominator = kPowersOfTen[q];
+  if (exponent >= 0) {
+    if (exponent > 73) return false;
+    numerator <<= exponent;
+  } else {
+    if (-exponent > 63) return false;
+    denominator <<= -exponent;
+  }
+  Uint128 quotient = numerator / denominator;
+  const Uint128 remainder = numerator - quotient * denominator;
+  const Uint128 rest = denominator - remainder;
+  if (remainder > rest || (remainder == rest && (quotient & 1) != 0)) ++quotient;
+  if ((quotient >> 64) != 0) return false;
+  result = static_cast<std::uint64_t>(quotient);
+  return true;
+}
+
 // The two-digit pairs 00 .. 99, for writing digits two at a time.
 constexpr char kDigitPairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
@@ -294,8 +322,9 @@ bool significant_integer(double ax, int count, std::uint64_t& n, int& exp10) {
   int k = first_digit_exponent_guess(ax);
   for (int tries = 0; tries < 3; ++tries, ++k) {
     const int p = count - 1 - k;
-    if (p < 0 || p > 19 || !scaled_to_integer(ax, p, n) || n < kPowersOfTen[count - 1])
-      return false;
+    if (p < -19 || p > 19) return false;
+    if (p >= 0 ? !scaled_to_integer(ax, p, n) : !divided_to_integer(ax, -p, n)) return false;
+    if (n < kPowersOfTen[count - 1]) return false;
     if (n >= kPowersOfTen[count]) continue;
     exp10 = k;
     return true;
@@ -868,6 +897,54 @@ std::optional<std::uint64_t> fixed_point_digits(double x, int d) {
   if (!std::isfinite(x) || d < 0 || d > 19 || !scaled_to_integer(std::fabs(x), d, digits))
     return std::nullopt;
   return digits;
+}
+
+namespace {
+
+// n * 10^p as a correct reader rounds it: n and the power are exact doubles, so the one
+// multiplication or division rounds correctly. False where they are not.
+bool exact_scaled(std::uint64_t n, int p, double& value) {
+  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (n > (std::uint64_t{1} << 53) || p < -22 || p > 22) return false;
+  const auto v = static_cast<double>(n);
+  value = p >= 0 ? v * kExactPowers[p] : v / kExactPowers[-p];
+  return true;
+}
+
+// The numeral of `digits` significant digits in the exponent form, as read back.
+std::optional<double> significant_read_back(double x, int digits) {
+  const double ax = std::fabs(x);
+  if (ax == 0) return x;
+  std::uint64_t n = 0;
+  int exp10 = 0;
+  double value = 0;
+  if (!significant_integer(ax, digits, n, exp10) || !exact_scaled(n, exp10 + 1 - digits, value))
+    return std::nullopt;
+  return std::copysign(value, x);
+}
+
+}  // namespace
+
+std::optional<double> exponent_read_back(double x, int digits) {
+  if (!std::isfinite(x) || digits < 1 || digits > 17) return std::nullopt;
+  return significant_read_back(x, digits);
+}
+
+std::optional<double> general_read_back(double x, int digits) {
+  if (!std::isfinite(x) || digits < 0 || digits > kG0Digits) return std::nullopt;
+  // Seventeen significant digits name every double.
+  if (digits == 0 || digits == kG0Digits) return x;
+  const double m = std::fabs(x);
+  if (m == 0) return x;
+  const int decimals = general_decimals(m, digits);
+  if (decimals < 0) return significant_read_back(x, digits);
+  std::uint64_t n = 0;
+  double value = 0;
+  if (decimals > 19 || !scaled_to_integer(m, decimals, n) || !exact_scaled(n, -decimals, value))
+    return std::nullopt;
+  return std::copysign(value, x);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -157,6 +157,13 @@ class EditFormat {
 // decimals writes for a finite x. nullopt when d is outside 0..19 or the digits pass 64 bits.
 std::optional<std::uint64_t> fixed_point_digits(double x, int d);
 
+// The double that a correct reader takes back from x as it is written, without the text: with
+// `digits` (1..17) significant digits in the exponent form (Ew.d with d = digits, in a field wide
+// enough), or under G0.d (G0 for digits 0). nullopt where this short way does not reach (a
+// non-finite x, far magnitudes): the caller then writes and reads the text.
+std::optional<double> exponent_read_back(double x, int digits);
+std::optional<double> general_read_back(double x, int digits);
+
 // One-shot forms. nullopt when the format is malformed or cannot write the values.
 std::optional<std::string> format_values(std::string_view format,
                                          std::span<const FormatValue> values);

@@ -217,9 +217,37 @@ void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Ve
   }
 }
 
+namespace {
+
+// The record's values as its two lines read back, worked out without their text: the fibre point
+// under G0 reads back as it is, the direction under G0.7 and the eye and running length under
+// E13.5 rounded to their digits. False where a value lies outside that short way.
+bool pay_record_rounded(const Vec3& eye, const Vec3& fibre, const Vec3& direction,
+                        double running_length, PayRecordValues& read) {
+  constexpr int kDirectionDigits = 7;
+  constexpr int kEyeDigits = 5;
+  PayRecordValues r;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto d = general_read_back(direction[i], kDirectionDigits);
+    const auto e = exponent_read_back(eye[i], kEyeDigits);
+    if (!std::isfinite(fibre[i]) || !d || !e) return false;
+    r.fibre[i] = fibre[i];
+    r.direction[i] = *d;
+    r.eye[i] = *e;
+  }
+  const auto running = exponent_read_back(running_length, kEyeDigits);
+  if (!running) return false;
+  r.running_length = *running;
+  read = r;
+  return true;
+}
+
+}  // namespace
+
 bool pay_record_as_read(Session& session, std::string& text, const Vec3& eye, const Vec3& fibre,
                         const Vec3& direction, double running_length, int type,
                         PayRecordValues& read) {
+  if (pay_record_rounded(eye, fibre, direction, running_length, read)) return true;
   const double free_length = std::hypot(eye[0] - fibre[0], eye[1] - fibre[1], eye[2] - fibre[2]);
   const PayoutFormats& f = formats(session);
   text.clear();

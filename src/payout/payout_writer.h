@@ -54,8 +54,9 @@ void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Ve
 
 // The fibre point, direction, eye and running length of the record that
 // write_pay_record writes, as a list-directed read of its two lines takes
-// them back; text is the caller's room for the lines. False when the lines
-// would not read.
+// them back, rounded to their fields without writing them for the usual
+// magnitudes; text is the caller's room for the lines where they must be
+// written and read. False when the lines would not read.
 struct PayRecordValues {
   Vec3 fibre{};
   Vec3 direction{};

@@ -30,10 +30,11 @@ void transfer_nc_program(Session& session);
 // angle h, the eye-roll Z offset z5, the rotation sense neg (1 when the total
 // rotation is not positive) and the yaw limit ylim. status -1 for a machine
 // type that is refused. Without want_twist T is left as it was, for a
-// caller that writes no twist value.
+// caller that writes no twist value; without want_contact kappa is, for a
+// caller that does not use it.
 void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const Vec3& P,
                const Vec3& D, const Vec3& N, const Vec3& C, double h, double z5, int neg,
-               double ylim, int ipp, int& status, bool want_twist = true);
+               double ylim, int ipp, int& status, bool want_twist = true, bool want_contact = true);
 
 // "Convert Entec MCL File": asks for the MCL file and converts it.
 void mcl_to_mpf(Session& session);

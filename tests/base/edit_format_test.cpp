@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/free_form.h"
 #include "base/rounding.h"
 
 #ifndef WYNDRA_TEST_DATA_DIR
@@ -211,6 +212,76 @@ TEST(EditFormat, DigitsAgreeWithToCharsAcrossMagnitudes) {
     const std::optional<std::string> written = format_real("(ES40." + digits + "E3)", x);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->substr(written->find_first_not_of(' ')), expected) << x;
+  }
+}
+
+// The values kept in place of a written record's text must be the very doubles its text reads
+// back as: each short way is held against writing under E and G0.d and reading the text.
+TEST(EditFormat, ReadBackWithoutTextIsTheWrittenTextRead) {
+  std::mt19937_64 random(20261216);
+  std::uniform_int_distribution<int> digit_count(1, 17);
+  std::uniform_int_distribution<int> binary_exponent(-70, 70);
+  const double specials[] = {0.0,
+                             -0.0,
+                             1.0,
+                             0.1,
+                             0.09999999996,
+                             0.099999995,
+                             0.0999999949,
+                             1.03125,
+                             99999.5,
+                             9.99995,
+                             1024.125,
+                             1e-20,
+                             1e22,
+                             1e300,
+                             4.9e-324,
+                             0.5,
+                             1e5,
+                             123456789.0,
+                             7.450580596923828e-09};
+  auto read_text = [](const std::string& text) {
+    double value = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(parse_free_form(text, value), ReadStatus::ok) << text;
+    return value;
+  };
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  int short_ways = 0;
+  for (int i = 0; i < 40000; ++i) {
+    double x = 0;
+    if (i < static_cast<int>(std::size(specials))) {
+      x = specials[i];
+    } else if (i % 3 == 0) {
+      x = std::ldexp(static_cast<double>(random() >> 11), binary_exponent(random) - 52);
+    } else if (i % 3 == 1) {  // exact halves: ties of the decimal rounding
+      x = std::ldexp(static_cast<double>(random() % 2000000) + 0.5, -(i % 14));
+    } else {  // just below powers of ten, where a rounding carries
+      x = std::pow(10.0, static_cast<double>(i % 30 - 12)) *
+          (1.0 - static_cast<double>(random() % 100) * 1e-9);
+    }
+    if (random() & 1) x = -x;
+    const int d = digit_count(random);
+    const std::string digits = std::to_string(d);
+    if (const auto e = exponent_read_back(x, d)) {
+      ++short_ways;
+      const double text_value = read_text(format_real("(E40." + digits + ")", x).value());
+      EXPECT_TRUE(same(*e, text_value)) << x << " E with " << d << " digits: " << *e;
+    }
+    if (const auto g = general_read_back(x, d)) {
+      const double text_value = read_text(format_real("(G0." + digits + ")", x).value());
+      EXPECT_TRUE(same(*g, text_value)) << x << " G0 with " << d << " digits: " << *g;
+    }
+    if (const auto g0 = general_read_back(x, 0)) {
+      EXPECT_TRUE(same(*g0, read_text(format_real("(G0)", x).value()))) << x;
+    }
+  }
+  // The short ways are taken for the usual magnitudes, not only refused.
+  EXPECT_GT(short_ways, 20000);
+  for (const double x :
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(exponent_read_back(x, 5));
+    EXPECT_FALSE(general_read_back(x, 7));
+    EXPECT_FALSE(general_read_back(x, 0));
   }
 }
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
 #include "base/folder_paths.h"
+#include "payout/creation/payout_output.h"
 #include "payout_creation_support.h"
 
 namespace wyndra {
@@ -186,6 +191,45 @@ TEST_F(EyePlacementTest, AFullScratchFolderDoesNotStopTheStage) {
   EXPECT_EQ(place_payout_eyes(session, run), 0);
   EXPECT_EQ(boxes_of(29), 0);
   EXPECT_EQ(run.point_count, 6);
+}
+
+// The payout written from the placed eyes, byte for byte as the golden file
+// holds it: a helix on the envelope, its mirrored return half, and a long
+// path whose eyes and running lengths reach past five digits before the
+// point (values a record rounds in other ways).
+TEST_F(EyePlacementTest, ThePayoutOfThePlacedEyesIsTheGoldenOneByteForByte) {
+  struct Case {
+    const char* file;
+    int type;
+    bool constant_length;
+    std::vector<Vec3> points;
+  };
+  std::vector<Vec3> long_path;
+  for (int k = 0; k < 40; ++k)
+    long_path.push_back(at(20 + 3517.25 * k, -0.37 * k, kRadius + 0.001 * k));
+  const Case cases[] = {
+      {"created_helix.pay", 47, false, helix(30, 4.5, 0.083)},
+      {"created_return_half.pay", 15, false, helix(17, 6.25, 0.121)},
+      {"created_long.pay", 47, true, long_path},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    set_path(c.points, c.type, {0, std::sin(0.2), -std::cos(0.2)});
+    PayoutRun run = unfiltered();
+    run.options.constant_length = c.constant_length;
+    run.turn_sense = 1;
+    ASSERT_EQ(place_payout_eyes(session, run), 0);
+    session.payout.no_passes = 3;
+    session.payout.band_width = 6.5;
+    session.program.payout_file_name = "OUT.PAY";
+    ASSERT_EQ(write_payout_output(session, run, 0, {}), 0);
+    const std::filesystem::path golden =
+        std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "payout" / "created" / c.file;
+    // WYNDRA_UPDATE_GOLDEN rewrites the golden files from this run.
+    if (std::getenv("WYNDRA_UPDATE_GOLDEN"))
+      testing::ScratchFolder::write(golden, read_file("OUT.PAY"));
+    EXPECT_EQ(read_file("OUT.PAY"), testing::ScratchFolder::read(golden));
+  }
 }
 
 }  // namespace

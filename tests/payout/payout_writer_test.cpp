@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <variant>
 
+#include "base/free_form.h"
 #include "base/header_variables.h"
 #include "golden_payouts.h"
+#include "payout/payout_types.h"
 #include "payout_file_fixture.h"
 
 namespace wyndra {
@@ -164,6 +168,72 @@ TEST_F(PayoutWriterTest, HeaderKeysReplaceTheGeneratorsOwnInPlace) {
             "$MASS-FIBRE=.000\n"
             "$MASS-RESIN=.000\n"
             "          0\n");
+}
+
+// What the eye placement keeps of a record is what a reader of the record's two lines gets,
+// bit for bit: for the usual magnitudes worked out without the text, beyond them from it.
+TEST_F(PayoutWriterTest, TheKeptRecordIsWhatItsWrittenLinesReadBack) {
+  struct Case {
+    const char* what;
+    Vec3 eye;
+    Vec3 fibre;
+    Vec3 direction;
+    double running_length;
+  };
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const Case cases[] = {
+      {"helix point", {12.5, 61.23456789, -47.1}, {10, 38.9, -31.4}, {0.6, -0.48, 0.64}, 1234.5678},
+      {"decimal ties of the eye and direction",
+       {1.03125, 1024.125, -2.5},
+       {1, 2, 3},
+       {0.0078125, 0.5, -0.1234375},
+       1.03125},
+      {"roundings that carry",
+       {99999.5, 9.99995, -0.999995},
+       {0.1, 0.2, 0.3},
+       {0.09999999996, 0.999999951, -0.0999999949},
+       99999.96},
+      {"zeros and signed zeros", {0, -0.0, 80}, {-0.0, 0, 50}, {1, -0.0, 0}, 0},
+      {"eye beyond the short way",
+       {123456.7, -2.5e7, 1e-19},
+       {1e6, 4.9e-324, -3e300},
+       {1e-12, -tiny, 1},
+       2.5e30},
+      {"third vector type", {50.5, 0.25, -80}, {49, 0, 50}, {0, 0.6, 0.8}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Line 1 with a third vector (type 14) or without (type 15).
+    const int type = std::string_view(c.what) == "third vector type" ? 14 : 15;
+    ASSERT_NE(JPID(session, kThirdVector, type), type == 15);
+    FileSave pay(session);
+    ASSERT_TRUE(pay.open("R.PAY"));
+    int status = 0;
+    write_pay_record(session, pay, c.eye, c.fibre, c.direction, {}, c.running_length, type, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(pay.commit());
+    const std::string text = read_file("R.PAY");
+    const std::size_t end = text.find('\n');
+    ASSERT_NE(end, std::string::npos);
+    PayRecordValues expected;
+    double free_length = 0;
+    ASSERT_EQ(parse_free_form(std::string_view(text).substr(0, end), expected.fibre[0],
+                              expected.fibre[1], expected.fibre[2], expected.direction[0],
+                              expected.direction[1], expected.direction[2]),
+              ReadStatus::ok);
+    ASSERT_EQ(
+        parse_free_form(std::string_view(text).substr(end + 1), expected.eye[0], expected.eye[1],
+                        expected.eye[2], free_length, expected.running_length),
+        ReadStatus::ok);
+    std::string room;
+    PayRecordValues kept;
+    ASSERT_TRUE(pay_record_as_read(session, room, c.eye, c.fibre, c.direction, c.running_length,
+                                   type, kept));
+    EXPECT_EQ(std::memcmp(&kept, &expected, sizeof kept), 0)
+        << "kept " << kept.eye[0] << " " << kept.eye[1] << " " << kept.eye[2] << " "
+        << kept.direction[0] << " " << kept.direction[1] << " " << kept.direction[2] << " "
+        << kept.running_length;
+  }
 }
 
 TEST_F(PayoutWriterTest, AFailedWriteShowsMessage29AndFailsTheRecord) {

@@ -67,7 +67,7 @@ std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run)
     int status = 0;
     trans_all(session, E, A, kappa, T, path.path_xyz[static_cast<std::size_t>(run.eye_base + i)],
               path.path_normal[slot], Vec3{}, path.path_xyz[slot], 0.0, 0.0, 1, kMergeYawLimit,
-              kMergeMachineType, status, false);
+              kMergeMachineType, status, false, false);
     axes[slot - 1] = {A[0], A[1], A[2], E[0], E[1], E[2]};
   }
   return axes;

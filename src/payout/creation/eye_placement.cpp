@@ -94,9 +94,16 @@ class EyePlacement {
         if (!turned && !far) continue;
       }
       const Vec3 eye = payout_eye(session_, run_, p, d);
-      if (!last && !options.no_reverse_filter &&
-          wrap_step(axis_angle(last_.eye) - axis_angle(eye)) * run_.turn_sense < 0.0)
+      if (!last && !options.no_reverse_filter) {
+        // The angle of the last written eye is kept from its own test.
+        if (!last_angle_known_) last_angle_ = axis_angle(last_.eye);
+        const double angle = axis_angle(eye);
+        if (wrap_step(last_angle_ - angle) * run_.turn_sense < 0.0) continue;
+        if (!write({p, d, eye}, k >= n_)) return -1;
+        last_angle_ = angle;
+        last_angle_known_ = true;
         continue;
+      }
       if (!write({p, d, eye}, k >= n_)) return -1;
     }
     if (2 * count_ > kPathCapacity) {
@@ -125,6 +132,7 @@ class EyePlacement {
     records_.push_back(read);
     ++count_;
     last_ = w;
+    last_angle_known_ = false;
     if (turned && !hoop_written_) {
       hoop_written_ = true;
       run_.hoop_record = count_;
@@ -182,6 +190,8 @@ class EyePlacement {
   double pending_ = 0;
   bool hoop_written_ = false;
   Written last_;
+  double last_angle_ = 0;  // axis_angle(last_.eye) while last_angle_known_
+  bool last_angle_known_ = false;
   std::vector<PayRecordValues> records_;
   std::string text_;
 };

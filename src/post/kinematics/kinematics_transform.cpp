@@ -79,7 +79,7 @@ Vec3 twist_values(const Vec3& angles, const Vec3& D, const Vec3& N) {
 
 void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const Vec3& P,
                const Vec3& D, const Vec3& N, const Vec3& C, double h, double z5, int neg,
-               double ylim, int ipp, int& status, bool want_twist) {
+               double ylim, int ipp, int& status, bool want_twist, bool want_contact) {
   status = 0;
   if (refused_type(ipp)) {
     log_record(session, "ipp err in trans_all", {ipp});
@@ -103,7 +103,7 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
     if (ipp == 6) theta = neg == 1 ? theta + h : theta - h;
   } else {
     theta = turn_into_working_plane(P);
-    contact_angle = turn_into_working_plane(C);
+    if (want_contact) contact_angle = turn_into_working_plane(C);
     if (std::fabs(z5) > 0.001) {
       const double r = std::sqrt(P[1] * P[1] + P[2] * P[2]);
       if (std::fabs(z5) > r) {
@@ -135,7 +135,7 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
   E = turned(P);
   A = {theta, rho, psi};
   if (want_twist) T = twist_values(A, D, N);
-  if (!from_direction) kappa = contact_angle;
+  if (!from_direction && want_contact) kappa = contact_angle;
 }
 
 }  // namespace wyndra

@@ -215,7 +215,7 @@ int PointLoop::point(const PayRecord& record) {
   } else {
     double kappa = 0;
     trans_all(session_, P, R, kappa, run_.twist, E, D, N, C, run_.head_angle, sm_.ax5_zoffset,
-              run_.direction_flag, sm_.eye_yaw_limit, type, status, twist_written_);
+              run_.direction_flag, sm_.eye_yaw_limit, type, status, twist_written_, false);
   }
   if (status != 0) return -1;
   run_.free_fibre_length = distance(E, C);
