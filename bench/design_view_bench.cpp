@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "base/file_save.h"
 #include "base/session.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/reducer/reducer.h"
 #include "designs/shaped/duct/mbd_parameters.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "designs/shaped/tee/t_winding_dialog.h"
+#include "graphics/graphics_commands.h"
+#include "payout/emitter_state.h"
+#include "payout/payout_writer.h"
 #include "platform/fake/fake_host.h"
 #include "shell/main_window_procedure.h"
 #include "shell/startup.h"
@@ -257,6 +262,61 @@ void BM_DesignToItsView(benchmark::State& state) {
   state.counters["records"] = program.session.payout.circuit_table[1].count / 2;
 }
 BENCHMARK(BM_DesignToItsView)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+// The view after a design alone, of a 90,000-record helix on a cylinder
+// just written: 0 reads the file back, 1 takes the records its writer kept.
+// The store holds the design's path, as a design leaves it.
+void BM_ViewOfAPayoutJustWritten(benchmark::State& state) {
+  constexpr int kRecords = 90000;
+  Program program;
+  if (program.started != 0) state.SkipWithError("program not started");
+  Session& session = program.session;
+  program.write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n2\n-10 80 0 0\n40010 80 0 0\n");
+  KeptPayRecords kept;
+  {
+    FileSave pay(session);
+    if (!pay.open("HELIX.PAY")) state.SkipWithError("payout not opened");
+    PayoutHeader header;
+    header.no_passes = 1;
+    header.clearance = 30;
+    header.band_width = 5;
+    header.angt = 360;
+    header.point_count = kRecords;
+    header.mandrel_name = "CYL.MND";
+    header.type = 23;
+    if (!RHED(session, pay, header, nullptr)) state.SkipWithError("header not written");
+    int status = 0;
+    for (int k = 0; k < kRecords; ++k) {
+      const double t = 0.01 * k;
+      const Vec3 fibre{0.4 * k, 50 * std::cos(t), 50 * std::sin(t)};
+      const Vec3 direction{0.6, -0.8 * std::sin(t), 0.8 * std::cos(t)};
+      const Vec3 normal{0, std::cos(t), std::sin(t)};
+      const Vec3 eye{fibre[0], 80 * std::cos(t), 80 * std::sin(t)};
+      write_emitted_pay_record(session, pay, eye, fibre, direction, normal, 30, 0.5 * k, status,
+                               &kept);
+    }
+    if (status != 0 || !pay.commit()) state.SkipWithError("payout not written");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    session.program.payout_file_name = "HELIX.PAY";
+    session.payout.path_count = 1;
+    session.payout.circuit_table[1] = {1, 2 * kRecords};
+    for (int s = 1; s <= 2 * kRecords; ++s)
+      session.payout.path_xyz[static_cast<std::size_t>(s)] = {0.2 * s, 50, 0};
+    state.ResumeTiming();
+    if (state.range(0) == 0)
+      view_pay_file(session, 1);
+    else
+      view_written_payout(session, kept);
+    if (session.payout.circuit_table[1].count != 2 * kRecords) {
+      state.SkipWithError("payout not shown");
+      break;
+    }
+  }
+  state.counters["records"] = kRecords;
+}
+BENCHMARK(BM_ViewOfAPayoutJustWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wyndra

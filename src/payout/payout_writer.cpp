@@ -1,6 +1,7 @@
 #include "payout/payout_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -104,6 +105,19 @@ std::string_view format_line(Session& session, FileSave& out, const EditFormat& 
 class KeptLines {
  public:
   KeptLines(KeptPayRecords* kept, bool third_vector) : kept_(kept), third_vector_(third_vector) {}
+  // Line 1 in the emitter's fixed fields, read field by field where each is
+  // a plain number after a blank (what the general reading takes from it).
+  void emitted_line1(std::string_view text) {
+    if (kept_ == nullptr) return;
+    static constexpr std::array<int, 9> kWidths{13, 13, 13, 11, 11, 11, 11, 11, 11};
+    std::array<double, 9> v{};
+    if (!plain_fields(text, kWidths, v)) return line1(text);
+    KeptPayRecord& r = record_;
+    r.fibre = {v[0], v[1], v[2]};
+    r.direction = {v[3], v[4], v[5]};
+    r.third = {v[6], v[7], v[8]};
+    read_ = true;
+  }
   void line1(std::string_view text) {
     if (kept_ == nullptr) return;
     KeptPayRecord& r = record_;
@@ -116,6 +130,13 @@ class KeptLines {
   }
   void line2(std::string_view text) {
     if (kept_ == nullptr) return;
+    // The eye and the free length, the fields the payout reader takes.
+    static constexpr std::array<int, 4> kWidths{13, 13, 13, 13};
+    std::array<double, 4> v{};
+    if (plain_fields(text, kWidths, v)) {
+      record_.eye = {v[0], v[1], v[2]};
+      return;
+    }
     for (std::size_t i = 0; i < 3; ++i) {
       const auto value = read_real_field(text, 1 + 13 * static_cast<int>(i), 13, 5);
       if (value) record_.eye[i] = *value;
@@ -132,6 +153,22 @@ class KeptLines {
   }
 
  private:
+  // The leading fields of text, of the widths given, each a blank and a
+  // plain number; false when one is not.
+  template <std::size_t N>
+  static bool plain_fields(std::string_view text, const std::array<int, N>& widths,
+                           std::array<double, N>& values) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      const auto width = static_cast<std::size_t>(widths[i]);
+      if (text.size() < at + width || text[at] != ' ' ||
+          !read_plain_number(text.substr(at, width), values[i]))
+        return false;
+      at += width;
+    }
+    return true;
+  }
+
   KeptPayRecords* kept_;
   bool third_vector_;
   KeptPayRecord record_;
@@ -306,9 +343,9 @@ void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, 
                               double running_length, int& status, KeptPayRecords* kept) {
   const PayoutFormats& f = formats(session);
   KeptLines keeping(kept, true);
-  keeping.line1(format_line(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2],
-                            direction[0], direction[1], direction[2], third[0], third[1],
-                            third[2]));
+  keeping.emitted_line1(format_line(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2],
+                                    direction[0], direction[1], direction[2], third[0], third[1],
+                                    third[2]));
   pay.end_record();
   keeping.line2(format_line(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length,
                             running_length));
