@@ -572,4 +572,11 @@ ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef>
   return ListScanner(source).run(variables);
 }
 
+bool read_plain_number(std::string_view text, double& value) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const char* const end = text.data() + text.size();
+  return read_plain_decimal(text.data() + first, end, value) == end;
+}
+
 }  // namespace wyndra

@@ -148,4 +148,10 @@ ReadStatus parse_free_form(std::string_view line, T&... variables) {
   return parse_free_form_list(line, refs);
 }
 
+// The number text holds after leading blanks when it is a plain decimal that converts exactly
+// in one step (at most 19 digits making at most 2^53, a power of ten within 10^-22..10^22): the
+// very value the free-form and the fixed-field readers take from it. False for anything else,
+// which those readers may still read, their general way.
+bool read_plain_number(std::string_view text, double& value);
+
 }  // namespace wyndra

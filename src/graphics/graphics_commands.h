@@ -13,7 +13,10 @@ struct KeptPayRecords;
 // as they were.
 void view_pay_file(Session& session, int mode);
 // view_pay_file(session, 1) of the payout file just written, whose point
-// records its writer kept: the same view without reading them back.
+// records its writer kept: the same view without reading them back, and
+// without a copy of the mandrel and the store it replaces (saved with the
+// file). A view that cannot be shown leaves the view as it was and the
+// mandrel and the store empty.
 void view_written_payout(Session& session, const KeptPayRecords& kept);
 
 // Closes the 3D window and everything that belongs to it; nothing when it is

@@ -312,6 +312,8 @@ void start_payout_emission(EmitterState& emitter) {
 
 bool write_payout_line(EmitterState& emitter, std::string_view text) {
   if (emitter.payout_channel == nullptr) return false;
+  // A line that a reader takes for a point record is not among those kept.
+  if (emitter.kept != nullptr && !text.starts_with("ANR")) emitter.kept->whole = false;
   write_annotation_record(*emitter.payout_channel, text);
   return !emitter.payout_channel->failed();
 }

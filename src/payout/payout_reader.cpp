@@ -335,7 +335,11 @@ int PayoutLoad::run(int mode) {
   }
   if (first_ + slots >= kPathCapacity) return fail_message(kMsgStoreFull);
   if (session_.payout.payout_type == kIncrementsPayoutType) return read_increments();
-  return kept_ != nullptr ? take_kept_points() : read_points();
+  // Kept records that are not as many as the file states are not its own:
+  // the file is read.
+  const bool kept_fit = kept_ != nullptr &&
+                        (count_ == -1 || static_cast<std::size_t>(count_) == kept_->records.size());
+  return kept_fit ? take_kept_points() : read_points();
 }
 
 }  // namespace

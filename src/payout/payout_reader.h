@@ -30,8 +30,8 @@ int read_pay(Session& session, int mode);
 
 // read_pay(kReadPayAll) of the file just written, its header read from the
 // file and its point records taken from what the writer kept of them, which
-// are what their text reads back as. Kept records that are not whole leave
-// it to the file.
+// are what their text reads back as. Kept records that are not whole, or
+// not as many as the file states, leave it to the file.
 int read_pay_kept(Session& session, const KeptPayRecords& kept);
 
 // The same on a channel already open at the start of a payout file; name is

@@ -1,6 +1,7 @@
 #include "payout/payout_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -86,6 +87,93 @@ void write_formatted(Session& session, FileSave& out, const EditFormat& format,
   if (!format(out.buffer(), values...)) fatal_stop(session, "payout writer: format refused values");
   out.end_record();
 }
+
+// Formats a line into out's current record, not yet ended; its text, good
+// until out is written again.
+template <typename... T>
+std::string_view format_line(Session& session, FileSave& out, const EditFormat& format,
+                             const T&... values) {
+  const std::size_t start = out.buffer().size();
+  if (!format(out.buffer(), values...)) fatal_stop(session, "payout writer: format refused values");
+  return std::string_view(out.buffer()).substr(start);
+}
+
+// Keeps a point record as the payout reader reads its two lines back from
+// their text: line 1 list-directed, line 2 in its fixed fields. A record
+// that would not read leaves the kept records not whole. Nothing without
+// kept.
+class KeptLines {
+ public:
+  KeptLines(KeptPayRecords* kept, bool third_vector) : kept_(kept), third_vector_(third_vector) {}
+  // Line 1 in the emitter's fixed fields, read field by field where each is
+  // a plain number after a blank (what the general reading takes from it).
+  void emitted_line1(std::string_view text) {
+    if (kept_ == nullptr) return;
+    static constexpr std::array<int, 9> kWidths{13, 13, 13, 11, 11, 11, 11, 11, 11};
+    std::array<double, 9> v{};
+    if (!plain_fields(text, kWidths, v)) return line1(text);
+    KeptPayRecord& r = record_;
+    r.fibre = {v[0], v[1], v[2]};
+    r.direction = {v[3], v[4], v[5]};
+    r.third = {v[6], v[7], v[8]};
+    read_ = true;
+  }
+  void line1(std::string_view text) {
+    if (kept_ == nullptr) return;
+    KeptPayRecord& r = record_;
+    read_ =
+        (third_vector_
+             ? parse_free_form(text, r.fibre[0], r.fibre[1], r.fibre[2], r.direction[0],
+                               r.direction[1], r.direction[2], r.third[0], r.third[1], r.third[2])
+             : parse_free_form(text, r.fibre[0], r.fibre[1], r.fibre[2], r.direction[0],
+                               r.direction[1], r.direction[2])) == ReadStatus::ok;
+  }
+  void line2(std::string_view text) {
+    if (kept_ == nullptr) return;
+    // The eye and the free length, the fields the payout reader takes.
+    static constexpr std::array<int, 4> kWidths{13, 13, 13, 13};
+    std::array<double, 4> v{};
+    if (plain_fields(text, kWidths, v)) {
+      record_.eye = {v[0], v[1], v[2]};
+      return;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto value = read_real_field(text, 1 + 13 * static_cast<int>(i), 13, 5);
+      if (value) record_.eye[i] = *value;
+      read_ = read_ && value.has_value();
+    }
+    read_ = read_ && read_real_field(text, 40, 13, 5).has_value();
+  }
+  void done() {
+    if (kept_ == nullptr) return;
+    if (read_)
+      kept_->records.push_back(record_);
+    else
+      kept_->whole = false;
+  }
+
+ private:
+  // The leading fields of text, of the widths given, each a blank and a
+  // plain number; false when one is not.
+  template <std::size_t N>
+  static bool plain_fields(std::string_view text, const std::array<int, N>& widths,
+                           std::array<double, N>& values) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      const auto width = static_cast<std::size_t>(widths[i]);
+      if (text.size() < at + width || text[at] != ' ' ||
+          !read_plain_number(text.substr(at, width), values[i]))
+        return false;
+      at += width;
+    }
+    return true;
+  }
+
+  KeptPayRecords* kept_;
+  bool third_vector_;
+  KeptPayRecord record_;
+  bool read_ = false;
+};
 
 std::string_view trim_right(std::string_view text) {
   const auto end = text.find_last_not_of(" \0"sv);
@@ -200,17 +288,21 @@ bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave*
 
 void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
                       const Vec3& direction, const Vec3& third, double running_length, int type,
-                      int& status) {
+                      int& status, KeptPayRecords* kept) {
   const double free_length = std::hypot(eye[0] - fibre[0], eye[1] - fibre[1], eye[2] - fibre[2]);
   const PayoutFormats& f = formats(session);
-  if (JPID(session, kThirdVector, type)) {
-    write_formatted(session, pay, f.point_line1, fibre[0], fibre[1], fibre[2], direction[0],
-                    direction[1], direction[2], third[0], third[1], third[2]);
-  } else {
-    write_formatted(session, pay, f.point_line1, fibre[0], fibre[1], fibre[2], direction[0],
-                    direction[1], direction[2]);
-  }
-  write_formatted(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length, running_length);
+  const bool third_vector = JPID(session, kThirdVector, type);
+  KeptLines keeping(kept, third_vector);
+  keeping.line1(third_vector ? format_line(session, pay, f.point_line1, fibre[0], fibre[1],
+                                           fibre[2], direction[0], direction[1], direction[2],
+                                           third[0], third[1], third[2])
+                             : format_line(session, pay, f.point_line1, fibre[0], fibre[1],
+                                           fibre[2], direction[0], direction[1], direction[2]));
+  pay.end_record();
+  keeping.line2(format_line(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length,
+                            running_length));
+  pay.end_record();
+  keeping.done();
   if (pay.failed()) {
     warning_box_by_number(session, kMsgWriteError);
     status = -1;
@@ -278,40 +370,15 @@ void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, 
                               const Vec3& direction, const Vec3& third, double free_length,
                               double running_length, int& status, KeptPayRecords* kept) {
   const PayoutFormats& f = formats(session);
-  if (kept == nullptr) {
-    write_formatted(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2], direction[0],
-                    direction[1], direction[2], third[0], third[1], third[2]);
-    write_formatted(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length,
-                    running_length);
-  } else {
-    // Each line is read back from its text as the payout reader reads it,
-    // so what is kept is what a reader of the file would get.
-    KeptPayRecord r;
-    std::string& text = pay.buffer();
-    std::size_t start = text.size();
-    if (!f.emitted_line1(text, fibre[0], fibre[1], fibre[2], direction[0], direction[1],
-                         direction[2], third[0], third[1], third[2]))
-      fatal_stop(session, "payout writer: format refused values");
-    bool read = parse_free_form(std::string_view(text).substr(start), r.fibre[0], r.fibre[1],
-                                r.fibre[2], r.direction[0], r.direction[1], r.direction[2],
-                                r.third[0], r.third[1], r.third[2]) == ReadStatus::ok;
-    pay.end_record();
-    start = text.size();
-    if (!f.point_line2(text, eye[0], eye[1], eye[2], free_length, running_length))
-      fatal_stop(session, "payout writer: format refused values");
-    const std::string_view line2 = std::string_view(text).substr(start);
-    for (std::size_t i = 0; i < 3; ++i) {
-      const auto value = read_real_field(line2, 1 + 13 * static_cast<int>(i), 13, 5);
-      if (value) r.eye[i] = *value;
-      read = read && value.has_value();
-    }
-    read = read && read_real_field(line2, 40, 13, 5).has_value();
-    pay.end_record();
-    if (read)
-      kept->records.push_back(r);
-    else
-      kept->whole = false;
-  }
+  KeptLines keeping(kept, true);
+  keeping.emitted_line1(format_line(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2],
+                                    direction[0], direction[1], direction[2], third[0], third[1],
+                                    third[2]));
+  pay.end_record();
+  keeping.line2(format_line(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length,
+                            running_length));
+  pay.end_record();
+  keeping.done();
   if (pay.failed()) {
     warning_box_by_number(session, kMsgWriteError);
     status = -1;

@@ -47,10 +47,11 @@ bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave*
 // Writes one point record: the fibre point, the direction and, for the types
 // that carry it, the third vector; then the eye point, the free length (eye
 // to fibre point) and the running length. A failed write shows message 29
-// and sets status to -1; status is left alone otherwise.
+// and sets status to -1; status is left alone otherwise. With kept given,
+// the record's values as its text reads back go there too.
 void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Vec3& fibre,
                       const Vec3& direction, const Vec3& third, double running_length, int type,
-                      int& status);
+                      int& status, KeptPayRecords* kept = nullptr);
 
 // The fibre point, direction, eye and running length of the record that
 // write_pay_record writes, as a list-directed read of its two lines takes

@@ -173,8 +173,36 @@ TEST(FreeForm, DecimalsReadAsCorrectlyRounded) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(x), expected) << line;
       EXPECT_EQ(std::bit_cast<std::uint64_t>(y), expected) << line;
     }
+    // The one-step conversion, where it takes the text, gives the same double.
+    double plain = -7;
+    if (read_plain_number("  " + text, plain))
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), expected) << text;
   }
   ::freelocale(c_locale);
+}
+
+// A fixed field taken in one step: a plain decimal after blanks, nothing after it; anything else
+// is left to the general readers (a three-digit exponent without its letter, asterisks, a power
+// past 10^22).
+TEST(FreeForm, PlainNumbersOfAField) {
+  const struct {
+    const char* text;
+    bool taken;
+    double value;
+  } cases[] = {
+      {"  0.10000E+02", true, 10}, {" -0.0000000", true, -0.0}, {"  0.1234567", true, 0.1234567},
+      {"-1.5", true, -1.5},        {"  0.10000+101", false, 0}, {"***********", false, 0},
+      {"  1.0 2.0", false, 0},     {"  1.0 ", false, 0},        {"   ", false, 0},
+      {"  0.10000E+29", false, 0}, {"1,5", false, 0},
+  };
+  for (const auto& c : cases) {
+    double value = -7;
+    EXPECT_EQ(read_plain_number(c.text, value), c.taken) << c.text;
+    if (c.taken) {
+      EXPECT_EQ(value, c.value) << c.text;
+      EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    }
+  }
 }
 
 // Reals next to separators, repeats and other forms follow the same list rules as integers.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphics/graphics_commands.h"
+#include "payout/emitter_state.h"
 #include "views2d_fixture.h"
 
 namespace wyndra {
@@ -113,6 +114,36 @@ TEST_F(WindingViewerTest, ViewerThatEndsEarlyLeavesMandrelStoreAndViewAsTheyWere
     EXPECT_EQ(session.payout.path_xyz[2], (Vec3{4, 5, 6}));
     EXPECT_FALSE(panel_open());
   }
+}
+
+// The view of a file just written keeps no copy of the mandrel and the
+// store it replaces (the design saved them). Ended early, it leaves the view
+// as it was and nothing of a half-read payout: no mandrel, no path.
+TEST_F(WindingViewerTest, TheViewOfAFileJustWrittenThatEndsEarlyLeavesNothingHalfRead) {
+  write_payout("LOST.PAY", 15, "GONE.MND", helix(3));
+  KeptPayRecords kept;
+  for (int k = 0; k < 3; ++k) kept.records.push_back({{1.0 * k, 0, 50}, {1, 0, 0}, {}, {0, 0, 80}});
+  MandrelState& m = session.mandrel;
+  m.MAN[0] = {0, 7, 0, 0};
+  m.MAN[1] = {70, 7, 0, 0};
+  m.NOPNT = 2;
+  PayoutState& p = session.payout;
+  p.path_xyz[1] = {1, 2, 3};
+  p.path_xyz[2] = {4, 5, 6};
+  p.circuit_table[1] = {1, 2};
+  p.path_count = 1;
+  session.program.display_mode = 2;
+  session.program.view_2d.angles = {0.1f, 0.2f, 0.3f};
+  session.program.payout_file_name = "LOST.PAY";
+  // The mandrel reader offers to look for another name: No.
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
+  view_written_payout(session, kept);
+  EXPECT_EQ(session.program.display_mode, 2);
+  EXPECT_EQ(session.program.view_2d.angles, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
+  EXPECT_EQ(session.mandrel.NOPNT, 0);
+  EXPECT_EQ(session.payout.path_count, 0);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 0);
+  EXPECT_FALSE(panel_open());
 }
 
 TEST_F(WindingViewerTest, In3dTheViewerBuildsTheWindowAndLeavesTheMenus) {

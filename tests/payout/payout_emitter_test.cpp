@@ -284,6 +284,36 @@ TEST_F(EmitterTest, EveryEyeLiesOnItsClearanceSurfaceAheadOfTheFibre) {
   }
 }
 
+// Records kept beside the file stand for it only while every line a reader
+// takes for a point record went through the emitter: a line written as it is
+// counts as one unless it is an annotation.
+TEST_F(EmitterTest, KeptRecordsStandForTheFileOnlyWithoutOtherPointLines) {
+  const struct {
+    const char* line;
+    bool whole;
+  } cases[] = {
+      {"ANR08 ; previous point was hoop point", true},
+      {"ANR10", true},
+      {"  0.10000E+02  0.00000E+00  0.50000E+02  1.0  0.0  0.0", false},
+      {"", false},
+  };
+  settings().clearance_distance = 50;
+  double x = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    KeptPayRecords kept;
+    session_.payout.emitter.kept = &kept;
+    Vec3 eye{};
+    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, {x += 10, 0, 50}, {1, 0, 0}, {0, 0, 1},
+                              kZero, kZero),
+              kEmitWritten);
+    EXPECT_TRUE(write_payout_line(session_.payout.emitter, c.line));
+    EXPECT_EQ(kept.whole, c.whole);
+    EXPECT_EQ(kept.records.size(), 1u);
+    session_.payout.emitter.kept = nullptr;
+  }
+}
+
 TEST_F(EmitterTest, AFailedPayoutFileIsReportedOnce) {
   host_.disk.fill_after(folder_.string(), 4096);
   settings().clearance_distance = 50;

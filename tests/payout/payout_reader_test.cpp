@@ -7,6 +7,7 @@
 #include "base/file_save.h"
 #include "base/header_variables.h"
 #include "base/record_reader.h"
+#include "payout/emitter_state.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_writer.h"
 #include "payout_file_fixture.h"
@@ -125,6 +126,43 @@ TEST_F(PayoutReaderTest, AReadErrorInsideTheBodyIsNotTheEndOfTheFile) {
     EXPECT_EQ(read_pay_opened(session, kReadPayAll, channel, "ERR.PAY"), error ? -1 : 0);
     EXPECT_EQ(host.dialog_host.boxes.size(), error ? 1u : 0u);
     EXPECT_EQ(session.payout.path_xyz[5][0], 3);
+  }
+}
+
+// The records kept as a file was written stand in for reading it only when
+// they are all of it: as many as it states, each one read back. Else the
+// file is read.
+TEST_F(PayoutReaderTest, KeptRecordsStandInForTheFileOnlyWhenTheyAreAllOfIt) {
+  write_file("KEPT.PAY", header("          3") + records(1, 3));
+  // Kept fibre X is 100 + k: the store shows where each point came from.
+  const auto kept_of = [](int n, bool whole) {
+    KeptPayRecords kept;
+    kept.whole = whole;
+    for (int k = 1; k <= n; ++k)
+      kept.records.push_back({{100.0 + k, 0, 50}, {1, 0, 0}, {0, 0, 0}, {0, 0, 80}});
+    return kept;
+  };
+  const struct {
+    const char* what;
+    int records;
+    bool whole;
+    double first_x;
+  } cases[] = {
+      {"all of them", 3, true, 101},
+      {"fewer than stated", 2, true, 1},
+      {"more than stated", 4, true, 1},
+      {"one that would not read back", 3, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.dialog_host.boxes.clear();
+    session.payout.path_count = 0;
+    session.program.payout_file_name = "KEPT.PAY";
+    EXPECT_EQ(read_pay_kept(session, kept_of(c.records, c.whole)), 0);
+    EXPECT_TRUE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(session.payout.circuit_table[1].count, 6);
+    EXPECT_EQ(session.payout.path_xyz[1][0], c.first_x);
+    EXPECT_EQ(session.payout.path_xyz[5][0], c.first_x + 2);
   }
 }
 

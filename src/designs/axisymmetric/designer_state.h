@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designs/axisymmetric/endcap/vessel_endcap_data.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/axisymmetric/reducer/reducer_data.h"
 
 namespace wyndra {
@@ -13,6 +14,7 @@ struct Session;
 struct AxisymmetricDesignerState {
   VesselEndcapKept vessel;
   ReducerKept reducer;
+  WrittenPayout written_payout;
 };
 
 // The session's kept values, made on first use.

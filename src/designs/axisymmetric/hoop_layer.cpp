@@ -16,6 +16,7 @@
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/helix_segments.h"
 #include "path/turn_fits.h"
@@ -316,7 +317,8 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
     return failed(session);
   }
   {
-    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points_file);
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points_file,
+                           keep_written_payout(session));
     const bool laid = lay_path(session, h);
     if (!laid || !points_file.commit()) {
       if (laid) warning_box_by_number(session, kMsgPayoutWriteError);

@@ -18,6 +18,7 @@
 #include "base/warnings.h"
 #include "designs/axisymmetric/cylindrical_axis_envelope.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/axisymmetric/taper_interpolation.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/band_patterns.h"
@@ -375,7 +376,8 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
     return -1;
   }
   {
-    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points,
+                           keep_written_payout(session));
     EmitterState& emitter = session.payout.emitter;
     const int mode = session.post.sm.pipe_turn_merge_all == 1 ? 2 : 1;
     const Vec3 zero{};

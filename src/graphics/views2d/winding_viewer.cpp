@@ -76,10 +76,13 @@ void restore_store(PayoutState& path, const StoreSnapshot& s) {
 }
 
 // What a viewer that ends early puts back: the mandrel, the store and the
-// view, so that the main window never paints what it kept as a payout.
+// view, so that the main window never paints what it kept as a payout. The
+// view of a file just written copies neither mandrel nor store (they were
+// saved with it, and the copy costs as much as the view): ended early, it
+// leaves both empty.
 struct ViewerSnapshot {
-  MandrelState mandrel;
-  StoreSnapshot store;
+  std::optional<MandrelState> mandrel;
+  std::optional<StoreSnapshot> store;
   int display_mode = 0;
   View2dState view;
   int payout_display_choice = 0;
@@ -88,27 +91,43 @@ struct ViewerSnapshot {
   double payout_clearance = 0;
 };
 
-ViewerSnapshot take_snapshot(const Session& session) {
+ViewerSnapshot take_snapshot(const Session& session, bool with_data) {
   const auto& g = session.graphics;
-  return {
-      session.mandrel,          take_store(session.payout),          session.program.display_mode,
-      session.program.view_2d,  g.views2d.payout_display_choice,     g.views2d.view_file_count,
-      g.views2d.view_file_list, session.payout.file.payout_clearance};
+  ViewerSnapshot s{std::nullopt,
+                   std::nullopt,
+                   session.program.display_mode,
+                   session.program.view_2d,
+                   g.views2d.payout_display_choice,
+                   g.views2d.view_file_count,
+                   g.views2d.view_file_list,
+                   session.payout.file.payout_clearance};
+  if (with_data) {
+    s.mandrel = session.mandrel;
+    s.store = take_store(session.payout);
+  }
+  return s;
 }
 
 void restore_snapshot(Session& session, ViewerSnapshot& s) {
-  const unsigned version = std::max(session.mandrel.mesh_version, s.mandrel.mesh_version) + 1;
+  MandrelState put_back = s.mandrel ? std::move(*s.mandrel) : MandrelState{};
+  const unsigned version = std::max(session.mandrel.mesh_version, put_back.mesh_version) + 1;
   // The datum, the static scene and the outline's drawing state are not the
   // viewer's to put back.
   MandrelState& now = session.mandrel;
-  s.mandrel.outline_draw_state = now.outline_draw_state;
-  s.mandrel.XDAT = now.XDAT;
-  s.mandrel.scene_stl_file = std::move(now.scene_stl_file);
-  s.mandrel.scene_triangles = std::move(now.scene_triangles);
-  session.mandrel = std::move(s.mandrel);
+  put_back.outline_draw_state = now.outline_draw_state;
+  put_back.XDAT = now.XDAT;
+  put_back.scene_stl_file = std::move(now.scene_stl_file);
+  put_back.scene_triangles = std::move(now.scene_triangles);
+  session.mandrel = std::move(put_back);
   // Tables derived from the mesh rebuild: the one put back is a new one to them.
   session.mandrel.mesh_version = version;
-  restore_store(session.payout, s.store);
+  if (s.store) {
+    restore_store(session.payout, *s.store);
+  } else {
+    session.payout.path_count = 0;
+    session.payout.circuit_table = {};
+    session.payout.circuit_start_dir = {};
+  }
   session.program.display_mode = s.display_mode;
   session.program.view_2d = s.view;
   auto& g = session.graphics;
@@ -332,7 +351,7 @@ void view_payout(Session& session, int mode, const KeptPayRecords* kept) {
   // The drawing on screen stops: what it reads is about to change.
   stop_paused_drawing(session);
   redraw_main_window(session);
-  ViewerSnapshot before = take_snapshot(session);
+  ViewerSnapshot before = take_snapshot(session, kept == nullptr);
   set_payout_view_state(session);
   const bool loaded = mode == 5 ? load_list(session) : load_single(session, mode, kept);
   if (!loaded) {

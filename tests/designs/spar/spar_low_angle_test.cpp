@@ -10,6 +10,7 @@
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "../shown_view.h"
 #include "base/header_variables.h"
 #include "designs/shaped/shaped_designer_state.h"
 #include "designs/shaped/spar/spar_dialogs.h"
@@ -22,6 +23,7 @@ namespace {
 using testing::DesignBench;
 using testing::PayoutFile;
 using testing::ScratchFolder;
+using testing::ShownView;
 using testing::StartedProgram;
 namespace id = spar_id;
 
@@ -143,36 +145,8 @@ TEST_F(SparMenuTest, EndDomeWindingFromTheSheet) {
   EXPECT_EQ(program.session.program.payout_file_name, "job.PAY");
 }
 
-// What the winding view shows: the store it loaded and the first frame it
-// paints, item by item.
-struct ShownView {
-  std::vector<Vec3> slots;
-  Vec3 start_dir{};
-  int path_count = 0;
-  int count = 0;
-  std::vector<std::string> frame;
-};
-
 ShownView shown_view(StartedProgram& program) {
-  auto& canvas = program.host.window.canvas();
-  canvas.clear();
-  paint_main_window(program.session);
-  ShownView v;
-  const PayoutState& store = program.session.payout;
-  v.path_count = store.path_count;
-  v.count = store.circuit_table[1].count;
-  v.start_dir = store.circuit_start_dir[1];
-  for (int s = 1; s <= v.count; ++s) {
-    v.slots.push_back(store.path_xyz[s]);
-    v.slots.push_back(store.path_normal[s]);
-  }
-  for (const auto& item : canvas.items()) {
-    std::string text = std::to_string(static_cast<int>(item.kind)) + " " +
-                       std::to_string(item.pen) + " " + item.text;
-    for (const auto& p : item.points) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
-    v.frame.push_back(text);
-  }
-  return v;
+  return testing::shown_view(program.session, program.host);
 }
 
 // The view after the winding takes the points it wrote from memory: what it

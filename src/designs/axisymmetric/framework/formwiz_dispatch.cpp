@@ -10,11 +10,11 @@
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/formwiz_designers.h"
 #include "designs/axisymmetric/framework/par_files.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/axisymmetric/hoop_winding.h"
 #include "designs/axisymmetric/multihoop_design.h"
 #include "designs/axisymmetric/multipipe_design.h"
 #include "designs/axisymmetric/pipe_design.h"
-#include "graphics/graphics_commands.h"
 #include "payout/payout_commands.h"
 
 namespace wyndra {
@@ -65,7 +65,7 @@ void show_result(Session& session, std::string& name, int& name_length, bool con
   } else {
     session.payout.editor.control_file_name.clear();
     session.program.payout_file_name = result;
-    view_pay_file(session, 1);
+    view_design_payout(session);
   }
   FormwizState& fw = session.designs.formwiz;
   if (!fw.post_process_hint_shown) {
@@ -88,6 +88,12 @@ void formwiz_dispatch(Session& session, int type_code, std::string& design_file_
   while (!name.empty() && name.back() == ' ') name.pop_back();
   while (!name.empty() && name.front() == ' ') name.erase(0, 1);
 
+  // The view after an interactive design takes the points it wrote from
+  // memory; the spar and multi-pipe dialogs open nothing afterwards, and the
+  // spheres' result is a control file.
+  const bool shows_payout = batch != 1 && type_code != 3 && type_code != 6 && type_code != 8 &&
+                            type_code != 16 && type_code != 19;
+  if (shows_payout) expect_payout_view(session);
   int status = -1;
   switch (type_code) {
     case 1:
@@ -172,6 +178,7 @@ void formwiz_dispatch(Session& session, int type_code, std::string& design_file_
   } else if (done) {
     show_result(session, name, name_length, type_code == 3 || type_code == 6 || type_code == 8);
   }
+  forget_written_payout(session);
   design_file_name = name;
   name_length = static_cast<int>(design_file_name.size());
 }

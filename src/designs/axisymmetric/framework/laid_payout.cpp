@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_point_limit.h"
 
@@ -19,7 +20,8 @@ bool write_laid_payout(Session& session, PayoutHeader& header, const std::functi
     return false;
   }
   {
-    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points,
+                           keep_written_payout(session));
     const bool laid = lay();
     if (!laid || !points.commit()) {
       if (laid) warning_box_by_number(session, kMsgPayoutWriteError);

@@ -5,6 +5,7 @@
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
 #include "payout/payout_writer.h"
@@ -57,6 +58,7 @@ bool write_payout_behind_header(Session& session, const PayoutHeader& header,
     kept.replace_filename(on_disk);
     session.program.payout_file_name = kept.string();
   }
+  written_payout_saved(session);
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "designs/axisymmetric/autofib/autofib.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/axisymmetric/reducer/reducer.h"
 #include "path/band_patterns.h"
 #include "path/helix_segments.h"
@@ -298,7 +299,8 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
   }
   settings.keep_close_points = 0;
   {
-    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points,
+                           keep_written_payout(session));
     const Vec3 zero{};
     const int mr = p.MR;
     double x = -p.LW;

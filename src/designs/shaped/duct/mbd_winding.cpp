@@ -16,9 +16,9 @@
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/shaped/duct/mbd_parameters.h"
 #include "designs/shaped/shaped_commands.h"
-#include "graphics/graphics_commands.h"
 #include "mandrel/mandrel_reader.h"
 #include "path/band_patterns.h"
 #include "path/helix_segments.h"
@@ -345,7 +345,8 @@ Outcome calculate(Session& session) {
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) return Outcome::done;
   {
-    EmitterChannel channel(emitter, &EmitterState::payout_channel, points);
+    EmitterChannel channel(emitter, &EmitterState::payout_channel, points,
+                           keep_written_payout(session));
     const Vec3 zero{};
     const int end_style = session.post.sm.quaternion_mode == 1 ? 2 : 1;
     const ProfileLine cylinder{0, R, 1, R};
@@ -408,7 +409,7 @@ Outcome calculate(Session& session) {
   header.type = kDuctPayoutType;
   header.circuit_fibre_length = emitter.circuit_fibre_length;
   if (!write_payout_behind_header(session, header, scratch.path())) return Outcome::done;
-  view_pay_file(session, 1);
+  view_design_payout(session);
   return Outcome::done;
 }
 
@@ -418,7 +419,11 @@ void mbd_winding(Session& session) {
   for (;;) {
     const auto dialog = make_mbd_dialog(session);
     if (session.host.dialogs().run_modal(*dialog) != mbd_id::calculate) return;
-    if (calculate(session) == Outcome::done) return;
+    // The view after the winding takes the points it wrote from memory.
+    expect_payout_view(session);
+    const Outcome outcome = calculate(session);
+    forget_written_payout(session);
+    if (outcome == Outcome::done) return;
   }
 }
 

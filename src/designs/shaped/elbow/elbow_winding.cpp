@@ -15,6 +15,7 @@
 #include "designs/axisymmetric/cylindrical_axis_envelope.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "path/helix_segments.h"
 #include "path/turn_fits.h"
 #include "path/turnaround_kernel.h"
@@ -321,7 +322,8 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
   }
   double phi = v.phase / kDegreesPerRadian;
   {
-    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points_file);
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points_file,
+                           keep_written_payout(session));
     const bool wound = wind_circuits(session, e, phi);
     if (!wound || !points_file.commit()) {
       if (wound) warning_box_by_number(session, kMsgPayoutWriteError);

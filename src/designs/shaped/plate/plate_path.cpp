@@ -11,6 +11,7 @@
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/shaped/plate/plate_fit.h"
 #include "designs/shaped/plate/plate_writer.h"
 #include "payout/payout_writer.h"
@@ -199,7 +200,7 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   // A negative angle winds towards -X over the same stretch of the plate.
   const float start_x = p.THETA < 0 ? p.XSTART + f.WL : p.XSTART;
   PlateWriter writer(session, envelope, p, start_x);
-  writer.start(pay, fib, count);
+  writer.start(pay, fib, count, keep_written_payout(session));
   writer.emit_current();
   if (hoop) {
     writer.circuit(f.beta, f.a1);
@@ -215,6 +216,7 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
     warning_box_by_number(session, kMsgWriteError);
     return -1;
   }
+  written_payout_saved(session);
   if (!hoop) {
     files->keep();
     session.designs.formwiz.result_written = true;

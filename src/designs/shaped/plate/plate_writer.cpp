@@ -29,9 +29,10 @@ PlateWriter::PlateWriter(Session& session, const PlateEnvelope& envelope, const 
   yc_ = height_ / 2;
 }
 
-void PlateWriter::start(FileSave& pay, FileSave& fibre, int count) {
+void PlateWriter::start(FileSave& pay, FileSave& fibre, int count, KeptPayRecords* kept) {
   pay_ = &pay;
   fibre_ = &fibre;
+  kept_ = kept;
   pay_point_index_ = 1;
   pay_point_count_ = count;
 }
@@ -94,7 +95,8 @@ void PlateWriter::plate_payout_point(const std::array<float, 3>& pf,
       std::sqrt((eye[0] - p[0]) * (eye[0] - p[0]) + (eye[1] - p[1]) * (eye[1] - p[1]) +
                 (eye[2] - p[2]) * (eye[2] - p[2]));
   int status = 0;
-  if (!failed_) write_emitted_pay_record(session_, *pay_, eye, p, d, v, free_length, step, status);
+  if (!failed_)
+    write_emitted_pay_record(session_, *pay_, eye, p, d, v, free_length, step, status, kept_);
   if (status != 0) failed_ = true;
 
   static const auto record = EditFormat::compile("(I5,3F11.4,3F11.7)");

@@ -9,6 +9,7 @@ namespace wyndra {
 
 struct Session;
 class FileSave;
+struct KeptPayRecords;
 
 // The elliptic clearance envelope around the plate that places the eye.
 struct PlateEnvelope {
@@ -25,8 +26,9 @@ class PlateWriter {
   PlateWriter(Session& session, const PlateEnvelope& envelope, const PlateParameters& p,
               float start_x);
 
-  // Starts a payout file and its fibre path file of count points.
-  void start(FileSave& pay, FileSave& fibre, int count);
+  // Starts a payout file and its fibre path file of count points; with kept
+  // given, the payout's point records are kept there as well.
+  void start(FileSave& pay, FileSave& fibre, int count, KeptPayRecords* kept = nullptr);
   // Writes the current point (the start point at first).
   void emit_current();
   // One turn around the plate: front face at a1, rear face at a2 (complements
@@ -56,6 +58,7 @@ class PlateWriter {
 
   FileSave* pay_ = nullptr;
   FileSave* fibre_ = nullptr;
+  KeptPayRecords* kept_ = nullptr;
   int pay_point_index_ = 1;
   int pay_point_count_ = 0;
   Vec3 previous_{};

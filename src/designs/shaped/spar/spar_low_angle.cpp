@@ -14,11 +14,11 @@
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/shaped/shaped_designer_state.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "designs/shaped/spar/spar_geometry.h"
 #include "designs/shaped/spar/spar_parameters.h"
-#include "graphics/graphics_commands.h"
 #include "mandrel/mandrel_commands.h"
 #include "mandrel/mandrel_reader.h"
 #include "mandrel/mandrel_writer.h"
@@ -338,9 +338,7 @@ bool run_generator(Session& session, int mode) {
     file_warning_box(session, kMsgPayoutOpenError, session.program.payout_file_name);
     return true;
   }
-  // The view after the run takes the points from here, not from the file.
-  KeptPayRecords kept;
-  EmitterChannel channel(emitter, &EmitterState::payout_channel, pay, &kept);
+  EmitterChannel channel(emitter, &EmitterState::payout_channel, pay, keep_written_payout(session));
   session.payout.no_passes = 1;
   payout.payout_angt = 360.0f;
   session.payout.payout_type = kPayoutSpar;
@@ -419,8 +417,9 @@ bool run_generator(Session& session, int mode) {
     return true;
   }
   files.keep();
+  written_payout_saved(session);
   console_write_msg(session, kMsgPayoutsCreated);
-  view_written_payout(session, kept);
+  view_design_payout(session);
   return true;
 }
 
@@ -433,7 +432,11 @@ void spar_low_angle_generate(Session& session, int mode) {
     say(session, " IOPT INVALID IN SPAR, la");
     return;
   }
-  if (run_generator(session, mode)) say(session, "Spar winding finished");
+  // The view after the run takes the points it wrote from memory.
+  expect_payout_view(session);
+  const bool finished = run_generator(session, mode);
+  forget_written_payout(session);
+  if (finished) say(session, "Spar winding finished");
 }
 
 }  // namespace wyndra

@@ -18,6 +18,7 @@
 #include "base/value_dialog.h"
 #include "base/vector_math.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "mandrel/mandrel_reader.h"
 #include "mandrel/point_database.h"
 #include "payout/payout_point_limit.h"
@@ -282,6 +283,7 @@ void convert_pipe_payfile(Session& session, int& status) {
   const double turn_per_pass = records.back().alpha - records.front().alpha;
   const double running_per_pass = records.back().pay.running_length;
   int write_status = 0;
+  KeptPayRecords* kept = keep_written_payout(session);
   for (int w = 1; w <= p && write_status == 0; ++w) {
     const double psi = omega / kDegreesPerRadian + turn_per_pass * (w - 1);
     for (const PipeRecord& r : records) {
@@ -297,7 +299,7 @@ void convert_pipe_payfile(Session& session, int& status) {
       const double running = running_per_pass * (w - 1) + r.pay.running_length;
       if (sphere_wanted == 1 && !sphere_eye(f, d, rs, e))
         text_window_write(session, "fail to calculate spherical envelope payout point");
-      write_pay_record(session, out, e, f, d, normal, running, kTeeType, write_status);
+      write_pay_record(session, out, e, f, d, normal, running, kTeeType, write_status, kept);
       if (write_status != 0) break;
     }
   }
@@ -306,6 +308,7 @@ void convert_pipe_payfile(Session& session, int& status) {
     fail(session, status);
     return;
   }
+  written_payout_saved(session);
   // With the sphere the current name is the input file's mandrel, as its
   // header names it; the output names the tee.
   session.mandrel.mandrel_file_name = sphere_wanted == 1 ? header_mandrel : tee_mandrel;

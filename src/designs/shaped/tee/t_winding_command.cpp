@@ -9,6 +9,7 @@
 #include "base/main_menu_bar.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/shaped/shaped_commands.h"
 #include "designs/shaped/tee/pipe_payout_conversion.h"
 #include "designs/shaped/tee/t_winding_dialog.h"
@@ -102,8 +103,11 @@ void t_winding_command(Session& session) {
         break;
       case t_winding_id::convert: {
         int status = 0;
+        // The view after the conversion takes the points it wrote from memory.
+        expect_payout_view(session);
         convert_pipe_payfile(session, status);
-        if (status == 0) view_pay_file(session, 1);
+        if (status == 0) view_design_payout(session);
+        forget_written_payout(session);
         break;
       }
       case t_winding_id::view_payout:

@@ -1,0 +1,322 @@
+// A design run from its menu up to the view of the payout it wrote, on the
+// fake host: the largest winding of each kind of design that shows its payout
+// afterwards (each within the payout's 99,999 points).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/file_save.h"
+#include "base/session.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/axisymmetric/reducer/reducer.h"
+#include "designs/shaped/duct/mbd_parameters.h"
+#include "designs/shaped/spar/spar_dialogs.h"
+#include "designs/shaped/tee/t_winding_dialog.h"
+#include "graphics/graphics_commands.h"
+#include "payout/emitter_state.h"
+#include "payout/payout_writer.h"
+#include "platform/fake/fake_host.h"
+#include "shell/main_window_procedure.h"
+#include "shell/startup.h"
+
+namespace wyndra {
+namespace {
+
+constexpr int kBandPatternList = 1046;
+constexpr int kValueEdit = 1036;
+constexpr int kNo = 2;
+
+std::string data(const std::string& name) {
+  std::ifstream in(std::string(WYNDRA_BENCH_DATA_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The program started on the fake host in a folder of its own.
+struct Program {
+  Program()
+      : folder(std::filesystem::temp_directory_path() /
+               ("wyndra_bench_design_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(folder);
+    saved = std::filesystem::current_path();
+    started = start_program(session, {(folder / "wyndra").string()}, procedure);
+    std::filesystem::current_path(folder);
+  }
+  ~Program() {
+    std::filesystem::current_path(saved);
+    std::filesystem::remove_all(folder);
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+  }
+  void sheet(const std::map<int, std::string>& rows, int button) {
+    host.dialog_host.queue([rows, button](platform::Dialog& d) {
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(button);
+    });
+  }
+  void fields(const std::map<int, std::string>& boxes, int button) {
+    host.dialog_host.queue([boxes, button](platform::Dialog& d) {
+      for (const auto& [box, text] : boxes) d.user_set_text(box, text);
+      d.user_click(button);
+    });
+  }
+  void click(int button) {
+    host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+  }
+  void choose(const std::string& name) { host.files.queue((folder / name).string()); }
+  void first_pattern() {
+    host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_select(kBandPatternList, 0);
+      d.user_click(platform::id_ok);
+    });
+  }
+  void enter(const std::string& text) {
+    host.dialog_host.queue([text](platform::Dialog& d) {
+      d.user_set_text(kValueEdit, text);
+      d.user_click(platform::id_ok);
+    });
+  }
+
+  std::filesystem::path folder;
+  std::filesystem::path saved;
+  platform::fake::FakeHost host;
+  Session session{host};
+  MainWindowProcedure procedure{session};
+  int started = -1;
+};
+
+// A pipe of length and wind angle given, points 5 degrees apart.
+void pipe(Program& p, const std::string& length, const std::string& angle) {
+  p.sheet(
+      {{1, "50"}, {2, "100"}, {3, "0"}, {4, length}, {5, angle}, {6, "0.2"}, {7, "3"}, {8, "5"}},
+      kSheetCalculate);
+  p.choose("pipe.par");
+  p.first_pattern();
+  p.procedure.on_command(304);
+}
+
+struct Design {
+  const char* name;
+  std::function<void(Program&)> prepare;  // files the design reads, once
+  std::function<void(Program&)> run;
+  std::string payout;
+};
+
+const std::vector<Design>& designs() {
+  static const std::vector<Design> all{
+      {"pipe", {}, [](Program& p) { pipe(p, "450000", "10"); }, "pipe.PAY"},
+      {"hoop",
+       {},
+       [](Program& p) {
+         p.sheet({{1, "50"}, {2, "80"}, {3, "0"}, {4, "2200"}, {5, "1"}}, kSheetCalculate);
+         p.choose("hoop.par");
+         p.procedure.on_command(305);
+       },
+       "hoop.PAY"},
+      {"reducer",
+       {},
+       [](Program& p) {
+         const char* texts[] = {"40", "50",    "20000", "30000", "60000", "20",  "10", "2",
+                                "1",  "50000", "30",    "40",    "0.3",   "600", "1"};
+         std::map<int, std::string> boxes;
+         for (std::size_t i = 0; i < kReducerFieldIds.size(); ++i)
+           boxes[kReducerFieldIds[i]] = texts[i];
+         p.fields(boxes, reducer_id::calculate);
+         p.choose("red.par");
+         p.procedure.on_command(315);
+       },
+       "red.pay"},
+      {"elbow",
+       {},
+       [](Program& p) {
+         p.sheet({{1, "50"},
+                  {2, "200"},
+                  {3, "90"},
+                  {4, "300"},
+                  {5, "-100"},
+                  {6, "24"},
+                  {7, "0.6"},
+                  {8, "1"},
+                  {9, "100"},
+                  {10, "0.2"},
+                  {11, "60"},
+                  {12, "1"},
+                  {13, "0"},
+                  {14, "30"}},
+                 kSheetCalculate);
+         p.choose("bend.par");
+         p.procedure.on_command(310);
+       },
+       "bend.PAY"},
+      {"plate",
+       {},
+       [](Program& p) {
+         p.sheet({{1, "19"},
+                  {2, "2"},
+                  {3, "85"},
+                  {4, "2900"},
+                  {5, "2.5"},
+                  {6, "20"},
+                  {7, "3000"},
+                  {8, "10"},
+                  {9, "20"},
+                  {10, "15"},
+                  {11, "10"},
+                  {12, "0"}},
+                 kSheetCalculate);
+         p.click(3);  // "Save Plate Data?" Yes
+         p.choose("job.par");
+         p.procedure.on_command(309);
+       },
+       "JOB.PAY"},
+      {"duct", [](Program& p) { p.write("spine.mnd", data("mandrel/spine_mnd.mnd")); },
+       [](Program& p) {
+         const std::map<std::string, std::string> values{
+             {"$MBD_GMAN", "spine.mnd"},  {"$MBD_WIND_ANG", "45"},     {"$MBD_FRIC_COEF", "0.2"},
+             {"$MBD_BANDWIDTH", "0.1"},   {"$MBD_ANGLE_STEP", "0.05"}, {"$MBD_START_ORIEN", "0"},
+             {"$MBD_POS_START", "20"},    {"$MBD_POS_END", "180"},     {"$MBD_END1_DWELL", "30"},
+             {"$MBD_END2_DWELL", "40"},   {"$MBD_BPAT_CALC", "0"},     {"$MBD_MANDREL_DIR", "1"},
+             {"$MBD_CLEARANCE_TYP", "0"}, {"$MBD_YAW_RADIUS", "300"},  {"$MBD_YAW_CROSS_OFST", ""},
+             {"$MBD_FIBRE_LENGTH", "50"}, {"$MBD_RETURN_PATH", "1"},
+         };
+         p.host.dialog_host.queue([values](platform::Dialog& d) {
+           for (int row = 1; row <= kMbdRows; ++row) {
+             const auto it = values.find(std::string(kMbdParameters[row - 1].key));
+             if (it != values.end()) d.user_set_text(mbd_value_edit(row), it->second);
+           }
+           d.user_click(mbd_id::calculate);
+         });
+         p.choose("duct.par");
+         p.procedure.on_command(325);
+       },
+       "duct.pay"},
+      {"tee", [](Program& p) { p.write("tee.mnd", data("mandrel/mesh_fetxt.mnd")); },
+       [](Program& p) {
+         // The pipe it converts is made afresh: the conversion replaces it.
+         pipe(p, "6000", "45");
+         p.click(t_winding_id::convert);
+         p.choose("pipe.PAY");
+         p.enter("70");
+         p.choose("tee.mnd");
+         p.click(kNo);                  // no sphere
+         p.click(platform::id_cancel);  // offset 0
+         p.click(platform::id_cancel);  // the T winding dialog closed
+         p.procedure.on_command(323);
+       },
+       "pipe.PAY"},
+      {"spar", [](Program& p) { p.write("spar_pair.mnd", data("designs/spar/spar_pair.mnd")); },
+       [](Program& p) {
+         namespace id = spar_id;
+         p.click(id::low_angle_end_plate);
+         const std::map<int, std::string> boxes{
+             {id::start_x, "0"},        {id::finish_x, "1000"},
+             {id::min_arc, "0.3"},      {id::end_plane_1, "-10"},
+             {id::end_plane_2, "1010"}, {id::band_width, "25"},
+             {id::wind_angle, "12"},    {id::dxf_name, "spar_pair.mnd"},
+             {id::dome_length, "40"},   {id::dwell_hold_radius, "100"},
+             {id::dome_sections, "3"},  {id::shaft_radius, "10"},
+             {id::shaft_length, "20"}};
+         p.host.dialog_host.queue([&p, boxes](platform::Dialog& d) {
+           for (const auto& [box, text] : boxes) d.user_set_text(box, text);
+           p.choose("job.par");
+           d.user_click(id::calculate);
+         });
+         p.first_pattern();
+         p.click(id::cancel);
+         p.procedure.on_command(317);
+       },
+       "job.PAY"},
+  };
+  return all;
+}
+
+// The time from the menu command to the payout shown; records: the payout's
+// point records as the view loaded them.
+void BM_DesignToItsView(benchmark::State& state) {
+  const Design& design = designs()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(design.name);
+  Program program;
+  if (program.started != 0) state.SkipWithError("program not started");
+  if (design.prepare) design.prepare(program);
+  for (auto _ : state) {
+    design.run(program);
+    if (!program.host.dialog_host.faults.empty() ||
+        program.session.program.payout_file_name != design.payout ||
+        program.session.program.display_mode != 4) {
+      const auto lines = program.host.text.lines();
+      const std::string said = lines.empty() ? std::string() : lines.back();
+      state.SkipWithError(("design not shown: " + said).c_str());
+      break;
+    }
+  }
+  state.counters["records"] = program.session.payout.circuit_table[1].count / 2;
+}
+BENCHMARK(BM_DesignToItsView)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+// The view after a design alone, of a 90,000-record helix on a cylinder
+// just written: 0 reads the file back, 1 takes the records its writer kept.
+// The store holds the design's path, as a design leaves it.
+void BM_ViewOfAPayoutJustWritten(benchmark::State& state) {
+  constexpr int kRecords = 90000;
+  Program program;
+  if (program.started != 0) state.SkipWithError("program not started");
+  Session& session = program.session;
+  program.write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n2\n-10 80 0 0\n40010 80 0 0\n");
+  KeptPayRecords kept;
+  {
+    FileSave pay(session);
+    if (!pay.open("HELIX.PAY")) state.SkipWithError("payout not opened");
+    PayoutHeader header;
+    header.no_passes = 1;
+    header.clearance = 30;
+    header.band_width = 5;
+    header.angt = 360;
+    header.point_count = kRecords;
+    header.mandrel_name = "CYL.MND";
+    header.type = 23;
+    if (!RHED(session, pay, header, nullptr)) state.SkipWithError("header not written");
+    int status = 0;
+    for (int k = 0; k < kRecords; ++k) {
+      const double t = 0.01 * k;
+      const Vec3 fibre{0.4 * k, 50 * std::cos(t), 50 * std::sin(t)};
+      const Vec3 direction{0.6, -0.8 * std::sin(t), 0.8 * std::cos(t)};
+      const Vec3 normal{0, std::cos(t), std::sin(t)};
+      const Vec3 eye{fibre[0], 80 * std::cos(t), 80 * std::sin(t)};
+      write_emitted_pay_record(session, pay, eye, fibre, direction, normal, 30, 0.5 * k, status,
+                               &kept);
+    }
+    if (status != 0 || !pay.commit()) state.SkipWithError("payout not written");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    session.program.payout_file_name = "HELIX.PAY";
+    session.payout.path_count = 1;
+    session.payout.circuit_table[1] = {1, 2 * kRecords};
+    for (int s = 1; s <= 2 * kRecords; ++s)
+      session.payout.path_xyz[static_cast<std::size_t>(s)] = {0.2 * s, 50, 0};
+    state.ResumeTiming();
+    if (state.range(0) == 0)
+      view_pay_file(session, 1);
+    else
+      view_written_payout(session, kept);
+    if (session.payout.circuit_table[1].count != 2 * kRecords) {
+      state.SkipWithError("payout not shown");
+      break;
+    }
+  }
+  state.counters["records"] = kRecords;
+}
+BENCHMARK(BM_ViewOfAPayoutJustWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "../support/started_program.h"
+#include "design_bench.h"
+#include "designs/axisymmetric/designer_state.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/axisymmetric/reducer/reducer.h"
+#include "designs/shaped/duct/mbd_parameters.h"
+#include "designs/shaped/tee/t_winding_dialog.h"
+#include "graphics/graphics_commands.h"
+#include "shown_view.h"
+
+namespace wyndra {
+namespace {
+
+using testing::ScratchFolder;
+using testing::ShownView;
+using testing::StartedProgram;
+
+constexpr int kYes = 3;  // the question's buttons
+constexpr int kNo = 2;
+
+void sheet(StartedProgram& program, const std::map<int, std::string>& rows, int button) {
+  program.host.dialog_host.queue([rows, button](platform::Dialog& d) {
+    for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+    d.user_click(button);
+  });
+}
+void answer(StartedProgram& program, int button) {
+  program.host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+}
+void choose(StartedProgram& program, const std::string& name) {
+  program.host.files.queue((program.folder / name).string());
+}
+void first_pattern(StartedProgram& program) {
+  program.host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+}
+void data_file(StartedProgram& program, const std::string& from, const std::string& name) {
+  ScratchFolder::write(program.folder / name,
+                       ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/" + from));
+}
+
+// A design run from its menu with the answers it asks for, and the payout
+// file it shows afterwards.
+struct DesignRun {
+  const char* design;
+  std::function<void(StartedProgram&)> run;
+  std::string payout;
+};
+
+void pipe(StartedProgram& p) {
+  sheet(p, {{1, "50"}, {2, "100"}, {3, "0"}, {4, "1000"}, {5, "45"}, {6, "0.2"}, {7, "10"}},
+        kSheetCalculate);
+  choose(p, "pipe.par");
+  first_pattern(p);
+  p.procedure.on_command(304);
+}
+
+const DesignRun kDesigns[] = {
+    {"pipe", pipe, "pipe.PAY"},
+    {"pipe converted to a tee",
+     [](StartedProgram& p) {
+       pipe(p);
+       data_file(p, "mandrel/mesh_fetxt.mnd", "tee.mnd");
+       answer(p, t_winding_id::convert);
+       choose(p, "pipe.PAY");
+       p.host.dialog_host.queue([](platform::Dialog& d) {  // circuits
+         d.user_set_text(1036, "2");
+         d.user_click(platform::id_ok);
+       });
+       choose(p, "tee.mnd");
+       answer(p, kNo);                  // no sphere
+       answer(p, platform::id_cancel);  // offset 0
+       answer(p, platform::id_cancel);  // the T winding dialog closed
+       p.procedure.on_command(323);
+     },
+     "pipe.PAY"},
+    {"hoop",
+     [](StartedProgram& p) {
+       sheet(p, {{1, "50"}, {2, "80"}, {3, "0"}, {4, "100"}, {5, "10"}}, kSheetCalculate);
+       choose(p, "hoop.par");
+       p.procedure.on_command(305);
+     },
+     "hoop.PAY"},
+    {"javelin",
+     [](StartedProgram& p) {
+       data_file(p, "designs/javelin.par", "javelin.par");
+       answer(p, kSheetReadParams);
+       answer(p, kYes);  // "Load Existing parameter Data?"
+       choose(p, "javelin.par");
+       answer(p, kSheetCalculate);
+       answer(p, kNo);  // not saved again
+       first_pattern(p);
+       p.procedure.on_command(318);
+     },
+     "javelin.PAY"},
+    {"reducer",
+     [](StartedProgram& p) {
+       const char* texts[] = {"40", "50",  "100", "150", "300", "20", "10", "10",
+                              "1",  "250", "30",  "40",  "0.3", "60", "5"};
+       std::map<int, std::string> fields;
+       for (std::size_t i = 0; i < kReducerFieldIds.size(); ++i)
+         fields[kReducerFieldIds[i]] = texts[i];
+       p.host.dialog_host.queue([fields](platform::Dialog& d) {
+         for (const auto& [box, text] : fields) d.user_set_text(box, text);
+         d.user_click(reducer_id::calculate);
+       });
+       choose(p, "red.par");
+       p.procedure.on_command(315);
+     },
+     "red.pay"},
+    {"elbow",
+     [](StartedProgram& p) {
+       sheet(p,
+             {{1, "50"},
+              {2, "200"},
+              {3, "90"},
+              {4, "300"},
+              {5, "-100"},
+              {6, "24"},
+              {7, "20"},
+              {8, "1"},
+              {9, "100"},
+              {10, "0.2"},
+              {11, "60"},
+              {12, "1"},
+              {13, "0"},
+              {14, "30"}},
+             kSheetCalculate);
+       choose(p, "bend.par");
+       p.procedure.on_command(310);
+     },
+     "bend.PAY"},
+    {"plate",
+     [](StartedProgram& p) {
+       sheet(p,
+             {{1, "7"},
+              {2, "2"},
+              {3, "80"},
+              {4, "100"},
+              {5, "10"},
+              {6, "100"},
+              {7, "300"},
+              {8, "10"},
+              {9, "20"},
+              {10, "15"},
+              {11, "10"},
+              {12, "0"}},
+             kSheetCalculate);
+       answer(p, kYes);  // "Save Plate Data?"
+       choose(p, "job.par");
+       p.procedure.on_command(309);
+     },
+     "JOB.PAY"},
+    {"duct",
+     [](StartedProgram& p) {
+       data_file(p, "mandrel/spine_mnd.mnd", "spine.mnd");
+       const std::map<std::string, std::string> values{
+           {"$MBD_GMAN", "spine.mnd"},  {"$MBD_WIND_ANG", "45"},    {"$MBD_FRIC_COEF", "0.2"},
+           {"$MBD_BANDWIDTH", "10"},    {"$MBD_ANGLE_STEP", "10"},  {"$MBD_START_ORIEN", "0"},
+           {"$MBD_POS_START", "20"},    {"$MBD_POS_END", "180"},    {"$MBD_END1_DWELL", "30"},
+           {"$MBD_END2_DWELL", "40"},   {"$MBD_BPAT_CALC", "0"},    {"$MBD_MANDREL_DIR", "1"},
+           {"$MBD_CLEARANCE_TYP", "0"}, {"$MBD_YAW_RADIUS", "300"}, {"$MBD_YAW_CROSS_OFST", ""},
+           {"$MBD_FIBRE_LENGTH", "50"}, {"$MBD_RETURN_PATH", "1"},
+       };
+       p.host.dialog_host.queue([values](platform::Dialog& d) {
+         for (int row = 1; row <= kMbdRows; ++row) {
+           const auto it = values.find(std::string(kMbdParameters[row - 1].key));
+           if (it != values.end()) d.user_set_text(mbd_value_edit(row), it->second);
+         }
+         d.user_click(mbd_id::calculate);
+       });
+       choose(p, "duct.par");
+       p.procedure.on_command(325);
+     },
+     "duct.pay"},
+};
+
+// The view after a design takes the points it has just written from memory:
+// the store it leaves and the frame it paints are those of viewing the file
+// it wrote, to the last bit (the values rounded as the file holds them).
+TEST(DesignView, TheViewAfterEachDesignShowsWhatItsFileHolds) {
+  for (const DesignRun& d : kDesigns) {
+    SCOPED_TRACE(d.design);
+    // Each in a folder of its own: no earlier output to show.
+    StartedProgram program;
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+    d.run(program);
+    EXPECT_TRUE(program.host.dialog_host.faults.empty());
+    ASSERT_TRUE(std::filesystem::exists(program.folder / d.payout));
+    ASSERT_EQ(program.session.program.payout_file_name, d.payout);
+    EXPECT_EQ(program.session.program.display_mode, 4);
+    // What was kept for the view goes with it.
+    const WrittenPayout& kept = designer_state(program.session).written_payout;
+    EXPECT_FALSE(kept.expected);
+    EXPECT_TRUE(kept.records.records.empty());
+    const ShownView after_design = testing::shown_view(program.session, program.host);
+    ASSERT_GT(after_design.count, 2);
+    ASSERT_FALSE(after_design.frame.empty());
+
+    view_pay_file(program.session, 1);
+    const ShownView from_file = testing::shown_view(program.session, program.host);
+    EXPECT_EQ(after_design.path_count, from_file.path_count);
+    EXPECT_EQ(after_design.count, from_file.count);
+    EXPECT_EQ(after_design.start_dir, from_file.start_dir);
+    EXPECT_TRUE(after_design.slots == from_file.slots);
+    EXPECT_EQ(after_design.frame, from_file.frame);
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
