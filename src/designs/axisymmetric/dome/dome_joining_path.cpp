@@ -88,7 +88,7 @@ bool cylinder_to_dome(Join& j, double xs, double xe, double length) {
     if (!last) {
       double lo = kLeastFitAngle;
       double hi = 90;
-      for (int i = 0; i < 32; ++i) {
+      for (int i = 0; i < 21; ++i) {
         m = (lo + hi) / 2;
         const double g = j.turn_length(m) - std::fabs(q);
         if (std::fabs(g) < 0.002) break;
