@@ -155,7 +155,6 @@ bool build_xr_mesh(Session& session) {
   }
 
   int e = m.NOELEM;
-  bool grid = true;
   bool prompt = false;
   if (e < 1) {
     e = kDefaultElements;
@@ -164,9 +163,11 @@ bool build_xr_mesh(Session& session) {
   for (;;) {
     if (prompt) {
       m.NOELEM = e;
+      // A cancelled prompt ends the read: no command goes on without a grid.
       if (!ask_elements(session, e)) {
-        grid = false;
-        break;
+        m.element_count = 0;
+        ++m.mesh_version;
+        return false;
       }
       prompt = false;
     }
@@ -194,21 +195,19 @@ bool build_xr_mesh(Session& session) {
 
   m.element_count = 0;
   ++m.mesh_version;
-  if (grid) {
-    auto node = [&](int r, int k) { return (r - 1) * e + 1 + ((k - 1) % e) + 1; };
-    int count = 0;
-    auto element = [&](std::array<int, 4> nodes) {
-      m.element_nodes[static_cast<std::size_t>(count)] = nodes;
-      m.element_property[static_cast<std::size_t>(count)] = 0;
-      ++count;
-    };
-    for (int k = 1; k <= e; ++k) element({1, node(1, k), node(1, k + 1), 0});
-    for (int b = 1; b < rings; ++b)
-      for (int k = 1; k <= e; ++k)
-        element({node(b, k + 1), node(b, k), node(b + 1, k), node(b + 1, k + 1)});
-    for (int k = 1; k <= e; ++k) element({node(rings, k + 1), node(rings, k), m.IPTOT, 0});
-    m.element_count = count;
-  }
+  auto node = [&](int r, int k) { return (r - 1) * e + 1 + ((k - 1) % e) + 1; };
+  int count = 0;
+  auto element = [&](std::array<int, 4> nodes) {
+    m.element_nodes[static_cast<std::size_t>(count)] = nodes;
+    m.element_property[static_cast<std::size_t>(count)] = 0;
+    ++count;
+  };
+  for (int k = 1; k <= e; ++k) element({1, node(1, k), node(1, k + 1), 0});
+  for (int b = 1; b < rings; ++b)
+    for (int k = 1; k <= e; ++k)
+      element({node(b, k + 1), node(b, k), node(b + 1, k), node(b + 1, k + 1)});
+  for (int k = 1; k <= e; ++k) element({node(rings, k + 1), node(rings, k), m.IPTOT, 0});
+  m.element_count = count;
 
   console_write_msg(session, 225);  // "Mesh calculation finished"
   m.mesh_mandrel = 0;

@@ -128,6 +128,9 @@ struct PayoutFile {
       pay.eye.push_back(e);
       pay.free_length.push_back(read_double(line.substr(at)));
     }
+    // Every design states the count of the records it wrote: a reader trusts it.
+    EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()))
+        << path << ": the header's point count and the records disagree";
     return pay;
   }
   double var(const std::string& key) const { return read_double(vars.at(key)); }

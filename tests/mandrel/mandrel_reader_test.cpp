@@ -90,9 +90,10 @@ TEST_F(MandrelReaderTest, FewElementsPerRingWarnAndTooFewAsk) {
   EXPECT_TRUE(box_shown(71));
   EXPECT_EQ(session.mandrel.element_count, 30);
 
-  // Two per ring: warned, then asked; a cancelled prompt builds no grid.
+  // Two per ring: warned, then asked; a cancelled prompt builds no grid and
+  // fails the read, so that no command goes on without one.
   session.mandrel.NOELEM = 2;
-  ASSERT_EQ(read("part.mnd"), 0);
+  ASSERT_EQ(read("part.mnd"), -1);
   EXPECT_EQ(host.dialog_host.shown.back(), 108);
   EXPECT_EQ(session.mandrel.element_count, 0);
 
@@ -131,6 +132,7 @@ TEST_F(MandrelReaderTest, AMirroredProfileTooLongForTheTableIsRefused) {
   EXPECT_EQ(host.dialog_host.boxes.back().text,
             "Max Data points  127. No. after expansion is    139, aborted.");
   session.program.display_mode = 2;  // not mirrored: read as it stands
+  session.mandrel.NOELEM = 24;
   EXPECT_EQ(read("long.mnd"), 0);
 }
 

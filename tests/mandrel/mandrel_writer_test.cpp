@@ -64,6 +64,7 @@ TEST_F(MandrelWriterTest, ZeroRadiiInsideAndStepsAreRemovedBeforeWriting) {
   EXPECT_EQ(boxes_of(66), 1);
   EXPECT_EQ(boxes_of(65), 1);  // a negative first radius becomes 0 silently
   EXPECT_EQ(rows(), (Rows{{0, 0}, {10, 5}, {20, 5}}));
+  session.mandrel.NOELEM = 24;
   ASSERT_EQ(read("b.mnd"), 0);
   EXPECT_EQ(session.mandrel.NOPNT, 3);
 }
@@ -100,6 +101,7 @@ TEST_F(MandrelWriterTest, AnEndFaceKeepsItsRadiusAndDropsItsAxisPoint) {
     const std::string name = "face" + std::to_string(++file) + ".mnd";
     write_xr(name);
     EXPECT_EQ(boxes_of(66), c.warnings);
+    session.mandrel.NOELEM = 24;
     ASSERT_EQ(read(name), 0);
     EXPECT_EQ(rows(), c.kept);
   }
@@ -115,6 +117,7 @@ TEST_F(MandrelWriterTest, AMissingEnvelopeGetsADefaultBySymmetry) {
   session.mandrel.symmetry_flag = 1;
   write_xr("b.mnd");
   EXPECT_EQ(envelope(), (Rows{{0, 60}, {110, 60}, {120, 0}}));
+  session.mandrel.NOELEM = 24;
   ASSERT_EQ(read("b.mnd"), 0);
   EXPECT_EQ(envelope(), (Rows{{0, 60}, {110, 60}, {120, 0}}));
 }

@@ -254,6 +254,7 @@ TEST_F(StlImportTest, AnXrMandrelReadAfterAnImportKeepsItsWindingType) {
   import("cube.stl", ascii_stl(cube()));
   session.program.winding_type = 15;
   copy_fixture("xr_profile.mnd");
+  session.mandrel.NOELEM = 24;
   EXPECT_EQ(read("xr_profile.mnd"), 0);
   EXPECT_EQ(session.program.winding_type, 15);
   // A mesh file that carries the type sets it.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/folder_snapshot.h"
 #include "base/higher_layers.h"
 #include "base/vector_math.h"
 #include "path/friction_step.h"
@@ -225,6 +226,25 @@ TEST_F(PatchWindingTest, NastranExportOnlyOfAMandrelThatWasRead) {
   ASSERT_EQ(host.files.requests.size(), 3u);
   EXPECT_EQ(host.files.requests[2].filters.at(0).caption, "Nastran Bulk Data File");
   EXPECT_TRUE(host.dialog_host.modeless.empty());
+}
+
+TEST_F(PatchWindingTest, ACancelledElementPromptEndsThePathWithNothingWritten) {
+  session.payout.band_width = 5;
+  const auto before = testing::folder_snapshot(folder.path());
+  choose("cyl.mnd");
+  std::vector<std::string> prompts;
+  host.dialog_host.queue([&prompts](platform::Dialog& d) {
+    prompts.push_back(d.at(1037).caption);
+    d.user_click(platform::id_cancel);
+  });
+  patch_winding_command(session, 0, 15);
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0], "Number of elements per/rev");
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  // No start is offered on a mandrel without a grid, and no file is made.
+  EXPECT_EQ(open_dialog(kStartXDialog), nullptr);
+  EXPECT_EQ(session.mandrel.element_count, 0);
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 
 TEST_F(PatchWindingTest, ACancelledWizardStartsNothing) {

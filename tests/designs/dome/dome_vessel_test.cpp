@@ -444,6 +444,53 @@ TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
   }
 }
 
+// A joining path from the cylinder's middle ends at the X asked for, to the
+// five digits its records hold, on a dome near or far from its pole: the
+// apex of its last great circle, h + R cos(c), lies there.
+TEST_F(DomeVesselTest, JoiningPathsEndAtTheAskedXNearAndFarFromThePole) {
+  struct Case {
+    const char* length;  // of the cylinder
+    const char* end;
+  };
+  const Case cases[] = {
+      {"300", "200"},     {"300", "-200"},     // c 60 degrees
+      {"300", "245"},     {"300", "-245"},     // c 18.2
+      {"300", "249.5"},   {"300", "-249.5"},   // c 5.7
+      {"300", "249.9"},   {"300", "-249.9"},   // c 2.6
+      {"300", "249.99"},  {"300", "-249.99"},  // c 0.8
+      {"5.3", "102.55"},  {"5.3", "-102.55"},  // c 2.6 on a short cylinder
+      {"300", "249.999"},                      // c 0.26
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.length) + " to " + c.end);
+    auto rows = kVessel;
+    rows[2] = c.length;
+    rows[11] = "0";
+    rows[12] = c.end;
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    const std::filesystem::path here =
+        program.folder / (std::string("L") + c.length + " to " + c.end);
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    program.host.files.queue((here / "join.par").string());
+    run();
+    const PayoutFile p = PayoutFile::read(here / "join.PAY");
+    ASSERT_FALSE(p.fibre.empty());
+    const double x = std::stod(c.end);
+    const double h = std::stod(c.length) / 2;
+    // The records' E13.5: half a unit of the fifth significant digit.
+    const double digit = std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 4);
+    EXPECT_NEAR(p.fibre.back().x, x, digit / 2 + 1e-9);
+    for (const auto& point : p.fibre) {
+      const double beyond = std::max(std::fabs(point.x) - h, 0.0);
+      EXPECT_NEAR(std::hypot(beyond, point.y, point.z), kR, 0.02);
+    }
+    // The apex: no point of the path lies beyond it on that dome.
+    for (const auto& point : p.fibre)
+      if (point.x * x > 0) EXPECT_LE(std::fabs(point.x), std::fabs(x) + digit / 2 + 1e-9);
+  }
+}
+
 // Joining paths near the payout point limit: from the middle of a short
 // cylinder to just short of a pole, every pass over the cylinder winds two
 // dome arcs of 50 points, some thousand passes in all. One of more points
@@ -508,6 +555,10 @@ TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
       {"-251", "0", "ERROR: Start/Finish X positions out of mandrel limits"},
       {"0", "250.5", "ERROR: Start/Finish X positions out of mandrel limits"},
       {"-200", "200", "Start/End both on domes: no joining path between them"},
+      // No turn winds at 0 degrees, the angle that reaches a pole.
+      {"0", "250", "Joining Path End X is the pole itself: a joining path turns short of it"},
+      {"0", "-250", "Joining Path End X is the pole itself: a joining path turns short of it"},
+      {"250", "0", "Joining Path Start X is the pole itself: a joining path turns short of it"},
   };
   for (const Case& c : cases) {
     program.clear_output();

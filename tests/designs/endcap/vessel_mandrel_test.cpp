@@ -57,6 +57,7 @@ TEST_F(VesselMandrel, TwoSphericalCapsWrittenAndReadBack) {
   EXPECT_TRUE(wrote("Created Mandrel File>>> vessel.mnd"));
   // What was written is what the tables hold.
   session.mandrel = MandrelState{};
+  session.mandrel.NOELEM = 24;
   session.mandrel.mandrel_file_name = "vessel.mnd";
   int ask = 0;
   int status = -1;

@@ -96,7 +96,7 @@ TEST_F(ReducerMenuTest, AFullWindFromTheMenuToItsPayoutFile) {
     EXPECT_EQ(file.type, 36);
     // NINT(2 pi 50 cos 30 / 10): the middle cylinder sets the circuits.
     EXPECT_EQ(file.passes, 27);
-    EXPECT_EQ(file.stated_count, -1);
+    EXPECT_EQ(file.stated_count, static_cast<long long>(file.fibre.size()));
     ASSERT_FALSE(file.fibre.empty());
     EXPECT_NEAR(file.fibre.front().x, -250, 1e-3);
     EXPECT_NEAR(file.fibre.back().x, -250, 1e-3);

@@ -177,12 +177,12 @@ TEST_F(CamWindingTest, ParameterFileToMandrelAndPayout) {
   const auto pay = text_lines(ScratchFolder::read(program.folder / "cam.pay"));
   ASSERT_GE(pay.size(), 3u);
   EXPECT_EQ(std::stoi(pay[0]), 31);
-  // The 37 hoop points of the turn follow the header (its count left open
-  // as -1), each a record of two lines.
+  // The 37 hoop points of the turn follow the header, which states their
+  // count, each a record of two lines.
   std::size_t count_line = 3;
   while (count_line < pay.size() && pay[count_line].starts_with("$")) ++count_line;
   ASSERT_LT(count_line, pay.size());
-  EXPECT_EQ(std::stoi(pay[count_line]), -1);
+  EXPECT_EQ(std::stoi(pay[count_line]), 37);
   const auto records =
       std::count_if(pay.begin() + static_cast<std::ptrdiff_t>(count_line) + 1, pay.end(),
                     [](const std::string& l) { return !l.starts_with("ANR"); });

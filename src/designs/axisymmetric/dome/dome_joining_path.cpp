@@ -23,6 +23,9 @@ constexpr int kTurnRecordInterval = 15;
 // A turnaround this many cylinder lengths long is no joining path: it would
 // wind round and round the vessel.
 constexpr double kMostPasses = 1000;
+// The smallest angle (degrees) the turn length fit takes; below it the fit
+// gives a fixed 100000.
+constexpr double kLeastFitAngle = 0.001;
 
 struct Join {
   Session& session;
@@ -77,18 +80,24 @@ bool cylinder_to_dome(Join& j, double xs, double xe, double length) {
   double a = 90;
   j.x = xs;
   for (int pass = 0;; ++pass) {
-    double lo = 5;
-    double hi = 90;
-    double m = 90;
-    for (int i = 0; i < 21; ++i) {
-      m = (lo + hi) / 2;
-      const double g = j.turn_length(m) - std::fabs(q);
-      if (std::fabs(g) < 0.002) break;
-      (g > 0 ? lo : hi) = m;
+    // The last turn unfolds the whole distance: its angle is the end's own,
+    // and the arc then ends at the X asked for. An earlier one searches the
+    // fit down to where it holds, so that an end near the pole is reached.
+    const bool last = std::fabs(d - q) < 0.01 || pass >= full;
+    double m = c;
+    if (!last) {
+      double lo = kLeastFitAngle;
+      double hi = 90;
+      for (int i = 0; i < 21; ++i) {
+        m = (lo + hi) / 2;
+        const double g = j.turn_length(m) - std::fabs(q);
+        if (std::fabs(g) < 0.002) break;
+        (g > 0 ? lo : hi) = m;
+      }
     }
     if (!j.turn(k, a, m)) return false;
     if (!(k == 1 ? j.arc(1, -kHalfPi, 0, m) : j.arc(-1, kHalfPi, kPi, m))) return false;
-    if (std::fabs(d - q) < 0.01 || pass >= full) return true;
+    if (last) return true;
     if (!(k == 1 ? j.arc(1, 0, kHalfPi, m) : j.arc(-1, -kPi, -kHalfPi, m))) return false;
     j.x = k * j.h;
     k = -k;
@@ -152,6 +161,12 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   // Each pass over the cylinder takes one cylinder length of the turnaround.
   const double pole_x = zs == kZoneCylinder ? v.join_end : v.join_start;
   const double pole = std::acos((std::fabs(pole_x) - j.h) / r) * kDegreesPerRadian;
+  if (!(pole > 0)) {
+    show_error_text(
+        session, std::string(zs == kZoneCylinder ? "Joining Path End X" : "Joining Path Start X") +
+                     " is the pole itself: a joining path turns short of it");
+    return -1;
+  }
   if (zs * ze == 0 && j.turn_length(pole) > kMostPasses * length) {
     show_error_text(session, "Joining path turn longer than 1000 cylinder lengths");
     return -1;

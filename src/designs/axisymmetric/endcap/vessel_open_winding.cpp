@@ -212,7 +212,7 @@ bool wind_open_ended_vessel(Session& session, VesselRun& run) {
   header.clearance = run.clearance;
   header.band_width = static_cast<float>(run.band_width);
   header.angt = static_cast<float>(rho * progression / kDegreesPerRadian);
-  header.point_count = -1;
+  header.point_count = session.payout.emitter.emitted_point_count;
   header.mandrel_name = run.mandrel_name;
   header.mesh_mandrel = 0;
   header.type = kWindingType;

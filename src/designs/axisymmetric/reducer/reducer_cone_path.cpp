@@ -364,7 +364,7 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
   header.clearance = p.C1;
   header.band_width = static_cast<float>(p.BW);
   header.angt = static_cast<float>(circuit_rotation);
-  header.point_count = -1;
+  header.point_count = session.payout.emitter.emitted_point_count;
   header.mandrel_name = session.mandrel.mandrel_file_name;
   header.type = kPayoutReducer;
   header.circuit_fibre_length = session.payout.emitter.circuit_fibre_length;

@@ -7,10 +7,12 @@
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/record_reader.h"
+#include "base/scratch_file.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/scratch_payout.h"
 #include "designs/shaped/cam/cam_hoop.h"
 #include "designs/shaped/cam/cam_section.h"
 #include "designs/shaped/shaped_commands.h"
@@ -28,7 +30,6 @@ constexpr int kMsgReadError = 259;     // "Error reading file >"
 constexpr int kMsgPerimeter = 692;     // "Section Perimeter Value"
 constexpr int kMsgMandrelOpen = 59;    // "Error opening mandrel file"
 constexpr int kMsgMandrelWrite = 865;  // "Error writing mandrel file"
-constexpr int kMsgPayoutOpen = 26;     // "Unable to open .PAY file"
 constexpr int kMsgPayoutWrite = 29;    // "Error writing to payout file"
 
 // The parameter file's stem up to and including its first ".".
@@ -147,10 +148,28 @@ void cam_winding(Session& session) {
   session.payout.file.payout_angt = 360.0f;
   start_payout_emission(emitter);
 
-  FileSave pay(session);
-  if (!pay.open(session.program.payout_file_name)) {
-    warning_box_by_number(session, kMsgPayoutOpen);
+  // The points go to a scratch file first: the header states how many were
+  // written.
+  ScratchFile scratch;
+  FileSave points(session);
+  if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
+    warning_box_by_number(session, kMsgPayoutWrite);
     return;
+  }
+  {
+    EmitterChannel channel(emitter, &EmitterState::payout_channel, points);
+    const Vec3 zero{};
+    for (const HoopPoint& h : cam_hoop(session.mandrel.MAN, kCamOutlinePoints, perimeter,
+                                       v.centre_x, v.points_per_rev)) {
+      Vec3 eye{};
+      if (emit_path_point(session, eye, kEmitWrite, h.point, h.tangent, h.normal, zero, zero) ==
+          kEmitWriteError)
+        return;
+    }
+    if (!points.commit()) {
+      warning_box_by_number(session, kMsgPayoutWrite);
+      return;
+    }
   }
   // The payout's header holds the cam's keys alone: keys left by a tee, a
   // conversion or the post-processor are no part of this winding.
@@ -160,30 +179,12 @@ void cam_winding(Session& session) {
   header.clearance = v.clearance;
   header.band_width = v.band_width;
   header.angt = 360.0f;
-  header.point_count = -1;
+  header.point_count = emitter.emitted_point_count;
   header.mandrel_name = session.mandrel.mandrel_file_name;
   header.mesh_mandrel = 1;
   header.type = kCamPayoutType;
   header.circuit_fibre_length = perimeter;
-  if (!RHED(session, pay, header, nullptr)) return;
-  emitter.payout_channel = &pay;
-  const Vec3 zero{};
-  bool written = true;
-  for (const HoopPoint& h :
-       cam_hoop(session.mandrel.MAN, kCamOutlinePoints, perimeter, v.centre_x, v.points_per_rev)) {
-    Vec3 eye{};
-    if (emit_path_point(session, eye, kEmitWrite, h.point, h.tangent, h.normal, zero, zero) ==
-        kEmitWriteError) {
-      written = false;
-      break;
-    }
-  }
-  emitter.payout_channel = nullptr;
-  if (!written) return;
-  if (!pay.commit()) {
-    warning_box_by_number(session, kMsgPayoutWrite);
-    return;
-  }
+  if (!write_payout_behind_header(session, header, scratch.path())) return;
   group.keep();
 }
 

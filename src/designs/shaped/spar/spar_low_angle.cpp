@@ -8,7 +8,10 @@
 #include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/folder_paths.h"
+#include "base/header_variables.h"
+#include "base/record_reader.h"
 #include "base/rounding.h"
+#include "base/scratch_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -293,6 +296,32 @@ void report_deviations(Session& session, const SparRun& run, const SparParameter
   say(session, "e1+/-alpha " + values({e2[0] - a, e2[1] - a, e2[2] + a, e2[3] + a}));
 }
 
+// The header, with the winding's keys as they stood before the band pattern
+// added its own, then the points laid in the scratch file. The session keeps
+// the pattern's keys behind the header's.
+bool write_spar_payout(Session& session, FileSave& pay, const PayoutHeader& header,
+                       const std::string& scratch) {
+  ProgramState& program = session.program;
+  const auto laid_keys = program.reapay_vars;
+  const int laid_count = program.reapay_count;
+  program.reapay_count = 0;
+  if (!RHED(session, pay, header, nullptr)) return false;
+  for (int i = 0; i < laid_count; ++i) store_header_line(session, laid_keys[i], 1);
+  RecordReader records;
+  if (!records.open(scratch)) {
+    file_warning_box(session, kMsgPayoutWriteError, program.payout_file_name);
+    return false;
+  }
+  std::string_view record;
+  ReadStatus read;
+  while ((read = records.read_record(record)) == ReadStatus::ok) pay.write_record(record);
+  if (read == ReadStatus::error) {
+    file_warning_box(session, kMsgPayoutWriteError, program.payout_file_name);
+    return false;
+  }
+  return true;
+}
+
 // The run after the opening line; false when the band pattern was given up,
 // which ends the run without its closing line.
 bool run_generator(Session& session, int mode) {
@@ -338,7 +367,16 @@ bool run_generator(Session& session, int mode) {
     file_warning_box(session, kMsgPayoutOpenError, session.program.payout_file_name);
     return true;
   }
-  EmitterChannel channel(emitter, &EmitterState::payout_channel, pay, keep_written_payout(session));
+  // The points go to a scratch file first: the header states how many were
+  // written.
+  ScratchFile scratch;
+  FileSave points(session);
+  if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
+    file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
+    return true;
+  }
+  EmitterChannel channel(emitter, &EmitterState::payout_channel, points,
+                         keep_written_payout(session));
   session.payout.no_passes = 1;
   payout.payout_angt = 360.0f;
   session.payout.payout_type = kPayoutSpar;
@@ -347,13 +385,11 @@ bool run_generator(Session& session, int mode) {
   header.clearance = payout.payout_clearance;
   header.band_width = session.payout.band_width;
   header.angt = payout.payout_angt;
-  header.point_count = -1;
   header.mandrel_name = m.mandrel_file_name;
   header.mesh_mandrel = 1;
   header.type = kPayoutSpar;
   // The header carries this winding's keys only, none an earlier design left.
   session.program.reapay_count = 0;
-  if (!RHED(session, pay, header, nullptr)) return true;
   say(session, "Number of bands = " + int_to_text(bands));
 
   const double length = p.xfinish - p.xstart;
@@ -412,6 +448,12 @@ bool run_generator(Session& session, int mode) {
     return true;
   session.payout.circuit_table[1] = {1, emitter.emitted_point_count};
   session.payout.path_count = 1;
+  if (!points.commit()) {
+    file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
+    return true;
+  }
+  header.point_count = emitter.emitted_point_count;
+  if (!write_spar_payout(session, pay, header, scratch.path())) return true;
   if (!pay.commit()) {
     file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
     return true;
