@@ -7,6 +7,7 @@
 
 #include "base/session.h"
 #include "base/text_output.h"
+#include "graphics/gl/gl_window.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/profile_view.h"
 #include "graphics/views2d/paused_drawing.h"
@@ -110,11 +111,14 @@ void paint_display_mode(Session& session) {
   // Painting starts from the background, as the window's erase does.
   session.host.main_window().canvas().clear();
   const ProgramState& program = session.program;
+  // The 3D window shows the model while it is open; once the user has
+  // closed it the main window shows the view again rather than nothing.
+  const bool shown_in_3d = program.opengl_on == 1 && gl_window_open(session);
   if (program.display_mode == 1)
     paint_profile_view(session);
-  else if (program.display_mode == 2 && program.opengl_on == 0)
+  else if (program.display_mode == 2 && !shown_in_3d)
     draw_mesh_view_2d(session);
-  else if (program.display_mode == 4 && program.opengl_on == 0)
+  else if (program.display_mode == 4 && !shown_in_3d)
     animate_winding_2d(session);
 }
 

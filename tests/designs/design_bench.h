@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +35,27 @@ class DesignBench : public ::testing::Test {
     const auto all = host.text.lines();
     return std::find(all.begin(), all.end(), line) != all.end();
   }
-  std::vector<std::string> files() const {
+  std::vector<std::string> files() const { return files_in(folder.path()); }
+  static std::vector<std::string> files_in(const std::filesystem::path& where) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(where))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // The last text-window line holding a name with this extension, letters
+  // compared without regard to case; empty when there is none.
+  std::string last_line_naming(std::string extension) const {
+    const auto lower = [](std::string text) {
+      std::transform(text.begin(), text.end(), text.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      return text;
+    };
+    extension = lower(extension);
+    const auto all = host.text.lines();
+    for (auto line = all.rbegin(); line != all.rend(); ++line)
+      if (lower(*line).find(extension) != std::string::npos) return *line;
+    return {};
   }
 
   // The next sheet: each row's text typed in, then the button clicked.

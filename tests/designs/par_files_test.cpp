@@ -118,6 +118,49 @@ TEST_F(ParFilesTest, EveryDesignFileSavesAndLoadsBackTheSameValues) {
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
+// A design writes its own extension ".PAR"; the text window names last the
+// file that is there: the design's name, or an earlier file of the name in
+// other letters, which the save replaces. Each case in a folder of its own.
+TEST_F(ParFilesTest, TheTextWindowNamesTheParameterFileSaved) {
+  struct Case {
+    const char* typed;
+    const char* earlier;  // a file there before, or null
+    const char* written;
+  };
+  const Case cases[] = {{"job.par", nullptr, "job.PAR"},
+                        {"JOB.PAR", nullptr, "JOB.PAR"},
+                        {"plain", nullptr, "plain.PAR"},
+                        {"old.par", "old.par", "old.par"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::filesystem::path where = folder / ("case" + std::to_string(++n));
+    std::filesystem::create_directories(where);
+    if (c.earlier) ScratchFolder::write(where / c.earlier, "PIPE1  \n");
+    fill_sheet({{1, "50"},
+                {2, "100"},
+                {3, "0"},
+                {4, "1000"},
+                {5, "45"},
+                {6, "0.5"},
+                {7, "10"},
+                {8, "15"},
+                {9, "-1"}},
+               kSheetWriteParams);
+    host.files.queue((where / c.typed).string());
+    click_next_dialog(kSheetCancel);
+    std::string name;
+    int length = 0;
+    int status = 0;
+    PIPWININI(session, name, length, 0, status, kPipeMode, kParNameCapacity);
+    EXPECT_EQ(files_in(where), std::vector<std::string>{c.written});
+    EXPECT_TRUE(ScratchFolder::read(where / c.written).starts_with("PIPE1  \n"));
+    const std::string named = last_line_naming(".par");
+    EXPECT_TRUE(named.ends_with(std::string(" ") + c.written) || named == c.written) << named;
+  }
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
 TEST_F(ParFilesTest, FileWithoutStartPositionLoadsAndLowerCaseTagIsAccepted) {
   use_fixture("pipe2.par");
   click_next_dialog(kSheetReadParams);

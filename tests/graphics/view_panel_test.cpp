@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "graphics/graphics_commands.h"
 #include "views2d_fixture.h"
 
@@ -159,6 +163,50 @@ TEST_F(ViewPanelTest, ClosingEnablesTheMenusAndEndsAnArmedPick) {
   // Closed from the path tools as by its Exit.
   close_view_panel(session);
   EXPECT_EQ(session.graphics.views2d.view_panel_window, nullptr);
+}
+
+// "Advanced (OGL) Graphics" takes the payout on show to the 3D window without
+// asking for it again.
+TEST_F(ViewPanelTest, AdvancedGraphicsShowsTheFileOnShowWithoutAsking) {
+  const std::size_t asked = host.files.requests.size();
+  panel().user_click(1345);
+  EXPECT_EQ(session.graphics.views2d.view_panel_window, nullptr);
+  EXPECT_EQ(host.files.requests.size(), asked);
+  ASSERT_TRUE(host.gl.is_open());
+  EXPECT_EQ(session.program.opengl_on, 1);
+  EXPECT_EQ(session.program.payout_file_name, "ONE.PAY");
+  EXPECT_EQ(session.payout.circuit_table[1].count, 12);  // six records, two slots each
+}
+
+// While the 3D window shows the winding the main window draws nothing; once
+// the user closes it, the main window shows again what it showed before.
+TEST_F(ViewPanelTest, ClosingThe3dWindowShowsTheWindingAgain) {
+  const auto drawn = [this] {
+    std::vector<std::pair<int, std::vector<platform::Point>>> shapes;
+    for (const platform::CanvasItem& item : items())
+      shapes.emplace_back(static_cast<int>(item.kind), item.points);
+    return shapes;
+  };
+  const auto before = drawn();
+  ASSERT_FALSE(before.empty());
+  session.program.opengl_on = 1;
+  // The window's close box, and the key Q typed into it.
+  const std::pair<const char*, std::function<void()>> closings[] = {
+      {"close box", [this] { host.gl.on_close(); }}, {"Q", [this] { host.gl.on_char('Q'); }}};
+  for (const auto& [how, close] : closings) {
+    SCOPED_TRACE(how);
+    view_pay_file(session, 1);
+    ASSERT_TRUE(host.gl.is_open());
+    paint_main_window(session);
+    EXPECT_TRUE(items().empty());
+
+    const int invalidations = host.window.invalidations;
+    close();
+    EXPECT_FALSE(host.gl.is_open());
+    EXPECT_GT(host.window.invalidations, invalidations);
+    paint_main_window(session);
+    EXPECT_EQ(drawn(), before);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+
 #include "base/catalogue.h"
 #include "base/session.h"
 #include "platform/fake/fake_host.h"
@@ -168,8 +171,8 @@ TEST_F(FeedRateDialog, LockedAccelerationAndCancel) {
 
 TEST_F(FeedRateDialog, SummaryListsEachPayoutFile) {
   sm.no_subs = 3;
-  sm.axis_labels = {"MANDRELS", "B", "C", "X", "Y", "Z"};
-  sm.axis_label_lengths = {8, 1, 1, 1, 1, 1};
+  sm.axis_labels = {"MANDRELROLL", "B", "C", "X", "Y", "Z"};
+  sm.axis_label_lengths = {11, 1, 1, 1, 1, 1};
   feed.axis_speed_percent[0] = {12.34, 100, 0, 5, -1, 99.95};
   feed.axis_speed_percent[1] = {1, 2, 3, 4, 5, 6};
   std::vector<std::string> rows;
@@ -181,10 +184,47 @@ TEST_F(FeedRateDialog, SummaryListsEachPayoutFile) {
   EXPECT_EQ(run_feed_rate_summary_dialog(session), 1);
   ASSERT_EQ(rows.size(), 4u);
   // A label longer than its column runs on until the next label overwrites it.
-  EXPECT_EQ(rows[0], "Layer   MANDRELX      Y      Z      B      C      ");
+  EXPECT_EQ(rows[0], std::string("Layer   MANDRELRXLL     Y       Z       B       C   "));
   EXPECT_EQ(rows[1].substr(0, 51), "  1    12.3   100.0     0.0     5.0    -1.0   100.0");
   EXPECT_EQ(rows[2].substr(0, 4), "  2 ");
   EXPECT_EQ(rows[3].substr(0, 51), "  3    -1.0    -1.0    -1.0    -1.0    -1.0    -1.0");
+}
+
+// Each heading stands over its own axis's numbers, whatever their width:
+// the column of the heading's first letter lies inside the number below it.
+TEST_F(FeedRateDialog, SummaryHeadingsStandOverTheirNumbers) {
+  sm.no_subs = 2;
+  sm.axis_labels = {"A", "B", "C", "X", "Y", "Z"};
+  sm.axis_label_lengths = {1, 1, 1, 1, 1, 1};
+  // Internal order: A, X, Y, Z, B, C.
+  const std::map<std::string, std::array<double, 2>> by_label{{"A", {1.5, 100}}, {"X", {100, 2.5}},
+                                                              {"Y", {33.5, -1}}, {"Z", {-1, 44.5}},
+                                                              {"B", {5.5, 100}}, {"C", {100, 6.5}}};
+  const char* internal[] = {"A", "X", "Y", "Z", "B", "C"};
+  for (int item = 0; item < 2; ++item)
+    for (int k = 0; k < 6; ++k)
+      feed.axis_speed_percent[static_cast<std::size_t>(item)][static_cast<std::size_t>(k)] =
+          by_label.at(internal[k])[static_cast<std::size_t>(item)];
+  std::vector<std::string> rows;
+  host.dialog_host.queue([&](platform::Dialog& d) {
+    rows = d.at(1055).items;
+    d.user_click(platform::id_ok);
+  });
+  run_feed_rate_summary_dialog(session);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& [label, values] : by_label) {
+    SCOPED_TRACE(label);
+    const std::size_t column = rows[0].find(label, 5);
+    ASSERT_NE(column, std::string::npos);
+    for (std::size_t item = 0; item < 2; ++item) {
+      const std::string& row = rows[item + 1];
+      ASSERT_LT(column, row.size());
+      ASSERT_NE(row[column], ' ') << row;
+      const std::size_t start = row.find_last_of(' ', column) + 1;
+      const std::size_t end = row.find(' ', column);
+      EXPECT_DOUBLE_EQ(std::stod(row.substr(start, end - start)), values[item]) << row;
+    }
+  }
 }
 
 }  // namespace

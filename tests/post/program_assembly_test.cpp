@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -177,6 +178,44 @@ TEST_F(ProgramAssembly, AProgramThatKeepsItsNameIsOfferedToTheEditor) {
   ASSERT_TRUE(exists("WIND.PRG"));
   ASSERT_EQ(host.process_host.started.size(), 1u);
   EXPECT_EQ(host.process_host.started[0], (std::vector<std::string>{"myedit", "-w", "WIND.PRG"}));
+}
+
+// The user picks VESSEL.PRG; the machine's extension may give the program
+// another name. What the text window says after the choice names the file
+// that is there, even when the editor is declined.
+TEST_F(ProgramAssembly, TheTextWindowNamesTheProgramAsSaved) {
+  struct Case {
+    int mode;
+    const char* settings;
+    const char* saved;
+  };
+  const Case cases[] = {{0, "", "VESSEL.MPF"},
+                        {1, "$MPF-FILE-EXT=prg\n", "VESSEL.PRG"},
+                        {1, "$MPF-FILE-EXT=NCP\n", "VESSEL.NCP"},
+                        {2, "", "VESSEL.MPF"}};
+  Helix helix;
+  helix.points = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved + std::string(" in mode ") + std::to_string(c.mode));
+    for (const auto& [name, text] : outputs()) std::filesystem::remove(path(name));
+    host.text = platform::fake::FakeTextWindow();
+    ASSERT_EQ(read_config(layout_machine(c.mode, c.settings)), 0);
+    write("WIND.PAY", helix.text());
+    answer_run("WIND.PAY", "VESSEL.PRG", 0.0, testing::kNoButton);
+    run(5);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+    ASSERT_TRUE(exists(c.saved));
+    for (const char* other : {"VESSEL.PRG", "VESSEL.MPF", "VESSEL.NCP"})
+      if (std::string(other) != c.saved) EXPECT_FALSE(exists(other)) << other;
+    const std::vector<std::string> lines = host.text.lines();
+    const auto echo = std::find(lines.rbegin(), lines.rend(), "VESSEL.PRG");
+    ASSERT_NE(echo, lines.rend());
+    std::vector<std::string> named;
+    for (auto line = lines.begin() + (lines.rend() - echo); line != lines.end(); ++line)
+      if (line->find("VESSEL.") != std::string::npos) named.push_back(*line);
+    ASSERT_FALSE(named.empty());
+    for (const std::string& line : named) EXPECT_NE(line.find(c.saved), std::string::npos) << line;
+  }
 }
 
 // The scratch sections in a folder of the test's own, outside the working

@@ -34,6 +34,7 @@ constexpr int kYes = 3;
 constexpr int kValueDialog = 108;
 constexpr int kValueEntry = 1036;
 constexpr int kViewPanel = 145;
+constexpr int kAdvancedGraphics = 1345;
 constexpr int kStartXDialog = 169;
 constexpr int kStartAngleDialog = 170;
 
@@ -215,6 +216,52 @@ TEST_F(QtViews, ViewCommandsDrawTheWindingUnderTheViewPanel) {
   EXPECT_GT(pixels_of(single_view, QColor(255, 0, 255)), 50);
   EXPECT_GT(pixels_of(single_view, QColor(0, 0, 255)), 30);
   EXPECT_EQ(pixels_of(single_view, QColor(0, 128, 0)), 0);
+}
+
+// The view panel's "Advanced (OGL) Graphics" shows the payout on show in the
+// 3D window without a file chooser; once the user closes the 3D window the
+// main window shows the winding again, not a blank.
+TEST_F(QtViews, AdvancedGraphicsShowsThePayoutOnShowAndClosingItBringsTheViewBack) {
+  write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n300 50 0 0\n2\n-10 80 0 0\n310 80 0 0\n");
+  write_payout("ONE.PAY", 15, 20, 30);
+  ScriptedUser user(host);
+  QImage before, after;
+  bool shown_in_3d = false;
+  // The 3D window opens from the panel's own call, after the mandrel's mesh
+  // is made: watched from the event loop, closed by the user once shown,
+  // and the main window looked at once it has gone.
+  QTimer watch;
+  const auto end_program = [&] {
+    watch.stop();
+    if (QWidget* view = host.qt_main_window().view()) view->window()->close();
+  };
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* view = host.qt_gl_window().widget();
+    if (!shown_in_3d) {
+      if (!view || !view->isVisible()) return;
+      shown_in_3d = true;
+      testing::settle(100);
+      view->close();
+    } else if (!view) {
+      after = look("advanced_after.png");
+      end_program();
+    }
+  });
+  user.menu(kViewPayout).choose_file(in_work("ONE.PAY")).when_idle("looking at the payout", [&] {
+    before = look("advanced_before.png");
+    press(kViewPanel, kAdvancedGraphics);
+    watch.start(50);
+    QTimer::singleShot(20000, &watch, end_program);  // the 3D window never came
+  });
+  EXPECT_EQ(run_program(host, {(program_ / "wyndra").string()}), 0);
+  EXPECT_TRUE(user.faults().isEmpty()) << user.faults().join("\n").toStdString();
+  EXPECT_TRUE(shown_in_3d);
+  // Fibre to eye lines in magenta and the blue eye markers, before and after.
+  ASSERT_FALSE(before.isNull());
+  ASSERT_FALSE(after.isNull());
+  EXPECT_GT(pixels_of(before, QColor(255, 0, 255)), 50);
+  EXPECT_GT(pixels_of(after, QColor(255, 0, 255)), 50);
+  EXPECT_GT(pixels_of(after, QColor(0, 0, 255)), 30);
 }
 
 TEST_F(QtViews, NewFibrePathIsDrawnInTheMeshView) {

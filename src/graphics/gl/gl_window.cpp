@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/session.h"
+#include "graphics/drawing_primitives.h"
 #include "graphics/gl/display_list_registry.h"
 #include "graphics/gl/frame_capture.h"
 #include "graphics/gl/simulation_window.h"
@@ -126,6 +127,8 @@ void gl_window_destroy(Session& session) {
               : std::array<int, 2>{5, 5};
   gl.close();
   gl3d.window.open = false;
+  // The main window paints its own view again now that the 3D one is gone.
+  redraw_main_window(session);
   // The lists died with the context: a frame list kept would name a list
   // of the next context.
   gl3d.frame.frame_list = 0;

@@ -71,6 +71,8 @@ constexpr int kMsgZoomClicks = 265;
 constexpr int kMsgPanClicks = 266;
 constexpr int kMsgZoomFactor = 145;
 constexpr int kMsgNodeNumber = 146;
+constexpr int kPayoutView = 4;         // display_mode of a payout view
+constexpr int kViewCurrentPayout = 1;  // view_pay_file mode of the file just written
 constexpr int kViewPayoutCommand = 2;  // view_pay_file mode of command 108
 
 constexpr std::array<int, 8> kPayoutChoices = {393, 384, 385, 386, 387, 388, 389, 383};
@@ -147,7 +149,12 @@ void close_panel(Session& session, platform::Dialog& dialog, int id) {
   if (request.waiting_dialog == kViewPanel) request = clear_pick_request();
   if (id == kAdvanced) {
     session.program.opengl_on = 1;
-    view_pay_file(session, kViewPayoutCommand);
+    // The payout file on show goes to the 3D window as it is: the user
+    // does not have to find it again. A list, or a view of no payout file,
+    // asks for the file as the menu's "View Payout Path" does.
+    const bool one_payout = session.program.display_mode == kPayoutView && v.view_file_count <= 1 &&
+                            !session.program.payout_file_name.empty();
+    view_pay_file(session, one_payout ? kViewCurrentPayout : kViewPayoutCommand);
   }
 }
 

@@ -17,10 +17,20 @@ using platform::place;
 constexpr int kList = 1055;
 constexpr int kHelp = 1134;
 constexpr int kHelpTopic = 22;
-constexpr std::size_t kHeaderLength = 50;
-// Configuration axes A, X, Y, Z, B, C and the columns their labels start in.
+// A row: the layer in three columns and a blank, then six numbers of seven
+// columns, each followed by a blank.
+constexpr std::size_t kRowLength = 52;
+constexpr std::size_t kNumberPitch = 8;
+constexpr std::size_t kHeaderLength = kRowLength;
+// Configuration axes A, X, Y, Z, B, C and the columns their labels start in:
+// over the ones digit of their numbers, one pitch apart as the numbers are.
 constexpr std::array<std::size_t, 6> kHeaderAxes{0, 3, 4, 5, 1, 2};
-constexpr std::array<std::size_t, 6> kHeaderColumns{9, 16, 23, 30, 37, 44};
+constexpr std::array<std::size_t, 6> kHeaderColumns{9,
+                                                    9 + kNumberPitch,
+                                                    9 + 2 * kNumberPitch,
+                                                    9 + 3 * kNumberPitch,
+                                                    9 + 4 * kNumberPitch,
+                                                    9 + 5 * kNumberPitch};
 
 std::string header_line(const SmValues& sm) {
   std::string line(kHeaderLength, ' ');

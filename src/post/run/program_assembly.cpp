@@ -161,8 +161,11 @@ int assemble_nc_program(Session& session) {
     file_warning_box(session, kMsgNcWriteError, name);
     return -1;
   }
-  // Listed under the name it was saved as.
-  run.output_file_list.push_back(name == units.nc_program_path ? run.nc_program_name : name);
+  // Listed, and told, under the name it was saved as: the machine's
+  // extension may have renamed the program the user picked.
+  const std::string saved = name == units.nc_program_path ? run.nc_program_name : name;
+  run.output_file_list.push_back(saved);
+  announce_saved(session, "NC program written to " + saved);
   return 0;
 }
 

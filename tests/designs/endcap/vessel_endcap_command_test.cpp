@@ -207,6 +207,33 @@ TEST_F(VesselCommand, AFieldThatIsNoNumberIsSavedAsZero) {
   EXPECT_EQ(lines.back(), " 0");       // no material
 }
 
+// Whatever letters the user types, the file the sheet saves is the one the
+// text window names last; each case in a folder of its own.
+TEST_F(VesselCommand, TheTextWindowNamesTheParameterFileSaved) {
+  struct Case {
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"VESSEL.PAR", "VESSEL.par"}, {"Tank.Par", "Tank.par"}, {"tank.par", "tank.par"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::filesystem::path where = folder / ("case" + std::to_string(++n));
+    std::filesystem::create_directories(where);
+    on_dialog([&](Dialog& d) {
+      d.user_click(vessel_id::save);
+      d.user_click(vessel_id::exit);
+    });
+    host.files.queue((where / c.typed).string());
+    vessel_endcap_command(session);
+    EXPECT_EQ(files_in(where), std::vector<std::string>{c.written});
+    const std::string named = last_line_naming(".par");
+    EXPECT_TRUE(named.ends_with(std::string(" ") + c.written) || named == c.written) << named;
+    EXPECT_EQ(session.program.design_file_name, c.written);
+  }
+}
+
 // Files that do not read whole: what the text window and the boxes say, and
 // what the sheet then shows.
 TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {

@@ -372,6 +372,30 @@ TEST_F(MbdWindingTest, ParametersSavedAreReadBack) {
     EXPECT_EQ(line.find("longer than its field"), std::string::npos) << line;
 }
 
+// The text window names last the parameter file that is there: typed as
+// DUCT.PAR, the save replaces the duct.par that was there before.
+TEST_F(MbdWindingTest, TheTextWindowNamesTheParameterFileSaved) {
+  ScratchFolder::write(program.folder / "duct.par", "MBDUCT \n");
+  program.host.dialog_host.queue([](platform::Dialog& d) {
+    for (int row = 1; row <= kMbdRows; ++row) {
+      const auto it = kDuct.find(std::string(kMbdParameters[row - 1].key));
+      if (it != kDuct.end()) d.user_set_text(mbd_value_edit(row), it->second);
+    }
+    d.user_click(mbd_id::write_params);
+    d.user_click(platform::id_cancel);
+  });
+  save_as("DUCT.PAR");
+  run();
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "DUCT.PAR"));
+  const auto saved = text_lines(read("duct.par"));
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "$MBD_WIND_ANG=45"), saved.end());
+  std::string named;
+  for (const std::string& line : program.lines())
+    if (line.find(".par") != std::string::npos || line.find(".PAR") != std::string::npos)
+      named = line;
+  EXPECT_TRUE(named.ends_with(" duct.par")) << named;
+}
+
 // A winding of more points than a payout holds is refused with the count it
 // would lay, and leaves no payout; one circuit fewer winds, under the limit.
 // Circuits: 2 pi 20 cos 45 / band width, the same points each.

@@ -1,6 +1,7 @@
 #include "designs/axisymmetric/framework/par_files.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/edit_format.h"
 #include "base/folder_paths.h"
@@ -103,6 +104,13 @@ bool choose_par_save_name(Session& session, std::string& design_name) {
   if (status < 0 || name.empty()) return false;
   // A name typed without its extension keeps all its characters.
   design_name = design_stem(name) + ".PAR";
+  return true;
+}
+
+bool ParWriter::commit() {
+  if (!out_.commit()) return false;
+  announce_saved(session_, "Parameter file saved as " +
+                               std::filesystem::path(out_.target()).filename().string());
   return true;
 }
 

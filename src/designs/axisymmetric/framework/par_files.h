@@ -62,16 +62,20 @@ bool choose_par_save_name(Session& session, std::string& design_name);
 // List-directed records of a parameter file being saved.
 class ParWriter {
  public:
-  explicit ParWriter(Session& session) : out_(session) {}
+  explicit ParWriter(Session& session) : session_(session), out_(session) {}
   bool open(const std::string& name) { return out_.open(name); }
   void tag(std::string_view tag) { out_.write_record(tag); }
   void real(double value);
   void integer(int value);
   // A text record without its trailing blanks; an empty text as one blank.
   void text(std::string_view value);
-  bool commit() { return out_.commit(); }
+  // Saves the file and names it in the text window: a design writes its own
+  // extension and an existing file keeps its letters, so the name the file
+  // chooser echoed may not be the file that is there.
+  bool commit();
 
  private:
+  Session& session_;
   FileSave out_;
 };
 

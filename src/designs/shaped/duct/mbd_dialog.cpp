@@ -1,5 +1,6 @@
 // Dialog 216 "Formwiz : Elbow / Multi-Bend Ducts (MBD)": the seventeen duct
 // parameters as key, description and value, kept as header variables.
+#include <filesystem>
 #include <string>
 
 #include "base/catalogue.h"
@@ -85,7 +86,12 @@ bool save_parameters(Session& session) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out.write_record(line);
   }
-  if (out.commit()) return true;
+  if (out.commit()) {
+    // An earlier file of the name in other letters is the one replaced.
+    announce_saved(session, "Parameter file saved as " +
+                                std::filesystem::path(out.target()).filename().string());
+    return true;
+  }
   file_warning_box(session, kMsgParWriteError, name);
   return false;
 }
