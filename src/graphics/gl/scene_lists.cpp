@@ -6,7 +6,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "base/session.h"
 #include "graphics/gl/display_list_registry.h"
@@ -38,6 +41,24 @@ unsigned shape_list(unsigned& list, double& built_size, double size, void (*draw
   draw(size);
   glEndList();
   return list;
+}
+
+// The normal a list leaves current, for what is lit after it. The list runs
+// with every write to the frame masked off, so it draws nothing; the normal
+// before it is restored.
+Vec3 normal_left_by(unsigned list) {
+  GLfloat before[3];
+  GLfloat after[3];
+  glGetFloatv(GL_CURRENT_NORMAL, before);
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glStencilMask(0);
+  glCallList(list);
+  glPopAttrib();
+  glGetFloatv(GL_CURRENT_NORMAL, after);
+  glNormal3fv(before);
+  return {after[0], after[1], after[2]};
 }
 
 void draw_marker_sphere(double radius) {
@@ -73,6 +94,59 @@ void place_shape(unsigned shape, const Vec3& p, const Vec3& v) {
   }
   glCallList(shape);
   glPopMatrix();
+}
+
+// The marker spheres that reach into the view, each placed as the list of
+// them places it, so that every pixel is as that list draws it: a sphere
+// wholly outside the view colours none. All in view: the list itself.
+void draw_spheres_in_view(const GlWindowState& w, const GLdouble* m) {
+  GLdouble p[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  if (p[3] != 0 || p[7] != 0 || p[11] != 0 || p[15] != 1) {  // not parallel: no cheap bound
+    glCallList(w.marker_list);
+    return;
+  }
+  // Points to normalised device coordinates: a = p m (column-major).
+  double a[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
+      a[c * 4 + r] = sum;
+    }
+  // A sphere reaches as far along each axis as the radius times the length
+  // of that row of the matrix; two pixels more leave room for rasterisation.
+  std::array<double, 3> reach{};
+  for (int r = 0; r < 3; ++r)
+    reach[static_cast<std::size_t>(r)] =
+        1 + w.marker_radius * std::sqrt(a[r] * a[r] + a[4 + r] * a[4 + r] + a[8 + r] * a[8 + r]);
+  reach[0] += 4.0 / std::max(w.width, 1);
+  reach[1] += 4.0 / std::max(w.height, 1);
+  reach[2] += 1e-6;
+  std::vector<char> seen(w.marker_centres.size());
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < w.marker_centres.size(); ++i) {
+    const Vec3& c = w.marker_centres[i];
+    bool in = true;
+    for (int r = 0; r < 3; ++r) {
+      const double v = a[r] * c[0] + a[4 + r] * c[1] + a[8 + r] * c[2] + a[12 + r];
+      in = in && std::fabs(v) <= reach[static_cast<std::size_t>(r)];
+    }
+    seen[i] = in ? 1 : 0;
+    shown += in ? 1 : 0;
+  }
+  if (shown == w.marker_centres.size()) {
+    glCallList(w.marker_list);
+    return;
+  }
+  for (std::size_t i = 0; i < w.marker_centres.size(); ++i) {
+    if (seen[i] == 0) continue;
+    const Vec3& c = w.marker_centres[i];
+    glPushMatrix();
+    glTranslated(c[0], c[1], c[2]);
+    glCallList(w.marker_shape_list);
+    glPopMatrix();
+  }
 }
 
 }  // namespace
@@ -157,6 +231,21 @@ void payout_markers_range_list(Session& session, int first, int valid, int last)
       glPopMatrix();
     }
   glEndList();
+  window.marker_list = list;
+  window.marker_radius = radius;
+  window.marker_centres.clear();
+  if (sphere != 0)
+    for (int k = slots.from; k <= slots.to; k += 2)
+      window.marker_centres.push_back(slot_point(session, k));
+  if (window.marker_point_list == 0) window.marker_point_list = glGenLists(1);
+  if (window.marker_point_list != 0) {
+    glNewList(window.marker_point_list, GL_COMPILE);
+    glBegin(GL_POINTS);
+    for (const Vec3& p : window.marker_centres) vertex(p);
+    glEnd();
+    glEndList();
+  }
+  if (sphere != 0) window.marker_end_normal = normal_left_by(sphere);
 
   if (c.count < 2) return;
   Vec3 low{1.0e10, 1.0e10, 1.0e10};
@@ -183,6 +272,48 @@ void payout_markers_range_list(Session& session, int first, int valid, int last)
   }
   window.scene_radius = 0.5 * std::sqrt(diagonal);
   window.scene_extent_known = 1;
+}
+
+double marker_pixel_diameter(const Session& session) {
+  const GlWindowState& w = session.graphics.gl3d.window;
+  if (w.width < 1 || w.height < 1) return std::numeric_limits<double>::infinity();
+  const double pixel = std::min(std::fabs(w.view_ortho[1] - w.view_ortho[0]) / w.width,
+                                std::fabs(w.view_ortho[3] - w.view_ortho[2]) / w.height);
+  const double d = 2 * w.marker_radius / pixel;
+  return std::isfinite(d) ? d : std::numeric_limits<double>::infinity();
+}
+
+void draw_payout_markers(const Session& session) {
+  const GlWindowState& w = session.graphics.gl3d.window;
+  if (w.marker_centres.empty() || w.marker_shape_list == 0) {
+    glCallList(w.marker_list);
+    return;
+  }
+  GLdouble m[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  const double d = marker_pixel_diameter(session);
+  // The light is fixed in eye space, so the sphere's point that faces the
+  // viewer has the eye's +z as its normal: the model-view matrix (a rotation)
+  // carries it back into the list's coordinates.
+  const double length = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
+  if (d < kMarkerPointDiameter && w.marker_point_list != 0 && length > 0 && std::isfinite(length)) {
+    const Vec3 n{m[2] / length, m[6] / length, m[10] / length};
+    glPushAttrib(GL_POINT_BIT);
+    glEnable(GL_POINT_SMOOTH);
+    glPointSize(static_cast<GLfloat>(d));
+    glNormal3d(n[0], n[1], n[2]);
+    // Each point stands where its sphere is nearest the viewer, so that it
+    // hides what the sphere hid (the free fibre ending at its centre).
+    glPushMatrix();
+    glTranslated(w.marker_radius * n[0], w.marker_radius * n[1], w.marker_radius * n[2]);
+    glCallList(w.marker_point_list);
+    glPopMatrix();
+    glPopAttrib();
+    // The lists after the markers are lit as they were after the spheres.
+    glNormal3d(w.marker_end_normal[0], w.marker_end_normal[1], w.marker_end_normal[2]);
+    return;
+  }
+  draw_spheres_in_view(w, m);
 }
 
 void payout_path_lists(Session& session) {

@@ -53,6 +53,20 @@ SlotRange fibre_slot_range(const Session& session, int first, int valid, int las
 // by the whole last circuit whatever the range.
 void payout_markers_range_list(Session& session, int first, int valid, int last);
 
+// Markers whose spheres would show under this many pixels across are drawn
+// as round points.
+inline constexpr double kMarkerPointDiameter = 4;
+
+// The diameter in pixels that a marker sphere shows at under the current
+// projection (infinite when the window has no size).
+double marker_pixel_diameter(const Session& session);
+
+// Draws the "Payout Markers" list: its spheres or, when they would show under
+// kMarkerPointDiameter pixels across, a round point of that diameter at each
+// centre, in the colour the sphere shows where it faces the viewer (lit with
+// that normal).
+void draw_payout_markers(const Session& session);
+
 // "Fib Pay Lines", "Fibre Path" (hidden) and "Payout Path" over the range.
 void payout_range_lists(Session& session, int first, int valid, int last);
 
