@@ -204,6 +204,28 @@ class PayoutMarkersTest : public Gl3dFixture {
     return false;
   }
 
+  // Drawn after everything else: a short line inside each marker's sphere,
+  // across the view 4 in front of its centre, which the sphere hides.
+  void lines_inside_the_spheres() {
+    ASSERT_TRUE(host.gl.make_current());
+    GLdouble m[16];
+    markers_model_view(m);
+    const Vec3 across{m[0], m[4], m[8]};
+    const Vec3 towards{m[2], m[6], m[10]};
+    const unsigned list = named_display_list(session, "Inside", {0, 0, 1}, 1, 'V', 1);
+    glNewList(list, GL_COMPILE);
+    glBegin(GL_LINES);
+    for (int k = 1; k <= kRecords; ++k) {
+      const Vec3 e = eye(k);
+      for (const double side : {-3.0, 3.0})
+        glVertex3d(e[0] + 4 * towards[0] + side * across[0],
+                   e[1] + 4 * towards[1] + side * across[1],
+                   e[2] + 4 * towards[2] + side * across[2]);
+    }
+    glEnd();
+    glEndList();
+  }
+
   // The marker centres of the last paint.
   std::vector<WindowPoint> marker_centres() {
     std::vector<WindowPoint> centres;
@@ -268,8 +290,8 @@ std::array<int, 3> lit_colour(const GlColour& c, double t) {
 
 // Zoomed out until a sphere would show under 4 pixels across, each marker is
 // a round point of the sphere's diameter in the colour the sphere has where
-// it faces the viewer, and hides the free fibre ending at its centre as the
-// sphere did.
+// it faces the viewer, and hides what the sphere hid: the free fibre ending
+// at its centre, a line inside the sphere in front of its centre.
 TEST_F(PayoutMarkersTest, SmallMarkersAreRoundPointsInTheColourTheSphereFacesTheViewerWith) {
   const std::array<int, 3> expected = lit_colour({1, 1, 0}, 0);
   for (const View view : {View::top, View::turned}) {
@@ -280,6 +302,7 @@ TEST_F(PayoutMarkersTest, SmallMarkersAreRoundPointsInTheColourTheSphereFacesThe
       const double at_zoom_1 = marker_diameter_on_screen();
       build(view, at_zoom_1 / across);
       markers_before_black();
+      lines_inside_the_spheres();
       const std::vector<std::uint8_t> drawn = frame();
       const double d = marker_diameter_on_screen();
       ASSERT_NEAR(d, across, 0.01);
