@@ -101,8 +101,9 @@ BENCHMARK(BM_PayoutSceneBuild)->Unit(benchmark::kMillisecond);
 
 // One redraw of the scene: every shown list and the caption, stopped or
 // playing, in the full view (a marker sphere under 4 pixels across) or
-// zoomed in 5 times (about 14 pixels, most markers out of view); the markers
-// as the window draws them or, to compare with, every one as a sphere.
+// zoomed in 20 times (about 54 pixels, nine markers in ten out of view); the
+// markers as the window draws them or, to compare with, every one as a
+// sphere.
 void BM_PayoutSceneFrame(benchmark::State& state) {
   Scene scene;
   if (!scene.mandrel_loaded) {
@@ -135,7 +136,7 @@ void BM_PayoutSceneFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PayoutSceneFrame)
-    ->ArgsProduct({{0, 1}, {0, 1}, {1, 5}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 20}})
     ->ArgNames({"playing", "spheres", "zoom"})
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
