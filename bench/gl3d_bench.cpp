@@ -119,7 +119,6 @@ void BM_PayoutSceneFrame(benchmark::State& state) {
   playback.playback_mode = state.range(0) ? 3 : 1;
   auto& window = scene.session.graphics.gl3d.window;
   if (state.range(1)) {  // the whole list of spheres, as it was drawn before
-    window.marker_point_list = 0;
     window.marker_shape_list = 0;
   }
   window.view_zoom = 1.0 / static_cast<double>(state.range(2));

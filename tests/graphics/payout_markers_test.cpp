@@ -52,8 +52,13 @@ class PayoutMarkersTest : public Gl3dFixture {
     playback.playback_mode = 1;
     if (view == View::turned) {
       host.gl.on_mouse_move(400, 300, 0);
-      host.gl.on_mouse_move(430, 340, platform::gl_left);
-      host.gl.on_mouse_move(470, 330, platform::gl_left);
+      if (drag_[0] == 0 && drag_[1] == 0) {
+        host.gl.on_mouse_move(430, 340, platform::gl_left);
+        host.gl.on_mouse_move(470, 330, platform::gl_left);
+      } else {
+        host.gl.on_mouse_move(400 + drag_[0] / 2, 300 + drag_[1] / 2, platform::gl_left);
+        host.gl.on_mouse_move(400 + drag_[0], 300 + drag_[1], platform::gl_left);
+      }
     }
     auto& window = session.graphics.gl3d.window;
     window.view_zoom = zoom;
@@ -146,13 +151,14 @@ class PayoutMarkersTest : public Gl3dFixture {
     session.graphics.gl3d.registry.entries[static_cast<std::size_t>(at)].list = list;
   }
 
-  // Shows the markers, and the free fibres that end at their centres, alone
-  // in front of a black backdrop at the far end of the view, drawn first in
-  // place of the mandrel.
-  void markers_before_black() {
+  // Shows the markers, and unless told not the free fibres that end at their
+  // centres, alone in front of a black backdrop at the far end of the view,
+  // drawn first in place of the mandrel.
+  void markers_before_black(bool fibres = true) {
     ASSERT_TRUE(host.gl.make_current());
     for (auto& e : session.graphics.gl3d.registry.entries) e.shown = 0;
     for (const char* shown : {"Mandrel", "Payout Markers", "Fib Pay Lines"}) {
+      if (!fibres && std::string(shown) == "Fib Pay Lines") continue;
       const int at = find_display_list(session, shown);
       ASSERT_GT(at, 0);
       session.graphics.gl3d.registry.entries[static_cast<std::size_t>(at)].shown = 1;
@@ -234,6 +240,9 @@ class PayoutMarkersTest : public Gl3dFixture {
   }
 
   platform::Size size_;
+  // How far the trackball is dragged for a turned view (0, 0: the usual
+  // turn).
+  std::array<int, 2> drag_{};
 };
 
 int bytes_differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
@@ -273,27 +282,73 @@ TEST_F(PayoutMarkersTest, LargeMarkersShowExactlyAsOneGluSphereEach) {
   }
 }
 
-// The lit colour of a surface under the scene's light (ambient 0, diffuse and
-// specular 1, along the eye's +z, at infinity), the scene's material
-// (specular 1, shininess 100, ambient and diffuse following the colour) and
-// the default global ambient 0.2, for a normal at angle t to the light.
-std::array<int, 3> lit_colour(const GlColour& c, double t) {
-  std::array<int, 3> out{};
-  // The half vector of the light and a viewer at infinity is the light too.
-  const double diffuse = std::max(0.0, std::cos(t));
-  const double specular = std::pow(diffuse, 100.0);
-  for (std::size_t i = 0; i < 3; ++i)
-    out[i] =
-        static_cast<int>(std::lround(255 * std::min(1.0, 0.2 * c[i] + c[i] * diffuse + specular)));
-  return out;
+bool within_a_level(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+  return std::abs(a[0] - b[0]) <= 1 && std::abs(a[1] - b[1]) <= 1 && std::abs(a[2] - b[2]) <= 1;
+}
+
+// Zoomed out until a sphere would show just under 4 pixels across, each
+// marker shows in the colour its GLU sphere shows at the pixel of its centre
+// (the sphere's smooth shading, highlight and all), within a colour level,
+// however the view is turned: the points of each case against the spheres
+// drawn in their place on a black backdrop.
+TEST_F(PayoutMarkersTest, SmallMarkersShowTheColourOfTheirSpheresCentrePixel) {
+  struct Case {
+    View view;
+    std::array<int, 2> drag;
+    double across;
+  } cases[] = {{View::top, {0, 0}, 3.95},        {View::top, {0, 0}, 3.0},
+               {View::turned, {0, 0}, 3.9},      {View::turned, {-120, 40}, 3.6},
+               {View::turned, {20, -150}, 3.95}, {View::turned, {200, 90}, 3.3},
+               {View::turned, {-40, -60}, 2.5},  {View::turned, {90, 0}, 3.8},
+               {View::playing, {0, 0}, 3.8}};
+  int all_compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(name(c.view)) + " dragged " + std::to_string(c.drag[0]) + ", " +
+                 std::to_string(c.drag[1]) + ", " + std::to_string(c.across) + " pixels across");
+    drag_ = c.drag;
+    build(c.view, 1);
+    frame();
+    const double at_zoom_1 = marker_diameter_on_screen();
+    build(c.view, at_zoom_1 / c.across);
+    markers_before_black(false);
+    const std::vector<std::uint8_t> drawn = frame();
+    const double d = marker_diameter_on_screen();
+    ASSERT_NEAR(d, c.across, 0.01);
+    const std::vector<WindowPoint> centres = marker_centres();
+    draw_one_sphere_per_marker();
+    const std::vector<std::uint8_t> spheres = frame();
+    int compared = 0;
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+      const WindowPoint& p = centres[k];
+      const int x = static_cast<int>(std::floor(p.x));
+      const int y = static_cast<int>(std::floor(p.y));
+      if (x < 0 || y < 30 || x >= size_.width || y >= size_.height) continue;
+      // No other marker reaches the pixel of this one's centre.
+      bool alone = true;
+      for (std::size_t j = 0; j < centres.size(); ++j)
+        alone =
+            alone && (j == k || std::hypot(centres[j].x - p.x, centres[j].y - p.y) > d / 2 + 1.5);
+      if (!alone) continue;
+      ++compared;
+      const std::array<int, 3> sphere = colour_at(spheres, x, y);
+      const std::array<int, 3> point = colour_at(drawn, x, y);
+      ASSERT_NE(sphere, (std::array<int, 3>{0, 0, 0})) << "record " << k + 1;
+      EXPECT_TRUE(within_a_level(point, sphere))
+          << "record " << k + 1 << " at " << x << ", " << y << ": point " << point[0] << " "
+          << point[1] << " " << point[2] << ", sphere " << sphere[0] << " " << sphere[1] << " "
+          << sphere[2];
+    }
+    EXPECT_GT(compared, 0);
+    all_compared += compared;
+  }
+  EXPECT_GT(all_compared, kRecords);
 }
 
 // Zoomed out until a sphere would show under 4 pixels across, each marker is
-// a round point of the sphere's diameter in the colour the sphere has where
-// it faces the viewer, and hides what the sphere hid: the free fibre ending
-// at its centre, a line inside the sphere in front of its centre.
-TEST_F(PayoutMarkersTest, SmallMarkersAreRoundPointsInTheColourTheSphereFacesTheViewerWith) {
-  const std::array<int, 3> expected = lit_colour({1, 1, 0}, 0);
+// a round point of the sphere's diameter in one colour (that of its sphere's
+// centre pixel), and hides what the sphere hid: the free fibre ending at its
+// centre, a line inside the sphere in front of its centre.
+TEST_F(PayoutMarkersTest, SmallMarkersAreRoundPointsOfOneColourHidingWhatTheSphereHid) {
   for (const View view : {View::top, View::turned}) {
     for (const double across : {3.8, 3.0}) {
       SCOPED_TRACE(std::string(name(view)) + ", " + std::to_string(across) + " pixels across");
@@ -307,24 +362,30 @@ TEST_F(PayoutMarkersTest, SmallMarkersAreRoundPointsInTheColourTheSphereFacesThe
       const double d = marker_diameter_on_screen();
       ASSERT_NEAR(d, across, 0.01);
       const std::vector<WindowPoint> centres = marker_centres();
+      draw_one_sphere_per_marker();
+      const std::vector<std::uint8_t> spheres = frame();
+      std::vector<std::array<int, 3>> expected;
+      for (const WindowPoint& c : centres)
+        expected.push_back(colour_at(spheres, std::clamp(static_cast<int>(c.x), 0, size_.width - 1),
+                                     std::clamp(static_cast<int>(c.y), 0, size_.height - 1)));
       int inside = 0;
       int outside = 0;
       for (int k = 1; k <= kRecords; ++k) {
         const WindowPoint& c = centres[static_cast<std::size_t>(k - 1)];
+        const std::array<int, 3>& colour = expected[static_cast<std::size_t>(k - 1)];
         const bool seen_whole = !a_fibre_in_front(k, d);
         for (int y = static_cast<int>(c.y) - 5; y <= static_cast<int>(c.y) + 5; ++y)
           for (int x = static_cast<int>(c.x) - 5; x <= static_cast<int>(c.x) + 5; ++x) {
             if (x < 0 || y < 30 || x >= size_.width || y >= size_.height) continue;
             const double r = std::hypot(x + 0.5 - c.x, y + 0.5 - c.y);
             const std::array<int, 3> got = colour_at(drawn, x, y);
-            const bool lit = std::abs(got[0] - expected[0]) <= 1 &&
-                             std::abs(got[1] - expected[1]) <= 1 &&
-                             std::abs(got[2] - expected[2]) <= 1;
+            const bool lit = within_a_level(got, colour);
             if (r < d / 2 - 0.75) {
               if (!seen_whole) continue;
               ++inside;
               EXPECT_TRUE(lit) << "at " << x << ", " << y << ": " << got[0] << " " << got[1] << " "
-                               << got[2];
+                               << got[2] << ", the sphere's centre " << colour[0] << " "
+                               << colour[1] << " " << colour[2];
               continue;
             }
             bool near_a_marker = false;

@@ -63,8 +63,10 @@ double marker_pixel_diameter(const Session& session);
 
 // Draws the "Payout Markers" list: its spheres or, when they would show under
 // kMarkerPointDiameter pixels across, a round point of that diameter at each
-// centre, in the colour the sphere shows where it faces the viewer (lit with
-// that normal).
+// centre, in the colour its sphere shows at the pixel of its centre (the
+// sphere's smooth shading under the scene's light, as the rasteriser
+// interpolates it there). Spheres where that colour depends on where a
+// marker stands (a light or viewer near the scene).
 void draw_payout_markers(const Session& session);
 
 // "Fib Pay Lines", "Fibre Path" (hidden) and "Payout Path" over the range.

@@ -307,9 +307,10 @@ TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWh
 }
 
 // Seen from afar, where a marker sphere would show under 4 pixels across,
-// the markers are round points in the colour the sphere has where it faces
-// the viewer; near, spheres. Both views are left as screenshots.
-TEST_F(QtGlOptionsStacking, MarkersSeenFromAfarArePointsInTheColourTheSphereFacesTheViewerWith) {
+// the markers are round points in the colour their yellow spheres show at
+// the centre, seen against the window's white; near, spheres. Both views are
+// left as screenshots.
+TEST_F(QtGlOptionsStacking, MarkersSeenFromAfarArePointsInTheYellowOfTheirSpheres) {
   wait_until_settled();
   advanced_graphics_build(session, 4);
   settle(300);
@@ -351,13 +352,15 @@ TEST_F(QtGlOptionsStacking, MarkersSeenFromAfarArePointsInTheColourTheSphereFace
     return std::array<int, 3>{rgba[at], rgba[at + 1], rgba[at + 2]};
   };
   // The eyes of records 1 and 2 stand in front of the mandrel, seen from
-  // the top: the point's middle is lit full (the highlight whitens it), the
-  // mandrel shows 3 pixels towards the axis and 3 along it, clear of the
-  // lines that end at the eye.
+  // the top: the point's middle is yellow, neither the white of the window
+  // nor a highlight's, the mandrel shows 3 pixels towards the axis and 3
+  // along it, clear of the lines that end at the eye.
   for (int k = 1; k <= 2; ++k) {
     SCOPED_TRACE(k);
     const Vec3 eye = session.payout.path_xyz[static_cast<std::size_t>(2 * k)];
-    EXPECT_EQ(colour(eye, 0, 0), (std::array<int, 3>{255, 255, 255}));
+    const std::array<int, 3> middle = colour(eye, 0, 0);
+    EXPECT_GT(std::min(middle[0], middle[1]), middle[2] + 60)
+        << middle[0] << " " << middle[1] << " " << middle[2];
     const std::array<int, 3> beside = colour(eye, 3, -3);
     EXPECT_GT(beside[0], 2 * beside[1]) << beside[0] << " " << beside[1] << " " << beside[2];
   }
