@@ -201,6 +201,7 @@ bool shaded_sphere_faces(const GlWindowState& w, const GLdouble* m,
       vertices = 2;
     } else if (token == GL_POLYGON_TOKEN && i < end) {
       vertices = static_cast<std::size_t>(buffer[i++]);
+      if (vertices > (end - i) / kVertex) return false;
       // A polygon of more corners is a fan from its first.
       for (std::size_t k = 1; k + 1 < vertices; ++k)
         triangles.push_back({&buffer[i], &buffer[i + k * kVertex], &buffer[i + (k + 1) * kVertex]});
