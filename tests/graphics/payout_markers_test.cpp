@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,33 @@ TEST_F(PayoutMarkersTest, SmallMarkersAreRoundPointsOfOneColourHidingWhatTheSphe
       EXPECT_GT(inside, kRecords / 4);
       EXPECT_GT(outside, kRecords * 10);
     }
+  }
+}
+
+// Where the lit colour of a sphere depends on where it stands (the viewer
+// near the scene, or a light), one colour per marker cannot be had from one
+// sphere: small markers stay spheres, to the byte.
+TEST_F(PayoutMarkersTest, SmallMarkersStaySpheresWhereTheirLightDependsOnWhereTheyStand) {
+  const auto local_viewer = [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE); };
+  const auto light_nearby = [] {
+    const GLfloat at[] = {0, 0, 500, 1};
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, at);
+    glPopMatrix();
+  };
+  const std::function<void()> settings[] = {local_viewer, light_nearby};
+  for (const auto& set : settings) {
+    build(View::turned, 1);
+    frame();
+    const double at_zoom_1 = marker_diameter_on_screen();
+    build(View::turned, at_zoom_1 / 3.5);
+    ASSERT_TRUE(host.gl.make_current());
+    set();
+    const std::vector<std::uint8_t> drawn = frame();
+    ASSERT_LT(marker_diameter_on_screen(), 4);
+    draw_one_sphere_per_marker();
+    EXPECT_EQ(bytes_differing(drawn, frame()), 0);
   }
 }
 
