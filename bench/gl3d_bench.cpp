@@ -13,6 +13,7 @@
 #include "base/session.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_build.h"
+#include "graphics/gl/scene_lists.h"
 #include "graphics/tools3d/tools3d.h"
 #include "mandrel/mandrel_reader.h"
 #include "mandrel/point_database.h"
@@ -98,7 +99,11 @@ void BM_PayoutSceneBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PayoutSceneBuild)->Unit(benchmark::kMillisecond);
 
-// One redraw of the scene: every shown list and the caption.
+// One redraw of the scene: every shown list and the caption, stopped or
+// playing, in the full view (a marker sphere under 4 pixels across) or
+// zoomed in 20 times (about 54 pixels, nine markers in ten out of view); the
+// markers as the window draws them or, to compare with, every one as a
+// sphere.
 void BM_PayoutSceneFrame(benchmark::State& state) {
   Scene scene;
   if (!scene.mandrel_loaded) {
@@ -112,6 +117,14 @@ void BM_PayoutSceneFrame(benchmark::State& state) {
   playback.playback_step = 2;
   playback.playback_slot = 2;
   playback.playback_mode = state.range(0) ? 3 : 1;
+  auto& window = scene.session.graphics.gl3d.window;
+  if (state.range(1)) {  // the whole list of spheres, as it was drawn before
+    window.marker_shape_list = 0;
+  }
+  window.view_zoom = 1.0 / static_cast<double>(state.range(2));
+  gl_projection_setup(scene.session);
+  window.view_zoom = 1;
+  state.counters["marker_pixels"] = marker_pixel_diameter(scene.session);
   // The first paint after a build also compiles the renderer's shaders and
   // loads the lists: a redraw is what follows it.
   scene.host.gl.request_paint();
@@ -121,7 +134,11 @@ void BM_PayoutSceneFrame(benchmark::State& state) {
     scene.finish();
   }
 }
-BENCHMARK(BM_PayoutSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayoutSceneFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 20}})
+    ->ArgNames({"playing", "spheres", "zoom"})
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
 // The self-intersection check of 20,000 payout records over a cylinder mesh
 // of 31,360 quadrilaterals (160 rings of 196), every eighth free fibre

@@ -100,6 +100,9 @@ void CREATEOPENGLWINDOW(Session& session, std::string_view title, int x, int y, 
   window.scene_extent_known = 0;
   window.marker_shape_list = 0;
   window.arrow_shape_list = 0;
+  window.marker_list = 0;
+  window.marker_point_list = 0;
+  window.marker_centres.clear();
 }
 
 bool gl_window_open(const Session& session) {

@@ -6,7 +6,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "base/session.h"
 #include "graphics/gl/display_list_registry.h"
@@ -73,6 +76,257 @@ void place_shape(unsigned shape, const Vec3& p, const Vec3& v) {
   }
   glCallList(shape);
   glPopMatrix();
+}
+
+// The marker spheres that reach into the view, each placed as the list of
+// them places it, so that every pixel is as that list draws it: a sphere
+// wholly outside the view colours none. All in view: the list itself.
+void draw_spheres_in_view(const GlWindowState& w, const GLdouble* m) {
+  GLdouble p[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  if (p[3] != 0 || p[7] != 0 || p[11] != 0 || p[15] != 1) {  // not parallel: no cheap bound
+    glCallList(w.marker_list);
+    return;
+  }
+  // Points to normalised device coordinates: a = p m (column-major).
+  double a[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
+      a[c * 4 + r] = sum;
+    }
+  // A sphere reaches as far along each axis as the radius times the length
+  // of that row of the matrix; two pixels more leave room for rasterisation.
+  std::array<double, 3> reach{};
+  for (int r = 0; r < 3; ++r)
+    reach[static_cast<std::size_t>(r)] =
+        1 + w.marker_radius * std::sqrt(a[r] * a[r] + a[4 + r] * a[4 + r] + a[8 + r] * a[8 + r]);
+  reach[0] += 4.0 / std::max(w.width, 1);
+  reach[1] += 4.0 / std::max(w.height, 1);
+  reach[2] += 1e-6;
+  std::vector<char> seen(w.marker_centres.size());
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < w.marker_centres.size(); ++i) {
+    const Vec3& c = w.marker_centres[i];
+    bool in = true;
+    for (int r = 0; r < 3; ++r) {
+      const double v = a[r] * c[0] + a[4 + r] * c[1] + a[8 + r] * c[2] + a[12 + r];
+      in = in && std::fabs(v) <= reach[static_cast<std::size_t>(r)];
+    }
+    seen[i] = in ? 1 : 0;
+    shown += in ? 1 : 0;
+  }
+  if (shown == w.marker_centres.size()) {
+    glCallList(w.marker_list);
+    return;
+  }
+  for (std::size_t i = 0; i < w.marker_centres.size(); ++i) {
+    if (seen[i] == 0) continue;
+    const Vec3& c = w.marker_centres[i];
+    glPushMatrix();
+    glTranslated(c[0], c[1], c[2]);
+    glCallList(w.marker_shape_list);
+    glPopMatrix();
+  }
+}
+
+// A face of a marker sphere as the rasteriser gets it: window x, y relative
+// to the sphere's centre, depth, and the lit colour of each corner.
+struct ShadedFace {
+  std::array<std::array<double, 2>, 3> at{};
+  std::array<double, 3> depth{};
+  std::array<std::array<float, 4>, 3> colour{};
+};
+
+// Whether the lit colours of a sphere are the same wherever it stands: every
+// light shining from infinity and the viewer taken at infinity.
+bool lighting_independent_of_position() {
+  GLboolean local = GL_FALSE;
+  glGetBooleanv(GL_LIGHT_MODEL_LOCAL_VIEWER, &local);
+  if (local != GL_FALSE) return false;
+  GLint lights = 0;
+  glGetIntegerv(GL_MAX_LIGHTS, &lights);
+  for (GLint i = 0; i < lights; ++i) {
+    const GLenum light = static_cast<GLenum>(GL_LIGHT0 + i);
+    if (glIsEnabled(light) == GL_FALSE) continue;
+    GLfloat position[4];
+    glGetLightfv(light, GL_POSITION, position);
+    if (position[3] != 0) return false;
+  }
+  return true;
+}
+
+// The faces of one marker sphere under the model-view matrix m, lit and
+// projected by GL itself (feedback mode draws nothing), as the spheres of
+// the list would be: its orientation as theirs, moved to the middle of the
+// view so that none of it is clipped. False when the projection is not
+// parallel or feedback fails.
+bool shaded_sphere_faces(const GlWindowState& w, const GLdouble* m,
+                         std::vector<ShadedFace>& faces) {
+  GLdouble p[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  if (p[3] != 0 || p[7] != 0 || p[11] != 0 || p[15] != 1) return false;
+  GLdouble at[16];
+  std::copy(m, m + 16, at);
+  at[12] = 0.5 * (w.view_ortho[0] + w.view_ortho[1]);
+  at[13] = 0.5 * (w.view_ortho[2] + w.view_ortho[3]);
+  at[14] = -0.5 * (w.view_ortho[4] + w.view_ortho[5]);
+  std::vector<GLfloat> buffer(1 << 15);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  glPushMatrix();
+  glLoadMatrixd(at);
+  // Drawn as the shape list was compiled, not called: Mesa's feedback fails
+  // on compiled lists.
+  draw_marker_sphere(w.marker_shape_size);
+  glBegin(GL_POINTS);  // the centre
+  glVertex3d(0, 0, 0);
+  glEnd();
+  glPopMatrix();
+  const GLint n = glRenderMode(GL_RENDER);
+  if (n <= 0) return false;
+  // x, y, z and the colour of a vertex.
+  constexpr std::size_t kVertex = 7;
+  const std::size_t end = static_cast<std::size_t>(n);
+  std::vector<std::array<const GLfloat*, 3>> triangles;
+  const GLfloat* centre = nullptr;
+  for (std::size_t i = 0; i < end;) {
+    const auto token = static_cast<GLint>(buffer[i++]);
+    std::size_t vertices = 0;
+    if (token == GL_POINT_TOKEN) {
+      centre = &buffer[i];
+      vertices = 1;
+    } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+      vertices = 2;
+    } else if (token == GL_POLYGON_TOKEN && i < end) {
+      vertices = static_cast<std::size_t>(buffer[i++]);
+      if (vertices > (end - i) / kVertex) return false;
+      // A polygon of more corners is a fan from its first.
+      for (std::size_t k = 1; k + 1 < vertices; ++k)
+        triangles.push_back({&buffer[i], &buffer[i + k * kVertex], &buffer[i + (k + 1) * kVertex]});
+    } else if (token == GL_PASS_THROUGH_TOKEN) {
+      i += 1;
+    } else {
+      return false;
+    }
+    i += vertices * kVertex;
+    if (i > end) return false;
+  }
+  if (centre == nullptr) return false;
+  faces.clear();
+  for (const auto& t : triangles) {
+    ShadedFace f;
+    for (std::size_t k = 0; k < 3; ++k) {
+      f.at[k] = {static_cast<double>(t[k][0]) - centre[0],
+                 static_cast<double>(t[k][1]) - centre[1]};
+      f.depth[k] = t[k][2];
+      f.colour[k] = {t[k][3], t[k][4], t[k][5], t[k][6]};
+    }
+    faces.push_back(f);
+  }
+  return !faces.empty();
+}
+
+// The colour at (x, y) from the sphere's centre, of the face nearest the
+// viewer there; false where no face covers it.
+bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::array<float, 4>& out) {
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const ShadedFace& f : faces) {
+    const auto& a = f.at;
+    const double area =
+        (a[1][0] - a[0][0]) * (a[2][1] - a[0][1]) - (a[2][0] - a[0][0]) * (a[1][1] - a[0][1]);
+    if (!(std::fabs(area) > 1e-12)) continue;
+    std::array<double, 3> b{};
+    b[1] = ((x - a[0][0]) * (a[2][1] - a[0][1]) - (a[2][0] - a[0][0]) * (y - a[0][1])) / area;
+    b[2] = ((a[1][0] - a[0][0]) * (y - a[0][1]) - (x - a[0][0]) * (a[1][1] - a[0][1])) / area;
+    b[0] = 1 - b[1] - b[2];
+    constexpr double kEdge = -1e-9;
+    if (b[0] < kEdge || b[1] < kEdge || b[2] < kEdge) continue;
+    const double z = b[0] * f.depth[0] + b[1] * f.depth[1] + b[2] * f.depth[2];
+    if (!(z < nearest)) continue;
+    nearest = z;
+    for (std::size_t c = 0; c < 4; ++c)
+      out[c] =
+          static_cast<float>(b[0] * f.colour[0][c] + b[1] * f.colour[1][c] + b[2] * f.colour[2][c]);
+  }
+  return nearest < std::numeric_limits<double>::infinity();
+}
+
+// The markers as round points of diameter d, each in the colour its sphere
+// would show at the pixel of its centre: the sphere's smooth shading
+// interpolated there. False (nothing drawn) where that colour cannot be had
+// alike for every marker: a viewer or light near the scene, a projection
+// that is not parallel.
+bool draw_marker_points(const GlWindowState& w, const GLdouble* m, double d) {
+  const double length = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
+  if (!(length > 0) || !std::isfinite(length)) return false;
+  if (!lighting_independent_of_position()) return false;
+  std::vector<ShadedFace> all;
+  if (!shaded_sphere_faces(w, m, all)) return false;
+  // A pixel's centre lies within half a pixel of the marker's along each axis.
+  std::vector<ShadedFace> faces;
+  for (const ShadedFace& f : all) {
+    const auto low = [&](std::size_t k) { return std::min({f.at[0][k], f.at[1][k], f.at[2][k]}); };
+    const auto high = [&](std::size_t k) { return std::max({f.at[0][k], f.at[1][k], f.at[2][k]}); };
+    if (low(0) <= 0.5 && high(0) >= -0.5 && low(1) <= 0.5 && high(1) >= -0.5) faces.push_back(f);
+  }
+  // Centres to window coordinates: a = p m, then the viewport.
+  GLdouble p[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  double a[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
+      a[c * 4 + r] = sum;
+    }
+  std::array<float, 4> middle{};
+  if (!shade_at(all, 0, 0, middle)) return false;
+  std::vector<std::array<float, 4>> colours(w.marker_centres.size(), middle);
+  for (std::size_t i = 0; i < w.marker_centres.size(); ++i) {
+    const Vec3& c = w.marker_centres[i];
+    const double nx = a[0] * c[0] + a[4] * c[1] + a[8] * c[2] + a[12];
+    const double ny = a[1] * c[0] + a[5] * c[1] + a[9] * c[2] + a[13];
+    const double x = viewport[0] + 0.5 * viewport[2] * (nx + 1);
+    const double y = viewport[1] + 0.5 * viewport[3] * (ny + 1);
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    // Too small a sphere may leave its pixel's centre uncovered: then its
+    // own centre's colour.
+    shade_at(faces, std::floor(x) + 0.5 - x, std::floor(y) + 0.5 - y, colours[i]);
+  }
+  const Vec3 n{m[2] / length, m[6] / length, m[10] / length};
+  // The colours as they are, unlit.
+  glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_POINT_SMOOTH);
+  glPointSize(static_cast<GLfloat>(d));
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_DOUBLE, 0, w.marker_centres.data());
+  glColorPointer(4, GL_FLOAT, 0, colours.data());
+  // Each point stands where its sphere is nearest the viewer, so that it
+  // hides what the sphere hid (the free fibre ending at its centre).
+  glPushMatrix();
+  glTranslated(w.marker_radius * n[0], w.marker_radius * n[1], w.marker_radius * n[2]);
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(w.marker_centres.size()));
+  glPopMatrix();
+  glPopClientAttrib();
+  glPopAttrib();
+  // The lists after the markers are lit as they were after the spheres: the
+  // normal, and the material that follows the colour, as a sphere leaves
+  // them (the points' colours moved the material), from one sphere drawn
+  // with every write masked.
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glStencilMask(0);
+  glCallList(w.marker_shape_list);
+  glPopAttrib();
+  return true;
 }
 
 }  // namespace
@@ -157,6 +411,12 @@ void payout_markers_range_list(Session& session, int first, int valid, int last)
       glPopMatrix();
     }
   glEndList();
+  window.marker_list = list;
+  window.marker_radius = radius;
+  window.marker_centres.clear();
+  if (sphere != 0)
+    for (int k = slots.from; k <= slots.to; k += 2)
+      window.marker_centres.push_back(slot_point(session, k));
 
   if (c.count < 2) return;
   Vec3 low{1.0e10, 1.0e10, 1.0e10};
@@ -183,6 +443,28 @@ void payout_markers_range_list(Session& session, int first, int valid, int last)
   }
   window.scene_radius = 0.5 * std::sqrt(diagonal);
   window.scene_extent_known = 1;
+}
+
+double marker_pixel_diameter(const Session& session) {
+  const GlWindowState& w = session.graphics.gl3d.window;
+  if (w.width < 1 || w.height < 1) return std::numeric_limits<double>::infinity();
+  const double pixel = std::min(std::fabs(w.view_ortho[1] - w.view_ortho[0]) / w.width,
+                                std::fabs(w.view_ortho[3] - w.view_ortho[2]) / w.height);
+  const double d = 2 * w.marker_radius / pixel;
+  return std::isfinite(d) ? d : std::numeric_limits<double>::infinity();
+}
+
+void draw_payout_markers(const Session& session) {
+  const GlWindowState& w = session.graphics.gl3d.window;
+  if (w.marker_centres.empty() || w.marker_shape_list == 0) {
+    glCallList(w.marker_list);
+    return;
+  }
+  GLdouble m[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  const double d = marker_pixel_diameter(session);
+  if (d < kMarkerPointDiameter && draw_marker_points(w, m, d)) return;
+  draw_spheres_in_view(w, m);
 }
 
 void payout_path_lists(Session& session) {

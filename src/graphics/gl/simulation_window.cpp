@@ -14,6 +14,7 @@
 #include "graphics/gl/display_list_registry.h"
 #include "graphics/gl/frame_capture.h"
 #include "graphics/gl/gl_window.h"
+#include "graphics/gl/scene_lists.h"
 #include "graphics/graphics_commands.h"
 #include "post/kinematics/head_kinematics.h"
 #include "post/post_commands.h"
@@ -60,7 +61,10 @@ void draw_registry(Session& session) {
     glColor3d(e.colour[0], e.colour[1], e.colour[2]);
     glLineWidth(e.line_width);
     if (e.rotates && gl3d.frame.frame_list != 0) glRotated(gl3d.frame.sim_pose_angles[0], 1, 0, 0);
-    glCallList(e.list);
+    if (e.list != 0 && e.list == gl3d.window.marker_list)
+      draw_payout_markers(session);
+    else
+      glCallList(e.list);
     glPopMatrix();
   }
 }

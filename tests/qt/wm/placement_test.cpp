@@ -1,6 +1,8 @@
 // The program's windows and boxes under a real window manager (openbox on a
 // 1600 x 1000 display of the test's own): where they stand and what their
 // title bars can show.
+#include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "graphics/gl/gl_window.h"
+#include "graphics/gl/scene_lists.h"
 #include "graphics/gl/simulation_window.h"
 #include "graphics/tools3d/options_dialog.h"
 #include "graphics/views2d/view_panel.h"
@@ -464,6 +467,66 @@ TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWh
   wait_framed(again);
   EXPECT_LE((again->frameGeometry().topLeft() - left).manhattanLength(), 30)
       << again->frameGeometry().left() << "," << again->frameGeometry().top();
+}
+
+// Seen from afar, where a marker sphere would show under 4 pixels across,
+// the markers are round points in the colour their yellow spheres show at
+// the centre, seen against the window's white; near, spheres. Both views are
+// left as screenshots.
+TEST_F(QtGlOptionsStacking, MarkersSeenFromAfarArePointsInTheYellowOfTheirSpheres) {
+  wait_until_settled();
+  advanced_graphics_build(session, 4);
+  settle(300);
+  QWidget* view = host.qt_gl_window().widget();
+  ASSERT_NE(view, nullptr);
+  wait_framed(view);
+  auto& window = session.graphics.gl3d.window;
+  const auto look = [&](double zoom, const char* file) {
+    window.view_zoom = zoom;
+    gl_projection_setup(session);
+    window.view_zoom = 1;
+    gl_post_paint(session);
+    settle(400);
+    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+        QString::fromStdString((fs::temp_directory_path() / file).string()));
+  };
+  look(1, "wyndra_gl_markers_near.png");
+  const double near = marker_pixel_diameter(session);
+  ASSERT_GE(near, 4);
+  look(near / 3.5, "wyndra_gl_markers_far.png");
+  ASSERT_LT(marker_pixel_diameter(session), 4);
+
+  std::vector<std::uint8_t> rgba;
+  Size size;
+  ASSERT_TRUE(host.gl_window().read_pixels(rgba, size));
+  ASSERT_TRUE(gl_make_current(session));
+  GLdouble model[16];
+  GLdouble projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const auto colour = [&](const Vec3& p, double dx, double dy) {
+    GLdouble x = 0, y = 0, z = 0;
+    gluProject(p[0], p[1], p[2], model, projection, viewport, &x, &y, &z);
+    const auto at = (static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(size.width) +
+                     static_cast<std::size_t>(x + dx)) *
+                    4;
+    return std::array<int, 3>{rgba[at], rgba[at + 1], rgba[at + 2]};
+  };
+  // The eyes of records 1 and 2 stand in front of the mandrel, seen from
+  // the top: the point's middle is yellow, neither the white of the window
+  // nor a highlight's, the mandrel shows 3 pixels towards the axis and 3
+  // along it, clear of the lines that end at the eye.
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const Vec3 eye = session.payout.path_xyz[static_cast<std::size_t>(2 * k)];
+    const std::array<int, 3> middle = colour(eye, 0, 0);
+    EXPECT_GT(std::min(middle[0], middle[1]), middle[2] + 60)
+        << middle[0] << " " << middle[1] << " " << middle[2];
+    const std::array<int, 3> beside = colour(eye, 3, -3);
+    EXPECT_GT(beside[0], 2 * beside[1]) << beside[0] << " " << beside[1] << " " << beside[2];
+  }
 }
 
 // The About box: the information icon, and a box wide enough for the title
