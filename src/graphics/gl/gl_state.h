@@ -52,14 +52,12 @@ struct GlWindowState {
   double marker_shape_size = 0;
   unsigned arrow_shape_list = 0;
   double arrow_shape_size = 0;
-  // The payout markers: "Payout Markers" draws a sphere at each centre; a
-  // list of points at the centres stands in for it when the spheres would
-  // show too small to be seen as spheres (0: none).
+  // The payout markers: "Payout Markers" draws a sphere at each centre, or a
+  // round point where the spheres would show too small to be seen as spheres
+  // (0: none).
   unsigned marker_list = 0;
-  unsigned marker_point_list = 0;
   std::vector<Vec3> marker_centres;
   double marker_radius = 0;
-  Vec3 marker_end_normal{};  // the normal a sphere leaves current
   // The 3D Graphics Options dialog while it is open.
   std::shared_ptr<platform::Dialog> options_dialog;
 };

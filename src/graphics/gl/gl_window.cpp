@@ -101,7 +101,6 @@ void CREATEOPENGLWINDOW(Session& session, std::string_view title, int x, int y, 
   window.marker_shape_list = 0;
   window.arrow_shape_list = 0;
   window.marker_list = 0;
-  window.marker_point_list = 0;
   window.marker_centres.clear();
 }
 
