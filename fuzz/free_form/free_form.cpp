@@ -5,7 +5,8 @@
 // again with them until it ends or a read fails. Each line is then read
 // alone twice, by the one-line read and by the list read over that line:
 // the one-line read takes short ways the list read does not, and must end
-// with the same status and the very same values.
+// with the same status and the very same values. A mesh node line's typed
+// read (an int, four doubles) is checked against the list read the same way.
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -89,5 +90,20 @@ WYNDRA_FUZZ_TARGET(free_form) {
     wyndra::TextLines alone(*line);
     const ReadStatus general = wyndra::FreeFormReader(alone).read_list(listed.refs);
     if (fast != general || !one_line.same_values(listed)) std::abort();
+
+    // The typed one-line read of a mesh node line (a number, four reals) takes its own short way.
+    int n = -1;
+    double node[4] = {-1, -1, -1, -1};
+    int listed_n = -1;
+    double listed_node[4] = {-1, -1, -1, -1};
+    const ReadStatus typed = wyndra::parse_free_form(*line, n, node[0], node[1], node[2], node[3]);
+    wyndra::TextLines node_alone(*line);
+    const ReadStatus node_general =
+        wyndra::FreeFormReader(node_alone)
+            .read(listed_n, listed_node[0], listed_node[1], listed_node[2], listed_node[3]);
+    if (typed != node_general || n != listed_n) std::abort();
+    for (int k = 0; k < 4; ++k)
+      if (std::bit_cast<std::uint64_t>(node[k]) != std::bit_cast<std::uint64_t>(listed_node[k]))
+        std::abort();
   }
 }

@@ -172,9 +172,11 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
   }
   const int power = exponent - scale;
   if (power < -22 || power > 22) return nullptr;
+  // Zero digits give zero at any power: no division for the zeros the files are full of.
   const double whole = static_cast<double>(digits);
-  const double magnitude =
-      power < 0 ? whole / kExactPowersOfTen[-power] : whole * kExactPowersOfTen[power];
+  const double magnitude = digits == 0 ? 0.0
+                           : power < 0 ? whole / kExactPowersOfTen[-power]
+                                       : whole * kExactPowersOfTen[power];
   value = negative ? -magnitude : magnitude;
   return p;
 }
@@ -484,6 +486,11 @@ class ListScanner {
   std::string owned_;  // the contents of a quoted text
 };
 
+// What may follow a number: after the last one anything that ends a word, between two a blank.
+bool separated(const char* stop, const char* end, bool last) {
+  return stop == end || (last ? ends_word(*stop) : is_blank(*stop));
+}
+
 // The records of the payout, fibre path and mesh files: doubles and integers only, each a
 // decimal or a plain integer, blanks between them. Reads them into the variables, or returns false
 // at anything else (another separator or form, an integer out of range, too few values) without a
@@ -497,29 +504,14 @@ bool read_plain_values(std::string_view line, std::span<const ValueRef> variable
   const char* p = line.data();
   const char* const end = p + line.size();
   for (std::size_t i = 0; i < variables.size(); ++i) {
-    while (p != end && is_blank(*p)) ++p;
-    const char* stop = nullptr;
-    if (variables[i].takes_double()) {
-      stop = read_decimal(p, end, reals[i]);
-    } else if (variables[i].takes_int()) {
-      // Digits beyond any int's (past 2^32) are left to the general reader's verdict.
-      const bool negative = p != end && *p == '-';
-      const char* const digits = p != end && (*p == '-' || *p == '+') ? p + 1 : p;
-      const char* q = digits;
-      std::uint64_t magnitude = 0;
-      for (; q != end && is_digit(*q) && magnitude <= 0xFFFFFFFF; ++q)
-        magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
-      const long long v =
-          negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-      if (q != digits && (q == end || !is_digit(*q)) && v >= INT_MIN && v <= INT_MAX) {
-        integers[i] = static_cast<int>(v);
-        stop = q;
-      }
-    }
-    if (stop == nullptr) return false;
     const bool last = i + 1 == variables.size();
-    if (stop != end && !(last ? ends_word(*stop) : is_blank(*stop))) return false;
-    p = stop;
+    if (variables[i].takes_double())
+      p = free_form_detail::plain_number(p, end, reals[i], last);
+    else if (variables[i].takes_int())
+      p = free_form_detail::plain_number(p, end, integers[i], last);
+    else
+      return false;
+    if (p == nullptr) return false;
   }
   for (std::size_t i = 0; i < variables.size(); ++i)
     if (!variables[i].assign_double(reals[i])) variables[i].assign_int(integers[i]);
@@ -540,6 +532,33 @@ class SingleLine : public LineSource {
 };
 
 }  // namespace
+
+namespace free_form_detail {
+
+const char* plain_number(const char* p, const char* end, double& value, bool last) {
+  while (p != end && is_blank(*p)) ++p;
+  const char* const stop = read_decimal(p, end, value);
+  return stop != nullptr && separated(stop, end, last) ? stop : nullptr;
+}
+
+const char* plain_number(const char* p, const char* end, int& value, bool last) {
+  while (p != end && is_blank(*p)) ++p;
+  // Digits beyond any int's (past 2^32) are left to the general reader's verdict.
+  const bool negative = p != end && *p == '-';
+  const char* const digits = p != end && (*p == '-' || *p == '+') ? p + 1 : p;
+  const char* q = digits;
+  std::uint64_t magnitude = 0;
+  for (; q != end && is_digit(*q) && magnitude <= 0xFFFFFFFF; ++q)
+    magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
+  const long long v =
+      negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+  if (q == digits || (q != end && is_digit(*q)) || v < INT_MIN || v > INT_MAX) return nullptr;
+  if (!separated(q, end, last)) return nullptr;
+  value = static_cast<int>(v);
+  return q;
+}
+
+}  // namespace free_form_detail
 
 bool ValueRef::assign(std::string_view token, bool quoted) const {
   if (kind_ == Kind::text) {

@@ -27,6 +27,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 namespace wyndra {
 
@@ -139,11 +141,46 @@ class FreeFormReader {
   LineSource& lines_;
 };
 
+namespace free_form_detail {
+
+// The number after the blanks at p, when it is a plain decimal (or a plain integer within an int's
+// range) followed by the end of the text, a blank or, for the last number, anything that ends a
+// word: where it ends, the value stored. Else nullptr, the value unchanged.
+const char* plain_number(const char* p, const char* end, double& value, bool last);
+const char* plain_number(const char* p, const char* end, int& value, bool last);
+
+template <class T>
+inline constexpr bool kPlainNumber = std::is_same_v<T, int> || std::is_same_v<T, double>;
+
+// A line of plain numbers straight into ints and doubles: all of them or, when any number is not
+// plain, none. The records of the mesh, payout and fibre path files are such lines, read by the
+// hundred thousand.
+template <class... T>
+bool read_plain_numbers(std::string_view line, T&... variables) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  std::tuple<T...> values;
+  std::size_t left = sizeof...(T);
+  const auto take = [&](auto& value) {
+    --left;
+    if (p != nullptr) p = plain_number(p, end, value, left == 0);
+  };
+  std::apply([&](auto&... value) { (take(value), ...); }, values);
+  if (p == nullptr) return false;
+  std::tie(variables...) = values;
+  return true;
+}
+
+}  // namespace free_form_detail
+
 // The variables read from one line of text, e.g. parse_free_form("1 2.5 abc", n, x, s). A line
 // holding fewer values than variables (and no slash) is an error; a blank line is end_of_file.
 ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef> variables);
 template <class... T>
 ReadStatus parse_free_form(std::string_view line, T&... variables) {
+  if constexpr (sizeof...(T) > 0 && (free_form_detail::kPlainNumber<T> && ...)) {
+    if (free_form_detail::read_plain_numbers(line, variables...)) return ReadStatus::ok;
+  }
   const std::array<ValueRef, sizeof...(T)> refs{ValueRef(variables)...};
   return parse_free_form_list(line, refs);
 }

@@ -88,7 +88,7 @@ bool RecordReader::open(const std::string& path) {
 
 void RecordReader::close() {
   source_.reset();
-  start_ = next_ = end_ = 0;
+  start_ = next_ = end_ = dropped_ = 0;
   at_end_ = error_ = replay_ = false;
   record_number_ = 0;
   last_ = {};
@@ -99,6 +99,7 @@ bool RecordReader::fill() {
   // Keep only the bytes not yet read as records.
   if (next_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + next_, end_ - next_);
+    dropped_ += next_;
     end_ -= next_;
     start_ = next_ = 0;
   }
@@ -120,6 +121,9 @@ ReadStatus RecordReader::read_record(std::string_view& record) {
     ++record_number_;
     return ReadStatus::ok;
   }
+  // Built in a local and stored once: reading back the caller's view just
+  // written would stall on every record.
+  std::string_view found;
   for (;;) {
     const char* base = buffer_.get();
     const std::size_t available = end_ - next_;
@@ -129,7 +133,7 @@ ReadStatus RecordReader::read_record(std::string_view& record) {
       const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
       start_ = next_;
       next_ = stop + 1;
-      record = std::string_view(base + start_, stop - start_);
+      found = std::string_view(base + start_, stop - start_);
       break;
     }
     if (available >= kMaxRecord) {
@@ -147,7 +151,7 @@ ReadStatus RecordReader::read_record(std::string_view& record) {
         if (!fill()) break;
       }
       if (error_) return ReadStatus::error;
-      record = long_record_;
+      found = long_record_;
       break;
     }
     if (!fill()) {
@@ -156,12 +160,13 @@ ReadStatus RecordReader::read_record(std::string_view& record) {
       // The last record has no line end.
       start_ = next_;
       next_ = end_;
-      record = std::string_view(buffer_.get() + start_, end_ - start_);
+      found = std::string_view(buffer_.get() + start_, end_ - start_);
       break;
     }
   }
-  if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
-  last_ = record;
+  if (!found.empty() && found.back() == '\r') found.remove_suffix(1);
+  last_ = found;
+  record = found;
   ++record_number_;
   return ReadStatus::ok;
 }
@@ -170,6 +175,15 @@ void RecordReader::step_back() {
   if (record_number_ == 0 || replay_) return;
   replay_ = true;
   --record_number_;
+}
+
+bool RecordReader::rewind() {
+  if (!source_ || error_ || dropped_ != 0) return false;
+  start_ = next_ = 0;
+  replay_ = false;
+  last_ = {};
+  record_number_ = 0;
+  return true;
 }
 
 }  // namespace wyndra

@@ -37,6 +37,9 @@ class RecordReader {
   ReadStatus read_record(std::string_view& record);
   // Steps back over the record just read, so that it is read again next.
   void step_back();
+  // Back to the first record, when the bytes read so far are all still held
+  // (a look at a file's first lines); false, nothing changed, otherwise.
+  bool rewind();
   // Records read so far (less those stepped back over).
   long record_number() const { return record_number_; }
 
@@ -52,9 +55,10 @@ class RecordReader {
   // buffers other readers left and given back at the end; never cleared,
   // since only bytes read into it are looked at.
   std::unique_ptr<char[]> buffer_;
-  std::size_t start_ = 0;  // start of the record last read
-  std::size_t next_ = 0;   // start of the next record
-  std::size_t end_ = 0;    // end of the valid bytes in buffer_
+  std::size_t start_ = 0;    // start of the record last read
+  std::size_t next_ = 0;     // start of the next record
+  std::size_t end_ = 0;      // end of the valid bytes in buffer_
+  std::size_t dropped_ = 0;  // bytes of the text before buffer_[0]
   bool at_end_ = false;
   bool error_ = false;
   bool replay_ = false;  // the last record is to be read again

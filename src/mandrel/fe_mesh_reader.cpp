@@ -1,7 +1,10 @@
 #include "mandrel/fe_mesh_reader.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/header_variables.h"
@@ -196,6 +199,22 @@ struct MeshReader {
   }
 };
 
+// The first position from pos on (before end) that holds no space. The
+// columns of an element line are mostly spaces: eight are looked at at once.
+std::size_t skip_spaces(std::string_view line, std::size_t pos, std::size_t end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (pos + 8 <= end) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, line.data() + pos, 8);
+      const std::uint64_t other = eight ^ 0x2020202020202020;
+      if (other != 0) return pos + static_cast<std::size_t>(std::countr_zero(other) / 8);
+      pos += 8;
+    }
+  }
+  while (pos < end && line[pos] == ' ') ++pos;
+  return pos;
+}
+
 }  // namespace
 
 bool parse_element_line(std::string_view line, std::array<int, 5>& numbers) {
@@ -209,6 +228,7 @@ bool parse_element_line(std::string_view line, std::array<int, 5>& numbers) {
     const char c = line[pos];
     if (c == ' ' || c == ',') {
       ++pos;
+      pos = skip_spaces(line, pos, end);
       continue;
     }
     long long value = 0;

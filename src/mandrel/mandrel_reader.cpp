@@ -88,6 +88,7 @@ Opened open_mandrel_file(Session& session, int& ask_name, int& status, RecordRea
     channel.close();
     return Opened::retry;
   }
+  if (channel.rewind()) return Opened::yes;  // the first lines are still held: no second read
   channel.close();
   if (!channel.open(*path)) {
     warning_box_by_number(session, 59);

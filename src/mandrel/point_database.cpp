@@ -131,16 +131,6 @@ void dNODPT(Session& session, int n, Vec3& xyz, double& value) {
   value = 0.0;
 }
 
-int mesh_node_index(const MandrelState& m, int n) {
-  if (m.node_slots.empty()) {
-    if (n < 1 || n > m.node_capacity || m.node_defined[static_cast<std::size_t>(n - 1)] == 0)
-      return -1;
-    return n - 1;
-  }
-  const auto found = m.node_slots.find(n);
-  return found == m.node_slots.end() ? -1 : found->second;
-}
-
 std::vector<int> stored_mesh_node_numbers(const MandrelState& m) {
   std::vector<int> numbers;
   if (m.node_slots.empty()) {

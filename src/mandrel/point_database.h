@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "mandrel/mandrel_state.h"
@@ -20,8 +21,17 @@ void dNODPT(Session& session, int n, Vec3& xyz, double& value);
 // post-processing are turned by the payout transform when the mesh asks for
 // it. False, after a message, when the arrays cannot grow.
 bool add_mesh_node(Session& session, int n, const Vec3& xyz, double value);
-// The index in the node arrays of mesh node n, or -1 when it was not stored.
-int mesh_node_index(const MandrelState& mandrel, int n);
+// The index in the node arrays of mesh node n, or -1 when it was not stored. Inline: the mesh
+// reader asks it for every node and every element corner.
+inline int mesh_node_index(const MandrelState& m, int n) {
+  if (m.node_slots.empty()) {
+    if (n < 1 || n > m.node_capacity || m.node_defined[static_cast<std::size_t>(n - 1)] == 0)
+      return -1;
+    return n - 1;
+  }
+  const auto found = m.node_slots.find(n);
+  return found == m.node_slots.end() ? -1 : found->second;
+}
 // The numbers of the mesh nodes stored, in ascending order.
 std::vector<int> stored_mesh_node_numbers(const MandrelState& mandrel);
 

@@ -312,6 +312,12 @@ TEST(FreeForm, OneLineReadEndsAsTheListRead) {
       "7 1.5 2.5 3.5 more words",
       "7 1.5 2.5 3.5x",
       "7 1.5 2.5",
+      "7 1.5 2.5 3.5 4.5",
+      "7 1.5 2.5 3.5 4.5 5.5",
+      "7 1.5 2.5 3.5 ,4.5",
+      "7 1.5 2.5 3.5 4.5,",
+      "7 1.5 2.5 3.5 4.5/",
+      "7 1.5 2.5 3.5\t4.5\r",
       "2*7 1 2",
       "7 2*1.5 3",
       "7 3* 1",
@@ -332,6 +338,13 @@ TEST(FreeForm, OneLineReadEndsAsTheListRead) {
                   coordinate(random),
                   std::ldexp(coordinate(random), -1000 + static_cast<int>(random() % 2000)),
                   coordinate(random), coordinate(random));
+    lines.push_back(text);
+    std::snprintf(text, sizeof text, "%d %24.16E %24.16E %24.16E %24.16E%s",
+                  static_cast<int>(random() % 2000000), coordinate(random), coordinate(random),
+                  coordinate(random), coordinate(random),
+                  i % 3 == 0   ? ""
+                  : i % 3 == 1 ? " x"
+                               : "/");
     lines.push_back(text);
   }
   const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
@@ -356,6 +369,19 @@ TEST(FreeForm, OneLineReadEndsAsTheListRead) {
     EXPECT_EQ(reals, FreeFormReader(again).read(listed_d[0], listed_d[1], listed_d[2], listed_d[3]))
         << line;
     for (std::size_t k = 0; k < d.size(); ++k) EXPECT_EQ(bits(d[k]), bits(listed_d[k])) << line;
+
+    // A mesh node line with its value: a number and four reals.
+    int node = -1;
+    std::array<double, 4> e{-1, -1, -1, -1};
+    const ReadStatus with_value = parse_free_form(line, node, e[0], e[1], e[2], e[3]);
+    int listed_node = -1;
+    std::array<double, 4> listed_e{-1, -1, -1, -1};
+    TextLines once_more(line);
+    EXPECT_EQ(with_value, FreeFormReader(once_more).read(listed_node, listed_e[0], listed_e[1],
+                                                         listed_e[2], listed_e[3]))
+        << line;
+    EXPECT_EQ(node, listed_node) << line;
+    for (std::size_t k = 0; k < e.size(); ++k) EXPECT_EQ(bits(e[k]), bits(listed_e[k])) << line;
   }
 }
 

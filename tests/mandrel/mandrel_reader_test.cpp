@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "../support/numbers.h"
 #include "base/header_variables.h"
+#include "mandrel/fe_mesh_reader.h"
+#include "mandrel/point_database.h"
 #include "mandrel_test_support.h"
 
 namespace wyndra {
@@ -421,6 +426,80 @@ TEST_F(MandrelReaderTest, MoreThanTheElementTableHoldsIsRefused) {
   EXPECT_TRUE(box_shown(72));
   EXPECT_TRUE(box_shown(125));
   EXPECT_EQ(session.mandrel.element_count, kMaxElements);
+}
+
+// Element lines are read by their numbers, whatever blanks (runs shorter and longer than eight)
+// and commas stand between them.
+TEST_F(MandrelReaderTest, ElementLinesReadTheirNumbersWhateverTheSpacing) {
+  struct Case {
+    std::string line;
+    bool ok;
+    std::array<int, 5> numbers;
+  } cases[] = {
+      {"      0      1      2    402    401", true, {0, 1, 2, 402, 401}},
+      {"7 1 2 3 4", true, {7, 1, 2, 3, 4}},
+      {"                 12                   -3", true, {12, -3, 0, 0, 0}},
+      {"1,2,,3 , 4        ", true, {1, 2, 3, 4, 0}},
+      {"        +5        6        7        8        9       10", true, {5, 6, 7, 8, 9}},
+      {"1" + std::string(70, ' ') + "2", true, {1, 2, 0, 0, 0}},
+      {"1 2 3 4 5 6 7", true, {1, 2, 3, 4, 5}},
+      {"2147483647 1", true, {2147483647, 1, 0, 0, 0}},
+      {"2147483648 1", false, {}},
+      {"        ", false, {}},
+      {"", false, {}},
+      {"1        x", false, {}},
+      {"1         1.5", false, {}},
+      {"12-         3", false, {}},
+      {"         -", false, {}},
+  };
+  for (const Case& c : cases) {
+    std::array<int, 5> numbers{-9, -9, -9, -9, -9};
+    EXPECT_EQ(parse_element_line(c.line, numbers), c.ok) << '"' << c.line << '"';
+    if (c.ok) EXPECT_EQ(numbers, c.numbers) << '"' << c.line << '"';
+  }
+}
+
+// A tube mesh larger than one read of the file, its numbers written out in full: every node
+// lands on the ring it was written for, the last ones too.
+TEST_F(MandrelReaderTest, AMeshLargerThanOneReadOfTheFileIsReadWhole) {
+  constexpr int kAround = 200;
+  constexpr int kRings = 80;  // 16,000 node lines of about 100 bytes
+  constexpr double kRadius = 100;
+  std::string text = " FETXT\n$IFTYPE=22\n";
+  text += std::to_string(kAround * kRings) + " " + std::to_string(kAround) + " -1.0\n";
+  char line[200];
+  for (int r = 0; r < kRings; ++r)
+    for (int k = 0; k < kAround; ++k) {
+      const double a = 2 * std::numbers::pi * k / kAround;
+      const int n = r * kAround + k + 1;
+      std::snprintf(line, sizeof line, "%d %24.16E %24.16E %24.16E %24.16E\n", n, 2.0 * r,
+                    kRadius * std::sin(a), kRadius * std::cos(a), 0.25 * n);
+      text += line;
+    }
+  for (int k = 0; k < kAround; ++k) {
+    const int a = k + 1;
+    const int b = (k + 1) % kAround + 1;
+    std::snprintf(line, sizeof line, "%7d%7d%7d%7d%7d\n", 0, a, b, b + kAround, a + kAround);
+    text += line;
+  }
+  ASSERT_GT(text.size(), std::size_t{3} << 19);  // half as much again as one read
+  write_file("tube.mnd", text);
+  ASSERT_EQ(read("tube.mnd"), 0);
+  const auto& m = session.mandrel;
+  ASSERT_EQ(m.IPTOT, kAround * kRings);
+  EXPECT_EQ(m.element_count, kAround);
+  EXPECT_EQ(session.program.winding_type, 22);
+  for (int n = 1; n <= kAround * kRings; ++n) {
+    Vec3 xyz{};
+    double value = 0;
+    dNODPT(session, n, xyz, value);
+    const int ring = (n - 1) / kAround;
+    ASSERT_EQ(xyz[0], 2.0 * ring) << n;
+    ASSERT_NEAR(std::hypot(xyz[1], xyz[2]), kRadius, 1e-12) << n;
+    ASSERT_EQ(value, 0.25 * n) << n;
+  }
+  EXPECT_EQ(m.element_nodes[kAround - 1],
+            (std::array<int, 4>{kAround, 1, kAround + 1, 2 * kAround}));  // orientation < 0
 }
 
 }  // namespace

@@ -272,5 +272,53 @@ TEST_F(PayoutStreamTest, AnOverlongRecordIsCutAndTheNextOneFollows) {
   EXPECT_EQ(r, "next");
 }
 
+// A look at a file's first records, then the reader sent back to the first: only while every
+// byte read so far is still held; once some were let go, it refuses and reads on as before.
+TEST_F(PayoutStreamTest, RewindReturnsToTheFirstRecordOnlyWhileItsBytesAreHeld) {
+  std::string_view r;
+  {
+    channel_ =
+        std::make_unique<RecordReader>(testing::scripted("one\ntwo\r\nthree\n", false, 1 << 20));
+    RecordReader& channel = *channel_;
+    ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+    ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+    channel.step_back();  // a record to be read again is forgotten too
+    ASSERT_TRUE(channel.rewind());
+    EXPECT_EQ(channel.record_number(), 0);
+    for (const char* expected : {"one", "two", "three"}) {
+      ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+      EXPECT_EQ(r, expected);
+    }
+    EXPECT_EQ(channel.record_number(), 3);
+    EXPECT_EQ(channel.read_record(r), ReadStatus::end_of_file);
+    // Looking for more let the records read go: the end stays the end.
+    EXPECT_FALSE(channel.rewind());
+    EXPECT_EQ(channel.read_record(r), ReadStatus::end_of_file);
+  }
+  {
+    // Pieces of 7 bytes: the first record still whole at the front, then the bytes before
+    // "second" let go.
+    RecordReader& channel = channel_over("first line\nsecond\nthird\n");
+    ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+    EXPECT_EQ(r, "first line");
+    EXPECT_TRUE(channel.rewind());
+    ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+    ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+    EXPECT_EQ(r, "second");
+    EXPECT_FALSE(channel.rewind());
+    ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+    EXPECT_EQ(r, "third");
+    EXPECT_EQ(channel.record_number(), 3);
+  }
+  {
+    RecordReader& channel = channel_over("only\n", true);
+    ASSERT_EQ(channel.read_record(r), ReadStatus::ok);
+    EXPECT_EQ(channel.read_record(r), ReadStatus::error);
+    EXPECT_FALSE(channel.rewind());  // a read that failed is not taken back
+  }
+  RecordReader closed;
+  EXPECT_FALSE(closed.rewind());
+}
+
 }  // namespace
 }  // namespace wyndra
