@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -115,6 +116,11 @@ TEST_F(MultiPipeDialogTest, LayersWoundOneOverTheOtherAndListedInTheControlFile)
                                       "pipe703.pay", " 0"}));
   EXPECT_EQ(pipe().pipe_layer_table[2].layer_pay_name, "pipe703.pay");
   EXPECT_TRUE(read("pipe7.par").starts_with("MPIPE2 \n 3\n"));
+  // Each saved file is named as what it is.
+  const auto shown = program.lines();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Control file saved as pipe7.ctl"), shown.end());
+  for (const std::string& line : shown)
+    EXPECT_FALSE(line.starts_with("Parameter file saved as pipe7.ctl")) << line;
 
   // Three hoop courses: 0, 500, 0, 500; the helical layers then start at
   // 500 and wind towards 0, each on the radius built up below it.

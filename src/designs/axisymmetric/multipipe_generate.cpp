@@ -150,7 +150,7 @@ void hoop_layer(Session& session, const MultiPipeDesign& d, PipeLayer& layer,
 
 bool write_control_file(Session& session, const std::string& name, const MultiPipeDesign& d,
                         const std::vector<ControlItem>& items) {
-  ParWriter out(session);
+  ParWriter out(session, "Control file");
   if (!out.open(name)) {
     file_warning_box(session, kMsgCtlOpenError, name);
     return false;

@@ -109,8 +109,8 @@ bool choose_par_save_name(Session& session, std::string& design_name) {
 
 bool ParWriter::commit() {
   if (!out_.commit()) return false;
-  announce_saved(session_, "Parameter file saved as " +
-                               std::filesystem::path(out_.target()).filename().string());
+  announce_saved(session_,
+                 kind_ + " saved as " + std::filesystem::path(out_.target()).filename().string());
   return true;
 }
 

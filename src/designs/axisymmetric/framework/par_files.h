@@ -62,7 +62,9 @@ bool choose_par_save_name(Session& session, std::string& design_name);
 // List-directed records of a parameter file being saved.
 class ParWriter {
  public:
-  explicit ParWriter(Session& session) : session_(session), out_(session) {}
+  // `kind` names the file in the text window once it is saved.
+  explicit ParWriter(Session& session, std::string_view kind = "Parameter file")
+      : session_(session), kind_(kind), out_(session) {}
   bool open(const std::string& name) { return out_.open(name); }
   void tag(std::string_view tag) { out_.write_record(tag); }
   void real(double value);
@@ -76,6 +78,7 @@ class ParWriter {
 
  private:
   Session& session_;
+  std::string kind_;
   FileSave out_;
 };
 
