@@ -172,6 +172,8 @@ bool shaded_sphere_faces(const GlWindowState& w, const GLdouble* m,
   at[12] = 0.5 * (w.view_ortho[0] + w.view_ortho[1]);
   at[13] = 0.5 * (w.view_ortho[2] + w.view_ortho[3]);
   at[14] = -0.5 * (w.view_ortho[4] + w.view_ortho[5]);
+  // GL keeps this pointer after the feedback ends; every entry into feedback
+  // mode names its own buffer first, so nothing reads it once freed.
   std::vector<GLfloat> buffer(1 << 15);
   glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
   glRenderMode(GL_FEEDBACK);
@@ -316,10 +318,10 @@ bool draw_marker_points(const GlWindowState& w, const GLdouble* m, double d) {
   glPopMatrix();
   glPopClientAttrib();
   glPopAttrib();
-  // The lists after the markers are lit as they were after the spheres: the
-  // normal, and the material that follows the colour, as a sphere leaves
-  // them (the points' colours moved the material), from one sphere drawn
-  // with every write masked.
+  // One sphere drawn with every write masked leaves the current normal as the
+  // spheres left it for the lists drawn after the markers. The material that
+  // follows the colour is left at the last point's colour: every list sets
+  // its own colour before it draws.
   glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDepthMask(GL_FALSE);
