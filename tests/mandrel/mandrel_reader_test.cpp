@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -472,9 +473,15 @@ TEST_F(MandrelReaderTest, AMeshLargerThanOneReadOfTheFileIsReadWhole) {
     for (int k = 0; k < kAround; ++k) {
       const double a = 2 * std::numbers::pi * k / kAround;
       const int n = r * kAround + k + 1;
-      std::snprintf(line, sizeof line, "%d %24.16E %24.16E %24.16E %24.16E\n", n, 2.0 * r,
-                    kRadius * std::sin(a), kRadius * std::cos(a), 0.25 * n);
-      text += line;
+      // Written with the C locale's point whatever the test's locale is.
+      text += std::to_string(n);
+      for (double v : {2.0 * r, kRadius * std::sin(a), kRadius * std::cos(a), 0.25 * n}) {
+        const auto end =
+            std::to_chars(line, line + sizeof line, v, std::chars_format::scientific, 16);
+        text += ' ';
+        text.append(line, end.ptr);
+      }
+      text += '\n';
     }
   for (int k = 0; k < kAround; ++k) {
     const int a = k + 1;
