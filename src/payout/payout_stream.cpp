@@ -1,6 +1,9 @@
 #include "payout/payout_stream.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -61,6 +64,30 @@ void show_scan_error(Session& session, long line_number) {
   show_error_text(session, text);
 }
 
+// Whether the line holds a comma, slash or asterisk, by which a list read
+// may leave a value out. Every record passes here: eight characters are
+// tested at once.
+bool leaves_values_out(std::string_view line) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    // The top bit of a byte of x is set where that byte is 0 (and perhaps in
+    // a byte above one that is, which is then not taken alone).
+    const auto zero_bytes = [](std::uint64_t x) { return (x - kEach) & ~x & kHigh; };
+    for (; i + 8 <= line.size(); i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, line.data() + i, 8);
+      if ((zero_bytes(word ^ (kEach * ',')) | zero_bytes(word ^ (kEach * '/')) |
+           zero_bytes(word ^ (kEach * '*'))) != 0)
+        return true;
+    }
+  }
+  for (; i < line.size(); ++i)
+    if (line[i] == ',' || line[i] == '/' || line[i] == '*') return true;
+  return false;
+}
+
 // Reads one point record for the scan, which needs only its fibre point and
 // its eye's X: 0, 1 at the end of the file, -1 on failure. The rest of the
 // record is read by the point loop, which reports it when it does not read.
@@ -90,7 +117,7 @@ int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record,
     if (!whole) kept->clear();
     // A null value, a slash or a repeat leaves a value out: the scan keeps
     // the one before there, where the whole record reads 0.
-    whole = whole && !fixed && line.find_first_of(",/*") == std::string_view::npos;
+    whole = whole && !fixed && !leaves_values_out(line);
     if (whole) c = kept_record.fibre;
   }
   if (!whole && parse_free_form(line, c[0], c[1], c[2]) != ReadStatus::ok) {

@@ -299,6 +299,10 @@ TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
        "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 /\n2 0 80 30\n",
        true,
        {{}, {}}},
+      {"a value left out between commas",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2.00000000 50.00000000 ,,1 0 0 1 0 0\n2 0 80 30\n",
+       true,
+       {{}, {}}},
       {"a direction that does not read",
        "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 0 x 0 0 1 0 0\n2 0 "
        "80 30\n",
