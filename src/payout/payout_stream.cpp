@@ -1,6 +1,9 @@
 #include "payout/payout_stream.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -38,12 +41,15 @@ bool read_line1_fixed(std::string_view line, double* values, int count) {
   return true;
 }
 
-bool read_line1(std::string_view line, bool third_vector, PayRecord& r) {
+// Line 1 free-form, or by fixed columns when that does not read (fixed
+// tells which).
+bool read_line1(std::string_view line, bool third_vector, PayRecord& r, bool& fixed) {
   double v[9] = {};
   const bool free_form =
       third_vector ? parse_free_form(line, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]) ==
                          ReadStatus::ok
                    : parse_free_form(line, v[0], v[1], v[2], v[3], v[4], v[5]) == ReadStatus::ok;
+  fixed = !free_form;
   if (!free_form && !read_line1_fixed(line, v, third_vector ? 9 : 6)) return false;
   r.fibre = {v[0], v[1], v[2]};
   r.direction = {v[3], v[4], v[5]};
@@ -58,20 +64,63 @@ void show_scan_error(Session& session, long line_number) {
   show_error_text(session, text);
 }
 
+// Whether the line holds a comma, slash or asterisk, by which a list read
+// may leave a value out. Every record passes here: eight characters are
+// tested at once.
+bool leaves_values_out(std::string_view line) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    // The top bit of a byte of x is set where that byte is 0 (and perhaps in
+    // a byte above one that is, which is then not taken alone).
+    const auto zero_bytes = [](std::uint64_t x) { return (x - kEach) & ~x & kHigh; };
+    for (; i + 8 <= line.size(); i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, line.data() + i, 8);
+      if ((zero_bytes(word ^ (kEach * ',')) | zero_bytes(word ^ (kEach * '/')) |
+           zero_bytes(word ^ (kEach * '*'))) != 0)
+        return true;
+    }
+  }
+  for (; i < line.size(); ++i)
+    if (line[i] == ',' || line[i] == '/' || line[i] == '*') return true;
+  return false;
+}
+
 // Reads one point record for the scan, which needs only its fibre point and
 // its eye's X: 0, 1 at the end of the file, -1 on failure. The rest of the
 // record is read by the point loop, which reports it when it does not read.
-int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record) {
+// With kept (and its record kept_record), the whole record is read as the
+// point loop reads it and kept; kept is cleared at the first record that
+// does not read that way, and the loop then reads the file itself. A list
+// read of a record's first values gives what a read of the whole record
+// gives for them: the scan's values come from the whole record where both
+// read it free-form and every value is written out.
+int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record,
+                        ScannedPayRecords* kept, PayRecord& kept_record, bool third_vector) {
   // Line 1 is a view into the channel, taken apart before line 2 is read.
   std::string_view line;
   ReadStatus status = ReadStatus::ok;
-  do {
+  for (;;) {
     status = channel.read_record(line);
-  } while (status == ReadStatus::ok && is_annotation(line));
+    if (status != ReadStatus::ok || !is_annotation(line)) break;
+    if (kept) kept->add_annotation(line);
+  }
   if (status == ReadStatus::end_of_file) return 1;
   if (status != ReadStatus::ok) return -1;
   Vec3& c = record.fibre;
-  if (parse_free_form(line, c[0], c[1], c[2]) != ReadStatus::ok) {
+  bool whole = false;
+  if (kept) {
+    bool fixed = false;
+    whole = read_line1(line, third_vector, kept_record, fixed);
+    if (!whole) kept->clear();
+    // A null value, a slash or a repeat leaves a value out: the scan keeps
+    // the one before there, where the whole record reads 0.
+    whole = whole && !fixed && !leaves_values_out(line);
+    if (whole) c = kept_record.fibre;
+  }
+  if (!whole && parse_free_form(line, c[0], c[1], c[2]) != ReadStatus::ok) {
     double v[3] = {};
     if (!read_line1_fixed(line, v, 3)) return -1;
     c = {v[0], v[1], v[2]};
@@ -79,6 +128,15 @@ int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record)
   ++counter;
   std::string_view line2;
   if (channel.read_record(line2) != ReadStatus::ok) return -1;
+  if (kept && kept->complete()) {
+    Vec3& e = kept_record.eye;
+    if (parse_free_form(line2, e[0], e[1], e[2], kept_record.free_length) == ReadStatus::ok) {
+      record.eye[0] = e[0];
+      kept->add(kept_record, third_vector);
+      return 0;
+    }
+    kept->clear();
+  }
   return parse_free_form(line2, record.eye[0]) == ReadStatus::ok ? 0 : -1;
 }
 
@@ -188,7 +246,8 @@ ReadStatus read_pay_line(RecordReader& channel, std::string& line, AnnotationSta
 int parse_pay_record(Session& session, long& line_counter, RecordReader& channel,
                      std::string_view line1, int type, PayRecord& record,
                      bool want_running_length) {
-  if (!read_line1(line1, JPID(session, kThirdVector, type), record)) return -1;
+  bool fixed = false;
+  if (!read_line1(line1, JPID(session, kThirdVector, type), record, fixed)) return -1;
   ++line_counter;
   std::string_view line2;
   if (channel.read_record(line2) != ReadStatus::ok) return -1;
@@ -209,14 +268,51 @@ int parse_pay_record(Session& session, long& line_counter, RecordReader& channel
   return -1;
 }
 
-int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan) {
+void ScannedPayRecords::clear() {
+  points_.clear();
+  thirds_.clear();
+  annotations_.clear();
+  next_annotation_ = 0;
+  complete_ = false;
+}
+
+void ScannedPayRecords::add(const PayRecord& record, bool third_vector) {
+  points_.push_back({record.fibre, record.direction, record.eye, record.free_length});
+  if (third_vector) thirds_.push_back(record.third);
+}
+
+void ScannedPayRecords::get(std::size_t i, PayRecord& record) const {
+  const Point& p = points_[i];
+  record.fibre = p.fibre;
+  record.direction = p.direction;
+  record.eye = p.eye;
+  record.free_length = p.free_length;
+  if (i < thirds_.size()) record.third = thirds_[i];
+}
+
+int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
+                  ScannedPayRecords* kept) {
+  if (kept) kept->clear();
   if (type == kIncrementsPayoutType) return 0;
+  // The records are kept while the file fits the path store; a larger one is
+  // read again, so that memory does not grow with it.
+  if (count > kMaxStreamedRecords) kept = nullptr;
+  if (kept) {
+    kept->set_complete(true);
+    if (count > 0) kept->reserve(static_cast<std::size_t>(count));
+  }
+  const bool third_vector = JPID(session, kThirdVector, type);
+  PayRecord kept_record;
   // The message gives the reader's own line number, which counts the header
   // variables and annotation records too.
   long counter = 0;
   std::string line;
   PayRecord record;
-  if (next_scanned_record(channel, counter, record) != 0) {
+  const auto next = [&] {
+    if (kept && !kept->complete()) kept = nullptr;
+    return next_scanned_record(channel, counter, record, kept, kept_record, third_vector);
+  };
+  if (next() != 0) {
     show_scan_error(session, channel.record_number());
     return -1;
   }
@@ -232,7 +328,7 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   }
   count = 1;
   for (int k = 2; k <= limit; ++k) {
-    const int status = next_scanned_record(channel, counter, record);
+    const int status = next();
     // A file that ends before its stated count was cut short: an NC program
     // made from it would end early without a word. The line it lacks is told.
     if (status == 1 && stated >= 2) {

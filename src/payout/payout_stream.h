@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/record_reader.h"
 #include "mandrel/mandrel_state.h"
@@ -75,15 +78,59 @@ struct PayScan {
   double scale = 1.0;
 };
 
+// The point records a first pass read, kept for the second so that it need
+// not read and convert them again: each as parse_pay_record (without the
+// running length) gives it, and the annotation records that stood before
+// each point, in file order. Complete only when every record of the pass
+// read that way; the second pass reads the file itself otherwise.
+class ScannedPayRecords {
+ public:
+  void clear();
+  void add(const PayRecord& record, bool third_vector);
+  void add_annotation(std::string_view record) { annotations_.emplace_back(size(), record); }
+  void set_complete(bool complete) { complete_ = complete; }
+  void reserve(std::size_t points) { points_.reserve(points); }
+
+  bool complete() const { return complete_; }
+  std::size_t size() const { return points_.size(); }
+  // Point i (from 0) into record; its third vector is left as it was for a
+  // type that carries none.
+  void get(std::size_t i, PayRecord& record) const;
+  // Calls visit with each annotation record that stood before point i, in
+  // file order; the points are visited in order from the first.
+  template <class Visit>
+  void annotations_before(std::size_t i, Visit&& visit) const {
+    if (i == 0) next_annotation_ = 0;
+    for (; next_annotation_ < annotations_.size() && annotations_[next_annotation_].first <= i;
+         ++next_annotation_)
+      visit(std::string_view(annotations_[next_annotation_].second));
+  }
+
+ private:
+  struct Point {
+    Vec3 fibre;
+    Vec3 direction;
+    Vec3 eye;
+    double free_length;
+  };
+  std::vector<Point> points_;
+  std::vector<Vec3> thirds_;  // for the types that carry a third vector
+  std::vector<std::pair<std::size_t, std::string>> annotations_;
+  mutable std::size_t next_annotation_ = 0;
+  bool complete_ = false;
+};
+
 // Reads every point record from the channel's position (the first body line)
 // without applying annotations: counts them (count -1 reads to the end of
 // the file, at most 200,000 records) and measures the eye's axial range and
 // the fibre's total rotation about the axis. An increments file (type 40)
-// is not measured. A record that does not read, a file that ends before
-// its stated count, or one that holds point records beyond it, shows
-// "Error reading payout file line number " with the line, leaving what was measured so far; a file
-// without a count that holds more than 200,000 records shows "Path data storage full". Returns 0,
-// or -1 after such a message.
-int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan);
+// is not measured. A record that does not read, or a file that ends before
+// its stated count, shows "Error reading payout file line number " with the
+// line, leaving what was measured so far; a file without a count that holds
+// more than 200,000 records shows "Path data storage full". Returns 0, or -1
+// after such a message. With kept, a file of at most 200,000 records also
+// leaves its records there, complete when every one of them read whole.
+int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
+                  ScannedPayRecords* kept = nullptr);
 
 }  // namespace wyndra

@@ -320,5 +320,94 @@ TEST_F(PayoutStreamTest, RewindReturnsToTheFirstRecordOnlyWhileItsBytesAreHeld) 
   EXPECT_FALSE(closed.rewind());
 }
 
+// The scan keeps each record as the point loop would read it from the file,
+// and the annotations before each point, so that the loop need not read the
+// file again. A record the loop would refuse leaves nothing kept: the loop
+// then reads the file and reports it where it stands. What the scan measures
+// does not depend on whether it keeps the records.
+TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
+  // Line 1 of the second point has touching numbers: fixed columns read it.
+  const std::string touching =
+      "    10.000    20.000    30.000 0.6000000 0.8000000 0.0000000 0.0000000 1.0000000 0.0000000\n"
+      "    10.000    40.000    50.000 0.6000000-0.8000000 0.0000000 0.0000000 1.0000000 "
+      "0.0000000\n";
+  const std::string second = touching.substr(touching.find('\n') + 1);
+  struct Case {
+    const char* what;
+    std::string text;
+    bool complete;
+    std::vector<std::vector<std::string>> annotations;  // before each point
+  } cases[] = {
+      {"annotations between the points",
+       "ANR0512\nANR06\n1 0 50 0 1 0 0 0 1\n1 80 0 30 7\nANR08\n2 50 0 1 0 0 1 0 0\n2 0 80 30 "
+       "9\n3 0 -50 0 0 1 1 0 0\n3 -80 0 30 11\nANR10\n",
+       true,
+       {{"ANR0512", "ANR06"}, {"ANR08"}, {}}},
+      {"numbers in fixed columns",
+       touching.substr(0, touching.find('\n') + 1) + "10 80 0 30\n" + second + "10 0 80 30\n",
+       true,
+       {{}, {}}},
+      // The scan keeps the fibre point's height from the point before; the
+      // record reads 0 there.
+      {"a value left out by a slash",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 /\n2 0 80 30\n",
+       true,
+       {{}, {}}},
+      {"a value left out between commas",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2.00000000 50.00000000 ,,1 0 0 1 0 0\n2 0 80 30\n",
+       true,
+       {{}, {}}},
+      {"a direction that does not read",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 0 x 0 0 1 0 0\n2 0 "
+       "80 30\n",
+       false,
+       {}},
+      {"a free length that does not read",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 0 1 0 0 1 0 0\n2 "
+       "0 80 x\n",
+       false,
+       {}},
+  };
+  for (const int type : {14, 15}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", type " + std::to_string(type));
+      int count = -1;
+      PayScan scan;
+      ScannedPayRecords kept;
+      ASSERT_EQ(scan_pay_file(session, channel_over(c.text), count, type, scan, &kept), 0);
+      int plain_count = -1;
+      PayScan plain;
+      ASSERT_EQ(scan_pay_file(session, channel_over(c.text), plain_count, type, plain), 0);
+      EXPECT_EQ(count, plain_count);
+      EXPECT_EQ(scan.total_rotation, plain.total_rotation);
+      EXPECT_EQ(scan.min_eye_x, plain.min_eye_x);
+      EXPECT_EQ(scan.max_eye_x, plain.max_eye_x);
+      EXPECT_EQ(kept.complete(), c.complete);
+      if (!c.complete) continue;
+      ASSERT_EQ(kept.size(), static_cast<std::size_t>(count));
+      // The loop's own reading of the file, record by record.
+      RecordReader& channel = channel_over(c.text);
+      long counter = 0;
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        std::string line;
+        ASSERT_EQ(read_pay_line(channel, line), ReadStatus::ok);
+        PayRecord read;
+        ASSERT_EQ(parse_pay_record(session, counter, channel, line, type, read, false), 0);
+        PayRecord taken;
+        kept.get(i, taken);
+        EXPECT_EQ(taken.fibre, read.fibre) << i;
+        EXPECT_EQ(taken.direction, read.direction) << i;
+        EXPECT_EQ(taken.third, read.third) << i;
+        EXPECT_EQ(taken.eye, read.eye) << i;
+        EXPECT_EQ(taken.free_length, read.free_length) << i;
+        std::vector<std::string> annotations;
+        kept.annotations_before(i, [&](std::string_view a) { annotations.emplace_back(a); });
+        EXPECT_EQ(annotations, c.annotations[i]) << i;
+      }
+    }
+  }
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
 }  // namespace
 }  // namespace wyndra

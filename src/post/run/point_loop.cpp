@@ -76,9 +76,10 @@ int count_moving(const AxisArray& increments) {
 
 class PointLoop {
  public:
-  PointLoop(Session& session, RecordReader& pay)
+  PointLoop(Session& session, RecordReader& pay, const ScannedPayRecords& scanned)
       : session_(session),
         pay_(pay),
+        scanned_(scanned),
         run_(session.post.run),
         sm_(session.post.sm),
         feed_(session.post.feed),
@@ -109,6 +110,7 @@ class PointLoop {
 
   Session& session_;
   RecordReader& pay_;
+  const ScannedPayRecords& scanned_;
   PostRunState& run_;
   const SmValues& sm_;
   FeedState& feed_;
@@ -146,14 +148,25 @@ int PointLoop::run() {
   std::string_view line;
   long counter = 0;
   PayRecord record;
+  // The first pass kept the records when they all read: they are not read
+  // and converted again.
+  const ScannedPayRecords& kept = scanned_;
+  const bool from_kept = kept.complete() && kept.size() == static_cast<std::size_t>(count_);
   for (k_ = 1; k_ <= count_; ++k_) {
     run_.point_index = k_;
-    // A read error or an unreadable point ends the run: the program would be cut short.
-    // The line is a view into the reader, taken apart before the next line is read; the
-    // running length has no part in a move.
-    if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
-    if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record, false) != 0)
-      return read_error();
+    if (from_kept) {
+      const std::size_t i = static_cast<std::size_t>(k_ - 1);
+      kept.annotations_before(
+          i, [&](std::string_view annotation) { apply_annotation(annotation, anr_, blocks); });
+      kept.get(i, record);
+    } else {
+      // A read error or an unreadable point ends the run: the program would be cut short.
+      // The line is a view into the reader, taken apart before the next line is read; the
+      // running length has no part in a move.
+      if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
+      if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record, false) != 0)
+        return read_error();
+    }
     const int status = point(record);
     if (status < 0) return -1;
     if (status == 1) break;
@@ -497,8 +510,8 @@ int PointLoop::emit(const AxisArray& increments, bool last_line) {
 
 }  // namespace
 
-int process_points(Session& session, RecordReader& pay) {
-  PointLoop loop(session, pay);
+int process_points(Session& session, RecordReader& pay, const ScannedPayRecords& scanned) {
+  PointLoop loop(session, pay, scanned);
   const int status = loop.run();
   thaw_template_lookup(session);
   return status;
