@@ -79,11 +79,11 @@ struct PayScan {
 // without applying annotations: counts them (count -1 reads to the end of
 // the file, at most 200,000 records) and measures the eye's axial range and
 // the fibre's total rotation about the axis. An increments file (type 40)
-// is not measured. A record that does not read, a file that ends before
-// its stated count, or one that holds point records beyond it, shows
-// "Error reading payout file line number " with the line, leaving what was measured so far; a file
-// without a count that holds more than 200,000 records shows "Path data storage full". Returns 0,
-// or -1 after such a message.
+// is not measured; whatever follows the stated count is not read. A record
+// that does not read, or a file that ends before its stated count, shows
+// "Error reading payout file line number " with the line, leaving what was
+// measured so far; a file without a count that holds more than 200,000
+// records shows "Path data storage full". Returns 0, or -1 after such a message.
 int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan);
 
 }  // namespace wyndra
