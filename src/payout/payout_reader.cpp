@@ -264,6 +264,7 @@ int PayoutLoad::take_kept_points() {
   const std::optional<PointLayout> layout = point_layout();
   if (!layout) return -1;
   const std::vector<KeptPayRecord>& kept = kept_->records;
+  path.file.points_from_memory = 1;
 
   int records = 0;
   for (;;) {
@@ -317,6 +318,7 @@ int PayoutLoad::read_increments() {
 
 int PayoutLoad::run(int mode) {
   PayoutState& path = session_.payout;
+  path.file.points_from_memory = 0;
   if (path.path_count == 0) path.path_count = 1;
   path.circuit_table[path.path_count].first = first_;
 
