@@ -13,8 +13,8 @@ void read_section_body(Session& session, RecordReader& channel, int& status);
 
 // The element grid and node table of the X,R profile in MAN: rings of
 // NOELEM nodes closed by a triangle fan at each end. False when the profile
-// has no surface or the user cancels the element count prompt (the element
-// table is then empty).
+// has no surface. A cancelled element count prompt builds no grid: NOELEM,
+// IPTOT and the element table are then empty, and the read goes on.
 // With fixed_elements set, a count the mesh cannot take is refused (false,
 // after the warning) and none is asked for.
 bool build_xr_mesh(Session& session);

@@ -155,6 +155,7 @@ bool build_xr_mesh(Session& session) {
   }
 
   int e = m.NOELEM;
+  bool grid = true;
   bool prompt = false;
   if (e < 1) {
     e = kDefaultElements;
@@ -162,12 +163,13 @@ bool build_xr_mesh(Session& session) {
   }
   for (;;) {
     if (prompt) {
-      m.NOELEM = e;
-      // A cancelled prompt ends the read: no command goes on without a grid.
+      // A cancelled prompt skips the grid and the read goes on; the count
+      // proposed was not chosen, and none (0) tells every reader of the
+      // point database that there is no grid.
       if (!ask_elements(session, e)) {
-        m.element_count = 0;
-        ++m.mesh_version;
-        return false;
+        grid = false;
+        e = 0;
+        break;
       }
       prompt = false;
     }
@@ -190,24 +192,27 @@ bool build_xr_mesh(Session& session) {
     break;
   }
   m.NOELEM = e;
-  // The point database's count: E (n - 2) + 2 plus a ring at each open end.
-  m.IPTOT = xr_node_total(n, std::max(e, 0), m.MAN[0].r, m.MAN[static_cast<std::size_t>(n - 1)].r);
+  // The point database's count: E (n - 2) + 2 plus a ring at each open end;
+  // without a grid there are no nodes.
+  m.IPTOT = grid ? xr_node_total(n, e, m.MAN[0].r, m.MAN[static_cast<std::size_t>(n - 1)].r) : 0;
 
   m.element_count = 0;
   ++m.mesh_version;
-  auto node = [&](int r, int k) { return (r - 1) * e + 1 + ((k - 1) % e) + 1; };
-  int count = 0;
-  auto element = [&](std::array<int, 4> nodes) {
-    m.element_nodes[static_cast<std::size_t>(count)] = nodes;
-    m.element_property[static_cast<std::size_t>(count)] = 0;
-    ++count;
-  };
-  for (int k = 1; k <= e; ++k) element({1, node(1, k), node(1, k + 1), 0});
-  for (int b = 1; b < rings; ++b)
-    for (int k = 1; k <= e; ++k)
-      element({node(b, k + 1), node(b, k), node(b + 1, k), node(b + 1, k + 1)});
-  for (int k = 1; k <= e; ++k) element({node(rings, k + 1), node(rings, k), m.IPTOT, 0});
-  m.element_count = count;
+  if (grid) {
+    auto node = [&](int r, int k) { return (r - 1) * e + 1 + ((k - 1) % e) + 1; };
+    int count = 0;
+    auto element = [&](std::array<int, 4> nodes) {
+      m.element_nodes[static_cast<std::size_t>(count)] = nodes;
+      m.element_property[static_cast<std::size_t>(count)] = 0;
+      ++count;
+    };
+    for (int k = 1; k <= e; ++k) element({1, node(1, k), node(1, k + 1), 0});
+    for (int b = 1; b < rings; ++b)
+      for (int k = 1; k <= e; ++k)
+        element({node(b, k + 1), node(b, k), node(b + 1, k), node(b + 1, k + 1)});
+    for (int k = 1; k <= e; ++k) element({node(rings, k + 1), node(rings, k), m.IPTOT, 0});
+    m.element_count = count;
+  }
 
   console_write_msg(session, 225);  // "Mesh calculation finished"
   m.mesh_mandrel = 0;

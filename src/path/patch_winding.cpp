@@ -159,12 +159,17 @@ void patch_winding_command(Session& session, int mode, int winding_type,
       return;
     }
     const bool read = load_mandrel(session, mode, mandrel_text);
+    // The export writes the elements: a mandrel read without them (its
+    // element count prompt cancelled) has nothing to export.
     if (mode == 5) {
-      if (read) nastran_bdf_export(session, 0);
+      if (read && session.mandrel.element_count > 0) nastran_bdf_export(session, 0);
       return;
     }
     if (!read) return;
   }
+  // A path is traced over the elements: without them it ends here, nothing
+  // started and nothing written.
+  if (session.mandrel.element_count < 1) return;
 
   path.friction.path_type = kGeodesicPath;
   program.view_2d.angles = {0.0f, 0.0f, 0.0f};

@@ -30,6 +30,9 @@ struct PayoutFileState {
   // Sums of the six axis increments of an increments file (type 40).
   std::array<double, 6> increment_sums{};
   AnnotationState annotations;
+  // 1 when the last payout read took its point records from those kept as
+  // the file was written, 0 when it read them from the file.
+  int points_from_memory = 0;
 };
 
 }  // namespace wyndra

@@ -80,7 +80,6 @@ class PayoutLoad {
   int take_kept_points();
   int read_increments();
   int end_of_body(int records);
-  int end_at_count(int records);
   int store_full(int records);
   // How a point record is laid out and finished, from the type, the mandrel
   // and the display mode.
@@ -159,20 +158,6 @@ int PayoutLoad::end_of_body(int records) {
   return fail_read();
 }
 
-// The stated count is read: a point record beyond it would be lost without
-// a word, so a file that holds more than its header states is refused.
-int PayoutLoad::end_at_count(int records) {
-  for (;;) {
-    const ReadStatus status = read_pay_line(channel_, line_);
-    if (status == ReadStatus::end_of_file) return end_of_body(records);
-    if (status != ReadStatus::ok) return fail_read();
-    if (!is_blank(line_)) {
-      session_.payout.circuit_table[session_.payout.path_count].count = 2 * records;
-      return fail_read();
-    }
-  }
-}
-
 // The store is full after `records` point records: fine when the file ends
 // here, a failure when it holds more.
 int PayoutLoad::store_full(int records) {
@@ -229,7 +214,7 @@ int PayoutLoad::read_points() {
 
   int records = 0;
   for (;;) {
-    if (records == count_) return end_at_count(records);
+    if (records == count_) return end_of_body(records);
     const int s = first_ + 2 * records;
     if (s + 1 >= kSlotLimit) return store_full(records);
 
@@ -279,16 +264,11 @@ int PayoutLoad::take_kept_points() {
   const std::optional<PointLayout> layout = point_layout();
   if (!layout) return -1;
   const std::vector<KeptPayRecord>& kept = kept_->records;
+  path.file.points_from_memory = 1;
 
   int records = 0;
   for (;;) {
-    if (records == count_) {
-      if (static_cast<std::size_t>(records) < kept.size()) {
-        path.circuit_table[path.path_count].count = 2 * records;
-        return fail_read();
-      }
-      return end_of_body(records);
-    }
+    if (records == count_) return end_of_body(records);
     const int s = first_ + 2 * records;
     if (s + 1 >= kSlotLimit) {
       path.circuit_table[path.path_count].count = 2 * records;
@@ -313,7 +293,7 @@ int PayoutLoad::read_increments() {
   sums = {};
   int records = 0;
   for (;;) {
-    if (records == count_) return end_at_count(records);
+    if (records == count_) return end_of_body(records);
     const int s = first_ + 2 * records;
     if (s + 1 >= kSlotLimit) return store_full(records);
     std::string_view record;
@@ -338,6 +318,7 @@ int PayoutLoad::read_increments() {
 
 int PayoutLoad::run(int mode) {
   PayoutState& path = session_.payout;
+  path.file.points_from_memory = 0;
   if (path.path_count == 0) path.path_count = 1;
   path.circuit_table[path.path_count].first = first_;
 

@@ -22,9 +22,9 @@ inline constexpr int kReadPayHeaderOnly = 2;  // header only
 // stated point count, otherwise twice the records read. An increments file
 // (type 40) fills the slots with its feed rates and axis increments.
 // Returns 0, or -1 after a message: the file cannot be opened, its header or
-// a record does not read, it ends before its stated count or holds point
-// records beyond it, it is of an old layout, or it holds more records than
-// the store takes.
+// a record does not read, it ends before its stated count, it is of an old
+// layout, or it holds more records than the store takes. Whatever follows the
+// stated count (more records, ^Z, NULs, text) is not read.
 int read_pay(Session& session, int mode, RecordReader& channel);
 // The same with a channel of its own, closed afterwards in every mode.
 int read_pay(Session& session, int mode);

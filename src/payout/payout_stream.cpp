@@ -354,19 +354,6 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   scan.direction_flag = total <= 0 ? 1 : 0;
   scan.total_rotation = total * kDegreesPerRadian;
   scan.scale = 1.0;
-  // A file that holds more points than its header states: a program made
-  // from it would leave the rest out without a word. The first one beyond
-  // is told.
-  if (stated >= 1) {
-    for (;;) {
-      const ReadStatus more = read_pay_line(channel, line);
-      if (more == ReadStatus::end_of_file) break;
-      if (more == ReadStatus::error || line.find_first_not_of(" \t") != std::string::npos) {
-        show_scan_error(session, channel.record_number());
-        return -1;
-      }
-    }
-  }
   // A file without a count is read up to the limit: a point beyond it would
   // be lost without a word.
   if (stated == -1 && count == limit) {

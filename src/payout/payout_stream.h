@@ -124,12 +124,13 @@ class ScannedPayRecords {
 // without applying annotations: counts them (count -1 reads to the end of
 // the file, at most 200,000 records) and measures the eye's axial range and
 // the fibre's total rotation about the axis. An increments file (type 40)
-// is not measured. A record that does not read, or a file that ends before
-// its stated count, shows "Error reading payout file line number " with the
-// line, leaving what was measured so far; a file without a count that holds
-// more than 200,000 records shows "Path data storage full". Returns 0, or -1
-// after such a message. With kept, a file of at most 200,000 records also
-// leaves its records there, complete when every one of them read whole.
+// is not measured; whatever follows the stated count is not read. A record
+// that does not read, or a file that ends before its stated count, shows
+// "Error reading payout file line number " with the line, leaving what was
+// measured so far; a file without a count that holds more than 200,000
+// records shows "Path data storage full". Returns 0, or -1 after such a message.
+// With kept, a file of at most 200,000 records also leaves its records there,
+// complete when every one of them read whole.
 int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
                   ScannedPayRecords* kept = nullptr);
 

@@ -203,11 +203,14 @@ TEST(DesignView, TheViewAfterEachDesignShowsWhatItsFileHolds) {
     const WrittenPayout& kept = designer_state(program.session).written_payout;
     EXPECT_FALSE(kept.expected);
     EXPECT_TRUE(kept.records.records.empty());
+    // The view took the points from memory; viewing the file reads them.
+    EXPECT_EQ(program.session.payout.file.points_from_memory, 1);
     const ShownView after_design = testing::shown_view(program.session, program.host);
     ASSERT_GT(after_design.count, 2);
     ASSERT_FALSE(after_design.frame.empty());
 
     view_pay_file(program.session, 1);
+    EXPECT_EQ(program.session.payout.file.points_from_memory, 0);
     const ShownView from_file = testing::shown_view(program.session, program.host);
     EXPECT_EQ(after_design.path_count, from_file.path_count);
     EXPECT_EQ(after_design.count, from_file.count);

@@ -127,6 +127,18 @@ TEST_F(WindingViewerTest, TheViewOfAFileJustWrittenThatEndsEarlyLeavesNothingHal
   m.MAN[0] = {0, 7, 0, 0};
   m.MAN[1] = {70, 7, 0, 0};
   m.NOPNT = 2;
+  // The user's settings, none of them the payout's to undo.
+  m.draw_expanded = 0;
+  m.show_point_labels = 1;
+  m.xr_editor.fillet_radius = 2.5;
+  m.xr_editor.scale_multiplier = 1.75;
+  const Mat3 turn{0, -1, 0, 1, 0, 0, 0, 0, 1};
+  m.pay_transform = turn;
+  m.pay_transform_on = 1;
+  m.dxf_file_name = "RIB.DXF";
+  m.spar_end_steps = 6;
+  m.spar_end_length = 40;
+  m.spar_core_radius = 12;
   PayoutState& p = session.payout;
   p.path_xyz[1] = {1, 2, 3};
   p.path_xyz[2] = {4, 5, 6};
@@ -140,10 +152,21 @@ TEST_F(WindingViewerTest, TheViewOfAFileJustWrittenThatEndsEarlyLeavesNothingHal
   view_written_payout(session, kept);
   EXPECT_EQ(session.program.display_mode, 2);
   EXPECT_EQ(session.program.view_2d.angles, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
-  EXPECT_EQ(session.mandrel.NOPNT, 0);
+  EXPECT_EQ(m.NOPNT, 0);
+  EXPECT_EQ(m.element_count, 0);
   EXPECT_EQ(session.payout.path_count, 0);
   EXPECT_EQ(session.payout.circuit_table[1].count, 0);
   EXPECT_FALSE(panel_open());
+  EXPECT_EQ(m.draw_expanded, 0);
+  EXPECT_EQ(m.show_point_labels, 1);
+  EXPECT_EQ(m.xr_editor.fillet_radius, 2.5);
+  EXPECT_EQ(m.xr_editor.scale_multiplier, 1.75);
+  EXPECT_EQ(m.pay_transform, turn);
+  EXPECT_EQ(m.pay_transform_on, 1);
+  EXPECT_EQ(m.dxf_file_name, "RIB.DXF");
+  EXPECT_EQ(m.spar_end_steps, 6);
+  EXPECT_EQ(m.spar_end_length, 40);
+  EXPECT_EQ(m.spar_core_radius, 12);
 }
 
 TEST_F(WindingViewerTest, In3dTheViewerBuildsTheWindowAndLeavesTheMenus) {

@@ -96,12 +96,11 @@ TEST_F(MandrelReaderTest, FewElementsPerRingWarnAndTooFewAsk) {
   EXPECT_TRUE(box_shown(71));
   EXPECT_EQ(session.mandrel.element_count, 30);
 
-  // Two per ring: warned, then asked; a cancelled prompt builds no grid and
-  // fails the read, so that no command goes on without one.
+  // Two per ring: warned, then asked (dialog 108).
   session.mandrel.NOELEM = 2;
-  ASSERT_EQ(read("part.mnd"), -1);
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+  ASSERT_EQ(read("part.mnd"), 0);
   EXPECT_EQ(host.dialog_host.shown.back(), 108);
-  EXPECT_EQ(session.mandrel.element_count, 0);
 
   // Too many elements: warned, and the prompt proposes 32000 div (n + 1).
   session.mandrel.NOELEM = 20000;
@@ -114,6 +113,37 @@ TEST_F(MandrelReaderTest, FewElementsPerRingWarnAndTooFewAsk) {
   EXPECT_TRUE(box_shown(72));
   EXPECT_EQ(session.mandrel.NOELEM, 48);
   EXPECT_EQ(session.mandrel.element_count, 144);
+}
+
+// Whichever prompt is cancelled, the profile is read and no grid built: no
+// count is taken as chosen, and the point database holds no nodes.
+TEST_F(MandrelReaderTest, ACancelledElementPromptReadsTheProfileWithoutAGrid) {
+  write_xr("part.mnd", {{0, 0}, {10, 20}, {30, 20}, {40, 0}});
+  const struct {
+    const char* what;
+    int elements;
+  } cases[] = {{"none given", 0}, {"too few", 2}, {"too many", 20000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MandrelState& m = session.mandrel;
+    // A grid of the mandrel before, which must not be left in place.
+    m.NOELEM = 24;
+    ASSERT_EQ(read("part.mnd"), 0);
+    ASSERT_GT(m.element_count, 0);
+    m.NOELEM = c.elements;
+    int prompts = 0;
+    host.dialog_host.queue([&prompts](platform::Dialog& d) {
+      ++prompts;
+      d.user_click(platform::id_cancel);
+    });
+    EXPECT_EQ(read("part.mnd"), 0);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(m.NOPNT, 4);
+    EXPECT_EQ(m.MAN[2].x, 30);
+    EXPECT_EQ(m.element_count, 0);
+    EXPECT_EQ(m.NOELEM, 0);
+    EXPECT_EQ(m.IPTOT, 0);
+  }
 }
 
 TEST_F(MandrelReaderTest, SymmetricProfilesAreMirroredForPayoutViewsOnly) {

@@ -228,23 +228,34 @@ TEST_F(PatchWindingTest, NastranExportOnlyOfAMandrelThatWasRead) {
   EXPECT_TRUE(host.dialog_host.modeless.empty());
 }
 
+// The path is traced over the elements and the export writes them: without
+// them neither goes on, and no file is asked for or made.
 TEST_F(PatchWindingTest, ACancelledElementPromptEndsThePathWithNothingWritten) {
   session.payout.band_width = 5;
   const auto before = testing::folder_snapshot(folder.path());
-  choose("cyl.mnd");
-  std::vector<std::string> prompts;
-  host.dialog_host.queue([&prompts](platform::Dialog& d) {
-    prompts.push_back(d.at(1037).caption);
-    d.user_click(platform::id_cancel);
-  });
-  patch_winding_command(session, 0, 15);
-  ASSERT_EQ(prompts.size(), 1u);
-  EXPECT_EQ(prompts[0], "Number of elements per/rev");
-  EXPECT_EQ(host.dialog_host.pending(), 0u);
-  // No start is offered on a mandrel without a grid, and no file is made.
-  EXPECT_EQ(open_dialog(kStartXDialog), nullptr);
-  EXPECT_EQ(session.mandrel.element_count, 0);
-  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+  const struct {
+    const char* what;
+    int mode;
+  } cases[] = {{"a new path", 0}, {"the Nastran export", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t requests = host.files.requests.size();
+    choose("cyl.mnd");
+    std::vector<std::string> prompts;
+    host.dialog_host.queue([&prompts](platform::Dialog& d) {
+      prompts.push_back(d.at(1037).caption);
+      d.user_click(platform::id_cancel);
+    });
+    patch_winding_command(session, c.mode, 15);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], "Number of elements per/rev");
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    // Only the mandrel was chosen: no start is offered, no deck named.
+    EXPECT_EQ(host.files.requests.size(), requests + 1);
+    EXPECT_EQ(open_dialog(kStartXDialog), nullptr);
+    EXPECT_EQ(session.mandrel.element_count, 0);
+    EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+  }
 }
 
 TEST_F(PatchWindingTest, ACancelledWizardStartsNothing) {

@@ -26,8 +26,6 @@ void PrintTo(const BadPayout& bad, std::ostream* out) {
 const BadPayout kBadPayouts[] = {
     // Twice the count is past the int range: the store test must still see it.
     {"count_doubled_past_int_range.pay", {"Path data storage full"}},
-    // A point record beyond the stated count would be dropped without a word.
-    {"count_short_of_its_records.pay", {"Error reading file >count_short_of_its_records.pay"}},
 };
 
 class BadPayoutFilesTest : public testing::PayoutFileFixture,

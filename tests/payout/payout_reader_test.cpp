@@ -132,6 +132,42 @@ TEST_F(PayoutReaderTest, AReadErrorInsideTheBodyIsNotTheEndOfTheFile) {
 // The records kept as a file was written stand in for reading it only when
 // they are all of it: as many as it states, each one read back. Else the
 // file is read.
+// Users' files may carry anything past the stated count: more records, an
+// end-of-file ^Z, NULs, a lone CR, a note. Both the load and the scan read
+// the stated records and stop there.
+TEST_F(PayoutReaderTest, WhatFollowsTheStatedCountIsNotRead) {
+  const struct {
+    const char* what;
+    std::string tail;
+  } cases[] = {
+      {"more point records", records(4, 6)},
+      {"a ^Z", "\x1a"},
+      {"NULs", std::string(5, '\0') + "\n"},
+      {"a CR", "\r\n\r"},
+      {"a line of text", "written on the night shift\n"},
+      {"half a record", " 4 0 50 1 0 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.dialog_host.boxes.clear();
+    session.payout.path_count = 0;
+    session.payout.path_xyz[7] = {-1, -1, -1};
+    write_file("TAIL.PAY", header("          3") + records(1, 3) + c.tail);
+    EXPECT_EQ(read("TAIL.PAY"), 0);
+    EXPECT_TRUE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(session.payout.circuit_table[1].count, 6);
+    EXPECT_EQ(session.payout.path_xyz[5][0], 3);
+    EXPECT_EQ(session.payout.path_xyz[7][0], -1);
+
+    RecordReader channel(testing::scripted(records(1, 3) + c.tail, false));
+    int count = 3;
+    PayScan scan;
+    EXPECT_EQ(scan_pay_file(session, channel, count, 15, scan), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(host.dialog_host.boxes.empty());
+  }
+}
+
 TEST_F(PayoutReaderTest, KeptRecordsStandInForTheFileOnlyWhenTheyAreAllOfIt) {
   write_file("KEPT.PAY", header("          3") + records(1, 3));
   // Kept fibre X is 100 + k: the store shows where each point came from.

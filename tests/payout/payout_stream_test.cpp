@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -180,10 +179,9 @@ TEST_F(PayoutStreamTest, ScanReportsTheLineThatDoesNotRead) {
             std::vector<std::string>{"Error reading payout file line number           8"});
 }
 
-// A payout cut short is never taken for a shorter one, nor one with points
-// beyond its stated count for a complete one: the post-processor would end
-// the program early without a word.
-TEST_F(PayoutStreamTest, ScanRefusesAFileWhoseRecordsDisagreeWithItsStatedCount) {
+// A payout cut short is never taken for a shorter one: the post-processor
+// would end the program early without a word.
+TEST_F(PayoutStreamTest, ScanRefusesAFileThatEndsBeforeItsStatedCount) {
   const std::string four = turning_body(4, 0.1);
   struct Case {
     const char* what;
@@ -195,10 +193,6 @@ TEST_F(PayoutStreamTest, ScanRefusesAFileWhoseRecordsDisagreeWithItsStatedCount)
        "Error reading payout file line number           7"},
       {"cut inside a record", four.substr(0, four.rfind('\n', four.size() - 2) + 1), 4,
        "Error reading payout file line number           8"},
-      // The annotation after the third record is passed over.
-      {"a record beyond the count", four, 3, "Error reading payout file line number           8"},
-      {"records beyond a count of one", turning_body(3, 0.1) + "\n", 1,
-       "Error reading payout file line number           3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,7 +200,7 @@ TEST_F(PayoutStreamTest, ScanRefusesAFileWhoseRecordsDisagreeWithItsStatedCount)
     int count = c.stated;
     PayScan scan;
     EXPECT_EQ(scan_pay_file(session, channel_over(c.text), count, 15, scan), -1);
-    EXPECT_EQ(count, std::min(c.stated, 3));
+    EXPECT_EQ(count, 3);
     EXPECT_EQ(box_texts(), std::vector<std::string>{c.message});
   }
 }

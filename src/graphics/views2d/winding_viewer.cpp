@@ -77,9 +77,9 @@ void restore_store(PayoutState& path, const StoreSnapshot& s) {
 
 // What a viewer that ends early puts back: the mandrel, the store and the
 // view, so that the main window never paints what it kept as a payout. The
-// view of a file just written copies neither mandrel nor store (they were
-// saved with it, and the copy costs as much as the view): ended early, it
-// leaves both empty.
+// view of a file just written copies neither the mandrel's data nor the
+// store (they were saved with it, and the copy costs as much as the view):
+// ended early, it leaves both empty, the mandrel's settings kept.
 struct ViewerSnapshot {
   std::optional<MandrelState> mandrel;
   std::optional<StoreSnapshot> store;
@@ -90,6 +90,28 @@ struct ViewerSnapshot {
   std::array<ViewFileRecord, kViewFileCapacity> view_file_list;
   double payout_clearance = 0;
 };
+
+// A mandrel without the half-read geometry of `now` (profile, nodes,
+// elements, spine) that keeps the user's settings: the editor's switches and
+// values, the payout transform, the DXF name and the spar ends.
+MandrelState settings_of(const MandrelState& now) {
+  MandrelState kept;
+  kept.fixed_elements = now.fixed_elements;
+  kept.pay_transform = now.pay_transform;
+  kept.pay_transform_on = now.pay_transform_on;
+  kept.pay_transform_inverse = now.pay_transform_inverse;
+  kept.dxf_file_name = now.dxf_file_name;
+  kept.draw_expanded = now.draw_expanded;
+  kept.show_point_labels = now.show_point_labels;
+  kept.xr_editor = now.xr_editor;
+  kept.spar_end_steps = now.spar_end_steps;
+  kept.spar_end_length = now.spar_end_length;
+  kept.spar_end_extension = now.spar_end_extension;
+  kept.spar_start_x = now.spar_start_x;
+  kept.spar_end_x = now.spar_end_x;
+  kept.spar_core_radius = now.spar_core_radius;
+  return kept;
+}
 
 ViewerSnapshot take_snapshot(const Session& session, bool with_data) {
   const auto& g = session.graphics;
@@ -104,12 +126,14 @@ ViewerSnapshot take_snapshot(const Session& session, bool with_data) {
   if (with_data) {
     s.mandrel = session.mandrel;
     s.store = take_store(session.payout);
+  } else {
+    s.mandrel = settings_of(session.mandrel);
   }
   return s;
 }
 
 void restore_snapshot(Session& session, ViewerSnapshot& s) {
-  MandrelState put_back = s.mandrel ? std::move(*s.mandrel) : MandrelState{};
+  MandrelState put_back = std::move(*s.mandrel);
   const unsigned version = std::max(session.mandrel.mesh_version, put_back.mesh_version) + 1;
   // The datum, the static scene and the outline's drawing state are not the
   // viewer's to put back.
