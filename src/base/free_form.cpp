@@ -585,10 +585,15 @@ ReadStatus FreeFormReader::read_list(std::span<const ValueRef> variables) {
   return ListScanner(lines_).run(variables);
 }
 
-ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef> variables) {
-  if (!variables.empty() && read_plain_values(line, variables)) return ReadStatus::ok;
+ReadStatus free_form_detail::scan_free_form_line(std::string_view line,
+                                                 std::span<const ValueRef> variables) {
   SingleLine source(line);
   return ListScanner(source).run(variables);
+}
+
+ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef> variables) {
+  if (!variables.empty() && read_plain_values(line, variables)) return ReadStatus::ok;
+  return free_form_detail::scan_free_form_line(line, variables);
 }
 
 bool read_plain_number(std::string_view text, double& value) {

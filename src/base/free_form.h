@@ -171,6 +171,9 @@ bool read_plain_numbers(std::string_view line, T&... variables) {
   return true;
 }
 
+// One line read the general way, without first trying it as plain numbers.
+ReadStatus scan_free_form_line(std::string_view line, std::span<const ValueRef> variables);
+
 }  // namespace free_form_detail
 
 // The variables read from one line of text, e.g. parse_free_form("1 2.5 abc", n, x, s). A line
@@ -178,10 +181,12 @@ bool read_plain_numbers(std::string_view line, T&... variables) {
 ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef> variables);
 template <class... T>
 ReadStatus parse_free_form(std::string_view line, T&... variables) {
+  const std::array<ValueRef, sizeof...(T)> refs{ValueRef(variables)...};
   if constexpr (sizeof...(T) > 0 && (free_form_detail::kPlainNumber<T> && ...)) {
     if (free_form_detail::read_plain_numbers(line, variables...)) return ReadStatus::ok;
+    // Not plain numbers: the list read's own plain attempt would fail again.
+    return free_form_detail::scan_free_form_line(line, refs);
   }
-  const std::array<ValueRef, sizeof...(T)> refs{ValueRef(variables)...};
   return parse_free_form_list(line, refs);
 }
 
