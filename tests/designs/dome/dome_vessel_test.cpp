@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../support/folder_snapshot.h"
+#include "../../support/point_limit_message.h"
 #include "../../support/started_program.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
@@ -320,10 +321,7 @@ TEST_F(DomeVesselTest, DwellsThatTakeACircuitBeyondThePayoutLimitAreRefused) {
     ADD_FAILURE() << "written: " << PayoutFile::read(here / "dwell.PAY").stated_count << " points";
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());
   const std::string& said = program.host.dialog_host.boxes.back().text;
-  const std::string head = "Too many payout points for one dome vessel circuit: ";
-  ASSERT_TRUE(said.starts_with(head)) << said;
-  EXPECT_TRUE(said.ends_with(" (at most 99999)")) << said;
-  EXPECT_GT(std::stoll(said.substr(head.size())), 99999) << said;
+  EXPECT_GT(testing::refused_point_count(said, "one dome vessel circuit"), 99999) << said;
   for (const auto& [file, bytes] : testing::folder_snapshot(here))
     EXPECT_EQ(file, "dwell.PAR") << file;
 }
@@ -534,10 +532,7 @@ TEST_F(DomeVesselTest, JoiningPathsTooLongForAPayoutAreRefused) {
     }
     ASSERT_FALSE(program.host.dialog_host.boxes.empty());
     const std::string& said = program.host.dialog_host.boxes.back().text;
-    const std::string head = "Too many payout points for the joining path: ";
-    ASSERT_TRUE(said.starts_with(head)) << said;
-    EXPECT_TRUE(said.ends_with(" (at most 99999)")) << said;
-    EXPECT_GT(std::stoll(said.substr(head.size())), 99999) << said;
+    EXPECT_GT(testing::refused_point_count(said, "the joining path"), 99999) << said;
     // The parameter file the sheet saved, and nothing else.
     for (const auto& [file, bytes] : testing::folder_snapshot(here))
       EXPECT_EQ(file, "long.PAR") << file;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../support/folder_snapshot.h"
+#include "../../support/point_limit_message.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
@@ -567,10 +568,7 @@ TEST_F(VesselGenerate, TurnsAndDwellsPastThePointLimitWriteNothing) {
   generate(v);
   ASSERT_FALSE(host.dialog_host.boxes.empty());
   const std::string& said = host.dialog_host.boxes.back().text;
-  const std::string head = "Too many payout points for the vessel: ";
-  ASSERT_TRUE(said.starts_with(head)) << said;
-  EXPECT_TRUE(said.ends_with(" (at most 99999)")) << said;
-  EXPECT_GT(std::stoll(said.substr(head.size())), 99999) << said;
+  EXPECT_GT(testing::refused_point_count(said, "the vessel"), 99999) << said;
   for (const char* name : {"tank.mnd", "tank.pay", "tank.PAY"})
     EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
 }
