@@ -118,6 +118,11 @@ void read_body(Session& session, RecordReader& channel, std::string_view word, i
 void forget_mandrel(Session& session) {
   MandrelState& m = session.mandrel;
   reset_mesh_nodes(m);
+  // Nor is the grid of the mandrel before: a read that builds none (a view
+  // of the profile alone, a cancelled count, a failure) serves no grid.
+  m.element_count = 0;
+  m.IPTOT = 0;
+  m.mesh_nodes_direct = 0;
   m.beam_count = 0;
   // Only a file of sections or a mesh states ducts: those of a mandrel read
   // before are no part of this one.

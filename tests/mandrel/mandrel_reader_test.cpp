@@ -158,6 +158,37 @@ TEST_F(MandrelReaderTest, ACancelledElementPromptReadsTheProfileWithoutAGrid) {
   }
 }
 
+// A read that builds no grid (the X,R editor's rows, the post run's and the
+// edge winding's profile, a file that fails) leaves none of the mandrel
+// before: no elements, no nodes, and no node at the old grid's place.
+TEST_F(MandrelReaderTest, AReadWithoutAGridServesNoneOfTheMandrelBefore) {
+  write_xr("big.mnd", {{0, 0}, {10, 20}, {30, 20}, {40, 0}});
+  write_xr("small.mnd", {{0, 0}, {5, 8}, {25, 8}, {30, 0}});
+  write_file("broken.mnd", "XRDATA\n0\n4\n0,0,0,0\n5,8,0,0\nx\n");
+  const struct {
+    const char* file;
+    int mode;
+    int status;
+  } cases[] = {
+      {"small.mnd", 1, 0}, {"small.mnd", 5, 0}, {"small.mnd", 6, 0}, {"broken.mnd", 4, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " in display mode " + std::to_string(c.mode));
+    MandrelState& m = session.mandrel;
+    session.program.display_mode = 4;
+    m.NOELEM = 24;
+    ASSERT_EQ(read("big.mnd"), 0);
+    ASSERT_GT(m.element_count, 0);
+    // Node 5 of that grid lies on the ring at X 10, radius 20.
+    ASSERT_EQ(node(5)[0], 10);
+    session.program.display_mode = c.mode;
+    EXPECT_EQ(read(c.file), c.status);
+    EXPECT_EQ(m.element_count, 0);
+    EXPECT_EQ(m.IPTOT, 0);
+    const Vec3 p = node(5);
+    EXPECT_FALSE(p[0] == 10 && std::fabs(std::hypot(p[1], p[2]) - 20) < 1e-3);
+  }
+}
+
 TEST_F(MandrelReaderTest, SymmetricProfilesAreMirroredForPayoutViewsOnly) {
   write_xr("half.mnd", {{0, 20}, {30, 20}, {40, 0}}, 1);
   session.mandrel.NOELEM = 60;
