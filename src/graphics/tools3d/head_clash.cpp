@@ -251,6 +251,8 @@ void clash_zones_list(Session& session, int shown) {
   const int n = node_total(session);
   if (n < 2) {
     zones.clear();
+    // The zones drawn are of nodes no longer there.
+    if (find_display_list(session, "Clash Zones") > 0) zones_list(session, 0);
     return;
   }
   build_zones(session, node_coordinates(session, n), n);
@@ -277,8 +279,14 @@ void head_clash_check(Session& session) {
   }
 
   const int n = node_total(session);
-  const std::vector<Vec3> xyz = n >= 1 ? node_coordinates(session, n) : std::vector<Vec3>(1);
   clash_zones_list(session, kZoneCount);
+  // A mandrel without nodes (its grid not built) gives nothing to clash
+  // with: that is no all-clear.
+  if (n < 1) {
+    text_window_write(session, "The mandrel has no nodes to check for head clash");
+    return;
+  }
+  const std::vector<Vec3> xyz = node_coordinates(session, n);
   const std::vector<ClashZone>& zones = gl3d.tools.clash_zones;
 
   const CircuitSlots c = last_circuit(session);

@@ -222,6 +222,15 @@ void self_intersection_check(Session& session) {
   int answer = 0;
   ask_yes_no(session, 702, answer, 0);
   if (answer != 1) return;
+  // Without elements (a mandrel read without its grid) nothing can be
+  // crossed: that is no all-clear, and an earlier run's points are not
+  // crossings of this mandrel.
+  if (session.mandrel.element_count < 1) {
+    tools.selected_points.fill(SelectedPoint{});
+    tools.selected_point_count = 0;
+    text_window_write(session, "The mandrel has no elements to check for self intersections");
+    return;
+  }
   // The prompt asks for percent of the free length and shows it so; the
   // fraction is kept.
   double exclusion = 100 * tools.intersection_exclusion;
