@@ -149,6 +149,64 @@ TEST_F(PipePayoutConversionTest, TeePayoutIsConvertedOnItsOwnMandrel) {
   EXPECT_EQ(PayoutFile::read(folder / "tee.pay").stated_count, 12);
 }
 
+// A tee payout on an X,R mandrel whose header gives no elements per
+// revolution: the element prompt is cancelled, so no grid is built.
+class TeeOnAProfileTest : public PipePayoutConversionTest {
+ protected:
+  void SetUp() override {
+    PipePayoutConversionTest::SetUp();
+    std::string text = pipe_file(42, 3);
+    text.replace(text.find("PIPE.MND"), 8, "xr.mnd");
+    text.replace(text.find("    36"), 6, "     0");
+    ScratchFolder::write(folder / "tee.pay", text);
+    choose("tee.pay");
+    host.dialog_host.queue([this](platform::Dialog& d) {
+      prompts.push_back(d.at(1037).caption);
+      d.user_click(platform::id_cancel);
+    });
+  }
+  std::vector<std::string> prompts;
+};
+
+// The sphere offered reaches the farthest point of the profile: its rows
+// turned about X lie sqrt(x^2 + r^2) from the origin, the most at (90, 60).
+TEST_F(TeeOnAProfileTest, TheSphereOfferedReachesTheFarthestPointOfTheProfile) {
+  ScratchFolder::write(folder / "xr.mnd",
+                       "XRDATA\n 0\n 4\n -30.0 0.0 0 0.0\n -30.0 60.0 0 0.0\n"
+                       " 90.0 60.0 0 0.0\n 100.0 0.0 0 0.0\n 2\n -40 70 0 0\n 110 70 0 0\n");
+  answer(true);
+  std::string shown;
+  host.dialog_host.queue([&shown](platform::Dialog& d) {
+    shown = d.text(1036);
+    d.user_click(platform::id_ok);
+  });
+  cancel();  // offset 0
+  ASSERT_EQ(convert(), 0);
+  EXPECT_EQ(prompts, std::vector<std::string>{"Number of elements per/rev"});
+  const double farthest = std::hypot(90.0, 60.0);
+  ASSERT_FALSE(shown.empty());
+  // The prompt shows it to two decimals.
+  EXPECT_NEAR(std::stod(shown), farthest, 0.005);
+  EXPECT_TRUE(wrote("108.17"));  // after "Rsphere  MAX(EB,EC)+ED >"
+  // The eyes of the points inside lie on the sphere taken, to the five
+  // digits the file holds.
+  const PayoutFile pay = PayoutFile::read(folder / "tee.pay");
+  ASSERT_EQ(pay.eye.size(), 12u);
+  EXPECT_NEAR(std::sqrt(pay.eye[0].x * pay.eye[0].x + pay.eye[0].y * pay.eye[0].y +
+                        pay.eye[0].z * pay.eye[0].z),
+              std::stod(shown), 0.01);
+}
+
+// A mandrel that cannot be read converts nothing and says so.
+TEST_F(TeeOnAProfileTest, AMandrelThatIsNotReadConvertsNothing) {
+  ScratchFolder::write(folder / "xr.mnd", "XRDATA\n 0\n 3\n 0.0 50.0 0 0.0\n x\n");
+  const std::string original = ScratchFolder::read(folder / "tee.pay");
+  EXPECT_EQ(convert(), -1);
+  EXPECT_TRUE(wrote("Mandrel xr.mnd not read: the payout is not converted"));
+  EXPECT_TRUE(wrote("Errors, Check Data"));
+  EXPECT_EQ(ScratchFolder::read(folder / "tee.pay"), original);
+}
+
 // Line 1 of every point record: fibre point, direction and normal.
 std::vector<std::array<double, 9>> first_lines(const std::string& text) {
   const auto lines = testing::text_lines(text);

@@ -79,10 +79,21 @@ bool sphere_eye(const Vec3& f, const Vec3& d, double rs, Vec3& eye) {
   return true;
 }
 
-// The largest distance of a mandrel node from the origin.
+// The largest distance of a mandrel node from the origin. The nodes of an
+// X,R mandrel lie on the rings of its rows, so the rows give it whether a
+// grid was built or not.
 double farthest_node(Session& session) {
+  const MandrelState& m = session.mandrel;
   double largest = 0;
-  for (int n = 1; n <= session.mandrel.IPTOT; ++n) {
+  if (m.mesh_mandrel != 1) {
+    for (int i = 0; i < std::clamp(m.NOPNT, 0, kProfileCapacity); ++i) {
+      const double x = m.MAN[static_cast<std::size_t>(i)].x;
+      const double r = m.MAN[static_cast<std::size_t>(i)].r;
+      largest = std::max(largest, x * x + r * r);
+    }
+    return std::sqrt(largest);
+  }
+  for (int n = 1; n <= m.IPTOT; ++n) {
     Vec3 xyz{};
     double value = 0;
     dNODPT(session, n, xyz, value);
@@ -216,6 +227,11 @@ void convert_pipe_payfile(Session& session, int& status) {
   int read_status = 0;
   read_mnd(session, 0, ask, read_status);
   session.program.header_var_add_flag = 0;
+  if (read_status < 0) {
+    text_window_write(session, "Mandrel " + tee_mandrel + " not read: the payout is not converted");
+    fail(session, status);
+    return;
+  }
 
   int sphere_wanted = 0;
   double rs = 0;
