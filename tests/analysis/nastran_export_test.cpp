@@ -783,6 +783,48 @@ TEST_F(NastranBench, LaminateTableOfAMeshNumberedFromTenListsItsNodes) {
 
 // After a laminate table the node table is empty: a second export refuses
 // rather than write elements on grids that are not there.
+// A mandrel without elements writes no deck, and the message gives the
+// advice that fits it: an X,R mandrel needs its elements per revolution, a
+// mesh file with none is not mended by reading it again.
+TEST_F(NastranBench, AMandrelWithoutElementsWritesNoDeckAndSaysWhy) {
+  ScratchFolder::write(folder / "bare.mnd",
+                       " FETXT\n5 0 -1.0\n10 0 0 0 1.5\n20 10 0 0 2.5\n30 10 10 0 3.5\n"
+                       "40 0 10 0 4.5\n50 5 5 10 5.5\n");
+  const struct {
+    const char* what;
+    const char* mandrel;  // a file to read, or none for the X,R grid left unbuilt
+    std::string message;
+  } cases[] = {
+      {"X,R without its grid", nullptr,
+       "The mandrel has no elements: read it again with a number of elements per revolution "
+       "before the Nastran export"},
+      {"mesh of nodes alone", "bare.mnd",
+       "The mandrel has no elements: its file bare.mnd holds none, so there is nothing for the "
+       "Nastran export"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.mandrel) {
+      session.mandrel.mandrel_file_name = c.mandrel;
+      int ask_name = 0;
+      int status = 99;
+      read_mnd(session, 0, ask_name, status);
+      ASSERT_EQ(status, 0);
+      ASSERT_EQ(session.mandrel.mesh_mandrel, 1);
+      ASSERT_EQ(session.mandrel.element_count, 0);
+    } else {
+      session.mandrel.mesh_mandrel = 0;
+      session.mandrel.IPTOT = 0;
+      session.mandrel.element_count = 0;
+    }
+    const std::size_t requests = host.files.requests.size();
+    export_nastran_bdf(session, 0);
+    EXPECT_TRUE(box_shown(c.message));
+    EXPECT_EQ(host.files.requests.size(), requests);  // no deck named
+    EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
+  }
+}
+
 TEST_F(NastranBench, ExportAfterTheLaminateTableAsksForTheMandrel) {
   pick("deck.bdf");
   answer(kNo);

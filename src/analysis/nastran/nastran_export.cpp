@@ -227,12 +227,16 @@ class NastranExport {
   // file: an element naming a node no longer held would name a grid that
   // the deck does not define.
   bool nodes_held() {
-    // A mandrel read without its grid (the element count prompt cancelled)
-    // has nothing to export.
+    // A mandrel without elements has nothing to export: an X,R mandrel read
+    // without its grid (the element count prompt cancelled), or a mesh file
+    // that holds none, where reading it again would not help.
     if (m_.element_count < 1) {
       show_error_text(session_,
-                      "The mandrel has no elements: read it again with a number of elements per "
-                      "revolution before the Nastran export");
+                      mesh() ? "The mandrel has no elements: its file " + m_.mandrel_file_name +
+                                   " holds none, so there is nothing for the Nastran export"
+                             : std::string("The mandrel has no elements: read it again with a "
+                                           "number of elements per revolution before the "
+                                           "Nastran export"));
       return false;
     }
     bool held = m_.IPTOT > 0;
