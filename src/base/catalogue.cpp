@@ -67,4 +67,12 @@ std::string get_message_utf8(const Session& session, int n) {
   return platform::utf16_to_utf8(text);
 }
 
+std::string message_with_field(const Session& session, int n, std::string_view field) {
+  std::u16string text = get_message_text(session, n);
+  const auto end = text.find(u'\0');
+  if (end != std::u16string::npos) text.resize(end);
+  while (!text.empty() && text.back() == u' ') text.pop_back();
+  return platform::utf16_to_latin1(text) + ": " + std::string(field);
+}
+
 }  // namespace wyndra

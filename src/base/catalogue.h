@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace wyndra {
 
@@ -26,6 +27,9 @@ struct CatalogueState {
 std::u16string get_message_text(const Session& session, int n);
 // The same text for the host's widgets: UTF-8, without the NUL padding.
 std::string get_message_utf8(const Session& session, int n);
+// Message N as a Latin-1 line naming the field behind it: "<text>: <field>",
+// trailing blanks of the text dropped.
+std::string message_with_field(const Session& session, int n, std::string_view field);
 
 // The built-in text of message N, blank-padded to 80 Latin-1 characters, with
 // "N!" before it when numbers are shown. Blanks for a number without text.

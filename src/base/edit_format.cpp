@@ -1123,4 +1123,19 @@ std::optional<std::string> format_text(std::string_view format, std::string_view
   return format_values(format, {FormatValue(value)});
 }
 
+std::string readable_real(double value, int decimals) {
+  const std::string d = std::to_string(std::clamp(decimals, 0, 17));
+  std::string text;
+  if (!std::isfinite(value) || std::fabs(value) < 1e9) {
+    text = format_real("(F0." + d + ")", value).value_or("?");
+  } else {
+    // Two exponent digits where they hold it, three beyond.
+    text = format_real("(ES40." + d + "E2)", value).value_or("*");
+    if (text.find('*') != std::string::npos)
+      text = format_real("(ES40." + d + "E3)", value).value_or("?");
+  }
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
 }  // namespace wyndra

@@ -175,4 +175,9 @@ std::optional<std::string> format_int(std::string_view format, long long value);
 std::optional<std::string> format_real(std::string_view format, double value);
 std::optional<std::string> format_text(std::string_view format, std::string_view value);
 
+// A value for a message: F0.d while it has fewer than ten integer digits,
+// else d + 1 significant digits in exponent form (1.0000E+300), so that a
+// huge value reads at a glance; NaN and Inf as F editing writes them.
+std::string readable_real(double value, int decimals);
+
 }  // namespace wyndra

@@ -104,6 +104,23 @@ TEST(EditFormat, OneShotHelpers) {
   EXPECT_EQ(format_text("(G0)", "x"), "x");
 }
 
+// A value in a message: fixed while it is short, and a huge one in exponent
+// form with the significant digits the decimals give.
+TEST(EditFormat, ReadableRealsStayShort) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {3.0, 4, "3.0000"},     {-251.0, 4, "-251.0000"}, {999999999.0, 2, "999999999.00"},
+      {1e9, 4, "1.0000E+09"}, {1e31, 4, "1.0000E+31"},  {-2.5e300, 2, "-2.50E+300"},
+      {infinity, 4, "Inf"},   {-infinity, 4, "-Inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readable_real(c.value, c.decimals), c.text) << c.value;
+  EXPECT_EQ(readable_real(std::nan(""), 4), "NaN");
+}
+
 TEST(EditFormat, ConvenienceCallTakesMixedArguments) {
   const std::optional<EditFormat> format = EditFormat::compile("(I5,2F8.3,1X,A,1X,I0)");
   ASSERT_TRUE(format);

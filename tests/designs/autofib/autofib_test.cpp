@@ -342,16 +342,19 @@ const BadAutofib kBadFiles[] = {
     {"elements_too_few.par", "number of mandrel elements small: 15"},
     {"elements_too_many.par", "number of mandrel elements large: 6000"},
     {"letter_in_friction.par", "Error reading parametric file line    4"},
-    {"station_off_profile.par", "One or more X positions do not exactly match mandrel points"},
+    {"station_off_profile.par",
+     "One or more X positions do not exactly match mandrel points: point number 2 X 151.0000"},
     {"last_angle_not_hoop.par", "First & last points must have 90 degrees wind angle"},
-    {"mandrel_path_name.par", "One or more X positions do not exactly match mandrel points"},
+    // The path cannot start: the first point is named.
+    {"mandrel_path_name.par",
+     "One or more X positions do not exactly match mandrel points: point number 1 X 20.0000"},
     {"stations_missing.par", "Error reading parametric file line   10"},
-    {"station_repeated.par", "Error - repeated X positions"},
+    {"station_repeated.par", "Error - repeated X positions: point number 2 X 20.0000"},
     {"friction_negative.par", "invalid friction coefficient: -2.50"},
     // A coefficient this large samples no friction a path could take.
     {"friction_huge.par",
-     "Failed to solve for point number   2: maximum friction coefficient "
-     "1000000000000000019884624838656.0000, required wind angle 45.00"},
+     "Failed to solve for point number   2: maximum friction coefficient 1.0000E+30, required "
+     "wind angle 45.00"},
     {"first_station_far_off.par", "Error: Start position outside Mandrel ends"},
     // The band width is the design's own: none is taken from an earlier
     // command.

@@ -122,16 +122,18 @@ bool path_started(const Session& session) {
          path.circuit_table[1].first == 1 && path.circuit_table[1].count == 1;
 }
 
-// Whether every station after the first lies on a profile point.
-bool stations_on_profile(const Session& session, const AUTOFIB_T& design) {
+// The first station after the first (0-based) that lies on no profile
+// point, or 0 when all do.
+std::size_t station_off_profile(const Session& session, const AUTOFIB_T& design) {
   const MandrelState& m = session.mandrel;
   const int rows = std::clamp(m.NOPNT, 0, kProfileCapacity);
-  return std::all_of(
-      design.stations.begin() + 1, design.stations.end(), [&](const AutofibStation& s) {
-        for (int k = 0; k < rows; ++k)
-          if (std::fabs(s.x - m.MAN[static_cast<std::size_t>(k)].x) < kOnProfilePoint) return true;
-        return false;
-      });
+  for (std::size_t i = 1; i < design.stations.size(); ++i) {
+    bool on = false;
+    for (int k = 0; k < rows && !on; ++k)
+      on = std::fabs(design.stations[i].x - m.MAN[static_cast<std::size_t>(k)].x) < kOnProfilePoint;
+    if (!on) return i;
+  }
+  return 0;
 }
 
 // The radius of the profile at x, interpolated in single precision between
@@ -266,8 +268,14 @@ void autofib_design(Session& session, int& status, std::string& name, int batch,
                                             design.elements_per_rev));
     return finish(-1);
   }
-  if (!path_started(session) || !stations_on_profile(session, design)) {
-    show_error_text(session, "One or more X positions do not exactly match mandrel points");
+  // Named: the station off the profile, or the first when the path could not
+  // start there.
+  const std::size_t off = path_started(session) ? station_off_profile(session, design) : 0;
+  if (!path_started(session) || off > 0) {
+    show_error_text(session,
+                    "One or more X positions do not exactly match mandrel points: point "
+                    "number " +
+                        std::to_string(off + 1) + " X " + readable_real(design.stations[off].x, 4));
     return finish(-1);
   }
   for (AutofibStation& s : design.stations) s.radius = profile_radius(session.mandrel, s.x);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/angle_constants.h"
+#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -162,8 +163,7 @@ enum class Outcome { solved, failed, impossible };
 // required at the segment's far station.
 std::string unsolved(std::string_view text, int number, double mu, double required) {
   return fill_xxx_int(text, "(I3)", number) + ": maximum friction coefficient " +
-         format_real("(F0.4)", mu).value_or("") + ", required wind angle " +
-         format_real("(F0.2)", required).value_or("");
+         readable_real(mu, 4) + ", required wind angle " + readable_real(required, 2);
 }
 
 // Solves the segment from station i to station i + 1 (0-based i).
@@ -229,7 +229,10 @@ int solve_autofib_segments(Session& session, AUTOFIB_T& design, int& errors) {
     const AutofibStation& to = design.stations[static_cast<std::size_t>(i) + 1];
     const double dx = to.x - from.x;
     if (std::fabs(dx) < kAtStation) {
-      warning_box_by_number(session, kMsgRepeatedX);
+      // Point i + 2 repeats the X of the point before it.
+      show_error_text(session, message_with_field(session, kMsgRepeatedX,
+                                                  "point number " + std::to_string(i + 2) + " X " +
+                                                      readable_real(to.x, 4)));
       return -1;
     }
     const int d = dx > 0 ? 1 : -1;

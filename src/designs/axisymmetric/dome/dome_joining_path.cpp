@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/angle_constants.h"
+#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -150,8 +151,8 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   const int ze = dome_zone_of_x(v.join_end, length, r);
   // Each position beyond the poles is reported with the field it was typed in.
   const auto out_of_limits = [&](const char* field, double x) {
-    console_write_msg(session, kMsgOutOfLimits);
-    text_window_write(session, std::string(field) + ": " + format_real("(F0.4)", x).value_or(""));
+    text_window_write(session, message_with_field(session, kMsgOutOfLimits,
+                                                  std::string(field) + " " + readable_real(x, 4)));
   };
   if (zs < 0) out_of_limits("Joining Path Start X", v.join_start);
   if (ze < 0) out_of_limits("Joining Path End X", v.join_end);
@@ -177,9 +178,8 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   // dome end lies: the refusal names both fields.
   if (zs * ze == 0 && j.turn_length(pole) > kMostPasses * length) {
     show_error_text(session, "Joining path turn longer than 1000 cylinder lengths: " + pole_field +
-                                 " " + format_real("(F0.4)", pole_x).value_or("") +
-                                 ", Friction Coefficent " +
-                                 format_real("(F0.4)", v.friction).value_or(""));
+                                 " " + readable_real(pole_x, 4) + ", Friction Coefficent " +
+                                 readable_real(v.friction, 4));
     return -1;
   }
 
