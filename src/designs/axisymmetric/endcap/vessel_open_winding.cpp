@@ -14,6 +14,7 @@
 #include "designs/axisymmetric/endcap/endcap_dome_path.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/band_patterns.h"
 #include "path/helix_segments.h"
@@ -142,7 +143,8 @@ bool lay_pass(Session& session, VesselRun& run, double scale, const std::array<d
     warning_box_by_number(session, kMsgPayoutWriteError);
     return false;
   }
-  EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
+  EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points,
+                         keep_written_payout(session));
   Circuit circuit(session, run, scale, dwell);
   const Laid laid = circuit.lay();
   if (laid == Laid::no_friction) {
