@@ -14,7 +14,6 @@
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/formwiz_commands.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/shaped/shaped_commands.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/gl/scene_build.h"
@@ -95,10 +94,7 @@ void check_payout_file(Session& session, int, int) {
 void automated_axsym(Session& session, int, int) {
   int status = 0;
   std::string work_file_name(kNameCapacity, ' ');
-  // The payout is shown from the points kept as the design wrote them.
-  const PayoutViewAhead view(session);
   autofib_design(session, status, work_file_name, 0);
-  if (status == 0) view_design_payout(session);
 }
 
 void par_batch(Session& session, int, int) {

@@ -8,10 +8,7 @@
 #include "../support/started_program.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/designer_state.h"
-#include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
-#include "designs/axisymmetric/framework/written_payout.h"
-#include "designs/axisymmetric/multihoop_design.h"
 #include "designs/axisymmetric/reducer/reducer.h"
 #include "designs/shaped/duct/mbd_parameters.h"
 #include "designs/shaped/tee/t_winding_dialog.h"
@@ -49,48 +46,6 @@ void first_pattern(StartedProgram& program) {
 void data_file(StartedProgram& program, const std::string& from, const std::string& name) {
   ScratchFolder::write(program.folder / name,
                        ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/" + from));
-}
-
-// A vessel of radius 100 with a cylinder 300 long and shafts of radius 20,
-// wound at 30 degrees with a 10 wide band; rows as the dome vessel sheet
-// numbers them.
-std::map<int, std::string> dome_vessel() {
-  return {{1, "200"}, {2, "300"},  {3, "40"}, {4, "30"},   {5, "10"},
-          {6, "50"},  {7, "20"},   {8, "10"}, {9, "30"},   {10, "40"},
-          {11, "0"},  {12, "200"}, {13, "8"}, {14, "0.2"}, {15, "1"}};
-}
-void dome(StartedProgram& p, const std::map<int, std::string>& rows, bool joining = false) {
-  p.host.dialog_host.queue([rows, joining](platform::Dialog& d) {
-    if (joining) d.user_check(kSheetJoiningPath, true);
-    for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
-    d.user_click(kSheetCalculate);
-  });
-  choose(p, "vessel.par");
-  if (!joining) first_pattern(p);
-  p.procedure.on_command(302);
-}
-
-// The automated design from its menu, on a cylinder of the test data.
-void automated(StartedProgram& p) {
-  data_file(p, "designs/autofib/cyl.mnd", "cyl.mnd");
-  data_file(p, "designs/autofib/auto.par", "auto.par");
-  choose(p, "auto.par");
-  first_pattern(p);
-  p.procedure.on_command(321);
-}
-
-// The vessel with end caps of the test data (a spherical left cap, an open
-// right end), opened in its dialog; closed gives it a spherical right cap.
-void end_caps(StartedProgram& p, bool closed) {
-  data_file(p, "designs/endcap/open_right_end.par", "tank.par");
-  p.host.dialog_host.queue([closed](platform::Dialog& d) {
-    d.user_click(vessel_id::open);
-    if (closed) d.user_select(vessel_id::right_cap, 0);
-    d.user_click(vessel_id::calculate);
-  });
-  choose(p, "tank.par");
-  first_pattern(p);
-  p.procedure.on_command(301);
 }
 
 // A design run from its menu with the answers it asks for, and the payout
@@ -227,28 +182,6 @@ const DesignRun kDesigns[] = {
        p.procedure.on_command(325);
      },
      "duct.pay"},
-    {"dome vessel", [](StartedProgram& p) { dome(p, dome_vessel()); }, "vessel.PAY"},
-    {"dome vessel joining path", [](StartedProgram& p) { dome(p, dome_vessel(), true); },
-     "vessel.PAY"},
-    {"automated", automated, "auto.PAY"},
-    {"vessel with an open end", [](StartedProgram& p) { end_caps(p, false); }, "tank.pay"},
-    {"vessel with two caps", [](StartedProgram& p) { end_caps(p, true); }, "tank.PAY"},
-    {"hoops on the vessel's cylinder",
-     [](StartedProgram& p) {
-       end_caps(p, false);  // the vessel's mandrel, which the hoops are wound on
-       p.host.dialog_host.queue([](platform::Dialog& d) {
-         d.user_click(vessel_id::open);
-         d.user_click(vessel_id::create_multihoop);
-       });
-       choose(p, "tank.par");
-       for (int i = 0; i < 3; ++i) answer(p, platform::id_ok);  // layers and step-ins preset
-       answer(p, kNo);                                          // from the right
-       answer(p, multihoop_id::calculate);
-       answer(p, kYes);  // its data saved
-       choose(p, "hoops.par");
-       p.procedure.on_command(301);
-     },
-     "hoops.PAY"},
 };
 
 // The view after a design takes the points it has just written from memory:
@@ -263,7 +196,6 @@ TEST(DesignView, TheViewAfterEachDesignShowsWhatItsFileHolds) {
     program.clear_output();
     d.run(program);
     EXPECT_TRUE(program.host.dialog_host.faults.empty());
-    EXPECT_EQ(program.host.dialog_host.pending(), 0u);
     ASSERT_TRUE(std::filesystem::exists(program.folder / d.payout));
     ASSERT_EQ(program.session.program.payout_file_name, d.payout);
     EXPECT_EQ(program.session.program.display_mode, 4);
@@ -285,89 +217,6 @@ TEST(DesignView, TheViewAfterEachDesignShowsWhatItsFileHolds) {
     EXPECT_EQ(after_design.start_dir, from_file.start_dir);
     EXPECT_TRUE(after_design.slots == from_file.slots);
     EXPECT_EQ(after_design.frame, from_file.frame);
-  }
-}
-
-// A design refused or cancelled after it began keeping the records it
-// writes keeps none: the earlier payout of its name stays, and the next view
-// of it reads the file.
-TEST(DesignView, ARefusedOrCancelledDesignLeavesNothingKept) {
-  struct Case {
-    const char* design;
-    DesignRun first;
-    std::function<void(StartedProgram&)> refused;
-  };
-  const Case cases[] = {
-      {"dome vessel over the payout limit",
-       {"", [](StartedProgram& p) { dome(p, dome_vessel()); }, "vessel.PAY"},
-       [](StartedProgram& p) {
-         // Dwells at the poles take a circuit of 99,999 points beyond the
-         // limit, once the circuit is laid.
-         auto rows = dome_vessel();
-         rows[1] = "20";
-         rows[2] = "138434";
-         rows[3] = "4";
-         rows[4] = "80";
-         rows[5] = "1";
-         sheet(p, rows, kSheetCalculate);
-         choose(p, "vessel.par");
-         p.host.dialog_host.queue([](platform::Dialog& d) {
-           d.user_click(1085);  // dwells
-           d.user_select(1046, 0);
-           d.user_click(platform::id_ok);
-         });
-         answer(p, kNo);
-         p.procedure.on_command(302);
-       }},
-      {"vessel with an open end, its pattern cancelled",
-       {"", [](StartedProgram& p) { end_caps(p, false); }, "tank.pay"},
-       [](StartedProgram& p) {
-         p.host.dialog_host.queue([](platform::Dialog& d) {
-           d.user_click(vessel_id::open);
-           d.user_click(vessel_id::calculate);
-         });
-         choose(p, "tank.par");
-         answer(p, platform::id_cancel);  // the band pattern
-         p.procedure.on_command(301);
-       }},
-      {"automated, its pattern cancelled",
-       {"", automated, "auto.PAY"},
-       [](StartedProgram& p) {
-         choose(p, "auto.par");
-         answer(p, platform::id_cancel);  // the band pattern
-         p.procedure.on_command(321);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.design);
-    StartedProgram program;
-    std::filesystem::current_path(program.folder.path());
-    program.clear_output();
-    c.first.run(program);
-    ASSERT_TRUE(std::filesystem::exists(program.folder / c.first.payout));
-    const std::string earlier = ScratchFolder::read(program.folder / c.first.payout);
-
-    c.refused(program);
-    // Every answer was taken: the design got as far as asking them all.
-    EXPECT_TRUE(program.host.dialog_host.faults.empty());
-    EXPECT_EQ(program.host.dialog_host.pending(), 0u);
-    EXPECT_EQ(ScratchFolder::read(program.folder / c.first.payout), earlier);
-    const WrittenPayout& kept = designer_state(program.session).written_payout;
-    EXPECT_FALSE(kept.expected);
-    EXPECT_FALSE(kept.filling);
-    EXPECT_TRUE(kept.file_name.empty());
-    EXPECT_TRUE(kept.records.records.empty());
-
-    program.session.program.payout_file_name = c.first.payout;
-    view_design_payout(program.session);
-    EXPECT_EQ(program.session.payout.file.points_from_memory, 0);
-    const ShownView shown = testing::shown_view(program.session, program.host);
-    view_pay_file(program.session, 1);
-    const ShownView from_file = testing::shown_view(program.session, program.host);
-    EXPECT_GT(shown.count, 2);
-    EXPECT_EQ(shown.count, from_file.count);
-    EXPECT_TRUE(shown.slots == from_file.slots);
-    EXPECT_EQ(shown.frame, from_file.frame);
   }
 }
 

@@ -14,7 +14,6 @@
 #include "payout/creation/eye_placement.h"
 #include "payout/creation/payout_output.h"
 #include "payout/creation/payout_run.h"
-#include "payout/emitter_state.h"
 #include "payout/mesh/sphere_payout.h"
 #include "post/post_commands.h"
 
@@ -75,7 +74,7 @@ std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run)
 }
 
 int payout_after_build_up(Session& session, PreparedPath& prepared, const ThicknessFiles& files,
-                          int read_fibre_file, KeptPayRecords* kept) {
+                          int read_fibre_file) {
   PayoutRun run;
   run.options = payout_options(session);
   int status = choose_path_pattern(session, prepared, run);
@@ -95,7 +94,7 @@ int payout_after_build_up(Session& session, PreparedPath& prepared, const Thickn
   status = place_payout_eyes(session, run);
   if (status < 0) return status;
   const std::vector<MergeAxes> axes = payout_merge_axes(session, run);
-  return write_payout_output(session, run, read_fibre_file, axes, kept);
+  return write_payout_output(session, run, read_fibre_file, axes);
 }
 
 namespace {
@@ -104,7 +103,7 @@ namespace {
 // and the payout file. Returns 0 or the failing stage's status. A caller
 // that hands over a path of its own (no fibre file read) has set the band
 // width itself: the build-up then takes it without asking.
-int xr_payout(Session& session, int read_fibre_file, int no_view, KeptPayRecords* kept) {
+int xr_payout(Session& session, int read_fibre_file, int no_view) {
   PreparedPath prepared;
   int status = cut_payout_path(session, prepared);
   if (status < 0) return status;
@@ -112,13 +111,13 @@ int xr_payout(Session& session, int read_fibre_file, int no_view, KeptPayRecords
   BILDUP(session, read_fibre_file, files.write_thk, files.write_th2, files.update_mandrel, no_view,
          status);
   if (status < 0) return status;
-  return payout_after_build_up(session, prepared, files, read_fibre_file, kept);
+  return payout_after_build_up(session, prepared, files, read_fibre_file);
 }
 
 }  // namespace
 
 void create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
-                   int& status, KeptPayRecords* kept) {
+                   int& status) {
   session.program.display_mode = kPayoutCreationView;
   MandrelState& mandrel = session.mandrel;
   mandrel.pay_transform = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -140,8 +139,6 @@ void create_payout(Session& session, int use_current_file, int read_fibre_file, 
   name_outputs(session);
 
   if (mandrel.mesh_mandrel == 1) {
-    // The mesh payout keeps no records: a view reads its file.
-    if (kept != nullptr) kept->whole = false;
     console_write_msg(session, kMsgCreating);
     const int mesh_status = sphere_payout_generate(session);
     if (mesh_status < 0) {
@@ -150,7 +147,7 @@ void create_payout(Session& session, int use_current_file, int read_fibre_file, 
     }
     console_write_msg(session, kMsgCreated);
   } else {
-    const int xr_status = xr_payout(session, read_fibre_file, no_view, kept);
+    const int xr_status = xr_payout(session, read_fibre_file, no_view);
     if (xr_status < 0) {
       status = xr_status;
       return;
@@ -158,11 +155,6 @@ void create_payout(Session& session, int use_current_file, int read_fibre_file, 
     status = 0;
   }
   if (no_view != 1) show_winding(session, 1);
-}
-
-void create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
-                   int& status) {
-  create_payout(session, use_current_file, read_fibre_file, no_view, status, nullptr);
 }
 
 }  // namespace wyndra

@@ -9,7 +9,6 @@ namespace wyndra {
 struct Session;
 struct PayoutRun;
 struct PreparedPath;
-struct KeptPayRecords;
 
 // The three file boxes of the Thickness Options dialog.
 struct ThicknessFiles {
@@ -25,21 +24,16 @@ struct ThicknessFiles {
 // dialog; with 0 the current path and header variables are used and the
 // payout goes to payout_file_name. no_view 1 leaves the payout unshown.
 // status 0 when the payout file was written, negative when it was not (the
-// failing step's status). With kept given, the point records written are
-// kept there too; they are not whole where the file was written otherwise
-// (a mesh mandrel's payout), and the file must then be read.
-void create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
-                   int& status, KeptPayRecords* kept);
+// failing step's status).
 void create_payout(Session& session, int use_current_file, int read_fibre_file, int no_view,
                    int& status);
 
 // The X,R route after the thickness build-up has run on the path cut at its
 // hoops: the band pattern, the thickness files, the fitted and mirrored
 // path, the eyes and the payout file (named in the dialog with
-// read_fibre_file 1), its point records kept in kept when given. Returns
-// 0, or the failing stage's negative status.
+// read_fibre_file 1). Returns 0, or the failing stage's negative status.
 int payout_after_build_up(Session& session, PreparedPath& prepared, const ThicknessFiles& files,
-                          int read_fibre_file, KeptPayRecords* kept = nullptr);
+                          int read_fibre_file);
 
 // The merge values of the payout points the eye placement left: the axes of
 // machine type 4 for each.

@@ -90,7 +90,7 @@ MergeRuns find_merge_runs(std::span<const MergeAxes> axes) {
 }
 
 int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
-                        std::span<const MergeAxes> axes, KeptPayRecords* kept) {
+                        std::span<const MergeAxes> axes) {
   // Refused before the file is opened: the viewer and the post-processor
   // could not read it back.
   if (!payout_points_fit(session, "the fibre path", run.point_count)) return -1;
@@ -117,12 +117,6 @@ int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
   text_window_write(session, fill_xxx_int("Initial Points : xxx", "(i0)", n));
   text_window_write(session, fill_xxx_int("Merged Points  : xxx", "(i0)", runs.merged));
 
-  if (kept != nullptr) {
-    kept->records.clear();
-    if (n > 0) kept->records.reserve(static_cast<std::size_t>(n));
-    kept->whole = true;
-  }
-
   for (int i = 1; i <= n; ++i) {
     const auto slot = static_cast<std::size_t>(i);
     if (slot <= runs.run_count.size() && runs.run_count[slot - 1] > 0)
@@ -130,7 +124,7 @@ int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
     int status = 0;
     write_pay_record(session, pay, path.path_xyz[static_cast<std::size_t>(run.eye_base + i)],
                      path.path_xyz[slot], path.path_normal[slot], Vec3{}, path.path_value[slot],
-                     session.program.winding_type, status, kept);
+                     session.program.winding_type, status);
     if (status < 0) return -1;
     if (i == 1 || i == run.hoop_record) write_annotation_record(pay, kHoopMarker);
   }

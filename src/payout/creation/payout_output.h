@@ -8,7 +8,6 @@ namespace wyndra {
 
 struct Session;
 struct PayoutRun;
-struct KeptPayRecords;
 
 // The six axis values of one payout point for the merge: mandrel rotation,
 // eye roll and eye yaw (radians), then carriage, cross-feed and vertical.
@@ -37,9 +36,7 @@ MergeRuns find_merge_runs(std::span<const MergeAxes> axes);
 // Returns 0; -1 after message 26 when the file cannot be made without the
 // dialog, when the dialog is cancelled, or when a record does not write;
 // -2 after message 28 when the file does not close whole.
-// With kept given, the point records written are kept there too, as a read
-// of the file takes them back.
 int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
-                        std::span<const MergeAxes> axes, KeptPayRecords* kept = nullptr);
+                        std::span<const MergeAxes> axes);
 
 }  // namespace wyndra

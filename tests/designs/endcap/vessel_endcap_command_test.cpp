@@ -396,9 +396,6 @@ TEST_F(VesselCommand, CreateMultiHoopWindsTheHoopsOnTheVesselMandrel) {
   host.dialog_host.queue([](Dialog& d) { d.user_click(multihoop_id::calculate); });
   host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });  // save the hoops
   host.files.queue(path_of("hoops.par"));
-  // The view of the hoops finds no vessel mandrel (the vessel was never
-  // calculated) and is not retried.
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });
   vessel_endcap_command(session);
   EXPECT_TRUE(host.dialog_host.faults.empty());
   const auto pay = testing::PayoutFile::read(folder / "hoops.PAY");

@@ -15,7 +15,6 @@
 #include "designs/axisymmetric/autofib/autofib.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/par_files.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "mandrel/list_reader.h"
 #include "mandrel/mandrel_bodies.h"
 #include "path/fibre_path_file.h"
@@ -191,11 +190,8 @@ int write_outputs(Session& session, const std::string& name, const AUTOFIB_T& de
   session.program.winding_type = kGeneralPath;
   pay_var_set_int(session, 1, "$BAND-PAT-MODE=xxxxxx", "(I6)", design.band_pattern_mode);
   pay_var_set_int(session, 1, "$DWELL-MODE=xxxxxx", "(I6)", 1);
-  // With a view to follow, it takes the points kept as they are written.
-  KeptPayRecords* kept = keep_written_payout(session);
-  create_payout(session, 1, 0, kept != nullptr ? 1 : batch, status, kept);
+  create_payout(session, 1, 0, batch, status);
   if (status == 0) {
-    written_payout_saved(session);
     files.keep();
     session.designs.formwiz.result_written = true;
   }

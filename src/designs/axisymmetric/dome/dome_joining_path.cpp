@@ -8,7 +8,6 @@
 #include "designs/axisymmetric/dome/dome_path.h"
 #include "designs/axisymmetric/dome/dome_payout.h"
 #include "designs/axisymmetric/dome/dome_vessel.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "path/turn_fits.h"
 #include "path/turnaround_kernel.h"
 #include "payout/payout_emitter.h"
@@ -186,8 +185,7 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   DomePayout pay(session);
   if (!pay.open(header)) return -1;
   {
-    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file(),
-                           keep_written_payout(session));
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file());
     const bool laid = zs == kZoneCylinder
                           ? cylinder_to_dome(j, v.join_start, v.join_end, length)
                           : dome_to_cylinder(j, zs, v.join_start, v.join_end, length);

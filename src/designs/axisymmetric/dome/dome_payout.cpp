@@ -3,7 +3,6 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/dome/subdome_merge.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
 #include "payout/payout_point_limit.h"
@@ -32,9 +31,6 @@ int DomePayout::finish(PayoutHeader header, std::string_view what) {
     warning_box_by_number(session_, kMsgPayoutWriteError);
     return -1;
   }
-  // The merge copies the point records as they were written: those kept
-  // of the scratch file are the payout's.
-  written_payout_saved(session_);
   return 0;
 }
 

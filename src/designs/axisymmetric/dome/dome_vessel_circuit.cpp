@@ -14,7 +14,6 @@
 #include "designs/axisymmetric/dome/dome_path.h"
 #include "designs/axisymmetric/dome/dome_payout.h"
 #include "designs/axisymmetric/dome/dome_vessel.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "path/band_patterns.h"
 #include "path/helix_segments.h"
 #include "path/turnaround_kernel.h"
@@ -186,8 +185,7 @@ int write_dome_vessel_circuit(Session& session, const DomeVesselValues& v,
                           format_values("(I4.4,2F11.3)", {2, -turn_x, turn_x}).value_or(""));
 
   {
-    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file(),
-                           keep_written_payout(session));
+    EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file());
     if (!lay_circuit(session, c, f, dwell_plus, dwell_minus, dwell)) return -1;
   }
   if (pay.finish(header, "one dome vessel circuit") < 0) return -1;

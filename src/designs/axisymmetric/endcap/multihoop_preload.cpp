@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "base/higher_layers.h"
 #include "base/question_dialog.h"
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/value_dialog.h"
 #include "designs/axisymmetric/designer_state.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/axisymmetric/hoop_layer.h"
 #include "designs/axisymmetric/multihoop_design.h"
 
@@ -89,10 +89,8 @@ void preload_vessel_multihoop(Session& session, const VesselParameters& v) {
   HoopLayerRun run;
   run.layer_number = 0;
   run.mandrel_mode = 2;
-  // The payout is shown from the points kept as they are written.
-  const PayoutViewAhead view(session);
   if (hoop_layer_generate(session, run) < 0) return;
-  view_design_payout(session);
+  show_winding(session, 1);
 }
 
 }  // namespace wyndra

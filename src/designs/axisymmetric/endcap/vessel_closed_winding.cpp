@@ -6,14 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/payout_creation/create_payout.h"
 #include "base/angle_constants.h"
 #include "base/file_save.h"
 #include "base/header_variables.h"
+#include "base/higher_layers.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/friction_step.h"
 #include "path/hoop_reversal.h"
@@ -318,13 +317,9 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   // (one of more points than a payout holds among them) leaves no mandrel.
   SaveGroup files(session);
   if (!write_mnd_text(session, run.mandrel_text)) return false;
-  // With a view to follow, it takes the points kept as they are written.
-  KeptPayRecords* kept = keep_written_payout(session);
   int created = 0;
-  create_payout(session, 1, 0, kept != nullptr ? 1 : 0, created, kept);
+  run_create_payout(session, 1, 0, 0, created);
   if (created < 0) return false;
-  written_payout_saved(session);
-  if (kept != nullptr) view_design_payout(session);
   files.keep();
   // The payout's circuits come from the coverage of the traced path; the
   // report states what the payout holds.

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "base/angle_constants.h"
+#include "base/higher_layers.h"
 #include "base/log_record.h"
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/endcap/vessel_mandrel.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/turn_fits.h"
 #include "payout/payout_point_limit.h"
@@ -121,8 +121,6 @@ std::string before_dot(const std::string& name) {
 }  // namespace
 
 void vessel_endcap_generate(Session& session, const VesselParameters& v, int& errors) {
-  // The payout is shown from the points kept as they are written.
-  const PayoutViewAhead view(session);
   VesselRun run = derive(v);
   for (int side = 0; side < 2; ++side)
     run.band_edge[static_cast<std::size_t>(side)] = band_edge_radius(session, run, side);
@@ -191,7 +189,7 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
     return;
   }
   report_vessel_winding(session, run);
-  if (open_end) view_design_payout(session);
+  if (open_end) show_winding(session, 1);
 }
 
 }  // namespace wyndra

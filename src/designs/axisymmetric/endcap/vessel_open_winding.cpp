@@ -14,7 +14,6 @@
 #include "designs/axisymmetric/endcap/endcap_dome_path.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
-#include "designs/axisymmetric/framework/written_payout.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/band_patterns.h"
 #include "path/helix_segments.h"
@@ -143,8 +142,7 @@ bool lay_pass(Session& session, VesselRun& run, double scale, const std::array<d
     warning_box_by_number(session, kMsgPayoutWriteError);
     return false;
   }
-  EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points,
-                         keep_written_payout(session));
+  EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
   Circuit circuit(session, run, scale, dwell);
   const Laid laid = circuit.lay();
   if (laid == Laid::no_friction) {

@@ -31,19 +31,6 @@ KeptPayRecords* keep_written_payout(Session& session);
 // kept: they are now that file's.
 void written_payout_saved(Session& session);
 
-// A view of the payout follows the design run in its scope: expected from
-// the start, and whatever was kept is forgotten on every way out.
-class PayoutViewAhead {
- public:
-  explicit PayoutViewAhead(Session& session) : session_(session) { expect_payout_view(session); }
-  ~PayoutViewAhead() { forget_written_payout(session_); }
-  PayoutViewAhead(const PayoutViewAhead&) = delete;
-  PayoutViewAhead& operator=(const PayoutViewAhead&) = delete;
-
- private:
-  Session& session_;
-};
-
 // Shows the payout file payout_file_name, as view_pay_file(session, 1)
 // does: its point records from what was kept when they are that file's,
 // else from the file. What was kept is forgotten.
