@@ -214,13 +214,16 @@ bool write_computing_floor(Session& session, const FloorPath& in, const std::str
       d = tangent(p[0], first_turn);
     } else {
       const Vec3 step = vec::sub(p[k], p[k - 1]);
-      pending += vec::norm(step);
-      d = vec::unit(step);
+      const double length = vec::norm(step);
+      pending += length;
+      d = vec::scale(step, 1.0 / length);
       if (k + 1 == n) {
         d = tangent(p[k], turn);
       } else {
         const bool turned = std::abs(vec::dot(d, last_d)) < in.filter_cosine;
-        if (!turned && vec::distance(p[k], last_p) <= in.filter_length) continue;
+        const Vec3 from_last = vec::sub(p[k], last_p);
+        if (!turned && vec::dot(from_last, from_last) <= in.filter_length * in.filter_length)
+          continue;
       }
     }
     const Vec3 eye = eye_on_cylinder(p[k], d, in.envelope_radius);
