@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kMsgEnvelopeError = 95;
 constexpr int kMsgStoreFull = 99;
-constexpr double kNoCut = 1000000.0;
 constexpr int kTrimLimit = 5;
 constexpr double kMeridianOfZ = kHalfPi;  // a turning point on the Z axis
 
@@ -231,9 +230,8 @@ Vec3 payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d) 
   const double c = run.options.clearance;
   if (run.options.constant_length) return vec::add(p, vec::scale(d, c));
   const MandrelState& mandrel = session.mandrel;
-  double t = kNoCut;
-  envelope_cuts(session, envelope_rows(mandrel), p, d, [&](double root) { t = std::min(t, root); });
-  if (t == kNoCut) {
+  double t = nearest_envelope_cut(session, envelope_rows(mandrel), p, d, run.envelope_segment);
+  if (t == kNoEnvelopeCut) {
     if (!run.envelope_warned) {
       run.envelope_warned = true;
       warning_beep(session);
