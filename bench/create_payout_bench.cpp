@@ -1,5 +1,6 @@
 // Create Payout Path on a 90,000-point X,R path: a joining path (type 47,
-// one record per point and no dialog) on a long cylinder, from the fibre
+// one record per point and no dialog) on a long cylinder inside a
+// cylindrical envelope, or one of 40 cones, from the fibre
 // path store to the payout file: every stage but the thickness build-up,
 // whose results (the payout options) are set as it leaves them.
 //
@@ -297,8 +298,13 @@ void BM_CreatePayout(benchmark::State& state) {
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   {
-    std::ofstream("long.mnd")
-        << "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n2\n-10 80 0 0\n40010 80 0 0\n";
+    // The envelope: a cylinder, or cones of radius 80 and 80.5 by turns.
+    const auto segments = static_cast<int>(state.range(0));
+    std::string envelope = std::to_string(segments + 1) + "\n";
+    for (int i = 0; i <= segments; ++i)
+      envelope += std::to_string(-10.0 + 40020.0 * i / segments) + (i % 2 == 0 ? " 80" : " 80.5") +
+                  " 0 0\n";
+    std::ofstream("long.mnd") << "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n" << envelope;
     platform::fake::FakeHost host;
     Session session(host);
     connect_higher_layers(session);
@@ -358,7 +364,8 @@ void BM_CreatePayout(benchmark::State& state) {
         state.SkipWithError("the payout does not read");
         break;
       }
-      if (floor_path.points.empty()) {
+      const std::string payout = file_text("LONG.PAY");
+      if (segments == 1 && floor_path.points.empty()) {
         floor_path.points = path;
         floor_path.header = content->lines_before.front();
         floor_path.envelope_radius = session.mandrel.envelope_profile[0].r;
@@ -367,13 +374,14 @@ void BM_CreatePayout(benchmark::State& state) {
         floor_path.filter_cosine =
             static_cast<float>(std::cos(static_cast<double>(build_up.filter_angle) * kPi / 180.0));
       }
-      const std::string payout = file_text("LONG.PAY");
-      const auto floor_start = std::chrono::steady_clock::now();
-      const bool floor_written = write_computing_floor(session, floor_path, "FLOOR.PAY");
-      floor_seconds += seconds_since(floor_start);
-      if (!floor_written || file_text("FLOOR.PAY") != payout) {
-        state.SkipWithError("the floor wrote other bytes than the payout");
-        break;
+      if (segments == 1) {
+        const auto floor_start = std::chrono::steady_clock::now();
+        const bool floor_written = write_computing_floor(session, floor_path, "FLOOR.PAY");
+        floor_seconds += seconds_since(floor_start);
+        if (!floor_written || file_text("FLOOR.PAY") != payout) {
+          state.SkipWithError("the floor wrote other bytes than the payout");
+          break;
+        }
       }
       const auto format_start = std::chrono::steady_clock::now();
       const bool format_written = write_floor(session, *content, "FORMAT.PAY");
@@ -393,7 +401,13 @@ void BM_CreatePayout(benchmark::State& state) {
   std::filesystem::current_path(saved);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_CreatePayout)->Unit(benchmark::kMillisecond);
+// The computing floor is for the cylinder alone; the profiled envelope shows
+// the search for the eye's segment.
+BENCHMARK(BM_CreatePayout)
+    ->ArgName("envelope_segments")
+    ->Arg(1)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wyndra
