@@ -302,8 +302,8 @@ void BM_CreatePayout(benchmark::State& state) {
     const auto segments = static_cast<int>(state.range(0));
     std::string envelope = std::to_string(segments + 1) + "\n";
     for (int i = 0; i <= segments; ++i)
-      envelope += std::to_string(-10.0 + 40020.0 * i / segments) + (i % 2 == 0 ? " 80" : " 80.5") +
-                  " 0 0\n";
+      envelope += std::to_string(-10.0 + 40020.0 * i / segments) +
+                  (segments > 1 && i % 2 == 1 ? " 80.5" : " 80") + " 0 0\n";
     std::ofstream("long.mnd") << "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n" << envelope;
     platform::fake::FakeHost host;
     Session session(host);
