@@ -64,14 +64,25 @@ TEST_F(CreatedPayoutGolden, ThePayoutOfAFilteredAndMergedPathIsTheGoldenOneByteF
     int type;
     bool whole_route;  // from the cut of the path to the file, else the stages from the eyes on
     int points;
+    std::string envelope;
+    bool merged;  // the machine moves two axes in one ratio somewhere
   };
+  // Cones both ways, a ring, a steep cone: the eyes fall on one segment or
+  // another.
+  const std::string profiled =
+      "7\n-10 78 0 0\n30 84 0 0\n60 79 0 0\n60.005 86 0 0\n100 82 0 0\n101 130 0 0\n"
+      "210 80 0 0\n";
   const Case cases[] = {
-      {"filtered_join.pay", 47, true, 60},
-      {"filtered_return_half.pay", 15, false, 45},
+      {"filtered_join.pay", 47, true, 60, testing::kEnvelope, true},
+      {"filtered_return_half.pay", 15, false, 45, testing::kEnvelope, true},
+      // The eye's distance from the axis changes with the envelope: no runs.
+      {"profiled_envelope_join.pay", 47, true, 60, profiled, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::filesystem::remove(folder / "OUT.PAY");
+    write_file("cyl.mnd", "XRDATA\n0\n2\n0 50 0 0\n200 50 0 0\n" + c.envelope);
+    ASSERT_EQ(read_mandrel("cyl.mnd"), 0);
     const std::vector<Vec3> points = wobbling_helix(c.points);
     set_path(points, c.type, {0, 0, -1});
     session.path.step.path_direction = {0, 0, 1};
@@ -89,7 +100,7 @@ TEST_F(CreatedPayoutGolden, ThePayoutOfAFilteredAndMergedPathIsTheGoldenOneByteF
     }
     const std::string written = read_file("OUT.PAY");
     // The case shows what it is there for: merge runs between the thinned points.
-    EXPECT_NE(written.find("ANR05"), std::string::npos);
+    EXPECT_EQ(written.find("ANR05") != std::string::npos, c.merged);
     const std::filesystem::path golden =
         std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "payout" / "created" / c.file;
     // WYNDRA_UPDATE_GOLDEN rewrites the golden files from this run.
