@@ -27,7 +27,8 @@ bool is_steep_cone(const ProfileRow& e1, const ProfileRow& e2) {
 // Whether the cone segment can hold an accepted root below t. Such a root
 // lies on the segment, and X along the line moves one way from P's to that
 // of the point at t, so a segment wholly beyond that span holds none. The
-// span is widened far past the rounding of the two ways of working out X.
+// span is widened far past the rounding of the two ways of working out X,
+// and past the gaps whose square underflows in the on-segment test.
 bool may_cut_below(const ProfileRow& e1, const ProfileRow& e2, const Vec3& p, const Vec3& d,
                    double t) {
   const double reach = p[0] + t * d[0];
@@ -35,7 +36,8 @@ bool may_cut_below(const ProfileRow& e1, const ProfileRow& e2, const Vec3& p, co
   const double to = std::max(p[0], reach);
   const double lo = std::min<double>(e1.x, e2.x);
   const double hi = std::max<double>(e1.x, e2.x);
-  const double margin = 1e-9 * (std::fabs(from) + std::fabs(to) + std::fabs(lo) + std::fabs(hi));
+  const double margin =
+      1e-9 * (std::fabs(from) + std::fabs(to) + std::fabs(lo) + std::fabs(hi)) + 1e-150;
   return !(from - hi > margin || lo - to > margin);
 }
 
