@@ -251,6 +251,17 @@ bool divided_to_integer(double ax, int q, std::uint64_t& result) {
     if (-exponent > 63) return false;
     denominator <<= -exponent;
   }
+  if ((numerator >> 64) == 0 && (denominator >> 64) == 0) {
+    // The usual magnitudes: the same exact division in one machine word.
+    const auto num = static_cast<std::uint64_t>(numerator);
+    const auto den = static_cast<std::uint64_t>(denominator);
+    std::uint64_t quotient = num / den;
+    const std::uint64_t remainder = num - quotient * den;
+    const std::uint64_t rest = den - remainder;
+    if (remainder > rest || (remainder == rest && (quotient & 1) != 0)) ++quotient;
+    result = quotient;
+    return true;
+  }
   Uint128 quotient = numerator / denominator;
   const Uint128 remainder = numerator - quotient * denominator;
   const Uint128 rest = denominator - remainder;
@@ -585,8 +596,18 @@ void write_engineering(Record& rec, double x, int w, int d, int e, bool plus) {
 }
 
 double power_of_ten(int n) {
+  // 10^0 .. 10^22 are exact doubles, so the table holds what the repeated
+  // product gives.
+  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int m = std::abs(n);
   double r = 1.0;
-  for (int i = 0; i < std::abs(n); ++i) r *= 10;
+  if (m <= 22) {
+    r = kExactPowers[m];
+  } else {
+    for (int i = 0; i < m; ++i) r *= 10;
+  }
   return n >= 0 ? r : 1.0 / r;
 }
 
