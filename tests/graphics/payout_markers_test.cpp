@@ -1,5 +1,5 @@
 // The payout markers as the 3D window draws them: spheres where they show
-// large enough, round points of the sphere's size and lit colour where not.
+// large enough, flat discs of the sphere's size and lit colour where not.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -46,6 +46,16 @@ class PayoutMarkersTest : public Gl3dFixture {
   void build(View view, double zoom) {
     read_cylinder_mandrel();
     load_payout(kRecords);
+    if (spread_out_) {
+      // The eyes on a wide lattice across the top of the scene, each at
+      // another place within its cell (golden and silver ratio steps).
+      for (int k = 1; k <= kRecords; ++k) {
+        const double u = std::fmod(0.6180339887 * k, 1.0);
+        const double v = std::fmod(0.4142135624 * k, 1.0);
+        session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {60.0 * (k % 8) + 20 * u,
+                                                                    60.0 * (k / 8) + 20 * v, 75};
+      }
+    }
     session.program.view_2d.shown_winding = 4;
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
@@ -244,6 +254,8 @@ class PayoutMarkersTest : public Gl3dFixture {
   // How far the trackball is dragged for a turned view (0, 0: the usual
   // turn).
   std::array<int, 2> drag_{};
+  // The eyes far apart from one another rather than along the helix.
+  bool spread_out_ = false;
 };
 
 int bytes_differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
@@ -400,6 +412,96 @@ TEST_F(PayoutMarkersTest, SmallMarkersAreRoundPointsOfOneColourHidingWhatTheSphe
       EXPECT_GT(inside, kRecords / 4);
       EXPECT_GT(outside, kRecords * 10);
     }
+  }
+}
+
+// Zoomed out, each marker covers a disc of the sphere's diameter d: the
+// pixels whose centres lie within d / 2 of its centre, no more (no fringe
+// around it) and no fewer. A disc's pixel count is bounded by the areas of
+// the discs half a pixel diagonal smaller and larger, and over markers at
+// many places within their pixels it averages the disc's area.
+TEST_F(PayoutMarkersTest, SmallMarkersCoverADiscOfTheirDiameter) {
+  constexpr double kPi = 3.141592653589793;
+  spread_out_ = true;
+  for (const View view : {View::top, View::turned}) {
+    for (const double across : {3.9, 3.2, 2.4}) {
+      SCOPED_TRACE(std::string(name(view)) + ", " + std::to_string(across) + " pixels across");
+      build(view, 1);
+      frame();
+      const double at_zoom_1 = marker_diameter_on_screen();
+      build(view, at_zoom_1 / across);
+      markers_before_black(false);
+      const std::vector<std::uint8_t> drawn = frame();
+      const double d = marker_diameter_on_screen();
+      ASSERT_NEAR(d, across, 0.01);
+      const double area = kPi * d * d / 4;
+      const double half_diagonal = std::sqrt(0.5);
+      const double fewest = kPi * std::pow(std::max(d / 2 - half_diagonal, 0.0), 2);
+      const double most = kPi * std::pow(d / 2 + half_diagonal, 2);
+      const std::vector<WindowPoint> centres = marker_centres();
+      double sum = 0;
+      int measured = 0;
+      for (std::size_t k = 0; k < centres.size(); ++k) {
+        const WindowPoint& c = centres[k];
+        // Counted within 1.5 pixels of the disc; no other disc reaches there.
+        const double counted = d / 2 + 1.5;
+        const int reach = static_cast<int>(std::ceil(counted));
+        if (c.x - reach < 0 || c.y - reach < 30 || c.x + reach >= size_.width ||
+            c.y + reach >= size_.height)
+          continue;
+        bool alone = true;
+        for (std::size_t j = 0; j < centres.size(); ++j)
+          alone = alone && (j == k || std::hypot(centres[j].x - c.x, centres[j].y - c.y) >
+                                          counted + d / 2 + half_diagonal);
+        if (!alone) continue;
+        int covered = 0;
+        for (int y = static_cast<int>(c.y) - reach; y <= static_cast<int>(c.y) + reach; ++y)
+          for (int x = static_cast<int>(c.x) - reach; x <= static_cast<int>(c.x) + reach; ++x)
+            if (std::hypot(x + 0.5 - c.x, y + 0.5 - c.y) <= counted)
+              covered += colour_at(drawn, x, y) != std::array<int, 3>{0, 0, 0};
+        EXPECT_GE(covered, fewest) << "record " << k + 1;
+        EXPECT_LE(covered, most) << "record " << k + 1;
+        sum += covered;
+        ++measured;
+      }
+      ASSERT_GE(measured, kRecords / 2);
+      EXPECT_NEAR(sum / measured, area, 0.1 * area) << measured << " markers";
+    }
+  }
+}
+
+// In wireframe, or with the faces that face the viewer culled, a sphere
+// shows no filled disc: small markers stay spheres, to the byte.
+TEST_F(PayoutMarkersTest, SmallMarkersStaySpheresWhereTheirFacesShowUnfilled) {
+  const auto wireframe = [] {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+  };
+  const auto corners_only = [] { glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); };
+  const auto front_culled = [] {
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
+  };
+  const std::function<void()> settings[] = {wireframe, corners_only, front_culled};
+  const char* names[] = {"wireframe", "corners only", "front faces culled"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(names[i]);
+    const auto& set = settings[i];
+    build(View::turned, 1);
+    frame();
+    const double at_zoom_1 = marker_diameter_on_screen();
+    build(View::turned, at_zoom_1 / 3.5);
+    ASSERT_TRUE(host.gl.make_current());
+    set();
+    const std::vector<std::uint8_t> drawn = frame();
+    ASSERT_LT(marker_diameter_on_screen(), 4);
+    draw_one_sphere_per_marker();
+    EXPECT_EQ(bytes_differing(drawn, frame()), 0);
+    ASSERT_TRUE(host.gl.make_current());
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
   }
 }
 

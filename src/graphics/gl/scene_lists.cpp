@@ -255,15 +255,77 @@ bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::arr
   return nearest < std::numeric_limits<double>::infinity();
 }
 
-// The markers as round points of diameter d, each in the colour its sphere
-// would show at the pixel of its centre: the sphere's smooth shading
-// interpolated there. False (nothing drawn) where that colour cannot be had
-// alike for every marker: a viewer or light near the scene, a projection
-// that is not parallel.
-bool draw_marker_points(const GlWindowState& w, const GLdouble* m, double d) {
-  const double length = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
-  if (!(length > 0) || !std::isfinite(length)) return false;
-  if (!lighting_independent_of_position()) return false;
+// An alpha mask, opaque within the disc its square bounds and clear outside,
+// bound to GL_TEXTURE_2D while it lives. Made for each frame that uses it:
+// 4 KB, and no texture left over in a context that outlives the scene.
+class DiscMask {
+ public:
+  DiscMask() {
+    constexpr int kSide = 64;
+    std::vector<GLubyte> alpha(kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const double dx = (x + 0.5) / kSide - 0.5;
+        const double dy = (y + 0.5) / kSide - 0.5;
+        alpha[static_cast<std::size_t>(y * kSide + x)] = dx * dx + dy * dy <= 0.25 ? 255 : 0;
+      }
+    glGenTextures(1, &name_);
+    if (name_ == 0) return;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    for (const GLenum p : {GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+                           GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST})
+      glPixelStorei(p, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    // Nearest: a fragment is in the disc or out of it, never half.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kSide, kSide, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 alpha.data());
+    glPopClientAttrib();
+  }
+  ~DiscMask() {
+    if (name_ != 0) glDeleteTextures(1, &name_);
+  }
+  DiscMask(const DiscMask&) = delete;
+  DiscMask& operator=(const DiscMask&) = delete;
+  bool made() const { return name_ != 0; }
+
+ private:
+  GLuint name_ = 0;
+};
+
+// Whether a flat square facing the viewer shows filled, as the sphere's faces
+// that face the viewer do: not in wireframe, nor with the front faces culled.
+bool filled_facing_polygons() {
+  GLint mode[2] = {GL_FILL, GL_FILL};
+  glGetIntegerv(GL_POLYGON_MODE, mode);
+  if (mode[0] != GL_FILL || mode[1] != GL_FILL) return false;
+  if (glIsEnabled(GL_CULL_FACE) == GL_FALSE) return true;
+  GLint culled = GL_BACK;
+  GLint front = GL_CCW;
+  glGetIntegerv(GL_CULL_FACE_MODE, &culled);
+  glGetIntegerv(GL_FRONT_FACE, &front);
+  return culled == GL_BACK && front == GL_CCW;
+}
+
+// The markers as flat discs of the sphere's diameter facing the viewer, each
+// in the colour its sphere would show at the pixel of its centre: the
+// sphere's smooth shading interpolated there. Each disc is a square cut
+// round by the alpha test on a disc mask, so that it is drawn by the plain
+// polygon rasteriser. False (nothing drawn) where that colour cannot be had
+// alike for every marker (a viewer or light near the scene, a projection
+// that is not parallel) or where the spheres would not show filled.
+bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
+  const auto row_length = [&](int r) {
+    return std::sqrt(m[r] * m[r] + m[4 + r] * m[4 + r] + m[8 + r] * m[8 + r]);
+  };
+  const double lengths[3] = {row_length(0), row_length(1), row_length(2)};
+  for (const double length : lengths)
+    if (!(length > 0) || !std::isfinite(length)) return false;
+  if (!filled_facing_polygons() || !lighting_independent_of_position()) return false;
   std::vector<ShadedFace> all;
   if (!shaded_sphere_faces(w, m, all)) return false;
   // A pixel's centre lies within half a pixel of the marker's along each axis.
@@ -287,40 +349,92 @@ bool draw_marker_points(const GlWindowState& w, const GLdouble* m, double d) {
     }
   std::array<float, 4> middle{};
   if (!shade_at(all, 0, 0, middle)) return false;
-  std::vector<std::array<float, 4>> colours(w.marker_centres.size(), middle);
-  for (std::size_t i = 0; i < w.marker_centres.size(); ++i) {
+  // The mask cuts by the alpha of colour times mask: a sphere that shows no
+  // alpha is left to the spheres.
+  if (!(middle[3] > 0)) return false;
+  const auto level = [](float c) {
+    return static_cast<GLubyte>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+  };
+  const std::size_t count = w.marker_centres.size();
+  // Four corners a marker: the square's corners, colours and mask corners.
+  std::vector<GLfloat> corners(count * 12);
+  std::vector<GLubyte> colours(count * 16);
+  std::vector<GLshort> mask(count * 8);
+  // The square stands where the sphere is nearest the viewer, so that it
+  // hides what the sphere hid (the free fibre ending at its centre), its
+  // sides a diameter along the view's x and y.
+  const double r = w.marker_radius;
+  Vec3 to_viewer{};
+  std::array<Vec3, 4> corner{};
+  for (int i = 0; i < 3; ++i) {
+    const double x = r * m[4 * i] / lengths[0];
+    const double y = r * m[4 * i + 1] / lengths[1];
+    to_viewer[i] = r * m[4 * i + 2] / lengths[2];
+    corner[0][i] = -x - y;
+    corner[1][i] = x - y;
+    corner[2][i] = x + y;
+    corner[3][i] = -x + y;
+  }
+  constexpr GLshort kMask[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  for (std::size_t i = 0; i < count; ++i) {
     const Vec3& c = w.marker_centres[i];
+    std::array<float, 4> colour = middle;
     const double nx = a[0] * c[0] + a[4] * c[1] + a[8] * c[2] + a[12];
     const double ny = a[1] * c[0] + a[5] * c[1] + a[9] * c[2] + a[13];
     const double x = viewport[0] + 0.5 * viewport[2] * (nx + 1);
     const double y = viewport[1] + 0.5 * viewport[3] * (ny + 1);
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;
     // Too small a sphere may leave its pixel's centre uncovered: then its
     // own centre's colour.
-    shade_at(faces, std::floor(x) + 0.5 - x, std::floor(y) + 0.5 - y, colours[i]);
+    if (std::isfinite(x) && std::isfinite(y))
+      shade_at(faces, std::floor(x) + 0.5 - x, std::floor(y) + 0.5 - y, colour);
+    const GLubyte rgba[4] = {level(colour[0]), level(colour[1]), level(colour[2]),
+                             level(colour[3])};
+    for (std::size_t k = 0; k < 4; ++k) {
+      for (std::size_t j = 0; j < 3; ++j)
+        corners[12 * i + 3 * k + j] = static_cast<GLfloat>(c[j] + to_viewer[j] + corner[k][j]);
+      std::copy(rgba, rgba + 4, &colours[16 * i + 4 * k]);
+    }
+    std::copy(kMask, kMask + 8, &mask[8 * i]);
   }
-  const Vec3 n{m[2] / length, m[6] / length, m[10] / length};
-  // The colours as they are, unlit.
-  glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+  // The colours as they are, unlit, kept where the mask is. The mask is made
+  // within the saved texture state, which binds back what was bound.
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+  const DiscMask disc;
+  if (!disc.made()) {
+    glPopAttrib();
+    return false;
+  }
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDisable(GL_LIGHTING);
-  glEnable(GL_POINT_SMOOTH);
-  glPointSize(static_cast<GLfloat>(d));
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_SMOOTH);
+  glDisable(GL_POLYGON_STIPPLE);
+  glDisable(GL_TEXTURE_1D);
+  for (const GLenum g : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+    glDisable(g);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0);
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_DOUBLE, 0, w.marker_centres.data());
-  glColorPointer(4, GL_FLOAT, 0, colours.data());
-  // Each point stands where its sphere is nearest the viewer, so that it
-  // hides what the sphere hid (the free fibre ending at its centre).
-  glPushMatrix();
-  glTranslated(w.marker_radius * n[0], w.marker_radius * n[1], w.marker_radius * n[2]);
-  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(w.marker_centres.size()));
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, corners.data());
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+  glTexCoordPointer(2, GL_SHORT, 0, mask.data());
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(4 * count));
+  glMatrixMode(GL_TEXTURE);
   glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
   glPopClientAttrib();
   glPopAttrib();
   // One sphere drawn with every write masked leaves the current normal as the
   // spheres left it for the lists drawn after the markers. The material that
-  // follows the colour is left at the last point's colour: every list sets
+  // follows the colour is left at the last disc's colour: every list sets
   // its own colour before it draws.
   glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -464,8 +578,7 @@ void draw_payout_markers(const Session& session) {
   }
   GLdouble m[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, m);
-  const double d = marker_pixel_diameter(session);
-  if (d < kMarkerPointDiameter && draw_marker_points(w, m, d)) return;
+  if (marker_pixel_diameter(session) < kMarkerPointDiameter && draw_marker_discs(w, m)) return;
   draw_spheres_in_view(w, m);
 }
 
