@@ -137,6 +137,7 @@ struct ShadedFace {
   std::array<std::array<double, 2>, 3> at{};
   std::array<double, 3> depth{};
   std::array<std::array<float, 4>, 3> colour{};
+  double area = 0;  // signed: its sign tells which side faces the viewer
 };
 
 // Whether the lit colours of a sphere are the same wherever it stands: every
@@ -225,19 +226,22 @@ bool shaded_sphere_faces(const GlWindowState& w, const GLdouble* m,
       f.depth[k] = t[k][2];
       f.colour[k] = {t[k][3], t[k][4], t[k][5], t[k][6]};
     }
+    const auto& a = f.at;
+    f.area = (a[1][0] - a[0][0]) * (a[2][1] - a[0][1]) - (a[2][0] - a[0][0]) * (a[1][1] - a[0][1]);
     faces.push_back(f);
   }
   return !faces.empty();
 }
 
 // The colour at (x, y) from the sphere's centre, of the face nearest the
-// viewer there; false where no face covers it.
-bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::array<float, 4>& out) {
+// viewer there; false where no face covers it. The face's signed area in
+// window coordinates goes to facing.
+bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::array<float, 4>& out,
+              double* facing = nullptr) {
   double nearest = std::numeric_limits<double>::infinity();
   for (const ShadedFace& f : faces) {
     const auto& a = f.at;
-    const double area =
-        (a[1][0] - a[0][0]) * (a[2][1] - a[0][1]) - (a[2][0] - a[0][0]) * (a[1][1] - a[0][1]);
+    const double area = f.area;
     if (!(std::fabs(area) > 1e-12)) continue;
     std::array<double, 3> b{};
     b[1] = ((x - a[0][0]) * (a[2][1] - a[0][1]) - (a[2][0] - a[0][0]) * (y - a[0][1])) / area;
@@ -251,6 +255,7 @@ bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::arr
     for (std::size_t c = 0; c < 4; ++c)
       out[c] =
           static_cast<float>(b[0] * f.colour[0][c] + b[1] * f.colour[1][c] + b[2] * f.colour[2][c]);
+    if (facing != nullptr) *facing = area;
   }
   return nearest < std::numeric_limits<double>::infinity();
 }
@@ -328,12 +333,21 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
   if (!filled_facing_polygons() || !lighting_independent_of_position()) return false;
   std::vector<ShadedFace> all;
   if (!shaded_sphere_faces(w, m, all)) return false;
-  // A pixel's centre lies within half a pixel of the marker's along each axis.
+  std::array<float, 4> middle{};
+  double front = 0;
+  if (!shade_at(all, 0, 0, middle, &front)) return false;
+  // The mask cuts by the alpha of colour times mask: a sphere that shows no
+  // alpha is left to the spheres.
+  if (!(middle[3] > 0)) return false;
+  // Where a pixel's centre can lie, within half a pixel of the marker's along
+  // each axis, the nearest face is one that faces the viewer, as the face at
+  // the centre does: the sphere is convex.
   std::vector<ShadedFace> faces;
   for (const ShadedFace& f : all) {
     const auto low = [&](std::size_t k) { return std::min({f.at[0][k], f.at[1][k], f.at[2][k]}); };
     const auto high = [&](std::size_t k) { return std::max({f.at[0][k], f.at[1][k], f.at[2][k]}); };
-    if (low(0) <= 0.5 && high(0) >= -0.5 && low(1) <= 0.5 && high(1) >= -0.5) faces.push_back(f);
+    if (low(0) <= 0.5 && high(0) >= -0.5 && low(1) <= 0.5 && high(1) >= -0.5 && f.area * front > 0)
+      faces.push_back(f);
   }
   // Centres to window coordinates: a = p m, then the viewport.
   GLdouble p[16];
@@ -347,19 +361,9 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
       for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
       a[c * 4 + r] = sum;
     }
-  std::array<float, 4> middle{};
-  if (!shade_at(all, 0, 0, middle)) return false;
-  // The mask cuts by the alpha of colour times mask: a sphere that shows no
-  // alpha is left to the spheres.
-  if (!(middle[3] > 0)) return false;
   const auto level = [](float c) {
     return static_cast<GLubyte>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
   };
-  const std::size_t count = w.marker_centres.size();
-  // Four corners a marker: the square's corners, colours and mask corners.
-  std::vector<GLfloat> corners(count * 12);
-  std::vector<GLubyte> colours(count * 16);
-  std::vector<GLshort> mask(count * 8);
   // The square stands where the sphere is nearest the viewer, so that it
   // hides what the sphere hid (the free fibre ending at its centre), its
   // sides a diameter along the view's x and y.
@@ -375,27 +379,16 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
     corner[2][i] = x + y;
     corner[3][i] = -x + y;
   }
+  // Drawn a batch at a time: arrays this small are reused from frame to
+  // frame by the allocator and by GL, where arrays of every marker would be
+  // mapped and cleared afresh.
+  constexpr std::size_t kBatch = 1024;
+  std::vector<GLfloat> corners(kBatch * 12);
+  std::vector<GLubyte> colours(kBatch * 16);
+  std::vector<GLshort> mask(kBatch * 8);
   constexpr GLshort kMask[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  for (std::size_t i = 0; i < count; ++i) {
-    const Vec3& c = w.marker_centres[i];
-    std::array<float, 4> colour = middle;
-    const double nx = a[0] * c[0] + a[4] * c[1] + a[8] * c[2] + a[12];
-    const double ny = a[1] * c[0] + a[5] * c[1] + a[9] * c[2] + a[13];
-    const double x = viewport[0] + 0.5 * viewport[2] * (nx + 1);
-    const double y = viewport[1] + 0.5 * viewport[3] * (ny + 1);
-    // Too small a sphere may leave its pixel's centre uncovered: then its
-    // own centre's colour.
-    if (std::isfinite(x) && std::isfinite(y))
-      shade_at(faces, std::floor(x) + 0.5 - x, std::floor(y) + 0.5 - y, colour);
-    const GLubyte rgba[4] = {level(colour[0]), level(colour[1]), level(colour[2]),
-                             level(colour[3])};
-    for (std::size_t k = 0; k < 4; ++k) {
-      for (std::size_t j = 0; j < 3; ++j)
-        corners[12 * i + 3 * k + j] = static_cast<GLfloat>(c[j] + to_viewer[j] + corner[k][j]);
-      std::copy(rgba, rgba + 4, &colours[16 * i + 4 * k]);
-    }
-    std::copy(kMask, kMask + 8, &mask[8 * i]);
-  }
+  for (std::size_t i = 0; i < kBatch; ++i) std::copy(kMask, kMask + 8, &mask[8 * i]);
+
   // The colours as they are, unlit, kept where the mask is. The mask is made
   // within the saved texture state, which binds back what was bound.
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
@@ -426,7 +419,30 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
   glVertexPointer(3, GL_FLOAT, 0, corners.data());
   glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
   glTexCoordPointer(2, GL_SHORT, 0, mask.data());
-  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(4 * count));
+  const std::size_t count = w.marker_centres.size();
+  for (std::size_t from = 0; from < count; from += kBatch) {
+    const std::size_t n = std::min(kBatch, count - from);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec3& c = w.marker_centres[from + i];
+      std::array<float, 4> colour = middle;
+      const double nx = a[0] * c[0] + a[4] * c[1] + a[8] * c[2] + a[12];
+      const double ny = a[1] * c[0] + a[5] * c[1] + a[9] * c[2] + a[13];
+      const double x = viewport[0] + 0.5 * viewport[2] * (nx + 1);
+      const double y = viewport[1] + 0.5 * viewport[3] * (ny + 1);
+      // Too small a sphere may leave its pixel's centre uncovered: then its
+      // own centre's colour.
+      if (std::isfinite(x) && std::isfinite(y))
+        shade_at(faces, std::floor(x) + 0.5 - x, std::floor(y) + 0.5 - y, colour);
+      const GLubyte rgba[4] = {level(colour[0]), level(colour[1]), level(colour[2]),
+                               level(colour[3])};
+      for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t j = 0; j < 3; ++j)
+          corners[12 * i + 3 * k + j] = static_cast<GLfloat>(c[j] + to_viewer[j] + corner[k][j]);
+        std::copy(rgba, rgba + 4, &colours[16 * i + 4 * k]);
+      }
+    }
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(4 * n));
+  }
   glMatrixMode(GL_TEXTURE);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
