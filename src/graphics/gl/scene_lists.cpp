@@ -389,9 +389,12 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
   constexpr GLshort kMask[8] = {0, 0, 1, 0, 1, 1, 0, 1};
   for (std::size_t i = 0; i < kBatch; ++i) std::copy(kMask, kMask + 8, &mask[8 * i]);
 
-  // The colours as they are, unlit, kept where the mask is. The mask is made
-  // within the saved texture state, which binds back what was bound.
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+  // The colours as they are, unlit, one to a disc, kept where the mask is.
+  // The mask is made within the saved texture state, which binds back what
+  // was bound.
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
+               GL_LIGHTING_BIT);
+  glShadeModel(GL_FLAT);
   const DiscMask disc;
   if (!disc.made()) {
     glPopAttrib();
