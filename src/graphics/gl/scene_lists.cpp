@@ -260,19 +260,22 @@ bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::arr
   return nearest < std::numeric_limits<double>::infinity();
 }
 
-// An alpha mask, opaque within the disc its square bounds and clear outside,
-// bound to GL_TEXTURE_2D while it lives. Made for each frame that uses it:
-// 4 KB, and no texture left over in a context that outlives the scene.
+// An alpha mask, opaque within the disc of diameter half its side at its
+// middle and clear outside, bound to GL_TEXTURE_2D while it lives. Made for each frame that uses
+// it: 4 KB, and no texture left over in a context that outlives the scene.
 class DiscMask {
  public:
+  static constexpr double kMaskRadius = 0.25;
+
   DiscMask() {
-    constexpr int kSide = 64;
+    constexpr int kSide = 128;
     std::vector<GLubyte> alpha(kSide * kSide);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const double dx = (x + 0.5) / kSide - 0.5;
         const double dy = (y + 0.5) / kSide - 0.5;
-        alpha[static_cast<std::size_t>(y * kSide + x)] = dx * dx + dy * dy <= 0.25 ? 255 : 0;
+        alpha[static_cast<std::size_t>(y * kSide + x)] =
+            dx * dx + dy * dy <= kMaskRadius * kMaskRadius ? 255 : 0;
       }
     glGenTextures(1, &name_);
     if (name_ == 0) return;
@@ -364,30 +367,33 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
   const auto level = [](float c) {
     return static_cast<GLubyte>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
   };
-  // The square stands where the sphere is nearest the viewer, so that it
-  // hides what the sphere hid (the free fibre ending at its centre), its
-  // sides a diameter along the view's x and y.
+  // The disc stands where the sphere is nearest the viewer, so that it hides
+  // what the sphere hid (the free fibre ending at its centre), cut from the
+  // equilateral triangle around it, upright in the view: a triangle sets up
+  // faster than the square's two.
   const double r = w.marker_radius;
+  constexpr double kCos30 = 0.8660254037844386;
+  constexpr std::array<std::array<double, 2>, 3> kCorner{
+      {{0, 2}, {-2 * kCos30, -1}, {2 * kCos30, -1}}};
   Vec3 to_viewer{};
-  std::array<Vec3, 4> corner{};
+  std::array<Vec3, 3> corner{};
   for (int i = 0; i < 3; ++i) {
     const double x = r * m[4 * i] / lengths[0];
     const double y = r * m[4 * i + 1] / lengths[1];
     to_viewer[i] = r * m[4 * i + 2] / lengths[2];
-    corner[0][i] = -x - y;
-    corner[1][i] = x - y;
-    corner[2][i] = x + y;
-    corner[3][i] = -x + y;
+    for (std::size_t k = 0; k < 3; ++k) corner[k][i] = kCorner[k][0] * x + kCorner[k][1] * y;
   }
   // Drawn a batch at a time: arrays this small are reused from frame to
   // frame by the allocator and by GL, where arrays of every marker would be
   // mapped and cleared afresh.
   constexpr std::size_t kBatch = 1024;
-  std::vector<GLfloat> corners(kBatch * 12);
-  std::vector<GLubyte> colours(kBatch * 16);
-  std::vector<GLshort> mask(kBatch * 8);
-  constexpr GLshort kMask[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  for (std::size_t i = 0; i < kBatch; ++i) std::copy(kMask, kMask + 8, &mask[8 * i]);
+  std::vector<GLfloat> corners(kBatch * 9);
+  std::vector<GLubyte> colours(kBatch * 12);
+  std::vector<GLfloat> mask(kBatch * 6);
+  for (std::size_t i = 0; i < kBatch; ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      for (std::size_t j = 0; j < 2; ++j)
+        mask[6 * i + 2 * k + j] = static_cast<GLfloat>(0.5 + DiscMask::kMaskRadius * kCorner[k][j]);
 
   // The colours as they are, unlit, one to a disc, kept where the mask is.
   // The mask is made within the saved texture state, which binds back what
@@ -421,7 +427,7 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, corners.data());
   glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
-  glTexCoordPointer(2, GL_SHORT, 0, mask.data());
+  glTexCoordPointer(2, GL_FLOAT, 0, mask.data());
   const std::size_t count = w.marker_centres.size();
   for (std::size_t from = 0; from < count; from += kBatch) {
     const std::size_t n = std::min(kBatch, count - from);
@@ -438,13 +444,13 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
         shade_at(faces, std::floor(x) + 0.5 - x, std::floor(y) + 0.5 - y, colour);
       const GLubyte rgba[4] = {level(colour[0]), level(colour[1]), level(colour[2]),
                                level(colour[3])};
-      for (std::size_t k = 0; k < 4; ++k) {
+      for (std::size_t k = 0; k < 3; ++k) {
         for (std::size_t j = 0; j < 3; ++j)
-          corners[12 * i + 3 * k + j] = static_cast<GLfloat>(c[j] + to_viewer[j] + corner[k][j]);
-        std::copy(rgba, rgba + 4, &colours[16 * i + 4 * k]);
+          corners[9 * i + 3 * k + j] = static_cast<GLfloat>(c[j] + to_viewer[j] + corner[k][j]);
+        std::copy(rgba, rgba + 4, &colours[12 * i + 4 * k]);
       }
     }
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(4 * n));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * n));
   }
   glMatrixMode(GL_TEXTURE);
   glPopMatrix();
