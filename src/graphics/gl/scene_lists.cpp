@@ -261,8 +261,9 @@ bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::arr
 }
 
 // An alpha mask, opaque within the disc of diameter half its side at its
-// middle and clear outside, bound to GL_TEXTURE_2D while it lives. Made for each frame that uses
-// it: 4 KB, and no texture left over in a context that outlives the scene.
+// middle and clear outside, bound to GL_TEXTURE_2D while it lives. Made for
+// each frame that uses it: 16 KB, and no texture left over in a context that
+// outlives the scene.
 class DiscMask {
  public:
   static constexpr double kMaskRadius = 0.25;
