@@ -3,6 +3,7 @@
 // (window, lists, lighting) and one frame, stopped and while playing.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -27,6 +28,12 @@ constexpr int kRecords = 100000;
 // 30,000 quadrilaterals.
 constexpr int kProfileRows = 120;
 constexpr int kRingNodes = 250;
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 struct Scene {
   Scene() {
@@ -129,10 +136,14 @@ void BM_PayoutSceneFrame(benchmark::State& state) {
   // loads the lists: a redraw is what follows it.
   scene.host.gl.request_paint();
   scene.finish();
+  const long faults_before = minor_faults();
   for (auto _ : state) {
     scene.host.gl.request_paint();
     scene.finish();
   }
+  // Pages the renderer took fresh from the system each frame.
+  state.counters["page_faults"] = benchmark::Counter(
+      static_cast<double>(minor_faults() - faults_before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PayoutSceneFrame)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 20}})

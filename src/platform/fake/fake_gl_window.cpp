@@ -2,6 +2,7 @@
 #include <GL/osmesa.h>
 
 #include "platform/fake/fake_host.h"
+#include "platform/renderer_memory.h"
 
 namespace wyndra::platform::fake {
 
@@ -23,6 +24,7 @@ bool FakeGlWindow::open(const std::string& window_title, const Rect& placement) 
   scheduled_delay.reset();
   size_ = {placement.width() > 0 ? placement.width() : 640,
            placement.height() > 0 ? placement.height() : 480};
+  keep_freed_memory_for_frames();
   auto ctx = std::make_unique<Context>();
   ctx->context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
   if (!ctx->context) return false;

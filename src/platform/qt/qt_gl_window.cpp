@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QSurfaceFormat>
 
+#include "platform/renderer_memory.h"
+
 namespace wyndra::platform::qt {
 
 GlView::GlView(QtGlWindow& owner) : owner_(owner) {
@@ -94,6 +96,7 @@ QtGlWindow::~QtGlWindow() {
 
 bool QtGlWindow::open(const std::string& title, const Rect& placement) {
   close();
+  keep_freed_memory_for_frames();
   auto* view = new GlView(*this);
   view->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
   if (placement.width() > 0 && placement.height() > 0) {
