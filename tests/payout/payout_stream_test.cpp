@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -351,6 +353,10 @@ TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
        "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2.00000000 50.00000000 ,,1 0 0 1 0 0\n2 0 80 30\n",
        true,
        {{}, {}}},
+      {"values left out by a repeat",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 2* 1 0 0 1 0 0\n2 0 80 30\n",
+       true,
+       {{}, {}}},
       {"a direction that does not read",
        "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 0 x 0 0 1 0 0\n2 0 "
        "80 30\n",
@@ -401,6 +407,97 @@ TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
     }
   }
   EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
+// Point records in the layout the scan reads: line 1 with a third vector,
+// line 2 with the free length; now and then an annotation before a point.
+std::string many_points(int points) {
+  std::string text;
+  char line[200];
+  for (int i = 0; i < points; ++i) {
+    if (i % 1000 == 7) text += "ANR08\n";
+    const double a = 0.01 * i;
+    std::snprintf(line, sizeof line,
+                  "%.8f %.8f %.8f %.8f %.8f 0 0 %.8f %.8f\n%.8f %.8f %.8f %.8f\n", 0.5 * i,
+                  50 * std::cos(a), 50 * std::sin(a), std::cos(a + 1), std::sin(a + 1), std::cos(a),
+                  std::sin(a), 0.5 * i + 5, 80 * std::cos(a), 80 * std::sin(a), 30 + 0.001 * i);
+    text += line;
+  }
+  return text;
+}
+
+// A file of more points than memory keeps: its records go to a scratch file
+// and come back as the loop reads them, in order and again from the start.
+TEST_F(PayoutStreamTest, ScanPutsThePointsOfALargeFileInAScratchFile) {
+  constexpr int kPoints = 9000;  // more than two blocks of the scratch file
+  const std::string text = many_points(kPoints);
+  for (const int type : {14, 15}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    ScannedPayRecords kept;
+    kept.set_memory_limit(100);
+    int count = kPoints;
+    PayScan scan;
+    ASSERT_EQ(scan_pay_file(session, channel_over(text), count, type, scan, &kept), 0);
+    ASSERT_TRUE(kept.complete());
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(kPoints));
+    RecordReader& channel = channel_over(text);
+    long counter = 0;
+    std::vector<PayRecord> read_all(kPoints);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      std::string line;
+      ASSERT_EQ(read_pay_line(channel, line), ReadStatus::ok);
+      PayRecord& read = read_all[i];
+      ASSERT_EQ(parse_pay_record(session, counter, channel, line, type, read, false), 0);
+      PayRecord taken;
+      ASSERT_TRUE(kept.get(i, taken)) << i;
+      EXPECT_EQ(taken.fibre, read.fibre) << i;
+      EXPECT_EQ(taken.direction, read.direction) << i;
+      EXPECT_EQ(taken.third, read.third) << i;
+      EXPECT_EQ(taken.eye, read.eye) << i;
+      EXPECT_EQ(taken.free_length, read.free_length) << i;
+      std::vector<std::string> annotations;
+      kept.annotations_before(i, [&](std::string_view a) { annotations.emplace_back(a); });
+      EXPECT_EQ(annotations,
+                i % 1000 == 7 ? std::vector<std::string>{"ANR08"} : std::vector<std::string>{})
+          << i;
+    }
+    // A second pass (a written-out loop) starts again from the first point.
+    for (const std::size_t i : {0, 4095, 4096, 8999, 1}) {
+      PayRecord taken;
+      ASSERT_TRUE(kept.get(i, taken)) << i;
+      EXPECT_EQ(taken.fibre, read_all[i].fibre) << i;
+      EXPECT_EQ(taken.eye, read_all[i].eye) << i;
+    }
+  }
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
+// A scratch file that cannot be written leaves the points to be read from
+// the payout file again; one that does not read back is told, never taken
+// as points.
+TEST_F(PayoutStreamTest, AScratchFileThatFailsIsNeverTakenForThePoints) {
+  const std::string text = many_points(5000);
+  const std::string temporary = std::filesystem::temp_directory_path().string();
+  {
+    ScannedPayRecords kept;
+    kept.set_memory_limit(100);
+    int count = 5000;
+    PayScan scan;
+    host.disk.fill_after(temporary, 1000);
+    ASSERT_EQ(scan_pay_file(session, channel_over(text), count, 14, scan, &kept), 0);
+    EXPECT_EQ(count, 5000);
+    EXPECT_FALSE(kept.complete());
+  }
+  host.disk.fill_after(temporary, 1LL << 40);
+  ScannedPayRecords kept;
+  kept.set_memory_limit(100);
+  int count = 5000;
+  PayScan scan;
+  ASSERT_EQ(scan_pay_file(session, channel_over(text), count, 14, scan, &kept), 0);
+  ASSERT_TRUE(kept.complete());
+  host.disk.make_unreadable(temporary);
+  PayRecord taken;
+  EXPECT_FALSE(kept.get(0, taken));
 }
 
 }  // namespace

@@ -158,7 +158,12 @@ int PointLoop::run() {
       const std::size_t i = static_cast<std::size_t>(k_ - 1);
       kept.annotations_before(
           i, [&](std::string_view annotation) { apply_annotation(annotation, anr_, blocks); });
-      kept.get(i, record);
+      // The points of a large file come back from a scratch file: one that
+      // does not read back ends the run, as a payout line that does not read.
+      if (!kept.get(i, record)) {
+        show_error_text(session_, "Payout points not read back whole from their temporary file");
+        return -1;
+      }
     } else {
       // A read error or an unreadable point ends the run: the program would be cut short.
       // The line is a view into the reader, taken apart before the next line is read; the
