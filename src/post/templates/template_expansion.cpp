@@ -693,7 +693,9 @@ bool Expander::expand_in_place(std::string& line) {
     at = token.pos + token.length;
   }
   out.append(text_.data() + at, text_.size() - at);
-  for (const Token& token : tokens_) after_group(kind_of(token), token.arg, 1, 1);
+  for (const Token& token : tokens_)
+    if (kind_of(token) == Kind::spf_line || kind_of(token) == Kind::mpf_line)
+      after_group(kind_of(token), token.arg, 1, 1);
   line.swap(out);
   return true;
 }
