@@ -161,8 +161,9 @@ class ScannedPayRecords {
 // "Error reading payout file line number " with the line, leaving what was
 // measured so far; a file without a count that holds more than 200,000
 // records shows "Path data storage full". Returns 0, or -1 after such a message.
-// With kept, a file of at most 200,000 records also leaves its records there,
-// complete when every one of them read whole.
+// With kept, the records are also left there (in memory up to its limit,
+// else in its scratch file), complete when every one of them read whole and
+// went where it belongs.
 int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
                   ScannedPayRecords* kept = nullptr);
 
