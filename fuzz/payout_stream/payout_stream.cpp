@@ -26,8 +26,12 @@ WYNDRA_FUZZ_TARGET(payout_stream) {
   int count = session.payout.circuit_table[session.payout.path_count].count;
   wyndra::PayScan scan;
   wyndra::ScannedPayRecords kept;
-  // Half the inputs keep their points in the scratch file of a large file.
+  // Inputs of odd size keep their points in the scratch file of a large
+  // file (their annotations stay in memory); those whose size leaves 2 or 3
+  // over 4 keep only two annotation records, so that a file of more is read
+  // again.
   if (input.size() % 2 == 1) kept.set_memory_limit(1);
+  if (input.size() % 4 >= 2) kept.set_annotation_limit(2);
   if (wyndra::scan_pay_file(session, channel, count, type, scan, &kept) != 0) return;
 
   wyndra::RecordReader pay;

@@ -264,7 +264,7 @@ void ScannedPayRecords::clear() {
   added_ = 0;
   if (disk_) {
     if (fd_ >= 0) disk_->close(fd_);
-    disk_->remove(path_);
+    if (!path_.empty()) disk_->remove(path_);
   }
   disk_ = nullptr;
   path_.clear();
@@ -285,22 +285,27 @@ void ScannedPayRecords::spill_to(platform::FileSystem& disk, std::string folder)
     clear();
     return;
   }
+  // Only the descriptor keeps the file from now on: the system frees it when
+  // the run ends in any way, a crash or a kill too.
+  if (disk.remove(path_) == 0) path_.clear();
   complete_ = true;
 }
 
 void ScannedPayRecords::add(const PayRecord& record, bool third_vector) {
+  if (!complete_) return;
   ++added_;
   std::vector<Point>& points = disk_ ? block_ : points_;
   points.push_back({record.fibre, record.direction, record.eye, record.free_length});
   if (third_vector) (disk_ ? block_thirds_ : thirds_).push_back(record.third);
   third_vector_ = third_vector;
-  if (disk_ && block_.size() == kBlockPoints && !write_block()) clear();
+  if (disk_ && block_.size() == block_points() && !write_block()) clear();
 }
 
 void ScannedPayRecords::add_annotation(std::string_view record) {
-  // Annotations stay in memory: a large file that holds more of them than
-  // memory keeps points is read again instead.
-  if (disk_ && annotations_.size() >= static_cast<std::size_t>(memory_limit_)) {
+  // Annotations stay in memory: a file that holds more of them than are
+  // kept is read again instead, and none are kept from there on.
+  if (!complete_) return;
+  if (annotations_.size() >= static_cast<std::size_t>(annotation_limit_)) {
     clear();
     return;
   }
@@ -368,8 +373,9 @@ bool ScannedPayRecords::get(std::size_t i, PayRecord& record) const {
   } else {
     if (i >= spilled_) return false;
     if (i < block_first_ || i >= block_first_ + block_.size()) {
-      const std::size_t first = i - i % kBlockPoints;
-      const std::size_t n = std::min(kBlockPoints, spilled_ - first);
+      const std::size_t block = block_points();
+      const std::size_t first = i - i % block;
+      const std::size_t n = std::min(block, spilled_ - first);
       const std::size_t point_bytes = sizeof(Point) + (third_vector_ ? sizeof(Vec3) : 0);
       block_.resize(n);
       block_thirds_.resize(third_vector_ ? n : 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,7 +22,9 @@ struct Session;
 // planes or direction components below 0.1 take the exponent form and run
 // past column 132, so the readers keep the whole record.
 inline constexpr int kPayLineLength = static_cast<int>(RecordReader::kMaxRecord);
-inline constexpr int kMaxStreamedRecords = 200000;  // point records read when no count is stated
+// The point records read from a file that states no count; also how many
+// points, and annotation records, a first pass keeps in memory.
+inline constexpr int kMaxStreamedRecords = 200000;
 
 // Expands the machine configuration's template block of a code into the NC
 // output (the post-processor passes its block writer).
@@ -87,6 +90,10 @@ struct PayScan {
 // more points than memory keeps (kMaxStreamedRecords) puts them in a scratch
 // file instead, a block at a time, so that memory does not grow with the
 // points; when that file cannot be made or written, the records are not kept.
+// The scratch file has no name in the folder from the moment it is made, so
+// that a run that is killed leaves nothing behind. The annotation records
+// stay in memory; a file of more of them than the annotation limit is not
+// kept either.
 class ScannedPayRecords {
  public:
   ScannedPayRecords() = default;
@@ -105,14 +112,18 @@ class ScannedPayRecords {
   void reserve(std::size_t points) { points_.reserve(points); }
 
   // How many points memory keeps (kMaxStreamedRecords unless set); a file
-  // of more goes to the scratch file.
-  void set_memory_limit(int points) { memory_limit_ = points; }
+  // of more goes to the scratch file, a block of at most this many points
+  // at a time.
+  void set_memory_limit(int points) { memory_limit_ = std::max(1, points); }
   int memory_limit() const { return memory_limit_; }
+  // How many annotation records are kept (kMaxStreamedRecords unless set).
+  void set_annotation_limit(int records) { annotation_limit_ = std::max(0, records); }
 
   bool complete() const { return complete_; }
   std::size_t size() const { return added_; }
   // Point i (from 0) into record; its third vector is left as it was for a
-  // type that carries none. False when the scratch file did not read back.
+  // type that carries none. False when the scratch file did not read back:
+  // the reader then takes the points from the payout file itself.
   bool get(std::size_t i, PayRecord& record) const;
   // Calls visit with each annotation record that stood before point i, in
   // file order; the points are visited in order from the first.
@@ -133,6 +144,9 @@ class ScannedPayRecords {
   };
   static constexpr std::size_t kBlockPoints = 4096;
   bool write_block();
+  std::size_t block_points() const {
+    return std::min(kBlockPoints, static_cast<std::size_t>(memory_limit_));
+  }
 
   std::vector<Point> points_;
   std::vector<Vec3> thirds_;  // for the types that carry a third vector
@@ -141,9 +155,10 @@ class ScannedPayRecords {
   bool complete_ = false;
   std::size_t added_ = 0;  // points kept, in memory or the scratch file
   int memory_limit_ = kMaxStreamedRecords;
+  int annotation_limit_ = kMaxStreamedRecords;
   // The scratch file: its points, a block of them in memory at a time.
   platform::FileSystem* disk_ = nullptr;
-  std::string path_;
+  std::string path_;  // only while its name could not be removed
   int fd_ = -1;
   std::size_t spilled_ = 0;
   bool third_vector_ = false;

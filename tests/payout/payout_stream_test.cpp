@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "../support/numbers.h"
@@ -470,6 +472,89 @@ TEST_F(PayoutStreamTest, ScanPutsThePointsOfALargeFileInAScratchFile) {
     }
   }
   EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
+// The temporary folder of one test, for as long as it lives.
+class OwnTemporaryFolder {
+ public:
+  explicit OwnTemporaryFolder(const std::filesystem::path& folder) : folder_(folder) {
+    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+    std::filesystem::create_directories(folder_);
+    ::setenv("TMPDIR", folder_.c_str(), 1);
+  }
+  ~OwnTemporaryFolder() {
+    if (saved_)
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+  OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+  std::optional<std::string> saved_;
+};
+
+// The points of a large file live in a file that has no name from the start:
+// a run that is killed while it holds them leaves nothing in the folder.
+TEST_F(PayoutStreamTest, TheScratchFileOfALargeFileHasNoNameWhileItHoldsThePoints) {
+  const std::filesystem::path temporary = folder.path() / "tmp";
+  OwnTemporaryFolder own(temporary);
+  const std::string text = many_points(300);
+  ScannedPayRecords kept;
+  kept.set_memory_limit(50);
+  int count = 300;
+  PayScan scan;
+  ASSERT_EQ(scan_pay_file(session, channel_over(text), count, 14, scan, &kept), 0);
+  ASSERT_TRUE(kept.complete());
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  PayRecord taken;
+  ASSERT_TRUE(kept.get(299, taken));
+  EXPECT_EQ(taken.fibre[0], 0.5 * 299);
+}
+
+// Annotation records are kept up to their own limit, whether the points stay
+// in memory or go to a scratch file; past it none are kept at all, however
+// many follow, and the loop reads the file itself.
+TEST_F(PayoutStreamTest, AnnotationsPastTheirLimitAreNotKept) {
+  const std::filesystem::path temporary = folder.path() / "tmp";
+  OwnTemporaryFolder own(temporary);
+  std::string text = many_points(40);
+  std::string crowded = "1 0 50 0 1 0 0 0 1\n1 80 0 30 7\n";
+  for (int i = 0; i < 50; ++i) crowded += "ANR08\n";
+  text = crowded + text;
+  struct Case {
+    const char* what;
+    int memory_limit;
+    int annotation_limit;
+    bool complete;
+  } cases[] = {
+      {"in memory, within the limit", 1000, 100, true},
+      {"in memory, past the limit", 1000, 20, false},
+      {"in a scratch file, within the limit", 4, 100, true},
+      {"in a scratch file, past the limit", 4, 20, false},
+      // The points' limit does not cap the annotations.
+      {"one point in memory at a time", 1, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScannedPayRecords kept;
+    kept.set_memory_limit(c.memory_limit);
+    kept.set_annotation_limit(c.annotation_limit);
+    int count = 41;
+    PayScan scan;
+    ASSERT_EQ(scan_pay_file(session, channel_over(text), count, 14, scan, &kept), 0);
+    EXPECT_EQ(count, 41);
+    EXPECT_EQ(kept.complete(), c.complete);
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      kept.annotations_before(i, [&](std::string_view) { ++seen; });
+    // Those of the file: 50 before its second point and one in the points after.
+    EXPECT_EQ(seen, c.complete ? 51u : 0u);
+    if (!c.complete) EXPECT_EQ(kept.size(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  }
 }
 
 // A scratch file that cannot be written leaves the points to be read from
