@@ -1,14 +1,24 @@
 // Create Payout Path on a 90,000-point X,R path: a joining path (type 47,
-// one record per point and no dialog) on a long cylinder, from the fibre
+// one record per point and no dialog) on a long cylinder inside a
+// cylindrical envelope, or one of 40 cones, from the fibre
 // path store to the payout file: every stage but the thickness build-up,
 // whose results (the payout options) are set as it leaves them.
 //
-// Beside it, untimed between its runs, the floor of the same output: the
-// payout's bytes formatted once with the system's formatter from the values
-// the file holds, written and put on the disk as the program saves it. Its
-// counter floor_ratio is the command's time over the floor's, measured in the
-// same run under the same load; the floor's file must equal the payout byte
-// for byte.
+// Beside it, untimed between its runs, two floors of the same output, each
+// written and put on the disk as the program saves it, each with the
+// system's formatter, and each of whose files must equal the payout byte for
+// byte:
+// - floor_ratio: the least work any Create Payout does on this path. From
+//   the fibre points alone it works out what the file holds and the path
+//   does not: the turn of the path, each point's direction and running
+//   length, the filter tests, the eye where the fibre meets the envelope
+//   cylinder, the eye as its field reads back (the free length beside it is
+//   taken from that), the machine values and the merge runs found from
+//   them; then it formats each record once.
+// - format_floor_ratio: formatting alone, from the values taken back from
+//   the payout itself, eyes and run records included.
+// Each counter is the command's time over that floor's, measured in the same
+// run under the same load.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -27,8 +37,10 @@
 #include "base/file_save.h"
 #include "base/free_form.h"
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "mandrel/mandrel_reader.h"
 #include "path/payout_preparation.h"
+#include "payout/creation/payout_output.h"
 #include "platform/fake/fake_host.h"
 #include "shell/connect_layers.h"
 
@@ -97,7 +109,8 @@ std::optional<PayoutContent> take_apart(const std::string& text, int header_line
   return content;
 }
 
-// The floor: the payout's bytes formatted once, written and synced as a save.
+// The format floor: the payout's bytes formatted once from the values the
+// payout holds, written and synced as a save.
 bool write_floor(Session& session, const PayoutContent& content, const std::string& name) {
   static const EditFormat line1 = EditFormat::compile("(3(1X,G0),6(1X,G0.7))").value();
   static const EditFormat line2 = EditFormat::compile("(5E13.5)").value();
@@ -120,6 +133,160 @@ bool write_floor(Session& session, const PayoutContent& content, const std::stri
   return out.commit();
 }
 
+// What the computing floor starts from: the fibre path and what the program
+// reads beside it.
+struct FloorPath {
+  std::vector<Vec3> points;
+  std::vector<std::string> header;  // the header lines, as the payout holds them
+  double envelope_radius = 0;       // the envelope: a cylinder round the axis
+  double fragment_limit = 0;        // a shorter step leaves a fragment
+  double filter_length = 0;
+  float filter_cosine = 0;
+};
+
+constexpr double kPi = 3.14159265358979323846;
+
+double wrapped(double a) {
+  if (std::abs(a) > kPi) a -= a > 0.0 ? 2 * kPi : -2 * kPi;
+  return a;
+}
+
+// The unit tangent round the axis at q, in the sense of the turn.
+Vec3 tangent(const Vec3& q, double turn) {
+  const Vec3 rising = vec::unit(Vec3{0.0, -q[2], q[1]});
+  return turn > 0.0 ? vec::scale(rising, -1.0) : rising;
+}
+
+// Where the fibre from q along the unit d meets the envelope cylinder.
+Vec3 eye_on_cylinder(const Vec3& q, const Vec3& d, double radius) {
+  const double a = d[1] * d[1] + d[2] * d[2];
+  const double b = 2 * (q[1] * d[1] + q[2] * d[2]);
+  const double c = q[1] * q[1] + q[2] * q[2] - radius * radius;
+  const double t = (std::sqrt(b * b - 4 * a * c) - b) / (2 * a);
+  return vec::add(q, vec::scale(d, t));
+}
+
+// Whether the eye e steps back against the turn from the eye before: the sign
+// of the angle between them from their cross product.
+bool steps_back(const Vec3& before, const Vec3& e, double turn) {
+  return (before[2] * e[1] - before[1] * e[2]) * turn < 0.0;
+}
+
+// The least work of a Create Payout on the path: worked out from the fibre
+// points, formatted once, written and synced as a save.
+bool write_computing_floor(Session& session, const FloorPath& in, const std::string& name) {
+  static const EditFormat line1 = EditFormat::compile("(3(1X,G0),6(1X,G0.7))").value();
+  static const EditFormat line2 = EditFormat::compile("(5E13.5)").value();
+  static const EditFormat run_record = EditFormat::compile("('ANR05',I10.10)").value();
+  const std::vector<Vec3>& p = in.points;
+  const std::size_t n = p.size();
+  if (n < 2) return false;
+  double turn = 0;
+  double first_turn = 0;
+  double before = std::atan2(p[0][2], p[0][1]);
+  for (std::size_t k = 1; k < n; ++k) {
+    // This floor covers paths without fragments to drop.
+    const Vec3 step = vec::sub(p[k], p[k - 1]);
+    if (vec::dot(step, step) < in.fragment_limit * in.fragment_limit) return false;
+    const double after = std::atan2(p[k][2], p[k][1]);
+    const double step_turn = wrapped(before - after);
+    if (k == 1) first_turn = step_turn;
+    turn += step_turn;
+    before = after;
+  }
+
+  struct Record {
+    Vec3 fibre;
+    Vec3 direction;
+    Vec3 eye;  // as its field reads back
+    double free_length;
+    double running;
+  };
+  std::vector<Record> records;
+  records.reserve(n);
+  Vec3 last_p{};
+  Vec3 last_d{};
+  Vec3 last_eye{};
+  double running = 0;
+  double pending = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    Vec3 d{};
+    if (k == 0) {
+      d = tangent(p[0], first_turn);
+    } else {
+      const Vec3 step = vec::sub(p[k], p[k - 1]);
+      const double length = vec::norm(step);
+      pending += length;
+      d = vec::scale(step, 1.0 / length);
+      if (k + 1 == n) {
+        d = tangent(p[k], turn);
+      } else {
+        const bool turned = std::abs(vec::dot(d, last_d)) < in.filter_cosine;
+        const Vec3 from_last = vec::sub(p[k], last_p);
+        if (!turned && vec::dot(from_last, from_last) <= in.filter_length * in.filter_length)
+          continue;
+      }
+    }
+    const Vec3 eye = eye_on_cylinder(p[k], d, in.envelope_radius);
+    if (k > 0 && k + 1 < n && steps_back(last_eye, eye, turn)) continue;
+    running += pending;
+    pending = 0;
+    Record r{p[k], d, {}, 0, running};
+    for (std::size_t i = 0; i < 3; ++i) r.eye[i] = exponent_read_back(eye[i], 5).value_or(eye[i]);
+    r.free_length = std::hypot(r.eye[0] - p[k][0], r.eye[1] - p[k][1], r.eye[2] - p[k][2]);
+    records.push_back(r);
+    last_p = p[k];
+    last_d = d;
+    last_eye = eye;
+  }
+  // The last eyes that overshoot the final one, up to five, give way to it.
+  std::size_t overshooting = 0;
+  while (overshooting < 5 && overshooting + 1 < records.size() &&
+         steps_back(records[records.size() - 2 - overshooting].eye, records.back().eye, turn))
+    ++overshooting;
+  if (overshooting > 0) {
+    records[records.size() - 1 - overshooting] = records.back();
+    records.resize(records.size() - overshooting);
+  }
+
+  // The machine values of each point: the mandrel turns the eye into the
+  // working plane, the eye rolls to the fibre, the carriage follows X.
+  std::vector<MergeAxes> axes(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Vec3& e = records[i].eye;
+    const Vec3& d = records[i].direction;
+    const double r = std::hypot(e[1], e[2]);
+    const double c = e[1] / r;
+    const double s = -e[2] / r;
+    axes[i] = {-std::atan2(e[2], e[1]),
+               -std::atan2(std::abs(d[2] * c + d[1] * s), d[0]),
+               0.0,
+               e[0],
+               r,
+               0.0};
+  }
+  const MergeRuns runs = find_merge_runs(axes);
+
+  FileSave out(session);
+  if (!out.open(name)) return false;
+  for (const std::string& line : in.header) out.write_record(line);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
+    if (runs.run_count[i] > 0) {
+      run_record(out.buffer(), runs.run_count[i]);
+      out.end_record();
+    }
+    line1(out.buffer(), r.fibre[0], r.fibre[1], r.fibre[2], r.direction[0], r.direction[1],
+          r.direction[2]);
+    out.end_record();
+    line2(out.buffer(), r.eye[0], r.eye[1], r.eye[2], r.free_length, r.running);
+    out.end_record();
+    if (i == 0 || i + 1 == records.size())
+      out.write_record("ANR08 ; previous point was hoop point");
+  }
+  return out.commit();
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -131,8 +298,13 @@ void BM_CreatePayout(benchmark::State& state) {
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   {
-    std::ofstream("long.mnd")
-        << "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n2\n-10 80 0 0\n40010 80 0 0\n";
+    // The envelope: a cylinder, or cones of radius 80 and 80.5 by turns.
+    const auto segments = static_cast<int>(state.range(0));
+    std::string envelope = std::to_string(segments + 1) + "\n";
+    for (int i = 0; i <= segments; ++i)
+      envelope += std::to_string(-10.0 + 40020.0 * i / segments) +
+                  (segments > 1 && i % 2 == 1 ? " 80.5" : " 80") + " 0 0\n";
+    std::ofstream("long.mnd") << "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n" << envelope;
     platform::fake::FakeHost host;
     Session session(host);
     connect_higher_layers(session);
@@ -151,7 +323,9 @@ void BM_CreatePayout(benchmark::State& state) {
     }
     double command_seconds = 0;
     double floor_seconds = 0;
+    double format_floor_seconds = 0;
     std::optional<PayoutContent> content;
+    FloorPath floor_path;
     for (auto _ : state) {
       state.PauseTiming();
       PathState& store = session.path;
@@ -190,23 +364,50 @@ void BM_CreatePayout(benchmark::State& state) {
         state.SkipWithError("the payout does not read");
         break;
       }
-      const auto floor_start = std::chrono::steady_clock::now();
-      const bool floor_written = write_floor(session, *content, "FLOOR.PAY");
-      floor_seconds += seconds_since(floor_start);
-      if (!floor_written || file_text("FLOOR.PAY") != file_text("LONG.PAY")) {
-        state.SkipWithError("the floor wrote other bytes than the payout");
+      const std::string payout = file_text("LONG.PAY");
+      if (segments == 1 && floor_path.points.empty()) {
+        floor_path.points = path;
+        floor_path.header = content->lines_before.front();
+        floor_path.envelope_radius = session.mandrel.envelope_profile[0].r;
+        floor_path.fragment_limit = (kRadius * 2 * kPi / 60.0) / 10.0;
+        floor_path.filter_length = build_up.filter_length;
+        floor_path.filter_cosine =
+            static_cast<float>(std::cos(static_cast<double>(build_up.filter_angle) * kPi / 180.0));
+      }
+      if (segments == 1) {
+        const auto floor_start = std::chrono::steady_clock::now();
+        const bool floor_written = write_computing_floor(session, floor_path, "FLOOR.PAY");
+        floor_seconds += seconds_since(floor_start);
+        if (!floor_written || file_text("FLOOR.PAY") != payout) {
+          state.SkipWithError("the floor wrote other bytes than the payout");
+          break;
+        }
+      }
+      const auto format_start = std::chrono::steady_clock::now();
+      const bool format_written = write_floor(session, *content, "FORMAT.PAY");
+      format_floor_seconds += seconds_since(format_start);
+      if (!format_written || file_text("FORMAT.PAY") != payout) {
+        state.SkipWithError("the format floor wrote other bytes than the payout");
         break;
       }
       state.ResumeTiming();
     }
     if (floor_seconds > 0) state.counters["floor_ratio"] = command_seconds / floor_seconds;
+    if (format_floor_seconds > 0)
+      state.counters["format_floor_ratio"] = command_seconds / format_floor_seconds;
     state.counters["points"] = kPoints;
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("LONG.PAY"));
   }
   std::filesystem::current_path(saved);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_CreatePayout)->Unit(benchmark::kMillisecond);
+// The computing floor is for the cylinder alone; the profiled envelope shows
+// the search for the eye's segment.
+BENCHMARK(BM_CreatePayout)
+    ->ArgName("envelope_segments")
+    ->Arg(1)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wyndra

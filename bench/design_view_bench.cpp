@@ -15,6 +15,7 @@
 
 #include "base/file_save.h"
 #include "base/session.h"
+#include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/reducer/reducer.h"
 #include "designs/shaped/duct/mbd_parameters.h"
@@ -103,6 +104,46 @@ void pipe(Program& p, const std::string& length, const std::string& angle) {
   p.choose("pipe.par");
   p.first_pattern();
   p.procedure.on_command(304);
+}
+
+// The vessel with end caps of the test data (radius 100, wound at 45
+// degrees with a 10 wide band, a spherical left cap) with its cylinder
+// length set; closed gives it a spherical right cap, else its right end is
+// open.
+void end_caps(Program& p, const std::string& length, bool closed) {
+  p.host.dialog_host.queue([length, closed](platform::Dialog& d) {
+    d.user_click(vessel_id::open);
+    d.user_set_text(vessel_value_box(2), length);
+    if (closed) d.user_select(vessel_id::right_cap, 0);
+    d.user_click(vessel_id::calculate);
+  });
+  p.choose("tank.par");
+  p.first_pattern();
+  p.procedure.on_command(301);
+}
+
+// The cylinder lengths of the largest cases: the open-ended vessel near the
+// payout's 99,999 points; the closed vessel and the automated design as long
+// as they still wind (longer, the path finds no way over the vessel's mesh,
+// or the automated track no repeatable pattern).
+constexpr int kAutomatedLength = 15000;
+constexpr const char* kOpenVesselLength = "760000";
+constexpr const char* kClosedVesselLength = "65000";
+
+// A cylinder of radius 50 and the length given, with profile points at the
+// stations of the automated design (20 from either end and the middle), and
+// that design's parameter file: hoops at the outer stations, 45 degrees in
+// the middle.
+std::string cylinder(int length) {
+  const auto x = [](int v) { return std::to_string(v) + ".0"; };
+  return "XRDATA\n 0\n 5\n 0.0 50.0 0 0\n 20.0 50.0 0 0\n " + x(length / 2) + " 50.0 0 0\n " +
+         x(length - 20) + " 50.0 0 0\n " + x(length) +
+         " 50.0 0 0\n 4\n-20.0 0.0 0 0\n 0.0 120.0 0 0\n " + x(length) + " 120.0 0 0\n " +
+         x(length + 20) + " 0.0 0 0\n";
+}
+std::string automated_par(int length) {
+  return "AUTOFIB\ncyl.mnd\n60\n0.3\n10.0\n3\n 20.0 90.0\n" + std::to_string(length / 2) +
+         ".0 45.0\n" + std::to_string(length - 20) + ".0 90.0\n";
 }
 
 struct Design {
@@ -236,6 +277,48 @@ const std::vector<Design>& designs() {
          p.procedure.on_command(317);
        },
        "job.PAY"},
+      {"dome vessel",
+       {},
+       [](Program& p) {
+         // The longest cylinder whose circuit the payout still holds.
+         p.sheet({{1, "20"},
+                  {2, "138434"},
+                  {3, "4"},
+                  {4, "80"},
+                  {5, "1"},
+                  {6, "50"},
+                  {7, "20"},
+                  {8, "10"},
+                  {9, "30"},
+                  {10, "40"},
+                  {11, "0"},
+                  {12, "200"},
+                  {13, "8"},
+                  {14, "0.2"},
+                  {15, "1"}},
+                 kSheetCalculate);
+         p.choose("vessel.par");
+         p.first_pattern();
+         p.procedure.on_command(302);
+       },
+       "vessel.PAY"},
+      {"automated",
+       [](Program& p) {
+         p.write("cyl.mnd", cylinder(kAutomatedLength));
+         p.write("auto.par", automated_par(kAutomatedLength));
+       },
+       [](Program& p) {
+         p.choose("auto.par");
+         p.first_pattern();
+         p.procedure.on_command(321);
+       },
+       "auto.PAY"},
+      {"vessel with an open end",
+       [](Program& p) { p.write("tank.par", data("designs/endcap/open_right_end.par")); },
+       [](Program& p) { end_caps(p, kOpenVesselLength, false); }, "tank.pay"},
+      {"vessel with two caps",
+       [](Program& p) { p.write("tank.par", data("designs/endcap/open_right_end.par")); },
+       [](Program& p) { end_caps(p, kClosedVesselLength, true); }, "tank.PAY"},
   };
   return all;
 }
@@ -260,8 +343,9 @@ void BM_DesignToItsView(benchmark::State& state) {
     }
   }
   state.counters["records"] = program.session.payout.circuit_table[1].count / 2;
+  state.counters["from_memory"] = program.session.payout.file.points_from_memory;
 }
-BENCHMARK(BM_DesignToItsView)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignToItsView)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 // The view after a design alone, of a 90,000-record helix on a cylinder
 // just written: 0 reads the file back, 1 takes the records its writer kept.

@@ -41,8 +41,9 @@ std::vector<LocalPoint> helix_points() {
 }
 
 // Argument: the clearance mode (0 fixed free length, 5 cylinder between end
-// planes, 10 sphere).
-void BM_EmitPayout(benchmark::State& state) {
+// planes, 10 sphere). With keep, the records are kept as they are written
+// too, as for the view that follows a design.
+void emit_payout(benchmark::State& state, bool keep) {
   const std::vector<LocalPoint> points = helix_points();
   platform::fake::FakeHost host;
   Session session(host);
@@ -69,18 +70,30 @@ void BM_EmitPayout(benchmark::State& state) {
       break;
     }
     session.payout.emitter.payout_channel = &pay;
+    KeptPayRecords kept;
+    if (keep) session.payout.emitter.kept = &kept;
     start_payout_emission(session.payout.emitter);
     Vec3 eye{};
     for (const LocalPoint& p : points)
       emit_path_point(session, eye, kEmitWrite, p.point, p.direction, p.normal, zero, zero);
     session.payout.emitter.payout_channel = nullptr;
-    if (!pay.commit() || session.payout.emitter.emitted_point_count != kPoints)
+    session.payout.emitter.kept = nullptr;
+    if (!pay.commit() || session.payout.emitter.emitted_point_count != kPoints ||
+        (keep && kept.records.size() != static_cast<std::size_t>(kPoints)))
       state.SkipWithError("points not written");
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
 }
+void BM_EmitPayout(benchmark::State& state) {
+  emit_payout(state, false);
+}
 BENCHMARK(BM_EmitPayout)->Arg(0)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_EmitPayoutKept(benchmark::State& state) {
+  emit_payout(state, true);
+}
+BENCHMARK(BM_EmitPayoutKept)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wyndra

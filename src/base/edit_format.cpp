@@ -181,6 +181,11 @@ bool set_exponent(Numeral& n, int value, char letter, int e) {
 
 __extension__ typedef unsigned __int128 Uint128;
 
+// 10^0 .. 10^22, each an exact double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
                                             10ULL,
                                             100ULL,
@@ -251,6 +256,17 @@ bool divided_to_integer(double ax, int q, std::uint64_t& result) {
     if (-exponent > 63) return false;
     denominator <<= -exponent;
   }
+  if ((numerator >> 64) == 0 && (denominator >> 64) == 0) {
+    // The usual magnitudes: the same exact division in one machine word.
+    const auto num = static_cast<std::uint64_t>(numerator);
+    const auto den = static_cast<std::uint64_t>(denominator);
+    std::uint64_t quotient = num / den;
+    const std::uint64_t remainder = num - quotient * den;
+    const std::uint64_t rest = den - remainder;
+    if (remainder > rest || (remainder == rest && (quotient & 1) != 0)) ++quotient;
+    result = quotient;
+    return true;
+  }
   Uint128 quotient = numerator / denominator;
   const Uint128 remainder = numerator - quotient * denominator;
   const Uint128 rest = denominator - remainder;
@@ -305,9 +321,6 @@ int first_digit_exponent_guess(double ax) {
   const int biased = static_cast<int>(bits >> 52);
   const int binary = biased == 0 ? std::ilogb(ax) : biased - 1023;
   int k = static_cast<int>(std::floor(binary * 0.30102999566398120));
-  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (k >= 0 && k < 22 && ax >= kExactPowers[k + 1]) ++k;
   return k;
 }
@@ -585,8 +598,14 @@ void write_engineering(Record& rec, double x, int w, int d, int e, bool plus) {
 }
 
 double power_of_ten(int n) {
+  // The table holds what the repeated product gives up to 10^22.
+  const int m = std::abs(n);
   double r = 1.0;
-  for (int i = 0; i < std::abs(n); ++i) r *= 10;
+  if (m <= 22) {
+    r = kExactPowers[m];
+  } else {
+    for (int i = 0; i < m; ++i) r *= 10;
+  }
   return n >= 0 ? r : 1.0 / r;
 }
 
@@ -904,9 +923,6 @@ namespace {
 // n * 10^p as a correct reader rounds it: n and the power are exact doubles, so the one
 // multiplication or division rounds correctly. False where they are not.
 bool exact_scaled(std::uint64_t n, int p, double& value) {
-  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (n > (std::uint64_t{1} << 53) || p < -22 || p > 22) return false;
   const auto v = static_cast<double>(n);
   value = p >= 0 ? v * kExactPowers[p] : v / kExactPowers[-p];

@@ -119,6 +119,11 @@ void forget_mandrel(Session& session) {
   MandrelState& m = session.mandrel;
   reset_mesh_nodes(m);
   m.beam_count = 0;
+  // Only a file of sections or a mesh states ducts: those of a mandrel read
+  // before are no part of this one.
+  m.duct_count = 0;
+  m.sections_per_duct = {};
+  m.points_per_section = {};
   m.pay_transform_on = 0;
   session.mandrel.outline_draw_state = {};
 }

@@ -214,8 +214,14 @@ bool build_xr_mesh(Session& session) {
     m.element_count = count;
   }
 
-  console_write_msg(session, 225);  // "Mesh calculation finished"
   m.mesh_mandrel = 0;
+  if (!grid) {
+    // No mesh was calculated, and the node table still holds the grid of the
+    // mandrel before: none of it may be served as this one's.
+    m.mesh_nodes_direct = 0;
+    return true;
+  }
+  console_write_msg(session, 225);  // "Mesh calculation finished"
   generate_node_table(session);
   return true;
 }

@@ -252,6 +252,13 @@ int FibreLoad::run() {
 
   read_mnd(session_, 0, ask, status);
   if (status < 0) return status;
+  // The points lie on the elements of the mandrel's grid: a grid not made
+  // (its element count prompt cancelled) holds none of them.
+  if (!mesh && mandrel.element_count < 1) {
+    show_error_text(session_, "No elements per revolution chosen for mandrel " +
+                                  mandrel.mandrel_file_name + ": the fibre path is not read");
+    return -1;
+  }
   patch_normals_ = JPID(session_, kPatchMeshPath, session_.program.winding_type);
 
   for (int p = 1; p <= std::max(paths, 1); ++p) {

@@ -321,8 +321,14 @@ void report_hoops(Session& session, const Points& p) {
 
 double path_turn(const std::vector<Vec3>& points) {
   double turn = 0;
-  for (std::size_t k = 0; k + 1 < points.size(); ++k)
-    turn += wrap_step(axis_angle(points[k]) - axis_angle(points[k + 1]));
+  if (points.empty()) return turn;
+  // Each angle once: it ends one step and starts the next.
+  double before = axis_angle(points.front());
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    const double after = axis_angle(points[k]);
+    turn += wrap_step(before - after);
+    before = after;
+  }
   return turn;
 }
 
@@ -331,6 +337,8 @@ int cut_payout_path(Session& session, PreparedPath& path) {
   const CircuitRecord circuit = store.circuit_table[static_cast<std::size_t>(store.path_count)];
   path.points.clear();
   path.elements.clear();
+  path.points.reserve(static_cast<std::size_t>(std::clamp(circuit.count, 0, kPathCapacity)));
+  path.elements.reserve(path.points.capacity());
   for (int i = 0; i < circuit.count; ++i) {
     const auto slot = static_cast<std::size_t>(circuit.first + i);
     path.points.push_back(store.path_xyz[slot]);
@@ -348,6 +356,7 @@ int cut_payout_path(Session& session, PreparedPath& path) {
 
 int choose_path_pattern(Session& session, PreparedPath& path, PayoutRun& run) {
   const double a = path_turn(path.points);
+  path.turn = a;
   const int type = session.program.winding_type;
   path.fitted = type != 47 && type != 13;
   if (!path.fitted) {
@@ -370,6 +379,7 @@ int choose_path_pattern(Session& session, PreparedPath& path, PayoutRun& run) {
 
 int fit_payout_path(Session& session, PreparedPath& path) {
   if (!path.fitted) return 0;
+  path.turn.reset();
   const int status =
       fit_turn(session, path, path.rotation, path.factor, path.split, path.dwell_mode);
   if (status < 0) return status;
@@ -396,7 +406,7 @@ void finish_payout_path(Session& session, const PreparedPath& path, PayoutRun& r
   PayoutState& store_state = session.payout;
   store_state.circuit_start_dir[static_cast<std::size_t>(store_state.path_count)] =
       start_direction(session, path.points);
-  run.turn_sense = path_turn(path.points);
+  run.turn_sense = path.turn ? *path.turn : path_turn(path.points);
 }
 
 }  // namespace wyndra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "base/vectors.h"
@@ -26,6 +27,9 @@ struct PreparedPath {
   double factor = 1.0;
   double split = 0.5;
   int dwell_mode = 0;
+  // path_turn(points) while the points stay as the pattern found them (a
+  // path that is not fitted keeps them to the end).
+  std::optional<double> turn;
 };
 
 // The sum of the step turns of the points (theta of the earlier point less

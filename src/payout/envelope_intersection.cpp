@@ -1,5 +1,6 @@
 #include "payout/envelope_intersection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +11,34 @@ namespace {
 
 bool within(double x1, double x2, double x) {
   return (x1 - x) * (x2 - x) <= 0;
+}
+
+// Rows closer than this in X form a flat ring; the single-precision 0.01.
+bool is_ring(const ProfileRow& e1, const ProfileRow& e2) {
+  const float dx = e2.x - e1.x;
+  return std::fabs(static_cast<double>(dx)) < static_cast<double>(0.01f);
+}
+
+bool is_steep_cone(const ProfileRow& e1, const ProfileRow& e2) {
+  const double g = static_cast<double>(e2.r - e1.r) / static_cast<double>(e2.x - e1.x);
+  return std::fabs(g) > 40;
+}
+
+// Whether the cone segment can hold an accepted root below t. Such a root
+// lies on the segment, and X along the line moves one way from P's to that
+// of the point at t, so a segment wholly beyond that span holds none. The
+// span is widened far past the rounding of the two ways of working out X,
+// and past the gaps whose square underflows in the on-segment test.
+bool may_cut_below(const ProfileRow& e1, const ProfileRow& e2, const Vec3& p, const Vec3& d,
+                   double t) {
+  const double reach = p[0] + t * d[0];
+  const double from = std::min(p[0], reach);
+  const double to = std::max(p[0], reach);
+  const double lo = std::min<double>(e1.x, e2.x);
+  const double hi = std::max<double>(e1.x, e2.x);
+  const double margin =
+      1e-9 * (std::fabs(from) + std::fabs(to) + std::fabs(lo) + std::fabs(hi)) + 1e-150;
+  return !(from - hi > margin || lo - to > margin);
 }
 
 void ring_cut(const Vec3& p, const Vec3& d, const ProfileRow& e1, const ProfileRow& e2,
@@ -36,7 +65,7 @@ void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1
   roots = {0, 0};
   const float dx = e2.x - e1.x;
   // The limit is the single-precision 0.01, so rows 0.01 apart form a cone.
-  if (std::fabs(static_cast<double>(dx)) < static_cast<double>(0.01f)) {
+  if (is_ring(e1, e2)) {
     ring_cut(p, d, e1, e2, roots, hits, code);
     return;
   }
@@ -98,6 +127,39 @@ void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1
     roots = {lo, hi};
     code = kEnvMissAhead;
   }
+}
+
+double nearest_envelope_cut(Session& session, std::span<const ProfileRow> rows, const Vec3& p,
+                            const Vec3& d, std::size_t& hint) {
+  double t = kNoEnvelopeCut;
+  std::size_t found = hint;
+  auto solve = [&](std::size_t i) {
+    std::array<double, 2> roots{};
+    int hits = 0;
+    int code = 0;
+    Envelo(session, p, d, rows[i - 1], rows[i], roots, hits, code);
+    if (code != kEnvHitSpanning && code != kEnvHitAhead && code != kEnvHitRing) return;
+    for (int k = 0; k < hits && k < 2; ++k) {
+      const double root = roots[static_cast<std::size_t>(k)];
+      if (root < t) {
+        t = root;
+        found = i;
+      }
+    }
+  };
+  const bool hinted = hint >= 1 && hint < rows.size();
+  if (hinted) solve(hint);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (hinted && i == hint) continue;
+    const ProfileRow& e1 = rows[i - 1];
+    const ProfileRow& e2 = rows[i];
+    // Rings are cheap, and a steep cone logs each time it is solved.
+    const bool always = d[0] == 0.0 || is_ring(e1, e2) || is_steep_cone(e1, e2);
+    if (!always && t != kNoEnvelopeCut && !may_cut_below(e1, e2, p, d, t)) continue;
+    solve(i);
+  }
+  hint = found;
+  return t;
 }
 
 }  // namespace wyndra

@@ -43,4 +43,15 @@ void envelope_cuts(Session& session, std::span<const ProfileRow> rows, const Vec
   }
 }
 
+// The value nearest_envelope_cut returns when no segment is cut.
+inline constexpr double kNoEnvelopeCut = 1000000.0;
+
+// The smallest root that envelope_cuts hands over, kNoEnvelopeCut when there
+// is none (or when that is the smallest), found without solving the
+// segments that cannot hold a smaller one. hint names a segment (row hint - 1
+// to row hint) to try first, the segment of the last eye; it is set to the
+// segment of the root found.
+double nearest_envelope_cut(Session& session, std::span<const ProfileRow> rows, const Vec3& p,
+                            const Vec3& d, std::size_t& hint);
+
 }  // namespace wyndra

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../path/path_test_support.h"
+#include "../support/folder_snapshot.h"
 #include "base/header_variables.h"
 #include "base/vector_math.h"
 
@@ -68,6 +69,38 @@ TEST_F(CreatePayoutTest, AFibreFileThatDoesNotReadEndsWithTheReadersStatusAndWri
     EXPECT_FALSE(written("GONE.THK")) << c.name;
     EXPECT_EQ(host.dialog_host.pending(), 0u) << c.name;
   }
+}
+
+// A fibre path file that states no elements per revolution: its mandrel's
+// element count is asked for, and cancelled. The path's points lie on
+// elements that were never made, so the payout ends saying why, with nothing
+// written.
+TEST_F(CreatePayoutTest, ACancelledElementPromptEndsThePayoutWithNothingWritten) {
+  const std::string data = std::string(WYNDRA_TEST_DATA_DIR) + "/path/";
+  write_file("cyl.mnd", testing::ScratchFolder::read(data + "cyl.mnd"));
+  std::string fibre = testing::ScratchFolder::read(data + "axisymmetric.fib");
+  const std::string counts = "          60          12";
+  const std::size_t at = fibre.find(counts);
+  ASSERT_NE(at, std::string::npos);
+  fibre.replace(at, counts.size(), "           0          12");
+  write_file("ZERO.FIB", fibre);
+  session.program.fibre_file_name = "ZERO.FIB";
+  const auto before = testing::folder_snapshot(folder.path());
+  std::vector<std::string> prompts;
+  host.dialog_host.queue([&prompts](platform::Dialog& d) {
+    prompts.push_back(d.at(1037).caption);
+    d.user_click(platform::id_cancel);
+  });
+  EXPECT_LT(run(1, 1), 0);
+  EXPECT_EQ(prompts, std::vector<std::string>{"Number of elements per/rev"});
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  EXPECT_EQ(
+      lines_equal_to(
+          "No elements per revolution chosen for mandrel cyl.mnd: the fibre path is not read"),
+      1);
+  EXPECT_EQ(session.mandrel.element_count, 0);
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+  EXPECT_EQ(lines_equal_to(get_message_utf8(session, 79)), 0);
 }
 
 TEST_F(CreatePayoutTest, TheOutputNamesKeepTheirExtensionWhateverTheFibreFileName) {

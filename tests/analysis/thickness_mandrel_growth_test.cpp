@@ -134,6 +134,40 @@ TEST_F(MandrelGrowthTest, GrownProfileIsANewFileAndTheMandrelStaysTheOneWoundOn)
   }
 }
 
+// The growth needs the profile alone: when the mandrel wound on is read back
+// with its element count asked for and cancelled, the grown file stands and
+// the profile is the one wound on.
+TEST_F(MandrelGrowthTest, ACancelledElementPromptStillReadsBackTheProfileWoundOn) {
+  profile_mandrel("PROFILE.MND", {0, 25, 50, 75, 100});
+  const auto wound_on = rows();
+  helix(50, 60, 10, 80, 1.0);
+  answer_options({kThkWriteThk, kThkUpdateMandrel},
+                 {{kThkBandWidth, "5"}, {kThkPlyThickness, "0.5"}});
+  ASSERT_EQ(build_up(), 0);
+  session.mandrel.NOELEM = 0;
+  std::vector<std::string> prompts;
+  host.dialog_host.queue([&prompts](platform::Dialog& d) {
+    prompts.push_back(d.at(1037).caption);
+    d.user_click(platform::id_cancel);
+  });
+  host.files.queue(path("T.THK"));
+  host.files.queue(path("GROWN.MND"));
+  int status = 99;
+  write_thickness_files(session, flags[0], flags[1], flags[2], status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(prompts, std::vector<std::string>{"Number of elements per/rev"});
+  EXPECT_EQ(rows(), wound_on);
+  EXPECT_EQ(session.mandrel.mandrel_file_name, "PROFILE.MND");
+  EXPECT_EQ(session.mandrel.element_count, 0);
+
+  const double t = thickness();
+  EXPECT_GT(t, 0.5);
+  load_mandrel("GROWN.MND");
+  ASSERT_EQ(session.mandrel.NOPNT, 7);
+  for (int i = 1; i < 6; ++i)
+    EXPECT_NEAR(session.mandrel.MAN[static_cast<std::size_t>(i)].r, 50.0 + t, 1e-3) << i;
+}
+
 TEST_F(MandrelGrowthTest, ProfileOf125RowsGrowsTo127And126AreRefused) {
   profile_mandrel("ROWS.MND", evenly(125, 1.0));
   EXPECT_EQ(wind_and_update(10.5, 90), 0);

@@ -215,6 +215,33 @@ TEST(EditFormat, DigitsAgreeWithToCharsAcrossMagnitudes) {
   }
 }
 
+// Large values reach the digits by dividing by a power of ten; an exact tie there goes to the
+// even digit, while the nearest doubles on either side of it round as their own value says.
+// 1.25e20 and 1.35e20 are exact doubles above 2^64.
+TEST(EditFormat, ExactTiesOfLargeValuesGoToTheEvenDigit) {
+  const struct {
+    double value;
+    const char* format;
+    const char* written;
+  } cases[] = {
+      {125.0, "(E10.2)", "  0.12E+03"},
+      {135.0, "(E10.2)", "  0.14E+03"},
+      {std::nextafter(125.0, 200.0), "(E10.2)", "  0.13E+03"},
+      {std::nextafter(135.0, 0.0), "(E10.2)", "  0.13E+03"},
+      {123455.0, "(E13.5)", "  0.12346E+06"},
+      {123465.0, "(E13.5)", "  0.12346E+06"},
+      {-123455.0, "(E13.5)", " -0.12346E+06"},
+      {1.25e20, "(E10.2)", "  0.12E+21"},
+      {1.35e20, "(E10.2)", "  0.14E+21"},
+      {std::nextafter(1.25e20, 2e20), "(E10.2)", "  0.13E+21"},
+      {std::nextafter(1.35e20, 0.0), "(E10.2)", "  0.13E+21"},
+      {1.25e20, "(ES9.1)", "  1.2E+20"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_real(c.format, c.value), c.written) << c.value << " under " << c.format;
+  }
+}
+
 // The values kept in place of a written record's text must be the very doubles its text reads
 // back as: each short way is held against writing under E and G0.d and reading the text.
 TEST(EditFormat, ReadBackWithoutTextIsTheWrittenTextRead) {

@@ -220,5 +220,67 @@ TEST(DesignView, TheViewAfterEachDesignShowsWhatItsFileHolds) {
   }
 }
 
+// A design refused or cancelled keeps nothing for a view, whether it stopped
+// before laying its points or after keeping them: the payout of its name
+// from an earlier run stays, and the next view of it reads the file.
+TEST(DesignView, ARefusedOrCancelledDesignLeavesNothingKept) {
+  struct Case {
+    const char* design;
+    std::function<void(StartedProgram&)> refused;
+  };
+  const Case cases[] = {
+      {"pipe whose mandrel cannot be saved, after its points were laid",
+       [](StartedProgram& p) {
+         std::filesystem::remove(p.folder / "pipe.MND");
+         std::filesystem::create_directory(p.folder / "pipe.MND");
+         sheet(p, {{1, "50"}, {2, "100"}, {3, "0"}, {4, "1000"}, {5, "45"}, {6, "0.2"}, {7, "10"}},
+               kSheetCalculate);
+         choose(p, "pipe.par");
+         first_pattern(p);
+         answer(p, kNo);  // the mandrel file not opened: not tried again
+         p.procedure.on_command(304);
+       }},
+      {"pipe with its band pattern cancelled",
+       [](StartedProgram& p) {
+         sheet(p, {{1, "50"}, {2, "100"}, {3, "0"}, {4, "1000"}, {5, "45"}, {6, "0.2"}, {7, "10"}},
+               kSheetCalculate);
+         choose(p, "pipe.par");
+         answer(p, platform::id_cancel);
+         p.procedure.on_command(304);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.design);
+    StartedProgram program;
+    std::filesystem::current_path(program.folder.path());
+    program.clear_output();
+    pipe(program);
+    ASSERT_TRUE(std::filesystem::exists(program.folder / "pipe.PAY"));
+    const std::string earlier = ScratchFolder::read(program.folder / "pipe.PAY");
+
+    c.refused(program);
+    // Every answer was taken: the design got as far as asking them all.
+    EXPECT_TRUE(program.host.dialog_host.faults.empty());
+    EXPECT_EQ(program.host.dialog_host.pending(), 0u);
+    EXPECT_EQ(ScratchFolder::read(program.folder / "pipe.PAY"), earlier);
+    const WrittenPayout& kept = designer_state(program.session).written_payout;
+    EXPECT_FALSE(kept.expected);
+    EXPECT_FALSE(kept.filling);
+    EXPECT_TRUE(kept.file_name.empty());
+    EXPECT_TRUE(kept.records.records.empty());
+
+    program.session.program.payout_file_name = "pipe.PAY";
+    view_design_payout(program.session);
+    EXPECT_EQ(program.session.payout.file.points_from_memory, 0);
+    const ShownView shown = testing::shown_view(program.session, program.host);
+    view_pay_file(program.session, 1);
+    const ShownView from_file = testing::shown_view(program.session, program.host);
+    EXPECT_GT(shown.count, 2);
+    EXPECT_EQ(shown.count, from_file.count);
+    EXPECT_TRUE(shown.slots == from_file.slots);
+    EXPECT_EQ(shown.frame, from_file.frame);
+  }
+}
+
 }  // namespace
 }  // namespace wyndra

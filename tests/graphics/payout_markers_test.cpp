@@ -1,5 +1,5 @@
 // The payout markers as the 3D window draws them: spheres where they show
-// large enough, round points of the sphere's size and lit colour where not.
+// large enough, flat discs of the sphere's size and lit colour where not.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -40,12 +40,23 @@ struct WindowPoint {
 
 class PayoutMarkersTest : public Gl3dFixture {
  protected:
-  // The cylinder with a payout of kRecords records, viewed as a payout, then
+  // The cylinder with a payout of records_ records, viewed as a payout, then
   // looked at as the view says with the window zoomed by the factor (above 1
   // shows more of the scene, each marker smaller).
   void build(View view, double zoom) {
     read_cylinder_mandrel();
-    load_payout(kRecords);
+    load_payout(records_);
+    if (lattice_columns_ > 0) {
+      // The eyes on a lattice across the top of the scene, each at another
+      // place within its cell (golden and silver ratio steps).
+      for (int k = 1; k <= records_; ++k) {
+        const double u = std::fmod(0.6180339887 * k, 1.0);
+        const double v = std::fmod(0.4142135624 * k, 1.0);
+        session.payout.path_xyz[static_cast<std::size_t>(2 * k)] = {
+            lattice_step_ * (k % lattice_columns_ + u / 3),
+            lattice_step_ * (k / lattice_columns_ + v / 3), 75};
+      }
+    }
     session.program.view_2d.shown_winding = 4;
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
@@ -67,7 +78,7 @@ class PayoutMarkersTest : public Gl3dFixture {
     window.view_zoom = 1;
     if (view == View::playing) {
       playback.playback_first = 2;
-      playback.playback_last = 2 * kRecords;
+      playback.playback_last = 2 * records_;
       playback.playback_step = 2;
       playback.playback_mode = 3;
     }
@@ -138,7 +149,7 @@ class PayoutMarkersTest : public Gl3dFixture {
     GLUquadric* quadric = gluNewQuadric();
     ASSERT_NE(quadric, nullptr);
     glNewList(list, GL_COMPILE);
-    for (int k = 1; k <= kRecords; ++k) {
+    for (int k = 1; k <= records_; ++k) {
       const Vec3 p = eye(k);
       glPushMatrix();
       glTranslated(p[0], p[1], p[2]);
@@ -196,7 +207,7 @@ class PayoutMarkersTest : public Gl3dFixture {
     const auto depth = [&](const Vec3& p) { return m[2] * p[0] + m[6] * p[1] + m[10] * p[2]; };
     const Vec3 e = eye(k);
     const WindowPoint c = window_point(e);
-    for (int j = 1; j <= kRecords; ++j) {
+    for (int j = 1; j <= records_; ++j) {
       const Vec3 a = session.payout.path_xyz[static_cast<std::size_t>(2 * j - 1)];
       const Vec3 b = eye(j);
       for (int i = 0; i <= 200; ++i) {
@@ -222,7 +233,7 @@ class PayoutMarkersTest : public Gl3dFixture {
     const unsigned list = named_display_list(session, "Inside", {0, 0, 1}, 1, 'V', 1);
     glNewList(list, GL_COMPILE);
     glBegin(GL_LINES);
-    for (int k = 1; k <= kRecords; ++k) {
+    for (int k = 1; k <= records_; ++k) {
       const Vec3 e = eye(k);
       for (const double side : {-3.0, 3.0})
         glVertex3d(e[0] + 4 * towards[0] + side * across[0],
@@ -236,7 +247,7 @@ class PayoutMarkersTest : public Gl3dFixture {
   // The marker centres of the last paint.
   std::vector<WindowPoint> marker_centres() {
     std::vector<WindowPoint> centres;
-    for (int k = 1; k <= kRecords; ++k) centres.push_back(window_point(eye(k)));
+    for (int k = 1; k <= records_; ++k) centres.push_back(window_point(eye(k)));
     return centres;
   }
 
@@ -244,6 +255,11 @@ class PayoutMarkersTest : public Gl3dFixture {
   // How far the trackball is dragged for a turned view (0, 0: the usual
   // turn).
   std::array<int, 2> drag_{};
+  int records_ = kRecords;
+  // The eyes on a lattice of this many columns and this step rather than
+  // along the helix (0: the helix).
+  int lattice_columns_ = 0;
+  double lattice_step_ = 60;
 };
 
 int bytes_differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
@@ -400,6 +416,127 @@ TEST_F(PayoutMarkersTest, SmallMarkersAreRoundPointsOfOneColourHidingWhatTheSphe
       EXPECT_GT(inside, kRecords / 4);
       EXPECT_GT(outside, kRecords * 10);
     }
+  }
+}
+
+// Zoomed out, each marker covers a disc of the sphere's diameter d: the
+// pixels whose centres lie within d / 2 of its centre, no more (no fringe
+// around it) and no fewer. A disc's pixel count is bounded by the areas of
+// the discs half a pixel diagonal smaller and larger, and over markers at
+// many places within their pixels it averages the disc's area.
+TEST_F(PayoutMarkersTest, SmallMarkersCoverADiscOfTheirDiameter) {
+  constexpr double kPi = 3.141592653589793;
+  lattice_columns_ = 8;
+  for (const View view : {View::top, View::turned}) {
+    for (const double across : {3.9, 3.2, 2.4}) {
+      SCOPED_TRACE(std::string(name(view)) + ", " + std::to_string(across) + " pixels across");
+      build(view, 1);
+      frame();
+      const double at_zoom_1 = marker_diameter_on_screen();
+      build(view, at_zoom_1 / across);
+      markers_before_black(false);
+      const std::vector<std::uint8_t> drawn = frame();
+      const double d = marker_diameter_on_screen();
+      ASSERT_NEAR(d, across, 0.01);
+      const double area = kPi * d * d / 4;
+      const double half_diagonal = std::sqrt(0.5);
+      const double fewest = kPi * std::pow(std::max(d / 2 - half_diagonal, 0.0), 2);
+      const double most = kPi * std::pow(d / 2 + half_diagonal, 2);
+      const std::vector<WindowPoint> centres = marker_centres();
+      double sum = 0;
+      int measured = 0;
+      for (std::size_t k = 0; k < centres.size(); ++k) {
+        const WindowPoint& c = centres[k];
+        // Counted within 1.5 pixels of the disc; no other disc reaches there.
+        const double counted = d / 2 + 1.5;
+        const int reach = static_cast<int>(std::ceil(counted));
+        if (c.x - reach < 0 || c.y - reach < 30 || c.x + reach >= size_.width ||
+            c.y + reach >= size_.height)
+          continue;
+        bool alone = true;
+        for (std::size_t j = 0; j < centres.size(); ++j)
+          alone = alone && (j == k || std::hypot(centres[j].x - c.x, centres[j].y - c.y) >
+                                          counted + d / 2 + half_diagonal);
+        if (!alone) continue;
+        int covered = 0;
+        for (int y = static_cast<int>(c.y) - reach; y <= static_cast<int>(c.y) + reach; ++y)
+          for (int x = static_cast<int>(c.x) - reach; x <= static_cast<int>(c.x) + reach; ++x)
+            if (std::hypot(x + 0.5 - c.x, y + 0.5 - c.y) <= counted)
+              covered += colour_at(drawn, x, y) != std::array<int, 3>{0, 0, 0};
+        EXPECT_GE(covered, fewest) << "record " << k + 1;
+        EXPECT_LE(covered, most) << "record " << k + 1;
+        sum += covered;
+        ++measured;
+      }
+      ASSERT_GE(measured, kRecords / 2);
+      EXPECT_NEAR(sum / measured, area, 0.1 * area) << measured << " markers";
+    }
+  }
+}
+
+// Thousands of small markers, drawn in many batches: each shows in the
+// colour its GLU sphere shows at the pixel of its centre, the last as the
+// first.
+TEST_F(PayoutMarkersTest, EveryOneOfThousandsOfSmallMarkersShows) {
+  records_ = 2500;
+  lattice_columns_ = 50;
+  lattice_step_ = 20;
+  build(View::top, 1);
+  frame();
+  const double at_zoom_1 = marker_diameter_on_screen();
+  build(View::top, at_zoom_1 / 3.5);
+  markers_before_black(false);
+  const std::vector<std::uint8_t> drawn = frame();
+  ASSERT_LT(marker_diameter_on_screen(), 4);
+  const std::vector<WindowPoint> centres = marker_centres();
+  draw_one_sphere_per_marker();
+  const std::vector<std::uint8_t> spheres = frame();
+  int missing = 0;
+  for (std::size_t k = 0; k < centres.size(); ++k) {
+    const int x = static_cast<int>(std::floor(centres[k].x));
+    const int y = static_cast<int>(std::floor(centres[k].y));
+    ASSERT_TRUE(x >= 0 && y >= 30 && x < size_.width && y < size_.height) << "record " << k + 1;
+    const std::array<int, 3> sphere = colour_at(spheres, x, y);
+    ASSERT_NE(sphere, (std::array<int, 3>{0, 0, 0})) << "record " << k + 1;
+    const bool shown = within_a_level(colour_at(drawn, x, y), sphere);
+    missing += !shown;
+    EXPECT_TRUE(shown) << "record " << k + 1;
+  }
+  EXPECT_EQ(missing, 0);
+}
+
+// In wireframe, or with the faces that face the viewer culled, a sphere
+// shows no filled disc: small markers stay spheres, to the byte.
+TEST_F(PayoutMarkersTest, SmallMarkersStaySpheresWhereTheirFacesShowUnfilled) {
+  const auto wireframe = [] {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+  };
+  const auto corners_only = [] { glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); };
+  const auto front_culled = [] {
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
+  };
+  const std::function<void()> settings[] = {wireframe, corners_only, front_culled};
+  const char* names[] = {"wireframe", "corners only", "front faces culled"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(names[i]);
+    const auto& set = settings[i];
+    build(View::turned, 1);
+    frame();
+    const double at_zoom_1 = marker_diameter_on_screen();
+    build(View::turned, at_zoom_1 / 3.5);
+    ASSERT_TRUE(host.gl.make_current());
+    set();
+    const std::vector<std::uint8_t> drawn = frame();
+    ASSERT_LT(marker_diameter_on_screen(), 4);
+    draw_one_sphere_per_marker();
+    EXPECT_EQ(bytes_differing(drawn, frame()), 0);
+    ASSERT_TRUE(host.gl.make_current());
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
   }
 }
 

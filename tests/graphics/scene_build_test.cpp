@@ -9,6 +9,7 @@
 #include "gl3d_fixture.h"
 #include "graphics/gl/scene_build.h"
 #include "graphics/gl/scene_lists.h"
+#include "mandrel/mandrel_reader.h"
 #include "mandrel/point_database.h"
 
 namespace wyndra {
@@ -111,6 +112,47 @@ TEST_F(SceneBuildTest, TheSceneSphereCoversTheMandrelAndThePayout) {
                                (p[2] - w.scene_centre[2]) * (p[2] - w.scene_centre[2]));
     EXPECT_LE(d, w.scene_radius * (1 + 1e-6));
   }
+}
+
+// The cylinder read again with its element count prompt cancelled keeps
+// its profile but no grid: the payout scene is built round the profile and
+// shows the payout, and the surface of the grid read before is gone.
+TEST_F(SceneBuildTest, ACancelledElementPromptStillShowsThePayoutRoundTheProfile) {
+  read_cylinder_mandrel();
+  ASSERT_GT(session.mandrel.element_count, 0);
+  session.mandrel.NOELEM = 0;
+  int prompts = 0;
+  host.dialog_host.queue([&prompts](platform::Dialog& d) {
+    ++prompts;
+    d.user_click(platform::id_cancel);
+  });
+  int ask = 0;
+  int status = 99;
+  read_mnd(session, 0, ask, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(prompts, 1);
+  ASSERT_EQ(session.mandrel.element_count, 0);
+
+  load_payout(8);
+  session.program.view_2d.shown_winding = 4;
+  advanced_graphics_build(session, 4);
+  ASSERT_TRUE(gl_window_open(session));
+  EXPECT_EQ(log_text().find("gl error"), std::string::npos) << log_text();
+  // The profile's box, x -25..125 and radius 80 (the envelope), is in the
+  // scene as with the grid.
+  const auto& w = session.graphics.gl3d.window;
+  ASSERT_EQ(w.scene_extent_known, 1);
+  for (const Vec3& p : {Vec3{-25, -80, -80}, Vec3{125, 80, 80}}) {
+    const double d = std::sqrt((p[0] - w.scene_centre[0]) * (p[0] - w.scene_centre[0]) +
+                               (p[1] - w.scene_centre[1]) * (p[1] - w.scene_centre[1]) +
+                               (p[2] - w.scene_centre[2]) * (p[2] - w.scene_centre[2]));
+    EXPECT_LE(d, w.scene_radius * (1 + 1e-6));
+  }
+  // The payout's eye markers are shown; where the grid's red surface stood
+  // before, nothing is drawn.
+  EXPECT_TRUE(near_pixel(slot(2), yellow));
+  EXPECT_TRUE(near_pixel(slot(4), yellow));
+  EXPECT_FALSE(near_pixel({50, -25, 43.30127}, red_dominant));
 }
 
 TEST_F(SceneBuildTest, InchUnitsDivideTheAxesAndMarkersBy25_4) {

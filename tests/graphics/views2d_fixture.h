@@ -81,12 +81,12 @@ class Views2dTest : public ::testing::Test {
   // A payout file of the type on the mandrel, with its records.
   void write_payout(const std::string& name, int type, const std::string& mandrel,
                     const std::vector<PayRecord>& records, int passes = 1, float band_width = 10.0f,
-                    float angle = 0.0f) {
+                    float angle = 0.0f, int elements_per_rev = 24) {
     const bool normals = payout_type_has(kThirdVector, type).value_or(false);
     std::string text;
     char line[300];
     std::snprintf(line, sizeof line, "%6d 0 0 0 0 0 0\n %s\n%6d%6d%14.6E%14.6E%14.6E\n", type,
-                  mandrel.c_str(), passes, 24, 15.0, band_width, angle);
+                  mandrel.c_str(), passes, elements_per_rev, 15.0, band_width, angle);
     text += line;
     text += "$PAY-VERSION=9.31\n";
     std::snprintf(line, sizeof line, "%11zu\n", records.size());

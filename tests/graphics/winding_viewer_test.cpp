@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../support/folder_snapshot.h"
 #include "graphics/graphics_commands.h"
 #include "payout/emitter_state.h"
 #include "views2d_fixture.h"
@@ -203,6 +204,41 @@ TEST_F(WindingViewerTest, In2dThePanelOpensOnceAndTheMenusStayGreyed) {
   EXPECT_TRUE(menus_greyed());
   EXPECT_EQ(host.dialog_host.modeless.size(), 1u);
   EXPECT_EQ(host.dialog_host.modeless[0]->number(), 145);
+}
+
+// A payout whose header gives no elements per revolution: the view asks
+// for the mandrel's count. Cancelled, the payout is still shown on the
+// profile; the Nastran export, which writes the elements, says there are none
+// and writes nothing.
+TEST_F(WindingViewerTest, ACancelledElementPromptShowsThePayoutOnTheProfileAlone) {
+  write_payout("ZERO.PAY", 15, "CYL.MND", helix(4), 1, 10.0f, 0.0f, 0);
+  std::vector<std::string> prompts;
+  host.dialog_host.queue([&prompts](platform::Dialog& d) {
+    prompts.push_back(d.at(1037).caption);
+    d.user_click(platform::id_cancel);
+  });
+  host.files.queue(path("ZERO.PAY"));
+  view_pay_file(session, 2);
+  EXPECT_EQ(prompts, std::vector<std::string>{"Number of elements per/rev"});
+  const MandrelState& m = session.mandrel;
+  EXPECT_EQ(m.element_count, 0);
+  ASSERT_EQ(m.NOPNT, 2);
+  EXPECT_EQ(m.MAN[1].x, 200);
+  EXPECT_EQ(m.MAN[1].r, 50);
+  EXPECT_EQ(session.payout.path_count, 1);
+  EXPECT_EQ(session.payout.circuit_table[1].count, 8);
+  ASSERT_TRUE(panel_open());
+  ASSERT_EQ(host.dialog_host.modeless.size(), 1u);
+
+  const auto before = testing::folder_snapshot(folder.path());
+  const std::size_t requests = host.files.requests.size();
+  constexpr int kNastranButton = 1344;
+  host.dialog_host.modeless[0]->user_click(kNastranButton);
+  EXPECT_EQ(host.files.requests.size(), requests);  // no deck named
+  EXPECT_EQ(host.text.lines().back(),
+            "The mandrel has no elements: read it again with a number of elements per revolution "
+            "before the Nastran export");
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 
 TEST_F(WindingViewerTest, ListTakesTheFirst128Items) {

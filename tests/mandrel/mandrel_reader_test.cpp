@@ -136,6 +136,7 @@ TEST_F(MandrelReaderTest, ACancelledElementPromptReadsTheProfileWithoutAGrid) {
       ++prompts;
       d.user_click(platform::id_cancel);
     });
+    const std::size_t lines_before = host.text.lines().size();
     EXPECT_EQ(read("part.mnd"), 0);
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(m.NOPNT, 4);
@@ -143,6 +144,17 @@ TEST_F(MandrelReaderTest, ACancelledElementPromptReadsTheProfileWithoutAGrid) {
     EXPECT_EQ(m.element_count, 0);
     EXPECT_EQ(m.NOELEM, 0);
     EXPECT_EQ(m.IPTOT, 0);
+    // No mesh was calculated, and none is said to be.
+    const std::vector<std::string> lines = host.text.lines();
+    for (std::size_t k = lines_before; k < lines.size(); ++k)
+      EXPECT_NE(lines[k], "Mesh calculation finished");
+    // Node 5 of the grid before, on the ring at X 10 (radius 20), is no
+    // node of this read: the point database serves none.
+    Vec3 p{-1, -1, -1};
+    double value = 0;
+    dNODPT(session, 5, p, value);
+    EXPECT_EQ(p, (Vec3{-1, -1, -1}));
+    EXPECT_EQ(host.text.lines().back(), "Point database- out of range");
   }
 }
 

@@ -40,6 +40,10 @@ const BadFile kBadFiles[] = {
     {"mandrel_name_blank.fib", {{53}}},
     {"missing_mandrel.fib", {}},  // the mandrel reader reports it
     {"axisymmetric_count_zero.fib", {{0, "Error reading path line 3"}}},
+    // No count per revolution: the one asked for is not given (the prompt
+    // cancelled), and the points' elements were never made.
+    {"elements_per_rev_zero.fib",
+     {{0, "No elements per revolution chosen for mandrel cyl.mnd: the fibre path is not read"}}},
     {"letters_in_axisymmetric_count.fib", {{0, "Error reading path line 3"}}},
     {"mesh_count_zero.fib", {{0, "Error reading path line 5"}}},
     {"first_point_short.fib", {{0, "Error reading path line 6"}}},

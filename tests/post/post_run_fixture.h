@@ -27,6 +27,7 @@ struct Helix {
   int type = 15;
   std::string return_flags = " 0 0 0 0 0 0";
   int passes = 1;
+  int elements_per_rev = 36;
   int turn_at = 0;           // the carriage comes back from this point on (0: never)
   double lead_step = 0;      // the eye leads the fibre point along X by 5 + i lead_step
   bool normal = false;       // point records carry the surface normal (a third vector)
@@ -46,7 +47,8 @@ struct Helix {
 
   std::string text() const {
     std::string out = format_int("(I6)", type).value() + return_flags + "\n TUBE.MND\n";
-    out += format_values("(2I6,3F12.4)", {passes, 36, 25.0, 6.25, 30.0}).value() + "\n";
+    out +=
+        format_values("(2I6,3F12.4)", {passes, elements_per_rev, 25.0, 6.25, 30.0}).value() + "\n";
     out += "$TOT-FIB-LEN=1200.0\n$MASS-FIBRE=2.0\n$MASS-RESIN=1.0\n" + header_lines;
     out += format_int("(I11)", points).value() + "\n";
     for (int i = 0; i < points; ++i) {

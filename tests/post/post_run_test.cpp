@@ -75,6 +75,29 @@ TEST_F(PostRun, IncrementsSumBackToThePayoutEye) {
   for (const auto& move : moves) EXPECT_GT(move.at('F'), 0);
 }
 
+// The run needs the mandrel's profile, not its grid: a payout whose header
+// gives no elements per revolution asks for none and makes the program of
+// the same payout with them.
+TEST_F(PostRun, APayoutWithoutElementsPerRevolutionIsPostedOnTheProfile) {
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  std::map<int, std::vector<std::string>> programs;
+  for (const int elements : {36, 0}) {
+    SCOPED_TRACE(elements);
+    Helix helix;
+    helix.elements_per_rev = elements;
+    write("HELIX.PAY", helix.text());
+    answer_run("HELIX.PAY", "HELIX.PRG", 3.0);
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+    ASSERT_EQ(session.post.run.output_file_list, std::vector<std::string>{"HELIX.PRG"});
+    programs[elements] = lines_of("HELIX.PRG");
+    std::filesystem::remove(path("HELIX.PRG"));
+  }
+  EXPECT_FALSE(programs[0].empty());
+  EXPECT_EQ(programs[0], programs[36]);
+}
+
 TEST_F(PostRun, AReversalSplitNeverTurnsTheMandrelBack) {
   ASSERT_EQ(read_config(testing::gcode_machine("$AXIS-REVERSE-NC-MOD=1\n")), 0);
   Helix helix;

@@ -227,6 +227,14 @@ class NastranExport {
   // file: an element naming a node no longer held would name a grid that
   // the deck does not define.
   bool nodes_held() {
+    // A mandrel read without its grid (the element count prompt cancelled)
+    // has nothing to export.
+    if (m_.element_count < 1) {
+      show_error_text(session_,
+                      "The mandrel has no elements: read it again with a number of elements per "
+                      "revolution before the Nastran export");
+      return false;
+    }
     bool held = m_.IPTOT > 0;
     for (int e = 1; e <= m_.element_count && held; ++e) {
       const int count = node_count(e);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_values.h"
+#include "designs/axisymmetric/framework/par_files.h"
 
 namespace wyndra {
 
@@ -27,6 +30,36 @@ bool read_shaped_values(Session& session, RecordReader& channel, V& values,
   console_msg_int(session, kMsgParLineError, "(I0)", 4, count + 2);
   warning_box_by_number(session, kMsgReadTextWindow);
   return false;
+}
+
+enum class SheetLoad { kNothingRead, kRead, kFailed };
+
+// Lets the user pick a parameter file of the design (asking question first,
+// kNoQuestion for none) and reads its values for the sheet. A cancelled
+// choice empties the sheet; a declined question, a file of another design
+// (already reported) or a first record that does not read leave it as it was. Once a file of the
+// design is open its name is taken, whether its values read or not.
+template <class V>
+SheetLoad load_shaped_sheet(Session& session, int question, std::string_view tag, V& values,
+                            std::span<const DesignValue<V>> records, bool beep, std::string& name) {
+  RecordReader channel;
+  std::string chosen;
+  int length = 0;
+  int opened = 0;
+  int index = 0;
+  const std::string_view tags[] = {tag};
+  open_par_file(session, question, tags, chosen, length, channel, opened, index);
+  if (opened < 0) {
+    values = V{};
+    return SheetLoad::kNothingRead;
+  }
+  if (opened != 0 || index == 0) {
+    if (opened > 1) warning_box_by_number(session, kMsgParReadError);
+    return SheetLoad::kNothingRead;
+  }
+  name = chosen;
+  return read_shaped_values<V>(session, channel, values, records, beep) ? SheetLoad::kRead
+                                                                        : SheetLoad::kFailed;
 }
 
 }  // namespace wyndra

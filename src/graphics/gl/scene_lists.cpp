@@ -137,6 +137,7 @@ struct ShadedFace {
   std::array<std::array<double, 2>, 3> at{};
   std::array<double, 3> depth{};
   std::array<std::array<float, 4>, 3> colour{};
+  double area = 0;  // signed: its sign tells which side faces the viewer
 };
 
 // Whether the lit colours of a sphere are the same wherever it stands: every
@@ -225,19 +226,22 @@ bool shaded_sphere_faces(const GlWindowState& w, const GLdouble* m,
       f.depth[k] = t[k][2];
       f.colour[k] = {t[k][3], t[k][4], t[k][5], t[k][6]};
     }
+    const auto& a = f.at;
+    f.area = (a[1][0] - a[0][0]) * (a[2][1] - a[0][1]) - (a[2][0] - a[0][0]) * (a[1][1] - a[0][1]);
     faces.push_back(f);
   }
   return !faces.empty();
 }
 
 // The colour at (x, y) from the sphere's centre, of the face nearest the
-// viewer there; false where no face covers it.
-bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::array<float, 4>& out) {
+// viewer there; false where no face covers it. The face's signed area in
+// window coordinates goes to facing.
+bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::array<float, 4>& out,
+              double* facing = nullptr) {
   double nearest = std::numeric_limits<double>::infinity();
   for (const ShadedFace& f : faces) {
     const auto& a = f.at;
-    const double area =
-        (a[1][0] - a[0][0]) * (a[2][1] - a[0][1]) - (a[2][0] - a[0][0]) * (a[1][1] - a[0][1]);
+    const double area = f.area;
     if (!(std::fabs(area) > 1e-12)) continue;
     std::array<double, 3> b{};
     b[1] = ((x - a[0][0]) * (a[2][1] - a[0][1]) - (a[2][0] - a[0][0]) * (y - a[0][1])) / area;
@@ -251,27 +255,103 @@ bool shade_at(const std::vector<ShadedFace>& faces, double x, double y, std::arr
     for (std::size_t c = 0; c < 4; ++c)
       out[c] =
           static_cast<float>(b[0] * f.colour[0][c] + b[1] * f.colour[1][c] + b[2] * f.colour[2][c]);
+    if (facing != nullptr) *facing = area;
   }
   return nearest < std::numeric_limits<double>::infinity();
 }
 
-// The markers as round points of diameter d, each in the colour its sphere
-// would show at the pixel of its centre: the sphere's smooth shading
-// interpolated there. False (nothing drawn) where that colour cannot be had
-// alike for every marker: a viewer or light near the scene, a projection
-// that is not parallel.
-bool draw_marker_points(const GlWindowState& w, const GLdouble* m, double d) {
-  const double length = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
-  if (!(length > 0) || !std::isfinite(length)) return false;
-  if (!lighting_independent_of_position()) return false;
+// An alpha mask, opaque within the disc of diameter half its side at its
+// middle and clear outside, bound to GL_TEXTURE_2D while it lives. Made for
+// each frame that uses it: 16 KB, and no texture left over in a context that
+// outlives the scene.
+class DiscMask {
+ public:
+  static constexpr double kMaskRadius = 0.25;
+
+  DiscMask() {
+    constexpr int kSide = 128;
+    std::vector<GLubyte> alpha(kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const double dx = (x + 0.5) / kSide - 0.5;
+        const double dy = (y + 0.5) / kSide - 0.5;
+        alpha[static_cast<std::size_t>(y * kSide + x)] =
+            dx * dx + dy * dy <= kMaskRadius * kMaskRadius ? 255 : 0;
+      }
+    glGenTextures(1, &name_);
+    if (name_ == 0) return;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    for (const GLenum p : {GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+                           GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST})
+      glPixelStorei(p, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    // Nearest: a fragment is in the disc or out of it, never half.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kSide, kSide, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 alpha.data());
+    glPopClientAttrib();
+  }
+  ~DiscMask() {
+    if (name_ != 0) glDeleteTextures(1, &name_);
+  }
+  DiscMask(const DiscMask&) = delete;
+  DiscMask& operator=(const DiscMask&) = delete;
+  bool made() const { return name_ != 0; }
+
+ private:
+  GLuint name_ = 0;
+};
+
+// Whether a flat square facing the viewer shows filled, as the sphere's faces
+// that face the viewer do: not in wireframe, nor with the front faces culled.
+bool filled_facing_polygons() {
+  GLint mode[2] = {GL_FILL, GL_FILL};
+  glGetIntegerv(GL_POLYGON_MODE, mode);
+  if (mode[0] != GL_FILL || mode[1] != GL_FILL) return false;
+  if (glIsEnabled(GL_CULL_FACE) == GL_FALSE) return true;
+  GLint culled = GL_BACK;
+  GLint front = GL_CCW;
+  glGetIntegerv(GL_CULL_FACE_MODE, &culled);
+  glGetIntegerv(GL_FRONT_FACE, &front);
+  return culled == GL_BACK && front == GL_CCW;
+}
+
+// The markers as flat discs of the sphere's diameter facing the viewer, each
+// in the colour its sphere would show at the pixel of its centre: the
+// sphere's smooth shading interpolated there. Each disc is a square cut
+// round by the alpha test on a disc mask, so that it is drawn by the plain
+// polygon rasteriser. False (nothing drawn) where that colour cannot be had
+// alike for every marker (a viewer or light near the scene, a projection
+// that is not parallel) or where the spheres would not show filled.
+bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
+  const auto row_length = [&](int r) {
+    return std::sqrt(m[r] * m[r] + m[4 + r] * m[4 + r] + m[8 + r] * m[8 + r]);
+  };
+  const double lengths[3] = {row_length(0), row_length(1), row_length(2)};
+  for (const double length : lengths)
+    if (!(length > 0) || !std::isfinite(length)) return false;
+  if (!filled_facing_polygons() || !lighting_independent_of_position()) return false;
   std::vector<ShadedFace> all;
   if (!shaded_sphere_faces(w, m, all)) return false;
-  // A pixel's centre lies within half a pixel of the marker's along each axis.
+  std::array<float, 4> middle{};
+  double front = 0;
+  if (!shade_at(all, 0, 0, middle, &front)) return false;
+  // The mask cuts by the alpha of colour times mask: a sphere that shows no
+  // alpha is left to the spheres.
+  if (!(middle[3] > 0)) return false;
+  // Where a pixel's centre can lie, within half a pixel of the marker's along
+  // each axis, the nearest face is one that faces the viewer, as the face at
+  // the centre does: the sphere is convex.
   std::vector<ShadedFace> faces;
   for (const ShadedFace& f : all) {
     const auto low = [&](std::size_t k) { return std::min({f.at[0][k], f.at[1][k], f.at[2][k]}); };
     const auto high = [&](std::size_t k) { return std::max({f.at[0][k], f.at[1][k], f.at[2][k]}); };
-    if (low(0) <= 0.5 && high(0) >= -0.5 && low(1) <= 0.5 && high(1) >= -0.5) faces.push_back(f);
+    if (low(0) <= 0.5 && high(0) >= -0.5 && low(1) <= 0.5 && high(1) >= -0.5 && f.area * front > 0)
+      faces.push_back(f);
   }
   // Centres to window coordinates: a = p m, then the viewport.
   GLdouble p[16];
@@ -285,42 +365,102 @@ bool draw_marker_points(const GlWindowState& w, const GLdouble* m, double d) {
       for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
       a[c * 4 + r] = sum;
     }
-  std::array<float, 4> middle{};
-  if (!shade_at(all, 0, 0, middle)) return false;
-  std::vector<std::array<float, 4>> colours(w.marker_centres.size(), middle);
-  for (std::size_t i = 0; i < w.marker_centres.size(); ++i) {
-    const Vec3& c = w.marker_centres[i];
-    const double nx = a[0] * c[0] + a[4] * c[1] + a[8] * c[2] + a[12];
-    const double ny = a[1] * c[0] + a[5] * c[1] + a[9] * c[2] + a[13];
-    const double x = viewport[0] + 0.5 * viewport[2] * (nx + 1);
-    const double y = viewport[1] + 0.5 * viewport[3] * (ny + 1);
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    // Too small a sphere may leave its pixel's centre uncovered: then its
-    // own centre's colour.
-    shade_at(faces, std::floor(x) + 0.5 - x, std::floor(y) + 0.5 - y, colours[i]);
+  const auto level = [](float c) {
+    return static_cast<GLubyte>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+  };
+  // The disc stands where the sphere is nearest the viewer, so that it hides
+  // what the sphere hid (the free fibre ending at its centre), cut from the
+  // equilateral triangle around it, upright in the view: a triangle sets up
+  // faster than the square's two.
+  const double r = w.marker_radius;
+  constexpr double kCos30 = 0.8660254037844386;
+  constexpr std::array<std::array<double, 2>, 3> kCorner{
+      {{0, 2}, {-2 * kCos30, -1}, {2 * kCos30, -1}}};
+  Vec3 to_viewer{};
+  std::array<Vec3, 3> corner{};
+  for (int i = 0; i < 3; ++i) {
+    const double x = r * m[4 * i] / lengths[0];
+    const double y = r * m[4 * i + 1] / lengths[1];
+    to_viewer[i] = r * m[4 * i + 2] / lengths[2];
+    for (std::size_t k = 0; k < 3; ++k) corner[k][i] = kCorner[k][0] * x + kCorner[k][1] * y;
   }
-  const Vec3 n{m[2] / length, m[6] / length, m[10] / length};
-  // The colours as they are, unlit.
-  glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+  // Drawn a batch at a time: arrays this small are reused from frame to
+  // frame by the allocator and by GL, where arrays of every marker would be
+  // mapped and cleared afresh.
+  constexpr std::size_t kBatch = 1024;
+  std::vector<GLfloat> corners(kBatch * 9);
+  std::vector<GLubyte> colours(kBatch * 12);
+  std::vector<GLfloat> mask(kBatch * 6);
+  for (std::size_t i = 0; i < kBatch; ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      for (std::size_t j = 0; j < 2; ++j)
+        mask[6 * i + 2 * k + j] = static_cast<GLfloat>(0.5 + DiscMask::kMaskRadius * kCorner[k][j]);
+
+  // The colours as they are, unlit, one to a disc, kept where the mask is.
+  // The mask is made within the saved texture state, which binds back what
+  // was bound.
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
+               GL_LIGHTING_BIT);
+  glShadeModel(GL_FLAT);
+  const DiscMask disc;
+  if (!disc.made()) {
+    glPopAttrib();
+    return false;
+  }
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDisable(GL_LIGHTING);
-  glEnable(GL_POINT_SMOOTH);
-  glPointSize(static_cast<GLfloat>(d));
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_SMOOTH);
+  glDisable(GL_POLYGON_STIPPLE);
+  glDisable(GL_TEXTURE_1D);
+  for (const GLenum g : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+    glDisable(g);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0);
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_DOUBLE, 0, w.marker_centres.data());
-  glColorPointer(4, GL_FLOAT, 0, colours.data());
-  // Each point stands where its sphere is nearest the viewer, so that it
-  // hides what the sphere hid (the free fibre ending at its centre).
-  glPushMatrix();
-  glTranslated(w.marker_radius * n[0], w.marker_radius * n[1], w.marker_radius * n[2]);
-  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(w.marker_centres.size()));
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, corners.data());
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+  glTexCoordPointer(2, GL_FLOAT, 0, mask.data());
+  const std::size_t count = w.marker_centres.size();
+  for (std::size_t from = 0; from < count; from += kBatch) {
+    const std::size_t n = std::min(kBatch, count - from);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec3& c = w.marker_centres[from + i];
+      std::array<float, 4> colour = middle;
+      const double nx = a[0] * c[0] + a[4] * c[1] + a[8] * c[2] + a[12];
+      const double ny = a[1] * c[0] + a[5] * c[1] + a[9] * c[2] + a[13];
+      const double x = viewport[0] + 0.5 * viewport[2] * (nx + 1);
+      const double y = viewport[1] + 0.5 * viewport[3] * (ny + 1);
+      // Too small a sphere may leave its pixel's centre uncovered: then its
+      // own centre's colour.
+      if (std::isfinite(x) && std::isfinite(y))
+        shade_at(faces, std::floor(x) + 0.5 - x, std::floor(y) + 0.5 - y, colour);
+      const GLubyte rgba[4] = {level(colour[0]), level(colour[1]), level(colour[2]),
+                               level(colour[3])};
+      for (std::size_t k = 0; k < 3; ++k) {
+        for (std::size_t j = 0; j < 3; ++j)
+          corners[9 * i + 3 * k + j] = static_cast<GLfloat>(c[j] + to_viewer[j] + corner[k][j]);
+        std::copy(rgba, rgba + 4, &colours[12 * i + 4 * k]);
+      }
+    }
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * n));
+  }
+  glMatrixMode(GL_TEXTURE);
   glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
   glPopClientAttrib();
   glPopAttrib();
   // One sphere drawn with every write masked leaves the current normal as the
   // spheres left it for the lists drawn after the markers. The material that
-  // follows the colour is left at the last point's colour: every list sets
+  // follows the colour is left at the last disc's colour: every list sets
   // its own colour before it draws.
   glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -464,8 +604,7 @@ void draw_payout_markers(const Session& session) {
   }
   GLdouble m[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, m);
-  const double d = marker_pixel_diameter(session);
-  if (d < kMarkerPointDiameter && draw_marker_points(w, m, d)) return;
+  if (marker_pixel_diameter(session) < kMarkerPointDiameter && draw_marker_discs(w, m)) return;
   draw_spheres_in_view(w, m);
 }
 

@@ -54,7 +54,7 @@ SlotRange fibre_slot_range(const Session& session, int first, int valid, int las
 void payout_markers_range_list(Session& session, int first, int valid, int last);
 
 // Markers whose spheres would show under this many pixels across are drawn
-// as round points.
+// as flat discs.
 inline constexpr double kMarkerPointDiameter = 4;
 
 // The diameter in pixels that a marker sphere shows at under the current
@@ -62,11 +62,12 @@ inline constexpr double kMarkerPointDiameter = 4;
 double marker_pixel_diameter(const Session& session);
 
 // Draws the "Payout Markers" list: its spheres or, when they would show under
-// kMarkerPointDiameter pixels across, a round point of that diameter at each
-// centre, in the colour its sphere shows at the pixel of its centre (the
-// sphere's smooth shading under the scene's light, as the rasteriser
-// interpolates it there). Spheres where that colour depends on where a
-// marker stands (a light or viewer near the scene).
+// kMarkerPointDiameter pixels across, a flat disc of that diameter facing the
+// viewer at each centre, in the colour its sphere shows at the pixel of its
+// centre (the sphere's smooth shading under the scene's light, as the
+// rasteriser interpolates it there). Spheres where that colour depends on
+// where a marker stands (a light or viewer near the scene), or where their
+// faces would not show filled (wireframe, front faces culled).
 void draw_payout_markers(const Session& session);
 
 // "Fib Pay Lines", "Fibre Path" (hidden) and "Payout Path" over the range.

@@ -22,19 +22,28 @@ namespace {
 
 constexpr int kMsgEnvelopeError = 95;
 constexpr int kMsgStoreFull = 99;
-constexpr double kNoCut = 1000000.0;
 constexpr int kTrimLimit = 5;
 constexpr double kMeridianOfZ = kHalfPi;  // a turning point on the Z axis
 
-// The mirror image of q in the meridian plane of the turning point h: X
-// kept, the angle about the axis reflected about h's meridian.
-Vec3 meridian_image(const Vec3& q, const Vec3& h) {
-  const double a = h[1] == 0.0 ? kMeridianOfZ : std::atan(h[2] / h[1]);
-  const double u = std::cos(a);
-  const double v = std::sin(a);
-  const double along = q[1] * u + q[2] * v;
-  return {q[0], 2.0 * along * u - q[1], 2.0 * along * v - q[2]};
-}
+// The mirror in the meridian plane of the turning point h: X kept, the
+// angle about the axis reflected about h's meridian. The plane is worked out
+// once for the whole return half.
+class MeridianMirror {
+ public:
+  explicit MeridianMirror(const Vec3& h) {
+    const double a = h[1] == 0.0 ? kMeridianOfZ : std::atan(h[2] / h[1]);
+    u_ = std::cos(a);
+    v_ = std::sin(a);
+  }
+  Vec3 image(const Vec3& q) const {
+    const double along = q[1] * u_ + q[2] * v_;
+    return {q[0], 2.0 * along * u_ - q[1], 2.0 * along * v_ - q[2]};
+  }
+
+ private:
+  double u_ = 0;
+  double v_ = 0;
+};
 
 std::span<const ProfileRow> envelope_rows(const MandrelState& mandrel) {
   return {mandrel.envelope_profile.data(),
@@ -64,6 +73,7 @@ class EyePlacement {
     // Each record is kept as its text reads back: the payout written
     // later holds these values, rounded to their fields.
     records_.clear();
+    records_.reserve(static_cast<std::size_t>(std::max(1, m)));
     const Vec3 p1 = point(1);
     const Vec3 d1 = path.circuit_start_dir[static_cast<std::size_t>(path.path_count)];
     if (!write({p1, d1, payout_eye(session_, run_, p1, d1)}, false)) return -1;
@@ -73,6 +83,8 @@ class EyePlacement {
     }
 
     const PayoutOptions& options = run_.options;
+    const MeridianMirror mirror(m > n_ ? point(n_) : Vec3{});
+    Vec3 image_before{};  // the image of the return half's point before
     for (int k = 2; k <= m; ++k) {
       Vec3 p;
       Vec3 step;
@@ -80,8 +92,10 @@ class EyePlacement {
         p = point(k);
         step = vec::sub(p, point(k - 1));
       } else {
-        p = meridian_image(point(2 * n_ - k), point(n_));
-        step = vec::sub(p, meridian_image(point(2 * n_ - k + 1), point(n_)));
+        if (k == n_ + 1) image_before = mirror.image(point(n_));
+        p = mirror.image(point(2 * n_ - k));
+        step = vec::sub(p, image_before);
+        image_before = p;
       }
       pending_ += vec::norm(step);
       Vec3 d = vec::unit(step);
@@ -216,9 +230,8 @@ Vec3 payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d) 
   const double c = run.options.clearance;
   if (run.options.constant_length) return vec::add(p, vec::scale(d, c));
   const MandrelState& mandrel = session.mandrel;
-  double t = kNoCut;
-  envelope_cuts(session, envelope_rows(mandrel), p, d, [&](double root) { t = std::min(t, root); });
-  if (t == kNoCut) {
+  double t = nearest_envelope_cut(session, envelope_rows(mandrel), p, d, run.envelope_segment);
+  if (t == kNoEnvelopeCut) {
     if (!run.envelope_warned) {
       run.envelope_warned = true;
       warning_beep(session);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace wyndra {
 
 // The payout options of the Thickness Options dialog that the eye placement
@@ -25,8 +27,9 @@ struct PayoutRun {
   // the eye in slot eye_base + i.
   int point_count = 0;
   int eye_base = 0;
-  int hoop_record = 0;           // the record after which the second hoop marker stands
-  bool envelope_warned = false;  // message 95 is shown once a run
+  int hoop_record = 0;               // the record after which the second hoop marker stands
+  bool envelope_warned = false;      // message 95 is shown once a run
+  std::size_t envelope_segment = 0;  // the envelope segment of the last eye, tried first
 };
 
 }  // namespace wyndra

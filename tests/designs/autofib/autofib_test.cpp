@@ -310,8 +310,12 @@ TEST_F(AutofibTest, ATurnBackBeyondTheRequiredAngleDoesNotNarrowTheSearch) {
   int status = 99;
   autofib_design(session, status, name, 1, &record, 1);
   EXPECT_EQ(status, -1);
-  EXPECT_TRUE(wrote("Failed to solve for point number   2"));
-  EXPECT_FALSE(wrote("Solution not possible at point number   2"));
+  // The failure names the values of the file that decide it.
+  EXPECT_TRUE(wrote(
+      "Failed to solve for point number   2: maximum friction coefficient 3.0000, required wind "
+      "angle 120.00"));
+  for (const std::string& line : program.lines())
+    EXPECT_FALSE(line.starts_with("Solution not possible")) << line;
   int samples = 0;
   bool turned_back = false;
   for (const std::string& line :
@@ -345,7 +349,9 @@ const BadAutofib kBadFiles[] = {
     {"station_repeated.par", "Error - repeated X positions"},
     {"friction_negative.par", "invalid friction coefficient: -2.50"},
     // A coefficient this large samples no friction a path could take.
-    {"friction_huge.par", "Failed to solve for point number   2"},
+    {"friction_huge.par",
+     "Failed to solve for point number   2: maximum friction coefficient "
+     "1000000000000000019884624838656.0000, required wind angle 45.00"},
     {"first_station_far_off.par", "Error: Start position outside Mandrel ends"},
     // The band width is the design's own: none is taken from an earlier
     // command.

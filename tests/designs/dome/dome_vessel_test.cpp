@@ -544,22 +544,35 @@ TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
     const char* start;
     const char* end;
     const char* message;
+    const char* field = nullptr;  // the line naming the field, when one follows
+    const char* friction = "0.2";
   };
   const Case cases[] = {
       {"0", "100", "Start/End on Cylinder, use Pipe Joining"},
-      {"-251", "0", "ERROR: Start/Finish X positions out of mandrel limits"},
-      {"0", "250.5", "ERROR: Start/Finish X positions out of mandrel limits"},
+      {"-251", "0", "ERROR: Start/Finish X positions out of mandrel limits",
+       "Joining Path Start X: -251.0000"},
+      {"0", "250.5", "ERROR: Start/Finish X positions out of mandrel limits",
+       "Joining Path End X: 250.5000"},
       {"-200", "200", "Start/End both on domes: no joining path between them"},
       // No turn winds at 0 degrees, the angle that reaches a pole.
       {"0", "250", "Joining Path End X is the pole itself: a joining path turns short of it"},
       {"0", "-250", "Joining Path End X is the pole itself: a joining path turns short of it"},
       {"250", "0", "Joining Path Start X is the pole itself: a joining path turns short of it"},
+      // The dome end 0.081 degrees from the pole (cos = 0.999999) at the least
+      // friction: the turn, ((-0.8991425 ln 0.081 + 4.0664469)^2 - 0.0004) R / mu
+      // = 40.0 * 100 / 0.01 = 400000, is longer than 1000 cylinder lengths
+      // (300000).
+      {"0", "249.9999",
+       "Joining path turn longer than 1000 cylinder lengths: Joining Path End X 249.9999, "
+       "Friction Coefficent .0100",
+       nullptr, "0.01"},
   };
   for (const Case& c : cases) {
     program.clear_output();
     auto rows = kVessel;
     rows[11] = c.start;
     rows[12] = c.end;
+    rows[14] = c.friction;
     sheet(rows, kSheetCalculate, {kSheetJoiningPath});
     save_as("bad.par");
     run();
@@ -567,6 +580,7 @@ TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
                 (!program.host.dialog_host.boxes.empty() &&
                  program.host.dialog_host.boxes.back().text == c.message))
         << c.start;
+    if (c.field != nullptr) EXPECT_TRUE(program.wrote(c.field)) << c.field;
     EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.PAY")) << c.start;
     EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.MND")) << c.start;
     EXPECT_EQ(program.host.dialog_host.shown, (std::vector<int>{kFormwizSheet}));

@@ -362,6 +362,46 @@ TEST_F(SparGeneratorTest, TheOwnMandrelIsNoOutline) {
   EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY"));
 }
 
+// An X,R mandrel file named as the outline is used as read: its rows are
+// the outline, the element count it asks for is not needed (cancelled), and
+// a section mandrel read by a run before it changes nothing.
+TEST_F(SparGeneratorTest, AnXrOutlineIsUsedAsReadWithoutItsGrid) {
+  const std::string xr =
+      "XRDATA\n0\n4\n-20 -20 0 0\n20 -20 0 0\n20 20 0 0\n-20 20 0 0\n"
+      "4\n-40 -40 0 0\n40 -40 0 0\n40 40 0 0\n-40 40 0 0\n";
+  const double square[4][2] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
+  for (const bool pair_before : {false, true}) {
+    SCOPED_TRACE(pair_before ? "after a section pair" : "fresh");
+    if (pair_before) ASSERT_FALSE(run_fresh("pair", par_text({})).empty());
+    session.mandrel.NOELEM = 0;
+    std::vector<std::string> prompts;
+    host.dialog_host.queue([&prompts](platform::Dialog& d) {
+      prompts.push_back(d.at(1037).caption);
+      d.user_click(platform::id_cancel);
+    });
+    take_first_pattern();
+    const std::string here = pair_before ? "xr_after_pair" : "xr";
+    EXPECT_FALSE(run_fresh(here, par_text({{12, "outline.mnd"}}), {{"outline.mnd", xr}}).empty());
+    EXPECT_EQ(prompts, std::vector<std::string>{"Number of elements per/rev"});
+    // The section mandrel written: one duct, its sections of four points,
+    // the first outline at the start X (0) the square.
+    const auto mandrel = testing::text_lines(ScratchFolder::read(folder / here / "run.MND"));
+    ASSERT_GE(mandrel.size(), 4u);
+    EXPECT_EQ(std::stoi(mandrel[3]), 4);
+    int found = 0;
+    for (const std::string& line : mandrel) {
+      std::istringstream in(line);
+      int k = 0;
+      double x = 0, y = 0, z = 0;
+      if (!(in >> k >> x >> y >> z) || x != 0 || k < 1 || k > 4) continue;
+      EXPECT_NEAR(y, square[k - 1][0], 1e-6) << line;
+      EXPECT_NEAR(z, square[k - 1][1], 1e-6) << line;
+      ++found;
+    }
+    EXPECT_EQ(found, 4);
+  }
+}
+
 // A clearance that needs an envelope the outline lacks: the run says why it
 // stops, and claims no mandrel it does not leave.
 TEST_F(SparGeneratorTest, AMissingEnvelopeClaimsNoMandrel) {

@@ -470,7 +470,7 @@ TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWh
 }
 
 // Seen from afar, where a marker sphere would show under 4 pixels across,
-// the markers are round points in the colour their yellow spheres show at
+// the markers are round discs in the colour their yellow spheres show at
 // the centre, seen against the window's white; near, spheres. Both views are
 // left as screenshots.
 TEST_F(QtGlOptionsStacking, MarkersSeenFromAfarArePointsInTheYellowOfTheirSpheres) {

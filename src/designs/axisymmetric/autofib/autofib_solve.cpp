@@ -4,6 +4,8 @@
 // required wind angle.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "base/angle_constants.h"
 #include "base/edit_format.h"
@@ -155,6 +157,15 @@ void log_sample(Session& session, int station, int j, const Sample& s, double re
 
 enum class Outcome { solved, failed, impossible };
 
+// A segment's failure names the values of the parameter file it comes from:
+// the friction coefficient that bounds the search and the wind angle
+// required at the segment's far station.
+std::string unsolved(std::string_view text, int number, double mu, double required) {
+  return fill_xxx_int(text, "(I3)", number) + ": maximum friction coefficient " +
+         format_real("(F0.4)", mu).value_or("") + ", required wind angle " +
+         format_real("(F0.2)", required).value_or("");
+}
+
 // Solves the segment from station i to station i + 1 (0-based i).
 Outcome solve_segment(Session& session, AUTOFIB_T& design, int i, double f_low, double f_high,
                       int d) {
@@ -165,8 +176,8 @@ Outcome solve_segment(Session& session, AUTOFIB_T& design, int i, double f_low, 
   double previous_any = from.achieved_angle;
   for (int attempt = 1;; ++attempt) {
     if (attempt > kAttempts) {
-      show_error_text(session,
-                      fill_xxx_int("Solution not possible at point number xxx", "(I3)", number));
+      show_error_text(session, unsolved("Solution not possible at point number xxx", number,
+                                        design.max_friction, to.required_angle));
       return Outcome::impossible;
     }
     const double tolerance = tolerance_of(attempt);
@@ -201,8 +212,8 @@ Outcome solve_segment(Session& session, AUTOFIB_T& design, int i, double f_low, 
       previous_f = f;
     }
     if (!narrowed) {
-      text_window_write(session,
-                        fill_xxx_int("Failed to solve for point number xxx", "(I3)", number));
+      text_window_write(session, unsolved("Failed to solve for point number xxx", number,
+                                          design.max_friction, to.required_angle));
       return Outcome::failed;
     }
   }

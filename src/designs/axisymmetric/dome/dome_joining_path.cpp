@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/angle_constants.h"
+#include "base/edit_format.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -147,8 +148,13 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   const double length = v.length;
   const int zs = dome_zone_of_x(v.join_start, length, r);
   const int ze = dome_zone_of_x(v.join_end, length, r);
-  if (zs < 0) console_write_msg(session, kMsgOutOfLimits);
-  if (ze < 0) console_write_msg(session, kMsgOutOfLimits);
+  // Each position beyond the poles is reported with the field it was typed in.
+  const auto out_of_limits = [&](const char* field, double x) {
+    console_write_msg(session, kMsgOutOfLimits);
+    text_window_write(session, std::string(field) + ": " + format_real("(F0.4)", x).value_or(""));
+  };
+  if (zs < 0) out_of_limits("Joining Path Start X", v.join_start);
+  if (ze < 0) out_of_limits("Joining Path End X", v.join_end);
   if (zs == kZoneCylinder && ze == kZoneCylinder) console_write_msg(session, kMsgBothOnCylinder);
   if (zs < 0 || ze < 0 || (zs == kZoneCylinder && ze == kZoneCylinder)) return -1;
   // No path joins two domes: a payout of no points is none the viewer reads.
@@ -161,14 +167,19 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   // Each pass over the cylinder takes one cylinder length of the turnaround.
   const double pole_x = zs == kZoneCylinder ? v.join_end : v.join_start;
   const double pole = std::acos((std::fabs(pole_x) - j.h) / r) * kDegreesPerRadian;
+  const std::string pole_field =
+      zs == kZoneCylinder ? "Joining Path End X" : "Joining Path Start X";
   if (!(pole > 0)) {
-    show_error_text(
-        session, std::string(zs == kZoneCylinder ? "Joining Path End X" : "Joining Path Start X") +
-                     " is the pole itself: a joining path turns short of it");
+    show_error_text(session, pole_field + " is the pole itself: a joining path turns short of it");
     return -1;
   }
+  // The turn's length comes from the friction and from how near the pole the
+  // dome end lies: the refusal names both fields.
   if (zs * ze == 0 && j.turn_length(pole) > kMostPasses * length) {
-    show_error_text(session, "Joining path turn longer than 1000 cylinder lengths");
+    show_error_text(session, "Joining path turn longer than 1000 cylinder lengths: " + pole_field +
+                                 " " + format_real("(F0.4)", pole_x).value_or("") +
+                                 ", Friction Coefficent " +
+                                 format_real("(F0.4)", v.friction).value_or(""));
     return -1;
   }
 

@@ -90,26 +90,10 @@ void elbow_design(Session& session, std::string& name, int& name_length, int, in
     fw.formwiz_kind = kElbowSheet;
     const int action = formwiz_action(run_formwiz_sheet(session));
     if (action == kActionReadParams) {
-      RecordReader channel;
-      std::string chosen;
-      int length = 0;
-      int opened = 0;
-      int index = 0;
-      const std::string_view tags[] = {kElbowTag};
-      open_par_file(session, kNoQuestion, tags, chosen, length, channel, opened, index);
-      if (opened < 0) {
-        values = ElbowValues{};
-        continue;
-      }
-      // A file of another design (already reported) or a first record that
-      // does not read: nothing is read, the sheet stays as it was.
-      if (opened != 0 || index == 0) {
-        if (opened > 1) warning_box_by_number(session, kMsgParReadError);
-        continue;
-      }
-      name = chosen;
-      hand_back();
-      if (!read_shaped_values<ElbowValues>(session, channel, values, kRecords, true)) {
+      const SheetLoad loaded = load_shaped_sheet<ElbowValues>(session, kNoQuestion, kElbowTag,
+                                                              values, kRecords, true, name);
+      if (loaded != SheetLoad::kNothingRead) hand_back();
+      if (loaded == SheetLoad::kFailed) {
         status = -1;
         return;
       }

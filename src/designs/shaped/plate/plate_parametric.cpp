@@ -124,26 +124,10 @@ void plate_parametric(Session& session, std::string& name, int& name_length, int
         }
         continue;
       }
-      RecordReader channel;
-      std::string chosen;
-      int length = 0;
-      int opened = 0;
-      int index = 0;
-      const std::string_view tags[] = {kPlateTag};
-      open_par_file(session, kAskLoad, tags, chosen, length, channel, opened, index);
-      if (opened < 0) {
-        values = PlateValues{};
-        continue;
-      }
-      // Declined, a file of another design (already reported) or a first
-      // record that does not read: nothing is read, the sheet stays as it was.
-      if (opened != 0 || index == 0) {
-        if (opened > 1) warning_box_by_number(session, kMsgParReadError);
-        continue;
-      }
-      name = chosen;
-      hand_back();
-      if (!read_shaped_values<PlateValues>(session, channel, values, kRecords, false)) {
+      const SheetLoad loaded = load_shaped_sheet<PlateValues>(session, kAskLoad, kPlateTag, values,
+                                                              kRecords, false, name);
+      if (loaded != SheetLoad::kNothingRead) hand_back();
+      if (loaded == SheetLoad::kFailed) {
         status = -1;
         return;
       }
