@@ -431,7 +431,7 @@ std::string many_points(int points) {
 // A file of more points than memory keeps: its records go to a scratch file
 // and come back as the loop reads them, in order and again from the start.
 TEST_F(PayoutStreamTest, ScanPutsThePointsOfALargeFileInAScratchFile) {
-  constexpr int kPoints = 9000;  // more than two blocks of the scratch file
+  constexpr int kPoints = 9000;  // blocks of 100 in the scratch file, as many as memory keeps
   const std::string text = many_points(kPoints);
   for (const int type : {14, 15}) {
     SCOPED_TRACE("type " + std::to_string(type));
@@ -464,7 +464,7 @@ TEST_F(PayoutStreamTest, ScanPutsThePointsOfALargeFileInAScratchFile) {
           << i;
     }
     // A second pass (a written-out loop) starts again from the first point.
-    for (const std::size_t i : {0, 4095, 4096, 8999, 1}) {
+    for (const std::size_t i : {0, 99, 100, 4095, 4096, 8999, 1}) {
       PayRecord taken;
       ASSERT_TRUE(kept.get(i, taken)) << i;
       EXPECT_EQ(taken.fibre, read_all[i].fibre) << i;
