@@ -3,20 +3,24 @@
 // beside it the floor that any post-processor of that file for that machine
 // stands on.
 //
-// The floor (run_floor) reads the payout file twice, as a post-processor
-// must: a scan for the winding's total rotation, then the moves. It computes
-// every axis the machine's lines carry from the points (the mandrel rotation
-// included), writes the very NC lines the post-processor writes, byte for
-// byte, each number with std::to_chars, and puts the program on the disk
-// before closing it, as any save that replaces a user's program must. No
-// templates, no feed calculation beyond the configured feed, no scratch
+// The floor (run_floor) converts every field of the payout's point records
+// that a post-processor must check, once each with std::from_chars, summing
+// the winding's total rotation and keeping the eye points on the way; then
+// it computes every axis the machine's lines carry from them (the mandrel
+// rotation included), writes the very NC lines the post-processor writes,
+// byte for byte, each number with std::to_chars, and puts the program on the
+// disk before closing it, as any save that replaces a user's program must.
+// No templates, no feed calculation beyond the configured feed, no scratch
 // sections: only the reading, the geometry, the number conversions and the
-// writing that cannot be avoided.
+// writing that cannot be avoided. A second, lower floor
+// (run_three_field_floor) reads the file twice and converts only the three
+// numbers a line it uses.
 //
 // BM_PostProcessHelix times the menu command and, untimed between its runs,
-// the floor on the same file: its counter floor_ratio is the post-processor's
-// time over the floor's, measured in the same run under the same load.
-// BM_PostProcessFloor times the floor alone. Both fail when the floor's
+// both floors on the same file: its counters floor_ratio and
+// three_field_floor_ratio are the post-processor's time over each floor's,
+// measured in the same run under the same load.
+// BM_PostProcessFloor times the floor alone. Both fail when a floor's
 // program differs from the post-processor's. Each size also reports the peak
 // resident memory while it ran and how far it rose above the resident memory
 // at the start: the figures that show whether memory grows with the points.
@@ -145,19 +149,36 @@ char* put_fixed(char* p, char* end, double v, int decimals) {
   return std::to_chars(p, end, v, std::chars_format::fixed, decimals).ptr;
 }
 
-// The floor: what any post-processor of this file for the benchmark machine
-// (mandrel A, carriage X, cross-feed Y, vertical Z; no eye roll or yaw) must
-// do. A first pass over the payout for the winding's total rotation (the
-// angle of each fibre point about the axis); a second for the moves: the
-// eye of each point turned into the machine's plane gives the mandrel
-// rotation and the carriage, cross-feed and vertical positions, on each
-// axis's output grid; the increments of every move that turns the mandrel
-// are written as the machine's NC lines (its fields, line numbers and
-// feed), the last move closing the winding's total rotation; then the lines
-// of the sub program's end and of the main program, and the file goes to
-// the disk before it is closed. Returns a sum of what was read, so that
-// nothing is left out.
-double run_floor(const std::string& payout, const std::string& program) {
+// The numbers of a record line, each converted once with std::from_chars:
+// the first `wanted` blank-separated fields must each read whole and be
+// finite, as the system checks every field a point record carries (a
+// malformed direction or free length is refused); what follows them is not
+// read.
+bool read_fields(std::string_view line, double* values, int wanted) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (int i = 0; i < wanted; ++i) {
+    while (p < end && *p == ' ') ++p;
+    const auto [next, error] = std::from_chars(p, end, values[i]);
+    if (error != std::errc() || (next < end && *next != ' ') || !std::isfinite(values[i]))
+      return false;
+    p = next;
+  }
+  return true;
+}
+
+// The NC program of the floor from the eye points, which next_eye gives in
+// file order (false when there is none more), and the winding's total
+// rotation (radians): the eye of each point turned into the machine's plane
+// gives the mandrel rotation and the carriage, cross-feed and vertical
+// positions, on each axis's output grid; the increments of every move that
+// turns the mandrel are written as the machine's NC lines (its fields, line
+// numbers and feed), the last move closing the winding's total rotation;
+// then the lines of the sub program's end and of the main program, and the
+// file goes to the disk before it is closed. Returns the mandrel's sum.
+template <class NextEye>
+double write_floor_program(const std::string& program, int points, double total,
+                           NextEye&& next_eye) {
   constexpr double kAngleFactor = kDegreesPerRadian;
   constexpr std::array<double, 4> kResolution{1e3, 1e3, 1e3, 1e4};  // A, X, Y (F12.3), Z (F15.4)
   constexpr std::array<int, 4> kDecimals{3, 3, 3, 4};
@@ -165,39 +186,13 @@ double run_floor(const std::string& payout, const std::string& program) {
   constexpr double kShown = static_cast<double>(0.001f);  // single precision, as the machine's
   constexpr double kFeed = 5000;
   constexpr int kLineNumberMax = 9999;
-  double total = 0;
-  int points = 0;
-  {
-    LineFile file(payout);
-    std::string_view line;
-    for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
-    }
-    double previous = 0;
-    while (file.next(line)) {
-      double c[6];
-      if (!read_numbers(line, c, 3)) break;
-      const double angle = std::atan2(c[2], c[1]);
-      if (points > 0) {
-        double d = previous - angle;
-        if (std::abs(d) > std::numbers::pi) d -= std::copysign(2 * std::numbers::pi, d);
-        total += d;
-      }
-      previous = angle;
-      ++points;
-      if (!file.next(line)) break;
-    }
-  }
   // The rotation as the run keeps it: in degrees, then back.
   const double total_rotation = total * kDegreesPerRadian / kDegreesPerRadian;
 
   std::FILE* out = std::fopen(program.c_str(), "wb");
-  if (!out) return total;
+  if (!out) return 0;
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
   std::fputs("O0001\n", out);
-  LineFile file(payout);
-  std::string_view line;
-  for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
-  }
   std::array<double, 4> last{};
   std::array<double, 4> start{};
   double previous_theta = 0;
@@ -206,9 +201,8 @@ double run_floor(const std::string& payout, const std::string& program) {
   bool first_move = true;
   char text[256];
   char* const text_end = text + sizeof text;
-  for (int k = 1; k <= points && file.next(line) && file.next(line); ++k) {
-    double e[6];
-    if (!read_numbers(line, e, 3)) break;
+  double e[6];  // room for as many as read_numbers takes
+  for (int k = 1; k <= points && next_eye(e); ++k) {
     const double theta =
         -(e[1] == 0.0 ? (e[2] >= 0.0 ? std::numbers::pi / 2 : -std::numbers::pi / 2)
                       : std::atan2(e[2], e[1]));
@@ -269,7 +263,86 @@ double run_floor(const std::string& payout, const std::string& program) {
   std::fwrite(text, 1, static_cast<std::size_t>(p - text), out);
   if (std::fflush(out) == 0) ::fsync(::fileno(out));
   std::fclose(out);
-  return total + sum_mandrel;
+  return sum_mandrel;
+}
+
+// The change of a fibre point's angle about the axis from the one before,
+// the shorter way round.
+double turn(double previous, double angle) {
+  double d = previous - angle;
+  if (std::abs(d) > std::numbers::pi) d -= std::copysign(2 * std::numbers::pi, d);
+  return d;
+}
+
+// The floor: what any post-processor of this file for the benchmark machine
+// (mandrel A, carriage X, cross-feed Y, vertical Z; no eye roll or yaw) must
+// do. One pass over the payout converts every field of every point record
+// that the system checks (fibre point, direction, eye point and free
+// length: ten numbers a point), once each, summing the winding's total
+// rotation (the angle of each fibre point about the axis) and keeping the
+// eye points; then the program is written from them. Returns a sum of what
+// was read, so that nothing is left out.
+double run_floor(const std::string& payout, const std::string& program) {
+  std::vector<std::array<double, 3>> eyes;
+  double total = 0;
+  double checked = 0;
+  {
+    LineFile file(payout);
+    std::string_view line;
+    for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
+    }
+    double previous = 0;
+    while (file.next(line)) {
+      double first[6];
+      double second[4];
+      if (!read_fields(line, first, 6) || !file.next(line) || !read_fields(line, second, 4)) break;
+      const double angle = std::atan2(first[2], first[1]);
+      if (!eyes.empty()) total += turn(previous, angle);
+      previous = angle;
+      checked += first[3] + first[4] + first[5] + second[3];
+      eyes.push_back({second[0], second[1], second[2]});
+    }
+  }
+  std::size_t next = 0;
+  const double sum =
+      write_floor_program(program, static_cast<int>(eyes.size()), total, [&](double* e) {
+        if (next == eyes.size()) return false;
+        std::copy_n(eyes[next++].data(), 3, e);
+        return true;
+      });
+  return total + sum + checked;
+}
+
+// The earlier, lower floor: it reads the payout twice and converts only the
+// three numbers of each line it uses (the fibre point in the first pass, the
+// eye point in the second), with the system's free-form reader.
+double run_three_field_floor(const std::string& payout, const std::string& program) {
+  double total = 0;
+  int points = 0;
+  {
+    LineFile file(payout);
+    std::string_view line;
+    for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
+    }
+    double previous = 0;
+    while (file.next(line)) {
+      double c[6];
+      if (!read_numbers(line, c, 3)) break;
+      const double angle = std::atan2(c[2], c[1]);
+      if (points > 0) total += turn(previous, angle);
+      previous = angle;
+      ++points;
+      if (!file.next(line)) break;
+    }
+  }
+  LineFile file(payout);
+  std::string_view line;
+  for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
+  }
+  const double sum = write_floor_program(program, points, total, [&](double* e) {
+    return file.next(line) && file.next(line) && read_numbers(line, e, 3);
+  });
+  return total + sum;
 }
 
 // ---- memory ----
@@ -322,6 +395,7 @@ class Bench {
   std::string payout() const { return (folder_ / "HELIX.PAY").string(); }
   std::string program() const { return (folder_ / "HELIX.PRG").string(); }
   std::string floor_program() const { return (folder_ / "FLOOR.PRG").string(); }
+  std::string three_field_program() const { return (folder_ / "FLOOR3.PRG").string(); }
 
   // The menu command on the payout file: no datum, the feed rates as
   // configured, no editor. False when it wrote no program.
@@ -366,6 +440,7 @@ void BM_PostProcessHelix(benchmark::State& state) {
   const long rss_start = status_kb("VmRSS:");
   double post_seconds = 0;
   double floor_seconds = 0;
+  double three_field_seconds = 0;
   bool compared = false;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -379,10 +454,14 @@ void BM_PostProcessHelix(benchmark::State& state) {
     const auto floor_start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(run_floor(bench.payout(), bench.floor_program()));
     floor_seconds += seconds_since(floor_start);
+    const auto three_start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(run_three_field_floor(bench.payout(), bench.three_field_program()));
+    three_field_seconds += seconds_since(three_start);
     if (!compared) {
       compared = true;
-      if (!same_bytes(bench.floor_program(), bench.program())) {
-        state.SkipWithError("the floor wrote another program");
+      if (!same_bytes(bench.floor_program(), bench.program()) ||
+          !same_bytes(bench.three_field_program(), bench.program())) {
+        state.SkipWithError("a floor wrote another program");
         break;
       }
     }
@@ -390,6 +469,8 @@ void BM_PostProcessHelix(benchmark::State& state) {
   }
   report_memory(state, peak_reset, rss_start);
   if (floor_seconds > 0) state.counters["floor_ratio"] = post_seconds / floor_seconds;
+  if (three_field_seconds > 0)
+    state.counters["three_field_floor_ratio"] = post_seconds / three_field_seconds;
 }
 
 void BM_PostProcessFloor(benchmark::State& state) {

@@ -3,7 +3,8 @@
 // (scan), then the point loop's reading of the file opened again: each
 // record after its annotation records, which are applied and call for
 // template blocks. The records the scan keeps must be those the loop reads,
-// with the same annotations before each.
+// with the same annotations before each, whether memory or a scratch file
+// holds them.
 #include <string>
 
 #include "base/record_reader.h"
@@ -25,6 +26,12 @@ WYNDRA_FUZZ_TARGET(payout_stream) {
   int count = session.payout.circuit_table[session.payout.path_count].count;
   wyndra::PayScan scan;
   wyndra::ScannedPayRecords kept;
+  // Inputs of odd size keep their points in the scratch file of a large
+  // file (their annotations stay in memory); those whose size leaves 2 or 3
+  // over 4 keep only two annotation records, so that a file of more is read
+  // again.
+  if (input.size() % 2 == 1) kept.set_memory_limit(1);
+  if (input.size() % 4 >= 2) kept.set_annotation_limit(2);
   if (wyndra::scan_pay_file(session, channel, count, type, scan, &kept) != 0) return;
 
   wyndra::RecordReader pay;
@@ -50,7 +57,7 @@ WYNDRA_FUZZ_TARGET(payout_stream) {
     const std::size_t i = static_cast<std::size_t>(points);
     if (i >= kept.size()) __builtin_trap();
     wyndra::PayRecord taken = record;
-    kept.get(i, taken);
+    if (!kept.get(i, taken)) __builtin_trap();
     const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
     for (std::size_t j = 0; j < 3; ++j)
       if (!same(taken.fibre[j], record.fibre[j]) ||

@@ -1,15 +1,18 @@
 #include "payout/payout_stream.h"
 
-#include <bit>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
 
 #include "base/edit_format.h"
 #include "base/fixed_fields.h"
+#include "base/folder_paths.h"
 #include "base/free_form.h"
+#include "base/session.h"
 #include "base/warnings.h"
 #include "payout/payout_types.h"
 
@@ -65,27 +68,11 @@ void show_scan_error(Session& session, long line_number) {
 }
 
 // Whether the line holds a comma, slash or asterisk, by which a list read
-// may leave a value out. Every record passes here: eight characters are
-// tested at once.
+// may leave a value out. Every record passes here: each character is looked
+// for with the library's block search, which takes many bytes at a step.
 bool leaves_values_out(std::string_view line) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    // The top bit of a byte of x is set where that byte is 0 (and perhaps in
-    // a byte above one that is, which is then not taken alone).
-    const auto zero_bytes = [](std::uint64_t x) { return (x - kEach) & ~x & kHigh; };
-    for (; i + 8 <= line.size(); i += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, line.data() + i, 8);
-      if ((zero_bytes(word ^ (kEach * ',')) | zero_bytes(word ^ (kEach * '/')) |
-           zero_bytes(word ^ (kEach * '*'))) != 0)
-        return true;
-    }
-  }
-  for (; i < line.size(); ++i)
-    if (line[i] == ',' || line[i] == '/' || line[i] == '*') return true;
-  return false;
+  const auto holds = [&](char c) { return std::memchr(line.data(), c, line.size()) != nullptr; };
+  return !line.empty() && (holds(',') || holds('/') || holds('*'));
 }
 
 // Reads one point record for the scan, which needs only its fibre point and
@@ -274,32 +261,156 @@ void ScannedPayRecords::clear() {
   annotations_.clear();
   next_annotation_ = 0;
   complete_ = false;
+  added_ = 0;
+  if (disk_) {
+    if (fd_ >= 0) disk_->close(fd_);
+    if (!path_.empty()) disk_->remove(path_);
+  }
+  disk_ = nullptr;
+  path_.clear();
+  fd_ = -1;
+  spilled_ = 0;
+  block_.clear();
+  block_thirds_.clear();
+  block_first_ = 0;
+}
+
+void ScannedPayRecords::spill_to(platform::FileSystem& disk, std::string folder) {
+  disk_ = &disk;
+  path_ = std::move(folder) + "/wyndra_points_XXXXXX";
+  fd_ = disk.create_unique(path_);
+  if (fd_ < 0) {
+    // Nothing was made: nothing to remove.
+    disk_ = nullptr;
+    clear();
+    return;
+  }
+  // Only the descriptor keeps the file from now on: the system frees it when
+  // the run ends in any way, a crash or a kill too.
+  if (disk.remove(path_) == 0) path_.clear();
+  complete_ = true;
 }
 
 void ScannedPayRecords::add(const PayRecord& record, bool third_vector) {
-  points_.push_back({record.fibre, record.direction, record.eye, record.free_length});
-  if (third_vector) thirds_.push_back(record.third);
+  if (!complete_) return;
+  ++added_;
+  std::vector<Point>& points = disk_ ? block_ : points_;
+  points.push_back({record.fibre, record.direction, record.eye, record.free_length});
+  if (third_vector) (disk_ ? block_thirds_ : thirds_).push_back(record.third);
+  third_vector_ = third_vector;
+  if (disk_ && block_.size() == block_points() && !write_block()) clear();
 }
 
-void ScannedPayRecords::get(std::size_t i, PayRecord& record) const {
-  const Point& p = points_[i];
-  record.fibre = p.fibre;
-  record.direction = p.direction;
-  record.eye = p.eye;
-  record.free_length = p.free_length;
-  if (i < thirds_.size()) record.third = thirds_[i];
+void ScannedPayRecords::add_annotation(std::string_view record) {
+  // Annotations stay in memory: a file that holds more of them than are
+  // kept is read again instead, and none are kept from there on.
+  if (!complete_) return;
+  if (annotations_.size() >= static_cast<std::size_t>(annotation_limit_)) {
+    clear();
+    return;
+  }
+  annotations_.emplace_back(size(), record);
+}
+
+namespace {
+
+// The whole of data to fd, or false.
+bool write_all(platform::FileSystem& disk, int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = disk.write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Exactly size bytes from fd, or false.
+bool read_all(platform::FileSystem& disk, int fd, void* data, std::size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = disk.read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+// A block on the disk: its points, then their third vectors where the type
+// carries them. Every block but the last is full.
+bool ScannedPayRecords::write_block() {
+  if (block_.empty()) return true;
+  if (!write_all(*disk_, fd_, block_.data(), block_.size() * sizeof(Point)) ||
+      !write_all(*disk_, fd_, block_thirds_.data(), block_thirds_.size() * sizeof(Vec3)))
+    return false;
+  spilled_ += block_.size();
+  block_.clear();
+  block_thirds_.clear();
+  return true;
+}
+
+void ScannedPayRecords::finish() {
+  if (!disk_) return;
+  if (!write_block()) {
+    clear();
+    return;
+  }
+  block_first_ = spilled_;  // no block held
+}
+
+bool ScannedPayRecords::get(std::size_t i, PayRecord& record) const {
+  const Point* p = nullptr;
+  const Vec3* third = nullptr;
+  if (!disk_) {
+    p = &points_[i];
+    if (i < thirds_.size()) third = &thirds_[i];
+  } else {
+    if (i >= spilled_) return false;
+    if (i < block_first_ || i >= block_first_ + block_.size()) {
+      const std::size_t block = block_points();
+      const std::size_t first = i - i % block;
+      const std::size_t n = std::min(block, spilled_ - first);
+      const std::size_t point_bytes = sizeof(Point) + (third_vector_ ? sizeof(Vec3) : 0);
+      block_.resize(n);
+      block_thirds_.resize(third_vector_ ? n : 0);
+      block_first_ = spilled_;
+      if (disk_->seek(fd_, static_cast<off_t>(first * point_bytes), SEEK_SET) < 0 ||
+          !read_all(*disk_, fd_, block_.data(), n * sizeof(Point)) ||
+          !read_all(*disk_, fd_, block_thirds_.data(), block_thirds_.size() * sizeof(Vec3))) {
+        block_.clear();
+        return false;
+      }
+      block_first_ = first;
+    }
+    p = &block_[i - block_first_];
+    if (third_vector_) third = &block_thirds_[i - block_first_];
+  }
+  record.fibre = p->fibre;
+  record.direction = p->direction;
+  record.eye = p->eye;
+  record.free_length = p->free_length;
+  if (third) record.third = *third;
+  return true;
 }
 
 int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
                   ScannedPayRecords* kept) {
   if (kept) kept->clear();
   if (type == kIncrementsPayoutType) return 0;
-  // The records are kept while the file fits the path store; a larger one is
-  // read again, so that memory does not grow with it.
-  if (count > kMaxStreamedRecords) kept = nullptr;
+  // The records are kept in memory while the file fits the path store; a
+  // larger one's go to a scratch file, so that memory does not grow with it.
   if (kept) {
-    kept->set_complete(true);
-    if (count > 0) kept->reserve(static_cast<std::size_t>(count));
+    if (count > kept->memory_limit())
+      kept->spill_to(session.host.file_system(), scratch_folder());
+    else
+      kept->set_complete(true);
+    if (count > 0 && count <= kept->memory_limit()) kept->reserve(static_cast<std::size_t>(count));
   }
   const bool third_vector = JPID(session, kThirdVector, type);
   PayRecord kept_record;
@@ -367,6 +478,7 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
       return -1;
     }
   }
+  if (kept) kept->finish();
   return 0;
 }
 

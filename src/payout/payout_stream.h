@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/record_reader.h"
 #include "mandrel/mandrel_state.h"
 #include "payout/payout_file_state.h"
+#include "platform/file_system.h"
 
 namespace wyndra {
 
@@ -20,7 +22,9 @@ struct Session;
 // planes or direction components below 0.1 take the exponent form and run
 // past column 132, so the readers keep the whole record.
 inline constexpr int kPayLineLength = static_cast<int>(RecordReader::kMaxRecord);
-inline constexpr int kMaxStreamedRecords = 200000;  // point records read when no count is stated
+// The point records read from a file that states no count; also how many
+// points, and annotation records, a first pass keeps in memory.
+inline constexpr int kMaxStreamedRecords = 200000;
 
 // Expands the machine configuration's template block of a code into the NC
 // output (the post-processor passes its block writer).
@@ -82,20 +86,45 @@ struct PayScan {
 // not read and convert them again: each as parse_pay_record (without the
 // running length) gives it, and the annotation records that stood before
 // each point, in file order. Complete only when every record of the pass
-// read that way; the second pass reads the file itself otherwise.
+// read that way; the second pass reads the file itself otherwise. A file of
+// more points than memory keeps (kMaxStreamedRecords) puts them in a scratch
+// file instead, a block at a time, so that memory does not grow with the
+// points; when that file cannot be made or written, the records are not kept.
+// The scratch file has no name in the folder from the moment it is made, so
+// that a run that is killed leaves nothing behind. The annotation records
+// stay in memory; a file of more of them than the annotation limit is not
+// kept either.
 class ScannedPayRecords {
  public:
+  ScannedPayRecords() = default;
+  ScannedPayRecords(const ScannedPayRecords&) = delete;
+  ScannedPayRecords& operator=(const ScannedPayRecords&) = delete;
+  ~ScannedPayRecords() { clear(); }
+
   void clear();
+  // From now on the records go to a scratch file in folder of disk.
+  void spill_to(platform::FileSystem& disk, std::string folder);
   void add(const PayRecord& record, bool third_vector);
-  void add_annotation(std::string_view record) { annotations_.emplace_back(size(), record); }
+  void add_annotation(std::string_view record);
+  // Writes out what the scratch file still lacks; not complete when it fails.
+  void finish();
   void set_complete(bool complete) { complete_ = complete; }
   void reserve(std::size_t points) { points_.reserve(points); }
 
+  // How many points memory keeps (kMaxStreamedRecords unless set); a file
+  // of more goes to the scratch file, a block of at most this many points
+  // at a time.
+  void set_memory_limit(int points) { memory_limit_ = std::max(1, points); }
+  int memory_limit() const { return memory_limit_; }
+  // How many annotation records are kept (kMaxStreamedRecords unless set).
+  void set_annotation_limit(int records) { annotation_limit_ = std::max(0, records); }
+
   bool complete() const { return complete_; }
-  std::size_t size() const { return points_.size(); }
+  std::size_t size() const { return added_; }
   // Point i (from 0) into record; its third vector is left as it was for a
-  // type that carries none.
-  void get(std::size_t i, PayRecord& record) const;
+  // type that carries none. False when the scratch file did not read back:
+  // the reader then takes the points from the payout file itself.
+  bool get(std::size_t i, PayRecord& record) const;
   // Calls visit with each annotation record that stood before point i, in
   // file order; the points are visited in order from the first.
   template <class Visit>
@@ -113,11 +142,29 @@ class ScannedPayRecords {
     Vec3 eye;
     double free_length;
   };
+  static constexpr std::size_t kBlockPoints = 4096;
+  bool write_block();
+  std::size_t block_points() const {
+    return std::min(kBlockPoints, static_cast<std::size_t>(memory_limit_));
+  }
+
   std::vector<Point> points_;
   std::vector<Vec3> thirds_;  // for the types that carry a third vector
   std::vector<std::pair<std::size_t, std::string>> annotations_;
   mutable std::size_t next_annotation_ = 0;
   bool complete_ = false;
+  std::size_t added_ = 0;  // points kept, in memory or the scratch file
+  int memory_limit_ = kMaxStreamedRecords;
+  int annotation_limit_ = kMaxStreamedRecords;
+  // The scratch file: its points, a block of them in memory at a time.
+  platform::FileSystem* disk_ = nullptr;
+  std::string path_;  // only while its name could not be removed
+  int fd_ = -1;
+  std::size_t spilled_ = 0;
+  bool third_vector_ = false;
+  mutable std::vector<Point> block_;
+  mutable std::vector<Vec3> block_thirds_;
+  mutable std::size_t block_first_ = 0;  // the first point block_ holds
 };
 
 // Reads every point record from the channel's position (the first body line)
@@ -129,8 +176,9 @@ class ScannedPayRecords {
 // "Error reading payout file line number " with the line, leaving what was
 // measured so far; a file without a count that holds more than 200,000
 // records shows "Path data storage full". Returns 0, or -1 after such a message.
-// With kept, a file of at most 200,000 records also leaves its records there,
-// complete when every one of them read whole.
+// With kept, the records are also left there (in memory up to its limit,
+// else in its scratch file), complete when every one of them read whole and
+// went where it belongs.
 int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
                   ScannedPayRecords* kept = nullptr);
 

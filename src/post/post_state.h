@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "payout/payout_stream.h"
 #include "post/config/sm_registry.h"
 #include "post/config/sm_values.h"
 #include "post/feed/feed_state.h"
@@ -26,6 +27,9 @@ struct PostState {
   KinematicsState kinematics;
   // The post-processor run in work, or the last one.
   PostRunState run;
+  // How many points of a payout file a run keeps in memory between its two
+  // passes; a file of more keeps them in a scratch file.
+  int points_in_memory = kMaxStreamedRecords;
 };
 
 }  // namespace wyndra

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "../support/numbers.h"
@@ -351,6 +355,10 @@ TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
        "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2.00000000 50.00000000 ,,1 0 0 1 0 0\n2 0 80 30\n",
        true,
        {{}, {}}},
+      {"values left out by a repeat",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 2* 1 0 0 1 0 0\n2 0 80 30\n",
+       true,
+       {{}, {}}},
       {"a direction that does not read",
        "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 0 x 0 0 1 0 0\n2 0 "
        "80 30\n",
@@ -401,6 +409,180 @@ TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
     }
   }
   EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
+// Point records in the layout the scan reads: line 1 with a third vector,
+// line 2 with the free length; now and then an annotation before a point.
+std::string many_points(int points) {
+  std::string text;
+  char line[200];
+  for (int i = 0; i < points; ++i) {
+    if (i % 1000 == 7) text += "ANR08\n";
+    const double a = 0.01 * i;
+    std::snprintf(line, sizeof line,
+                  "%.8f %.8f %.8f %.8f %.8f 0 0 %.8f %.8f\n%.8f %.8f %.8f %.8f\n", 0.5 * i,
+                  50 * std::cos(a), 50 * std::sin(a), std::cos(a + 1), std::sin(a + 1), std::cos(a),
+                  std::sin(a), 0.5 * i + 5, 80 * std::cos(a), 80 * std::sin(a), 30 + 0.001 * i);
+    text += line;
+  }
+  return text;
+}
+
+// A file of more points than memory keeps: its records go to a scratch file
+// and come back as the loop reads them, in order and again from the start.
+TEST_F(PayoutStreamTest, ScanPutsThePointsOfALargeFileInAScratchFile) {
+  constexpr int kPoints = 9000;  // blocks of 100 in the scratch file, as many as memory keeps
+  const std::string text = many_points(kPoints);
+  for (const int type : {14, 15}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    ScannedPayRecords kept;
+    kept.set_memory_limit(100);
+    int count = kPoints;
+    PayScan scan;
+    ASSERT_EQ(scan_pay_file(session, channel_over(text), count, type, scan, &kept), 0);
+    ASSERT_TRUE(kept.complete());
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(kPoints));
+    RecordReader& channel = channel_over(text);
+    long counter = 0;
+    std::vector<PayRecord> read_all(kPoints);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      std::string line;
+      ASSERT_EQ(read_pay_line(channel, line), ReadStatus::ok);
+      PayRecord& read = read_all[i];
+      ASSERT_EQ(parse_pay_record(session, counter, channel, line, type, read, false), 0);
+      PayRecord taken;
+      ASSERT_TRUE(kept.get(i, taken)) << i;
+      EXPECT_EQ(taken.fibre, read.fibre) << i;
+      EXPECT_EQ(taken.direction, read.direction) << i;
+      EXPECT_EQ(taken.third, read.third) << i;
+      EXPECT_EQ(taken.eye, read.eye) << i;
+      EXPECT_EQ(taken.free_length, read.free_length) << i;
+      std::vector<std::string> annotations;
+      kept.annotations_before(i, [&](std::string_view a) { annotations.emplace_back(a); });
+      EXPECT_EQ(annotations,
+                i % 1000 == 7 ? std::vector<std::string>{"ANR08"} : std::vector<std::string>{})
+          << i;
+    }
+    // A second pass (a written-out loop) starts again from the first point.
+    for (const std::size_t i : {0, 99, 100, 4095, 4096, 8999, 1}) {
+      PayRecord taken;
+      ASSERT_TRUE(kept.get(i, taken)) << i;
+      EXPECT_EQ(taken.fibre, read_all[i].fibre) << i;
+      EXPECT_EQ(taken.eye, read_all[i].eye) << i;
+    }
+  }
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
+// The temporary folder of one test, for as long as it lives.
+class OwnTemporaryFolder {
+ public:
+  explicit OwnTemporaryFolder(const std::filesystem::path& folder) : folder_(folder) {
+    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+    std::filesystem::create_directories(folder_);
+    ::setenv("TMPDIR", folder_.c_str(), 1);
+  }
+  ~OwnTemporaryFolder() {
+    if (saved_)
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+  OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+  std::optional<std::string> saved_;
+};
+
+// The points of a large file live in a file that has no name from the start:
+// a run that is killed while it holds them leaves nothing in the folder.
+TEST_F(PayoutStreamTest, TheScratchFileOfALargeFileHasNoNameWhileItHoldsThePoints) {
+  const std::filesystem::path temporary = folder.path() / "tmp";
+  OwnTemporaryFolder own(temporary);
+  const std::string text = many_points(300);
+  ScannedPayRecords kept;
+  kept.set_memory_limit(50);
+  int count = 300;
+  PayScan scan;
+  ASSERT_EQ(scan_pay_file(session, channel_over(text), count, 14, scan, &kept), 0);
+  ASSERT_TRUE(kept.complete());
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  PayRecord taken;
+  ASSERT_TRUE(kept.get(299, taken));
+  EXPECT_EQ(taken.fibre[0], 0.5 * 299);
+}
+
+// Annotation records are kept up to their own limit, whether the points stay
+// in memory or go to a scratch file; past it none are kept at all, however
+// many follow, and the loop reads the file itself.
+TEST_F(PayoutStreamTest, AnnotationsPastTheirLimitAreNotKept) {
+  const std::filesystem::path temporary = folder.path() / "tmp";
+  OwnTemporaryFolder own(temporary);
+  std::string text = many_points(40);
+  std::string crowded = "1 0 50 0 1 0 0 0 1\n1 80 0 30 7\n";
+  for (int i = 0; i < 50; ++i) crowded += "ANR08\n";
+  text = crowded + text;
+  struct Case {
+    const char* what;
+    int memory_limit;
+    int annotation_limit;
+    bool complete;
+  } cases[] = {
+      {"in memory, within the limit", 1000, 100, true},
+      {"in memory, past the limit", 1000, 20, false},
+      {"in a scratch file, within the limit", 4, 100, true},
+      {"in a scratch file, past the limit", 4, 20, false},
+      // The points' limit does not cap the annotations.
+      {"one point in memory at a time", 1, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScannedPayRecords kept;
+    kept.set_memory_limit(c.memory_limit);
+    kept.set_annotation_limit(c.annotation_limit);
+    int count = 41;
+    PayScan scan;
+    ASSERT_EQ(scan_pay_file(session, channel_over(text), count, 14, scan, &kept), 0);
+    EXPECT_EQ(count, 41);
+    EXPECT_EQ(kept.complete(), c.complete);
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      kept.annotations_before(i, [&](std::string_view) { ++seen; });
+    // Those of the file: 50 before its second point and one in the points after.
+    EXPECT_EQ(seen, c.complete ? 51u : 0u);
+    if (!c.complete) EXPECT_EQ(kept.size(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  }
+}
+
+// A scratch file that cannot be written leaves the points to be read from
+// the payout file again; one that does not read back is told, never taken
+// as points.
+TEST_F(PayoutStreamTest, AScratchFileThatFailsIsNeverTakenForThePoints) {
+  const std::string text = many_points(5000);
+  const std::string temporary = std::filesystem::temp_directory_path().string();
+  {
+    ScannedPayRecords kept;
+    kept.set_memory_limit(100);
+    int count = 5000;
+    PayScan scan;
+    host.disk.fill_after(temporary, 1000);
+    ASSERT_EQ(scan_pay_file(session, channel_over(text), count, 14, scan, &kept), 0);
+    EXPECT_EQ(count, 5000);
+    EXPECT_FALSE(kept.complete());
+  }
+  host.disk.fill_after(temporary, 1LL << 40);
+  ScannedPayRecords kept;
+  kept.set_memory_limit(100);
+  int count = 5000;
+  PayScan scan;
+  ASSERT_EQ(scan_pay_file(session, channel_over(text), count, 14, scan, &kept), 0);
+  ASSERT_TRUE(kept.complete());
+  host.disk.make_unreadable(temporary);
+  PayRecord taken;
+  EXPECT_FALSE(kept.get(0, taken));
 }
 
 }  // namespace

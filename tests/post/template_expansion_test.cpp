@@ -154,6 +154,30 @@ TEST_F(TemplateExpansion, CountersAndLineNumbersAdvanceOncePerLine) {
   EXPECT_EQ(expand("N@@LINE-NUMBER-SPF@@", 3), "N@@LINE-NUMBER-SPF@@");
 }
 
+// Fields are replaced step by step, not left to right: when two values are
+// too wide, the one whose step comes first is the one reported, and the line
+// number of the step before it has moved on once.
+TEST_F(TemplateExpansion, AnOverflowIsReportedAtTheFirstStepThatMeetsIt) {
+  sm.kill_white_space = 1;
+  feed.axis_increments = {1e9, 2e9, 0, 0, 0, 0};  // A (F8.2) and X (F8.3) both too wide
+  std::string line = "N@@LINE-NUMBER-SPF@@ X@@AX-INC-4@@ A@@AX-INC-1@@";
+  EXPECT_LT(expand_template_line(session, line, 1), 1);
+  EXPECT_NE(run.output_fault.find("@@AX-INC-1@@"), std::string::npos) << run.output_fault;
+  EXPECT_EQ(run.output_fault.find("@@AX-INC-4@@"), std::string::npos) << run.output_fault;
+  EXPECT_NE(run.output_fault.find("format (F8.2)"), std::string::npos) << run.output_fault;
+  EXPECT_EQ(run.spf_line, 20);
+}
+
+// Numbers that fit go in where their fields stand, each line number once.
+TEST_F(TemplateExpansion, NumberFieldsFillTheLineInPlace) {
+  sm.kill_white_space = 1;
+  feed.nc_feed = 250;
+  feed.axis_increments = {-1.5, 0.25, 0, 0, 0, 0};
+  EXPECT_EQ(expand("N@@LINE-NUMBER-SPF@@ A@@AX-INC-1@@ X@@AX-INC-4@@ A@@AX-INC-1@@ F@@FEED@@"),
+            "N10 A-1.50 X0.250 A-1.50 F250.0000");
+  EXPECT_EQ(expand("N@@LINE-NUMBER-SPF@@ X@@AX-INC-4@@"), "N20 X0.250");
+}
+
 TEST_F(TemplateExpansion, TextsFromFilesAndTheConfigurationGoInLiterally) {
   store_header_line(session, "$ABC=@@ABC@@", 1);
   store_header_line(session, "$OPERATOR=@@DATE@@ and @@FEED@@", 1);

@@ -204,7 +204,22 @@ int FakeFileSystem::open_for_writing(const std::string& path) {
   return fd;
 }
 
+FakeFileSystem::NamedFault* FakeFileSystem::named_fault(int fd) {
+  const auto file = open_files_.find(fd);
+  if (file == open_files_.end()) return nullptr;
+  const std::string name = std::filesystem::path(file->second).filename().string();
+  for (NamedFault& fault : named_faults_)
+    if (name.starts_with(fault.prefix)) return &fault;
+  return nullptr;
+}
+
 ssize_t FakeFileSystem::write(int fd, const void* data, std::size_t size) {
+  if (NamedFault* fault = named_fault(fd); fault && fault->write_left >= 0) {
+    if (fault->write_left == 0) return refuse(ENOSPC);
+    const ssize_t n = FileSystem::write(fd, data, std::min<std::size_t>(size, fault->write_left));
+    if (n > 0) fault->write_left -= n;
+    return n;
+  }
   const auto file = open_files_.find(fd);
   if (file != open_files_.end()) {
     for (auto& [folder, left] : space_) {
@@ -220,6 +235,12 @@ ssize_t FakeFileSystem::write(int fd, const void* data, std::size_t size) {
 }
 
 ssize_t FakeFileSystem::read(int fd, void* data, std::size_t size) {
+  if (NamedFault* fault = named_fault(fd); fault && fault->read_left >= 0) {
+    if (fault->read_left == 0) return refuse(EIO);
+    const ssize_t n = FileSystem::read(fd, data, std::min<std::size_t>(size, fault->read_left));
+    if (n > 0) fault->read_left -= n;
+    return n;
+  }
   const auto file = open_files_.find(fd);
   if (file != open_files_.end())
     for (const std::string& folder : unreadable_)

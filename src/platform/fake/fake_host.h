@@ -196,6 +196,11 @@ class FakeFileSystem : public FileSystem {
   void make_read_only(const std::string& folder) { read_only_.push_back(normal(folder)); }
   // Reads of the files in folder fail (EIO).
   void make_unreadable(const std::string& folder) { unreadable_.push_back(normal(folder)); }
+  // Files whose name starts with prefix take write_bytes, then fail with
+  // ENOSPC, and give read_bytes back, then fail with EIO (-1: no limit).
+  void break_files_named(const std::string& prefix, long long write_bytes, long long read_bytes) {
+    named_faults_.push_back({prefix, write_bytes, read_bytes});
+  }
   // How many calls failed for one of the faults above.
   int faults = 0;
 
@@ -218,6 +223,13 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, long long> space_;
   std::vector<std::string> read_only_;
   std::vector<std::string> unreadable_;
+  struct NamedFault {
+    std::string prefix;
+    long long write_left;
+    long long read_left;
+  };
+  NamedFault* named_fault(int fd);
+  std::vector<NamedFault> named_faults_;
 };
 
 class FakeHost : public Host {

@@ -107,6 +107,7 @@ class PointLoop {
   void take_into_ranges(const AxisArray& values, bool start);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
   int read_error();
+  int skip_pay_records(int records, long& counter);
 
   Session& session_;
   RecordReader& pay_;
@@ -136,6 +137,19 @@ int PointLoop::read_error() {
   return -1;
 }
 
+// Steps over the payout's first records, whose annotations have been
+// applied already: 0, or -1 when one does not read.
+int PointLoop::skip_pay_records(int records, long& counter) {
+  std::string_view line;
+  AnnotationState ignored;
+  for (int r = 0; r < records; ++r) {
+    if (read_pay_line(pay_, line, ignored, nullptr) != ReadStatus::ok) return -1;
+    ++counter;
+    if (pay_.read_record(line) != ReadStatus::ok) return -1;
+  }
+  return 0;
+}
+
 int PointLoop::run() {
   count_ = run_.point_count;
   expand_ = sm_.expand_nc_loops == 1;
@@ -151,14 +165,20 @@ int PointLoop::run() {
   // The first pass kept the records when they all read: they are not read
   // and converted again.
   const ScannedPayRecords& kept = scanned_;
-  const bool from_kept = kept.complete() && kept.size() == static_cast<std::size_t>(count_);
+  bool from_kept = kept.complete() && kept.size() == static_cast<std::size_t>(count_);
   for (k_ = 1; k_ <= count_; ++k_) {
     run_.point_index = k_;
+    const std::size_t i = static_cast<std::size_t>(k_ - 1);
+    // The points of a large file come back from a scratch file: where one
+    // does not read back, the rest are read from the payout file, as when
+    // that file could not be made.
+    if (from_kept && !kept.get(i, record)) {
+      from_kept = false;
+      if (skip_pay_records(k_ - 1, counter) != 0) return read_error();
+    }
     if (from_kept) {
-      const std::size_t i = static_cast<std::size_t>(k_ - 1);
       kept.annotations_before(
           i, [&](std::string_view annotation) { apply_annotation(annotation, anr_, blocks); });
-      kept.get(i, record);
     } else {
       // A read error or an unreadable point ends the run: the program would be cut short.
       // The line is a view into the reader, taken apart before the next line is read; the

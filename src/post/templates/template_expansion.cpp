@@ -219,6 +219,8 @@ class Expander {
   bool classify(std::string_view name, Token& token);
   void value_of(const Token& token, std::string& out);
   void after_group(Kind kind, int arg, int occurrences, int replaced);
+  bool expands_in_place(std::string_view text, std::span<const Token> tokens) const;
+  bool expand_in_place(std::string& line);
   bool line_has(Kind kind, int n) const;
   // The header variable (its entry) or configuration key (its G_PPVAR index)
   // of that name; -1 when there is none.
@@ -635,6 +637,69 @@ void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
   }
 }
 
+// Whether the line's fields can be written in line order, straight into
+// the output: numbers only, none that reads what another one's step changes,
+// and room for every field at its widest, so that no replacement is left out.
+bool Expander::expands_in_place(std::string_view text, std::span<const Token> tokens) const {
+  constexpr std::size_t kWidestNumber = 48;  // 40 characters, a sign, brackets
+  if (text.size() + kWidestNumber * tokens.size() > static_cast<std::size_t>(kTemplateLineLength))
+    return false;
+  int spf_lines = 0;
+  int mpf_lines = 0;
+  for (const Token& token : tokens) {
+    switch (kind_of(token)) {
+      case Kind::ax_inc:
+      case Kind::ax_inc_u:
+      case Kind::feed:
+      case Kind::spf_first:
+      case Kind::pos:
+      case Kind::modpos:
+      case Kind::spos:
+      case Kind::modspos:
+      case Kind::spos_inc:
+        break;
+      case Kind::spf_line:
+        ++spf_lines;
+        break;
+      case Kind::mpf_line:
+        ++mpf_lines;
+        break;
+      default:
+        return false;
+    }
+  }
+  return spf_lines <= 1 && mpf_lines <= 1 && run_.overflow_format.empty();
+}
+
+// The fields in line order, each value appended where it stands; the line
+// numbers move on afterwards, as their steps do. False, with nothing changed,
+// when a value does not fit its format: the stepwise expansion then reports it.
+bool Expander::expand_in_place(std::string& line) {
+  std::string& out = run_.lookup.out;
+  out.clear();
+  std::size_t at = 0;
+  for (const Token& token : tokens_) {
+    out.append(text_.data() + at, token.pos - at);
+    current_ = &token;
+    if (kind_of(token) == Kind::ax_inc)
+      axis_increment(token.arg, out);
+    else
+      value_of(token, out);
+    if (!run_.overflow_format.empty()) {
+      run_.overflow_format.clear();
+      run_.overflow_value.clear();
+      return false;
+    }
+    at = token.pos + token.length;
+  }
+  out.append(text_.data() + at, text_.size() - at);
+  for (const Token& token : tokens_)
+    if (kind_of(token) == Kind::spf_line || kind_of(token) == Kind::mpf_line)
+      after_group(kind_of(token), token.arg, 1, 1);
+  line.swap(out);
+  return true;
+}
+
 int Expander::expand(std::string& line) {
   if (line.size() > static_cast<std::size_t>(kTemplateLineLength)) line.resize(kTemplateLineLength);
   text_ = line;
@@ -696,6 +761,10 @@ int Expander::expand(std::string& line) {
     }
   }
   if (parsed->tokens.empty()) return static_cast<int>(line.size());
+
+  tokens_ = parsed->tokens;
+  if (expands_in_place(text_, tokens_) && expand_in_place(line))
+    return static_cast<int>(line.size());
 
   tokens_ = parsed->tokens;
   // The values go one after another into one buffer; a group of fields that

@@ -1,7 +1,9 @@
 #include "post/templates/template_numbers.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "base/session.h"
 #include "post/templates/short_text.h"
@@ -11,6 +13,15 @@ namespace {
 
 constexpr std::size_t kWorkTextLength = 40;
 constexpr std::string_view kMissingValue = "mgrep_ERR1";
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t p = 1;
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
 
 // Appends the text a field takes for the number written as text.
 void finish(Session& session, std::string_view text, bool real, std::string& out) {
@@ -63,8 +74,7 @@ bool append_single_field(const EditFormat::SingleField& field, double value, std
   const int d = field.decimals;
   const auto digits = fixed_point_digits(value, d);
   if (!digits) return false;
-  std::uint64_t scale = 1;
-  for (int i = 0; i < d; ++i) scale *= 10;
+  const std::uint64_t scale = kPowersOfTen[static_cast<std::size_t>(d)];
   const std::uint64_t whole = *digits / scale;
   std::uint64_t decimals = *digits % scale;
   char text[48];
