@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -415,15 +416,30 @@ TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
 // line 2 with the free length; now and then an annotation before a point.
 std::string many_points(int points) {
   std::string text;
-  char line[200];
+  // Written without the locale, so the file reads the same under a
+  // decimal-comma locale.
+  const auto put = [&text](double value, char after) {
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 8);
+    text.append(buffer, written.ptr);
+    text += after;
+  };
   for (int i = 0; i < points; ++i) {
     if (i % 1000 == 7) text += "ANR08\n";
     const double a = 0.01 * i;
-    std::snprintf(line, sizeof line,
-                  "%.8f %.8f %.8f %.8f %.8f 0 0 %.8f %.8f\n%.8f %.8f %.8f %.8f\n", 0.5 * i,
-                  50 * std::cos(a), 50 * std::sin(a), std::cos(a + 1), std::sin(a + 1), std::cos(a),
-                  std::sin(a), 0.5 * i + 5, 80 * std::cos(a), 80 * std::sin(a), 30 + 0.001 * i);
-    text += line;
+    put(0.5 * i, ' ');
+    put(50 * std::cos(a), ' ');
+    put(50 * std::sin(a), ' ');
+    put(std::cos(a + 1), ' ');
+    put(std::sin(a + 1), ' ');
+    text += "0 0 ";
+    put(std::cos(a), ' ');
+    put(std::sin(a), '\n');
+    put(0.5 * i + 5, ' ');
+    put(80 * std::cos(a), ' ');
+    put(80 * std::sin(a), ' ');
+    put(30 + 0.001 * i, '\n');
   }
   return text;
 }
