@@ -340,9 +340,9 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
   std::array<float, 4> middle{};
   double front = 0;
   if (!shade_at(all, 0, 0, middle, &front)) return false;
-  // The mask cuts by the alpha of colour times mask: a sphere that shows no
-  // alpha is left to the spheres.
-  if (!(middle[3] > 0)) return false;
+  // The mask cuts by the alpha of colour times mask, the colour sent as
+  // bytes: a sphere whose alpha rounds to no level is left to the spheres.
+  if (!(std::lround(std::clamp(middle[3], 0.0f, 1.0f) * 255.0f) > 0)) return false;
   // Where a pixel's centre can lie, within half a pixel of the marker's along
   // each axis, the nearest face is one that faces the viewer, as the face at
   // the centre does: the sphere is convex.
@@ -459,9 +459,7 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
   glPopClientAttrib();
   glPopAttrib();
   // One sphere drawn with every write masked leaves the current normal as the
-  // spheres left it for the lists drawn after the markers. The material that
-  // follows the colour is left at the last disc's colour: every list sets
-  // its own colour before it draws.
+  // spheres left it for the lists drawn after the markers.
   glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDepthMask(GL_FALSE);
