@@ -38,6 +38,13 @@ struct WindowPoint {
   double y = 0;  // pixels from the bottom
 };
 
+int bytes_differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
 class PayoutMarkersTest : public Gl3dFixture {
  protected:
   // The cylinder with a payout of records_ records, viewed as a payout, then
@@ -251,6 +258,21 @@ class PayoutMarkersTest : public Gl3dFixture {
     return centres;
   }
 
+  // Under a GL setting made by set, a turned view zoomed out until its
+  // markers are under 4 px draws them as one sphere each, to the byte.
+  void expect_small_markers_drawn_as_spheres_under(const std::function<void()>& set) {
+    build(View::turned, 1);
+    frame();
+    const double at_zoom_1 = marker_diameter_on_screen();
+    build(View::turned, at_zoom_1 / 3.5);
+    ASSERT_TRUE(host.gl.make_current());
+    set();
+    const std::vector<std::uint8_t> drawn = frame();
+    ASSERT_LT(marker_diameter_on_screen(), 4);
+    draw_one_sphere_per_marker();
+    EXPECT_EQ(bytes_differing(drawn, frame()), 0);
+  }
+
   platform::Size size_;
   // How far the trackball is dragged for a turned view (0, 0: the usual
   // turn).
@@ -261,13 +283,6 @@ class PayoutMarkersTest : public Gl3dFixture {
   int lattice_columns_ = 0;
   double lattice_step_ = 60;
 };
-
-int bytes_differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size()) return -1;
-  int n = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-  return n;
-}
 
 // A marker that shows 4 pixels across or more is drawn exactly as the GLU
 // sphere of every marker, to the byte, however the view is turned, and also
@@ -522,17 +537,7 @@ TEST_F(PayoutMarkersTest, SmallMarkersStaySpheresWhereTheirFacesShowUnfilled) {
   const char* names[] = {"wireframe", "corners only", "front faces culled"};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(names[i]);
-    const auto& set = settings[i];
-    build(View::turned, 1);
-    frame();
-    const double at_zoom_1 = marker_diameter_on_screen();
-    build(View::turned, at_zoom_1 / 3.5);
-    ASSERT_TRUE(host.gl.make_current());
-    set();
-    const std::vector<std::uint8_t> drawn = frame();
-    ASSERT_LT(marker_diameter_on_screen(), 4);
-    draw_one_sphere_per_marker();
-    EXPECT_EQ(bytes_differing(drawn, frame()), 0);
+    expect_small_markers_drawn_as_spheres_under(settings[i]);
     ASSERT_TRUE(host.gl.make_current());
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glCullFace(GL_BACK);
@@ -553,18 +558,7 @@ TEST_F(PayoutMarkersTest, SmallMarkersStaySpheresWhereTheirLightDependsOnWhereTh
     glPopMatrix();
   };
   const std::function<void()> settings[] = {local_viewer, light_nearby};
-  for (const auto& set : settings) {
-    build(View::turned, 1);
-    frame();
-    const double at_zoom_1 = marker_diameter_on_screen();
-    build(View::turned, at_zoom_1 / 3.5);
-    ASSERT_TRUE(host.gl.make_current());
-    set();
-    const std::vector<std::uint8_t> drawn = frame();
-    ASSERT_LT(marker_diameter_on_screen(), 4);
-    draw_one_sphere_per_marker();
-    EXPECT_EQ(bytes_differing(drawn, frame()), 0);
-  }
+  for (const auto& set : settings) expect_small_markers_drawn_as_spheres_under(set);
 }
 
 // Zoomed out, the points change nothing but the markers' own pixels: the
