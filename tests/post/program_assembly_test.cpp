@@ -330,7 +330,13 @@ TEST_F(FailedRuns, APayoutTooLargeForMemoryGivesTheSameProgramWhateverItsScratch
             0);
   Helix helix;
   helix.points = 60;
-  helix.annotations = {{5, "ANR08"}, {9, "ANR01NINE"}, {17, "ANR02SEVENTEEN"}, {40, "ANR01FORTY"}};
+  // Annotations on both sides of where a scratch file fails (the points in
+  // blocks of eight), so that one applied twice or not at all shows.
+  helix.annotations = {{3, "ANR01THREE"},
+                       {5, "ANR08"},
+                       {9, "ANR01NINE"},
+                       {17, "ANR02SEVENTEEN"},
+                       {40, "ANR01FORTY"}};
   write("HELIX.PAY", helix.text());
   const auto post = [&] {
     std::filesystem::remove(path("HELIX.PRG"));
@@ -347,7 +353,7 @@ TEST_F(FailedRuns, APayoutTooLargeForMemoryGivesTheSameProgramWhateverItsScratch
   };
   const std::string in_memory = post();
   // Each annotation's block once, in its place.
-  for (const char* text : {"NINE)", "SEVENTEEN)", "FORTY)"}) {
+  for (const char* text : {"THREE)", "NINE)", "SEVENTEEN)", "FORTY)"}) {
     const auto at = in_memory.find(text);
     EXPECT_NE(at, std::string::npos) << text;
     EXPECT_EQ(in_memory.find(text, at + 1), std::string::npos) << text;
