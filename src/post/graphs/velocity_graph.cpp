@@ -46,6 +46,22 @@ class ColumnTrace {
     last_ = {x, y};
     count_ = 2;
   }
+  // A vertical step at x from one level to the next: add(column, x, from)
+  // then add(column, x, to), with the column compared once.
+  void step(int column, double x, double from, double to) {
+    if (count_ == 0 || column != column_) {
+      flush();
+      column_ = column;
+      entry_ = low_ = high_ = {x, from};
+    } else {
+      if (from < low_[1]) low_ = {x, from};
+      if (from > high_[1]) high_ = {x, from};
+    }
+    if (to < low_[1]) low_ = {x, to};
+    if (to > high_[1]) high_ = {x, to};
+    last_ = {x, to};
+    count_ = 2;
+  }
   bool empty() const { return count_ == 0 && xy_.empty(); }
   // The points, the column being filled included.
   const std::vector<double>& points() {
@@ -163,8 +179,7 @@ void velocity_graph(Session& session) {
         }
         for (std::size_t k = 0; k < 6; ++k) {
           const double next = graph_units(current.speed_fractions[k]);
-          traces[k].add(end_column, end, levels[k]);
-          traces[k].add(end_column, end, next);
+          traces[k].step(end_column, end, levels[k], next);
           levels[k] = next;
         }
       } else {
