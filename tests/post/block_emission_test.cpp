@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/file_save.h"
+#include "post/templates/template_expansion.h"
 #include "post_fixture.h"
 
 namespace wyndra {
@@ -57,12 +58,23 @@ TEST_F(BlockEmission, ASectionSentStraightIntoTheProgramTakesItsLinesAsTheProgra
 }
 
 TEST_F(BlockEmission, FirstSubProgramMarkersFollowThePayoutItem) {
-  configure("$BLOCK-SPF-START=A @@FIRST-SPF-ONLY@@\n$BLOCK-SPF-START=B @@FIRST-SPF-EXCLUDE@@\n");
-  for (int item : {0, 1, 2}) {
-    session.post.run.pay_item_index = item;
-    SM_PRGLIN(session, 4);
+  // The same whether or not the lookup is frozen, as it is while points stream.
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "not frozen");
+    configure(
+        "$BLOCK-SPF-START=A @@FIRST-SPF-ONLY@@\n$BLOCK-SPF-START=B @@FIRST-SPF-EXCLUDE@@\n"
+        "$BLOCK-SPF-MIDDLE=M FIRST\n");
+    if (frozen) freeze_template_lookup(session);
+    for (int item : {0, 1, 2}) {
+      session.post.run.pay_item_index = item;
+      SM_PRGLIN(session, 4);
+      SM_PRGLIN(session, 1);
+    }
+    thaw_template_lookup(session);
+    EXPECT_EQ(lines(units.sub_programs),
+              (std::vector<std::string>{"A ", "B ", "M FIRST", "A ", "M FIRST", "B ", "M FIRST"}));
+    units.sub_programs.remove();
   }
-  EXPECT_EQ(lines(units.sub_programs), (std::vector<std::string>{"A ", "B ", "A ", "B "}));
 }
 
 TEST_F(BlockEmission, TheMainProgramTakesInTheStartPositionsWithItsLineNumbers) {

@@ -104,6 +104,9 @@ struct TemplateLookup {
   static constexpr std::size_t kRecentLines = 4;
   std::array<ParsedLines, 11> lines;
   std::array<std::array<const ParsedLines::value_type*, kRecentLines>, 11> recent_lines{};
+  // By block code, whether a line of the block holds a first-sub-program
+  // marker: a point's block is not searched for one it cannot hold.
+  std::array<bool, 11> first_spf_markers{};
   // Working storage of one expansion, kept to spare allocations: the values
   // of the fields one after another in `values`, each field's part of it in
   // `value_spans` (size npos: not replaced), the expanded line in `out`, and

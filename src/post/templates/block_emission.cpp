@@ -228,6 +228,8 @@ void SM_PRGLIN(Session& session, int icase) {
   const TemplateBlock* block = find_block_by_code(session.post.sm_registry, icase);
   if (!block) return;
   const int item = session.post.run.pay_item_index;
+  const TemplateLookup& lookup = session.post.run.lookup;
+  const bool markers = !lookup.frozen || lookup.first_spf_markers[static_cast<std::size_t>(icase)];
   for (const std::string& template_line : block->lines) {
     if (nc_output_stopped(session)) return;
     if (icase == 5 && std::string_view(template_line).substr(0, kStartPositionMarker.size()) ==
@@ -239,7 +241,7 @@ void SM_PRGLIN(Session& session, int icase) {
     if (block->lines.size() == 1 && n <= 1) return;
     // Every point's block passes here: the rare letters of the markers' common part are looked
     // for first, not the "@@" that every field of the line begins with.
-    if (template_line.find("FIRST-SPF-") != std::string::npos) {
+    if (markers && template_line.find("FIRST-SPF-") != std::string::npos) {
       if (item == 1 && template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos) continue;
       if (item >= 2 && template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos) continue;
     }

@@ -854,6 +854,13 @@ void freeze_template_lookup(Session& session) {
   }
   for (auto& cache : lookup.lines) cache.clear();
   lookup.recent_lines = {};
+  for (std::size_t code = 0; code < lookup.first_spf_markers.size(); ++code) {
+    const TemplateBlock* block = find_block_by_code(registry, static_cast<int>(code));
+    lookup.first_spf_markers[code] =
+        block && std::any_of(block->lines.begin(), block->lines.end(), [](const std::string& line) {
+          return line.find("FIRST-SPF-") != std::string::npos;
+        });
+  }
   lookup.frozen = true;
 }
 
