@@ -229,7 +229,9 @@ void SM_PRGLIN(Session& session, int icase) {
   if (!block) return;
   const int item = session.post.run.pay_item_index;
   const TemplateLookup& lookup = session.post.run.lookup;
-  const bool markers = !lookup.frozen || lookup.first_spf_markers[static_cast<std::size_t>(icase)];
+  const auto code = static_cast<std::size_t>(icase);
+  const bool markers =
+      !lookup.frozen || code >= lookup.first_spf_markers.size() || lookup.first_spf_markers[code];
   for (const std::string& template_line : block->lines) {
     if (nc_output_stopped(session)) return;
     if (icase == 5 && std::string_view(template_line).substr(0, kStartPositionMarker.size()) ==
