@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/designs/shaped/shaped_sheets.h"
 #include "base/file_save.h"
 #include "base/session.h"
 #include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
@@ -231,10 +232,7 @@ const std::vector<Design>& designs() {
              {"$MBD_FIBRE_LENGTH", "50"}, {"$MBD_RETURN_PATH", "1"},
          };
          p.host.dialog_host.queue([values](platform::Dialog& d) {
-           for (int row = 1; row <= kMbdRows; ++row) {
-             const auto it = values.find(std::string(kMbdParameters[row - 1].key));
-             if (it != values.end()) d.user_set_text(mbd_value_edit(row), it->second);
-           }
+           testing::type_duct_values(d, values);
            d.user_click(mbd_id::calculate);
          });
          p.choose("duct.par");

@@ -13,6 +13,7 @@
 #include "designs/shaped/duct/mbd_parameters.h"
 #include "designs/shaped/tee/t_winding_dialog.h"
 #include "graphics/graphics_commands.h"
+#include "shaped/shaped_sheets.h"
 #include "shown_view.h"
 
 namespace wyndra {
@@ -119,42 +120,14 @@ const DesignRun kDesigns[] = {
      "red.pay"},
     {"elbow",
      [](StartedProgram& p) {
-       sheet(p,
-             {{1, "50"},
-              {2, "200"},
-              {3, "90"},
-              {4, "300"},
-              {5, "-100"},
-              {6, "24"},
-              {7, "20"},
-              {8, "1"},
-              {9, "100"},
-              {10, "0.2"},
-              {11, "60"},
-              {12, "1"},
-              {13, "0"},
-              {14, "30"}},
-             kSheetCalculate);
+       sheet(p, testing::kElbowSheet, kSheetCalculate);
        choose(p, "bend.par");
        p.procedure.on_command(310);
      },
      "bend.PAY"},
     {"plate",
      [](StartedProgram& p) {
-       sheet(p,
-             {{1, "7"},
-              {2, "2"},
-              {3, "80"},
-              {4, "100"},
-              {5, "10"},
-              {6, "100"},
-              {7, "300"},
-              {8, "10"},
-              {9, "20"},
-              {10, "15"},
-              {11, "10"},
-              {12, "0"}},
-             kSheetCalculate);
+       sheet(p, testing::kPlateSheet, kSheetCalculate);
        answer(p, kYes);  // "Save Plate Data?"
        choose(p, "job.par");
        p.procedure.on_command(309);
@@ -172,10 +145,7 @@ const DesignRun kDesigns[] = {
            {"$MBD_FIBRE_LENGTH", "50"}, {"$MBD_RETURN_PATH", "1"},
        };
        p.host.dialog_host.queue([values](platform::Dialog& d) {
-         for (int row = 1; row <= kMbdRows; ++row) {
-           const auto it = values.find(std::string(kMbdParameters[row - 1].key));
-           if (it != values.end()) d.user_set_text(mbd_value_edit(row), it->second);
-         }
+         testing::type_duct_values(d, values);
          d.user_click(mbd_id::calculate);
        });
        choose(p, "duct.par");

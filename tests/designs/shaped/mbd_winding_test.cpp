@@ -9,6 +9,7 @@
 #include "../design_bench.h"
 #include "base/header_variables.h"
 #include "designs/shaped/duct/mbd_parameters.h"
+#include "shaped_sheets.h"
 
 namespace wyndra {
 namespace {
@@ -42,10 +43,7 @@ class MbdWindingTest : public ::testing::Test {
   // The dialog with the values typed in, then the button.
   void dialog(const std::map<std::string, std::string>& values, int button) {
     program.host.dialog_host.queue([values, button](platform::Dialog& d) {
-      for (int row = 1; row <= kMbdRows; ++row) {
-        const auto it = values.find(std::string(kMbdParameters[row - 1].key));
-        if (it != values.end()) d.user_set_text(mbd_value_edit(row), it->second);
-      }
+      testing::type_duct_values(d, values);
       d.user_click(button);
     });
   }
@@ -348,10 +346,7 @@ TEST_F(MbdWindingTest, ParametersSavedAreReadBack) {
   values["$MBD_YAW_CROSS_OFST"] = "  12";                     // blanks before it are not kept
   std::map<std::string, std::string> shown;
   program.host.dialog_host.queue([&](platform::Dialog& d) {
-    for (int row = 1; row <= kMbdRows; ++row) {
-      const auto it = values.find(std::string(kMbdParameters[row - 1].key));
-      if (it != values.end()) d.user_set_text(mbd_value_edit(row), it->second);
-    }
+    testing::type_duct_values(d, values);
     d.user_click(mbd_id::write_params);
     for (int row = 1; row <= kMbdRows; ++row) d.user_set_text(mbd_value_edit(row), "");
     d.user_click(mbd_id::read_params);
@@ -377,10 +372,7 @@ TEST_F(MbdWindingTest, ParametersSavedAreReadBack) {
 TEST_F(MbdWindingTest, TheTextWindowNamesTheParameterFileSaved) {
   ScratchFolder::write(program.folder / "duct.par", "MBDUCT \n");
   program.host.dialog_host.queue([](platform::Dialog& d) {
-    for (int row = 1; row <= kMbdRows; ++row) {
-      const auto it = kDuct.find(std::string(kMbdParameters[row - 1].key));
-      if (it != kDuct.end()) d.user_set_text(mbd_value_edit(row), it->second);
-    }
+    testing::type_duct_values(d, kDuct);
     d.user_click(mbd_id::write_params);
     d.user_click(platform::id_cancel);
   });

@@ -7,6 +7,7 @@
 #include "../../support/started_program.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "shaped_files.h"
+#include "shaped_sheets.h"
 
 namespace wyndra {
 namespace {
@@ -24,12 +25,8 @@ constexpr int kYes = 3;
 constexpr int kNo = 2;
 constexpr int kViewPanel = 145;
 
-const std::map<int, std::string> kPlateRows{{1, "7"},  {2, "2"},   {3, "80"},  {4, "100"},
-                                            {5, "10"}, {6, "100"}, {7, "300"}, {8, "10"},
-                                            {9, "20"}, {10, "15"}, {11, "10"}, {12, "0"}};
-const std::map<int, std::string> kElbowRows{
-    {1, "50"}, {2, "200"}, {3, "90"},   {4, "300"}, {5, "-100"}, {6, "24"}, {7, "20"},
-    {8, "1"},  {9, "100"}, {10, "0.2"}, {11, "60"}, {12, "1"},   {13, "0"}, {14, "30"}};
+const std::map<int, std::string>& kPlateRows = testing::kPlateSheet;
+const std::map<int, std::string>& kElbowRows = testing::kElbowSheet;
 
 std::filesystem::path shaped_data(const std::string& name) {
   return std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "shaped" / name;

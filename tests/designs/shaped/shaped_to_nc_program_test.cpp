@@ -12,6 +12,7 @@
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/shaped/formwiz_shaped.h"
+#include "shaped_sheets.h"
 
 namespace wyndra {
 namespace {
@@ -56,42 +57,8 @@ class ShapedToNcProgram : public testing::PostRunFixture {
 
 TEST_F(ShapedToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
   const Chain chains[] = {
-      {"plate",
-       2,
-       {{1, "7"},
-        {2, "2"},
-        {3, "80"},
-        {4, "100"},
-        {5, "10"},
-        {6, "100"},
-        {7, "300"},
-        {8, "10"},
-        {9, "20"},
-        {10, "15"},
-        {11, "10"},
-        {12, "0"}},
-       "PLATE.PAY",
-       "PLATE.PRG",
-       -9},
-      {"elbow",
-       1,
-       {{1, "50"},
-        {2, "200"},
-        {3, "90"},
-        {4, "300"},
-        {5, "-100"},
-        {6, "24"},
-        {7, "20"},
-        {8, "1"},
-        {9, "100"},
-        {10, "0.2"},
-        {11, "60"},
-        {12, "1"},
-        {13, "0"},
-        {14, "30"}},
-       "bend.PAY",
-       "BEND.PRG",
-       0},
+      {"plate", 2, testing::kPlateSheet, "PLATE.PAY", "PLATE.PRG", -9},
+      {"elbow", 1, testing::kElbowSheet, "bend.PAY", "BEND.PRG", 0},
   };
   ASSERT_EQ(read_config(testing::gcode_machine()), 0);
   for (const Chain& chain : chains) {
