@@ -18,6 +18,16 @@
 namespace wyndra {
 namespace {
 
+// A point kept by the scan holds every value the record read from the file
+// holds (point i of the file).
+void expect_same_point(const PayRecord& taken, const PayRecord& read, std::size_t i) {
+  EXPECT_EQ(taken.fibre, read.fibre) << i;
+  EXPECT_EQ(taken.direction, read.direction) << i;
+  EXPECT_EQ(taken.third, read.third) << i;
+  EXPECT_EQ(taken.eye, read.eye) << i;
+  EXPECT_EQ(taken.free_length, read.free_length) << i;
+}
+
 class PayoutStreamTest : public testing::PayoutFileFixture {
  protected:
   RecordReader& channel_over(const std::string& text, bool error_at_end = false) {
@@ -398,11 +408,7 @@ TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
         ASSERT_EQ(parse_pay_record(session, counter, channel, line, type, read, false), 0);
         PayRecord taken;
         kept.get(i, taken);
-        EXPECT_EQ(taken.fibre, read.fibre) << i;
-        EXPECT_EQ(taken.direction, read.direction) << i;
-        EXPECT_EQ(taken.third, read.third) << i;
-        EXPECT_EQ(taken.eye, read.eye) << i;
-        EXPECT_EQ(taken.free_length, read.free_length) << i;
+        expect_same_point(taken, read, i);
         std::vector<std::string> annotations;
         kept.annotations_before(i, [&](std::string_view a) { annotations.emplace_back(a); });
         EXPECT_EQ(annotations, c.annotations[i]) << i;
@@ -468,11 +474,7 @@ TEST_F(PayoutStreamTest, ScanPutsThePointsOfALargeFileInAScratchFile) {
       ASSERT_EQ(parse_pay_record(session, counter, channel, line, type, read, false), 0);
       PayRecord taken;
       ASSERT_TRUE(kept.get(i, taken)) << i;
-      EXPECT_EQ(taken.fibre, read.fibre) << i;
-      EXPECT_EQ(taken.direction, read.direction) << i;
-      EXPECT_EQ(taken.third, read.third) << i;
-      EXPECT_EQ(taken.eye, read.eye) << i;
-      EXPECT_EQ(taken.free_length, read.free_length) << i;
+      expect_same_point(taken, read, i);
       std::vector<std::string> annotations;
       kept.annotations_before(i, [&](std::string_view a) { annotations.emplace_back(a); });
       EXPECT_EQ(annotations,
