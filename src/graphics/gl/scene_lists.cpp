@@ -78,6 +78,16 @@ void place_shape(unsigned shape, const Vec3& p, const Vec3& v) {
   glPopMatrix();
 }
 
+// a = p m for column-major 4 x 4 matrices, as GL multiplies them.
+void multiply_matrices(const GLdouble* p, const GLdouble* m, double* a) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
+      a[c * 4 + r] = sum;
+    }
+}
+
 // The marker spheres that reach into the view, each placed as the list of
 // them places it, so that every pixel is as that list draws it: a sphere
 // wholly outside the view colours none. All in view: the list itself.
@@ -90,12 +100,7 @@ void draw_spheres_in_view(const GlWindowState& w, const GLdouble* m) {
   }
   // Points to normalised device coordinates: a = p m (column-major).
   double a[16];
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
-      a[c * 4 + r] = sum;
-    }
+  multiply_matrices(p, m, a);
   // A sphere reaches as far along each axis as the radius times the length
   // of that row of the matrix; two pixels more leave room for rasterisation.
   std::array<double, 3> reach{};
@@ -359,12 +364,7 @@ bool draw_marker_discs(const GlWindowState& w, const GLdouble* m) {
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   double a[16];
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += p[k * 4 + r] * m[c * 4 + k];
-      a[c * 4 + r] = sum;
-    }
+  multiply_matrices(p, m, a);
   const auto level = [](float c) {
     return static_cast<GLubyte>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
   };
