@@ -207,16 +207,24 @@ constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
                                             1000000000000000000ULL,
                                             10000000000000000000ULL};
 
-// ax * 10^p rounded to an integer, ties to even, for finite ax >= 0 and 0 <= p <= 19. False when
-// the result does not fit in 64 bits.
-bool scaled_to_integer(double ax, int p, std::uint64_t& result) {
+// Finite ax >= 0 as mantissa * 2^exponent exactly.
+struct BinaryParts {
+  std::uint64_t mantissa;
+  int exponent;
+};
+BinaryParts binary_parts(double ax) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &ax, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  // ax = mantissa * 2^exponent exactly.
-  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-  const int exponent = (biased == 0 ? 1 : biased) - 1075;
+  return {biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52),
+          (biased == 0 ? 1 : biased) - 1075};
+}
+
+// ax * 10^p rounded to an integer, ties to even, for finite ax >= 0 and 0 <= p <= 19. False when
+// the result does not fit in 64 bits.
+bool scaled_to_integer(double ax, int p, std::uint64_t& result) {
+  const auto [mantissa, exponent] = binary_parts(ax);
   const Uint128 product = Uint128{mantissa} * kPowersOfTen[p];  // below 2^117
   if (exponent >= 0) {
     if (exponent >= 64 || (product >> (64 - exponent)) != 0) return false;
@@ -240,12 +248,7 @@ bool scaled_to_integer(double ax, int p, std::uint64_t& result) {
 // ax / 10^q rounded to an integer, ties to even, for finite ax >= 0 and 1 <= q <= 19. False when
 // the exact quotient is out of reach of 128 bits or the result does not fit in 64 bits.
 bool divided_to_integer(double ax, int q, std::uint64_t& result) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &ax, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-  const int exponent = (biased == 0 ? 1 : biased) - 1075;
+  const auto [mantissa, exponent] = binary_parts(ax);
   // ax / 10^q = numerator / denominator exactly, both below 2^127.
   Uint128 numerator = mantissa;
   Uint128 denominator = kPowersOfTen[q];
