@@ -99,6 +99,86 @@ TEST_F(BlockEmission, TheMainProgramTakesInTheStartPositionsWithItsLineNumbers) 
                                       " @@BLOCK-START-POSN@@"}));
 }
 
+// While points stream the blocks are prepared once and their number lines
+// written in one pass: every line, counter, line number and overflow report
+// must be what the block gives when each line is expanded afresh.
+TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
+  struct Case {
+    const char* name;
+    std::string blocks;
+    int kill_white_space;
+  };
+  const std::string wide(430, 'w');  // too long to be filled in one pass
+  const std::vector<Case> cases{
+      {"numbers",
+       "$BLOCK-SPF-START=N@@LINE-NUMBER-SPF@@ G91 A@@AX-INC-1@@ X@@AX-INC-4@@ F@@FEED@@\n"
+       "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ G01 A@@AX-INC-1@@  X@@AX-INC-4@@ "
+       "Y@@AX-INC-5@@ Z@@POS-6@@ M@@MODPOS-1@@ S@@SPOS-4@@ F@@FEED@@\n"
+       "$BLOCK-SPF-MIDDLE=  @@AX-INC-5@@   @@AX-INC-4U@@  \n"
+       "$BLOCK-SPF-END=N@@LINE-NUMBER-SPF@@ A@@AX-INC-1@@ F@@FEED@@\n$BLOCK-SPF-END=M99\n",
+       1},
+      {"blanks kept",
+       "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ G01 A@@AX-INC-1@@  X@@AX-INC-4@@ F@@FEED@@\n"
+       "$BLOCK-SPF-END=\n",
+       0},
+      {"texts and counters",
+       "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ K@@K1-VALUE@@@@K1++@@ @@PAY-FILE-NAME@@ "
+       "X@@AX-INC-4@@ @@FIRST-SPF-ONLY@@\n"
+       "$BLOCK-SPF-MIDDLE=(@@ANR08@@) N@@LINE-NUMBER-SPF@@ N@@LINE-NUMBER-SPF@@\n",
+       1},
+      {"a line near its length", "$BLOCK-SPF-MIDDLE=" + wide + " X@@AX-INC-4@@ A@@AX-INC-1@@\n", 1},
+  };
+  // The last move is too wide for X's format: the run stops on it.
+  const std::vector<AxisArray> moves{{1.5, 0.25, 0, 0, 0, 0}, {0, -12.125, 3, 0, 0, 0},
+                                     {0.0004, 0, 0, 0, 0, 0}, {-720.5, 0.5, -0.001, 0, 0, 0},
+                                     {2, 1, 0, 0, 0, 0},      {1, 1, 0, 0, 0, 0},
+                                     {1, 1, 0, 0, 0, 0},      {1, 1, 0, 0, 0, 0},
+                                     {-0.5, 1e7, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    std::vector<std::string> written[2];
+    std::string faults[2];
+    int line_numbers[2] = {};
+    for (const bool frozen : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (frozen ? ", prepared" : ", line by line"));
+      session.post.run = PostRunState{};
+      session.post.feed.axis_increments = {};
+      session.post.feed.nc_feed = 0;
+      configure(
+          "$FORMAT-AXIS-1=(F8.2)\n$FORMAT-AXIS-4=(F9.3)\n$FORMAT-FEED=(F10.1)\n"
+          "$LINE-NO-START-SPF=7\n$LINE-NO-MAX=12\n" +
+          c.blocks);
+      session.post.sm.kill_white_space = c.kill_white_space;
+      session.program.payout_file_name = "ONE.PAY";
+      PostRunState& run = session.post.run;
+      run.spf_line = 7;
+      run.pay_item_index = 1;
+      run.required_axes.fill(1);
+      run.axis_start_values = {10, 20, 30, 40, 50, 60};
+      if (frozen) freeze_template_lookup(session);
+      SM_PRGLIN(session, 4);
+      for (const AxisArray& move : moves) {
+        session.post.feed.axis_increments = move;
+        session.post.feed.nc_feed = 1000 + move[1];
+        SM_PRGLIN(session, 1);
+        for (int j = 0; j < kAxisCount; ++j)
+          run.last_output_values[static_cast<std::size_t>(j)] += move[static_cast<std::size_t>(j)];
+      }
+      SM_PRGLIN(session, 2);
+      thaw_template_lookup(session);
+      written[frozen] = lines(units.sub_programs);
+      faults[frozen] = run.output_fault;
+      line_numbers[frozen] = run.spf_line;
+      units.sub_programs.remove();
+    }
+    SCOPED_TRACE(c.name);
+    EXPECT_GE(written[0].size(), moves.size() - 1);
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_NE(faults[0].find("value 10000000"), std::string::npos) << faults[0];
+    EXPECT_EQ(faults[1], faults[0]);
+    EXPECT_EQ(line_numbers[1], line_numbers[0]);
+  }
+}
+
 TEST_F(BlockEmission, AnUnknownEventIsRefused) {
   configure("");
   SM_PRGLIN(session, 11);

@@ -89,6 +89,24 @@ struct ParsedTemplateLine {
   std::vector<std::uint32_t> step_ends;
 };
 
+// A template block's lines as a frozen run emits them, prepared once: the text up
+// to its last significant character, the markers that leave it out, and
+// the line taken apart (in `lines`), so that a point's block is neither
+// copied, searched nor looked up again.
+struct FrozenTemplateLine {
+  std::string text;
+  bool start_positions = false;   // "@@BLOCK-START-POSN@@": the start lines go there
+  bool first_file_only = false;   // "@@FIRST-SPF-ONLY@@"
+  bool later_files_only = false;  // "@@FIRST-SPF-EXCLUDE@@"
+  const ParsedTemplateLine* parsed = nullptr;
+  bool in_place = false;  // its fields may be written in line order, as they stand
+};
+struct FrozenTemplateBlock {
+  bool found = false;   // the configuration defines the block
+  bool silent = false;  // its one line is blank: the block writes nothing
+  std::vector<FrozenTemplateLine> lines;
+};
+
 // What the template expander looks up by name, built once while a run
 // streams its points (the header variables do not change meanwhile).
 struct TemplateLookup {
@@ -104,9 +122,14 @@ struct TemplateLookup {
   static constexpr std::size_t kRecentLines = 4;
   std::array<ParsedLines, 11> lines;
   std::array<std::array<const ParsedLines::value_type*, kRecentLines>, 11> recent_lines{};
-  // By block code, whether a line of the block holds a first-sub-program
-  // marker: a point's block is not searched for one it cannot hold.
-  std::array<bool, 11> first_spf_markers{};
+  // By block code, its lines prepared when the lookup freezes.
+  std::array<FrozenTemplateBlock, 11> blocks;
+  // The formats of the numbers every point writes, found once (nullptr: the
+  // format does not compile): the axes' output formats, the feed's and the
+  // line numbers'.
+  std::array<const FormatCache::Entry*, kAxisCount> axis_formats{};
+  const FormatCache::Entry* feed_format = nullptr;
+  const FormatCache::Entry* line_number_format = nullptr;
   // Working storage of one expansion, kept to spare allocations: the values
   // of the fields one after another in `values`, each field's part of it in
   // `value_spans` (size npos: not replaced), the expanded line in `out`, and

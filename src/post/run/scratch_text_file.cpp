@@ -101,8 +101,7 @@ void ScratchTextFile::write_line(std::string_view text) {
     // Each line of the text as the program takes it.
     for (;;) {
       const auto end = text.find('\n');
-      save_->write(nc_program_line(text.substr(0, end)));
-      save_->write("\n");
+      save_->write_record(nc_program_line(text.substr(0, end)));
       if (end == std::string_view::npos) return;
       text.remove_prefix(end + 1);
     }

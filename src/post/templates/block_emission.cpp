@@ -18,14 +18,7 @@
 namespace wyndra {
 namespace {
 
-constexpr std::string_view kStartPositionMarker = "@@BLOCK-START-POSN@@";
 constexpr int kPointPairFeed = 6;  // the "environment" file after the six axes
-
-// Length up to the last character that is neither a blank nor a NUL; 1 for none.
-std::size_t significant_length(std::string_view line) {
-  const auto last = line.find_last_not_of(std::string_view(" \0", 2));
-  return last == std::string_view::npos ? 1 : last + 1;
-}
 
 void write_to(Session& session, int icase, std::string_view text) {
   NcUnits& units = session.post.run.units;
@@ -43,11 +36,17 @@ void write_to(Session& session, int icase, std::string_view text) {
   file.write_line(text);
 }
 
+// Writes an expanded line, unless nothing is left of it.
+void write_expanded(Session& session, int icase, std::string& line) {
+  if (line.empty()) return;
+  if (session.post.sm.kill_white_space == 1) squeeze_white_space(line);
+  write_to(session, icase, line);
+}
+
 // Expands one line, in place, and writes it, unless nothing is left of it.
 void emit_line(Session& session, int icase, std::string& line) {
   if (expand_template_line(session, line, icase) < 1) return;
-  if (session.post.sm.kill_white_space == 1) squeeze_white_space(line);
-  write_to(session, icase, line);
+  write_expanded(session, icase, line);
 }
 
 // The start-position lines, expanded again for the main program.
@@ -60,7 +59,7 @@ bool insert_start_positions(Session& session) {
   std::string line;
   int status = 0;
   while ((status = positions.read_line(line)) == 1 && !nc_output_stopped(session)) {
-    line.resize(significant_length(line), ' ');
+    line.resize(significant_template_length(line), ' ');
     emit_line(session, 5, line);
   }
   std::fseek(positions.stream(), 0, SEEK_END);
@@ -69,6 +68,29 @@ bool insert_start_positions(Session& session) {
     return false;
   }
   return true;
+}
+
+// A block's lines as the frozen run prepared them: the same lines as
+// SM_PRGLIN's own loop writes, found without searching the block again.
+void emit_frozen_block(Session& session, int icase, const FrozenTemplateBlock& block) {
+  if (block.silent) return;
+  const int item = session.post.run.pay_item_index;
+  TemplateLookup& lookup = session.post.run.lookup;
+  for (const FrozenTemplateLine& frozen : block.lines) {
+    if (nc_output_stopped(session)) return;
+    if (icase == 5 && frozen.start_positions) {
+      if (!insert_start_positions(session)) return;
+      continue;
+    }
+    if (item == 1 && frozen.later_files_only) continue;
+    if (item >= 2 && frozen.first_file_only) continue;
+    if (expand_frozen_template_line(session, frozen, icase, lookup.out)) {
+      write_expanded(session, icase, lookup.out);
+      continue;
+    }
+    lookup.line = frozen.text;
+    emit_line(session, icase, lookup.line);
+  }
 }
 
 // ---- MCL point pairs ----
@@ -225,29 +247,27 @@ void SM_PRGLIN(Session& session, int icase) {
     show_error_text(session, "invalid icase in SM_PRGLIN");
     return;
   }
+  const TemplateLookup& lookup = session.post.run.lookup;
+  if (lookup.frozen) {
+    const FrozenTemplateBlock& frozen = lookup.blocks[static_cast<std::size_t>(icase)];
+    if (frozen.found) emit_frozen_block(session, icase, frozen);
+    return;
+  }
   const TemplateBlock* block = find_block_by_code(session.post.sm_registry, icase);
   if (!block) return;
   const int item = session.post.run.pay_item_index;
-  const TemplateLookup& lookup = session.post.run.lookup;
-  const auto code = static_cast<std::size_t>(icase);
-  const bool markers =
-      !lookup.frozen || code >= lookup.first_spf_markers.size() || lookup.first_spf_markers[code];
   for (const std::string& template_line : block->lines) {
     if (nc_output_stopped(session)) return;
-    if (icase == 5 && std::string_view(template_line).substr(0, kStartPositionMarker.size()) ==
-                          kStartPositionMarker) {
+    if (icase == 5 && template_line.starts_with(kStartPositionMarker)) {
       if (!insert_start_positions(session)) return;
       continue;
     }
-    const std::size_t n = significant_length(template_line);
+    const std::size_t n = significant_template_length(template_line);
     if (block->lines.size() == 1 && n <= 1) return;
-    // Every point's block passes here: the rare letters of the markers' common part are looked
-    // for first, not the "@@" that every field of the line begins with.
-    if (markers && template_line.find("FIRST-SPF-") != std::string::npos) {
+    if (template_line.find("FIRST-SPF-") != std::string::npos) {
       if (item == 1 && template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos) continue;
       if (item >= 2 && template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos) continue;
     }
-    // Every point's block passes here: the line is built in a buffer kept for it.
     std::string& line = session.post.run.lookup.line;
     line.assign(template_line, 0, n);
     line.resize(n, ' ');

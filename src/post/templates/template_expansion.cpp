@@ -214,12 +214,19 @@ class Expander {
   }
 
   int expand(std::string& line);
+  // The line's fields found and put in the order their values are replaced.
+  ParsedTemplateLine take_apart(std::string_view text);
+  // Whether the line's fields can be written in line order: see fill_in_place.
+  bool may_expand_in_place(std::string_view text, std::span<const Token> tokens) const;
+  // The frozen line, expanded in line order into out. False, with nothing
+  // changed, where it must be expanded step by step.
+  bool expand_frozen(const FrozenTemplateLine& frozen, std::string& out);
 
  private:
   bool classify(std::string_view name, Token& token);
   void value_of(const Token& token, std::string& out);
   void after_group(Kind kind, int arg, int occurrences, int replaced);
-  bool expands_in_place(std::string_view text, std::span<const Token> tokens) const;
+  bool fill_in_place(std::string& out);
   bool expand_in_place(std::string& line);
   bool line_has(Kind kind, int n) const;
   // The header variable (its entry) or configuration key (its G_PPVAR index)
@@ -231,8 +238,12 @@ class Expander {
   void literal(std::string_view text, std::size_t limit, std::string& out);
   void report_overflow(const Token& token);
   void axis_number(double value, int n, std::string& out) {
-    append_token_real(session_, value, sm_.axis_output_formats[static_cast<std::size_t>(n - 1)],
-                      out);
+    const std::size_t i = static_cast<std::size_t>(n - 1);
+    if (run_.lookup.frozen)
+      append_token_real(session_, value, run_.lookup.axis_formats[i], sm_.axis_output_formats[i],
+                        out);
+    else
+      append_token_real(session_, value, sm_.axis_output_formats[i], out);
   }
   // An axis position, in brackets where the configuration wants them.
   void position(double value, int n, std::string& out) {
@@ -267,7 +278,12 @@ class Expander {
     if (r < 0) r += m;
     return r;
   }
-  void line_number(int value, std::string& out) { integer(value, sm_.format_line_no, out); }
+  void line_number(int value, std::string& out) {
+    if (run_.lookup.frozen)
+      append_token_int(session_, value, run_.lookup.line_number_format, sm_.format_line_no, out);
+    else
+      integer(value, sm_.format_line_no, out);
+  }
 
   Session& session_;
   const SmValues& sm_;
@@ -462,6 +478,9 @@ void Expander::value_of(const Token& token, std::string& out) {
       return literal(text, kWorkText, out);
     }
     case Kind::feed:
+      if (run_.lookup.frozen)
+        return append_token_real(session_, feed_.nc_feed * factor, run_.lookup.feed_format,
+                                 sm_.format_feed, out);
       return real(feed_.nc_feed * factor, sm_.format_feed, out);
     case Kind::spf_line:
     case Kind::spf_line_next:
@@ -640,7 +659,7 @@ void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
 // Whether the line's fields can be written in line order, straight into
 // the output: numbers only, none that reads what another one's step changes,
 // and room for every field at its widest, so that no replacement is left out.
-bool Expander::expands_in_place(std::string_view text, std::span<const Token> tokens) const {
+bool Expander::may_expand_in_place(std::string_view text, std::span<const Token> tokens) const {
   constexpr std::size_t kWidestNumber = 48;  // 40 characters, a sign, brackets
   if (text.size() + kWidestNumber * tokens.size() > static_cast<std::size_t>(kTemplateLineLength))
     return false;
@@ -668,14 +687,14 @@ bool Expander::expands_in_place(std::string_view text, std::span<const Token> to
         return false;
     }
   }
-  return spf_lines <= 1 && mpf_lines <= 1 && run_.overflow_format.empty();
+  return spf_lines <= 1 && mpf_lines <= 1;
 }
 
-// The fields in line order, each value appended where it stands; the line
-// numbers move on afterwards, as their steps do. False, with nothing changed,
-// when a value does not fit its format: the stepwise expansion then reports it.
-bool Expander::expand_in_place(std::string& line) {
-  std::string& out = run_.lookup.out;
+// The fields of text_ in line order, each value appended where it stands,
+// into out; the line numbers move on afterwards, as their steps do. False,
+// with nothing changed but out, when a value does not fit its format: the
+// stepwise expansion then reports it.
+bool Expander::fill_in_place(std::string& out) {
   out.clear();
   std::size_t at = 0;
   for (const Token& token : tokens_) {
@@ -696,8 +715,52 @@ bool Expander::expand_in_place(std::string& line) {
   for (const Token& token : tokens_)
     if (kind_of(token) == Kind::spf_line || kind_of(token) == Kind::mpf_line)
       after_group(kind_of(token), token.arg, 1, 1);
+  return true;
+}
+
+bool Expander::expand_in_place(std::string& line) {
+  std::string& out = run_.lookup.out;
+  if (!fill_in_place(out)) return false;
   line.swap(out);
   return true;
+}
+
+bool Expander::expand_frozen(const FrozenTemplateLine& frozen, std::string& out) {
+  if (!frozen.in_place || !run_.overflow_format.empty()) return false;
+  text_ = frozen.text;
+  tokens_ = frozen.parsed->tokens;
+  return fill_in_place(out);
+}
+
+ParsedTemplateLine Expander::take_apart(std::string_view text) {
+  text_ = text;
+  ParsedTemplateLine fresh;
+  std::size_t i = text_.find("@@");
+  while (i != std::string_view::npos) {
+    const std::size_t j = text_.find("@@", i + 2);
+    if (j == std::string_view::npos) break;
+    const std::string_view name = text_.substr(i + 2, j - i - 2);
+    Token token;
+    if (!name.empty() && name.find_first_of("@ ") == std::string_view::npos &&
+        classify(name, token)) {
+      token.pos = static_cast<std::uint32_t>(i);
+      token.length = static_cast<std::uint32_t>(j + 2 - i);
+      fresh.tokens.push_back(token);
+      i = text_.find("@@", j + 2);
+    } else {
+      i = text_.find("@@", i + 1);
+    }
+  }
+  fresh.order.resize(fresh.tokens.size());
+  for (std::uint32_t t = 0; t < fresh.order.size(); ++t) fresh.order[t] = t;
+  std::stable_sort(fresh.order.begin(), fresh.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return fresh.tokens[a].order < fresh.tokens[b].order;
+  });
+  for (std::uint32_t t = 1; t <= fresh.order.size(); ++t)
+    if (t == fresh.order.size() ||
+        fresh.tokens[fresh.order[t]].order != fresh.tokens[fresh.order[t - 1]].order)
+      fresh.step_ends.push_back(t);
+  return fresh;
 }
 
 int Expander::expand(std::string& line) {
@@ -726,31 +789,7 @@ int Expander::expand(std::string& line) {
     }
   }
   if (!parsed) {
-    std::size_t i = text_.find("@@");
-    while (i != std::string_view::npos) {
-      const std::size_t j = text_.find("@@", i + 2);
-      if (j == std::string_view::npos) break;
-      const std::string_view name = text_.substr(i + 2, j - i - 2);
-      Token token;
-      if (!name.empty() && name.find_first_of("@ ") == std::string_view::npos &&
-          classify(name, token)) {
-        token.pos = static_cast<std::uint32_t>(i);
-        token.length = static_cast<std::uint32_t>(j + 2 - i);
-        fresh.tokens.push_back(token);
-        i = text_.find("@@", j + 2);
-      } else {
-        i = text_.find("@@", i + 1);
-      }
-    }
-    fresh.order.resize(fresh.tokens.size());
-    for (std::uint32_t t = 0; t < fresh.order.size(); ++t) fresh.order[t] = t;
-    std::stable_sort(fresh.order.begin(), fresh.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return fresh.tokens[a].order < fresh.tokens[b].order;
-    });
-    for (std::uint32_t t = 1; t <= fresh.order.size(); ++t)
-      if (t == fresh.order.size() ||
-          fresh.tokens[fresh.order[t]].order != fresh.tokens[fresh.order[t - 1]].order)
-        fresh.step_ends.push_back(t);
+    fresh = take_apart(line);
     if (lookup.frozen) {
       const auto it = cache.emplace(line, std::move(fresh)).first;
       parsed = &it->second;
@@ -763,7 +802,7 @@ int Expander::expand(std::string& line) {
   if (parsed->tokens.empty()) return static_cast<int>(line.size());
 
   tokens_ = parsed->tokens;
-  if (expands_in_place(text_, tokens_) && expand_in_place(line))
+  if (run_.overflow_format.empty() && may_expand_in_place(text_, tokens_) && expand_in_place(line))
     return static_cast<int>(line.size());
 
   tokens_ = parsed->tokens;
@@ -826,11 +865,50 @@ int Expander::expand(std::string& line) {
   return static_cast<int>(line.size());
 }
 
+// The lines of block `code` as SM_PRGLIN emits them, each taken apart once.
+void prepare_frozen_block(Session& session, int code, FrozenTemplateBlock& frozen) {
+  frozen = {};
+  const TemplateBlock* block = find_block_by_code(session.post.sm_registry, code);
+  if (!block) return;
+  frozen.found = true;
+  TemplateLookup& lookup = session.post.run.lookup;
+  auto& cache = lookup.lines[static_cast<std::size_t>(code)];
+  Expander expander(session, code);
+  for (const std::string& template_line : block->lines) {
+    FrozenTemplateLine line;
+    line.start_positions = template_line.starts_with(kStartPositionMarker);
+    if (template_line.find("FIRST-SPF-") != std::string::npos) {
+      line.later_files_only = template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos;
+      line.first_file_only = template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos;
+    }
+    const std::size_t n = significant_template_length(template_line);
+    if (block->lines.size() == 1 && n <= 1) frozen.silent = true;
+    line.text.assign(template_line, 0, n);
+    line.text.resize(std::min(n, static_cast<std::size_t>(kTemplateLineLength)), ' ');
+    auto it = cache.find(line.text);
+    if (it == cache.end()) it = cache.emplace(line.text, expander.take_apart(line.text)).first;
+    line.parsed = &it->second;
+    line.in_place = expander.may_expand_in_place(line.text, line.parsed->tokens);
+    frozen.lines.push_back(std::move(line));
+  }
+}
+
 }  // namespace
+
+std::size_t significant_template_length(std::string_view line) {
+  const auto last = line.find_last_not_of(std::string_view(" \0", 2));
+  return last == std::string_view::npos ? 1 : last + 1;
+}
 
 int expand_template_line(Session& session, std::string& line, int block_kind) {
   Expander expander(session, block_kind);
   return expander.expand(line);
+}
+
+bool expand_frozen_template_line(Session& session, const FrozenTemplateLine& line, int block_kind,
+                                 std::string& out) {
+  Expander expander(session, block_kind);
+  return expander.expand_frozen(line, out);
 }
 
 void freeze_template_lookup(Session& session) {
@@ -854,14 +932,15 @@ void freeze_template_lookup(Session& session) {
   }
   for (auto& cache : lookup.lines) cache.clear();
   lookup.recent_lines = {};
-  for (std::size_t code = 0; code < lookup.first_spf_markers.size(); ++code) {
-    const TemplateBlock* block = find_block_by_code(registry, static_cast<int>(code));
-    lookup.first_spf_markers[code] =
-        block && std::any_of(block->lines.begin(), block->lines.end(), [](const std::string& line) {
-          return line.find("FIRST-SPF-") != std::string::npos;
-        });
-  }
+  const SmValues& sm = session.post.sm;
+  FormatCache& formats = session.post.run.formats;
+  for (std::size_t i = 0; i < lookup.axis_formats.size(); ++i)
+    lookup.axis_formats[i] = formats.find(sm.axis_output_formats[i]);
+  lookup.feed_format = formats.find(sm.format_feed);
+  lookup.line_number_format = formats.find(sm.format_line_no);
   lookup.frozen = true;
+  for (std::size_t code = 1; code < lookup.blocks.size(); ++code)
+    prepare_frozen_block(session, static_cast<int>(code), lookup.blocks[code]);
 }
 
 void thaw_template_lookup(Session& session) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace wyndra {
 
 struct Session;
+struct FrozenTemplateLine;
 
 inline constexpr int kTemplateLineLength = 512;
 
@@ -19,6 +22,20 @@ inline constexpr int kTemplateLineLength = 512;
 // 512 characters is not made and is logged as "WRITE_ERR SM_PRGLIN" with
 // the field. Fields that nothing knows stay as written.
 int expand_template_line(Session& session, std::string& line, int block_kind);
+
+// The main program's line that the start-position lines take the place of.
+inline constexpr std::string_view kStartPositionMarker = "@@BLOCK-START-POSN@@";
+
+// Length of a template line up to its last character that is neither a
+// blank nor a NUL; 1 for none.
+std::size_t significant_template_length(std::string_view line);
+
+// A line of a block prepared by freeze_template_lookup, expanded into out
+// as expand_template_line expands its text, where its fields allow that in
+// one pass. False, out aside, with nothing else changed, where they do not:
+// expand_template_line then takes the line (and reports what does not fit).
+bool expand_frozen_template_line(Session& session, const FrozenTemplateLine& line, int block_kind,
+                                 std::string& out);
 
 // While the point loop runs, the header variables and the configuration's
 // names do not change: the run builds their lookup once (freeze) and lets

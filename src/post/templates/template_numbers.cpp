@@ -111,9 +111,9 @@ bool append_single_field(const EditFormat::SingleField& field, long long value, 
 }
 
 template <class T>
-void write_number(Session& session, T value, std::string_view format, bool real, std::string& out) {
+void write_number(Session& session, T value, const FormatCache::Entry* entry,
+                  std::string_view format, bool real, std::string& out) {
   PostRunState& run = session.post.run;
-  const FormatCache::Entry* entry = run.formats.find(format);
   // The usual template field, a single F or I with the blanks squeezed out.
   if (entry && entry->single && entry->single->fixed == std::is_floating_point_v<T> &&
       session.post.sm.kill_white_space == 1 && append_single_field(*entry->single, value, out))
@@ -158,12 +158,22 @@ const FormatCache::Entry* FormatCache::find(std::string_view format) {
 }
 
 void append_token_real(Session& session, double value, std::string_view format, std::string& out) {
-  write_number(session, value, format, true, out);
+  write_number(session, value, session.post.run.formats.find(format), format, true, out);
 }
 
 void append_token_int(Session& session, long long value, std::string_view format,
                       std::string& out) {
-  write_number(session, value, format, false, out);
+  write_number(session, value, session.post.run.formats.find(format), format, false, out);
+}
+
+void append_token_real(Session& session, double value, const FormatCache::Entry* entry,
+                       std::string_view format, std::string& out) {
+  write_number(session, value, entry, format, true, out);
+}
+
+void append_token_int(Session& session, long long value, const FormatCache::Entry* entry,
+                      std::string_view format, std::string& out) {
+  write_number(session, value, entry, format, false, out);
 }
 
 std::string replace_token_real(Session& session, double value, std::string_view format) {

@@ -69,5 +69,11 @@ std::string replace_token_int(Session& session, long long value, std::string_vie
 // The same texts appended to out.
 void append_token_real(Session& session, double value, std::string_view format, std::string& out);
 void append_token_int(Session& session, long long value, std::string_view format, std::string& out);
+// The same with the format's entry found beforehand (nullptr: the format
+// does not compile); format is the text it was found by.
+void append_token_real(Session& session, double value, const FormatCache::Entry* entry,
+                       std::string_view format, std::string& out);
+void append_token_int(Session& session, long long value, const FormatCache::Entry* entry,
+                      std::string_view format, std::string& out);
 
 }  // namespace wyndra
