@@ -31,6 +31,8 @@ constexpr std::size_t kUserDefText = 256;
 constexpr std::size_t kLongText = 80;
 constexpr std::size_t kFileNameText = 30;
 constexpr std::array<double, kAxisCount> kModuli{360, 360, 360, 1, 1, 1};
+// The most a number field writes: 40 characters, a sign, brackets.
+constexpr std::size_t kWidestNumber = 48;
 
 enum class Kind : unsigned char {
   user_def,
@@ -237,20 +239,36 @@ class Expander {
 
   void literal(std::string_view text, std::size_t limit, std::string& out);
   void report_overflow(const Token& token);
-  void axis_number(double value, int n, std::string& out) {
+  // The number fields write at a pointer, with room for a number and its
+  // brackets; a frozen run found their formats beforehand.
+  const FormatCache::Entry* format_entry(const FormatCache::Entry* frozen,
+                                         std::string_view format) {
+    return run_.lookup.frozen ? frozen : run_.formats.find(format);
+  }
+  char* axis_number(double value, int n, char* p) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
-    if (run_.lookup.frozen)
-      append_token_real(session_, value, run_.lookup.axis_formats[i], sm_.axis_output_formats[i],
-                        out);
-    else
-      append_token_real(session_, value, sm_.axis_output_formats[i], out);
+    const std::string_view format = sm_.axis_output_formats[i];
+    return put_token_real(session_, value, format_entry(run_.lookup.axis_formats[i], format),
+                          format, p);
+  }
+  char* line_number(int value, char* p) {
+    const std::string_view format = sm_.format_line_no;
+    return put_token_int(session_, value, format_entry(run_.lookup.line_number_format, format),
+                         format, p);
   }
   // An axis position, in brackets where the configuration wants them.
-  void position(double value, int n, std::string& out) {
+  char* position(double value, int n, char* p) {
     const bool brackets = n == 2 && sm_.neg_pos_brackets_ax2 == 1 && sm_.axis_present[4] == 1;
-    if (brackets) out.push_back('(');
-    axis_number(value, n, out);
-    if (brackets) out.push_back(')');
+    if (brackets) *p++ = '(';
+    p = axis_number(value, n, p);
+    if (brackets) *p++ = ')';
+    return p;
+  }
+  // The number field's text at p (nothing for a field of another kind).
+  char* put_number_field(const Token& token, char* p);
+  void append_number_field(const Token& token, std::string& out) {
+    char text[kNumberTextRoom + 2];
+    out.append(text, static_cast<std::size_t>(put_number_field(token, text) - text));
   }
   void real(double value, std::string_view format, std::string& out) {
     append_token_real(session_, value, format, out);
@@ -261,12 +279,13 @@ class Expander {
   double before(int k) const { return run_.last_output_values[static_cast<std::size_t>(k - 1)]; }
   double increment(int k) const { return feed_.axis_increments[static_cast<std::size_t>(k - 1)]; }
   // An axis increment, shown where the axis moves or may be written still.
-  // The commonest field: the expansion calls it without value_of's dispatch.
-  void axis_increment(int n, std::string& out) {
+  // The commonest field: the expansion calls it without the dispatch.
+  char* axis_increment(int n, char* p) {
     const double move = increment(kAxisMap[static_cast<std::size_t>(n - 1)]);
     if ((std::fabs(move) >= kMoveThreshold || null_ok(n)) &&
         shown_[static_cast<std::size_t>(n - 1)])
-      axis_number(move, n, out);
+      return axis_number(move, n, p);
+    return p;
   }
   bool null_ok(int n) const {
     return sm_.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0;
@@ -277,12 +296,6 @@ class Expander {
     double r = std::fmod(value, m);
     if (r < 0) r += m;
     return r;
-  }
-  void line_number(int value, std::string& out) {
-    if (run_.lookup.frozen)
-      append_token_int(session_, value, run_.lookup.line_number_format, sm_.format_line_no, out);
-    else
-      integer(value, sm_.format_line_no, out);
   }
 
   Session& session_;
@@ -478,17 +491,18 @@ void Expander::value_of(const Token& token, std::string& out) {
       return literal(text, kWorkText, out);
     }
     case Kind::feed:
-      if (run_.lookup.frozen)
-        return append_token_real(session_, feed_.nc_feed * factor, run_.lookup.feed_format,
-                                 sm_.format_feed, out);
-      return real(feed_.nc_feed * factor, sm_.format_feed, out);
     case Kind::spf_line:
     case Kind::spf_line_next:
-      return line_number(run_.spf_line, out);
     case Kind::mpf_line:
-      return line_number(run_.mpf_line, out);
     case Kind::spf_first:
-      return line_number(run_.spf_start_line, out);
+    case Kind::spos_inc:
+    case Kind::ax_inc_u:
+    case Kind::ax_inc:
+    case Kind::pos:
+    case Kind::modpos:
+    case Kind::spos:
+    case Kind::modspos:
+      return append_number_field(token, out);
     case Kind::lab_ax: {
       const bool moves =
           std::fabs(increment(k)) >= kMoveThreshold || null_ok(n) || block_kind_ == 3 ||
@@ -501,30 +515,6 @@ void Expander::value_of(const Token& token, std::string& out) {
       out.append(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
       return;
     }
-    case Kind::spos_inc: {
-      const double move = run_.start_move[static_cast<std::size_t>(k - 1)];
-      if (std::fabs(move) >= kMoveThreshold || null_ok(n)) axis_number(move, n, out);
-      return;
-    }
-    case Kind::ax_inc_u:
-      if (std::fabs(increment(k)) >= kMoveThreshold || null_ok(n))
-        axis_number(std::fabs(increment(k)), n, out);
-      return;
-    case Kind::ax_inc:
-      return axis_increment(n, out);
-    case Kind::pos:
-      if (present(k)) position(before(k) + increment(k), n, out);
-      return;
-    case Kind::modpos:
-      if (present(k)) position(reduced(before(k) + increment(k), n), n, out);
-      return;
-    case Kind::spos:
-      if (present(k)) axis_number(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n, out);
-      return;
-    case Kind::modspos:
-      if (present(k))
-        position(reduced(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n), n, out);
-      return;
     case Kind::builtin:
       break;
   }
@@ -617,6 +607,49 @@ void Expander::value_of(const Token& token, std::string& out) {
   }
 }
 
+char* Expander::put_number_field(const Token& token, char* p) {
+  const int n = token.arg;
+  const int k = (n >= 1 && n <= kAxisCount) ? kAxisMap[static_cast<std::size_t>(n - 1)] : 0;
+  switch (kind_of(token)) {
+    case Kind::feed: {
+      const std::string_view format = sm_.format_feed;
+      return put_token_real(session_, feed_.nc_feed * sm_.feed_output_factor,
+                            format_entry(run_.lookup.feed_format, format), format, p);
+    }
+    case Kind::spf_line:
+    case Kind::spf_line_next:
+      return line_number(run_.spf_line, p);
+    case Kind::mpf_line:
+      return line_number(run_.mpf_line, p);
+    case Kind::spf_first:
+      return line_number(run_.spf_start_line, p);
+    case Kind::spos_inc: {
+      const double move = run_.start_move[static_cast<std::size_t>(k - 1)];
+      return std::fabs(move) >= kMoveThreshold || null_ok(n) ? axis_number(move, n, p) : p;
+    }
+    case Kind::ax_inc_u:
+      return std::fabs(increment(k)) >= kMoveThreshold || null_ok(n)
+                 ? axis_number(std::fabs(increment(k)), n, p)
+                 : p;
+    case Kind::ax_inc:
+      return axis_increment(n, p);
+    case Kind::pos:
+      return present(k) ? position(before(k) + increment(k), n, p) : p;
+    case Kind::modpos:
+      return present(k) ? position(reduced(before(k) + increment(k), n), n, p) : p;
+    case Kind::spos:
+      return present(k) ? axis_number(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n, p)
+                        : p;
+    case Kind::modspos:
+      return present(k)
+                 ? position(reduced(run_.axis_start_values[static_cast<std::size_t>(k - 1)], n), n,
+                            p)
+                 : p;
+    default:
+      return p;
+  }
+}
+
 void advance_line_number(int& number, int start, int increment, int max) {
   if (number == 0) {
     number = start;
@@ -660,7 +693,6 @@ void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
 // the output: numbers only, none that reads what another one's step changes,
 // and room for every field at its widest, so that no replacement is left out.
 bool Expander::may_expand_in_place(std::string_view text, std::span<const Token> tokens) const {
-  constexpr std::size_t kWidestNumber = 48;  // 40 characters, a sign, brackets
   if (text.size() + kWidestNumber * tokens.size() > static_cast<std::size_t>(kTemplateLineLength))
     return false;
   int spf_lines = 0;
@@ -695,15 +727,17 @@ bool Expander::may_expand_in_place(std::string_view text, std::span<const Token>
 // with nothing changed but out, when a value does not fit its format: the
 // stepwise expansion then reports it.
 bool Expander::fill_in_place(std::string& out) {
-  out.clear();
+  // Every field fits in its share of the room (may_expand_in_place).
+  out.resize(text_.size() + kWidestNumber * tokens_.size() + kNumberTextRoom);
+  char* const start = out.data();
+  char* p = start;
   std::size_t at = 0;
   for (const Token& token : tokens_) {
-    out.append(text_.data() + at, token.pos - at);
+    const std::size_t literal = token.pos - at;
+    copy_short_text(p, text_.data() + at, literal);
+    p += literal;
     current_ = &token;
-    if (kind_of(token) == Kind::ax_inc)
-      axis_increment(token.arg, out);
-    else
-      value_of(token, out);
+    p = kind_of(token) == Kind::ax_inc ? axis_increment(token.arg, p) : put_number_field(token, p);
     if (!run_.overflow_format.empty()) {
       run_.overflow_format.clear();
       run_.overflow_value.clear();
@@ -711,7 +745,8 @@ bool Expander::fill_in_place(std::string& out) {
     }
     at = token.pos + token.length;
   }
-  out.append(text_.data() + at, text_.size() - at);
+  std::memcpy(p, text_.data() + at, text_.size() - at);
+  out.resize(static_cast<std::size_t>(p - start) + text_.size() - at);
   for (const Token& token : tokens_)
     if (kind_of(token) == Kind::spf_line || kind_of(token) == Kind::mpf_line)
       after_group(kind_of(token), token.arg, 1, 1);
@@ -820,10 +855,7 @@ int Expander::expand(std::string& line) {
     const Token& first = tokens_[order[g]];
     current_ = &first;
     const std::size_t offset = values.size();
-    if (kind_of(first) == Kind::ax_inc)
-      axis_increment(first.arg, values);
-    else
-      value_of(first, values);
+    value_of(first, values);
     if (!run_.overflow_format.empty()) {
       report_overflow(first);
       return -1;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "base/session.h"
 #include "post/templates/short_text.h"
@@ -67,57 +68,68 @@ bool overflowed(std::string_view text, std::string_view format) {
 
 // The field of a single Fw.d or Iw with its blanks squeezed out, as finish
 // gives it: [-](whole digits, or 0).decimals, or [-]digits. Built straight
-// from the number; false where the general path must take it (a value that
-// does not fit, a field wider than the work text, a value F cannot write in
-// 64-bit digits), which then writes or reports the very same.
-bool append_single_field(const EditFormat::SingleField& field, double value, std::string& out) {
+// from the number at `at`; nullptr where the general path must take it (a
+// value that does not fit, a field wider than the work text, a value F
+// cannot write in 64-bit digits), which then writes or reports the very same.
+char* put_single_field(const EditFormat::SingleField& field, double value, char* at) {
   const int d = field.decimals;
   const auto digits = fixed_point_digits(value, d);
-  if (!digits) return false;
+  if (!digits) return nullptr;
   const std::uint64_t scale = kPowersOfTen[static_cast<std::size_t>(d)];
   const std::uint64_t whole = *digits / scale;
   std::uint64_t decimals = *digits % scale;
-  char text[48];
-  char* p = text;
+  char* p = at;
   if (std::signbit(value)) *p++ = '-';
-  p = std::to_chars(p, text + 24, whole).ptr;  // "0" for a zero whole part, always written
+  p = std::to_chars(p, at + 24, whole).ptr;  // "0" for a zero whole part, always written
   // The numeral as F lays it out: the zero before the point only where d is 0.
-  const std::size_t numeral = static_cast<std::size_t>(p - text) - (whole == 0 && d > 0 ? 1 : 0) +
-                              1 + static_cast<std::size_t>(d);
+  const std::size_t numeral = static_cast<std::size_t>(p - at) - (whole == 0 && d > 0 ? 1 : 0) + 1 +
+                              static_cast<std::size_t>(d);
   const std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : numeral;
-  if (numeral > width || width > kWorkTextLength) return false;
+  if (numeral > width || width > kWorkTextLength) return nullptr;
   *p++ = '.';
   for (char* q = p + d; q != p;) {
     *--q = static_cast<char>('0' + decimals % 10);
     decimals /= 10;
   }
-  p += d;
-  out.append(text, static_cast<std::size_t>(p - text));
-  return true;
+  return p + d;
 }
 
-bool append_single_field(const EditFormat::SingleField& field, long long value, std::string& out) {
+char* put_single_field(const EditFormat::SingleField& field, long long value, char* at) {
   const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                                  : static_cast<unsigned long long>(value);
-  char text[24];
-  char* p = text;
+  char* p = at;
   if (value < 0) *p++ = '-';
-  p = std::to_chars(p, text + sizeof text, magnitude).ptr;
-  const std::size_t size = static_cast<std::size_t>(p - text);
+  p = std::to_chars(p, at + 24, magnitude).ptr;
+  const std::size_t size = static_cast<std::size_t>(p - at);
   const std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : size;
-  if (size > width || width > kWorkTextLength) return false;
-  out.append(text, size);
-  return true;
+  if (size > width || width > kWorkTextLength) return nullptr;
+  return p;
 }
 
 template <class T>
 void write_number(Session& session, T value, const FormatCache::Entry* entry,
-                  std::string_view format, bool real, std::string& out) {
-  PostRunState& run = session.post.run;
+                  std::string_view format, bool real, std::string& out);
+
+// The text of write_number at `at`, which has room for kNumberTextRoom
+// characters: where it ends.
+template <class T>
+char* put_number(Session& session, T value, const FormatCache::Entry* entry,
+                 std::string_view format, bool real, char* at) {
   // The usual template field, a single F or I with the blanks squeezed out.
   if (entry && entry->single && entry->single->fixed == std::is_floating_point_v<T> &&
-      session.post.sm.kill_white_space == 1 && append_single_field(*entry->single, value, out))
-    return;
+      session.post.sm.kill_white_space == 1)
+    if (char* end = put_single_field(*entry->single, value, at)) return end;
+  std::string text;  // at most 42 characters: kept off the heap up to 15
+  write_number(session, value, entry, format, real, text);
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// Appends the text a field takes for the number, the general way.
+template <class T>
+void write_number(Session& session, T value, const FormatCache::Entry* entry,
+                  std::string_view format, bool real, std::string& out) {
+  PostRunState& run = session.post.run;
   std::string text;  // a field of up to 15 characters stays off the heap
   if (!entry || !entry->format(text, value)) {
     out.append(kMissingValue);
@@ -157,23 +169,29 @@ const FormatCache::Entry* FormatCache::find(std::string_view format) {
   return compiled;
 }
 
+char* put_token_real(Session& session, double value, const FormatCache::Entry* entry,
+                     std::string_view format, char* at) {
+  return put_number(session, value, entry, format, true, at);
+}
+
+char* put_token_int(Session& session, long long value, const FormatCache::Entry* entry,
+                    std::string_view format, char* at) {
+  return put_number(session, value, entry, format, false, at);
+}
+
 void append_token_real(Session& session, double value, std::string_view format, std::string& out) {
-  write_number(session, value, session.post.run.formats.find(format), format, true, out);
+  char text[kNumberTextRoom];
+  const char* end =
+      put_token_real(session, value, session.post.run.formats.find(format), format, text);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 void append_token_int(Session& session, long long value, std::string_view format,
                       std::string& out) {
-  write_number(session, value, session.post.run.formats.find(format), format, false, out);
-}
-
-void append_token_real(Session& session, double value, const FormatCache::Entry* entry,
-                       std::string_view format, std::string& out) {
-  write_number(session, value, entry, format, true, out);
-}
-
-void append_token_int(Session& session, long long value, const FormatCache::Entry* entry,
-                      std::string_view format, std::string& out) {
-  write_number(session, value, entry, format, false, out);
+  char text[kNumberTextRoom];
+  const char* end =
+      put_token_int(session, value, session.post.run.formats.find(format), format, text);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string replace_token_real(Session& session, double value, std::string_view format) {

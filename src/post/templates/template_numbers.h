@@ -69,11 +69,16 @@ std::string replace_token_int(Session& session, long long value, std::string_vie
 // The same texts appended to out.
 void append_token_real(Session& session, double value, std::string_view format, std::string& out);
 void append_token_int(Session& session, long long value, std::string_view format, std::string& out);
-// The same with the format's entry found beforehand (nullptr: the format
-// does not compile); format is the text it was found by.
-void append_token_real(Session& session, double value, const FormatCache::Entry* entry,
-                       std::string_view format, std::string& out);
-void append_token_int(Session& session, long long value, const FormatCache::Entry* entry,
-                      std::string_view format, std::string& out);
+// Room for the text of any number field: 40 characters and a sign before a
+// leading point ("-0.5"), with room to spare.
+inline constexpr std::size_t kNumberTextRoom = 48;
+
+// The same texts written at `at`, which has room for kNumberTextRoom
+// characters, with the format's entry found beforehand (nullptr: the format
+// does not compile; format is the text it was found by): where they end.
+char* put_token_real(Session& session, double value, const FormatCache::Entry* entry,
+                     std::string_view format, char* at);
+char* put_token_int(Session& session, long long value, const FormatCache::Entry* entry,
+                    std::string_view format, char* at);
 
 }  // namespace wyndra
