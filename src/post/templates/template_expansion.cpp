@@ -101,6 +101,22 @@ enum Builtin : int {
   shj,
 };
 
+// The fields that write a number of one axis.
+bool names_an_axis(Kind kind) {
+  switch (kind) {
+    case Kind::spos_inc:
+    case Kind::ax_inc_u:
+    case Kind::ax_inc:
+    case Kind::pos:
+    case Kind::modpos:
+    case Kind::spos:
+    case Kind::modspos:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct FixedField {
   Kind kind;
   int arg;
@@ -420,21 +436,10 @@ void Expander::literal(std::string_view text, std::size_t limit, std::string& ou
 void Expander::report_overflow(const Token& token) {
   if (!run_.output_fault.empty()) return;
   std::string where(text_.substr(token.pos, token.length));
-  switch (kind_of(token)) {
-    case Kind::spos_inc:
-    case Kind::ax_inc_u:
-    case Kind::ax_inc:
-    case Kind::pos:
-    case Kind::modpos:
-    case Kind::spos:
-    case Kind::modspos:
-      where += " (axis " +
-               std::string(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(token.arg - 1)])) +
-               ")";
-      break;
-    default:
-      break;
-  }
+  if (names_an_axis(kind_of(token)))
+    where += " (axis " +
+             std::string(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(token.arg - 1)])) +
+             ")";
   if (run_.point_index > 0) where += ", point " + std::to_string(run_.point_index);
   if (const TemplateBlock* block =
           find_block_by_code(session_.post.sm_registry, std::clamp(block_kind_, 1, 11)))
@@ -495,13 +500,6 @@ void Expander::value_of(const Token& token, std::string& out) {
     case Kind::spf_line_next:
     case Kind::mpf_line:
     case Kind::spf_first:
-    case Kind::spos_inc:
-    case Kind::ax_inc_u:
-    case Kind::ax_inc:
-    case Kind::pos:
-    case Kind::modpos:
-    case Kind::spos:
-    case Kind::modspos:
       return append_number_field(token, out);
     case Kind::lab_ax: {
       const bool moves =
@@ -517,6 +515,8 @@ void Expander::value_of(const Token& token, std::string& out) {
     }
     case Kind::builtin:
       break;
+    default:  // an axis's number
+      return append_number_field(token, out);
   }
   const double rmax_value = feed_.max_mandrel_radius;
   switch (token.arg) {
