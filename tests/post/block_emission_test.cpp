@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/file_save.h"
 #include "post/templates/template_expansion.h"
 #include "post_fixture.h"
@@ -100,15 +102,22 @@ TEST_F(BlockEmission, TheMainProgramTakesInTheStartPositionsWithItsLineNumbers) 
 }
 
 // While points stream the blocks are prepared once and their number lines
-// written in one pass: every line, counter, line number and overflow report
-// must be what the block gives when each line is expanded afresh.
+// written in one pass: every line, counter, line number, log line and
+// overflow report must be what the block gives when each line is expanded
+// afresh.
 TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
   struct Case {
     const char* name;
     std::string blocks;
     int kill_white_space;
+    bool in_place;  // the first middle line is filled in one pass
+    std::vector<std::string> first_lines;
+    bool too_long = false;  // a line grows past 512 characters
   };
   const std::string wide(430, 'w');  // too long to be filled in one pass
+  const std::string main_program =
+      "$BLOCK-START-POSN=N@@LINE-NUMBER-MPF@@ X@@SPOS-4@@ B@@POS-2@@ F@@FEED@@\n"
+      "$BLOCK-MAIN-PROGRAM=N@@LINE-NUMBER-MPF@@ MAIN\n$BLOCK-MAIN-PROGRAM=@@BLOCK-START-POSN@@\n";
   const std::vector<Case> cases{
       {"numbers",
        "$BLOCK-SPF-START=N@@LINE-NUMBER-SPF@@ G91 A@@AX-INC-1@@ X@@AX-INC-4@@ F@@FEED@@\n"
@@ -116,17 +125,39 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
        "Y@@AX-INC-5@@ Z@@POS-6@@ M@@MODPOS-1@@ S@@SPOS-4@@ F@@FEED@@\n"
        "$BLOCK-SPF-MIDDLE=  @@AX-INC-5@@   @@AX-INC-4U@@  \n"
        "$BLOCK-SPF-END=N@@LINE-NUMBER-SPF@@ A@@AX-INC-1@@ F@@FEED@@\n$BLOCK-SPF-END=M99\n",
-       1},
-      {"blanks kept",
-       "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ G01 A@@AX-INC-1@@  X@@AX-INC-4@@ F@@FEED@@\n"
-       "$BLOCK-SPF-END=\n",
-       0},
+       1,
+       true,
+       {"N7 G91 A X F0.0", "N8 G01 A1.50 X0.250 Y Z0.0000 M1.50 S20.000 F1000.2", "0.250"}},
+      {"blanks kept, brackets, a wide format",
+       "$FORMAT-AXIS-5=(F25.10)\n$NEG-POS-BRACKETS-AX-2=1\n"
+       "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ G01 A@@AX-INC-1@@  X@@AX-INC-4@@ Y@@AX-INC-5@@ "
+       "B@@POS-2@@ "
+       "R@@MODSPOS-2@@ I@@SPOS-INC-4@@ F@@FEED@@\n"
+       "$BLOCK-SPF-END=\n" +
+           main_program,
+       0,
+       true,
+       {}},
       {"texts and counters",
        "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ K@@K1-VALUE@@@@K1++@@ @@PAY-FILE-NAME@@ "
        "X@@AX-INC-4@@ @@FIRST-SPF-ONLY@@\n"
-       "$BLOCK-SPF-MIDDLE=(@@ANR08@@) N@@LINE-NUMBER-SPF@@ N@@LINE-NUMBER-SPF@@\n",
-       1},
-      {"a line near its length", "$BLOCK-SPF-MIDDLE=" + wide + " X@@AX-INC-4@@ A@@AX-INC-1@@\n", 1},
+       "$BLOCK-SPF-MIDDLE=(@@ANR08@@) N@@LINE-NUMBER-SPF@@ N@@LINE-NUMBER-SPF@@\n" +
+           main_program,
+       1,
+       false,
+       {}},
+      {"a line near its length",
+       "$BLOCK-SPF-MIDDLE=" + wide + " X@@AX-INC-4@@ A@@AX-INC-1@@\n",
+       1,
+       false,
+       {}},
+      {"a line past its length",
+       "$FORMAT-AXIS-5=(F25.10)\n$BLOCK-SPF-MIDDLE=" + wide +
+           " @@POS-5@@ @@POS-5@@ @@POS-5@@ X@@AX-INC-4@@\n",
+       0,
+       false,
+       {},
+       true},
   };
   // The last move is too wide for X's format: the run stops on it.
   const std::vector<AxisArray> moves{{1.5, 0.25, 0, 0, 0, 0}, {0, -12.125, 3, 0, 0, 0},
@@ -136,6 +167,8 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
                                      {-0.5, 1e7, 0, 0, 0, 0}};
   for (const Case& c : cases) {
     std::vector<std::string> written[2];
+    std::vector<std::string> main_lines[2];
+    std::vector<std::string> logged[2];
     std::string faults[2];
     int line_numbers[2] = {};
     for (const bool frozen : {false, true}) {
@@ -151,11 +184,21 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
       session.program.payout_file_name = "ONE.PAY";
       PostRunState& run = session.post.run;
       run.spf_line = 7;
+      run.mpf_line = 3;
       run.pay_item_index = 1;
       run.required_axes.fill(1);
       run.axis_start_values = {10, 20, 30, 40, 50, 60};
-      if (frozen) freeze_template_lookup(session);
+      run.start_move = {0, 2.5, 0, 0, 0, 0};
+      const std::size_t logs_before = log_lines().size();
+      if (frozen) {
+        freeze_template_lookup(session);
+        const auto& middle = run.lookup.blocks[1].lines;
+        ASSERT_FALSE(middle.empty());
+        EXPECT_EQ(middle[0].in_place, c.in_place);
+      }
       SM_PRGLIN(session, 4);
+      SM_PRGLIN(session, 3);
+      SM_PRGLIN(session, 5);
       for (const AxisArray& move : moves) {
         session.post.feed.axis_increments = move;
         session.post.feed.nc_feed = 1000 + move[1];
@@ -166,13 +209,28 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
       SM_PRGLIN(session, 2);
       thaw_template_lookup(session);
       written[frozen] = lines(units.sub_programs);
+      main_lines[frozen] = lines(units.main_program);
+      const auto logs = log_lines();
+      logged[frozen].assign(logs.begin() + static_cast<std::ptrdiff_t>(logs_before), logs.end());
       faults[frozen] = run.output_fault;
       line_numbers[frozen] = run.spf_line;
       units.sub_programs.remove();
+      units.main_program.remove();
+      units.start_positions.remove();
     }
     SCOPED_TRACE(c.name);
     EXPECT_GE(written[0].size(), moves.size() - 1);
     EXPECT_EQ(written[1], written[0]);
+    EXPECT_EQ(main_lines[1], main_lines[0]);
+    EXPECT_EQ(logged[1], logged[0]);
+    EXPECT_EQ(std::any_of(logged[0].begin(), logged[0].end(),
+                          [](const std::string& line) { return line.starts_with("WRITE_ERR"); }),
+              c.too_long);
+    ASSERT_GE(written[0].size(), c.first_lines.size());
+    EXPECT_EQ(std::vector<std::string>(
+                  written[0].begin(),
+                  written[0].begin() + static_cast<std::ptrdiff_t>(c.first_lines.size())),
+              c.first_lines);
     EXPECT_NE(faults[0].find("value 10000000"), std::string::npos) << faults[0];
     EXPECT_EQ(faults[1], faults[0]);
     EXPECT_EQ(line_numbers[1], line_numbers[0]);

@@ -132,8 +132,9 @@ struct TemplateLookup {
   const FormatCache::Entry* line_number_format = nullptr;
   // Working storage of one expansion, kept to spare allocations: the values
   // of the fields one after another in `values`, each field's part of it in
-  // `value_spans` (size npos: not replaced), the expanded line in `out`, and
-  // the template line being emitted in `line`.
+  // `value_spans` (size npos: not replaced), the expanded line in `out`, the
+  // template line being emitted in `line` and one number field's text in
+  // `number`.
   struct ValueSpan {
     std::size_t offset = 0;
     std::size_t size = 0;
@@ -142,6 +143,7 @@ struct TemplateLookup {
   std::vector<ValueSpan> value_spans;
   std::string out;
   std::string line;
+  std::string number;
 };
 
 // State of one post-processor run, reset when a run starts.

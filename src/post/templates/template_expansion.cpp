@@ -31,8 +31,6 @@ constexpr std::size_t kUserDefText = 256;
 constexpr std::size_t kLongText = 80;
 constexpr std::size_t kFileNameText = 30;
 constexpr std::array<double, kAxisCount> kModuli{360, 360, 360, 1, 1, 1};
-// The most a number field writes: 40 characters, a sign, brackets.
-constexpr std::size_t kWidestNumber = 48;
 
 enum class Kind : unsigned char {
   user_def,
@@ -693,7 +691,7 @@ void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
 // the output: numbers only, none that reads what another one's step changes,
 // and room for every field at its widest, so that no replacement is left out.
 bool Expander::may_expand_in_place(std::string_view text, std::span<const Token> tokens) const {
-  if (text.size() + kWidestNumber * tokens.size() > static_cast<std::size_t>(kTemplateLineLength))
+  if (text.size() + kNumberTextRoom * tokens.size() > static_cast<std::size_t>(kTemplateLineLength))
     return false;
   int spf_lines = 0;
   int mpf_lines = 0;
@@ -728,7 +726,7 @@ bool Expander::may_expand_in_place(std::string_view text, std::span<const Token>
 // stepwise expansion then reports it.
 bool Expander::fill_in_place(std::string& out) {
   // Every field fits in its share of the room (may_expand_in_place).
-  out.resize(text_.size() + kWidestNumber * tokens_.size() + kNumberTextRoom);
+  out.resize(text_.size() + kNumberTextRoom * tokens_.size() + kNumberTextRoom);
   char* const start = out.data();
   char* p = start;
   std::size_t at = 0;

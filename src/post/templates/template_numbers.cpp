@@ -119,7 +119,9 @@ char* put_number(Session& session, T value, const FormatCache::Entry* entry,
   if (entry && entry->single && entry->single->fixed == std::is_floating_point_v<T> &&
       session.post.sm.kill_white_space == 1)
     if (char* end = put_single_field(*entry->single, value, at)) return end;
-  std::string text;  // at most 42 characters: kept off the heap up to 15
+  // At most 41 characters, built in a buffer the run keeps.
+  std::string& text = session.post.run.lookup.number;
+  text.clear();
   write_number(session, value, entry, format, real, text);
   std::memcpy(at, text.data(), text.size());
   return at + text.size();

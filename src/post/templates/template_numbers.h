@@ -69,8 +69,9 @@ std::string replace_token_int(Session& session, long long value, std::string_vie
 // The same texts appended to out.
 void append_token_real(Session& session, double value, std::string_view format, std::string& out);
 void append_token_int(Session& session, long long value, std::string_view format, std::string& out);
-// Room for the text of any number field: 40 characters and a sign before a
-// leading point ("-0.5"), with room to spare.
+// Room for the text of any number field and the brackets around it: 40
+// characters and a zero before a leading point ("-0.5") at most, with room
+// to spare.
 inline constexpr std::size_t kNumberTextRoom = 48;
 
 // The same texts written at `at`, which has room for kNumberTextRoom
