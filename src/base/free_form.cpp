@@ -90,26 +90,55 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Whether the eight characters in a word (first character in the lowest byte) are all digits.
-bool eight_digits(std::uint64_t chars) {
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-  constexpr std::uint64_t kZeros = 0x3030303030303030;
-  // '0'..'9' are 0x30..0x39; adding 6 carries past the low nibble for 0x3A..0x3F.
-  return (chars & kHigh) == kZeros && ((chars + 0x0606060606060606) & kHigh) == kZeros;
-}
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+constexpr std::uint64_t kZeroChars = 0x3030303030303030;
 
-// The number eight digits write, the first character in the lowest byte.
-std::uint64_t eight_digits_value(std::uint64_t chars) {
-  chars -= 0x3030303030303030;
-  chars = chars * 10 + (chars >> 8);  // pairs of digits, in every other byte
-  chars = (((chars & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-           (((chars >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-          32;
+// Powers of ten up to the eight digits a word holds.
+constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// The eight characters at p as a word, the first character in the lowest byte.
+std::uint64_t load_eight(const char* p) {
+  std::uint64_t chars = 0;
+  std::memcpy(&chars, p, 8);
   return chars;
 }
 
-// Leading decimal digits from p on, taken into digits: where they end.
+// How many of the eight characters in a word (first character in the lowest byte) are digits
+// before the first that is not.
+int leading_digit_count(std::uint64_t chars) {
+  // '0'..'9' are 0x30..0x39; adding 6 carries past the low nibble for 0x3A..0x3F. A byte of
+  // 0xFA and above carries into the next one, which comes after a non-digit and so counts not.
+  const std::uint64_t not_digits = ((chars & kHighNibbles) ^ kZeroChars) |
+                                   (((chars + 6 * kEachByte) & kHighNibbles) ^ kZeroChars);
+  return not_digits == 0 ? 8 : std::countr_zero(not_digits) / 8;
+}
+
+// The number that the first count (1 to 8) characters of a word write, all digits.
+std::uint64_t leading_digits_value(std::uint64_t chars, int count) {
+  // The digits' values moved to the top of the word behind zeros; the bytes shifted out carry
+  // whatever the subtraction borrowed past the digits.
+  std::uint64_t values = (chars - kZeroChars) << (8 * (8 - count));
+  values = values * 10 + (values >> 8);  // pairs of digits, in every other byte
+  return (((values & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+          (((values >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+         32;
+}
+
+// Leading decimal digits from p on, taken into digits (eight at a time while eight characters
+// remain): where they end. Past nineteen digits the value wraps; the callers refuse such runs.
 const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      const std::uint64_t chars = load_eight(p);
+      const int count = leading_digit_count(chars);
+      if (count == 0) return p;
+      digits = digits * kDigitScales[count] + leading_digits_value(chars, count);
+      p += count;
+      if (count < 8) return p;
+    }
+  }
   for (; p != end; ++p) {
     const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (d > 9) break;
@@ -118,17 +147,25 @@ const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
   return p;
 }
 
-// The same, eight digits at a time while they last: for fractions, which in the files run to
-// eight digits and more.
-const char* take_many_digits(const char* p, const char* end, std::uint64_t& digits) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (std::uint64_t chars = 0; end - p >= 8; p += 8) {
-      std::memcpy(&chars, p, 8);
-      if (!eight_digits(chars)) break;
-      digits = digits * 100000000 + eight_digits_value(chars);
+// The first character from p on that is not a blank. Fixed-width fields leave runs of spaces:
+// those go eight at a time.
+const char* first_non_blank(const char* p, const char* const end) {
+  for (;;) {
+    if constexpr (std::endian::native == std::endian::little) {
+      while (end - p >= 8) {
+        const std::uint64_t others = load_eight(p) ^ (' ' * kEachByte);  // 0 in the spaces
+        if (others != 0) {
+          p += std::countr_zero(others) / 8;
+          break;
+        }
+        p += 8;
+      }
     }
+    while (p != end && *p == ' ') ++p;
+    // A tab, CR or LF among the spaces.
+    if (p == end || !is_blank(*p)) return p;
+    ++p;
   }
-  return take_digits(p, end, digits);
 }
 
 // The common case of the files, a plain decimal "[sign]digits[.digits][E[sign]digits]" at the
@@ -146,14 +183,15 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
   std::uint64_t digits = 0;
   const char* const whole_start = p;
   p = take_digits(p, end, digits);
-  std::ptrdiff_t digit_count = p - whole_start;  // leading zeros included: 19 cannot overflow
+  std::ptrdiff_t digit_count = p - whole_start;  // leading zeros included
   int scale = 0;                                 // digits after the point
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
-    p = take_many_digits(p, end, digits);
+    p = take_digits(p, end, digits);
     scale = static_cast<int>(p - fraction);
     digit_count += scale;
   }
+  // Nineteen digits cannot wrap; a longer run may have, and goes the general way.
   if (digit_count == 0 || digit_count > 19 || digits > (std::uint64_t{1} << 53)) return nullptr;
   int exponent = 0;
   if (p != end && (*p == 'e' || *p == 'E')) {
@@ -163,12 +201,15 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
       exponent_negative = *p == '-';
       ++p;
     }
-    std::uint64_t exponent_digits = 0;
+    int exponent_digits = 0;
     const char* const exponent_start = p;
-    p = take_digits(p, end, exponent_digits);
+    for (; p != end && p - exponent_start <= 3; ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) break;
+      exponent_digits = exponent_digits * 10 + static_cast<int>(d);
+    }
     if (p == exponent_start || p - exponent_start > 3) return nullptr;
-    exponent = static_cast<int>(exponent_digits);
-    if (exponent_negative) exponent = -exponent;
+    exponent = exponent_negative ? -exponent_digits : exponent_digits;
   }
   const int power = exponent - scale;
   if (power < -22 || power > 22) return nullptr;
@@ -200,36 +241,9 @@ const char* read_written_decimal(const char* p, const char* const end, double& v
   return stop;
 }
 
-// Whether the text starts with "[sign]", a digit other than 0, and seventeen more characters that
-// are digits but for one point: a double written out in full (as the mesh files write every
-// coordinate, and the payout files the fibre point). Its seventeen digits or more pass 2^53: the
-// short way would scan them only to give up. Any number this takes reads right either way.
-bool long_mantissa(const char* p, const char* const end) {
-  if (p != end && (*p == '-' || *p == '+')) ++p;
-  if (end - p < 18 || p[0] == '0' || !is_digit(p[16]) || !is_digit(p[17])) return false;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t first = 0;
-    std::uint64_t second = 0;
-    std::memcpy(&first, p, 8);
-    std::memcpy(&second, p + 8, 8);
-    // 0x80 in the bytes that are '.' (and perhaps in one after such a byte, which is then no
-    // digit either way); such bytes taken for '0'.
-    const auto points = [](std::uint64_t chars) {
-      const std::uint64_t x = chars ^ 0x2E2E2E2E2E2E2E2E;
-      return (x - 0x0101010101010101) & ~x & 0x8080808080808080;
-    };
-    const std::uint64_t first_points = points(first);
-    const std::uint64_t second_points = points(second);
-    const std::uint64_t all_points = first_points | second_points;
-    return (all_points & (all_points - 1)) == 0 && (first_points & 0x80) == 0 &&
-           eight_digits(first + (first_points >> 6)) && eight_digits(second + (second_points >> 6));
-  }
-  return false;
-}
-
-// A decimal either way: the short one first, unless it would most likely fail.
+// A decimal either way: the short one first. A double written out in full (as the mesh files
+// write every coordinate) passes 2^53 and goes the general way after one quick scan of its digits.
 const char* read_decimal(const char* p, const char* const end, double& value) {
-  if (long_mantissa(p, end)) return read_written_decimal(p, end, value);
   const char* const stop = read_plain_decimal(p, end, value);
   return stop != nullptr ? stop : read_written_decimal(p, end, value);
 }
@@ -400,14 +414,9 @@ class ListScanner {
     }
   }
 
-  // Fixed-width fields leave long runs of spaces: eight at a time, then one by one.
   void skip_blanks() {
-    constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
-    for (std::uint64_t eight = 0; pos_ + 8 <= line_.size(); pos_ += 8) {
-      std::memcpy(&eight, line_.data() + pos_, 8);
-      if (eight != kEightSpaces) break;
-    }
-    while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
+    pos_ = static_cast<std::size_t>(
+        first_non_blank(line_.data() + pos_, line_.data() + line_.size()) - line_.data());
   }
 
   Scan value() {
@@ -536,13 +545,17 @@ class SingleLine : public LineSource {
 namespace free_form_detail {
 
 const char* plain_number(const char* p, const char* end, double& value, bool last) {
-  while (p != end && is_blank(*p)) ++p;
-  const char* const stop = read_decimal(p, end, value);
-  return stop != nullptr && separated(stop, end, last) ? stop : nullptr;
+  p = first_non_blank(p, end);
+  // Stored only when taken: a number that runs into a word is no value.
+  double number = 0;
+  const char* const stop = read_decimal(p, end, number);
+  if (stop == nullptr || !separated(stop, end, last)) return nullptr;
+  value = number;
+  return stop;
 }
 
 const char* plain_number(const char* p, const char* end, int& value, bool last) {
-  while (p != end && is_blank(*p)) ++p;
+  p = first_non_blank(p, end);
   // Digits beyond any int's (past 2^32) are left to the general reader's verdict.
   const bool negative = p != end && *p == '-';
   const char* const digits = p != end && (*p == '-' || *p == '+') ? p + 1 : p;
