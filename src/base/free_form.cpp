@@ -94,10 +94,6 @@ constexpr std::uint64_t kEachByte = 0x0101010101010101;
 constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
 constexpr std::uint64_t kZeroChars = 0x3030303030303030;
 
-// Powers of ten up to the eight digits a word holds.
-constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     10000,
-                                          100000, 1000000, 10000000, 100000000};
-
 // The eight characters at p as a word, the first character in the lowest byte.
 std::uint64_t load_eight(const char* p) {
   std::uint64_t chars = 0;
@@ -105,40 +101,29 @@ std::uint64_t load_eight(const char* p) {
   return chars;
 }
 
-// How many of the eight characters in a word (first character in the lowest byte) are digits
-// before the first that is not.
-int leading_digit_count(std::uint64_t chars) {
-  // '0'..'9' are 0x30..0x39; adding 6 carries past the low nibble for 0x3A..0x3F. A byte of
-  // 0xFA and above carries into the next one, which comes after a non-digit and so counts not.
-  const std::uint64_t not_digits = ((chars & kHighNibbles) ^ kZeroChars) |
-                                   (((chars + 6 * kEachByte) & kHighNibbles) ^ kZeroChars);
-  return not_digits == 0 ? 8 : std::countr_zero(not_digits) / 8;
+// Whether the eight characters in a word (first character in the lowest byte) are all digits.
+bool eight_digits(std::uint64_t chars) {
+  // '0'..'9' are 0x30..0x39; adding 6 carries past the low nibble for 0x3A..0x3F.
+  return (chars & kHighNibbles) == kZeroChars &&
+         ((chars + 6 * kEachByte) & kHighNibbles) == kZeroChars;
 }
 
-// The number that the first count (1 to 8) characters of a word write, all digits.
-std::uint64_t leading_digits_value(std::uint64_t chars, int count) {
-  // The digits' values moved to the top of the word behind zeros; the bytes shifted out carry
-  // whatever the subtraction borrowed past the digits.
-  std::uint64_t values = (chars - kZeroChars) << (8 * (8 - count));
+// The number that eight digit values (0 to 9, one a byte) write, the first in the lowest byte.
+std::uint64_t eight_digit_values(std::uint64_t values) {
   values = values * 10 + (values >> 8);  // pairs of digits, in every other byte
   return (((values & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
           (((values >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
          32;
 }
 
-// Leading decimal digits from p on, taken into digits (eight at a time while eight characters
-// remain): where they end. Past nineteen digits the value wraps; the callers refuse such runs.
+// The number eight digits write, the first character in the lowest byte.
+std::uint64_t eight_digits_value(std::uint64_t chars) {
+  return eight_digit_values(chars - kZeroChars);
+}
+
+// Leading decimal digits from p on, taken into digits: where they end. Past nineteen digits the
+// value wraps; the callers refuse such runs.
 const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      const std::uint64_t chars = load_eight(p);
-      const int count = leading_digit_count(chars);
-      if (count == 0) return p;
-      digits = digits * kDigitScales[count] + leading_digits_value(chars, count);
-      p += count;
-      if (count < 8) return p;
-    }
-  }
   for (; p != end; ++p) {
     const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (d > 9) break;
@@ -147,23 +132,94 @@ const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
   return p;
 }
 
+// The same, eight digits at a time while they last: for fractions, which in the files run to
+// eight digits and more.
+const char* take_many_digits(const char* p, const char* end, std::uint64_t& digits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      const std::uint64_t chars = load_eight(p);
+      if (!eight_digits(chars)) break;
+      digits = digits * 100000000 + eight_digits_value(chars);
+    }
+  }
+  return take_digits(p, end, digits);
+}
+
+// How many of the eight characters in a word (first character in the lowest byte) are digits
+// before the first that is not.
+int leading_digit_count(std::uint64_t chars) {
+  // As in eight_digits; a byte of 0xFA and above carries into the next one, which then comes
+  // after a non-digit and does not count.
+  const std::uint64_t not_digits = ((chars & kHighNibbles) ^ kZeroChars) |
+                                   (((chars + 6 * kEachByte) & kHighNibbles) ^ kZeroChars);
+  return not_digits == 0 ? 8 : std::countr_zero(not_digits) / 8;
+}
+
+// The number that the first count (1 to 8) characters of a word write, all digits.
+std::uint64_t leading_digits_value(std::uint64_t chars, int count) {
+  // The digits' values moved to the top of the word behind zeros. What the subtraction borrows
+  // past the digits is shifted out with the characters after them.
+  return eight_digit_values((chars - kZeroChars) << (8 * (8 - count)));
+}
+
+// Up to eight digits after the point, their number and their value.
+constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// The shape of nearly every number of the payout and fibre path files, an F field:
+// "[-]digits.digits" of at most seven whole and eight fraction digits. Its digits make an
+// integer below 10^15, the short way's case, read here with the fraction taken in one word.
+// Where the number ends, or nullptr for any other shape (an exponent, a '+', more digits, fewer
+// than eight characters from the point on to the end): read_plain_decimal then decides.
+const char* read_field_decimal(const char* p, const char* const end, double& value) {
+  const bool negative = p != end && *p == '-';
+  p += negative ? 1 : 0;
+  const char* const whole_start = p;
+  std::uint64_t whole = 0;
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d > 9) break;
+    whole = whole * 10 + d;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::ptrdiff_t whole_count = p - whole_start;
+    if (whole_count == 0 || whole_count > 7 || end - p < 9 || *p != '.') return nullptr;
+    const std::uint64_t chars = load_eight(++p);
+    const int count = leading_digit_count(chars);
+    p += count;
+    if (p != end) {
+      // Nothing that would continue the number: a ninth digit or an exponent.
+      const unsigned next = static_cast<unsigned char>(*p) | 0x20U;  // 'E' as 'e'
+      if (next == 'e' || next - unsigned{'0'} <= 9) return nullptr;
+    }
+    const std::uint64_t digits =
+        count == 0 ? whole : whole * kDigitScales[count] + leading_digits_value(chars, count);
+    // Below 2^53: the signed conversion is exact and the shorter one.
+    const double magnitude =
+        static_cast<double>(static_cast<std::int64_t>(digits)) / kExactPowersOfTen[count];
+    value = negative ? -magnitude : magnitude;
+    return p;
+  }
+  return nullptr;
+}
+
 // The first character from p on that is not a blank. Fixed-width fields leave runs of spaces:
 // those go eight at a time.
 const char* first_non_blank(const char* p, const char* const end) {
   for (;;) {
-    if constexpr (std::endian::native == std::endian::little) {
-      while (end - p >= 8) {
-        const std::uint64_t others = load_eight(p) ^ (' ' * kEachByte);  // 0 in the spaces
-        if (others != 0) {
-          p += std::countr_zero(others) / 8;
-          break;
-        }
+    if (std::endian::native == std::endian::little && end - p >= 8) {
+      const std::uint64_t others = load_eight(p) ^ (' ' * kEachByte);  // 0 in the spaces
+      if (others == 0) {
         p += 8;
+        continue;
       }
+      p += std::countr_zero(others) / 8;
+    } else {
+      while (p != end && *p == ' ') ++p;
+      if (p == end) return p;
     }
-    while (p != end && *p == ' ') ++p;
     // A tab, CR or LF among the spaces.
-    if (p == end || !is_blank(*p)) return p;
+    if (!is_blank(*p)) return p;
     ++p;
   }
 }
@@ -187,7 +243,7 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
   int scale = 0;                                 // digits after the point
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
-    p = take_digits(p, end, digits);
+    p = take_many_digits(p, end, digits);
     scale = static_cast<int>(p - fraction);
     digit_count += scale;
   }
@@ -500,6 +556,17 @@ bool separated(const char* stop, const char* end, bool last) {
   return stop == end || (last ? ends_word(*stop) : is_blank(*stop));
 }
 
+// plain_number for any other shape than an F field's, kept apart so that the F field's way
+// stays short.
+[[gnu::noinline]] const char* general_plain_number(const char* p, const char* end, double& value,
+                                                   bool last) {
+  double number = 0;
+  const char* const stop = read_decimal(p, end, number);
+  if (stop == nullptr || !separated(stop, end, last)) return nullptr;
+  value = number;
+  return stop;
+}
+
 // The records of the payout, fibre path and mesh files: doubles and integers only, each a
 // decimal or a plain integer, blanks between them. Reads them into the variables, or returns false
 // at anything else (another separator or form, an integer out of range, too few values) without a
@@ -548,8 +615,9 @@ const char* plain_number(const char* p, const char* end, double& value, bool las
   p = first_non_blank(p, end);
   // Stored only when taken: a number that runs into a word is no value.
   double number = 0;
-  const char* const stop = read_decimal(p, end, number);
-  if (stop == nullptr || !separated(stop, end, last)) return nullptr;
+  const char* stop = read_field_decimal(p, end, number);
+  if (stop == nullptr) return general_plain_number(p, end, value, last);
+  if (!separated(stop, end, last)) return nullptr;
   value = number;
   return stop;
 }
