@@ -166,46 +166,86 @@ std::uint64_t leading_digits_value(std::uint64_t chars, int count) {
 constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     10000,
                                           100000, 1000000, 10000000, 100000000};
 
-// The shape of nearly every number of the payout and fibre path files, an F field:
-// "[-]digits.digits" of at most seven whole and eight fraction digits. Its digits make an
-// integer below 10^15, the short way's case, read here with the fraction taken in one word.
-// Where the number ends, or nullptr for any other shape (an exponent, a '+', more digits, fewer
-// than eight characters from the point on to the end): read_plain_decimal then decides.
-const char* read_field_decimal(const char* p, const char* const end, double& value) {
+// The shapes of nearly every number of the mesh, payout and fibre path files, those of the F, E,
+// ES and G fields: "[sign]digits.digits[E[sign]digits]", the fraction taken a word at a time. Its
+// value, where the short way gives it (as read_plain_decimal): where the number ends. Else nullptr,
+// and written_out set when the short way would certainly give up on its digits (a double written
+// out in full: more than nineteen digits or past 2^53), which std::from_chars then reads at once;
+// not set for any other shape (no point, fewer than two characters after it, an exponent of four
+// digits or past 10^22), which read_decimal then decides.
+[[gnu::always_inline]] inline const char* read_field_decimal(const char* p, const char* const end,
+                                                             double& value, bool& written_out) {
   const bool negative = p != end && *p == '-';
-  p += negative ? 1 : 0;
+  if (p != end && (*p == '-' || *p == '+')) ++p;
   const char* const whole_start = p;
-  std::uint64_t whole = 0;
+  std::uint64_t digits = 0;
   for (; p != end; ++p) {
     const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (d > 9) break;
-    whole = whole * 10 + d;
+    digits = digits * 10 + d;
   }
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::ptrdiff_t whole_count = p - whole_start;
-    if (whole_count == 0 || whole_count > 7 || end - p < 9 || *p != '.') return nullptr;
-    const std::uint64_t chars = load_eight(++p);
-    const int count = leading_digit_count(chars);
-    p += count;
-    if (p != end) {
-      // Nothing that would continue the number: a ninth digit or an exponent.
-      const unsigned next = static_cast<unsigned char>(*p) | 0x20U;  // 'E' as 'e'
-      if (next == 'e' || next - unsigned{'0'} <= 9) return nullptr;
+  const std::ptrdiff_t whole_count = p - whole_start;
+  if (whole_count == 0 || p == end || *p != '.') return nullptr;
+  const char* const fraction = ++p;
+  // Up to sixteen fraction digits, in two words: a longer fraction, or one that ends less than
+  // eight characters before the end of the text, goes the general way.
+  if (std::endian::native != std::endian::little || end - p < 8) return nullptr;
+  const std::uint64_t chars = load_eight(p);
+  const int count = leading_digit_count(chars);
+  p += count;
+  if (count == 8 && p != end && is_digit(*p)) {
+    if (end - p < 8) return nullptr;
+    const std::uint64_t more_chars = load_eight(p);
+    const int more = leading_digit_count(more_chars);
+    // Seventeen digits or more from a digit other than 0 on pass 2^53, as a double written out
+    // in full has them: known before their value is worked out.
+    if (*whole_start != '0' && whole_count + 8 + more >= 17) {
+      written_out = true;
+      return nullptr;
     }
-    const std::uint64_t digits =
-        count == 0 ? whole : whole * kDigitScales[count] + leading_digits_value(chars, count);
-    // Below 2^53: the signed conversion is exact and the shorter one.
-    const double magnitude =
-        static_cast<double>(static_cast<std::int64_t>(digits)) / kExactPowersOfTen[count];
-    value = negative ? -magnitude : magnitude;
-    return p;
+    p += more;
+    if (more == 8 && p != end && is_digit(*p)) return nullptr;
+    digits = (digits * 100000000 + eight_digits_value(chars)) * kDigitScales[more] +
+             leading_digits_value(more_chars, more);
+  } else if (count != 0) {
+    digits = digits * kDigitScales[count] + leading_digits_value(chars, count);
   }
-  return nullptr;
+  // Past nineteen digits the value may have wrapped; either way the short way gives up.
+  const std::ptrdiff_t scale = p - fraction;
+  if (whole_count + scale > 19 || digits > (std::uint64_t{1} << 53)) {
+    written_out = true;
+    return nullptr;
+  }
+  int power = -static_cast<int>(scale);
+  if (p != end && (static_cast<unsigned char>(*p) | 0x20U) == 'e') {
+    ++p;
+    const bool exponent_negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    const char* const exponent_start = p;
+    int exponent = 0;
+    for (; p != end && p - exponent_start <= 3; ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) break;
+      exponent = exponent * 10 + static_cast<int>(d);
+    }
+    if (p == exponent_start || p - exponent_start > 3) return nullptr;
+    power += exponent_negative ? -exponent : exponent;
+  }
+  if (power < -22 || power > 22) return nullptr;
+  // Below 2^53: the signed conversion is exact and the shorter one.
+  const double whole = static_cast<double>(static_cast<std::int64_t>(digits));
+  const double magnitude =
+      power < 0 ? whole / kExactPowersOfTen[-power] : whole * kExactPowersOfTen[power];
+  value = negative ? -magnitude : magnitude;
+  return p;
 }
 
 // The first character from p on that is not a blank. Fixed-width fields leave runs of spaces:
 // those go eight at a time.
-const char* first_non_blank(const char* p, const char* const end) {
+[[gnu::always_inline]] inline const char* first_non_blank(const char* p, const char* const end) {
+  // One blank between numbers, as the mesh files have, before any word is loaded.
+  if (p != end && *p == ' ') ++p;
+  if (p == end || !is_blank(*p)) return p;
   for (;;) {
     if (std::endian::native == std::endian::little && end - p >= 8) {
       const std::uint64_t others = load_eight(p) ^ (' ' * kEachByte);  // 0 in the spaces
@@ -556,12 +596,13 @@ bool separated(const char* stop, const char* end, bool last) {
   return stop == end || (last ? ends_word(*stop) : is_blank(*stop));
 }
 
-// plain_number for any other shape than an F field's, kept apart so that the F field's way
-// stays short.
+// plain_number for the numbers read_field_decimal leaves, kept apart so that its way stays short:
+// a double written out in full by std::from_chars at once, any other by read_decimal.
 [[gnu::noinline]] const char* general_plain_number(const char* p, const char* end, double& value,
-                                                   bool last) {
+                                                   bool last, bool written_out) {
   double number = 0;
-  const char* const stop = read_decimal(p, end, number);
+  const char* const stop =
+      written_out ? read_written_decimal(p, end, number) : read_decimal(p, end, number);
   if (stop == nullptr || !separated(stop, end, last)) return nullptr;
   value = number;
   return stop;
@@ -615,8 +656,9 @@ const char* plain_number(const char* p, const char* end, double& value, bool las
   p = first_non_blank(p, end);
   // Stored only when taken: a number that runs into a word is no value.
   double number = 0;
-  const char* stop = read_field_decimal(p, end, number);
-  if (stop == nullptr) return general_plain_number(p, end, value, last);
+  bool written_out = false;
+  const char* const stop = read_field_decimal(p, end, number, written_out);
+  if (stop == nullptr) return general_plain_number(p, end, value, last, written_out);
   if (!separated(stop, end, last)) return nullptr;
   value = number;
   return stop;

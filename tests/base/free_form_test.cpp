@@ -220,7 +220,7 @@ std::string random_number_text(std::mt19937_64& random) {
   };
   const char* const signs[] = {"", "", "-", "+"};
   std::string text = signs[pick(4)];
-  switch (pick(6)) {
+  switch (pick(7)) {
     case 0: {  // an F field, w 10..20 and d 0..10, of a value of any size the field may hold
       const int width = 10 + pick(11);
       const int decimals = pick(11);
@@ -259,6 +259,24 @@ std::string random_number_text(std::mt19937_64& random) {
       std::snprintf(full, sizeof full, "%.17g",
                     std::ldexp(static_cast<double>(random() >> 11), -60 + pick(70)));
       text += full;
+      break;
+    }
+    case 5: {  // E, ES and G fields: "0.12500E+02", "1.0000000000000000E+000", "50.000000000000000"
+      const double magnitude = std::ldexp(static_cast<double>(random() >> 11), -53 + pick(30) - 10);
+      char field[64];
+      switch (pick(4)) {
+        case 0:
+          text += "0." + digits(5) + (pick(2) == 0 ? "E+" : "E-") + digits(2);
+          break;
+        case 1:
+          std::snprintf(field, sizeof field, "%.*E", 14 + pick(4), pick(4) == 0 ? 0.0 : magnitude);
+          text += field;
+          break;
+        default:
+          std::snprintf(field, sizeof field, "%.*f", 14 + pick(4), pick(4) == 0 ? 0.0 : magnitude);
+          text += field;
+          break;
+      }
       break;
     }
     default: {  // malformed: the characters of numbers and separators in any order
