@@ -171,12 +171,22 @@ constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     1
 // value, where the short way gives it (as read_plain_decimal): where the number ends. Else nullptr,
 // and written_out set when the short way would certainly give up on its digits (a double written
 // out in full: more than nineteen digits or past 2^53), which std::from_chars then reads at once;
-// not set for any other shape (no point, fewer than two characters after it, an exponent of four
-// digits or past 10^22), which read_decimal then decides.
+// not set for any other shape (no point, fewer than eight characters after it, more than sixteen
+// fraction digits, an exponent of four digits, a power past 10^22), which read_decimal then
+// decides.
 [[gnu::always_inline]] inline const char* read_field_decimal(const char* p, const char* const end,
                                                              double& value, bool& written_out) {
   const bool negative = p != end && *p == '-';
   if (p != end && (*p == '-' || *p == '+')) ++p;
+  // The ES form of the mesh files, "d.dddddddddddddddd...": seventeen digits from one other than 0
+  // pass 2^53. Told at once, as such a number is read often.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - p >= 18 && p[1] == '.' && *p != '0' && is_digit(*p) &&
+        eight_digits(load_eight(p + 2)) && eight_digits(load_eight(p + 10))) {
+      written_out = true;
+      return nullptr;
+    }
+  }
   const char* const whole_start = p;
   std::uint64_t digits = 0;
   for (; p != end; ++p) {
