@@ -162,7 +162,7 @@ std::uint64_t leading_digits_value(std::uint64_t chars, int count) {
   return eight_digit_values((chars - kZeroChars) << (8 * (8 - count)));
 }
 
-// Up to eight digits after the point, their number and their value.
+// 10^n for the n (0 to 8) digits a word adds to a number.
 constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     10000,
                                           100000, 1000000, 10000000, 100000000};
 
