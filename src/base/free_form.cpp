@@ -253,9 +253,6 @@ constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     1
 // The first character from p on that is not a blank. Fixed-width fields leave runs of spaces:
 // those go eight at a time.
 [[gnu::always_inline]] inline const char* first_non_blank(const char* p, const char* const end) {
-  // One blank between numbers, as the mesh files have, before any word is loaded.
-  if (p != end && *p == ' ') ++p;
-  if (p == end || !is_blank(*p)) return p;
   for (;;) {
     if (std::endian::native == std::endian::little && end - p >= 8) {
       const std::uint64_t others = load_eight(p) ^ (' ' * kEachByte);  // 0 in the spaces
