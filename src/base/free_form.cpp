@@ -90,25 +90,39 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+constexpr std::uint64_t kZeroChars = 0x3030303030303030;
+
+// The eight characters at p as a word, the first character in the lowest byte.
+std::uint64_t load_eight(const char* p) {
+  std::uint64_t chars = 0;
+  std::memcpy(&chars, p, 8);
+  return chars;
+}
+
 // Whether the eight characters in a word (first character in the lowest byte) are all digits.
 bool eight_digits(std::uint64_t chars) {
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-  constexpr std::uint64_t kZeros = 0x3030303030303030;
   // '0'..'9' are 0x30..0x39; adding 6 carries past the low nibble for 0x3A..0x3F.
-  return (chars & kHigh) == kZeros && ((chars + 0x0606060606060606) & kHigh) == kZeros;
+  return (chars & kHighNibbles) == kZeroChars &&
+         ((chars + 6 * kEachByte) & kHighNibbles) == kZeroChars;
+}
+
+// The number that eight digit values (0 to 9, one a byte) write, the first in the lowest byte.
+std::uint64_t eight_digit_values(std::uint64_t values) {
+  values = values * 10 + (values >> 8);  // pairs of digits, in every other byte
+  return (((values & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+          (((values >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+         32;
 }
 
 // The number eight digits write, the first character in the lowest byte.
 std::uint64_t eight_digits_value(std::uint64_t chars) {
-  chars -= 0x3030303030303030;
-  chars = chars * 10 + (chars >> 8);  // pairs of digits, in every other byte
-  chars = (((chars & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-           (((chars >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-          32;
-  return chars;
+  return eight_digit_values(chars - kZeroChars);
 }
 
-// Leading decimal digits from p on, taken into digits: where they end.
+// Leading decimal digits from p on, taken into digits: where they end. Past nineteen digits the
+// value wraps; the callers refuse such runs.
 const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
   for (; p != end; ++p) {
     const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
@@ -122,13 +136,139 @@ const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
 // eight digits and more.
 const char* take_many_digits(const char* p, const char* end, std::uint64_t& digits) {
   if constexpr (std::endian::native == std::endian::little) {
-    for (std::uint64_t chars = 0; end - p >= 8; p += 8) {
-      std::memcpy(&chars, p, 8);
+    for (; end - p >= 8; p += 8) {
+      const std::uint64_t chars = load_eight(p);
       if (!eight_digits(chars)) break;
       digits = digits * 100000000 + eight_digits_value(chars);
     }
   }
   return take_digits(p, end, digits);
+}
+
+// How many of the eight characters in a word (first character in the lowest byte) are digits
+// before the first that is not.
+int leading_digit_count(std::uint64_t chars) {
+  // As in eight_digits; a byte of 0xFA and above carries into the next one, which then comes
+  // after a non-digit and does not count.
+  const std::uint64_t not_digits = ((chars & kHighNibbles) ^ kZeroChars) |
+                                   (((chars + 6 * kEachByte) & kHighNibbles) ^ kZeroChars);
+  return not_digits == 0 ? 8 : std::countr_zero(not_digits) / 8;
+}
+
+// The number that the first count (1 to 8) characters of a word write, all digits.
+std::uint64_t leading_digits_value(std::uint64_t chars, int count) {
+  // The digits' values moved to the top of the word behind zeros. What the subtraction borrows
+  // past the digits is shifted out with the characters after them.
+  return eight_digit_values((chars - kZeroChars) << (8 * (8 - count)));
+}
+
+// 10^n for the n (0 to 8) digits a word adds to a number.
+constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// The shapes of nearly every number of the mesh, payout and fibre path files, those of the F, E,
+// ES and G fields: "[sign]digits.digits[E[sign]digits]", the fraction taken a word at a time. Its
+// value, where the short way gives it (as read_plain_decimal): where the number ends. Else nullptr,
+// and written_out set when the short way would certainly give up on its digits (a double written
+// out in full: more than nineteen digits or past 2^53), which std::from_chars then reads at once;
+// not set for any other shape (no point, fewer than eight characters after it, more than sixteen
+// fraction digits, an exponent of four digits, a power past 10^22), which read_decimal then
+// decides.
+[[gnu::always_inline]] inline const char* read_field_decimal(const char* p, const char* const end,
+                                                             double& value, bool& written_out) {
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  // The ES form of the mesh files, "d.dddddddddddddddd...": seventeen digits from one other than 0
+  // pass 2^53. Told at once, as such a number is read often.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - p >= 18 && p[1] == '.' && *p != '0' && is_digit(*p) &&
+        eight_digits(load_eight(p + 2)) && eight_digits(load_eight(p + 10))) {
+      written_out = true;
+      return nullptr;
+    }
+  }
+  const char* const whole_start = p;
+  std::uint64_t digits = 0;
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d > 9) break;
+    digits = digits * 10 + d;
+  }
+  const std::ptrdiff_t whole_count = p - whole_start;
+  if (whole_count == 0 || p == end || *p != '.') return nullptr;
+  const char* const fraction = ++p;
+  // Up to sixteen fraction digits, in two words: a longer fraction, or one that ends less than
+  // eight characters before the end of the text, goes the general way.
+  if (std::endian::native != std::endian::little || end - p < 8) return nullptr;
+  const std::uint64_t chars = load_eight(p);
+  const int count = leading_digit_count(chars);
+  p += count;
+  if (count == 8 && p != end && is_digit(*p)) {
+    if (end - p < 8) return nullptr;
+    const std::uint64_t more_chars = load_eight(p);
+    const int more = leading_digit_count(more_chars);
+    // Seventeen digits or more from a digit other than 0 on pass 2^53, as a double written out
+    // in full has them: known before their value is worked out.
+    if (*whole_start != '0' && whole_count + 8 + more >= 17) {
+      written_out = true;
+      return nullptr;
+    }
+    p += more;
+    if (more == 8 && p != end && is_digit(*p)) return nullptr;
+    digits = (digits * 100000000 + eight_digits_value(chars)) * kDigitScales[more] +
+             leading_digits_value(more_chars, more);
+  } else if (count != 0) {
+    digits = digits * kDigitScales[count] + leading_digits_value(chars, count);
+  }
+  // Past nineteen digits the value may have wrapped; either way the short way gives up.
+  const std::ptrdiff_t scale = p - fraction;
+  if (whole_count + scale > 19 || digits > (std::uint64_t{1} << 53)) {
+    written_out = true;
+    return nullptr;
+  }
+  int power = -static_cast<int>(scale);
+  if (p != end && (static_cast<unsigned char>(*p) | 0x20U) == 'e') {
+    ++p;
+    const bool exponent_negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    const char* const exponent_start = p;
+    int exponent = 0;
+    for (; p != end && p - exponent_start <= 3; ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) break;
+      exponent = exponent * 10 + static_cast<int>(d);
+    }
+    if (p == exponent_start || p - exponent_start > 3) return nullptr;
+    power += exponent_negative ? -exponent : exponent;
+  }
+  if (power < -22 || power > 22) return nullptr;
+  // Below 2^53: the signed conversion is exact and the shorter one.
+  const double whole = static_cast<double>(static_cast<std::int64_t>(digits));
+  const double magnitude =
+      power < 0 ? whole / kExactPowersOfTen[-power] : whole * kExactPowersOfTen[power];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+// The first character from p on that is not a blank. Fixed-width fields leave runs of spaces:
+// those go eight at a time.
+[[gnu::always_inline]] inline const char* first_non_blank(const char* p, const char* const end) {
+  for (;;) {
+    if (std::endian::native == std::endian::little && end - p >= 8) {
+      const std::uint64_t others = load_eight(p) ^ (' ' * kEachByte);  // 0 in the spaces
+      if (others == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(others) / 8;
+    } else {
+      while (p != end && *p == ' ') ++p;
+      if (p == end) return p;
+    }
+    // A tab, CR or LF among the spaces.
+    if (!is_blank(*p)) return p;
+    ++p;
+  }
 }
 
 // The common case of the files, a plain decimal "[sign]digits[.digits][E[sign]digits]" at the
@@ -146,7 +286,7 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
   std::uint64_t digits = 0;
   const char* const whole_start = p;
   p = take_digits(p, end, digits);
-  std::ptrdiff_t digit_count = p - whole_start;  // leading zeros included: 19 cannot overflow
+  std::ptrdiff_t digit_count = p - whole_start;  // leading zeros included
   int scale = 0;                                 // digits after the point
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
@@ -154,6 +294,7 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
     scale = static_cast<int>(p - fraction);
     digit_count += scale;
   }
+  // Nineteen digits cannot wrap; a longer run may have, and goes the general way.
   if (digit_count == 0 || digit_count > 19 || digits > (std::uint64_t{1} << 53)) return nullptr;
   int exponent = 0;
   if (p != end && (*p == 'e' || *p == 'E')) {
@@ -163,12 +304,15 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
       exponent_negative = *p == '-';
       ++p;
     }
-    std::uint64_t exponent_digits = 0;
+    int exponent_digits = 0;
     const char* const exponent_start = p;
-    p = take_digits(p, end, exponent_digits);
+    for (; p != end && p - exponent_start <= 3; ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) break;
+      exponent_digits = exponent_digits * 10 + static_cast<int>(d);
+    }
     if (p == exponent_start || p - exponent_start > 3) return nullptr;
-    exponent = static_cast<int>(exponent_digits);
-    if (exponent_negative) exponent = -exponent;
+    exponent = exponent_negative ? -exponent_digits : exponent_digits;
   }
   const int power = exponent - scale;
   if (power < -22 || power > 22) return nullptr;
@@ -200,36 +344,9 @@ const char* read_written_decimal(const char* p, const char* const end, double& v
   return stop;
 }
 
-// Whether the text starts with "[sign]", a digit other than 0, and seventeen more characters that
-// are digits but for one point: a double written out in full (as the mesh files write every
-// coordinate, and the payout files the fibre point). Its seventeen digits or more pass 2^53: the
-// short way would scan them only to give up. Any number this takes reads right either way.
-bool long_mantissa(const char* p, const char* const end) {
-  if (p != end && (*p == '-' || *p == '+')) ++p;
-  if (end - p < 18 || p[0] == '0' || !is_digit(p[16]) || !is_digit(p[17])) return false;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t first = 0;
-    std::uint64_t second = 0;
-    std::memcpy(&first, p, 8);
-    std::memcpy(&second, p + 8, 8);
-    // 0x80 in the bytes that are '.' (and perhaps in one after such a byte, which is then no
-    // digit either way); such bytes taken for '0'.
-    const auto points = [](std::uint64_t chars) {
-      const std::uint64_t x = chars ^ 0x2E2E2E2E2E2E2E2E;
-      return (x - 0x0101010101010101) & ~x & 0x8080808080808080;
-    };
-    const std::uint64_t first_points = points(first);
-    const std::uint64_t second_points = points(second);
-    const std::uint64_t all_points = first_points | second_points;
-    return (all_points & (all_points - 1)) == 0 && (first_points & 0x80) == 0 &&
-           eight_digits(first + (first_points >> 6)) && eight_digits(second + (second_points >> 6));
-  }
-  return false;
-}
-
-// A decimal either way: the short one first, unless it would most likely fail.
+// A decimal either way: the short one first. A double written out in full (as the mesh files
+// write every coordinate) passes 2^53 and goes the general way after one quick scan of its digits.
 const char* read_decimal(const char* p, const char* const end, double& value) {
-  if (long_mantissa(p, end)) return read_written_decimal(p, end, value);
   const char* const stop = read_plain_decimal(p, end, value);
   return stop != nullptr ? stop : read_written_decimal(p, end, value);
 }
@@ -400,14 +517,9 @@ class ListScanner {
     }
   }
 
-  // Fixed-width fields leave long runs of spaces: eight at a time, then one by one.
   void skip_blanks() {
-    constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
-    for (std::uint64_t eight = 0; pos_ + 8 <= line_.size(); pos_ += 8) {
-      std::memcpy(&eight, line_.data() + pos_, 8);
-      if (eight != kEightSpaces) break;
-    }
-    while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
+    pos_ = static_cast<std::size_t>(
+        first_non_blank(line_.data() + pos_, line_.data() + line_.size()) - line_.data());
   }
 
   Scan value() {
@@ -491,6 +603,18 @@ bool separated(const char* stop, const char* end, bool last) {
   return stop == end || (last ? ends_word(*stop) : is_blank(*stop));
 }
 
+// plain_number for the numbers read_field_decimal leaves, kept apart so that its way stays short:
+// a double written out in full by std::from_chars at once, any other by read_decimal.
+[[gnu::noinline]] const char* general_plain_number(const char* p, const char* end, double& value,
+                                                   bool last, bool written_out) {
+  double number = 0;
+  const char* const stop =
+      written_out ? read_written_decimal(p, end, number) : read_decimal(p, end, number);
+  if (stop == nullptr || !separated(stop, end, last)) return nullptr;
+  value = number;
+  return stop;
+}
+
 // The records of the payout, fibre path and mesh files: doubles and integers only, each a
 // decimal or a plain integer, blanks between them. Reads them into the variables, or returns false
 // at anything else (another separator or form, an integer out of range, too few values) without a
@@ -536,13 +660,19 @@ class SingleLine : public LineSource {
 namespace free_form_detail {
 
 const char* plain_number(const char* p, const char* end, double& value, bool last) {
-  while (p != end && is_blank(*p)) ++p;
-  const char* const stop = read_decimal(p, end, value);
-  return stop != nullptr && separated(stop, end, last) ? stop : nullptr;
+  p = first_non_blank(p, end);
+  // Stored only when taken: a number that runs into a word is no value.
+  double number = 0;
+  bool written_out = false;
+  const char* const stop = read_field_decimal(p, end, number, written_out);
+  if (stop == nullptr) return general_plain_number(p, end, value, last, written_out);
+  if (!separated(stop, end, last)) return nullptr;
+  value = number;
+  return stop;
 }
 
 const char* plain_number(const char* p, const char* end, int& value, bool last) {
-  while (p != end && is_blank(*p)) ++p;
+  p = first_non_blank(p, end);
   // Digits beyond any int's (past 2^32) are left to the general reader's verdict.
   const bool negative = p != end && *p == '-';
   const char* const digits = p != end && (*p == '-' || *p == '+') ? p + 1 : p;

@@ -45,13 +45,19 @@ bool read_line1_fixed(std::string_view line, double* values, int count) {
 }
 
 // Line 1 free-form, or by fixed columns when that does not read (fixed
-// tells which).
-bool read_line1(std::string_view line, bool third_vector, PayRecord& r, bool& fixed) {
+// tells which). plain tells whether every value was a plain number with
+// blanks between: no null value, slash or repeat then left one out.
+bool read_line1(std::string_view line, bool third_vector, PayRecord& r, bool& fixed, bool& plain) {
   double v[9] = {};
+  plain = third_vector
+              ? free_form_detail::read_plain_numbers(line, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                                                     v[7], v[8])
+              : free_form_detail::read_plain_numbers(line, v[0], v[1], v[2], v[3], v[4], v[5]);
   const bool free_form =
-      third_vector ? parse_free_form(line, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]) ==
-                         ReadStatus::ok
-                   : parse_free_form(line, v[0], v[1], v[2], v[3], v[4], v[5]) == ReadStatus::ok;
+      plain ||
+      (third_vector ? parse_free_form(line, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]) ==
+                          ReadStatus::ok
+                    : parse_free_form(line, v[0], v[1], v[2], v[3], v[4], v[5]) == ReadStatus::ok);
   fixed = !free_form;
   if (!free_form && !read_line1_fixed(line, v, third_vector ? 9 : 6)) return false;
   r.fibre = {v[0], v[1], v[2]};
@@ -100,11 +106,13 @@ int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record,
   bool whole = false;
   if (kept) {
     bool fixed = false;
-    whole = read_line1(line, third_vector, kept_record, fixed);
+    bool plain = false;
+    whole = read_line1(line, third_vector, kept_record, fixed, plain);
     if (!whole) kept->clear();
     // A null value, a slash or a repeat leaves a value out: the scan keeps
-    // the one before there, where the whole record reads 0.
-    whole = whole && !fixed && !leaves_values_out(line);
+    // the one before there, where the whole record reads 0. A line of plain
+    // numbers has none: it is not searched for them.
+    whole = whole && !fixed && (plain || !leaves_values_out(line));
     if (whole) c = kept_record.fibre;
   }
   if (!whole && parse_free_form(line, c[0], c[1], c[2]) != ReadStatus::ok) {
@@ -234,7 +242,8 @@ int parse_pay_record(Session& session, long& line_counter, RecordReader& channel
                      std::string_view line1, int type, PayRecord& record,
                      bool want_running_length) {
   bool fixed = false;
-  if (!read_line1(line1, JPID(session, kThirdVector, type), record, fixed)) return -1;
+  bool plain = false;
+  if (!read_line1(line1, JPID(session, kThirdVector, type), record, fixed, plain)) return -1;
   ++line_counter;
   std::string_view line2;
   if (channel.read_record(line2) != ReadStatus::ok) return -1;

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <bit>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace wyndra {
@@ -179,6 +183,206 @@ TEST(FreeForm, DecimalsReadAsCorrectlyRounded) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), expected) << text;
   }
   ::freelocale(c_locale);
+}
+
+// What a plain number must give, from std::from_chars alone: the blanks skipped, a '+' taken
+// off (from_chars takes none), a digit or point first, the value within the double range, and
+// after it the end, a blank or, for the last number of a line, a comma or slash.
+struct PlainVerdict {
+  bool taken = false;
+  double value = 0;
+  std::size_t end = 0;  // where the number ends, counted from the start of the text
+};
+PlainVerdict plain_reference(std::string_view text, bool last) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t i = 0;
+  while (i < text.size() && blank(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  if (i == text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
+    return {};
+  double magnitude = 0;
+  const auto [stop, ec] = std::from_chars(text.data() + i, text.data() + text.size(), magnitude);
+  if (ec != std::errc()) return {};
+  const std::size_t end = static_cast<std::size_t>(stop - text.data());
+  if (end < text.size() && !blank(text[end]) && !(last && (text[end] == ',' || text[end] == '/')))
+    return {};
+  return {true, negative ? -magnitude : magnitude, end};
+}
+
+// Texts in the shapes the mesh, payout and fibre path files hold, and near them.
+std::string random_number_text(std::mt19937_64& random) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + pick(10));
+    return d;
+  };
+  const char* const signs[] = {"", "", "-", "+"};
+  std::string text = signs[pick(4)];
+  switch (pick(7)) {
+    case 0: {  // an F field, w 10..20 and d 0..10, of a value of any size the field may hold
+      const int width = 10 + pick(11);
+      const int decimals = pick(11);
+      const double magnitude = std::ldexp(static_cast<double>(random() >> 11), -53 + pick(40));
+      char field[64];
+      std::snprintf(field, sizeof field, "%*.*f", width, decimals, magnitude);
+      std::string f = field;
+      const std::size_t first = f.find_first_not_of(' ');
+      text = f.substr(0, first) + text + f.substr(first);
+      break;
+    }
+    case 1: {  // 15 to 19 digits, leading zeros and the point anywhere
+      const int n = 15 + pick(5);
+      std::string d = std::string(static_cast<std::size_t>(pick(3)), '0') + digits(n);
+      d.insert(static_cast<std::size_t>(pick(static_cast<int>(d.size()) + 1)), ".");
+      text += d;
+      break;
+    }
+    case 2: {  // around 2^53, the point anywhere
+      std::string d = std::to_string(9007199254740992ULL - 8 + random() % 17);
+      d.insert(static_cast<std::size_t>(pick(static_cast<int>(d.size()) + 1)), ".");
+      text += d;
+      break;
+    }
+    case 3: {  // exponents E+-0..25, one to four exponent digits
+      text += digits(1 + pick(9));
+      if (pick(2) == 0) text += "." + digits(pick(10));
+      text += pick(2) == 0 ? 'E' : 'e';
+      text += signs[pick(4)];
+      const std::string e = std::to_string(pick(26));
+      text += std::string(static_cast<std::size_t>(pick(3)), '0') + e;
+      break;
+    }
+    case 4: {  // a full double, as the mesh files write it
+      char full[64];
+      std::snprintf(full, sizeof full, "%.17g",
+                    std::ldexp(static_cast<double>(random() >> 11), -60 + pick(70)));
+      text += full;
+      break;
+    }
+    case 5: {  // E, ES and G fields: "0.12500E+02", "1.0000000000000000E+000", "50.000000000000000"
+      const double magnitude = std::ldexp(static_cast<double>(random() >> 11), -53 + pick(30) - 10);
+      char field[64];
+      switch (pick(4)) {
+        case 0:
+          text += "0." + digits(5) + (pick(2) == 0 ? "E+" : "E-") + digits(2);
+          break;
+        case 1:
+          std::snprintf(field, sizeof field, "%.*E", 14 + pick(4), pick(4) == 0 ? 0.0 : magnitude);
+          text += field;
+          break;
+        default:
+          std::snprintf(field, sizeof field, "%.*f", 14 + pick(4), pick(4) == 0 ? 0.0 : magnitude);
+          text += field;
+          break;
+      }
+      break;
+    }
+    default: {  // malformed: the characters of numbers and separators in any order
+      static constexpr std::string_view kAlphabet = "0123456789012345.+-eEdD ,/\t*x";
+      for (int k = 1 + pick(14); k > 0; --k)
+        text += kAlphabet[static_cast<std::size_t>(pick(kAlphabet.size()))];
+      break;
+    }
+  }
+  return text;
+}
+
+// The plain reader gives every value std::from_chars gives, bit for bit, and takes and refuses
+// what from_chars does: random texts in the files' shapes, with blanks before and every kind of
+// separator after.
+TEST(FreeForm, PlainNumbersAsFromChars) {
+  std::mt19937_64 random(20261216);
+  const std::string_view before[] = {"", " ", "    ", "\t", " \t  ", "            ", "        \t"};
+  const std::string_view after[] = {"",  " ",  "  12.5", "\t", ",",
+                                    "/", " ,", "x",      "\r", "        1"};
+  for (int i = 0; i < 30000; ++i) {
+    const std::string number = random_number_text(random);
+    const std::string text = std::string(before[random() % std::size(before)]) + number +
+                             std::string(after[random() % std::size(after)]);
+    for (const bool last : {false, true}) {
+      const PlainVerdict expected = plain_reference(text, last);
+      double value = -7;
+      const char* const stop =
+          free_form_detail::plain_number(text.data(), text.data() + text.size(), value, last);
+      ASSERT_EQ(stop != nullptr, expected.taken) << '"' << text << "\" last " << last;
+      if (!expected.taken) {
+        EXPECT_EQ(value, -7) << text;
+        continue;
+      }
+      EXPECT_EQ(static_cast<std::size_t>(stop - text.data()), expected.end) << text;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected.value))
+          << '"' << text << '"';
+    }
+  }
+}
+
+// Records of fixed fields, (3F16.8,3F12.8) and (5F20.8) as the payout files write them, of values
+// near and far from zero: a line read of six or four of them gives each field's from_chars value;
+// a Fortran form (1.5D2, 1.5+2, 1.5Q2) in a field reads as its E form.
+TEST(FreeForm, FixedFieldRecordsAsFromChars) {
+  std::mt19937_64 random(48);
+  const auto field_value = [&](int width) {
+    const double magnitude =
+        std::ldexp(static_cast<double>(random() >> 11),
+                   -53 - static_cast<int>(random() % 30) + (width == 12 ? 0 : 11));
+    return random() % 2 == 0 ? magnitude : -magnitude;
+  };
+  const auto exact = [](std::string_view field) {
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    double v = 0;
+    std::from_chars(field.data(), field.data() + field.size(), v);
+    return v;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<std::string> fields;
+    std::string line1;
+    for (int f = 0; f < 6; ++f) {
+      char text[64];
+      const int width = f < 3 ? 16 : 12;
+      std::snprintf(text, sizeof text, "%*.8f", width, field_value(width));
+      fields.emplace_back(text);
+      line1 += text;
+    }
+    std::array<double, 6> v{};
+    ASSERT_EQ(parse_free_form(line1, v[0], v[1], v[2], v[3], v[4], v[5]), ReadStatus::ok) << line1;
+    for (int f = 0; f < 6; ++f)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(v[f]), std::bit_cast<std::uint64_t>(exact(fields[f])))
+          << line1;
+
+    std::string line2;
+    fields.clear();
+    for (int f = 0; f < 5; ++f) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%20.8f", field_value(20));
+      fields.emplace_back(text);
+      line2 += text;
+    }
+    std::array<double, 4> e{};
+    ASSERT_EQ(parse_free_form(line2, e[0], e[1], e[2], e[3]), ReadStatus::ok) << line2;
+    for (int f = 0; f < 4; ++f)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(e[f]), std::bit_cast<std::uint64_t>(exact(fields[f])))
+          << line2;
+  }
+  // The Fortran exponent forms go the general way and give the E form's value.
+  const char* const letters[] = {"D", "d", "Q", "q", ""};
+  for (int i = 0; i < 2000; ++i) {
+    const std::string mantissa =
+        std::to_string(random() % 100000) + "." + std::to_string(random() % 100000000);
+    const int exponent = static_cast<int>(random() % 51) - 25;
+    const std::string sign = exponent < 0 ? "-" : "+";
+    const std::string power = sign + std::to_string(std::abs(exponent));
+    const std::string fortran = mantissa + letters[random() % std::size(letters)] + power;
+    const std::string line = "   " + fortran + "    " + mantissa + "E" + power;
+    double x = -7;
+    double y = -7;
+    ASSERT_EQ(parse_free_form(line, x, y), ReadStatus::ok) << line;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x),
+              std::bit_cast<std::uint64_t>(exact(mantissa + "e" + power)))
+        << line;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(x)) << line;
+  }
 }
 
 // A fixed field taken in one step: a plain decimal after blanks, nothing after it; anything else
