@@ -38,6 +38,16 @@ double speed_ratio(const Axes& x, double t, const Axes& max_speeds) {
   return r;
 }
 
+// Whether no axis exceeds its speed in time t: |x_i| <= t V_i holds exactly
+// when |x_i| / (t V_i) rounds to at most 1, so a move within every limit
+// needs none of the divisions of speed_ratio. False for a NaN time.
+bool within_speeds(const Axes& x, double t, const Axes& max_speeds) {
+  bool within = true;
+  for (std::size_t i = 0; i < 6; ++i)
+    if (max_speeds[i] > 0.0) within &= std::fabs(x[i]) <= t * max_speeds[i];
+  return within;
+}
+
 double acceleration_ratios(const Axes& x, double t, const Axes& previous, const Axes& max_accels,
                            Axes& ratios) {
   double m = 0.0;
@@ -83,7 +93,9 @@ AccelerationResult acceleration_stage(double& t, double growth, const Axes& x, c
   return result;
 }
 
-void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, double t) {
+// The record kept, whose speed fractions the caller may use until the next one.
+const VelocityRecord& record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x,
+                                      double t) {
   VelocityScratch& scratch = feed.velocity_scratch;
   if (!scratch.open) {
     scratch.records.clear();
@@ -94,6 +106,7 @@ void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, dou
   for (std::size_t i = 0; i < 6; ++i)
     record.speed_fractions[i] = max_speeds[i] > 0.0 ? x[i] / (max_speeds[i] * t) : 0.0;
   scratch.records.push_back(record);
+  return scratch.records.back();
 }
 
 bool finite(const Axes& x) {
@@ -163,6 +176,10 @@ int nc_feed_rate(Session& session, int first_move) {
   const bool surface_limit = sm.max_mandrel_surf_speed_on == 1 && feed.max_mandrel_radius > 0.001 &&
                              feed.mandrel_max_feed > 0.0;
   const auto speed_stage = [&](bool first_pass) {
+    // Within every limit the time stands: only type 4's first pass needs the ratio itself.
+    if (!(type == 4 && first_pass) && within_speeds(s, t, max_speeds) &&
+        (!surface_limit || std::fabs(s[0]) <= t * feed.mandrel_max_feed))
+      return;
     double r = speed_ratio(s, t, max_speeds);
     if (surface_limit) r = std::max(r, std::fabs(s[0]) / (t * feed.mandrel_max_feed));
     // Type 4 puts the fastest axis at its maximum once; after that the
@@ -195,12 +212,13 @@ int nc_feed_rate(Session& session, int first_move) {
   }
 
   feed.nc_feed = path / t;
-  record_velocity(feed, max_speeds, s, t);
+  // |s / (V t)| is the record's speed fraction, divided once for both.
+  const VelocityRecord& record = record_velocity(feed, max_speeds, s, t);
   feed.winding_time += t;
   auto& percent = feed.axis_speed_percent[static_cast<std::size_t>(feed.pay_item_index - 1)];
   for (std::size_t i = 0; i < 6; ++i) {
     if (max_speeds[i] > 0.0)
-      percent[i] = std::max(percent[i], std::fabs(s[i]) / (t * max_speeds[i]) * 100.0);
+      percent[i] = std::max(percent[i], std::fabs(record.speed_fractions[i]) * 100.0);
     feed.previous_axis_velocities[i] = s[i] / t;
   }
   return 0;
@@ -251,6 +269,7 @@ int nc_feed_rate_method1(Session& session, int first_move) {
   if (t == 0.0) t = 1.0;
 
   const auto speed_stage = [&](bool first_pass) {
+    if (!(type == 4 && first_pass) && within_speeds(d, t, max_speeds)) return;
     const double r = speed_ratio(d, t, max_speeds);
     if (type == 4 && first_pass) {
       if (r > 0.0) t *= r;
