@@ -93,9 +93,11 @@ AccelerationResult acceleration_stage(double& t, double growth, const Axes& x, c
   return result;
 }
 
-// The record kept, whose speed fractions the caller may use until the next one.
-const VelocityRecord& record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x,
-                                      double t) {
+// Keeps the move's velocity record: each axis's share of its maximum speed.
+// Where percent is given, each share also raises the axis's peak there, in
+// per cent, from the same division.
+void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, double t,
+                     Axes* percent) {
   VelocityScratch& scratch = feed.velocity_scratch;
   if (!scratch.open) {
     scratch.records.clear();
@@ -103,10 +105,13 @@ const VelocityRecord& record_velocity(FeedState& feed, const Axes& max_speeds, c
     scratch.open = true;
   }
   VelocityRecord record{feed.winding_time, t, {}};
-  for (std::size_t i = 0; i < 6; ++i)
-    record.speed_fractions[i] = max_speeds[i] > 0.0 ? x[i] / (max_speeds[i] * t) : 0.0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!(max_speeds[i] > 0.0)) continue;
+    const double fraction = x[i] / (max_speeds[i] * t);
+    record.speed_fractions[i] = fraction;
+    if (percent) (*percent)[i] = std::max((*percent)[i], std::fabs(fraction) * 100.0);
+  }
   scratch.records.push_back(record);
-  return scratch.records.back();
 }
 
 bool finite(const Axes& x) {
@@ -212,15 +217,11 @@ int nc_feed_rate(Session& session, int first_move) {
   }
 
   feed.nc_feed = path / t;
-  // |s / (V t)| is the record's speed fraction, divided once for both.
-  const VelocityRecord& record = record_velocity(feed, max_speeds, s, t);
+  // The peak speeds in per cent are |s| / (t V): the record's fractions.
+  record_velocity(feed, max_speeds, s, t,
+                  &feed.axis_speed_percent[static_cast<std::size_t>(feed.pay_item_index - 1)]);
   feed.winding_time += t;
-  auto& percent = feed.axis_speed_percent[static_cast<std::size_t>(feed.pay_item_index - 1)];
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (max_speeds[i] > 0.0)
-      percent[i] = std::max(percent[i], std::fabs(record.speed_fractions[i]) * 100.0);
-    feed.previous_axis_velocities[i] = s[i] / t;
-  }
+  for (std::size_t i = 0; i < 6; ++i) feed.previous_axis_velocities[i] = s[i] / t;
   return 0;
 }
 
@@ -283,7 +284,7 @@ int nc_feed_rate_method1(Session& session, int first_move) {
                        sm.axis_max_accels, first_move, [&] { speed_stage(false); });
 
   feed.nc_feed = t;
-  record_velocity(feed, max_speeds, d, t);
+  record_velocity(feed, max_speeds, d, t, nullptr);
   for (std::size_t i = 0; i < 6; ++i) feed.previous_axis_velocities[i] = d[i] / t;
   feed.winding_time += t;
   return 0;
