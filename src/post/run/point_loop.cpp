@@ -252,7 +252,9 @@ int PointLoop::point(const PayRecord& record) {
   }
   if (status != 0) return -1;
   run_.free_fibre_length = distance(E, C);
-  apply_head_corrections(sm_.kuka_mode, P, R, run_.datum_x, run_.rotary_offsets);
+  // Only the robot modes correct the head.
+  if (sm_.kuka_mode >= 1 && sm_.kuka_mode <= 5)
+    apply_head_corrections(sm_.kuka_mode, P, R, run_.datum_x, run_.rotary_offsets);
   run_.positions = P;
   run_.angles = R;
 
@@ -295,11 +297,13 @@ int PointLoop::point(const PayRecord& record) {
   last_point_ = k_ == count_;
   const Vec3& P0 = run_.previous_positions;
   Vec3 from = P0;
+  // A point of one step, nearly every point, divides by 1: those divisions are left out.
+  const bool one_step = steps == 1;
   for (int i = 1; i <= steps; ++i) {
-    const double f = static_cast<double>(i) / steps;
+    const double f = one_step ? 1.0 : static_cast<double>(i) / steps;
     Step step{{P0[0] + f * (P[0] - P0[0]), P0[1] + f * (P[1] - P0[1]), P0[2] + f * (P[2] - P0[2])},
-              dA / steps,
-              dB / steps,
+              one_step ? dA : dA / steps,
+              one_step ? dB : dB / steps,
               dB,
               R0[2] + f * dC,
               i == steps,
