@@ -424,10 +424,12 @@ int PointLoop::move(const Step& step) {
                                            last ? no_limits : sm_.axis_small_move_limits);
   run_.axis_values = values;
   if (!(last && moving == 0)) {
-    for (int j = 0; j < kAxisCount; ++j)
-      if (anr_.anr_axis_flags[static_cast<std::size_t>(j)] != 0)
-        increments[static_cast<std::size_t>(j)] = 0;
-    anr_.anr_axis_flags = {};
+    const auto& held = anr_.anr_axis_flags;
+    if ((held[0] | held[1] | held[2] | held[3] | held[4] | held[5]) != 0) {
+      for (int j = 0; j < kAxisCount; ++j)
+        if (held[static_cast<std::size_t>(j)] != 0) increments[static_cast<std::size_t>(j)] = 0;
+      anr_.anr_axis_flags = {};
+    }
     // The head quaternion depends on the eye axes alone: while they stand
     // still it is the one worked out last (a failure is worked out again,
     // so that its message comes each time).
