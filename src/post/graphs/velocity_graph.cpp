@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 6> kAxisNames{"MANDREL",  "CARRIAGE", "CR
 constexpr platform::Colour kBlack = rgb(0, 0, 0);
 constexpr platform::Colour kProfilePen = rgb(128, 128, 128);
 
-using Levels = std::array<double, 6>;
+using Speeds = std::array<double, 6>;
 
 // The six axes' staircases, each kept to at most four points a device
 // column: where the curve enters the column, its lowest and highest level
@@ -35,10 +35,15 @@ using Levels = std::array<double, 6>;
 // together: the column and the x of its entry and last point are kept once.
 // The column being filled is held apart and goes into the points when the
 // curves leave it, so that a step within a column only compares and stores.
+// A level is a speed fraction in graph units. Graph units never fall as the
+// fraction rises, so a fraction no lower than the one that gave the lowest
+// level cannot give a lower one: a step works a fraction into graph units
+// only where it passes the column's extreme fractions, and the last level
+// when the curve leaves the column.
 class AxisTraces {
  public:
-  // The levels the curves start at, before their first point.
-  void set_levels(const Levels& levels) { level_ = levels; }
+  // The speed fractions the curves start at, before their first point.
+  void set_speeds(const Speeds& speeds) { speed_ = speeds; }
   bool started() const { return count_ != 0 || !xy_[0].empty(); }
   // The first point of each curve: at x, its level.
   void start(int column, double x) {
@@ -47,7 +52,7 @@ class AxisTraces {
     count_ = 1;
   }
   // A vertical step of every curve at x, from its level to the next.
-  void step(int column, double x, const Levels& next) {
+  void step(int column, double x, const Speeds& next) {
     // Within the column each curve's level is its last point, which low
     // and high hold already.
     if (count_ == 0 || column != column_) {
@@ -55,16 +60,24 @@ class AxisTraces {
       open(column, x);
     }
     for (std::size_t k = 0; k < 6; ++k) {
-      const double y = next[k];
-      if (y < low_y_[k]) {
-        low_y_[k] = y;
-        low_x_[k] = x;
+      const double f = next[k];
+      if (f < low_speed_[k]) {
+        const double y = graph_units(f);
+        if (y < low_y_[k]) {
+          low_y_[k] = y;
+          low_x_[k] = x;
+        }
+        low_speed_[k] = f;
       }
-      if (y > high_y_[k]) {
-        high_y_[k] = y;
-        high_x_[k] = x;
+      if (f > high_speed_[k]) {
+        const double y = graph_units(f);
+        if (y > high_y_[k]) {
+          high_y_[k] = y;
+          high_x_[k] = x;
+        }
+        high_speed_[k] = f;
       }
-      level_[k] = y;
+      speed_[k] = f;
     }
     last_x_ = x;
     count_ = 2;
@@ -79,7 +92,9 @@ class AxisTraces {
   void open(int column, double x) {
     column_ = column;
     entry_x_ = last_x_ = x;
-    entry_y_ = low_y_ = high_y_ = level_;
+    for (std::size_t k = 0; k < 6; ++k) entry_y_[k] = graph_units(speed_[k]);
+    low_y_ = high_y_ = entry_y_;
+    low_speed_ = high_speed_ = speed_;
     low_x_.fill(x);
     high_x_.fill(x);
   }
@@ -90,7 +105,7 @@ class AxisTraces {
         xy_[k].insert(xy_[k].end(), {entry_x_, entry_y_[k]});
       else
         xy_[k].insert(xy_[k].end(), {entry_x_, entry_y_[k], low_x_[k], low_y_[k], high_x_[k],
-                                     high_y_[k], last_x_, level_[k]});
+                                     high_y_[k], last_x_, graph_units(speed_[k])});
     }
     count_ = 0;
   }
@@ -100,12 +115,14 @@ class AxisTraces {
   int count_ = 0;  // 0: no open column; 1: its entry only; 2: more than the entry
   double entry_x_ = 0;
   double last_x_ = 0;
-  Levels entry_y_{};
-  Levels low_x_{};
-  Levels low_y_{};
-  Levels high_x_{};
-  Levels high_y_{};
-  Levels level_{};  // each curve's level: where it stands last
+  Speeds entry_y_{};
+  Speeds low_x_{};
+  Speeds low_y_{};
+  Speeds low_speed_{};  // the fraction that gave low_y_, or one as low in graph units
+  Speeds high_x_{};
+  Speeds high_y_{};
+  Speeds high_speed_{};
+  Speeds speed_{};  // each curve's speed fraction: where it stands last
 };
 
 void draw_line(platform::Canvas& canvas, double x1, double y1, double x2, double y2) {
@@ -188,17 +205,15 @@ void velocity_graph(Session& session) {
   double previous_end = 0;    // and its time_before + move_time
   const bool whole = for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
     for (const VelocityRecord& current : block) {
-      Levels levels;
-      for (std::size_t k = 0; k < 6; ++k) levels[k] = graph_units(current.speed_fractions[k]);
       if (have_previous) {
         const double end = graph_units(s * previous_end);
         if (!traces.started()) {
           const double start = graph_units(s * previous_start);
           traces.start(canvas.device_x(start), start);
         }
-        traces.step(canvas.device_x(end), end, levels);
+        traces.step(canvas.device_x(end), end, current.speed_fractions);
       } else {
-        traces.set_levels(levels);
+        traces.set_speeds(current.speed_fractions);
       }
       previous_start = current.time_before;
       previous_end = current.time_before + current.move_time;
