@@ -104,14 +104,16 @@ void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, dou
     scratch.max_speeds = max_speeds;
     scratch.open = true;
   }
-  VelocityRecord record{feed.winding_time, t, {}};
+  // Filled where it stands in the list.
+  VelocityRecord& record = scratch.records.emplace_back();
+  record.time_before = feed.winding_time;
+  record.move_time = t;
   for (std::size_t i = 0; i < 6; ++i) {
     if (!(max_speeds[i] > 0.0)) continue;
     const double fraction = x[i] / (max_speeds[i] * t);
     record.speed_fractions[i] = fraction;
     if (percent) (*percent)[i] = std::max((*percent)[i], std::fabs(fraction) * 100.0);
   }
-  scratch.records.push_back(record);
 }
 
 bool finite(const Axes& x) {

@@ -510,7 +510,8 @@ int PointLoop::emit(const AxisArray& increments, bool last_line) {
                                                : nc_feed_rate(session_, first_move ? 1 : 0);
   if (status < 0) return -1;
   run_.move_time = feed_.winding_time - run_.previous_winding_time;
-  spill_velocity_records(session_);
+  if (feed_.velocity_scratch.records.size() >= kVelocityRecordsInMemory)
+    spill_velocity_records(session_);
 
   bool end_follows = false;
   if (first_move && (!expand_ || run_.cycle == 1)) {
