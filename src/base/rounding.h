@@ -25,6 +25,13 @@ inline long long round_half_away(double x) {
 
 // Fortran NINT for a default integer: round_half_away clamped to the range of int.
 inline int nint(double x) {
+  // Most values lie well inside int: truncate in 32 bits and step by the exact fraction, which
+  // the point loop does twelve times a point. The test is false for NaN, which goes the long way.
+  if (std::fabs(x) < 2147483647.0) {
+    const int whole = static_cast<int>(x);
+    const double fraction = x - static_cast<double>(whole);
+    return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
+  }
   const long long r = round_half_away(x);
   if (r > INT_MAX) return INT_MAX;
   if (r < INT_MIN) return INT_MIN;

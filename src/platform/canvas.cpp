@@ -4,16 +4,6 @@
 #include <utility>
 
 namespace wyndra::platform {
-namespace {
-
-int round_to_pixel(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v > 1e9) return 1000000000;
-  if (v < -1e9) return -1000000000;
-  return static_cast<int>(std::lround(v));
-}
-
-}  // namespace
 
 void Canvas::set_window(double origin_x, double origin_y, double extent_x, double extent_y) {
   win_org_x_ = origin_x;
@@ -30,8 +20,7 @@ void Canvas::set_viewport(int origin_x, int origin_y, int extent_x, int extent_y
 }
 
 Point Canvas::to_device(double x, double y) const {
-  return {round_to_pixel((x - win_org_x_) * vp_ext_x_ / win_ext_x_ + vp_org_x_),
-          round_to_pixel((y - win_org_y_) * vp_ext_y_ / win_ext_y_ + vp_org_y_)};
+  return {device_x(x), round_to_pixel((y - win_org_y_) * vp_ext_y_ / win_ext_y_ + vp_org_y_)};
 }
 
 void Canvas::to_world(int device_x, int device_y, double& x, double& y) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,18 @@ struct Point {
   int y = 0;
   bool operator==(const Point&) const = default;
 };
+
+// The device pixel of a mapped coordinate: the nearest, halves away from zero; a coordinate
+// beyond a billion pixels stops there, one that is not a number gives 0.
+inline int round_to_pixel(double v) {
+  if (std::fabs(v) <= 1e9) {
+    const int whole = static_cast<int>(v);
+    const double fraction = v - static_cast<double>(whole);
+    return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
+  }
+  if (!std::isfinite(v)) return 0;
+  return v > 0 ? 1000000000 : -1000000000;
+}
 
 // How a pen draws its line.
 enum class PenStyle { solid, dash, dash_dot };
@@ -54,6 +67,10 @@ class Canvas {
   void set_window(double origin_x, double origin_y, double extent_x, double extent_y);
   void set_viewport(int origin_x, int origin_y, int extent_x, int extent_y);
   Point to_device(double x, double y) const;
+  // to_device(x, y).x, for a caller that maps many x alone.
+  int device_x(double x) const {
+    return round_to_pixel((x - win_org_x_) * vp_ext_x_ / win_ext_x_ + vp_org_x_);
+  }
   // Inverse mapping, for picks.
   void to_world(int device_x, int device_y, double& x, double& y) const;
 

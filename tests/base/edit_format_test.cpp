@@ -358,5 +358,42 @@ TEST(Rounding, HalvesGoAwayFromZero) {
   EXPECT_EQ(nint(-3e9), INT_MIN);
 }
 
+// nint takes a short way inside int and the long way near and beyond its limits: both give
+// Fortran's NINT, clamped to int.
+TEST(Rounding, NintAtTheEdgesOfInt) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x;
+    int expected;
+  } cases[] = {
+      {0.5, 1},
+      {-0.5, -1},
+      {2.5, 3},
+      {-2.5, -3},
+      {0.49999999999999994, 0},
+      {-0.49999999999999994, 0},
+      {-0.0, 0},
+      {1234567.4999999998, 1234567},
+      {-1234567.5, -1234568},
+      {2147483646.4, 2147483646},
+      {2147483646.5, 2147483647},
+      {2147483646.9999998, 2147483647},
+      {2147483647.0, INT_MAX},
+      {2147483647.5, INT_MAX},
+      {2147483648.0, INT_MAX},
+      {-2147483646.5, -2147483647},
+      {-2147483647.0, -2147483647},
+      {-2147483647.5, INT_MIN},
+      {-2147483648.0, INT_MIN},
+      {-2147483648.5, INT_MIN},
+      {1e300, INT_MAX},
+      {-1e300, INT_MIN},
+      {inf, INT_MAX},
+      {-inf, INT_MIN},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nint(c.x), c.expected) << c.x;
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "base/log_file.h"
 #include "platform/canvas.h"
@@ -70,6 +71,39 @@ TEST(Canvas, MapsWorldToDeviceAndBack) {
   c.clear();
   EXPECT_TRUE(c.items().empty());
   EXPECT_EQ(invalidated, 1);
+}
+
+// A mapped coordinate goes to the nearest pixel, halves away from zero, and stops a billion
+// pixels out; one that is not a number lands on 0.
+TEST(Canvas, RoundsToThePixelHalvesAwayFromZero) {
+  Canvas c;  // the identity mapping
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double world;
+    int pixel;
+  } cases[] = {
+      {0.0, 0},
+      {-0.0, 0},
+      {0.49999999999999994, 0},
+      {0.5, 1},
+      {-0.5, -1},
+      {-0.4, 0},
+      {2.5, 3},
+      {-2.5, -3},
+      {1e9, 1000000000},
+      {999999999.5, 1000000000},
+      {-999999999.5, -1000000000},
+      {1e9 + 1, 1000000000},
+      {-3e9, -1000000000},
+      {inf, 0},
+      {-inf, 0},
+      {nan, 0},
+  };
+  for (const auto& c2 : cases) {
+    EXPECT_EQ(c.to_device(c2.world, c2.world), (Point{c2.pixel, c2.pixel})) << c2.world;
+    EXPECT_EQ(c.device_x(c2.world), c2.pixel) << c2.world;
+  }
 }
 
 TEST(FakeTextWindow, RecordsLinesAndDropsNulUnits) {

@@ -128,6 +128,30 @@ TEST_F(FeedRate, MaximumSpeedTypePutsTheFastestAxisAtItsMaximum) {
   }
 }
 
+// At exactly its maximum speed an axis leaves the move its time; a little
+// above, the move is slowed to that axis's speed, by either method.
+TEST_F(FeedRate, AnAxisAtItsSpeedLimitIsNotSlowedAndOneAboveIs) {
+  feed.feed_type = 0;
+  const Axes x{0, 40, 30, 0, 0, 0};  // 50 at 100: half a time unit
+  const double below = 80 * (1 - 1e-12);
+  for (const bool method1 : {false, true}) {
+    if (method1) session.payout.feed_default_wind = 100;  // all of each axis's speed
+    for (const double limit : {80.0, below}) {
+      sm.axis_max_speeds = {0, limit, 0, 0, 0, 0};
+      const double before = feed.winding_time;
+      method1 ? move1(x) : move(x);
+      const double t = feed.winding_time - before;
+      if (method1 || limit == below)
+        EXPECT_NEAR(t, 40 / limit, 1e-15) << method1;  // the carriage at its maximum
+      else
+        EXPECT_EQ(t, 0.5);
+      if (limit == below) EXPECT_GT(t, 0.5) << method1;
+      EXPECT_LE(40 / (t * limit), 1 + 1e-15) << method1;
+    }
+  }
+  EXPECT_NEAR(feed.axis_speed_percent[0][1], 100.0, 1e-12);
+}
+
 TEST_F(FeedRate, InverseTimeMethodWorkedExamples) {
   sm.axis_max_speeds = {100, 100, 100, 100, 100, 100};
   // The share is capped at 100 per cent: 80 x 1.5 runs the mandrel at its maximum.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "base/session.h"
@@ -117,6 +118,23 @@ TEST_F(KinematicsTransform, DamagedPointIsRefusedNotPassedOnAsNaN) {
   const Result r = transform(5, {0, NAN, 40}, {1, 0, 0}, {0, 0.6, 0.8}, {0, 24, 32});
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(host.dialog_host.boxes.size(), 1u);
+}
+
+// Any one of the point's twelve coordinates or the three machine values
+// infinite or not a number refuses the point, whatever the others hold.
+TEST_F(KinematicsTransform, EachNonFiniteInputIsRefused) {
+  for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+    for (int which = 0; which < 15; ++which) {
+      std::array<double, 15> v{0, 30, 40, 1, 0, 0, 0, 0.6, 0.8, 0, 24, 32, 0.1, 0.5, 1};
+      v[static_cast<std::size_t>(which)] = bad;
+      const Result r = transform(5, {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]},
+                                 {v[9], v[10], v[11]}, v[12], v[13], 0, v[14]);
+      EXPECT_EQ(r.status, -1) << "input " << which << " = " << bad;
+    }
+  }
+  EXPECT_EQ(host.dialog_host.boxes.size(), 45u);
+  const Result r = transform(5, {0, 30, 40}, {1, 0, 0}, {0, 0.6, 0.8}, {0, 24, 32}, 0.1, 0.5, 0, 1);
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(KinematicsTransform, DotProductJustAboveOneIsHeld) {

@@ -218,6 +218,28 @@ TEST_F(PostPaths, MergeRunsWriteOneMoveForTheirPoints) {
   }
 }
 
+// An ANR03 record holds the increment of the axes it marks for one move:
+// that move leaves the carriage where it is, the next one catches up.
+TEST_F(PostPaths, AnAxisHeldForOneMoveCatchesUpOnTheNext) {
+  Helix helix;
+  helix.points = 10;
+  helix.annotations = {{4, "ANR0301"}};  // columns 6 on: mandrel 0, carriage 1
+  const NcProgram nc = run_helix(helix, "");
+  ASSERT_EQ(nc.moves.size(), 9u);
+  const auto word = [](const Words& w, char letter) {
+    return w.count(letter) != 0 ? w.at(letter) : 0.0;
+  };
+  std::vector<std::size_t> held;
+  for (std::size_t i = 0; i < nc.moves.size(); ++i) {
+    EXPECT_NEAR(word(nc.moves[i], 'A'), mandrel_step(helix), 2e-3) << "move " << i;
+    if (std::fabs(word(nc.moves[i], 'X')) < 1e-3) held.push_back(i);
+  }
+  ASSERT_EQ(held.size(), 1u);
+  ASSERT_LT(held[0] + 1, nc.moves.size());
+  EXPECT_NEAR(word(nc.moves[held[0] + 1], 'X'), 2 * helix.pitch, 2e-3);
+  EXPECT_NEAR(nc.sum('X'), (helix.points - 1) * helix.pitch, 1e-3);
+}
+
 TEST_F(PostPaths, AnnotationRecordsWriteTheirBlocksBetweenTheMoves) {
   Helix helix;
   helix.points = 5;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "../support/started_program.h"
 #include "post/config/sm_text.h"
@@ -84,6 +87,80 @@ TEST_F(PostResults, VelocityGraphDrawsEachAxisInItsColour) {
   // Drawn in the top 40 % of the window.
   for (const auto& item : items)
     for (const auto& p : item.points) EXPECT_LE(p.y, 201);
+}
+
+// Each axis's curve keeps a few points a device column: it must cover the
+// same pixels as the staircase of every record, drawn step by step here,
+// across records that went out to the temporary file and back.
+TEST_F(PostResults, VelocityCurvesCoverEveryStepOfTheStaircase) {
+  platform::Canvas& canvas = host.window.canvas();
+  canvas.client_size = {640, 500};
+  VelocityScratch& scratch = session.post.feed.velocity_scratch;
+  scratch.open = true;
+  std::vector<VelocityRecord> all;
+  unsigned state = 12345;
+  const auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 8) % 2001) / 1000.0 - 1.0;  // -1 .. 1
+  };
+  double time = 0;
+  for (int i = 0; i < 9000; ++i) {
+    // Mostly short moves, many to a column, now and then one across several.
+    const double move = i % 997 == 0 ? 40.0 : 0.01 + 0.05 * (next() + 1.0);
+    VelocityRecord r{time, move, {}};
+    for (std::size_t k = 0; k < 6; ++k)
+      r.speed_fractions[k] = k == 2 ? 0.25 : k == 3 ? std::round(next() * 4) / 4 : next();
+    all.push_back(r);
+    scratch.records.push_back(r);
+    spill_velocity_records(session);
+    time += move;
+  }
+  velocity_graph(session);
+
+  // The graph spans T(max) from -5 % to 105 % as 0 to 100, in thousandths.
+  const double t_max = all.back().time_before;
+  const double s = 100.0 / (1.05 * t_max + 0.05 * t_max);
+  const auto units = [](double v) { return std::trunc(1000.0 * v); };
+  std::vector<const CanvasItem*> curves;
+  for (const auto& item : canvas.items())
+    if (item.kind == CanvasItem::Kind::polyline) curves.push_back(&item);
+  ASSERT_GE(curves.size(), 6u);
+  curves.erase(curves.begin(), curves.end() - 6);
+  for (std::size_t k = 0; k < 6; ++k) {
+    std::vector<platform::Point> steps{
+        canvas.to_device(units(s * all[0].time_before), units(all[0].speed_fractions[k]))};
+    for (std::size_t i = 1; i < all.size(); ++i) {
+      const double x = units(s * (all[i - 1].time_before + all[i - 1].move_time));
+      steps.push_back(canvas.to_device(x, units(all[i - 1].speed_fractions[k])));
+      steps.push_back(canvas.to_device(x, units(all[i].speed_fractions[k])));
+    }
+    const std::vector<platform::Point>& drawn = curves[k]->points;
+    EXPECT_EQ(drawn.front(), steps.front()) << k;
+    EXPECT_EQ(drawn.back(), steps.back()) << k;
+    // Per device column: the lowest and highest pixel, and at most four points.
+    const auto extent = [](const std::vector<platform::Point>& points) {
+      std::map<int, std::array<int, 3>> columns;  // lowest, highest, count
+      for (const platform::Point& p : points) {
+        auto [it, fresh] = columns.try_emplace(p.x, std::array<int, 3>{p.y, p.y, 0});
+        it->second[0] = std::min(it->second[0], p.y);
+        it->second[1] = std::max(it->second[1], p.y);
+        ++it->second[2];
+      }
+      return columns;
+    };
+    const auto want = extent(steps);
+    const auto got = extent(drawn);
+    ASSERT_EQ(got.size(), want.size()) << k;
+    for (const auto& [column, range] : want) {
+      const auto& have = got.at(column);
+      EXPECT_EQ(have[0], range[0]) << "axis " << k << " column " << column;
+      EXPECT_EQ(have[1], range[1]) << "axis " << k << " column " << column;
+      EXPECT_LE(have[2], 4) << "axis " << k << " column " << column;
+    }
+    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end(),
+                               [](const auto& a, const auto& b) { return a.x < b.x; }));
+  }
+  EXPECT_TRUE(host.text.lines().empty());
 }
 
 // Records moved out of memory to a temporary folder that fills are not

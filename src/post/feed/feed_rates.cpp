@@ -38,6 +38,16 @@ double speed_ratio(const Axes& x, double t, const Axes& max_speeds) {
   return r;
 }
 
+// Whether no axis exceeds its speed in time t: |x_i| <= t V_i holds exactly
+// when |x_i| / (t V_i) rounds to at most 1, so a move within every limit
+// needs none of the divisions of speed_ratio. False for a NaN time.
+bool within_speeds(const Axes& x, double t, const Axes& max_speeds) {
+  bool within = true;
+  for (std::size_t i = 0; i < 6; ++i)
+    if (max_speeds[i] > 0.0) within &= std::fabs(x[i]) <= t * max_speeds[i];
+  return within;
+}
+
 double acceleration_ratios(const Axes& x, double t, const Axes& previous, const Axes& max_accels,
                            Axes& ratios) {
   double m = 0.0;
@@ -83,17 +93,27 @@ AccelerationResult acceleration_stage(double& t, double growth, const Axes& x, c
   return result;
 }
 
-void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, double t) {
+// Keeps the move's velocity record: each axis's share of its maximum speed.
+// Where percent is given, each share also raises the axis's peak there, in
+// per cent, from the same division.
+void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, double t,
+                     Axes* percent) {
   VelocityScratch& scratch = feed.velocity_scratch;
   if (!scratch.open) {
     scratch.records.clear();
     scratch.max_speeds = max_speeds;
     scratch.open = true;
   }
-  VelocityRecord record{feed.winding_time, t, {}};
-  for (std::size_t i = 0; i < 6; ++i)
-    record.speed_fractions[i] = max_speeds[i] > 0.0 ? x[i] / (max_speeds[i] * t) : 0.0;
-  scratch.records.push_back(record);
+  // Filled where it stands in the list.
+  VelocityRecord& record = scratch.records.emplace_back();
+  record.time_before = feed.winding_time;
+  record.move_time = t;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!(max_speeds[i] > 0.0)) continue;
+    const double fraction = x[i] / (max_speeds[i] * t);
+    record.speed_fractions[i] = fraction;
+    if (percent) (*percent)[i] = std::max((*percent)[i], std::fabs(fraction) * 100.0);
+  }
 }
 
 bool finite(const Axes& x) {
@@ -163,6 +183,10 @@ int nc_feed_rate(Session& session, int first_move) {
   const bool surface_limit = sm.max_mandrel_surf_speed_on == 1 && feed.max_mandrel_radius > 0.001 &&
                              feed.mandrel_max_feed > 0.0;
   const auto speed_stage = [&](bool first_pass) {
+    // Within every limit the time stands: only type 4's first pass needs the ratio itself.
+    if (!(type == 4 && first_pass) && within_speeds(s, t, max_speeds) &&
+        (!surface_limit || std::fabs(s[0]) <= t * feed.mandrel_max_feed))
+      return;
     double r = speed_ratio(s, t, max_speeds);
     if (surface_limit) r = std::max(r, std::fabs(s[0]) / (t * feed.mandrel_max_feed));
     // Type 4 puts the fastest axis at its maximum once; after that the
@@ -195,14 +219,11 @@ int nc_feed_rate(Session& session, int first_move) {
   }
 
   feed.nc_feed = path / t;
-  record_velocity(feed, max_speeds, s, t);
+  // The peak speeds in per cent are |s| / (t V): the record's fractions.
+  record_velocity(feed, max_speeds, s, t,
+                  &feed.axis_speed_percent[static_cast<std::size_t>(feed.pay_item_index - 1)]);
   feed.winding_time += t;
-  auto& percent = feed.axis_speed_percent[static_cast<std::size_t>(feed.pay_item_index - 1)];
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (max_speeds[i] > 0.0)
-      percent[i] = std::max(percent[i], std::fabs(s[i]) / (t * max_speeds[i]) * 100.0);
-    feed.previous_axis_velocities[i] = s[i] / t;
-  }
+  for (std::size_t i = 0; i < 6; ++i) feed.previous_axis_velocities[i] = s[i] / t;
   return 0;
 }
 
@@ -251,6 +272,7 @@ int nc_feed_rate_method1(Session& session, int first_move) {
   if (t == 0.0) t = 1.0;
 
   const auto speed_stage = [&](bool first_pass) {
+    if (!(type == 4 && first_pass) && within_speeds(d, t, max_speeds)) return;
     const double r = speed_ratio(d, t, max_speeds);
     if (type == 4 && first_pass) {
       if (r > 0.0) t *= r;
@@ -264,7 +286,7 @@ int nc_feed_rate_method1(Session& session, int first_move) {
                        sm.axis_max_accels, first_move, [&] { speed_stage(false); });
 
   feed.nc_feed = t;
-  record_velocity(feed, max_speeds, d, t);
+  record_velocity(feed, max_speeds, d, t, nullptr);
   for (std::size_t i = 0; i < 6; ++i) feed.previous_axis_velocities[i] = d[i] / t;
   feed.winding_time += t;
   return 0;

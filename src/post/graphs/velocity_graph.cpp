@@ -26,67 +26,103 @@ constexpr std::array<std::string_view, 6> kAxisNames{"MANDREL",  "CARRIAGE", "CR
 constexpr platform::Colour kBlack = rgb(0, 0, 0);
 constexpr platform::Colour kProfilePen = rgb(128, 128, 128);
 
-// One axis's staircase, kept to at most four points a device column: where
-// the curve enters the column, its lowest and highest level there, and
-// where it stands last. Drawn, that covers the same pixels as every step.
+using Speeds = std::array<double, 6>;
+
+// The six axes' staircases, each kept to at most four points a device
+// column: where the curve enters the column, its lowest and highest level
+// there, and where it stands last. Drawn, that covers the same pixels as
+// every step. The axes step at the same times, so they cross the columns
+// together: the column and the x of its entry and last point are kept once.
 // The column being filled is held apart and goes into the points when the
-// curve leaves it, so that a step within a column only compares and stores.
-class ColumnTrace {
+// curves leave it, so that a step within a column only compares and stores.
+// A level is a speed fraction in graph units. Graph units never fall as the
+// fraction rises, so a fraction no lower than the one that gave the lowest
+// level cannot give a lower one: a step works a fraction into graph units
+// only where it passes the column's extreme fractions, and the last level
+// when the curve leaves the column.
+class AxisTraces {
  public:
-  void add(int column, double x, double y) {
-    if (count_ == 0 || column != column_) {
-      flush();
-      column_ = column;
-      entry_ = low_ = high_ = last_ = {x, y};
-      count_ = 1;
-      return;
-    }
-    if (y < low_[1]) low_ = {x, y};
-    if (y > high_[1]) high_ = {x, y};
-    last_ = {x, y};
-    count_ = 2;
-  }
-  // A vertical step at x from one level to the next: add(column, x, from)
-  // then add(column, x, to), with the column compared once.
-  void step(int column, double x, double from, double to) {
-    if (count_ == 0 || column != column_) {
-      flush();
-      column_ = column;
-      entry_ = low_ = high_ = {x, from};
-    } else {
-      if (from < low_[1]) low_ = {x, from};
-      if (from > high_[1]) high_ = {x, from};
-    }
-    if (to < low_[1]) low_ = {x, to};
-    if (to > high_[1]) high_ = {x, to};
-    last_ = {x, to};
-    count_ = 2;
-  }
-  bool empty() const { return count_ == 0 && xy_.empty(); }
-  // The points, the column being filled included.
-  const std::vector<double>& points() {
+  // The speed fractions the curves start at, before their first point.
+  void set_speeds(const Speeds& speeds) { speed_ = speeds; }
+  bool started() const { return count_ != 0 || !xy_[0].empty(); }
+  // The first point of each curve: at x, its level.
+  void start(int column, double x) {
     flush();
-    return xy_;
+    open(column, x);
+    count_ = 1;
+  }
+  // A vertical step of every curve at x, from its level to the next.
+  void step(int column, double x, const Speeds& next) {
+    // Within the column each curve's level is its last point, which low
+    // and high hold already.
+    if (count_ == 0 || column != column_) {
+      flush();
+      open(column, x);
+    }
+    for (std::size_t k = 0; k < 6; ++k) {
+      const double f = next[k];
+      if (f < low_speed_[k]) {
+        const double y = graph_units(f);
+        if (y < low_y_[k]) {
+          low_y_[k] = y;
+          low_x_[k] = x;
+        }
+        low_speed_[k] = f;
+      }
+      if (f > high_speed_[k]) {
+        const double y = graph_units(f);
+        if (y > high_y_[k]) {
+          high_y_[k] = y;
+          high_x_[k] = x;
+        }
+        high_speed_[k] = f;
+      }
+      speed_[k] = f;
+    }
+    last_x_ = x;
+    count_ = 2;
+  }
+  // Curve k's points, the column being filled included.
+  const std::vector<double>& points(std::size_t k) {
+    flush();
+    return xy_[k];
   }
 
  private:
+  void open(int column, double x) {
+    column_ = column;
+    entry_x_ = last_x_ = x;
+    for (std::size_t k = 0; k < 6; ++k) entry_y_[k] = graph_units(speed_[k]);
+    low_y_ = high_y_ = entry_y_;
+    low_speed_ = high_speed_ = speed_;
+    low_x_.fill(x);
+    high_x_.fill(x);
+  }
   void flush() {
     if (count_ == 0) return;
-    if (count_ == 1)
-      xy_.insert(xy_.end(), {entry_[0], entry_[1]});
-    else
-      xy_.insert(xy_.end(),
-                 {entry_[0], entry_[1], low_[0], low_[1], high_[0], high_[1], last_[0], last_[1]});
+    for (std::size_t k = 0; k < 6; ++k) {
+      if (count_ == 1)
+        xy_[k].insert(xy_[k].end(), {entry_x_, entry_y_[k]});
+      else
+        xy_[k].insert(xy_[k].end(), {entry_x_, entry_y_[k], low_x_[k], low_y_[k], high_x_[k],
+                                     high_y_[k], last_x_, graph_units(speed_[k])});
+    }
     count_ = 0;
   }
 
-  std::vector<double> xy_;
+  std::array<std::vector<double>, 6> xy_;
   int column_ = INT_MIN;
   int count_ = 0;  // 0: no open column; 1: its entry only; 2: more than the entry
-  std::array<double, 2> entry_{};
-  std::array<double, 2> low_{};
-  std::array<double, 2> high_{};
-  std::array<double, 2> last_{};
+  double entry_x_ = 0;
+  double last_x_ = 0;
+  Speeds entry_y_{};
+  Speeds low_x_{};
+  Speeds low_y_{};
+  Speeds low_speed_{};  // the fraction that gave low_y_, or one as low in graph units
+  Speeds high_x_{};
+  Speeds high_y_{};
+  Speeds high_speed_{};
+  Speeds speed_{};  // each curve's speed fraction: where it stands last
 };
 
 void draw_line(platform::Canvas& canvas, double x1, double y1, double x2, double y2) {
@@ -163,36 +199,32 @@ void velocity_graph(Session& session) {
 
   // Each record after the first draws the step of the one before it: across
   // its move time at its level, then up or down to the next record's level.
-  std::array<ColumnTrace, 6> traces;
+  AxisTraces traces;
   bool have_previous = false;
-  VelocityRecord previous;
-  std::array<double, 6> levels{};  // the previous record's levels in graph units
+  double previous_start = 0;  // the previous record's time_before
+  double previous_end = 0;    // and its time_before + move_time
   const bool whole = for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
     for (const VelocityRecord& current : block) {
       if (have_previous) {
-        const double end = graph_units(s * (previous.time_before + previous.move_time));
-        const int end_column = canvas.to_device(end, 0).x;
-        if (traces[0].empty()) {
-          const double start = graph_units(s * previous.time_before);
-          const int start_column = canvas.to_device(start, 0).x;
-          for (std::size_t k = 0; k < 6; ++k) traces[k].add(start_column, start, levels[k]);
+        const double end = graph_units(s * previous_end);
+        if (!traces.started()) {
+          const double start = graph_units(s * previous_start);
+          traces.start(canvas.device_x(start), start);
         }
-        for (std::size_t k = 0; k < 6; ++k) {
-          const double next = graph_units(current.speed_fractions[k]);
-          traces[k].step(end_column, end, levels[k], next);
-          levels[k] = next;
-        }
+        traces.step(canvas.device_x(end), end, current.speed_fractions);
       } else {
-        for (std::size_t k = 0; k < 6; ++k) levels[k] = graph_units(current.speed_fractions[k]);
+        traces.set_speeds(current.speed_fractions);
       }
-      previous = current;
+      previous_start = current.time_before;
+      previous_end = current.time_before + current.move_time;
       have_previous = true;
     }
   });
   for (std::size_t k = 0; k < 6; ++k) {
-    if (traces[k].points().size() < 4) continue;
+    const std::vector<double>& points = traces.points(k);
+    if (points.size() < 4) continue;
     canvas.select_pen(kAxisColours[k], 1);
-    canvas.polyline(traces[k].points());
+    canvas.polyline(points);
   }
   if (!whole)
     text_window_write(session,

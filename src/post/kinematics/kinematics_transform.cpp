@@ -1,5 +1,6 @@
 // trans_all: one payout point into the axis values of the general machine types.
 
+#include <array>
 #include <cmath>
 
 #include "base/log_record.h"
@@ -13,51 +14,77 @@ namespace {
 
 using namespace kinematics;
 
-bool refused_type(int ipp) {
-  return ipp < 1 || ipp > 16 || ipp == 2 || ipp == 11 || ipp == 15;
-}
+// What each machine type (1..16) takes from a point, looked up once a call
+// instead of asked of the type at every turn.
+enum class Yaw { none, across_direction, across_third };
+enum class Roll { lean, across, in_yaw_plane, none };
+struct TypeTraits {
+  bool refused = false;
+  bool from_direction = false;  // the turn into the working plane follows D, not the eye
+  bool adds_head = false;       // the head angle adds to the eye's turn
+  Yaw yaw = Yaw::none;
+  Roll roll = Roll::lean;
+};
+
+constexpr std::array<TypeTraits, 17> kTypes = [] {
+  std::array<TypeTraits, 17> types{};
+  types[0].refused = types[2].refused = types[11].refused = types[15].refused = true;
+  for (const int ipp : {6, 16}) types[static_cast<std::size_t>(ipp)].from_direction = true;
+  for (const int ipp : {1, 4, 5, 7, 8, 9, 12, 14})
+    types[static_cast<std::size_t>(ipp)].adds_head = true;
+  for (const int ipp : {3, 10, 16})
+    types[static_cast<std::size_t>(ipp)].yaw = Yaw::across_direction;
+  for (const int ipp : {6, 7, 13}) types[static_cast<std::size_t>(ipp)].yaw = Yaw::across_third;
+  for (const int ipp : {3, 14, 16}) types[static_cast<std::size_t>(ipp)].roll = Roll::across;
+  for (const int ipp : {6, 7, 13}) types[static_cast<std::size_t>(ipp)].roll = Roll::in_yaw_plane;
+  types[10].roll = Roll::none;
+  return types;
+}();
 
 // -atan2(v.z, v.y), with the machine's answer when v.y is exactly 0.
 double turn_into_working_plane(const Vec3& v) {
   return -atan2_zero_x(v[2], v[1], kHalfPi, -kHalfPi);
 }
 
-double yaw_angle(int ipp, const Vec3& d_turned, const Vec3& n_turned, double ylim) {
+double yaw_angle(Yaw yaw, const Vec3& d_turned, const Vec3& n_turned, double ylim) {
   double psi = 0.0;
-  if (ipp == 3 || ipp == 10 || ipp == 16)
+  if (yaw == Yaw::across_direction)
     psi = d_turned[1] == 0.0 ? (d_turned[0] >= 0.0 ? -kHalfPi : kHalfPi)
                              : std::atan2(-d_turned[0], d_turned[1]);
-  else if (ipp == 6 || ipp == 7 || ipp == 13)
+  else if (yaw == Yaw::across_third)
     psi = -atan2_zero_x(n_turned[0], n_turned[1], kHalfPi, -kHalfPi);
   if (std::fabs(psi) > ylim) psi = std::copysign(ylim, psi);
   return psi;
 }
 
-double roll_angle(int ipp, const Vec3& d_turned, const Vec3& n_turned, double psi, int neg) {
-  switch (ipp) {
-    case 3:
-    case 14:
-    case 16: {
+double roll_angle(Roll roll, const Vec3& d_turned, const Vec3& n_turned, double psi, int neg) {
+  switch (roll) {
+    case Roll::across: {
       const Vec3 v = cross(d_turned, n_turned);
       // An exactly zero V.x counts as +0, so the roll is 0 or pi, never -pi.
       return std::atan2(v[0] == 0.0 ? 0.0 : v[0], v[2]);
     }
-    case 6:
-    case 7:
-    case 13: {
+    case Roll::in_yaw_plane: {
       const double c = std::cos(psi);
       const double s = std::sin(psi);
       const double fx = d_turned[0] * c + d_turned[1] * s;
       const double fz = d_turned[2];
       return -atan2_zero_x(fz, fx, kHalfPi, -kHalfPi);
     }
-    case 10:
+    case Roll::none:
       return 0.0;
-    default: {
-      const double rho = std::atan2(std::fabs(d_turned[2]), d_turned[0]);
-      return neg == 1 ? -rho : rho;
-    }
+    case Roll::lean:
+      break;
   }
+  const double rho = std::atan2(std::fabs(d_turned[2]), d_turned[0]);
+  return neg == 1 ? -rho : rho;
+}
+
+// Whether every value is finite: x * 0 is 0 for a finite x and NaN for an
+// infinite or NaN one, so one sum tells.
+template <class... Values>
+bool all_values_finite(Values... values) {
+  return !std::isnan(((values * 0.0) + ...));
 }
 
 // How well the eye's axis lies across the band, in degrees.
@@ -81,21 +108,22 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
                const Vec3& D, const Vec3& N, const Vec3& C, double h, double z5, int neg,
                double ylim, int ipp, int& status, bool want_twist, bool want_contact) {
   status = 0;
-  if (refused_type(ipp)) {
+  if (ipp < 1 || ipp > 16 || kTypes[static_cast<std::size_t>(ipp)].refused) {
     log_record(session, "ipp err in trans_all", {ipp});
     show_error_text(session, "unsupported pp option, aborted");
     status = -1;
     return;
   }
+  const TypeTraits& type = kTypes[static_cast<std::size_t>(ipp)];
   // A damaged payout record must not run on as NaN axis values.
-  if (!all_finite(P) || !all_finite(D) || !all_finite(N) || !all_finite(C) || !std::isfinite(h) ||
-      !std::isfinite(z5) || !std::isfinite(ylim)) {
+  if (!all_values_finite(P[0], P[1], P[2], D[0], D[1], D[2], N[0], N[1], N[2], C[0], C[1], C[2], h,
+                         z5, ylim)) {
     show_error_text(session, "trans_all: payout point is not a number, aborted");
     status = -1;
     return;
   }
 
-  const bool from_direction = ipp == 6 || ipp == 16;
+  const bool from_direction = type.from_direction;
   double theta = 0.0;
   double contact_angle = kappa;
   if (from_direction) {
@@ -114,8 +142,7 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
         contact_angle += a;
       }
     }
-    if (ipp == 1 || ipp == 4 || ipp == 5 || ipp == 7 || ipp == 8 || ipp == 9 || ipp == 12 ||
-        ipp == 14) {
+    if (type.adds_head) {
       theta += h;
       contact_angle += h;
     }
@@ -129,8 +156,8 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
   };
   const Vec3 d_turned = turned(D);
   const Vec3 n_turned = turned(N);
-  const double psi = yaw_angle(ipp, d_turned, n_turned, ylim);
-  const double rho = roll_angle(ipp, d_turned, n_turned, psi, neg);
+  const double psi = yaw_angle(type.yaw, d_turned, n_turned, ylim);
+  const double rho = roll_angle(type.roll, d_turned, n_turned, psi, neg);
 
   E = turned(P);
   A = {theta, rho, psi};

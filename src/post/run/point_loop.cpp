@@ -252,7 +252,9 @@ int PointLoop::point(const PayRecord& record) {
   }
   if (status != 0) return -1;
   run_.free_fibre_length = distance(E, C);
-  apply_head_corrections(sm_.kuka_mode, P, R, run_.datum_x, run_.rotary_offsets);
+  // Only the robot modes correct the head.
+  if (sm_.kuka_mode >= 1 && sm_.kuka_mode <= 5)
+    apply_head_corrections(sm_.kuka_mode, P, R, run_.datum_x, run_.rotary_offsets);
   run_.positions = P;
   run_.angles = R;
 
@@ -295,11 +297,13 @@ int PointLoop::point(const PayRecord& record) {
   last_point_ = k_ == count_;
   const Vec3& P0 = run_.previous_positions;
   Vec3 from = P0;
+  // A point of one step, nearly every point, divides by 1: those divisions are left out.
+  const bool one_step = steps == 1;
   for (int i = 1; i <= steps; ++i) {
-    const double f = static_cast<double>(i) / steps;
+    const double f = one_step ? 1.0 : static_cast<double>(i) / steps;
     Step step{{P0[0] + f * (P[0] - P0[0]), P0[1] + f * (P[1] - P0[1]), P0[2] + f * (P[2] - P0[2])},
-              dA / steps,
-              dB / steps,
+              one_step ? dA : dA / steps,
+              one_step ? dB : dB / steps,
               dB,
               R0[2] + f * dC,
               i == steps,
@@ -420,10 +424,12 @@ int PointLoop::move(const Step& step) {
                                            last ? no_limits : sm_.axis_small_move_limits);
   run_.axis_values = values;
   if (!(last && moving == 0)) {
-    for (int j = 0; j < kAxisCount; ++j)
-      if (anr_.anr_axis_flags[static_cast<std::size_t>(j)] != 0)
-        increments[static_cast<std::size_t>(j)] = 0;
-    anr_.anr_axis_flags = {};
+    const auto& held = anr_.anr_axis_flags;
+    if ((held[0] | held[1] | held[2] | held[3] | held[4] | held[5]) != 0) {
+      for (int j = 0; j < kAxisCount; ++j)
+        if (held[static_cast<std::size_t>(j)] != 0) increments[static_cast<std::size_t>(j)] = 0;
+      anr_.anr_axis_flags = {};
+    }
     // The head quaternion depends on the eye axes alone: while they stand
     // still it is the one worked out last (a failure is worked out again,
     // so that its message comes each time).
@@ -504,7 +510,8 @@ int PointLoop::emit(const AxisArray& increments, bool last_line) {
                                                : nc_feed_rate(session_, first_move ? 1 : 0);
   if (status < 0) return -1;
   run_.move_time = feed_.winding_time - run_.previous_winding_time;
-  spill_velocity_records(session_);
+  if (feed_.velocity_scratch.records.size() >= kVelocityRecordsInMemory)
+    spill_velocity_records(session_);
 
   bool end_follows = false;
   if (first_move && (!expand_ || run_.cycle == 1)) {

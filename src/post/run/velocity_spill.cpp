@@ -7,12 +7,6 @@
 #include "base/session.h"
 
 namespace wyndra {
-namespace {
-
-constexpr std::size_t kRecordsInMemory = 4096;
-
-}  // namespace
-
 void VelocitySummary::take(std::span<const VelocityRecord> records) {
   if (records.empty()) return;
   count += static_cast<long>(records.size());
@@ -26,7 +20,7 @@ void VelocitySummary::take(std::span<const VelocityRecord> records) {
 
 void spill_velocity_records(Session& session) {
   auto& records = session.post.feed.velocity_scratch.records;
-  if (records.size() < kRecordsInMemory) return;
+  if (records.size() < kVelocityRecordsInMemory) return;
   PostRunState& run = session.post.run;
   // Once a spill has failed no more go after it: the records after a gap
   // would be drawn as if they followed on.
@@ -57,7 +51,7 @@ bool for_each_velocity_block(Session& session,
   bool whole = !run.velocity_spill.failed();
   if (run.velocity_spilled > 0 && !run.velocity_spill.rewind()) whole = false;
   if (whole && run.velocity_spilled > 0) {
-    std::vector<VelocityRecord> block(kRecordsInMemory);
+    std::vector<VelocityRecord> block(kVelocityRecordsInMemory);
     long left = run.velocity_spilled;
     while (left > 0) {
       const std::size_t wanted =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 
@@ -24,6 +25,9 @@ struct VelocitySummary {
 // run will draw them (a single payout file), else they are dropped. Memory
 // thus stays the same however many points a payout file has.
 void spill_velocity_records(Session& session);
+
+// How many records memory holds before they are moved out.
+inline constexpr std::size_t kVelocityRecordsInMemory = 4096;
 
 // The summary of every velocity record of the run, spilled or not.
 VelocitySummary velocity_summary(const Session& session);
