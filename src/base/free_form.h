@@ -179,15 +179,29 @@ ReadStatus scan_free_form_line(std::string_view line, std::span<const ValueRef> 
 // The variables read from one line of text, e.g. parse_free_form("1 2.5 abc", n, x, s). A line
 // holding fewer values than variables (and no slash) is an error; a blank line is end_of_file.
 ReadStatus parse_free_form_list(std::string_view line, std::span<const ValueRef> variables);
+
+// As parse_free_form for a line of ints and doubles, telling also whether it was plain numbers
+// with blanks between (plain: no null value, slash or repeat can have left one out) or went to the
+// general read.
+template <class... T>
+requires(sizeof...(T) > 0 && (free_form_detail::kPlainNumber<T> && ...)) ReadStatus
+    parse_free_form_numbers(std::string_view line, bool& plain, T&... variables) {
+  plain = free_form_detail::read_plain_numbers(line, variables...);
+  if (plain) return ReadStatus::ok;
+  // Not plain numbers: the list read's own plain attempt would fail again.
+  const std::array<ValueRef, sizeof...(T)> refs{ValueRef(variables)...};
+  return free_form_detail::scan_free_form_line(line, refs);
+}
+
 template <class... T>
 ReadStatus parse_free_form(std::string_view line, T&... variables) {
-  const std::array<ValueRef, sizeof...(T)> refs{ValueRef(variables)...};
   if constexpr (sizeof...(T) > 0 && (free_form_detail::kPlainNumber<T> && ...)) {
-    if (free_form_detail::read_plain_numbers(line, variables...)) return ReadStatus::ok;
-    // Not plain numbers: the list read's own plain attempt would fail again.
-    return free_form_detail::scan_free_form_line(line, refs);
+    bool plain = false;
+    return parse_free_form_numbers(line, plain, variables...);
+  } else {
+    const std::array<ValueRef, sizeof...(T)> refs{ValueRef(variables)...};
+    return parse_free_form_list(line, refs);
   }
-  return parse_free_form_list(line, refs);
 }
 
 // The number text holds after leading blanks when it is a plain decimal that converts exactly

@@ -49,15 +49,11 @@ bool read_line1_fixed(std::string_view line, double* values, int count) {
 // blanks between: no null value, slash or repeat then left one out.
 bool read_line1(std::string_view line, bool third_vector, PayRecord& r, bool& fixed, bool& plain) {
   double v[9] = {};
-  plain = third_vector
-              ? free_form_detail::read_plain_numbers(line, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
-                                                     v[7], v[8])
-              : free_form_detail::read_plain_numbers(line, v[0], v[1], v[2], v[3], v[4], v[5]);
   const bool free_form =
-      plain ||
-      (third_vector ? parse_free_form(line, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]) ==
-                          ReadStatus::ok
-                    : parse_free_form(line, v[0], v[1], v[2], v[3], v[4], v[5]) == ReadStatus::ok);
+      (third_vector ? parse_free_form_numbers(line, plain, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                                              v[7], v[8])
+                    : parse_free_form_numbers(line, plain, v[0], v[1], v[2], v[3], v[4], v[5])) ==
+      ReadStatus::ok;
   fixed = !free_form;
   if (!free_form && !read_line1_fixed(line, v, third_vector ? 9 : 6)) return false;
   r.fibre = {v[0], v[1], v[2]};

@@ -280,7 +280,9 @@ std::string random_number_text(std::mt19937_64& random) {
       break;
     }
     default: {  // malformed: the characters of numbers and separators in any order
-      static constexpr std::string_view kAlphabet = "0123456789012345.+-eEdD ,/\t*x";
+      // ':' to '?' lie just above the digits, where a digit test by carry may err; bytes of 0x80
+      // and above are negative as a char.
+      static constexpr std::string_view kAlphabet = "0123456789012345.+-eEdD ,/\t*x:;<=>?\xfa\xff";
       for (int k = 1 + pick(14); k > 0; --k)
         text += kAlphabet[static_cast<std::size_t>(pick(kAlphabet.size()))];
       break;
@@ -294,7 +296,9 @@ std::string random_number_text(std::mt19937_64& random) {
 // separator after.
 TEST(FreeForm, PlainNumbersAsFromChars) {
   std::mt19937_64 random(20261216);
-  const std::string_view before[] = {"", " ", "    ", "\t", " \t  ", "            ", "        \t"};
+  const std::string_view before[] = {
+      "",           " ",  "    ", "\t",     " \t  ",          "            ",
+      "        \t", "\r", "\n",   " \r\n ", "  \r\n    \t  ", "\n\n\n\n\n\n\n\n\r"};
   const std::string_view after[] = {"",  " ",  "  12.5", "\t", ",",
                                     "/", " ,", "x",      "\r", "        1"};
   for (int i = 0; i < 30000; ++i) {
@@ -566,6 +570,17 @@ TEST(FreeForm, OneLineReadEndsAsTheListRead) {
     EXPECT_EQ(bits(b), bits(listed_b)) << line;
     EXPECT_EQ(bits(c), bits(listed_c)) << line;
 
+    // The same read telling whether it took the plain way: the same end and values.
+    int plain_n = -1;
+    double plain_a = -1, plain_b = -1, plain_c = -1;
+    bool plain = false;
+    EXPECT_EQ(parse_free_form_numbers(line, plain, plain_n, plain_a, plain_b, plain_c), listed)
+        << line;
+    EXPECT_EQ(plain_n, listed_n) << line;
+    EXPECT_EQ(bits(plain_a), bits(listed_a)) << line;
+    EXPECT_EQ(bits(plain_b), bits(listed_b)) << line;
+    EXPECT_EQ(bits(plain_c), bits(listed_c)) << line;
+
     std::array<double, 4> d{-1, -1, -1, -1};
     const ReadStatus reals = parse_free_form(line, d[0], d[1], d[2], d[3]);
     std::array<double, 4> listed_d{-1, -1, -1, -1};
@@ -586,6 +601,31 @@ TEST(FreeForm, OneLineReadEndsAsTheListRead) {
         << line;
     EXPECT_EQ(node, listed_node) << line;
     for (std::size_t k = 0; k < e.size(); ++k) EXPECT_EQ(bits(e[k]), bits(listed_e[k])) << line;
+  }
+}
+
+// A line tells whether its numbers stood plain with blanks between, so that no null value, slash
+// or repeat can have left one out; whatever follows the last number needed does not count.
+TEST(FreeForm, NumbersTellWhetherTheLineWasPlain) {
+  const struct {
+    const char* line;
+    ReadStatus status;
+    bool plain;
+  } cases[] = {
+      {"7 1.5 2.5", ReadStatus::ok, true},          {"  7\t1.5   2.5\r", ReadStatus::ok, true},
+      {"7 1.5 2.5 ,, 3*7 /", ReadStatus::ok, true}, {"7 1.5 2.5,", ReadStatus::ok, true},
+      {"7,1.5,2.5", ReadStatus::ok, false},         {"7 ,, 2.5", ReadStatus::ok, false},
+      {"7 2*1.5", ReadStatus::ok, false},           {"7 1.5 /", ReadStatus::ok, false},
+      {"7 1.5D0 2.5", ReadStatus::ok, false},       {"7 1.5", ReadStatus::error, false},
+      {"7 x 2.5", ReadStatus::error, false},        {"", ReadStatus::end_of_file, false},
+  };
+  for (const auto& c : cases) {
+    int n = -1;
+    double a = -1, b = -1;
+    bool plain = !c.plain;
+    EXPECT_EQ(parse_free_form_numbers(c.line, plain, n, a, b), c.status) << c.line;
+    EXPECT_EQ(plain, c.plain) << c.line;
+    if (c.status == ReadStatus::ok) EXPECT_EQ(n, 7) << c.line;
   }
 }
 

@@ -370,6 +370,16 @@ TEST_F(PayoutStreamTest, ScanKeepsTheRecordsThePointLoopReads) {
        "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 2* 1 0 0 1 0 0\n2 0 80 30\n",
        true,
        {{}, {}}},
+      // Plain numbers up to the last value a point needs: what follows is
+      // not read, so a comma, repeat or slash there leaves nothing out.
+      {"commas, a repeat and a slash after the nine values",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 0 1 0 0 1 0 0 ,, 3*7 /\n2 0 80 30\n",
+       true,
+       {{}, {}}},
+      {"commas, a repeat and a slash after the six values",
+       "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 0 1 0 0 ,, 3*7 /\n2 0 80 30\n",
+       true,
+       {{}, {}}},
       {"a direction that does not read",
        "1 0 50 0 1 0 0 0 1\n1 80 0 30\n2 50 0 x 0 0 1 0 0\n2 0 "
        "80 30\n",

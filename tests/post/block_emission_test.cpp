@@ -112,7 +112,8 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
     int kill_white_space;
     bool in_place;  // the first middle line is filled in one pass
     std::vector<std::string> first_lines;
-    bool too_long = false;  // a line grows past 512 characters
+    bool too_long = false;    // a line grows past 512 characters
+    bool blank_free = false;  // the first middle line has no blanks to squeeze
   };
   const std::string wide(430, 'w');  // too long to be filled in one pass
   const std::string main_program =
@@ -128,6 +129,15 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
        1,
        true,
        {"N7 G91 A X F0.0", "N8 G01 A1.50 X0.250 Y Z0.0000 M1.50 S20.000 F1000.2", "0.250"}},
+      {"single blanks",
+       "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ A@@AX-INC-1@@ X@@AX-INC-4@@ F@@FEED@@\n"
+       "$BLOCK-SPF-MIDDLE=G01 @@AX-INC-5@@ @@AX-INC-4@@ @@AX-INC-1@@\n"
+       "$BLOCK-SPF-MIDDLE=@@AX-INC-5@@ Y\n$BLOCK-SPF-MIDDLE=Y @@AX-INC-5@@\n",
+       1,
+       true,
+       {"N7 A1.50 X0.250 F1000.2", "G01 0.250 1.50", "Y", "Y"},
+       false,
+       true},
       {"blanks kept, brackets, a wide format",
        "$FORMAT-AXIS-5=(F25.10)\n$NEG-POS-BRACKETS-AX-2=1\n"
        "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ G01 A@@AX-INC-1@@  X@@AX-INC-4@@ Y@@AX-INC-5@@ "
@@ -195,6 +205,7 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
         const auto& middle = run.lookup.blocks[1].lines;
         ASSERT_FALSE(middle.empty());
         EXPECT_EQ(middle[0].in_place, c.in_place);
+        EXPECT_EQ(middle[0].blank_free, c.blank_free);
       }
       SM_PRGLIN(session, 4);
       SM_PRGLIN(session, 3);

@@ -100,6 +100,9 @@ struct FrozenTemplateLine {
   bool later_files_only = false;  // "@@FIRST-SPF-EXCLUDE@@"
   const ParsedTemplateLine* parsed = nullptr;
   bool in_place = false;  // its fields may be written in line order, as they stand
+  // Filled in one pass and squeezed, it has no blanks to squeeze: no blank at
+  // either end or two in a row, whichever fields are empty.
+  bool blank_free = false;
 };
 struct FrozenTemplateBlock {
   bool found = false;   // the configuration defines the block

@@ -84,8 +84,13 @@ void emit_frozen_block(Session& session, int icase, const FrozenTemplateBlock& b
     }
     if (item == 1 && frozen.later_files_only) continue;
     if (item >= 2 && frozen.first_file_only) continue;
-    if (expand_frozen_template_line(session, frozen, icase, lookup.out)) {
-      write_expanded(session, icase, lookup.out);
+    if (const auto size = expand_frozen_template_line(session, frozen, icase, lookup.out)) {
+      // Nothing is left to squeeze where the line's words are known to keep one blank apart.
+      std::size_t n = *size;
+      if (n == 0) continue;
+      if (session.post.sm.kill_white_space == 1 && !frozen.blank_free)
+        n = squeeze_white_space(lookup.out.data(), n);
+      write_to(session, icase, std::string_view(lookup.out.data(), n));
       continue;
     }
     lookup.line = frozen.text;
@@ -213,24 +218,28 @@ std::size_t first_blank_after_blank(std::string_view line, std::size_t from) {
 
 }  // namespace
 
-void squeeze_white_space(std::string& line) {
-  std::size_t size = line.size();
+std::size_t squeeze_white_space(char* line, std::size_t size) {
   while (size > 0 && (line[size - 1] == ' ' || line[size - 1] == '\0')) --size;
-  line.resize(size);
   // Most lines start with a word and hold no two blanks in a row: nothing moves.
   std::size_t from = 0;
-  if (!line.empty() && line[0] != ' ') {
-    from = first_blank_after_blank(line, 1);
-    if (from == line.size()) return;
+  if (size > 0 && line[0] != ' ') {
+    from = first_blank_after_blank(std::string_view(line, size), 1);
+    if (from == size) return size;
   }
   std::size_t kept = from;
-  for (std::size_t i = from; i < line.size(); ++i) {
+  for (std::size_t i = from; i < size; ++i) {
     const char c = line[i];
     if (c == ' ' && (kept == 0 || line[kept - 1] == ' ')) continue;
     line[kept++] = c;
   }
-  line.resize(kept);
-  if (kept == 0) line.push_back(' ');
+  if (kept == 0) line[kept++] = ' ';
+  return kept;
+}
+
+void squeeze_white_space(std::string& line) {
+  // A line of nothing but blanks keeps one: room for it in any case.
+  if (line.empty()) line.push_back(' ');
+  line.resize(squeeze_white_space(line.data(), line.size()));
 }
 
 bool nc_output_stopped(const Session& session) {

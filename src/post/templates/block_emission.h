@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace wyndra {
@@ -26,5 +27,8 @@ bool nc_output_stopped(const Session& session);
 // "$KILL-WHITE-SPACE": no blank at either end and single blanks between
 // words; a line of blanks becomes one blank.
 void squeeze_white_space(std::string& line);
+// The same on the size characters at line, which has room for one more:
+// the squeezed size.
+std::size_t squeeze_white_space(char* line, std::size_t size);
 
 }  // namespace wyndra

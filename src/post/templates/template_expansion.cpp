@@ -234,15 +234,18 @@ class Expander {
   ParsedTemplateLine take_apart(std::string_view text);
   // Whether the line's fields can be written in line order: see fill_in_place.
   bool may_expand_in_place(std::string_view text, std::span<const Token> tokens) const;
-  // The frozen line, expanded in line order into out. False, with nothing
-  // changed, where it must be expanded step by step.
-  bool expand_frozen(const FrozenTemplateLine& frozen, std::string& out);
+  // The frozen line, expanded in line order at the start of room: its size.
+  // Nothing, with nothing changed, where it must be expanded step by step.
+  std::optional<std::size_t> expand_frozen(const FrozenTemplateLine& frozen, std::string& room);
+  // Whether the line's text, filled in one pass with blank-free numbers or
+  // nothing for each field, can hold no blank at either end and no two in a row.
+  bool blank_free(std::string_view text, std::span<const Token> tokens) const;
 
  private:
   bool classify(std::string_view name, Token& token);
   void value_of(const Token& token, std::string& out);
   void after_group(Kind kind, int arg, int occurrences, int replaced);
-  bool fill_in_place(std::string& out);
+  char* fill_in_place(char* start);
   bool expand_in_place(std::string& line);
   bool line_has(Kind kind, int n) const;
   // The header variable (its entry) or configuration key (its G_PPVAR index)
@@ -724,10 +727,7 @@ bool Expander::may_expand_in_place(std::string_view text, std::span<const Token>
 // into out; the line numbers move on afterwards, as their steps do. False,
 // with nothing changed but out, when a value does not fit its format: the
 // stepwise expansion then reports it.
-bool Expander::fill_in_place(std::string& out) {
-  // Every field fits in its share of the room (may_expand_in_place).
-  out.resize(text_.size() + kNumberTextRoom * tokens_.size() + kNumberTextRoom);
-  char* const start = out.data();
+char* Expander::fill_in_place(char* const start) {
   char* p = start;
   std::size_t at = 0;
   for (const Token& token : tokens_) {
@@ -739,30 +739,75 @@ bool Expander::fill_in_place(std::string& out) {
     if (!run_.overflow_format.empty()) {
       run_.overflow_format.clear();
       run_.overflow_value.clear();
-      return false;
+      return nullptr;
     }
     at = token.pos + token.length;
   }
   std::memcpy(p, text_.data() + at, text_.size() - at);
-  out.resize(static_cast<std::size_t>(p - start) + text_.size() - at);
   for (const Token& token : tokens_)
     if (kind_of(token) == Kind::spf_line || kind_of(token) == Kind::mpf_line)
       after_group(kind_of(token), token.arg, 1, 1);
-  return true;
+  return p + (text_.size() - at);
 }
 
 bool Expander::expand_in_place(std::string& line) {
   std::string& out = run_.lookup.out;
-  if (!fill_in_place(out)) return false;
+  // Every field fits in its share of the room (may_expand_in_place).
+  out.resize(text_.size() + kNumberTextRoom * tokens_.size() + kNumberTextRoom);
+  const char* end = fill_in_place(out.data());
+  if (!end) return false;
+  out.resize(static_cast<std::size_t>(end - out.data()));
   line.swap(out);
   return true;
 }
 
-bool Expander::expand_frozen(const FrozenTemplateLine& frozen, std::string& out) {
-  if (!frozen.in_place || !run_.overflow_format.empty()) return false;
+std::optional<std::size_t> Expander::expand_frozen(const FrozenTemplateLine& frozen,
+                                                   std::string& room) {
+  if (!frozen.in_place || !run_.overflow_format.empty()) return std::nullopt;
   text_ = frozen.text;
   tokens_ = frozen.parsed->tokens;
-  return fill_in_place(out);
+  // Any line filled in one pass fits (may_expand_in_place): the room is
+  // made that large once and kept.
+  constexpr std::size_t kRoom = kTemplateLineLength + 2 * kNumberTextRoom;
+  if (room.size() < kRoom) room.resize(kRoom);
+  const char* end = fill_in_place(room.data());
+  if (!end) return std::nullopt;
+  return static_cast<std::size_t>(end - room.data());
+}
+
+bool Expander::blank_free(std::string_view text, std::span<const Token> tokens) const {
+  if (sm_.kill_white_space != 1) return false;
+  // Blanks that may stand next to each other once the fields between them are empty.
+  bool blank_before = true;  // a blank at the start is one too many
+  std::size_t at = 0;
+  const auto literal = [&](std::string_view piece) {
+    for (const char c : piece) {
+      if (c == '\0' || (c == ' ' && blank_before)) return false;
+      blank_before = c == ' ';
+    }
+    return true;
+  };
+  for (const Token& token : tokens) {
+    // Only a single F or I field written squeezed is sure to hold no blank.
+    const FormatCache::Entry* format = nullptr;
+    switch (kind_of(token)) {
+      case Kind::feed:
+        format = run_.lookup.feed_format;
+        break;
+      case Kind::spf_line:
+      case Kind::mpf_line:
+      case Kind::spf_first:
+        format = run_.lookup.line_number_format;
+        break;
+      default:
+        format = run_.lookup.axis_formats[static_cast<std::size_t>(token.arg - 1)];
+        break;
+    }
+    if (!format || !format->single) return false;
+    if (!literal(text.substr(at, token.pos - at))) return false;
+    at = token.pos + token.length;
+  }
+  return literal(text.substr(at)) && !blank_before;
 }
 
 ParsedTemplateLine Expander::take_apart(std::string_view text) {
@@ -919,6 +964,7 @@ void prepare_frozen_block(Session& session, int code, FrozenTemplateBlock& froze
     if (it == cache.end()) it = cache.emplace(line.text, expander.take_apart(line.text)).first;
     line.parsed = &it->second;
     line.in_place = expander.may_expand_in_place(line.text, line.parsed->tokens);
+    line.blank_free = line.in_place && expander.blank_free(line.text, line.parsed->tokens);
     frozen.lines.push_back(std::move(line));
   }
 }
@@ -935,10 +981,11 @@ int expand_template_line(Session& session, std::string& line, int block_kind) {
   return expander.expand(line);
 }
 
-bool expand_frozen_template_line(Session& session, const FrozenTemplateLine& line, int block_kind,
-                                 std::string& out) {
+std::optional<std::size_t> expand_frozen_template_line(Session& session,
+                                                       const FrozenTemplateLine& line,
+                                                       int block_kind, std::string& room) {
   Expander expander(session, block_kind);
-  return expander.expand_frozen(line, out);
+  return expander.expand_frozen(line, room);
 }
 
 void freeze_template_lookup(Session& session) {

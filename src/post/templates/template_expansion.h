@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,15 @@ inline constexpr std::string_view kStartPositionMarker = "@@BLOCK-START-POSN@@";
 // blank nor a NUL; 1 for none.
 std::size_t significant_template_length(std::string_view line);
 
-// A line of a block prepared by freeze_template_lookup, expanded into out
-// as expand_template_line expands its text, where its fields allow that in
-// one pass. False, out aside, with nothing else changed, where they do not:
+// A line of a block prepared by freeze_template_lookup, expanded at the
+// start of room as expand_template_line expands its text, where its fields
+// allow that in one pass: the expanded size. room keeps its size, enough
+// for any such line and one character more. Nothing, room aside, with
+// nothing else changed, where the fields do not allow it:
 // expand_template_line then takes the line (and reports what does not fit).
-bool expand_frozen_template_line(Session& session, const FrozenTemplateLine& line, int block_kind,
-                                 std::string& out);
+std::optional<std::size_t> expand_frozen_template_line(Session& session,
+                                                       const FrozenTemplateLine& line,
+                                                       int block_kind, std::string& room);
 
 // While the point loop runs, the header variables and the configuration's
 // names do not change: the run builds their lookup once (freeze) and lets
