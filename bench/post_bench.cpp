@@ -191,7 +191,10 @@ double write_floor_program(const std::string& program, int points, double total,
 
   std::FILE* out = std::fopen(program.c_str(), "wb");
   if (!out) return 0;
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  // A buffer of its own: given none, the C library ignores the size asked for
+  // and writes the program 4 KB at a time.
+  std::vector<char> buffer(1 << 20);
+  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
   std::fputs("O0001\n", out);
   std::array<double, 4> last{};
   std::array<double, 4> start{};

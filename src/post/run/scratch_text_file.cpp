@@ -77,9 +77,13 @@ bool ScratchTextFile::create(platform::FileSystem& disk) {
     disk.remove(pattern);
     return false;
   }
-  // Sections of a million-point program are written line by line: a
-  // megabyte buffer keeps the calls to the file system few.
-  std::setvbuf(stream_, nullptr, _IOFBF, 1 << 20);
+  // Sections of a million-point program are written line by line, and the
+  // velocity records read back by the block: a megabyte buffer keeps the
+  // calls to the file system few. The C library takes a size only with a
+  // buffer of the caller's (given none, a cookie stream gets 8 KB).
+  constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  std::setvbuf(stream_, buffer_.get(), _IOFBF, kBufferSize);
   disk_ = &disk;
   path_ = pattern;
   failed_ = false;
@@ -157,6 +161,7 @@ void ScratchTextFile::remove() {
     std::fclose(stream_);
     stream_ = nullptr;
   }
+  buffer_.reset();
   if (!path_.empty()) {
     if (disk_) disk_->remove(path_);
     path_.clear();

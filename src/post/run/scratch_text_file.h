@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@ class ScratchTextFile {
     if (this != &other) {
       remove();
       stream_ = std::exchange(other.stream_, nullptr);
+      buffer_ = std::move(other.buffer_);
       save_ = std::exchange(other.save_, nullptr);
       disk_ = other.disk_;
       path_ = std::move(other.path_);
@@ -70,6 +72,7 @@ class ScratchTextFile {
 
  private:
   std::FILE* stream_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the stream's, while it is open
   FileSave* save_ = nullptr;
   platform::FileSystem* disk_ = nullptr;
   std::string path_;
