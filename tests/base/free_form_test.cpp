@@ -333,6 +333,16 @@ TEST(FreeForm, FixedFieldRecordsAsFromChars) {
                    -53 - static_cast<int>(random() % 30) + (width == 12 ? 0 : 11));
     return random() % 2 == 0 ? magnitude : -magnitude;
   };
+  // Fw.8 as the files write it: right-aligned, whatever the locale's decimal sign.
+  const auto fixed_field = [](double value, int width) {
+    char text[64];
+    const char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 8).ptr;
+    std::string field(text, static_cast<std::size_t>(end - text));
+    if (static_cast<int>(field.size()) < width)
+      field.insert(0, static_cast<std::size_t>(width) - field.size(), ' ');
+    return field;
+  };
   const auto exact = [](std::string_view field) {
     while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
     double v = 0;
@@ -343,11 +353,9 @@ TEST(FreeForm, FixedFieldRecordsAsFromChars) {
     std::vector<std::string> fields;
     std::string line1;
     for (int f = 0; f < 6; ++f) {
-      char text[64];
       const int width = f < 3 ? 16 : 12;
-      std::snprintf(text, sizeof text, "%*.8f", width, field_value(width));
-      fields.emplace_back(text);
-      line1 += text;
+      fields.push_back(fixed_field(field_value(width), width));
+      line1 += fields.back();
     }
     std::array<double, 6> v{};
     ASSERT_EQ(parse_free_form(line1, v[0], v[1], v[2], v[3], v[4], v[5]), ReadStatus::ok) << line1;
@@ -358,10 +366,8 @@ TEST(FreeForm, FixedFieldRecordsAsFromChars) {
     std::string line2;
     fields.clear();
     for (int f = 0; f < 5; ++f) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%20.8f", field_value(20));
-      fields.emplace_back(text);
-      line2 += text;
+      fields.push_back(fixed_field(field_value(20), 20));
+      line2 += fields.back();
     }
     std::array<double, 4> e{};
     ASSERT_EQ(parse_free_form(line2, e[0], e[1], e[2], e[3]), ReadStatus::ok) << line2;

@@ -40,7 +40,8 @@ double speed_ratio(const Axes& x, double t, const Axes& max_speeds) {
 
 // Whether no axis exceeds its speed in time t: |x_i| <= t V_i holds exactly
 // when |x_i| / (t V_i) rounds to at most 1, so a move within every limit
-// needs none of the divisions of speed_ratio. False for a NaN time.
+// needs none of the divisions of speed_ratio. False for a NaN time where
+// an axis has a speed limit (with none, no ratio can slow the move).
 bool within_speeds(const Axes& x, double t, const Axes& max_speeds) {
   bool within = true;
   for (std::size_t i = 0; i < 6; ++i)
