@@ -269,6 +269,13 @@ double write_floor_program(const std::string& program, int points, double total,
   return sum_mandrel;
 }
 
+// Steps over the payout's header lines.
+void skip_header(LineFile& file) {
+  std::string_view line;
+  for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
+  }
+}
+
 // The change of a fibre point's angle about the axis from the one before,
 // the shorter way round.
 double turn(double previous, double angle) {
@@ -292,8 +299,7 @@ double run_floor(const std::string& payout, const std::string& program) {
   {
     LineFile file(payout);
     std::string_view line;
-    for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
-    }
+    skip_header(file);
     double previous = 0;
     while (file.next(line)) {
       double first[6];
@@ -325,8 +331,7 @@ double run_three_field_floor(const std::string& payout, const std::string& progr
   {
     LineFile file(payout);
     std::string_view line;
-    for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
-    }
+    skip_header(file);
     double previous = 0;
     while (file.next(line)) {
       double c[6];
@@ -340,8 +345,7 @@ double run_three_field_floor(const std::string& payout, const std::string& progr
   }
   LineFile file(payout);
   std::string_view line;
-  for (int i = 0; i < kHeaderLines && file.next(line); ++i) {
-  }
+  skip_header(file);
   const double sum = write_floor_program(program, points, total, [&](double* e) {
     return file.next(line) && file.next(line) && read_numbers(line, e, 3);
   });

@@ -89,25 +89,25 @@ struct ParsedTemplateLine {
   std::vector<std::uint32_t> step_ends;
 };
 
-// A template block's lines as a frozen run emits them, prepared once: the text up
-// to its last significant character, the markers that leave it out, and
-// the line taken apart (in `lines`), so that a point's block is neither
-// copied, searched nor looked up again.
-struct FrozenTemplateLine {
+// A template block's lines as SM_PRGLIN writes them: the text up to its last
+// significant character and the markers that leave it out. A frozen run
+// prepares each block once and also takes its lines apart (in `lines`), so
+// that a point's block is neither copied, searched nor looked up again.
+struct PreparedTemplateLine {
   std::string text;
-  bool start_positions = false;   // "@@BLOCK-START-POSN@@": the start lines go there
-  bool first_file_only = false;   // "@@FIRST-SPF-ONLY@@"
-  bool later_files_only = false;  // "@@FIRST-SPF-EXCLUDE@@"
-  const ParsedTemplateLine* parsed = nullptr;
+  bool start_positions = false;                // "@@BLOCK-START-POSN@@": the start lines go there
+  bool first_file_only = false;                // "@@FIRST-SPF-ONLY@@"
+  bool later_files_only = false;               // "@@FIRST-SPF-EXCLUDE@@"
+  const ParsedTemplateLine* parsed = nullptr;  // taken apart (a frozen run's only)
   bool in_place = false;  // its fields may be written in line order, as they stand
   // Filled in one pass and squeezed, it has no blanks to squeeze: no blank at
   // either end or two in a row, whichever fields are empty.
   bool blank_free = false;
 };
-struct FrozenTemplateBlock {
+struct PreparedTemplateBlock {
   bool found = false;   // the configuration defines the block
   bool silent = false;  // its one line is blank: the block writes nothing
-  std::vector<FrozenTemplateLine> lines;
+  std::vector<PreparedTemplateLine> lines;
 };
 
 // What the template expander looks up by name, built once while a run
@@ -126,7 +126,7 @@ struct TemplateLookup {
   std::array<ParsedLines, 11> lines;
   std::array<std::array<const ParsedLines::value_type*, kRecentLines>, 11> recent_lines{};
   // By block code, its lines prepared when the lookup freezes.
-  std::array<FrozenTemplateBlock, 11> blocks;
+  std::array<PreparedTemplateBlock, 11> blocks;
   // The formats of the numbers every point writes, found once (nullptr: the
   // format does not compile): the axes' output formats, the feed's and the
   // line numbers'.

@@ -12,7 +12,6 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "post/config/sm_text.h"
-#include "post/config/template_blocks.h"
 #include "post/templates/template_expansion.h"
 
 namespace wyndra {
@@ -70,30 +69,31 @@ bool insert_start_positions(Session& session) {
   return true;
 }
 
-// A block's lines as the frozen run prepared them: the same lines as
-// SM_PRGLIN's own loop writes, found without searching the block again.
-void emit_frozen_block(Session& session, int icase, const FrozenTemplateBlock& block) {
+// A block's lines: each left out where its markers say so, the start
+// positions put in place of their marker in the main program, the rest
+// expanded, in one pass where the frozen run prepared that.
+void emit_block(Session& session, int icase, const PreparedTemplateBlock& block) {
   if (block.silent) return;
   const int item = session.post.run.pay_item_index;
   TemplateLookup& lookup = session.post.run.lookup;
-  for (const FrozenTemplateLine& frozen : block.lines) {
+  for (const PreparedTemplateLine& line : block.lines) {
     if (nc_output_stopped(session)) return;
-    if (icase == 5 && frozen.start_positions) {
+    if (icase == 5 && line.start_positions) {
       if (!insert_start_positions(session)) return;
       continue;
     }
-    if (item == 1 && frozen.later_files_only) continue;
-    if (item >= 2 && frozen.first_file_only) continue;
-    if (const auto size = expand_frozen_template_line(session, frozen, icase, lookup.out)) {
+    if (item == 1 && line.later_files_only) continue;
+    if (item >= 2 && line.first_file_only) continue;
+    if (const auto size = expand_prepared_template_line(session, line, icase, lookup.out)) {
       // Nothing is left to squeeze where the line's words are known to keep one blank apart.
       std::size_t n = *size;
       if (n == 0) continue;
-      if (session.post.sm.kill_white_space == 1 && !frozen.blank_free)
+      if (session.post.sm.kill_white_space == 1 && !line.blank_free)
         n = squeeze_white_space(lookup.out.data(), n);
       write_to(session, icase, std::string_view(lookup.out.data(), n));
       continue;
     }
-    lookup.line = frozen.text;
+    lookup.line = line.text;
     emit_line(session, icase, lookup.line);
   }
 }
@@ -258,30 +258,12 @@ void SM_PRGLIN(Session& session, int icase) {
   }
   const TemplateLookup& lookup = session.post.run.lookup;
   if (lookup.frozen) {
-    const FrozenTemplateBlock& frozen = lookup.blocks[static_cast<std::size_t>(icase)];
-    if (frozen.found) emit_frozen_block(session, icase, frozen);
+    const PreparedTemplateBlock& prepared = lookup.blocks[static_cast<std::size_t>(icase)];
+    if (prepared.found) emit_block(session, icase, prepared);
     return;
   }
-  const TemplateBlock* block = find_block_by_code(session.post.sm_registry, icase);
-  if (!block) return;
-  const int item = session.post.run.pay_item_index;
-  for (const std::string& template_line : block->lines) {
-    if (nc_output_stopped(session)) return;
-    if (icase == 5 && template_line.starts_with(kStartPositionMarker)) {
-      if (!insert_start_positions(session)) return;
-      continue;
-    }
-    const std::size_t n = significant_template_length(template_line);
-    if (block->lines.size() == 1 && n <= 1) return;
-    if (template_line.find("FIRST-SPF-") != std::string::npos) {
-      if (item == 1 && template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos) continue;
-      if (item >= 2 && template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos) continue;
-    }
-    std::string& line = session.post.run.lookup.line;
-    line.assign(template_line, 0, n);
-    line.resize(n, ' ');
-    emit_line(session, icase, line);
-  }
+  const PreparedTemplateBlock block = template_block_lines(session, icase);
+  if (block.found) emit_block(session, icase, block);
 }
 
 }  // namespace wyndra

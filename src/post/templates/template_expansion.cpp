@@ -236,7 +236,7 @@ class Expander {
   bool may_expand_in_place(std::string_view text, std::span<const Token> tokens) const;
   // The frozen line, expanded in line order at the start of room: its size.
   // Nothing, with nothing changed, where it must be expanded step by step.
-  std::optional<std::size_t> expand_frozen(const FrozenTemplateLine& frozen, std::string& room);
+  std::optional<std::size_t> expand_frozen(const PreparedTemplateLine& frozen, std::string& room);
   // Whether the line's text, filled in one pass with blank-free numbers or
   // nothing for each field, can hold no blank at either end and no two in a row.
   bool blank_free(std::string_view text, std::span<const Token> tokens) const;
@@ -761,7 +761,7 @@ bool Expander::expand_in_place(std::string& line) {
   return true;
 }
 
-std::optional<std::size_t> Expander::expand_frozen(const FrozenTemplateLine& frozen,
+std::optional<std::size_t> Expander::expand_frozen(const PreparedTemplateLine& frozen,
                                                    std::string& room) {
   if (!frozen.in_place || !run_.overflow_format.empty()) return std::nullopt;
   text_ = frozen.text;
@@ -941,35 +941,42 @@ int Expander::expand(std::string& line) {
 }
 
 // The lines of block `code` as SM_PRGLIN emits them, each taken apart once.
-void prepare_frozen_block(Session& session, int code, FrozenTemplateBlock& frozen) {
-  frozen = {};
-  const TemplateBlock* block = find_block_by_code(session.post.sm_registry, code);
-  if (!block) return;
-  frozen.found = true;
-  TemplateLookup& lookup = session.post.run.lookup;
-  auto& cache = lookup.lines[static_cast<std::size_t>(code)];
+void prepare_frozen_block(Session& session, int code, PreparedTemplateBlock& frozen) {
+  frozen = template_block_lines(session, code);
+  auto& cache = session.post.run.lookup.lines[static_cast<std::size_t>(code)];
   Expander expander(session, code);
+  for (PreparedTemplateLine& line : frozen.lines) {
+    auto it = cache.find(line.text);
+    if (it == cache.end()) it = cache.emplace(line.text, expander.take_apart(line.text)).first;
+    line.parsed = &it->second;
+    line.in_place = expander.may_expand_in_place(line.text, line.parsed->tokens);
+    line.blank_free = line.in_place && expander.blank_free(line.text, line.parsed->tokens);
+  }
+}
+
+}  // namespace
+
+PreparedTemplateBlock template_block_lines(const Session& session, int code) {
+  PreparedTemplateBlock prepared;
+  const TemplateBlock* block = find_block_by_code(session.post.sm_registry, code);
+  if (!block) return prepared;
+  prepared.found = true;
   for (const std::string& template_line : block->lines) {
-    FrozenTemplateLine line;
+    PreparedTemplateLine line;
     line.start_positions = template_line.starts_with(kStartPositionMarker);
     if (template_line.find("FIRST-SPF-") != std::string::npos) {
       line.later_files_only = template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos;
       line.first_file_only = template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos;
     }
     const std::size_t n = significant_template_length(template_line);
-    if (block->lines.size() == 1 && n <= 1) frozen.silent = true;
+    if (block->lines.size() == 1 && n <= 1) prepared.silent = true;
+    // The expander takes no more than a line's first 512 characters.
     line.text.assign(template_line, 0, n);
     line.text.resize(std::min(n, static_cast<std::size_t>(kTemplateLineLength)), ' ');
-    auto it = cache.find(line.text);
-    if (it == cache.end()) it = cache.emplace(line.text, expander.take_apart(line.text)).first;
-    line.parsed = &it->second;
-    line.in_place = expander.may_expand_in_place(line.text, line.parsed->tokens);
-    line.blank_free = line.in_place && expander.blank_free(line.text, line.parsed->tokens);
-    frozen.lines.push_back(std::move(line));
+    prepared.lines.push_back(std::move(line));
   }
+  return prepared;
 }
-
-}  // namespace
 
 std::size_t significant_template_length(std::string_view line) {
   const auto last = line.find_last_not_of(std::string_view(" \0", 2));
@@ -981,9 +988,9 @@ int expand_template_line(Session& session, std::string& line, int block_kind) {
   return expander.expand(line);
 }
 
-std::optional<std::size_t> expand_frozen_template_line(Session& session,
-                                                       const FrozenTemplateLine& line,
-                                                       int block_kind, std::string& room) {
+std::optional<std::size_t> expand_prepared_template_line(Session& session,
+                                                         const PreparedTemplateLine& line,
+                                                         int block_kind, std::string& room) {
   Expander expander(session, block_kind);
   return expander.expand_frozen(line, room);
 }

@@ -8,7 +8,8 @@
 namespace wyndra {
 
 struct Session;
-struct FrozenTemplateLine;
+struct PreparedTemplateLine;
+struct PreparedTemplateBlock;
 
 inline constexpr int kTemplateLineLength = 512;
 
@@ -31,15 +32,18 @@ inline constexpr std::string_view kStartPositionMarker = "@@BLOCK-START-POSN@@";
 // blank nor a NUL; 1 for none.
 std::size_t significant_template_length(std::string_view line);
 
+// The lines of block `code` (1..10) as SM_PRGLIN writes them, not taken apart.
+PreparedTemplateBlock template_block_lines(const Session& session, int code);
+
 // A line of a block prepared by freeze_template_lookup, expanded at the
 // start of room as expand_template_line expands its text, where its fields
 // allow that in one pass: the expanded size. room keeps its size, enough
 // for any such line and one character more. Nothing, room aside, with
 // nothing else changed, where the fields do not allow it:
 // expand_template_line then takes the line (and reports what does not fit).
-std::optional<std::size_t> expand_frozen_template_line(Session& session,
-                                                       const FrozenTemplateLine& line,
-                                                       int block_kind, std::string& room);
+std::optional<std::size_t> expand_prepared_template_line(Session& session,
+                                                         const PreparedTemplateLine& line,
+                                                         int block_kind, std::string& room);
 
 // While the point loop runs, the header variables and the configuration's
 // names do not change: the run builds their lookup once (freeze) and lets
