@@ -6,7 +6,8 @@
 // alone twice, by the one-line read and by the list read over that line:
 // the one-line read takes short ways the list read does not, and must end
 // with the same status and the very same values. A mesh node line's typed
-// read (an int, four doubles) is checked against the list read the same way.
+// read (an int, four doubles) and a payout record line's (six doubles, read in one call) are
+// checked against the list read the same way.
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -105,5 +106,31 @@ WYNDRA_FUZZ_TARGET(free_form) {
     for (int k = 0; k < 4; ++k)
       if (std::bit_cast<std::uint64_t>(node[k]) != std::bit_cast<std::uint64_t>(listed_node[k]))
         std::abort();
+
+    // A payout record line (six reals, read in one call when they are plain) the same way.
+    double record[6] = {-1, -1, -1, -1, -1, -1};
+    double listed_record[6] = {-1, -1, -1, -1, -1, -1};
+    const ReadStatus typed_record = wyndra::parse_free_form(*line, record[0], record[1], record[2],
+                                                            record[3], record[4], record[5]);
+    wyndra::TextLines record_alone(*line);
+    const ReadStatus record_general =
+        wyndra::FreeFormReader(record_alone)
+            .read(listed_record[0], listed_record[1], listed_record[2], listed_record[3],
+                  listed_record[4], listed_record[5]);
+    if (typed_record != record_general) std::abort();
+    for (int k = 0; k < 6; ++k)
+      if (std::bit_cast<std::uint64_t>(record[k]) != std::bit_cast<std::uint64_t>(listed_record[k]))
+        std::abort();
+
+    // The line read itself: where it takes every number, each is the list read's value.
+    double plain[6] = {-1, -1, -1, -1, -1, -1};
+    if (wyndra::free_form_detail::plain_numbers(line->data(), line->data() + line->size(), plain,
+                                                6) != nullptr) {
+      if (record_general != ReadStatus::ok) std::abort();
+      for (int k = 0; k < 6; ++k)
+        if (std::bit_cast<std::uint64_t>(plain[k]) !=
+            std::bit_cast<std::uint64_t>(listed_record[k]))
+          std::abort();
+    }
   }
 }

@@ -615,6 +615,20 @@ bool separated(const char* stop, const char* end, bool last) {
   return stop;
 }
 
+// plain_number for a double, inlined into the line loop.
+[[gnu::always_inline]] inline const char* take_plain_double(const char* p, const char* end,
+                                                            double& value, bool last) {
+  p = first_non_blank(p, end);
+  // Stored only when taken: a number that runs into a word is no value.
+  double number = 0;
+  bool written_out = false;
+  const char* const stop = read_field_decimal(p, end, number, written_out);
+  if (stop == nullptr) return general_plain_number(p, end, value, last, written_out);
+  if (!separated(stop, end, last)) return nullptr;
+  value = number;
+  return stop;
+}
+
 // The records of the payout, fibre path and mesh files: doubles and integers only, each a
 // decimal or a plain integer, blanks between them. Reads them into the variables, or returns false
 // at anything else (another separator or form, an integer out of range, too few values) without a
@@ -660,15 +674,17 @@ class SingleLine : public LineSource {
 namespace free_form_detail {
 
 const char* plain_number(const char* p, const char* end, double& value, bool last) {
-  p = first_non_blank(p, end);
-  // Stored only when taken: a number that runs into a word is no value.
-  double number = 0;
-  bool written_out = false;
-  const char* const stop = read_field_decimal(p, end, number, written_out);
-  if (stop == nullptr) return general_plain_number(p, end, value, last, written_out);
-  if (!separated(stop, end, last)) return nullptr;
-  value = number;
-  return stop;
+  return take_plain_double(p, end, value, last);
+}
+
+const char* plain_numbers(const char* p, const char* end, double* values, std::size_t count) {
+  if (count == 0) return p;
+  // The last number is told apart outside the loop: inside it, what may follow is known.
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    p = take_plain_double(p, end, values[i], false);
+    if (p == nullptr) return nullptr;
+  }
+  return take_plain_double(p, end, values[count - 1], true);
 }
 
 const char* plain_number(const char* p, const char* end, int& value, bool last) {

@@ -152,23 +152,39 @@ const char* plain_number(const char* p, const char* end, int& value, bool last);
 template <class T>
 inline constexpr bool kPlainNumber = std::is_same_v<T, int> || std::is_same_v<T, double>;
 
+// The first count numbers from p on, each as plain_number takes it (the last one as the last),
+// into values[0] to values[count - 1]: where the last one ends. At the first number that is not
+// plain, nullptr: the values before it stored, it and those after it unchanged. One call a line
+// rather than one a number, so that the state of the scan stays in registers from one number to
+// the next.
+const char* plain_numbers(const char* p, const char* end, double* values, std::size_t count);
+
 // A line of plain numbers straight into ints and doubles: all of them or, when any number is not
 // plain, none. The records of the mesh, payout and fibre path files are such lines, read by the
 // hundred thousand.
 template <class... T>
 bool read_plain_numbers(std::string_view line, T&... variables) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  std::tuple<T...> values;
-  std::size_t left = sizeof...(T);
-  const auto take = [&](auto& value) {
-    --left;
-    if (p != nullptr) p = plain_number(p, end, value, left == 0);
-  };
-  std::apply([&](auto&... value) { (take(value), ...); }, values);
-  if (p == nullptr) return false;
-  std::tie(variables...) = values;
-  return true;
+  if constexpr (sizeof...(T) > 0 && (std::is_same_v<T, double> && ...)) {
+    double values[sizeof...(T)];
+    if (plain_numbers(line.data(), line.data() + line.size(), values, sizeof...(T)) == nullptr)
+      return false;
+    std::size_t i = 0;
+    ((variables = values[i++]), ...);
+    return true;
+  } else {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    std::tuple<T...> values;
+    std::size_t left = sizeof...(T);
+    const auto take = [&](auto& value) {
+      --left;
+      if (p != nullptr) p = plain_number(p, end, value, left == 0);
+    };
+    std::apply([&](auto&... value) { (take(value), ...); }, values);
+    if (p == nullptr) return false;
+    std::tie(variables...) = values;
+    return true;
+  }
 }
 
 // One line read the general way, without first trying it as plain numbers.

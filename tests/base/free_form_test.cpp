@@ -322,6 +322,114 @@ TEST(FreeForm, PlainNumbersAsFromChars) {
   }
 }
 
+// What a line read of count plain numbers must give, number by number from plain_reference: the
+// values taken, how many, and where the last one ends (or the refused one begins its field).
+struct PlainLineVerdict {
+  std::vector<double> values;  // of the numbers taken, up to the first refused
+  bool taken = false;          // all count of them
+  std::size_t end = 0;         // where the last taken one ends
+};
+PlainLineVerdict plain_line_reference(std::string_view text, std::size_t count) {
+  PlainLineVerdict verdict;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlainVerdict one = plain_reference(text.substr(at), i + 1 == count);
+    if (!one.taken) return verdict;
+    verdict.values.push_back(one.value);
+    at += one.end;
+  }
+  verdict.taken = true;
+  verdict.end = at;
+  return verdict;
+}
+
+// Reads count numbers of text in one call over values that start at a mark, and checks them
+// against the reference: the verdict, where the read stops, each value taken bit for bit, and the
+// refused number and those after it left unchanged.
+void expect_line_as_from_chars(const std::string& text, std::size_t count) {
+  constexpr double kMark = -7.25;
+  const PlainLineVerdict expected = plain_line_reference(text, count);
+  std::vector<double> values(count, kMark);
+  const char* const stop =
+      free_form_detail::plain_numbers(text.data(), text.data() + text.size(), values.data(), count);
+  ASSERT_EQ(stop != nullptr, expected.taken) << '"' << text << "\" count " << count;
+  if (expected.taken) EXPECT_EQ(static_cast<std::size_t>(stop - text.data()), expected.end) << text;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i < expected.values.size()) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(values[i]),
+                std::bit_cast<std::uint64_t>(expected.values[i]))
+          << '"' << text << "\" value " << i;
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(values[i]), std::bit_cast<std::uint64_t>(kMark))
+          << '"' << text << "\" value " << i << " stored though refused";
+    }
+  }
+}
+
+// A line of numbers read in one call takes and refuses what std::from_chars does, number by
+// number: a refused number in the middle of a line stops the read there, its value not stored.
+TEST(FreeForm, PlainNumberLineAsFromChars) {
+  const struct {
+    const char* text;
+    std::size_t count;
+  } cases[] = {
+      {"      10.00000000     49.95834722      2.49791736  0.12345678 -0.99875234  0.00000000", 6},
+      {"         15.00000000         74.96876301         22.16591540         25.53742154", 4},
+      {"  1.5  -2.25e3\t0.125", 3},
+      {"+1.5 -0.0 0", 3},
+      {"\t1.0\r2.0\n3.0", 3},
+      {"      10.00000000     49.95834722x     2.49791736", 3},  // field-shaped, then a word
+      {"      10.00000000,    49.95834722      2.49791736", 3},  // field-shaped, then a comma
+      {"  0.12345678/ 0.5", 2},                                  // field-shaped, then a slash
+      {"  1.12345678..5 0.5", 2},             // field-shaped, then a second point
+      {"1.5x 2 3", 3},                        // a number running into a word
+      {"1 2 1.5x 4", 4},                      // the same in the middle of the line
+      {"1 1..2 3", 3},                        // two points
+      {"1 12345678901234567890 3", 3},        // a 20-digit run: past 2^64, read the long way
+      {"1 123456789012345678901234.5 3", 3},  // longer still, with a fraction
+      {"1 1e400 3", 3},                       // beyond the double range
+      {"1 1e-400 3", 3},                      // below it
+      {"1 2.5e22 3e23 4", 4},                 // powers past the exact ones
+      {"1,2 3", 3},                           // a comma between: left to the list read
+      {"1 2/3", 3},                           // a slash between
+      {"1 2 3,", 3},                          // after the last number a comma ends it
+      {"1 2 3/ junk", 3},                     // and so does a slash
+      {"1 2 3x", 3},                          // but not a letter
+      {"1 2", 3},                             // too few numbers
+      {"", 1},                                // none
+      {"   ", 2},                             // blanks only
+      {"1 2 3 4 5", 3},                       // more than are read: the rest stays
+      {"1.2345678901234567E+02 -9.8765432109876543E-03", 2},  // doubles written in full
+      {"0.12345678901234567890 .5 5. -.5e-3", 4},             // long fraction, bare points
+      {"1.5D2 3", 2},                                         // a Fortran exponent letter
+      {"1.5+2 3", 2},                                         // an exponent without its letter
+      {"- 1 2", 2},                                           // a sign alone
+      {"1e5 1E-22 1e+022 9007199254740993", 4},               // 2^53 + 1 and exact powers
+      {"00000000000000000000001.5 2", 2},                     // leading zeros past nineteen
+      {"12345678 123456789.5 1234567890123456789 12345678901234567.8", 4},
+  };
+  for (const auto& c : cases) expect_line_as_from_chars(c.text, c.count);
+}
+
+// Random lines of the files' shapes, and malformed ones, read in one call: as from_chars reads
+// them number by number.
+TEST(FreeForm, RandomPlainNumberLinesAsFromChars) {
+  std::mt19937_64 random(4820261216);
+  const std::string_view between[] = {" ", "  ", "\t", "    ", " \r ", ",", "/", "x", ""};
+  for (int i = 0; i < 20000; ++i) {
+    const std::size_t count = 1 + random() % 10;
+    std::string text;
+    // Now and then one number fewer than are read, or one more.
+    const std::size_t written = count + random() % 3 - (random() % 8 == 0 ? 1 : 0);
+    for (std::size_t k = 0; k < written; ++k) {
+      // Mostly blanks between, so that most lines read to their end.
+      text += random() % 10 < 8 ? between[random() % 4] : between[random() % std::size(between)];
+      text += random_number_text(random);
+    }
+    expect_line_as_from_chars(text, count);
+  }
+}
+
 // Records of fixed fields, (3F16.8,3F12.8) and (5F20.8) as the payout files write them, of values
 // near and far from zero: a line read of six or four of them gives each field's from_chars value;
 // a Fortran form (1.5D2, 1.5+2, 1.5Q2) in a field reads as its E form.
