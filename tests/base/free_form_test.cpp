@@ -385,7 +385,7 @@ TEST(FreeForm, PlainNumberLineAsFromChars) {
       {"1.5x 2 3", 3},                        // a number running into a word
       {"1 2 1.5x 4", 4},                      // the same in the middle of the line
       {"1 1..2 3", 3},                        // two points
-      {"1 12345678901234567890 3", 3},        // a 20-digit run: past 2^64, read the long way
+      {"1 12345678901234567890 3", 3},        // a 20-digit run: past nineteen digits, read the long way
       {"1 123456789012345678901234.5 3", 3},  // longer still, with a fraction
       {"1 1e400 3", 3},                       // beyond the double range
       {"1 1e-400 3", 3},                      // below it
@@ -419,7 +419,7 @@ TEST(FreeForm, RandomPlainNumberLinesAsFromChars) {
   for (int i = 0; i < 20000; ++i) {
     const std::size_t count = 1 + random() % 10;
     std::string text;
-    // Now and then one number fewer than are read, or one more.
+    // Now and then one number fewer than are read, or one or two more.
     const std::size_t written = count + random() % 3 - (random() % 8 == 0 ? 1 : 0);
     for (std::size_t k = 0; k < written; ++k) {
       // Mostly blanks between, so that most lines read to their end.
