@@ -381,11 +381,11 @@ TEST(FreeForm, PlainNumberLineAsFromChars) {
       {"      10.00000000     49.95834722x     2.49791736", 3},  // field-shaped, then a word
       {"      10.00000000,    49.95834722      2.49791736", 3},  // field-shaped, then a comma
       {"  0.12345678/ 0.5", 2},                                  // field-shaped, then a slash
-      {"  1.12345678..5 0.5", 2},             // field-shaped, then a second point
-      {"1.5x 2 3", 3},                        // a number running into a word
-      {"1 2 1.5x 4", 4},                      // the same in the middle of the line
-      {"1 1..2 3", 3},                        // two points
-      {"1 12345678901234567890 3", 3},        // a 20-digit run: past nineteen digits, read the long way
+      {"  1.12345678..5 0.5", 2},       // field-shaped, then a second point
+      {"1.5x 2 3", 3},                  // a number running into a word
+      {"1 2 1.5x 4", 4},                // the same in the middle of the line
+      {"1 1..2 3", 3},                  // two points
+      {"1 12345678901234567890 3", 3},  // a 20-digit run: past nineteen digits, read the long way
       {"1 123456789012345678901234.5 3", 3},  // longer still, with a fraction
       {"1 1e400 3", 3},                       // beyond the double range
       {"1 1e-400 3", 3},                      // below it
