@@ -61,6 +61,9 @@ const char* const kMachine =
     "$CONFIG=BENCH\n$MPF-FIRST-IN-NC=0\n$MPF-FILE-EXT=PRG\n$ASK-MPF-NUMBER=0\n"
     "$ASK-FOR-PAYOUT-EYE-LEN=0\n$KILL-WHITE-SPACE=1\n$FEED-DEFAULT-WIND=5000\n"
     "$FORMAT-AXIS-1=(F12.3)\n$FORMAT-AXIS-4=(F12.3)\n$FORMAT-AXIS-5=(F12.3)\n"
+    // Four axes: the eye roll (B) and yaw (C) are not on this machine, so
+    // their words stay empty and the floor need not work them out.
+    "$AX-STATUS-2=0\n$AX-STATUS-3=0\n"
     "$BLOCK-MAIN-PROGRAM=@@BLOCK-START-POSN@@\n$BLOCK-MAIN-PROGRAM=M98 P@@SPF-NAME@@\n"
     "$BLOCK-START-POSN=G90 A@@SPOS-1@@ X@@SPOS-4@@ Y@@SPOS-5@@ Z@@SPOS-6@@ F@@FEED@@\n"
     "$BLOCK-SPF-START=O@@SPF-NAME@@\n"
