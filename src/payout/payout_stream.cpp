@@ -267,13 +267,7 @@ void ScannedPayRecords::clear() {
   next_annotation_ = 0;
   complete_ = false;
   added_ = 0;
-  if (disk_) {
-    if (fd_ >= 0) disk_->close(fd_);
-    if (!path_.empty()) disk_->remove(path_);
-  }
-  disk_ = nullptr;
-  path_.clear();
-  fd_ = -1;
+  scratch_.close();
   spilled_ = 0;
   block_.clear();
   block_thirds_.clear();
@@ -281,29 +275,21 @@ void ScannedPayRecords::clear() {
 }
 
 void ScannedPayRecords::spill_to(platform::FileSystem& disk, std::string folder) {
-  disk_ = &disk;
-  path_ = std::move(folder) + "/wyndra_points_XXXXXX";
-  fd_ = disk.create_unique(path_);
-  if (fd_ < 0) {
-    // Nothing was made: nothing to remove.
-    disk_ = nullptr;
+  if (!scratch_.create(disk, folder, "wyndra_points_")) {
     clear();
     return;
   }
-  // Only the descriptor keeps the file from now on: the system frees it when
-  // the run ends in any way, a crash or a kill too.
-  if (disk.remove(path_) == 0) path_.clear();
   complete_ = true;
 }
 
 void ScannedPayRecords::add(const PayRecord& record, bool third_vector) {
   if (!complete_) return;
   ++added_;
-  std::vector<Point>& points = disk_ ? block_ : points_;
+  std::vector<Point>& points = scratch_.is_open() ? block_ : points_;
   points.push_back({record.fibre, record.direction, record.eye, record.free_length});
-  if (third_vector) (disk_ ? block_thirds_ : thirds_).push_back(record.third);
+  if (third_vector) (scratch_.is_open() ? block_thirds_ : thirds_).push_back(record.third);
   third_vector_ = third_vector;
-  if (disk_ && block_.size() == block_points() && !write_block()) clear();
+  if (scratch_.is_open() && block_.size() == block_points() && !write_block()) clear();
 }
 
 void ScannedPayRecords::add_annotation(std::string_view record) {
@@ -317,42 +303,12 @@ void ScannedPayRecords::add_annotation(std::string_view record) {
   annotations_.emplace_back(size(), record);
 }
 
-namespace {
-
-// The whole of data to fd, or false.
-bool write_all(platform::FileSystem& disk, int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = disk.write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Exactly size bytes from fd, or false.
-bool read_all(platform::FileSystem& disk, int fd, void* data, std::size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t n = disk.read(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 // A block on the disk: its points, then their third vectors where the type
 // carries them. Every block but the last is full.
 bool ScannedPayRecords::write_block() {
   if (block_.empty()) return true;
-  if (!write_all(*disk_, fd_, block_.data(), block_.size() * sizeof(Point)) ||
-      !write_all(*disk_, fd_, block_thirds_.data(), block_thirds_.size() * sizeof(Vec3)))
+  if (!scratch_.write(block_.data(), block_.size() * sizeof(Point)) ||
+      !scratch_.write(block_thirds_.data(), block_thirds_.size() * sizeof(Vec3)))
     return false;
   spilled_ += block_.size();
   block_.clear();
@@ -361,7 +317,7 @@ bool ScannedPayRecords::write_block() {
 }
 
 void ScannedPayRecords::finish() {
-  if (!disk_) return;
+  if (!scratch_.is_open()) return;
   if (!write_block()) {
     clear();
     return;
@@ -372,7 +328,7 @@ void ScannedPayRecords::finish() {
 bool ScannedPayRecords::get(std::size_t i, PayRecord& record) const {
   const Point* p = nullptr;
   const Vec3* third = nullptr;
-  if (!disk_) {
+  if (!scratch_.is_open()) {
     p = &points_[i];
     if (i < thirds_.size()) third = &thirds_[i];
   } else {
@@ -385,9 +341,9 @@ bool ScannedPayRecords::get(std::size_t i, PayRecord& record) const {
       block_.resize(n);
       block_thirds_.resize(third_vector_ ? n : 0);
       block_first_ = spilled_;
-      if (disk_->seek(fd_, static_cast<off_t>(first * point_bytes), SEEK_SET) < 0 ||
-          !read_all(*disk_, fd_, block_.data(), n * sizeof(Point)) ||
-          !read_all(*disk_, fd_, block_thirds_.data(), block_thirds_.size() * sizeof(Vec3))) {
+      if (!scratch_.seek(static_cast<off_t>(first * point_bytes)) ||
+          !scratch_.read(block_.data(), n * sizeof(Point)) ||
+          !scratch_.read(block_thirds_.data(), block_thirds_.size() * sizeof(Vec3))) {
         block_.clear();
         return false;
       }

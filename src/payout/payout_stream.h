@@ -12,6 +12,7 @@
 #include "mandrel/mandrel_state.h"
 #include "payout/payout_file_state.h"
 #include "platform/file_system.h"
+#include "platform/unnamed_scratch.h"
 
 namespace wyndra {
 
@@ -157,9 +158,7 @@ class ScannedPayRecords {
   int memory_limit_ = kMaxStreamedRecords;
   int annotation_limit_ = kMaxStreamedRecords;
   // The scratch file: its points, a block of them in memory at a time.
-  platform::FileSystem* disk_ = nullptr;
-  std::string path_;  // only while its name could not be removed
-  int fd_ = -1;
+  platform::UnnamedScratchFile scratch_;
   std::size_t spilled_ = 0;
   bool third_vector_ = false;
   mutable std::vector<Point> block_;

@@ -2,10 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <map>
+#include <optional>
+#include <span>
 
+#include "../support/scratch_folder.h"
 #include "../support/started_program.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/velocity_graph.h"
@@ -180,6 +189,202 @@ TEST_F(PostResults, VelocityRecordsLostToAFullTemporaryFolderAreTold) {
   EXPECT_EQ(host.text.lines(),
             std::vector<std::string>{
                 "Velocity graph incomplete: its temporary file did not write or read whole"});
+}
+
+// The temporary folder of one test: TMPDIR points at a fresh folder while
+// it lives.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+    ::setenv("TMPDIR", folder_.str().c_str(), 1);
+  }
+  ~TemporaryFolder() {
+    if (saved_)
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const testing::ScratchFolder& folder() const { return folder_; }
+
+ private:
+  testing::ScratchFolder folder_;
+  std::optional<std::string> saved_;
+};
+
+// Records that went out to the temporary file come back bit for bit, across
+// blocks of every kind: times that run on from the record before and times
+// that start again, axes that stand still (+0) in a block, a -0, tiny and
+// large fractions. While they are out the temporary folder holds no file a
+// killed run could leave behind.
+TEST_F(PostResults, VelocityRecordsComeBackFromTheTemporaryFileBitForBit) {
+  TemporaryFolder temporary;
+  VelocityScratch& scratch = session.post.feed.velocity_scratch;
+  scratch.open = true;
+  std::vector<VelocityRecord> all;
+  unsigned state = 777;
+  const auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>(state >> 8) / 16777216.0 * 2.0 - 1.0;  // -1 .. 1
+  };
+  const int count = 3 * static_cast<int>(kVelocityRecordsInMemory) + 123;
+  double time = 0;
+  for (int i = 0; i < count; ++i) {
+    const int block = i / static_cast<int>(kVelocityRecordsInMemory);
+    VelocityRecord r{};
+    if (block == 1 && i % 1000 == 17) time = 0;  // a new payout file starts its times again
+    if (block == 2 && i % 7 == 0)
+      time = std::nextafter(time, 1e300);  // not the sum of the one before
+    r.time_before = time;
+    r.move_time = 1e-3 + std::fabs(next()) / 3.0;
+    for (std::size_t k = 0; k < 4; ++k) r.speed_fractions[k] = next();
+    if (block == 1 && i % 500 == 3) r.speed_fractions[4] = -0.0;
+    if (block == 2) r.speed_fractions[4] = 4.9e-324 * (i % 3);
+    if (block == 2) r.speed_fractions[5] = next() * 1e6;
+    all.push_back(r);
+    scratch.records.push_back(r);
+    spill_velocity_records(session);
+    time += r.move_time;
+    if (i == count / 2) {
+      EXPECT_GT(session.post.run.velocity_spilled, 0);
+      EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
+    }
+  }
+  ASSERT_EQ(session.post.run.velocity_spilled, 3 * static_cast<long>(kVelocityRecordsInMemory));
+
+  std::vector<VelocityRecord> back;
+  std::vector<std::size_t> block_sizes;
+  const bool whole = for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
+    back.insert(back.end(), block.begin(), block.end());
+    block_sizes.push_back(block.size());
+  });
+  EXPECT_TRUE(whole);
+  ASSERT_EQ(back.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    ASSERT_EQ(std::memcmp(&back[i], &all[i], sizeof(VelocityRecord)), 0) << "record " << i;
+  EXPECT_EQ(block_sizes.back(), 123u);  // those still in memory, last
+  const VelocitySummary summary = velocity_summary(session);
+  EXPECT_EQ(summary.count, count);
+  EXPECT_EQ(summary.last_time_before, all.back().time_before);
+  velocity_graph(session);
+  EXPECT_TRUE(host.text.lines().empty());
+  EXPECT_EQ(session.post.run.velocity_spilled, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
+}
+
+// The graph's scale is the extremes of every fraction taken in record order:
+// its labels show a -0 as such, so a zero extreme keeps the sign of the first
+// zero to come, as comparing one fraction after another gives it.
+TEST_F(PostResults, VelocitySummaryTakesTheExtremesAsInRecordOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  using Fractions = std::array<double, 6>;
+  const int block = static_cast<int>(kVelocityRecordsInMemory);
+  struct Case {
+    const char* what;
+    std::function<Fractions(int)> fractions;  // of record i
+  };
+  const Case cases[] = {
+      {"all still, -0 first",
+       [](int i) { return i == 0 ? Fractions{-0.0, 0, 0, 0, 0, 0} : Fractions{}; }},
+      {"all still, +0 first",
+       [](int i) { return Fractions{0.0, i % 2 ? -0.0 : 0.0, -0.0, 0, 0, 0}; }},
+      {"none above zero, -0 on a later axis first",
+       [](int i) { return Fractions{-0.5, -1, -0.25, i % 3 ? 0.0 : -0.0, -0.0, 0}; }},
+      {"a -0 on a later axis before a +0 on an earlier one",
+       [](int i) {
+         return i == 0 ? Fractions{-1, -0.0, -1, -1, -1, -1} : Fractions{0.0, -1, -1, -1, -1, -1};
+       }},
+      {"a +0 on a later axis before a -0 on an earlier one",
+       [](int i) {
+         return i == 0 ? Fractions{1, 0.0, 1, 1, 1, 1} : Fractions{-0.0, 1, 1, 1, 1, 1};
+       }},
+      {"none below zero", [](int i) { return Fractions{0.5, 0.25 * (i % 4), 1, 0, -0.0, 0}; }},
+      {"both signs", [](int i) { return Fractions{0.5, -0.3, 0, 0, 0.9 * (i % 5), -0.9}; }},
+      {"not a number first",
+       [nan](int i) {
+         return Fractions{nan, -0.0, i % 2 ? 0.0 : nan};
+       }},
+      {"the first zero in the second block, a -0",
+       [block](int i) {
+         return i < block + 9 ? Fractions{-1, -1, -1, -1, -1, -1}
+                              : Fractions{-1, -1, -1, i == block + 9 ? -0.0 : 0.0, -1, -1};
+       }},
+      {"the first zero in the last records, kept in memory",
+       [block](int i) {
+         return i < 2 * block + 3 ? Fractions{1, 1, 1, 1, 1, 1} : Fractions{1, -0.0, 1, 1, 1, 0.0};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder temporary;
+    VelocityScratch& scratch = session.post.feed.velocity_scratch;
+    scratch.open = true;
+    double want_max = -1;
+    double want_min = 1;
+    const int count = 2 * block + 7;
+    for (int i = 0; i < count; ++i) {
+      const VelocityRecord r{i * 1.0, 1.0, c.fractions(i)};
+      for (const double f : r.speed_fractions) {
+        want_max = std::max(want_max, f);
+        want_min = std::min(want_min, f);
+      }
+      scratch.records.push_back(r);
+      spill_velocity_records(session);
+    }
+    const VelocitySummary summary = velocity_summary(session);
+    EXPECT_EQ(summary.count, count);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(summary.v_max), std::bit_cast<std::uint64_t>(want_max))
+        << summary.v_max << " " << want_max;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(summary.v_min), std::bit_cast<std::uint64_t>(want_min))
+        << summary.v_min << " " << want_min;
+    scratch.close();
+    session.post.run.velocity_spill.remove();
+    session.post.run.velocity_spilled = 0;
+    session.post.run.velocity_spilled_summary = {};
+  }
+}
+
+// A temporary file that does not take every record, or does not give every
+// one back, makes the graph say so, however far it got.
+TEST_F(PostResults, VelocityGraphSaysSoWhenItsTemporaryFileFailsAnywhere) {
+  struct Case {
+    const char* what;
+    long long room;      // bytes the temporary folder takes (-1: no limit)
+    bool unreadable;     // reads in the temporary folder fail
+    long long readable;  // bytes the temporary file gives back (-1: no limit)
+  };
+  const Case cases[] = {
+      {"no room for any record", 0, false, -1},
+      {"room for part of the first block", 1000, false, -1},
+      {"room for the first block, not the second", 300000, false, -1},
+      {"nothing reads back", -1, true, -1},
+      {"part of the first block reads back", -1, false, 1000},
+      {"the first block reads back, not the second", -1, false, 300000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder temporary;
+    host.text = platform::fake::FakeTextWindow();
+    host.disk = platform::fake::FakeFileSystem();
+    host.window.canvas().client_size = {800, 500};
+    if (c.room >= 0) host.disk.fill_after(temporary.folder().str(), c.room);
+    if (c.unreadable) host.disk.make_unreadable(temporary.folder().str());
+    if (c.readable >= 0) host.disk.break_files_named("wyndra_", -1, c.readable);
+    VelocityScratch& scratch = session.post.feed.velocity_scratch;
+    scratch.open = true;
+    for (int i = 0; i < 3 * static_cast<int>(kVelocityRecordsInMemory) + 5; ++i) {
+      scratch.records.push_back({i * 1.0, 1.0, {0.5, -0.25 * (i % 3), 0.125, 0, 0, (i % 5) * 0.1}});
+      spill_velocity_records(session);
+    }
+    velocity_graph(session);
+    EXPECT_EQ(host.text.lines(),
+              std::vector<std::string>{
+                  "Velocity graph incomplete: its temporary file did not write or read whole"});
+    EXPECT_GT(host.disk.faults, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
+  }
 }
 
 TEST_F(PostResults, PositionSummaryShowsOutOfLimitAxesInRed) {

@@ -252,7 +252,7 @@ struct PostRunState {
   FormatCache formats;
   // Velocity records moved out of memory as the run goes, so that memory
   // does not grow with the point count.
-  ScratchTextFile velocity_spill;
+  VelocitySpillFile velocity_spill;
   long velocity_spilled = 0;
   VelocitySummary velocity_spilled_summary;
 };

@@ -1,9 +1,11 @@
 #include "post/run/velocity_spill.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <bit>
 #include <vector>
 
+#include "base/folder_paths.h"
 #include "base/session.h"
 
 namespace wyndra {
@@ -11,11 +13,145 @@ void VelocitySummary::take(std::span<const VelocityRecord> records) {
   if (records.empty()) return;
   count += static_cast<long>(records.size());
   last_time_before = records.back().time_before;
+  // Each axis apart, so that no comparison waits on the one before. A
+  // nonzero extreme has the same bits whichever record gave it. A zero one
+  // is +0 or -0 as the first zero in record order (the summary's own value
+  // first) is: the comparisons keep a value until a strictly greater (or
+  // smaller) one comes, and none does.
+  std::array<double, 6> high;
+  std::array<double, 6> low;
+  high.fill(v_max);
+  low.fill(v_min);
   for (const VelocityRecord& r : records)
-    for (const double f : r.speed_fractions) {
-      v_max = std::max(v_max, f);
-      v_min = std::min(v_min, f);
+    for (std::size_t k = 0; k < 6; ++k) {
+      high[k] = std::max(high[k], r.speed_fractions[k]);
+      low[k] = std::min(low[k], r.speed_fractions[k]);
     }
+  double new_max = v_max;
+  double new_min = v_min;
+  for (std::size_t k = 0; k < 6; ++k) {
+    new_max = std::max(new_max, high[k]);
+    new_min = std::min(new_min, low[k]);
+  }
+  const auto first_zero = [&](double start) {
+    if (start == 0) return start;
+    for (const VelocityRecord& r : records)
+      for (const double f : r.speed_fractions)
+        if (f == 0) return f;
+    return start;
+  };
+  v_max = new_max == 0 ? first_zero(v_max) : new_max;
+  v_min = new_min == 0 ? first_zero(v_min) : new_min;
+}
+
+namespace {
+
+// A block in the file: a head word (the record count, and which fields each
+// record carries), the winding time before its first record, then the
+// records' fields in order, each as its double's bits.
+constexpr std::uint64_t kEveryTime = std::uint64_t{1} << 38;  // time_before is in each record
+constexpr int kAxisShift = 32;  // bit 32 + k: axis k is in each record
+constexpr std::uint64_t kCountMask = 0xFFFFFFFFu;
+constexpr std::size_t kHeadWords = 2;
+
+std::uint64_t bits(double v) {
+  return std::bit_cast<std::uint64_t>(v);
+}
+
+std::size_t record_words(std::uint64_t head) {
+  return 1 + ((head & kEveryTime) != 0) +
+         static_cast<std::size_t>(std::popcount((head >> kAxisShift) & 0x3Fu));
+}
+
+}  // namespace
+
+bool VelocitySpillFile::create(platform::FileSystem& disk) {
+  remove();
+  return file_.create(disk, scratch_folder(), "wyndra_velocity_");
+}
+
+bool VelocitySpillFile::write(std::span<const VelocityRecord> records) {
+  // More than a block's worth (moves recorded between two spills) goes as
+  // several.
+  while (records.size() > kVelocityRecordsInMemory) {
+    if (!write(records.first(kVelocityRecordsInMemory))) return false;
+    records = records.subspan(kVelocityRecordsInMemory);
+  }
+  if (records.empty()) return true;
+  if (!is_open()) return false;
+  // What the block need not carry: a time that is the one before it plus
+  // that one's move time (the same sum gives it back), an axis at +0 only.
+  std::uint64_t head = records.size();
+  for (std::size_t i = 1; i < records.size() && !(head & kEveryTime); ++i)
+    if (bits(records[i].time_before) != bits(records[i - 1].time_before + records[i - 1].move_time))
+      head |= kEveryTime;
+  std::array<std::uint64_t, 6> any{};
+  for (const VelocityRecord& r : records)
+    for (std::size_t k = 0; k < 6; ++k) any[k] |= bits(r.speed_fractions[k]);
+  std::array<std::size_t, 6> axes{};
+  std::size_t axis_count = 0;
+  for (std::size_t k = 0; k < 6; ++k)
+    if (any[k] != 0) {
+      head |= std::uint64_t{1} << (kAxisShift + static_cast<int>(k));
+      axes[axis_count++] = k;
+    }
+
+  packed_.resize(kHeadWords + records.size() * record_words(head));
+  std::uint64_t* out = packed_.data();
+  *out++ = head;
+  *out++ = bits(records.front().time_before);
+  const bool every_time = (head & kEveryTime) != 0;
+  for (const VelocityRecord& r : records) {
+    if (every_time) *out++ = bits(r.time_before);
+    *out++ = bits(r.move_time);
+    for (std::size_t j = 0; j < axis_count; ++j) *out++ = bits(r.speed_fractions[axes[j]]);
+  }
+  const std::size_t bytes = packed_.size() * sizeof(std::uint64_t);
+  if (!file_.write(packed_.data(), bytes)) return false;
+  size_ += static_cast<off_t>(bytes);
+  return true;
+}
+
+bool VelocitySpillFile::rewind() {
+  return file_.seek(0);
+}
+
+bool VelocitySpillFile::to_end() {
+  return file_.seek(size_);
+}
+
+bool VelocitySpillFile::read(std::vector<VelocityRecord>& records) {
+  std::uint64_t head_words[kHeadWords];
+  if (!file_.read(head_words, sizeof head_words)) return false;
+  const std::uint64_t head = head_words[0];
+  const std::size_t count = head & kCountMask;
+  if (count == 0 || count > kVelocityRecordsInMemory || (head >> kAxisShift) > 0x7Fu) return false;
+  packed_.resize(count * record_words(head));
+  if (!file_.read(packed_.data(), packed_.size() * sizeof(std::uint64_t))) return false;
+  std::array<std::size_t, 6> axes{};
+  std::size_t axis_count = 0;
+  for (std::size_t k = 0; k < 6; ++k)
+    if ((head >> (kAxisShift + static_cast<int>(k))) & 1u) axes[axis_count++] = k;
+  records.resize(count);
+  const std::uint64_t* in = packed_.data();
+  const bool every_time = (head & kEveryTime) != 0;
+  double time = std::bit_cast<double>(head_words[1]);
+  for (VelocityRecord& r : records) {
+    r.time_before = every_time ? std::bit_cast<double>(*in++) : time;
+    r.move_time = std::bit_cast<double>(*in++);
+    r.speed_fractions = {};
+    for (std::size_t j = 0; j < axis_count; ++j)
+      r.speed_fractions[axes[j]] = std::bit_cast<double>(*in++);
+    time = r.time_before + r.move_time;
+  }
+  return true;
+}
+
+void VelocitySpillFile::remove() {
+  file_.close();
+  size_ = 0;
+  failed_ = false;
+  packed_ = {};
 }
 
 void spill_velocity_records(Session& session) {
@@ -27,9 +163,7 @@ void spill_velocity_records(Session& session) {
   if (run.control_file_run == 0 && !run.velocity_spill.failed()) {
     if (!run.velocity_spill.is_open() && !run.velocity_spill.create(session.host.file_system()))
       run.velocity_spill.set_failed();
-    if (run.velocity_spill.is_open() &&
-        std::fwrite(records.data(), sizeof(VelocityRecord), records.size(),
-                    run.velocity_spill.stream()) == records.size()) {
+    if (run.velocity_spill.is_open() && run.velocity_spill.write(records)) {
       run.velocity_spilled += static_cast<long>(records.size());
       run.velocity_spilled_summary.take(records);
     } else {
@@ -51,21 +185,20 @@ bool for_each_velocity_block(Session& session,
   bool whole = !run.velocity_spill.failed();
   if (run.velocity_spilled > 0 && !run.velocity_spill.rewind()) whole = false;
   if (whole && run.velocity_spilled > 0) {
-    std::vector<VelocityRecord> block(kVelocityRecordsInMemory);
+    std::vector<VelocityRecord> block;
+    block.reserve(kVelocityRecordsInMemory);
     long left = run.velocity_spilled;
     while (left > 0) {
-      const std::size_t wanted =
-          static_cast<std::size_t>(std::min<long>(left, static_cast<long>(block.size())));
-      const std::size_t got =
-          std::fread(block.data(), sizeof(VelocityRecord), wanted, run.velocity_spill.stream());
-      if (got > 0) use(std::span<const VelocityRecord>(block.data(), got));
-      if (got != wanted) {
+      // A block that did not read whole is not drawn: a record torn in two
+      // would be drawn with a false value.
+      if (!run.velocity_spill.read(block) || static_cast<long>(block.size()) > left) {
         whole = false;
         break;
       }
-      left -= static_cast<long>(got);
+      use(block);
+      left -= static_cast<long>(block.size());
     }
-    std::fseek(run.velocity_spill.stream(), 0, SEEK_END);
+    if (!run.velocity_spill.to_end()) run.velocity_spill.set_failed();
   }
   use(session.post.feed.velocity_scratch.records);
   return whole;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
+#include "platform/unnamed_scratch.h"
 #include "post/feed/feed_state.h"
 
 namespace wyndra {
@@ -18,6 +21,37 @@ struct VelocitySummary {
   double v_max = -1;
   double v_min = 1;
   void take(std::span<const VelocityRecord> records);
+};
+
+// Velocity records moved out of memory: a scratch file with no name in the
+// temporary folder, a block of records at a time, each block packed without
+// what it can be rebuilt from bit for bit: the winding time before each
+// record where it runs on from the record before, and an axis whose speed
+// fractions are all zero. A failure the run marks (set_failed) is kept until
+// the file is removed: no block goes after a gap.
+class VelocitySpillFile {
+ public:
+  bool is_open() const { return file_.is_open(); }
+  bool create(platform::FileSystem& disk);
+  // Appends the records, in blocks of at most kVelocityRecordsInMemory.
+  bool write(std::span<const VelocityRecord> records);
+  // Back to the first block; false when the file is not open or did not seek.
+  bool rewind();
+  // The next block into records (resized to it); false when it did not read
+  // whole or is not a block this file wrote.
+  bool read(std::vector<VelocityRecord>& records);
+  // Past the last block, for more to follow.
+  bool to_end();
+  bool failed() const { return failed_; }
+  void set_failed() { failed_ = true; }
+  // Closes and frees the file.
+  void remove();
+
+ private:
+  platform::UnnamedScratchFile file_;
+  off_t size_ = 0;  // bytes written
+  bool failed_ = false;
+  std::vector<std::uint64_t> packed_;  // a block as it stands in the file, its doubles' bits
 };
 
 // Moves the velocity records the feed calculation has gathered out of
