@@ -274,6 +274,31 @@ TEST_F(PostResults, VelocityRecordsComeBackFromTheTemporaryFileBitForBit) {
   EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
 }
 
+// The program's sections are built in temporary files that have no name in
+// the temporary folder while they are written and read back: a run that is
+// killed leaves none of them behind.
+TEST_F(PostResults, TheProgramsSectionsLeaveNoFileInTheTemporaryFolder) {
+  TemporaryFolder temporary;
+  NcUnits& units = session.post.run.units;
+  for (ScratchTextFile* section :
+       {&units.sub_programs, &units.main_program, &units.start_positions}) {
+    ASSERT_TRUE(section->create(host.disk));
+    section->write_line("N1 G01 X1.5");
+    section->write_line("M99");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
+  for (ScratchTextFile* section :
+       {&units.sub_programs, &units.main_program, &units.start_positions}) {
+    ASSERT_TRUE(section->rewind());
+    std::vector<std::string> lines;
+    for (std::string line; section->read_line(line) == 1;) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"N1 G01 X1.5", "M99"}));
+    EXPECT_FALSE(section->failed());
+    section->remove();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
+}
+
 // The graph's scale is the extremes of every fraction taken in record order:
 // its labels show a -0 as such, so a zero extreme keeps the sign of the first
 // zero to come, as comparing one fraction after another gives it.

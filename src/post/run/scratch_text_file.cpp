@@ -85,7 +85,10 @@ bool ScratchTextFile::create(platform::FileSystem& disk) {
   buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::setvbuf(stream_, buffer_.get(), _IOFBF, kBufferSize);
   disk_ = &disk;
-  path_ = pattern;
+  // Only the stream keeps the file from here on: a run that is killed leaves
+  // nothing in the temporary folder. Where the name cannot go now, it goes
+  // when the file is removed.
+  if (disk.remove(pattern) != 0) path_ = pattern;
   failed_ = false;
   return true;
 }

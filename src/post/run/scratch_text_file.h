@@ -12,12 +12,13 @@ namespace wyndra {
 
 class FileSave;
 
-// A unique temporary file in the system's temporary folder, removed when it
-// is closed or destroyed: the post-processor's sections are built in these,
-// so that no fixed scratch name can ever replace a file of the user's. Its
-// reads and writes go through the host's file system, and every failure is
-// kept: a section that did not write or read whole is never taken as one
-// that ended.
+// A unique temporary file in the system's temporary folder, with no name
+// there from the moment it is made and freed when it is closed or destroyed:
+// the post-processor's sections are built in these, so that no fixed scratch
+// name can ever replace a file of the user's, and a run that is killed
+// leaves none behind. Its reads and writes go through the host's file
+// system, and every failure is kept: a section that did not write or read
+// whole is never taken as one that ended.
 class ScratchTextFile {
  public:
   ScratchTextFile() = default;
@@ -50,7 +51,6 @@ class ScratchTextFile {
   bool is_open() const { return stream_ != nullptr || save_ != nullptr; }
   bool is_attached() const { return save_ != nullptr; }
   std::FILE* stream() const { return stream_; }
-  const std::string& path() const { return path_; }
 
   // Appends the text and a line end.
   void write_line(std::string_view text);
@@ -75,7 +75,7 @@ class ScratchTextFile {
   std::unique_ptr<char[]> buffer_;  // the stream's, while it is open
   FileSave* save_ = nullptr;
   platform::FileSystem* disk_ = nullptr;
-  std::string path_;
+  std::string path_;  // only while its name could not be removed
   bool failed_ = false;
 };
 

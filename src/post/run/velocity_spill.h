@@ -27,8 +27,8 @@ struct VelocitySummary {
 // temporary folder, a block of records at a time, each block packed without
 // what it can be rebuilt from bit for bit: the winding time before each
 // record where it runs on from the record before, and an axis whose speed
-// fractions are all zero. A failure the run marks (set_failed) is kept until
-// the file is removed: no block goes after a gap.
+// fractions are all +0 (a -0 keeps it). A failure the run marks
+// (set_failed) is kept until the file is removed: no block goes after a gap.
 class VelocitySpillFile {
  public:
   bool is_open() const { return file_.is_open(); }
