@@ -48,7 +48,12 @@ class ThicknessTest : public Views2dTest {
     ::setenv("TMPDIR", scratch_dir_.c_str(), 1);
   }
   const std::string& scratch_dir() const { return scratch_dir_; }
-  bool scratch_left() { return !std::filesystem::is_empty(scratch_dir()); }
+  // A scratch file is held (it has no name in its folder while it is open)
+  // or one was left in the folder.
+  bool scratch_left() {
+    return session.analysis.thickness_scratch.is_open() ||
+           !std::filesystem::is_empty(scratch_dir());
+  }
 
   // The cylinder of the radius from X 0 to length, read from its file
   // CYL.MND, so that the mandrel can be read back.
