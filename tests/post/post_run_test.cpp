@@ -4,7 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,157 @@ TEST_F(PostRun, EyeRollIsOffForTheListedPayoutTypesOnly) {
     run(5);
     EXPECT_EQ(session.post.run.required_axes[4], c.off ? 0 : 1) << c.listed;
   }
+}
+
+// The eye roll on a machine that cannot show it: posted with no roll axis or
+// one geared to 0, the program still places the eye and turns the mandrel
+// by the eye's turn, and its roll axis, where written, stands at its offset.
+// The same payout with a roll axis writes the fibre's lean out of the turned
+// mandrel's X-Y plane, geared, on top of its offset.
+TEST_F(PostRun, TheRollAxisShowsTheEyeLeanOnlyWhereTheMachineHasOne) {
+  const struct {
+    int type;
+    std::string settings;
+    double b_offset;
+    double b_factor;  // degrees of the B axis a radian of roll; 0: no roll axis
+    bool b_written;
+  } cases[] = {
+      {5, "$AX-STATUS-2=0\n$OFFSET-AX-2=12.5\n", 12.5, 0, false},
+      {5, "$AX-STATUS-2=0\n", 0, 0, false},
+      {5, "$GEARING-AX-2=0\n$OFFSET-AX-2=-7.25\n", -7.25, 0, true},
+      {4, "$GEARING-AX-2=0\n", 0, 0, true},
+      {5, "$GEARING-AX-2=0\n$OFFSET-AX-2=-0\n", 0, 0, true},
+      {5, "$OFFSET-AX-2=3.5\n", 3.5, 57.29577951308232, true},
+      {4, "$GEARING-AX-2=1.5\n", 0, 1.5 * 57.29577951308232, true},
+  };
+  Helix helix;
+  helix.points = 30;
+  helix.normal = true;
+  write("HELIX.PAY", helix.text());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    ASSERT_EQ(read_config(testing::gcode_machine(c.settings)), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 3.0);
+    run(c.type);
+    ASSERT_TRUE(exists("HELIX.PRG"));
+
+    // Each line's words as written: B may be left without a number.
+    std::vector<std::map<char, std::string>> moves;
+    std::map<char, std::string> start;
+    for (const std::string& line : lines_of("HELIX.PRG")) {
+      const auto texts = testing::nc_word_texts(line);
+      ASSERT_TRUE(texts) << line;
+      std::map<char, std::string> w(texts->begin(), texts->end());
+      if (line.starts_with("G90"))
+        start = w;
+      else if (w.count('A'))
+        moves.push_back(w);
+    }
+    ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
+    ASSERT_FALSE(start.empty());
+    const auto number = [](const std::map<char, std::string>& w, char letter) {
+      return testing::read_double(w.at(letter));
+    };
+
+    const double f1 = 2.0 * 57.29577951308232;
+    const double theta0 = -std::atan2(helix.eye(0)[2], helix.eye(0)[1]);
+    std::map<char, double> at;
+    for (const char axis : {'A', 'X', 'Y', 'Z'}) at[axis] = number(start, axis);
+    double b = c.b_written ? number(start, 'B') : 0.0;
+    for (int i = 0; i < helix.points; ++i) {
+      if (i > 0) {
+        const auto& move = moves[static_cast<std::size_t>(i - 1)];
+        for (const char axis : {'A', 'X', 'Y', 'Z'}) at[axis] += number(move, axis);
+        if (c.b_written) {
+          b += number(move, 'B');
+        } else {
+          EXPECT_EQ(move.at('B'), "");
+        }
+      }
+      const double theta = theta0 + (at['A'] - 10.0) / f1;
+      const Vec3 turned{(at['X'] - 100.0) - 3.0, (at['Y'] + 20.0) - 10.0, at['Z'] - 5.0};
+      const Vec3 eye = kinematics::rotate_about_x(turned, -theta);
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(eye[static_cast<std::size_t>(j)], helix.eye(i)[static_cast<std::size_t>(j)],
+                    2e-3)
+            << "point " << i;
+      // The eye's turn puts it on +Y: -atan2(z, y) of the eye.
+      EXPECT_NEAR(std::remainder(theta + std::atan2(helix.eye(i)[2], helix.eye(i)[1]),
+                                 2 * std::numbers::pi),
+                  0, 2e-5)
+          << "point " << i;
+      if (!c.b_written) continue;
+      const Vec3 c0 = helix.fibre(i);
+      const Vec3 e0 = helix.eye(i);
+      const Vec3 d = kinematics::rotate_about_x({e0[0] - c0[0], e0[1] - c0[1], e0[2] - c0[2]},
+                                                -std::atan2(e0[2], e0[1]));
+      const double lean = std::atan2(std::fabs(d[2]), d[0]);
+      EXPECT_NEAR(b, c.b_offset + c.b_factor * lean, 2e-3) << "point " << i;
+    }
+  }
+}
+
+// A point far enough out that its surface normal on a cone cannot be worked
+// out (its length overflows) is refused, also on a machine that otherwise
+// never reads the normal; on the cylinder the same payout has a normal.
+TEST_F(PostRun, APointWhoseConeNormalOverflowsIsRefused) {
+  const std::string cone =
+      "XRDATA   (WYNDRA AXISYMMETRIC)\n     0\n     4\n    0.0    50.0   0     0.0\n"
+      "   40.0    50.0   0     0.0\n   90.0    70.0   0     0.0\n  400.0    70.0   0     0.0\n"
+      "     2\n  -20.0    80.0   0     0.0\n  420.0    80.0   0     0.0\n";
+  const auto text = [](double scale) {
+    std::string out = "    15 0 0 0 0 0 0\n TUBE.MND\n";
+    out += format_values("(2I6,3F12.4)", {1, 36, 25.0, 6.25, 30.0}).value() + "\n";
+    out += "$TOT-FIB-LEN=1200.0\n" + format_int("(I11)", 4).value() + "\n";
+    for (int i = 0; i < 4; ++i) {
+      const double phi = 0.15 * i;
+      const Vec3 c{60.0 + 2 * i, scale * std::sin(phi), scale * std::cos(phi)};
+      const Vec3 e{c[0] + 5, 1.5 * c[1], 1.5 * c[2]};
+      const Vec3 d{5 / scale, 0.5 * std::sin(phi), 0.5 * std::cos(phi)};
+      const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      std::ostringstream line;
+      line.precision(17);
+      for (const double v :
+           {c[0], c[1], c[2], d[0] / l, d[1] / l, d[2] / l, 0.0, std::sin(phi), std::cos(phi)})
+        line << ' ' << v;
+      line << '\n';
+      for (const double v : {e[0], e[1], e[2], l * scale, l * scale * i}) line << ' ' << v;
+      out += line.str() + "\n";
+    }
+    return out;
+  };
+  const struct {
+    double scale;
+    std::string settings;
+    int type;
+  } cases[] = {{1e200, "", 5}, {1e200, "$AX-STATUS-2=0\n", 5}, {1e200, "", 1}, {1e200, "", 4}};
+  write("TUBE.MND", cone);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    host.dialog_host.boxes.clear();
+    write("HUGE.PAY", text(c.scale));
+    ASSERT_EQ(read_config(testing::gcode_machine(c.settings)), 0);
+    std::filesystem::remove(path("HUGE.PRG"));
+    // Refused at the first point: no feed, summary or editor question follows.
+    host.files.queue(path("HUGE.PAY"));
+    host.files.queue(path("HUGE.PRG"));
+    answer_value(0.0);
+    run(c.type);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_FALSE(exists("HUGE.PRG"));
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.front().text,
+              "trans_all: payout point is not a number, aborted");
+  }
+  // The same scale, well inside what the normal can take: posted.
+  host.dialog_host.boxes.clear();
+  write("HUGE.PAY", text(1e100));
+  ASSERT_EQ(read_config(testing::gcode_machine("$AX-STATUS-2=0\n")), 0);
+  answer_run("HUGE.PAY", "HUGE.PRG", 0.0);
+  run(5);
+  for (const auto& box : host.dialog_host.boxes)
+    EXPECT_NE(box.text, "trans_all: payout point is not a number, aborted");
 }
 
 }  // namespace

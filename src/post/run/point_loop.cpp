@@ -67,6 +67,20 @@ bool templates_write_twist(const SmRegistry& registry) {
   return false;
 }
 
+// Whether the run can show the eye roll. Beside the roll axis it reaches the
+// program through the ring carriage of types 8 and 9, the robot-head
+// corrections, the twist fields and the kinematics table. The roll axis
+// writes offset + roll sum * factor: with a factor of 0 and a finite sum that
+// is the offset exactly, unless the offset is -0, whose sign the sum's sign
+// would then set.
+bool roll_shown(const PostRunState& run, const SmValues& sm, bool twist_written) {
+  if (run.machine_type == 8 || run.machine_type == 9) return true;
+  if (sm.kuka_mode >= 1 && sm.kuka_mode <= 5) return true;
+  if (twist_written) return true;
+  if (run.axis_factors[4] != 0.0) return true;
+  return sm.axis_offsets[1] == 0.0 && std::signbit(sm.axis_offsets[1]);
+}
+
 int count_moving(const AxisArray& increments) {
   int moving = 0;
   for (const double d : increments)
@@ -127,6 +141,8 @@ class PointLoop {
   bool last_point_ = false;
   AxisArray held_increments_{};    // what an ANR05 run holds back
   bool twist_written_ = true;      // a template block writes the twist values
+  bool roll_shown_ = true;         // anything written depends on the eye roll
+  bool normal_read_ = true;        // the surface normal takes part past its finite check
   bool quaternion_known_ = false;  // the head quaternion of quaternion_axes_ is in the session
   std::array<double, 2> quaternion_axes_{};
 };
@@ -157,6 +173,11 @@ int PointLoop::run() {
   first_marker_ = 2;
   run_counter_ = 0;
   twist_written_ = templates_write_twist(session_.post.sm_registry);
+  const bool dump = session_.post.kinematics.dump_kinematics != 0;
+  roll_shown_ = dump || roll_shown(run_, sm_, twist_written_);
+  const int type = run_.machine_type;
+  normal_read_ = dump || twist_written_ || type == 11 || type == 15 ||
+                 (type != 2 && transform_reads_normal(type));
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
   std::string_view line;
@@ -228,10 +249,21 @@ int PointLoop::point(const PayRecord& record) {
   if ((type == 1 || type == 9) && !JPID(session_, kPostFirstPoint, run_.payout_type))
     line_circle_intersection(C, D, run_.payout_radius, E, free_length);
   if (mandrel_.mesh_mandrel == 0) {
+    const std::span<const ProfileRow> profile(mandrel_.MAN);
     Vec3 tangent{};
-    int status = 0;
-    AXMNRM(session_, N, tangent, C, std::span<const ProfileRow>(mandrel_.MAN), mandrel_.NOPNT,
-           status);
+    if (normal_read_) {
+      int status = 0;
+      AXMNRM(session_, N, tangent, C, profile, mandrel_.NOPNT, status);
+    } else {
+      // Only whether the normal is finite can tell: the search runs for its
+      // messages, and a normal sure to be finite is left out. Past the
+      // transform's check nothing reads the stand-in.
+      const int segment = normal_segment(session_, C, profile, mandrel_.NOPNT);
+      if (segment < 0 || normal_sure_finite(profile, segment))
+        N = {0.0, 1.0, 0.0};
+      else
+        normal_on_segment(N, tangent, C, profile, segment);
+    }
   }
 
   Vec3 P{};
@@ -248,7 +280,8 @@ int PointLoop::point(const PayRecord& record) {
   } else {
     double kappa = 0;
     trans_all(session_, P, R, kappa, run_.twist, E, D, N, C, run_.head_angle, sm_.ax5_zoffset,
-              run_.direction_flag, sm_.eye_yaw_limit, type, status, twist_written_, false);
+              run_.direction_flag, sm_.eye_yaw_limit, type, status, twist_written_, false,
+              roll_shown_);
   }
   if (status != 0) return -1;
   run_.free_fibre_length = distance(E, C);
