@@ -398,5 +398,42 @@ TEST_F(PostRun, APointWhoseConeNormalOverflowsIsRefused) {
     EXPECT_NE(box.text, "trans_all: payout point is not a number, aborted");
 }
 
+// Whether the roll is worked out or left out, the machine position summary
+// shows the same: a roll axis geared to 0 at an offset of -0, on a winding
+// whose roll flips by half a turn (ANR15), is worked out for the sign of its
+// zero; the twist fields, which always need the roll, give the reference.
+TEST_F(PostRun, ARollAxisGearedToZeroShowsTheSameRangeAsOneWhoseRollIsWorkedOut) {
+  Helix helix;
+  helix.points = 45;
+  helix.dphi = -0.4;
+  helix.lag = -0.5;
+  helix.turn_at = 20;
+  helix.normal = true;
+  helix.annotations = {{3, "ANR15"}, {25, "ANR06"}};
+  write("HELIX.PAY", helix.text());
+  const auto roll_range = [&](const std::string& settings) {
+    host.window.canvas().clear();
+    EXPECT_EQ(read_config(testing::gcode_machine(settings)), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_TRUE(exists("HELIX.PRG"));
+    std::vector<std::string> rows;
+    for (const auto& item : host.window.canvas().items())
+      if (item.kind == platform::CanvasItem::Kind::text && item.text.starts_with("EYE ROTATION"))
+        rows.push_back(item.text);
+    return rows;
+  };
+  for (const std::string offset : {"-0", "0", "-1.5"}) {
+    SCOPED_TRACE(offset);
+    const std::string machine = "$GEARING-AX-2=0\n$OFFSET-AX-2=" + offset + "\n";
+    const auto left_out = roll_range(machine);
+    const auto worked_out =
+        roll_range(machine + "$BLOCK-SPF-MIDDLE=(T@@TSW-1@@ U@@TSW-2@@ V@@TSW-3@@)\n");
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out, worked_out);
+  }
+}
+
 }  // namespace
 }  // namespace wyndra
