@@ -154,8 +154,8 @@ TEST_F(KinematicsTransform, DotProductJustAboveOneIsHeld) {
 // A run that cannot see the eye roll leaves it out: everything else the
 // transform gives is the same to the bit, and the roll, where wanted, is the
 // one it always was. Only the leaning roll may be left out: the others can
-// come out NaN for a direction too large to turn, which even a roll axis
-// geared to 0 would show.
+// come out NaN for a direction too large to turn, which refuses the point
+// whether the roll is wanted or not.
 TEST_F(KinematicsTransform, RollLeftOutChangesNothingElse) {
   const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
   const auto same = [&](const Vec3& a, const Vec3& b) {
@@ -167,7 +167,7 @@ TEST_F(KinematicsTransform, RollLeftOutChangesNothingElse) {
   points.push_back({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}});  // the eye on the axis
   points.push_back({{3, 0, -40}, {3, 0, -30}, {0, 0, -1}, {0, -1, 0}});
   const std::set<int> leaning{1, 4, 5, 8, 9, 12};
-  bool nan_kept = false;
+  bool refused = false;
   for (int ipp = 1; ipp <= 16; ++ipp) {
     if (ipp == 2 || ipp == 11 || ipp == 15) continue;
     for (const auto& p : points) {
@@ -187,8 +187,15 @@ TEST_F(KinematicsTransform, RollLeftOutChangesNothingElse) {
         trans_all(session, left_out.eye, left_out.angles, left_out.kappa, left_out.twist, p.eye,
                   p.direction, p.normal, p.fibre, h, z5, neg, 0.8, ipp, left_out.status, false,
                   true, false);
-        ASSERT_EQ(full.status, 0) << ipp;
-        ASSERT_EQ(left_out.status, 0) << ipp;
+        ASSERT_EQ(left_out.status, full.status) << ipp;
+        ASSERT_EQ(wanted.status, full.status) << ipp;
+        if (full.status != 0) {
+          // Only the huge direction, and only where the roll crosses it.
+          ASSERT_EQ(p.direction[1], 1.7e308) << ipp;
+          ASSERT_FALSE(leaning.contains(ipp)) << ipp;
+          refused = true;
+          continue;
+        }
         EXPECT_TRUE(same(wanted.eye, full.eye) && same(wanted.angles, full.angles)) << ipp;
         EXPECT_EQ(bits(wanted.kappa), bits(full.kappa));
         EXPECT_TRUE(same(left_out.eye, full.eye)) << ipp;
@@ -207,12 +214,12 @@ TEST_F(KinematicsTransform, RollLeftOutChangesNothingElse) {
           }
         } else {
           EXPECT_EQ(bits(left_out.angles[1]), bits(full.angles[1])) << ipp;
-          nan_kept = nan_kept || std::isnan(left_out.angles[1]);
+          EXPECT_TRUE(std::isfinite(full.angles[1])) << ipp;
         }
       }
     }
   }
-  EXPECT_TRUE(nan_kept);  // the huge direction did reach a NaN roll
+  EXPECT_TRUE(refused);  // the huge direction did reach a NaN roll
   // The twist needs the roll: asked for, the roll is worked out all the same.
   Result twisted;
   const auto& p = points[1];

@@ -435,5 +435,195 @@ TEST_F(PostRun, ARollAxisGearedToZeroShowsTheSameRangeAsOneWhoseRollIsWorkedOut)
   }
 }
 
+// A helix on the cylinder with its fibre and eye `scale` times further out,
+// written with every digit.
+std::string far_helix_text(double scale) {
+  std::string out = "    15 0 0 0 0 0 0\n TUBE.MND\n";
+  out += format_values("(2I6,3F12.4)", {1, 36, 25.0, 6.25, 30.0}).value() + "\n";
+  out += "$TOT-FIB-LEN=1200.0\n" + format_int("(I11)", 4).value() + "\n";
+  for (int i = 0; i < 4; ++i) {
+    const double phi = 0.15 * i;
+    const Vec3 c{60.0 + 2 * i, scale * 50 * std::sin(phi), scale * 50 * std::cos(phi)};
+    const Vec3 e{c[0] + 5, scale * 75 * std::sin(phi + 0.3), scale * 75 * std::cos(phi + 0.3)};
+    const Vec3 d{(e[0] - c[0]) / scale, (e[1] - c[1]) / scale, (e[2] - c[2]) / scale};
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    std::ostringstream line;
+    line.precision(17);
+    for (const double v : {c[0], c[1], c[2], d[0] / l, d[1] / l, d[2] / l}) line << ' ' << v;
+    line << '\n';
+    for (const double v : {e[0], e[1], e[2], l * scale, l * scale * i}) line << ' ' << v;
+    out += line.str() + "\n";
+  }
+  return out;
+}
+
+// The first box of a refused run, its first line and the rest.
+std::pair<std::string, std::string> refusal(
+    const std::vector<platform::fake::FakeDialogs::Box>& boxes) {
+  if (boxes.empty()) return {};
+  const std::string& text = boxes.front().text;
+  const auto end = text.find('\n');
+  if (end == std::string::npos) return {text, ""};
+  return {text.substr(0, end), text.substr(end + 1)};
+}
+
+// An axis value whose grid steps no double counts exactly, a huge eye
+// position or an offset typed far out, stops the run at the point that
+// reaches it, naming the axis: no program, and nothing says one was written.
+TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
+  const double kDegrees = 180 / std::numbers::pi;
+  // Below 2^52 steps of 0.001 a value's digits come back exactly.
+  const double limit = 4503599627370496.0 / 1000;
+  // With the offset, the geared mandrel (2:1, 0.15 rad a point) crosses the
+  // limit at the first point i whose angle passes it.
+  const double near_offset = 4503599627000.0;
+  int crossing = 0;
+  while (near_offset + crossing * 0.15 * 2 * kDegrees < limit) ++crossing;
+  const struct {
+    std::string name;
+    std::string payout;
+    std::string settings;
+    std::string where;
+  } cases[] = {
+      {"eye 1e200 out", far_helix_text(1e200), "", "axis Y, point 1, value "},
+      {"mandrel offset 1e13", Helix{}.text(), "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=1e13\n",
+       "axis A, point 1, value 1"},
+      {"carriage offset -5e12", Helix{}.text(), "$FORMAT-AXIS-4=(F25.3)\n$OFFSET-AX-4=-5e12\n",
+       "axis X, point 1, value -49999"},
+      {"mandrel crossing", Helix{}.text(), "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=4503599627000.0\n",
+       "axis A, point " + std::to_string(crossing + 1) + ", value 4503599627"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("HELIX.PAY", c.payout);
+    ASSERT_EQ(read_config(testing::gcode_machine(c.settings)), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.dialog_host.boxes.clear();
+    const std::size_t said = host.text.lines().size();
+    host.files.queue(path("HELIX.PAY"));
+    host.files.queue(path("HELIX.PRG"));
+    answer_value(0.0);  // the datum
+    if (c.where.find("point 1,") == std::string::npos)
+      host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });  // feed
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_EQ(host.dialog_host.boxes.size(), 1u);
+    const auto [first, rest] = refusal(host.dialog_host.boxes);
+    EXPECT_EQ(first, "NC axis value too large for its output grid, no NC program written");
+    EXPECT_TRUE(rest.starts_with(c.where)) << rest;
+    EXPECT_FALSE(exists("HELIX.PRG"));
+    EXPECT_TRUE(session.post.run.output_file_list.empty());
+    const auto lines = host.text.lines();
+    for (std::size_t i = said; i < lines.size(); ++i)
+      EXPECT_FALSE(lines[i].starts_with("NC program written")) << lines[i];
+  }
+}
+
+// A mandrel axis in degrees passes 2,147,483.647 on a long winding: past
+// the range of a 32-bit count of thousandths it is written to the last
+// digit, its start as typed and every move summing to the geared turn.
+TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
+  const double kDegrees = 180 / std::numbers::pi;
+  const struct {
+    std::string offset;  // as the configuration gives it, and as the start writes it
+    double dphi;
+    // Far out the program's running sum of moves, in doubles, no longer
+    // holds every thousandth: there only the start's digits are checked.
+    bool moves_exact;
+  } cases[] = {{"3000000.250", 0.15, true},
+               {"-3000000.250", -0.15, true},
+               {"2147483.648", 0.15, true},
+               {"-2147483.649", 0.15, true},
+               {"4503599627370.495", -0.15, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    Helix helix;
+    helix.dphi = c.dphi;
+    write("HELIX.PAY", helix.text());
+    ASSERT_EQ(read_config(testing::gcode_machine(
+                  "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=" + c.offset + "\n")),
+              0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    ASSERT_TRUE(exists("HELIX.PRG"));
+    std::string start_text;
+    std::vector<double> moves;
+    for (const std::string& line : lines_of("HELIX.PRG")) {
+      const auto texts = testing::nc_word_texts(line);
+      ASSERT_TRUE(texts) << line;
+      for (const auto& [letter, text] : *texts) {
+        if (letter != 'A') continue;
+        if (line.starts_with("G90"))
+          start_text = text;
+        else
+          moves.push_back(std::stod(text));
+      }
+    }
+    EXPECT_EQ(start_text, c.offset);
+    ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
+    // Point i stands i dphi turned from the first, geared 2:1, in degrees;
+    // each written position within half a step of it.
+    if (!c.moves_exact) continue;
+    const double start = std::stod(c.offset);
+    double at = 0;
+    for (int i = 1; i < helix.points; ++i) {
+      at += moves[static_cast<std::size_t>(i - 1)];
+      EXPECT_NEAR(at, i * c.dphi * 2 * kDegrees, 5.1e-4) << "point " << i;
+    }
+  }
+}
+
+// A direction too large to turn into the machine's plane, (0, 1.7e308,
+// 1.7e308) at the second point, gives a roll or yaw that is not a number on
+// the machines whose roll or yaw crosses the direction: the run stops as for
+// any point that is not a number, with no program.
+TEST_F(PostRun, AHugeDirectionIsRefusedWhereTheRollOrYawCrossesIt) {
+  Helix helix;
+  helix.points = 6;
+  helix.normal = true;
+  std::string text = helix.text();
+  // The point records follow the count; each point is two lines.
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::size_t first_point = lines.size() - 2 * static_cast<std::size_t>(helix.points);
+  const Vec3 c = helix.fibre(1);
+  std::ostringstream huge;
+  huge.precision(17);
+  for (const double v :
+       {c[0], c[1], c[2], 0.0, 1.7e308, 1.7e308, 0.0, std::sin(helix.dphi), std::cos(helix.dphi)})
+    huge << ' ' << v;
+  lines[first_point + 2] = huge.str();
+  text.clear();
+  for (const std::string& line : lines) text += line + "\n";
+  write("HELIX.PAY", text);
+  for (const int type : {3, 6, 7, 13, 14, 16}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.dialog_host.boxes.clear();
+    host.files.queue(path("HELIX.PAY"));
+    host.files.queue(path("HELIX.PRG"));
+    // The datum takes 0 and the transform angle of types 6 and 7 30 degrees;
+    // a feed dialog would mean a point was posted, and is cancelled.
+    while (host.dialog_host.pending() < 6)
+      host.dialog_host.queue([](platform::Dialog& d) {
+        if (!d.find(testing::kValueEntry)) return d.end(platform::id_cancel);
+        const bool angle =
+            d.find(1037) && d.find(1037)->caption.find("transform angle") != std::string::npos;
+        d.user_set_text(testing::kValueEntry, angle ? "30" : "0");
+        d.user_click(platform::id_ok);
+      });
+    run(type);
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.front().text,
+              "trans_all: payout point is not a number, aborted");
+    EXPECT_FALSE(exists("HELIX.PRG"));
+    EXPECT_TRUE(session.post.run.output_file_list.empty());
+  }
+}
+
 }  // namespace
 }  // namespace wyndra

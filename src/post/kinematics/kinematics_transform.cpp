@@ -171,9 +171,18 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
   const bool roll = want_roll || want_twist || type.roll != Roll::lean;
   const double rho = roll ? roll_angle(type.roll, d_turned, n_turned, psi, neg) : 0.0;
 
-  E = turned(P);
+  // A direction or eye too large to turn gives NaN angles or an infinite eye
+  // from finite input: refused like a point that is not a number.
+  const Vec3 eye = turned(P);
+  const Vec3 twist = want_twist ? twist_values({theta, rho, psi}, D, N) : Vec3{};
+  if (!all_values_finite(theta, rho, psi, eye[0], eye[1], eye[2], twist[0], twist[1], twist[2])) {
+    show_error_text(session, "trans_all: payout point is not a number, aborted");
+    status = -1;
+    return;
+  }
+  E = eye;
   A = {theta, rho, psi};
-  if (want_twist) T = twist_values(A, D, N);
+  if (want_twist) T = twist;
   if (!from_direction && want_contact) kappa = contact_angle;
 }
 

@@ -15,6 +15,8 @@
 #include "mandrel/profile_geometry.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
+#include "post/config/sm_registry.h"
+#include "post/config/sm_text.h"
 #include "post/config/template_blocks.h"
 #include "post/feed/feed_rates.h"
 #include "post/kinematics/head_kinematics.h"
@@ -50,9 +52,27 @@ Vec3 times_transform(const Vec3& v, const Mat3& t) {
   return out;
 }
 
-// The value on the axis's output grid, halves away from zero.
+// Grid steps of an axis value that round exactly and come back as the same
+// digits: below 2^52 of them a value's double lies nearer its grid point
+// than half a step, for every decimal resolution; beyond, the written digits
+// could be a step off.
+constexpr double kGridStepsLimit = 4503599627370496.0;
+
+// Whether the value can be put on the axis's output grid exactly: false for
+// a value too far out, or not a number.
+bool fits_grid(double value, double resolution) {
+  return std::fabs(value * resolution) < kGridStepsLimit;
+}
+
+// The value on the axis's output grid, halves away from zero; the value fits
+// the grid. Truncated in 64 bits and stepped by the exact fraction, as every
+// real is rounded.
 double on_grid(double value, double resolution) {
-  return static_cast<double>(nint(value * resolution)) / resolution;
+  const double steps = value * resolution;
+  long long whole = static_cast<long long>(steps);
+  const double fraction = steps - static_cast<double>(whole);
+  whole += static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
+  return static_cast<double>(whole) / resolution;
 }
 
 // Whether a template line holds a twist field ("@@TSW-n@@"): the twist of
@@ -119,6 +139,7 @@ class PointLoop {
   int emit(const AxisArray& increments, bool last_line);
   void not_written(bool last_step_of_point);
   void take_into_ranges(const AxisArray& values, bool start);
+  bool on_the_grids(const AxisArray& values, bool with_increments);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
   int read_error();
   int skip_pay_records(int records, long& counter);
@@ -417,6 +438,7 @@ int PointLoop::move(const Step& step) {
   const bool first_file = run_.pay_item_index == 1;
   if (k_ == 1) {
     take_into_ranges(values, first_file);
+    if (!on_the_grids(values, false)) return -1;
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] =
           on_grid(values[static_cast<std::size_t>(j)], resolution[static_cast<std::size_t>(j)]);
@@ -443,6 +465,7 @@ int PointLoop::move(const Step& step) {
         if (run_.return_flags[static_cast<std::size_t>(j)] == 1)
           values[static_cast<std::size_t>(j)] = run_.axis_start_values[static_cast<std::size_t>(j)];
   }
+  if (!on_the_grids(values, true)) return -1;
   AxisArray increments{};
   for (int j = 0; j < kAxisCount; ++j) {
     const std::size_t i = static_cast<std::size_t>(j);
@@ -493,6 +516,28 @@ int PointLoop::move(const Step& step) {
     return 0;
   }
   return write_point(increments, last, true) < 0 ? -1 : 0;
+}
+
+// Whether every axis value (and its move from the last output, where one is
+// written) goes on its output grid exactly. A value too far out stops the
+// run, naming the axis: rounded, it would come out wrong.
+bool PointLoop::on_the_grids(const AxisArray& values, bool with_increments) {
+  const AxisArray& resolution = sm_.axis_resolutions;
+  for (int n = 1; n <= kAxisCount; ++n) {
+    const std::size_t i = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
+    const double value = values[i];
+    if (fits_grid(value, resolution[i]) &&
+        (!with_increments || fits_grid(value - run_.last_output_values[i], resolution[i])))
+      continue;
+    const std::string label(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
+    show_error_text(session_,
+                    "NC axis value too large for its output grid, no NC program "
+                    "written\naxis " +
+                        label + ", point " + std::to_string(k_) + ", value " +
+                        format_values("(G0)", {value}).value_or(""));
+    return false;
+  }
+  return true;
 }
 
 // The sub program starts with the first line written: the marker moves on
