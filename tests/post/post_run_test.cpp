@@ -625,5 +625,31 @@ TEST_F(PostRun, AHugeDirectionIsRefusedWhereTheRollOrYawCrossesIt) {
   }
 }
 
+// A counter field steps on by its nine-digit step at every middle block: a
+// long run takes it past the range of int, and every block writes its true
+// count.
+TEST_F(PostRun, ACounterPastTheIntegerRangeWritesItsTrueCount) {
+  const long long start = 999'999'999;
+  const long long step = 999'999'998;
+  ASSERT_EQ(read_config(testing::gcode_machine("$K1-START=" + std::to_string(start) +
+                                               "\n$K1-STEP=" + std::to_string(step) +
+                                               "\n$BLOCK-SPF-MIDDLE=(K@@K1-VALUE@@@@K1++@@)\n")),
+            0);
+  const Helix helix;
+  write("HELIX.PAY", helix.text());
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  std::vector<long long> counts;
+  for (const std::string& line : lines_of("HELIX.PRG"))
+    if (line.starts_with("(K")) counts.push_back(std::stoll(line.substr(2, line.size() - 3)));
+  // Every point but the first, which opens the sub program, and the last;
+  // a line steps its counter before it shows it.
+  ASSERT_EQ(static_cast<int>(counts.size()), helix.points - 3);
+  for (std::size_t j = 0; j < counts.size(); ++j)
+    EXPECT_EQ(counts[j], start + static_cast<long long>(j + 1) * step) << "block " << j;
+  EXPECT_GT(counts.back(), 2147483647LL);
+}
+
 }  // namespace
 }  // namespace wyndra
