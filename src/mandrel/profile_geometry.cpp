@@ -222,8 +222,8 @@ bool mirror(Session& session, ProfileFaults* faults, int symmetry, std::span<XrP
 
 }  // namespace
 
-void AXMNRM(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point,
-            std::span<const ProfileRow> profile, int count, int& status) {
+int normal_segment(Session& session, const Vec3& point, std::span<const ProfileRow> profile,
+                   int count) {
   count = std::clamp(count, 0, static_cast<int>(profile.size()));
   const double x = point[0];
   int segment = -1;
@@ -237,21 +237,45 @@ void AXMNRM(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point,
   }
   if (segment < 0) {
     report_out_of_range(session, point, profile, count);
-    default_vectors(normal, tangent);
-    return;
+    return -1;
   }
   const ProfileRow& a = profile[static_cast<std::size_t>(segment)];
   const ProfileRow& b = profile[static_cast<std::size_t>(segment + 1)];
-  const float dx = a.x - b.x;
-  if (std::fabs(dx) < 1e-4f) {
+  if (std::fabs(a.x - b.x) < 1e-4f) {
     log_record(session, "AXMNRM: MANDREL X POSITION TOO close");
     log_record(session, "IPT  ,MAN(1,IPT  )", {segment + 1, static_cast<double>(a.x)});
     log_record(session, "IPT+1,MAN(1,IPT+1)", {segment + 2, static_cast<double>(b.x)});
-    default_vectors(normal, tangent);
-    return;
+    return -1;
   }
+  return segment;
+}
+
+namespace {
+
+// The segment's dr/dx as the normal takes it.
+double segment_slope(std::span<const ProfileRow> profile, int segment) {
+  const ProfileRow& a = profile[static_cast<std::size_t>(segment)];
+  const ProfileRow& b = profile[static_cast<std::size_t>(segment + 1)];
+  const float dx = a.x - b.x;
   const float dr = a.r - b.r;
-  const double slope = static_cast<double>(dr) / static_cast<double>(dx);
+  return static_cast<double>(dr) / static_cast<double>(dx);
+}
+
+}  // namespace
+
+bool normal_sure_finite(std::span<const ProfileRow> profile, int segment) {
+  // Such a segment counts as a cylinder: the normal is (0, y, z) over
+  // sqrt(y^2 + z^2), which is at least |y| and |z| unless the squares
+  // underflow (it is then 0, answered by (0, 0, 1), or at least 1e-162) or
+  // overflow (an infinite length, and a normal of 0): never NaN or infinite.
+  return std::fabs(segment_slope(profile, segment)) < 0.05;
+}
+
+void normal_on_segment(Vec3& normal, Vec3& tangent, const Vec3& point,
+                       std::span<const ProfileRow> profile, int segment) {
+  const ProfileRow& a = profile[static_cast<std::size_t>(segment)];
+  const double slope = segment_slope(profile, segment);
+  const double x = point[0];
   const double y = point[1];
   const double z = point[2];
   const double radial = std::sqrt(y * y + z * z);
@@ -273,6 +297,16 @@ void AXMNRM(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point,
     tangent = unit(generator);
     normal = unit(across);
   }
+}
+
+void AXMNRM(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point,
+            std::span<const ProfileRow> profile, int count, int& status) {
+  const int segment = normal_segment(session, point, profile, count);
+  if (segment < 0) {
+    default_vectors(normal, tangent);
+    return;
+  }
+  normal_on_segment(normal, tangent, point, profile, segment);
   status = 0;
 }
 

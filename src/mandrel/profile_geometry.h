@@ -17,6 +17,19 @@ struct Session;
 void AXMNRM(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point,
             std::span<const ProfileRow> profile, int count, int& status);
 
+// AXMNRM in its two steps. normal_segment: the profile segment whose X range
+// holds the point's X, or -1 after AXMNRM's messages for a point outside the
+// profile or a segment of no length (AXMNRM then gives (0, 1, 0) and
+// (1, 0, 0)). normal_on_segment: the two vectors on that segment.
+int normal_segment(Session& session, const Vec3& point, std::span<const ProfileRow> profile,
+                   int count);
+void normal_on_segment(Vec3& normal, Vec3& tangent, const Vec3& point,
+                       std::span<const ProfileRow> profile, int segment);
+
+// Whether the normal on a segment is finite for every finite point, so that a
+// caller that only needs it finite can leave it out there.
+bool normal_sure_finite(std::span<const ProfileRow> profile, int segment);
+
 // A fault found while expanding a profile: a catalogue message (message > 0)
 // or a text of the caller's own.
 struct ProfileFault {

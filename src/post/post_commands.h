@@ -31,10 +31,16 @@ void transfer_nc_program(Session& session);
 // rotation is not positive) and the yaw limit ylim. status -1 for a machine
 // type that is refused. Without want_twist T is left as it was, for a
 // caller that writes no twist value; without want_contact kappa is, for a
-// caller that does not use it.
+// caller that does not use it. Without want_roll the roll A[1] may come back
+// 0 where it is sure to be finite, for a caller that shows it only times 0.
 void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const Vec3& P,
                const Vec3& D, const Vec3& N, const Vec3& C, double h, double z5, int neg,
-               double ylim, int ipp, int& status, bool want_twist = true, bool want_contact = true);
+               double ylim, int ipp, int& status, bool want_twist = true, bool want_contact = true,
+               bool want_roll = true);
+
+// Whether trans_all's angles depend on the surface normal N for machine type
+// ipp; past its finite check, it is otherwise read only for the twist.
+bool transform_reads_normal(int ipp);
 
 // "Convert Entec MCL File": asks for the MCL file and converts it.
 void mcl_to_mpf(Session& session);

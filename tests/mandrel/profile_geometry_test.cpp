@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/catalogue.h"
@@ -46,8 +52,20 @@ class ProfileGeometryTest : public ::testing::Test {
     return false;
   }
 
+  // The log's lines so far; the log is opened on first use.
+  std::vector<std::string> log_lines() {
+    const std::string path = ::testing::TempDir() + "profile_geometry_test.log";
+    if (!session.program.log.is_open()) EXPECT_TRUE(session.program.log.open(path));
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
   platform::fake::FakeHost host;
   Session session{host};
+  std::size_t logs_before_ = 0;
+  std::size_t shown_before_ = 0;
 };
 
 // R = 0 at X = 0 up to R = 50 at X = 100, and the same cone listed backwards.
@@ -103,6 +121,65 @@ TEST_F(ProfileGeometryTest, PointsOffTheProfileGetDefaultsAndLeaveTheStatus) {
   EXPECT_EQ(normal_at({0, 1, 0}, {{0, 0, 0, 0}, {0.00005f, 5, 0, 0}}, normal, tangent), 7);
   expect_near(normal, {0, 1, 0});
   EXPECT_EQ(host.text.lines().size(), 2u);
+}
+
+// The normal in two steps: the search writes AXMNRM's messages and nothing
+// else, and on the segment it finds gives AXMNRM's vectors to the bit.
+// Where a segment is said to give a finite normal for every finite point it
+// does, out to the largest and smallest coordinates; a cone does not, which
+// is why it is never left out.
+TEST_F(ProfileGeometryTest, NormalInTwoStepsIsTheOneInOne) {
+  const std::vector<ProfileRow> rows{{0, 10, 0, 0},  {20, 30, 0, 0},    {60, 30, 0, 0},
+                                     {90, 5, 0, 0},  {90, 7, 0, 0},     {120, 7.2f, 0, 0},
+                                     {150, 7, 0, 0}, {170, 1e30f, 0, 0}};
+  const auto bits = [](const Vec3& v) {
+    return std::array<std::uint64_t, 3>{std::bit_cast<std::uint64_t>(v[0]),
+                                        std::bit_cast<std::uint64_t>(v[1]),
+                                        std::bit_cast<std::uint64_t>(v[2])};
+  };
+  const int count = static_cast<int>(rows.size());
+  bool cone_not_finite = false;
+  logs_before_ = log_lines().size();
+  for (const double x : {-1.0, 0.0, 10.0, 20.0, 40.0, 75.0, 90.0, 100.0, 160.0, 200.0})
+    for (const double r : {0.0, 1e-170, 1e-160, 3.0, 1e150, 1e200, 1.7e308})
+      for (const double phi : {0.0, 0.7, 2.0, -2.9}) {
+        const Vec3 point{x, r * std::sin(phi), r * std::cos(phi)};
+        Vec3 normal{9, 9, 9}, tangent{9, 9, 9};
+        const int status = normal_at(point, rows, normal, tangent);
+        const std::vector<std::string> logged = log_lines();
+        const std::vector<std::string> shown = host.text.lines();
+        const int segment = normal_segment(session, point, rows, count);
+        const std::vector<std::string> logged2 = log_lines();
+        const std::vector<std::string> shown2 = host.text.lines();
+        // The search writes what AXMNRM wrote, line for line.
+        EXPECT_TRUE(std::equal(logged.begin() + static_cast<std::ptrdiff_t>(logs_before_),
+                               logged.end(),
+                               logged2.begin() + static_cast<std::ptrdiff_t>(logged.size()),
+                               logged2.end()) &&
+                    logged2.size() - logged.size() == logged.size() - logs_before_)
+            << x;
+        EXPECT_TRUE(
+            std::equal(shown.begin() + static_cast<std::ptrdiff_t>(shown_before_), shown.end(),
+                       shown2.begin() + static_cast<std::ptrdiff_t>(shown.size()), shown2.end()) &&
+            shown2.size() - shown.size() == shown.size() - shown_before_)
+            << x;
+        logs_before_ = logged2.size();
+        shown_before_ = shown2.size();
+        EXPECT_EQ(segment >= 0, status == 0) << x;
+        if (segment < 0) {
+          EXPECT_EQ(normal, (Vec3{0, 1, 0}));
+          continue;
+        }
+        Vec3 n2{}, t2{};
+        normal_on_segment(n2, t2, point, rows, segment);
+        EXPECT_EQ(bits(n2), bits(normal)) << x << " " << r;
+        EXPECT_EQ(bits(t2), bits(tangent)) << x << " " << r;
+        const bool finite =
+            std::isfinite(normal[0]) && std::isfinite(normal[1]) && std::isfinite(normal[2]);
+        if (normal_sure_finite(rows, segment)) EXPECT_TRUE(finite) << x << " " << r;
+        cone_not_finite = cone_not_finite || !finite;
+      }
+  EXPECT_TRUE(cone_not_finite);
 }
 
 TEST_F(ProfileGeometryTest, StraightSegmentsGetEvenlySpacedPoints) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include "base/session.h"
 #include "kinematics_test_support.h"
@@ -144,6 +149,86 @@ TEST_F(KinematicsTransform, DotProductJustAboveOneIsHeld) {
   EXPECT_TRUE(std::isfinite(r.twist[0]));
   EXPECT_NEAR(r.twist[1], 90.0, 1e-9);
   EXPECT_EQ(r.twist[2], 0.0);
+}
+
+// A run that cannot see the eye roll leaves it out: everything else the
+// transform gives is the same to the bit, and the roll, where wanted, is the
+// one it always was. Only the leaning roll may be left out: the others can
+// come out NaN for a direction too large to turn, which refuses the point
+// whether the roll is wanted or not.
+TEST_F(KinematicsTransform, RollLeftOutChangesNothingElse) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const auto same = [&](const Vec3& a, const Vec3& b) {
+    return bits(a[0]) == bits(b[0]) && bits(a[1]) == bits(b[1]) && bits(a[2]) == bits(b[2]);
+  };
+  std::vector<testing::PayoutPoint> points = testing::payout_point_table();
+  // Turned by -45 degrees this direction overflows across the turn.
+  points.push_back({{0, 1, 1}, {0, 0.5, 0.5}, {0, 1.7e308, 1.7e308}, {0, 0, 1}});
+  points.push_back({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}});  // the eye on the axis
+  points.push_back({{3, 0, -40}, {3, 0, -30}, {0, 0, -1}, {0, -1, 0}});
+  const std::set<int> leaning{1, 4, 5, 8, 9, 12};
+  bool refused = false;
+  for (int ipp = 1; ipp <= 16; ++ipp) {
+    if (ipp == 2 || ipp == 11 || ipp == 15) continue;
+    for (const auto& p : points) {
+      for (const auto& [h, z5, neg] :
+           {std::tuple{0.0, 0.0, 0}, std::tuple{0.4, 7.5, 1}, std::tuple{-0.3, -2.0, 1}}) {
+        Result full;
+        full.kappa = 0.75;
+        trans_all(session, full.eye, full.angles, full.kappa, full.twist, p.eye, p.direction,
+                  p.normal, p.fibre, h, z5, neg, 0.8, ipp, full.status, false, true);
+        Result wanted = full;
+        wanted.kappa = 0.75;
+        trans_all(session, wanted.eye, wanted.angles, wanted.kappa, wanted.twist, p.eye,
+                  p.direction, p.normal, p.fibre, h, z5, neg, 0.8, ipp, wanted.status, false, true,
+                  true);
+        Result left_out;
+        left_out.kappa = 0.75;
+        trans_all(session, left_out.eye, left_out.angles, left_out.kappa, left_out.twist, p.eye,
+                  p.direction, p.normal, p.fibre, h, z5, neg, 0.8, ipp, left_out.status, false,
+                  true, false);
+        ASSERT_EQ(left_out.status, full.status) << ipp;
+        ASSERT_EQ(wanted.status, full.status) << ipp;
+        if (full.status != 0) {
+          // Only the huge direction, and only where the roll crosses it.
+          ASSERT_EQ(p.direction[1], 1.7e308) << ipp;
+          ASSERT_FALSE(leaning.contains(ipp)) << ipp;
+          refused = true;
+          continue;
+        }
+        EXPECT_TRUE(same(wanted.eye, full.eye) && same(wanted.angles, full.angles)) << ipp;
+        EXPECT_EQ(bits(wanted.kappa), bits(full.kappa));
+        EXPECT_TRUE(same(left_out.eye, full.eye)) << ipp;
+        EXPECT_EQ(bits(left_out.angles[0]), bits(full.angles[0])) << ipp;
+        EXPECT_EQ(bits(left_out.angles[2]), bits(full.angles[2])) << ipp;
+        EXPECT_EQ(bits(left_out.kappa), bits(full.kappa)) << ipp;
+        if (leaning.contains(ipp)) {
+          EXPECT_TRUE(std::isfinite(full.angles[1])) << ipp;
+          EXPECT_EQ(left_out.angles[1], 0.0) << ipp;
+          // The leaning roll: the fibre's lean out of the turned mandrel's
+          // X-Y plane, as seen along Y, mirrored for a negative rotation.
+          const Vec3 d = turn_x(p.direction, full.angles[0]);
+          if (std::isfinite(d[1]) && std::isfinite(d[2])) {
+            const double lean = std::atan2(std::fabs(d[2]), d[0]);
+            EXPECT_NEAR(full.angles[1], neg == 1 ? -lean : lean, 1e-12) << ipp;
+          }
+        } else {
+          EXPECT_EQ(bits(left_out.angles[1]), bits(full.angles[1])) << ipp;
+          EXPECT_TRUE(std::isfinite(full.angles[1])) << ipp;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(refused);  // the huge direction did reach a NaN roll
+  // The twist needs the roll: asked for, the roll is worked out all the same.
+  Result twisted;
+  const auto& p = points[1];
+  trans_all(session, twisted.eye, twisted.angles, twisted.kappa, twisted.twist, p.eye, p.direction,
+            p.normal, p.fibre, 0, 0, 0, 0.8, 5, twisted.status, true, false, false);
+  Result plain = transform(5, p.eye, p.direction, p.normal, p.fibre, 0, 0, 0, 0.8);
+  EXPECT_EQ(bits(twisted.angles[1]), bits(plain.angles[1]));
+  EXPECT_NE(twisted.angles[1], 0.0);
+  EXPECT_TRUE(same(twisted.twist, plain.twist));
 }
 
 // Types, the head angle each is run with, and what the yaw lines up with.

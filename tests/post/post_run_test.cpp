@@ -4,7 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,410 @@ TEST_F(PostRun, EyeRollIsOffForTheListedPayoutTypesOnly) {
     run(5);
     EXPECT_EQ(session.post.run.required_axes[4], c.off ? 0 : 1) << c.listed;
   }
+}
+
+// The eye roll on a machine that cannot show it: posted with no roll axis or
+// one geared to 0, the program still places the eye and turns the mandrel
+// by the eye's turn, and its roll axis, where written, stands at its offset.
+// The same payout with a roll axis writes the fibre's lean out of the turned
+// mandrel's X-Y plane, geared, on top of its offset.
+TEST_F(PostRun, TheRollAxisShowsTheEyeLeanOnlyWhereTheMachineHasOne) {
+  const struct {
+    int type;
+    std::string settings;
+    double b_offset;
+    double b_factor;  // degrees of the B axis a radian of roll; 0: no roll axis
+    bool b_written;
+  } cases[] = {
+      {5, "$AX-STATUS-2=0\n$OFFSET-AX-2=12.5\n", 12.5, 0, false},
+      {5, "$AX-STATUS-2=0\n", 0, 0, false},
+      {5, "$GEARING-AX-2=0\n$OFFSET-AX-2=-7.25\n", -7.25, 0, true},
+      {4, "$GEARING-AX-2=0\n", 0, 0, true},
+      {5, "$GEARING-AX-2=0\n$OFFSET-AX-2=-0\n", 0, 0, true},
+      {5, "$OFFSET-AX-2=3.5\n", 3.5, 57.29577951308232, true},
+      {4, "$GEARING-AX-2=1.5\n", 0, 1.5 * 57.29577951308232, true},
+  };
+  Helix helix;
+  helix.points = 30;
+  helix.normal = true;
+  write("HELIX.PAY", helix.text());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    ASSERT_EQ(read_config(testing::gcode_machine(c.settings)), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 3.0);
+    run(c.type);
+    ASSERT_TRUE(exists("HELIX.PRG"));
+
+    // Each line's words as written: B may be left without a number.
+    std::vector<std::map<char, std::string>> moves;
+    std::map<char, std::string> start;
+    for (const std::string& line : lines_of("HELIX.PRG")) {
+      const auto texts = testing::nc_word_texts(line);
+      ASSERT_TRUE(texts) << line;
+      std::map<char, std::string> w(texts->begin(), texts->end());
+      if (line.starts_with("G90"))
+        start = w;
+      else if (w.count('A'))
+        moves.push_back(w);
+    }
+    ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
+    ASSERT_FALSE(start.empty());
+    const auto number = [](const std::map<char, std::string>& w, char letter) {
+      return testing::read_double(w.at(letter));
+    };
+
+    const double f1 = 2.0 * 57.29577951308232;
+    const double theta0 = -std::atan2(helix.eye(0)[2], helix.eye(0)[1]);
+    std::map<char, double> at;
+    for (const char axis : {'A', 'X', 'Y', 'Z'}) at[axis] = number(start, axis);
+    double b = c.b_written ? number(start, 'B') : 0.0;
+    for (int i = 0; i < helix.points; ++i) {
+      if (i > 0) {
+        const auto& move = moves[static_cast<std::size_t>(i - 1)];
+        for (const char axis : {'A', 'X', 'Y', 'Z'}) at[axis] += number(move, axis);
+        if (c.b_written) {
+          b += number(move, 'B');
+        } else {
+          EXPECT_EQ(move.at('B'), "");
+        }
+      }
+      const double theta = theta0 + (at['A'] - 10.0) / f1;
+      const Vec3 turned{(at['X'] - 100.0) - 3.0, (at['Y'] + 20.0) - 10.0, at['Z'] - 5.0};
+      const Vec3 eye = kinematics::rotate_about_x(turned, -theta);
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(eye[static_cast<std::size_t>(j)], helix.eye(i)[static_cast<std::size_t>(j)],
+                    2e-3)
+            << "point " << i;
+      // The eye's turn puts it on +Y: -atan2(z, y) of the eye.
+      EXPECT_NEAR(std::remainder(theta + std::atan2(helix.eye(i)[2], helix.eye(i)[1]),
+                                 2 * std::numbers::pi),
+                  0, 2e-5)
+          << "point " << i;
+      if (!c.b_written) continue;
+      const Vec3 c0 = helix.fibre(i);
+      const Vec3 e0 = helix.eye(i);
+      const Vec3 d = kinematics::rotate_about_x({e0[0] - c0[0], e0[1] - c0[1], e0[2] - c0[2]},
+                                                -std::atan2(e0[2], e0[1]));
+      const double lean = std::atan2(std::fabs(d[2]), d[0]);
+      EXPECT_NEAR(b, c.b_offset + c.b_factor * lean, 2e-3) << "point " << i;
+    }
+  }
+}
+
+// A point far enough out that its surface normal on a cone cannot be worked
+// out (its length overflows) is refused, also on a machine that otherwise
+// never reads the normal; on the cylinder the same payout has a normal.
+TEST_F(PostRun, APointWhoseConeNormalOverflowsIsRefused) {
+  const std::string cone =
+      "XRDATA   (WYNDRA AXISYMMETRIC)\n     0\n     4\n    0.0    50.0   0     0.0\n"
+      "   40.0    50.0   0     0.0\n   90.0    70.0   0     0.0\n  400.0    70.0   0     0.0\n"
+      "     2\n  -20.0    80.0   0     0.0\n  420.0    80.0   0     0.0\n";
+  const auto text = [](double scale) {
+    std::string out = "    15 0 0 0 0 0 0\n TUBE.MND\n";
+    out += format_values("(2I6,3F12.4)", {1, 36, 25.0, 6.25, 30.0}).value() + "\n";
+    out += "$TOT-FIB-LEN=1200.0\n" + format_int("(I11)", 4).value() + "\n";
+    for (int i = 0; i < 4; ++i) {
+      const double phi = 0.15 * i;
+      const Vec3 c{60.0 + 2 * i, scale * std::sin(phi), scale * std::cos(phi)};
+      const Vec3 e{c[0] + 5, 1.5 * c[1], 1.5 * c[2]};
+      const Vec3 d{5 / scale, 0.5 * std::sin(phi), 0.5 * std::cos(phi)};
+      const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      std::ostringstream line;
+      line.precision(17);
+      for (const double v :
+           {c[0], c[1], c[2], d[0] / l, d[1] / l, d[2] / l, 0.0, std::sin(phi), std::cos(phi)})
+        line << ' ' << v;
+      line << '\n';
+      for (const double v : {e[0], e[1], e[2], l * scale, l * scale * i}) line << ' ' << v;
+      out += line.str() + "\n";
+    }
+    return out;
+  };
+  const struct {
+    double scale;
+    std::string settings;
+    int type;
+  } cases[] = {{1e200, "", 5}, {1e200, "$AX-STATUS-2=0\n", 5}, {1e200, "", 1}, {1e200, "", 4}};
+  write("TUBE.MND", cone);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    host.dialog_host.boxes.clear();
+    write("HUGE.PAY", text(c.scale));
+    ASSERT_EQ(read_config(testing::gcode_machine(c.settings)), 0);
+    std::filesystem::remove(path("HUGE.PRG"));
+    // Refused at the first point: no feed, summary or editor question follows.
+    host.files.queue(path("HUGE.PAY"));
+    host.files.queue(path("HUGE.PRG"));
+    answer_value(0.0);
+    run(c.type);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_FALSE(exists("HUGE.PRG"));
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.front().text,
+              "trans_all: payout point is not a number, aborted");
+  }
+  // The same scale, well inside what the normal can take: posted.
+  host.dialog_host.boxes.clear();
+  write("HUGE.PAY", text(1e100));
+  ASSERT_EQ(read_config(testing::gcode_machine("$AX-STATUS-2=0\n")), 0);
+  answer_run("HUGE.PAY", "HUGE.PRG", 0.0);
+  run(5);
+  for (const auto& box : host.dialog_host.boxes)
+    EXPECT_NE(box.text, "trans_all: payout point is not a number, aborted");
+}
+
+// Whether the roll is worked out or left out, the machine position summary
+// shows the same: a roll axis geared to 0 at an offset of -0, on a winding
+// whose roll flips by half a turn (ANR15), is worked out for the sign of its
+// zero; the twist fields, which always need the roll, give the reference.
+TEST_F(PostRun, ARollAxisGearedToZeroShowsTheSameRangeAsOneWhoseRollIsWorkedOut) {
+  Helix helix;
+  helix.points = 45;
+  helix.dphi = -0.4;
+  helix.lag = -0.5;
+  helix.turn_at = 20;
+  helix.normal = true;
+  helix.annotations = {{3, "ANR15"}, {25, "ANR06"}};
+  write("HELIX.PAY", helix.text());
+  const auto roll_range = [&](const std::string& settings) {
+    host.window.canvas().clear();
+    EXPECT_EQ(read_config(testing::gcode_machine(settings)), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_TRUE(exists("HELIX.PRG"));
+    std::vector<std::string> rows;
+    for (const auto& item : host.window.canvas().items())
+      if (item.kind == platform::CanvasItem::Kind::text && item.text.starts_with("EYE ROTATION"))
+        rows.push_back(item.text);
+    return rows;
+  };
+  for (const std::string offset : {"-0", "0", "-1.5"}) {
+    SCOPED_TRACE(offset);
+    const std::string machine = "$GEARING-AX-2=0\n$OFFSET-AX-2=" + offset + "\n";
+    const auto left_out = roll_range(machine);
+    const auto worked_out =
+        roll_range(machine + "$BLOCK-SPF-MIDDLE=(T@@TSW-1@@ U@@TSW-2@@ V@@TSW-3@@)\n");
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out, worked_out);
+  }
+}
+
+// A helix on the cylinder with its fibre and eye `scale` times further out,
+// written with every digit.
+std::string far_helix_text(double scale) {
+  std::string out = "    15 0 0 0 0 0 0\n TUBE.MND\n";
+  out += format_values("(2I6,3F12.4)", {1, 36, 25.0, 6.25, 30.0}).value() + "\n";
+  out += "$TOT-FIB-LEN=1200.0\n" + format_int("(I11)", 4).value() + "\n";
+  for (int i = 0; i < 4; ++i) {
+    const double phi = 0.15 * i;
+    const Vec3 c{60.0 + 2 * i, scale * 50 * std::sin(phi), scale * 50 * std::cos(phi)};
+    const Vec3 e{c[0] + 5, scale * 75 * std::sin(phi + 0.3), scale * 75 * std::cos(phi + 0.3)};
+    const Vec3 d{(e[0] - c[0]) / scale, (e[1] - c[1]) / scale, (e[2] - c[2]) / scale};
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    std::ostringstream line;
+    line.precision(17);
+    for (const double v : {c[0], c[1], c[2], d[0] / l, d[1] / l, d[2] / l}) line << ' ' << v;
+    line << '\n';
+    for (const double v : {e[0], e[1], e[2], l * scale, l * scale * i}) line << ' ' << v;
+    out += line.str() + "\n";
+  }
+  return out;
+}
+
+// The first box of a refused run, its first line and the rest.
+std::pair<std::string, std::string> refusal(
+    const std::vector<platform::fake::FakeDialogs::Box>& boxes) {
+  if (boxes.empty()) return {};
+  const std::string& text = boxes.front().text;
+  const auto end = text.find('\n');
+  if (end == std::string::npos) return {text, ""};
+  return {text.substr(0, end), text.substr(end + 1)};
+}
+
+// An axis value whose grid steps no double counts exactly, a huge eye
+// position or an offset typed far out, stops the run at the point that
+// reaches it, naming the axis: no program, and nothing says one was written.
+TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
+  const double kDegrees = 180 / std::numbers::pi;
+  // Below 2^52 steps of 0.001 a value's digits come back exactly.
+  const double limit = 4503599627370496.0 / 1000;
+  // With the offset, the geared mandrel (2:1, 0.15 rad a point) crosses the
+  // limit at the first point i whose angle passes it.
+  const double near_offset = 4503599627000.0;
+  int crossing = 0;
+  while (near_offset + crossing * 0.15 * 2 * kDegrees < limit) ++crossing;
+  const struct {
+    std::string name;
+    std::string payout;
+    std::string settings;
+    std::string where;
+  } cases[] = {
+      {"eye 1e200 out", far_helix_text(1e200), "", "axis Y, point 1, value "},
+      {"mandrel offset 1e13", Helix{}.text(), "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=1e13\n",
+       "axis A, point 1, value 1"},
+      {"carriage offset -5e12", Helix{}.text(), "$FORMAT-AXIS-4=(F25.3)\n$OFFSET-AX-4=-5e12\n",
+       "axis X, point 1, value -49999"},
+      {"mandrel crossing", Helix{}.text(), "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=4503599627000.0\n",
+       "axis A, point " + std::to_string(crossing + 1) + ", value 4503599627"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("HELIX.PAY", c.payout);
+    ASSERT_EQ(read_config(testing::gcode_machine(c.settings)), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.dialog_host.boxes.clear();
+    const std::size_t said = host.text.lines().size();
+    host.files.queue(path("HELIX.PAY"));
+    host.files.queue(path("HELIX.PRG"));
+    answer_value(0.0);  // the datum
+    if (c.where.find("point 1,") == std::string::npos)
+      host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });  // feed
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_EQ(host.dialog_host.boxes.size(), 1u);
+    const auto [first, rest] = refusal(host.dialog_host.boxes);
+    EXPECT_EQ(first, "NC axis value too large for its output grid, no NC program written");
+    EXPECT_TRUE(rest.starts_with(c.where)) << rest;
+    EXPECT_FALSE(exists("HELIX.PRG"));
+    EXPECT_TRUE(session.post.run.output_file_list.empty());
+    const auto lines = host.text.lines();
+    for (std::size_t i = said; i < lines.size(); ++i)
+      EXPECT_FALSE(lines[i].starts_with("NC program written")) << lines[i];
+  }
+}
+
+// A mandrel axis in degrees passes 2,147,483.647 on a long winding: past
+// the range of a 32-bit count of thousandths it is written to the last
+// digit, its start as typed and every move summing to the geared turn.
+TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
+  const double kDegrees = 180 / std::numbers::pi;
+  const struct {
+    std::string offset;  // as the configuration gives it, and as the start writes it
+    double dphi;
+    // Far out the program's running sum of moves, in doubles, no longer
+    // holds every thousandth: there only the start's digits are checked.
+    bool moves_exact;
+  } cases[] = {{"3000000.250", 0.15, true},
+               {"-3000000.250", -0.15, true},
+               {"2147483.648", 0.15, true},
+               {"-2147483.649", 0.15, true},
+               {"4503599627370.495", -0.15, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    Helix helix;
+    helix.dphi = c.dphi;
+    write("HELIX.PAY", helix.text());
+    ASSERT_EQ(read_config(testing::gcode_machine(
+                  "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=" + c.offset + "\n")),
+              0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    ASSERT_TRUE(exists("HELIX.PRG"));
+    std::string start_text;
+    std::vector<double> moves;
+    for (const std::string& line : lines_of("HELIX.PRG")) {
+      const auto texts = testing::nc_word_texts(line);
+      ASSERT_TRUE(texts) << line;
+      for (const auto& [letter, text] : *texts) {
+        if (letter != 'A') continue;
+        if (line.starts_with("G90"))
+          start_text = text;
+        else
+          moves.push_back(std::stod(text));
+      }
+    }
+    EXPECT_EQ(start_text, c.offset);
+    ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
+    // Point i stands i dphi turned from the first, geared 2:1, in degrees;
+    // each written position within half a step of it.
+    if (!c.moves_exact) continue;
+    const double start = std::stod(c.offset);
+    double at = 0;
+    for (int i = 1; i < helix.points; ++i) {
+      at += moves[static_cast<std::size_t>(i - 1)];
+      EXPECT_NEAR(at, i * c.dphi * 2 * kDegrees, 5.1e-4) << "point " << i;
+    }
+  }
+}
+
+// A direction too large to turn into the machine's plane, (0, 1.7e308,
+// 1.7e308) at the second point, gives a roll or yaw that is not a number on
+// the machines whose roll or yaw crosses the direction: the run stops as for
+// any point that is not a number, with no program.
+TEST_F(PostRun, AHugeDirectionIsRefusedWhereTheRollOrYawCrossesIt) {
+  Helix helix;
+  helix.points = 6;
+  helix.normal = true;
+  std::string text = helix.text();
+  // The point records follow the count; each point is two lines.
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::size_t first_point = lines.size() - 2 * static_cast<std::size_t>(helix.points);
+  const Vec3 c = helix.fibre(1);
+  std::ostringstream huge;
+  huge.precision(17);
+  for (const double v :
+       {c[0], c[1], c[2], 0.0, 1.7e308, 1.7e308, 0.0, std::sin(helix.dphi), std::cos(helix.dphi)})
+    huge << ' ' << v;
+  lines[first_point + 2] = huge.str();
+  text.clear();
+  for (const std::string& line : lines) text += line + "\n";
+  write("HELIX.PAY", text);
+  for (const int type : {3, 6, 7, 13, 14, 16}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.dialog_host.boxes.clear();
+    host.files.queue(path("HELIX.PAY"));
+    host.files.queue(path("HELIX.PRG"));
+    // The datum takes 0 and the transform angle of types 6 and 7 30 degrees;
+    // a feed dialog would mean a point was posted, and is cancelled.
+    while (host.dialog_host.pending() < 6)
+      host.dialog_host.queue([](platform::Dialog& d) {
+        if (!d.find(testing::kValueEntry)) return d.end(platform::id_cancel);
+        const bool angle =
+            d.find(1037) && d.find(1037)->caption.find("transform angle") != std::string::npos;
+        d.user_set_text(testing::kValueEntry, angle ? "30" : "0");
+        d.user_click(platform::id_ok);
+      });
+    run(type);
+    ASSERT_FALSE(host.dialog_host.boxes.empty());
+    EXPECT_EQ(host.dialog_host.boxes.front().text,
+              "trans_all: payout point is not a number, aborted");
+    EXPECT_FALSE(exists("HELIX.PRG"));
+    EXPECT_TRUE(session.post.run.output_file_list.empty());
+  }
+}
+
+// A counter field steps on by its nine-digit step at every middle block: a
+// long run takes it past the range of int, and every block writes its true
+// count.
+TEST_F(PostRun, ACounterPastTheIntegerRangeWritesItsTrueCount) {
+  const long long start = 999'999'999;
+  const long long step = 999'999'998;
+  ASSERT_EQ(read_config(testing::gcode_machine("$K1-START=" + std::to_string(start) +
+                                               "\n$K1-STEP=" + std::to_string(step) +
+                                               "\n$BLOCK-SPF-MIDDLE=(K@@K1-VALUE@@@@K1++@@)\n")),
+            0);
+  const Helix helix;
+  write("HELIX.PAY", helix.text());
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  std::vector<long long> counts;
+  for (const std::string& line : lines_of("HELIX.PRG"))
+    if (line.starts_with("(K")) counts.push_back(std::stoll(line.substr(2, line.size() - 3)));
+  // Every point but the first, which opens the sub program, and the last;
+  // a line steps its counter before it shows it.
+  ASSERT_EQ(static_cast<int>(counts.size()), helix.points - 3);
+  for (std::size_t j = 0; j < counts.size(); ++j)
+    EXPECT_EQ(counts[j], start + static_cast<long long>(j + 1) * step) << "block " << j;
+  EXPECT_GT(counts.back(), 2147483647LL);
 }
 
 }  // namespace

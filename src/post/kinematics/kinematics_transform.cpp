@@ -104,9 +104,17 @@ Vec3 twist_values(const Vec3& angles, const Vec3& D, const Vec3& N) {
 
 }  // namespace
 
+bool transform_reads_normal(int ipp) {
+  if (ipp < 1 || ipp > 16) return false;
+  const TypeTraits& type = kTypes[static_cast<std::size_t>(ipp)];
+  return type.yaw == Yaw::across_third || type.roll == Roll::across ||
+         type.roll == Roll::in_yaw_plane;
+}
+
 void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const Vec3& P,
                const Vec3& D, const Vec3& N, const Vec3& C, double h, double z5, int neg,
-               double ylim, int ipp, int& status, bool want_twist, bool want_contact) {
+               double ylim, int ipp, int& status, bool want_twist, bool want_contact,
+               bool want_roll) {
   status = 0;
   if (ipp < 1 || ipp > 16 || kTypes[static_cast<std::size_t>(ipp)].refused) {
     log_record(session, "ipp err in trans_all", {ipp});
@@ -157,11 +165,24 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
   const Vec3 d_turned = turned(D);
   const Vec3 n_turned = turned(N);
   const double psi = yaw_angle(type.yaw, d_turned, n_turned, ylim);
-  const double rho = roll_angle(type.roll, d_turned, n_turned, psi, neg);
+  // A leaning roll is finite for every finite point, so a caller that only
+  // multiplies it by 0 cannot see it. The other rolls can come out NaN for a
+  // huge direction, which such a product still shows; the twist needs it.
+  const bool roll = want_roll || want_twist || type.roll != Roll::lean;
+  const double rho = roll ? roll_angle(type.roll, d_turned, n_turned, psi, neg) : 0.0;
 
-  E = turned(P);
+  // A direction or eye too large to turn gives NaN angles or an infinite eye
+  // from finite input: refused like a point that is not a number.
+  const Vec3 eye = turned(P);
+  const Vec3 twist = want_twist ? twist_values({theta, rho, psi}, D, N) : Vec3{};
+  if (!all_values_finite(theta, rho, psi, eye[0], eye[1], eye[2], twist[0], twist[1], twist[2])) {
+    show_error_text(session, "trans_all: payout point is not a number, aborted");
+    status = -1;
+    return;
+  }
+  E = eye;
   A = {theta, rho, psi};
-  if (want_twist) T = twist_values(A, D, N);
+  if (want_twist) T = twist;
   if (!from_direction && want_contact) kappa = contact_angle;
 }
 

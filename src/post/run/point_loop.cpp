@@ -15,6 +15,8 @@
 #include "mandrel/profile_geometry.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
+#include "post/config/sm_registry.h"
+#include "post/config/sm_text.h"
 #include "post/config/template_blocks.h"
 #include "post/feed/feed_rates.h"
 #include "post/kinematics/head_kinematics.h"
@@ -50,9 +52,27 @@ Vec3 times_transform(const Vec3& v, const Mat3& t) {
   return out;
 }
 
-// The value on the axis's output grid, halves away from zero.
+// Grid steps of an axis value that round exactly and come back as the same
+// digits: below 2^52 of them a value's double lies nearer its grid point
+// than half a step, for every decimal resolution; beyond, the written digits
+// could be a step off.
+constexpr double kGridStepsLimit = 4503599627370496.0;
+
+// Whether the value can be put on the axis's output grid exactly: false for
+// a value too far out, or not a number.
+bool fits_grid(double value, double resolution) {
+  return std::fabs(value * resolution) < kGridStepsLimit;
+}
+
+// The value on the axis's output grid, halves away from zero; the value fits
+// the grid. Truncated in 64 bits and stepped by the exact fraction, as every
+// real is rounded.
 double on_grid(double value, double resolution) {
-  return static_cast<double>(nint(value * resolution)) / resolution;
+  const double steps = value * resolution;
+  long long whole = static_cast<long long>(steps);
+  const double fraction = steps - static_cast<double>(whole);
+  whole += static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
+  return static_cast<double>(whole) / resolution;
 }
 
 // Whether a template line holds a twist field ("@@TSW-n@@"): the twist of
@@ -65,6 +85,20 @@ bool templates_write_twist(const SmRegistry& registry) {
       if (line.find("TSW-") != std::string::npos) return true;
   }
   return false;
+}
+
+// Whether the run can show the eye roll. Beside the roll axis it reaches the
+// program through the ring carriage of types 8 and 9, the robot-head
+// corrections, the twist fields and the kinematics table. The roll axis
+// writes offset + roll sum * factor: with a factor of 0 and a finite sum that
+// is the offset exactly, unless the offset is -0, whose sign the sum's sign
+// would then set.
+bool roll_shown(const PostRunState& run, const SmValues& sm, bool twist_written) {
+  if (run.machine_type == 8 || run.machine_type == 9) return true;
+  if (sm.kuka_mode >= 1 && sm.kuka_mode <= 5) return true;
+  if (twist_written) return true;
+  if (run.axis_factors[4] != 0.0) return true;
+  return sm.axis_offsets[1] == 0.0 && std::signbit(sm.axis_offsets[1]);
 }
 
 int count_moving(const AxisArray& increments) {
@@ -105,6 +139,7 @@ class PointLoop {
   int emit(const AxisArray& increments, bool last_line);
   void not_written(bool last_step_of_point);
   void take_into_ranges(const AxisArray& values, bool start);
+  bool on_the_grids(const AxisArray& values, bool with_increments);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
   int read_error();
   int skip_pay_records(int records, long& counter);
@@ -127,6 +162,8 @@ class PointLoop {
   bool last_point_ = false;
   AxisArray held_increments_{};    // what an ANR05 run holds back
   bool twist_written_ = true;      // a template block writes the twist values
+  bool roll_shown_ = true;         // anything written depends on the eye roll
+  bool normal_read_ = true;        // the surface normal takes part past its finite check
   bool quaternion_known_ = false;  // the head quaternion of quaternion_axes_ is in the session
   std::array<double, 2> quaternion_axes_{};
 };
@@ -157,6 +194,11 @@ int PointLoop::run() {
   first_marker_ = 2;
   run_counter_ = 0;
   twist_written_ = templates_write_twist(session_.post.sm_registry);
+  const bool dump = session_.post.kinematics.dump_kinematics != 0;
+  roll_shown_ = dump || roll_shown(run_, sm_, twist_written_);
+  const int type = run_.machine_type;
+  normal_read_ = dump || twist_written_ || type == 11 || type == 15 ||
+                 (type != 2 && transform_reads_normal(type));
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
   std::string_view line;
@@ -228,10 +270,21 @@ int PointLoop::point(const PayRecord& record) {
   if ((type == 1 || type == 9) && !JPID(session_, kPostFirstPoint, run_.payout_type))
     line_circle_intersection(C, D, run_.payout_radius, E, free_length);
   if (mandrel_.mesh_mandrel == 0) {
+    const std::span<const ProfileRow> profile(mandrel_.MAN);
     Vec3 tangent{};
-    int status = 0;
-    AXMNRM(session_, N, tangent, C, std::span<const ProfileRow>(mandrel_.MAN), mandrel_.NOPNT,
-           status);
+    if (normal_read_) {
+      int status = 0;
+      AXMNRM(session_, N, tangent, C, profile, mandrel_.NOPNT, status);
+    } else {
+      // Only whether the normal is finite can tell: the search runs for its
+      // messages, and a normal sure to be finite is left out. Past the
+      // transform's check nothing reads the stand-in.
+      const int segment = normal_segment(session_, C, profile, mandrel_.NOPNT);
+      if (segment < 0 || normal_sure_finite(profile, segment))
+        N = {0.0, 1.0, 0.0};
+      else
+        normal_on_segment(N, tangent, C, profile, segment);
+    }
   }
 
   Vec3 P{};
@@ -248,7 +301,8 @@ int PointLoop::point(const PayRecord& record) {
   } else {
     double kappa = 0;
     trans_all(session_, P, R, kappa, run_.twist, E, D, N, C, run_.head_angle, sm_.ax5_zoffset,
-              run_.direction_flag, sm_.eye_yaw_limit, type, status, twist_written_, false);
+              run_.direction_flag, sm_.eye_yaw_limit, type, status, twist_written_, false,
+              roll_shown_);
   }
   if (status != 0) return -1;
   run_.free_fibre_length = distance(E, C);
@@ -384,6 +438,7 @@ int PointLoop::move(const Step& step) {
   const bool first_file = run_.pay_item_index == 1;
   if (k_ == 1) {
     take_into_ranges(values, first_file);
+    if (!on_the_grids(values, false)) return -1;
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] =
           on_grid(values[static_cast<std::size_t>(j)], resolution[static_cast<std::size_t>(j)]);
@@ -410,6 +465,7 @@ int PointLoop::move(const Step& step) {
         if (run_.return_flags[static_cast<std::size_t>(j)] == 1)
           values[static_cast<std::size_t>(j)] = run_.axis_start_values[static_cast<std::size_t>(j)];
   }
+  if (!on_the_grids(values, true)) return -1;
   AxisArray increments{};
   for (int j = 0; j < kAxisCount; ++j) {
     const std::size_t i = static_cast<std::size_t>(j);
@@ -460,6 +516,28 @@ int PointLoop::move(const Step& step) {
     return 0;
   }
   return write_point(increments, last, true) < 0 ? -1 : 0;
+}
+
+// Whether every axis value (and its move from the last output, where one is
+// written) goes on its output grid exactly. A value too far out stops the
+// run, naming the axis: rounded, it would come out wrong.
+bool PointLoop::on_the_grids(const AxisArray& values, bool with_increments) {
+  const AxisArray& resolution = sm_.axis_resolutions;
+  for (int n = 1; n <= kAxisCount; ++n) {
+    const std::size_t i = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
+    const double value = values[i];
+    if (fits_grid(value, resolution[i]) &&
+        (!with_increments || fits_grid(value - run_.last_output_values[i], resolution[i])))
+      continue;
+    const std::string label(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
+    show_error_text(session_,
+                    "NC axis value too large for its output grid, no NC program "
+                    "written\naxis " +
+                        label + ", point " + std::to_string(k_) + ", value " +
+                        format_values("(G0)", {value}).value_or(""));
+    return false;
+  }
+  return true;
 }
 
 // The sub program starts with the first line written: the marker moves on

@@ -58,7 +58,7 @@ void start_run(Session& session, int machine_type, int batch) {
   run.batch = batch;
   run.spf_line = sm.line_no_start_spf;
   run.mpf_line = sm.line_no_start_mpf;
-  run.counters = sm.counter_starts;
+  std::copy(sm.counter_starts.begin(), sm.counter_starts.end(), run.counters.begin());
   run.eye_length = sm.payout_eye_default_len;
   post.feed.winding_time = 0;
   post.feed.pay_item_index = 1;

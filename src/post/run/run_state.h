@@ -170,7 +170,9 @@ struct PostRunState {
   int spf_line = 0;
   int mpf_line = 0;
   int spf_start_line = 0;  // "@@SPF-FIRST-LINE-NO@@"
-  std::array<int, 3> counters{};
+  // Wide: a counter's start and step hold nine digits each, and a long run
+  // steps it past the range of int.
+  std::array<long long, 3> counters{};
 
   // Items and totals.
   std::vector<ControlItem> items;  // at most kMaxPayoutItems

@@ -664,11 +664,18 @@ void advance_line_number(int& number, int start, int increment, int max) {
 void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
   switch (kind) {
     case Kind::k_step: {
-      // A counter stops at the end of the integer range rather than wrap.
-      int& counter = run_.counters[static_cast<std::size_t>(arg - 1)];
-      const long long next = counter + static_cast<long long>(occurrences) *
-                                           sm_.counter_steps[static_cast<std::size_t>(arg - 1)];
-      counter = static_cast<int>(std::clamp<long long>(next, INT_MIN, INT_MAX));
+      // Counted in 64 bits, so that a long run writes the true count; a
+      // count too wide for its field stops the run where it is written, and
+      // one beyond 64 bits stays at their end, which no field holds.
+      long long& counter = run_.counters[static_cast<std::size_t>(arg - 1)];
+      const long long step = static_cast<long long>(occurrences) *
+                             sm_.counter_steps[static_cast<std::size_t>(arg - 1)];
+      if (step > 0 && counter > LLONG_MAX - step)
+        counter = LLONG_MAX;
+      else if (step < 0 && counter < LLONG_MIN - step)
+        counter = LLONG_MIN;
+      else
+        counter += step;
     } break;
     case Kind::k_reset:
       if (occurrences > 0)
