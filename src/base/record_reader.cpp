@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,7 @@ namespace wyndra {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kFirstRead = 1 << 16;
 
 class FileSource : public ByteSource {
  public:
@@ -103,7 +105,11 @@ bool RecordReader::fill() {
     end_ -= next_;
     start_ = next_ = 0;
   }
-  const long n = source_->read(buffer_.get() + end_, kBufferSize - end_);
+  // The first read takes a little: a reader that wants only a file's first
+  // lines (its header) does not wait for a megabyte of it.
+  const std::size_t room = kBufferSize - end_;
+  const bool first = end_ == 0 && dropped_ == 0;
+  const long n = source_->read(buffer_.get() + end_, first ? std::min(room, kFirstRead) : room);
   if (n <= 0) {
     at_end_ = true;
     error_ = n < 0;
