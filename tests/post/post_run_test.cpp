@@ -336,6 +336,110 @@ TEST_F(PostRun, TheRollAxisShowsTheEyeLeanOnlyWhereTheMachineHasOne) {
   }
 }
 
+// The fibre's lean out of the plane through the mandrel axis and the eye:
+// the direction of point i turned so that its eye lies on +Y.
+double helix_lean(const Helix& helix, int i) {
+  const Vec3 c = helix.fibre(i);
+  const Vec3 e = helix.eye(i);
+  const Vec3 d =
+      kinematics::rotate_about_x({e[0] - c[0], e[1] - c[1], e[2] - c[2]}, -std::atan2(e[2], e[1]));
+  return std::atan2(std::fabs(d[2]), d[0]);
+}
+
+// A robot head (modes 1 and 2) turns the eye's position about the machine's
+// Y axis by the roll: with the roll axis geared to 0 the roll is written
+// nowhere, yet the carriage and the vertical axis still follow it. The eye
+// turned onto +Y stands at (x, 75, 0); turned by the lean it is at
+// (x cos lean, 75, -x sin lean).
+TEST_F(PostRun, ARobotHeadTurnsTheEyeByTheRollWithTheRollAxisGearedToZero) {
+  Helix helix;
+  helix.points = 20;
+  write("HELIX.PAY", helix.text());
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(read_config(testing::gcode_machine("$KUKA-MODE=" + std::to_string(mode) +
+                                                 "\n$GEARING-AX-2=0\n")),
+              0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    ASSERT_TRUE(exists("HELIX.PRG"));
+    std::vector<std::map<char, double>> moves;
+    std::map<char, double> at;
+    for (const std::string& line : lines_of("HELIX.PRG")) {
+      const auto words = parse_nc_line(line);
+      ASSERT_TRUE(words) << line;
+      const auto w = words_of(*words);
+      if (line.starts_with("G90"))
+        at = w;
+      else if (w.count('A'))
+        moves.push_back(w);
+    }
+    ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
+    ASSERT_FALSE(at.empty());
+    for (int i = 0; i < helix.points; ++i) {
+      if (i > 0)
+        for (const char axis : {'X', 'Y', 'Z', 'B'})
+          at[axis] += moves[static_cast<std::size_t>(i - 1)].at(axis);
+      const double x = helix.eye(i)[0];
+      const double lean = helix_lean(helix, i);
+      // Carriage offset 100, cross-feed offset -20 after the eye length 10,
+      // vertical offset 5; the roll axis stands at its offset 0.
+      EXPECT_NEAR(at['X'], 100 + x * std::cos(lean), 2e-3) << "point " << i;
+      EXPECT_NEAR(at['Y'], 75 + 10 - 20, 2e-3) << "point " << i;
+      EXPECT_NEAR(at['Z'], 5 - x * std::sin(lean), 2e-3) << "point " << i;
+      EXPECT_EQ(at['B'], 0.0) << "point " << i;
+    }
+  }
+}
+
+// The kinematics table shows the roll and the surface normal of every point
+// even on a machine that has no roll axis and never reads the normal: the
+// roll is the fibre's lean, the normal the cylinder's (0, y/r, z/r), taken
+// from the mandrel (the payout carries none).
+TEST_F(PostRun, TheKinematicsTableShowsTheRollAndNormalWithoutARollAxis) {
+  Helix helix;
+  helix.points = 25;
+  write("HELIX.PAY", helix.text());
+  ASSERT_EQ(read_config(testing::gcode_machine("$AX-STATUS-2=0\n")), 0);
+  session.post.kinematics.dump_kinematics = 1;
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  ASSERT_TRUE(exists("HELIX.PRG"));
+  const std::vector<std::string> table = lines_of("dump.csv");
+  ASSERT_EQ(static_cast<int>(table.size()), helix.points + 1);
+  for (int i = 0; i < helix.points; ++i) {
+    std::vector<double> fields;
+    std::istringstream row(table[static_cast<std::size_t>(i + 1)]);
+    for (std::string field; std::getline(row, field, ',');)
+      if (!field.empty()) fields.push_back(testing::read_double(field));
+    ASSERT_GE(fields.size(), 19u) << table[static_cast<std::size_t>(i + 1)];
+    EXPECT_EQ(fields[0], i + 1);
+    // Columns: index, three angles, machine, eye and contact points,
+    // direction, normal.
+    const Vec3 c = helix.fibre(i);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(fields[static_cast<std::size_t>(10 + j)], c[static_cast<std::size_t>(j)], 6e-4)
+          << "point " << i;
+    EXPECT_NEAR(fields[2], helix_lean(helix, i), 6e-4) << "point " << i;
+    const double r = std::hypot(c[1], c[2]);
+    EXPECT_NEAR(fields[16], 0.0, 6e-6) << "point " << i;
+    EXPECT_NEAR(fields[17], c[1] / r, 6e-6) << "point " << i;
+    EXPECT_NEAR(fields[18], c[2] / r, 6e-6) << "point " << i;
+  }
+}
+
+// The first box of a refused run, its first line and the rest.
+std::pair<std::string, std::string> refusal(
+    const std::vector<platform::fake::FakeDialogs::Box>& boxes) {
+  if (boxes.empty()) return {};
+  const std::string& text = boxes.front().text;
+  const auto end = text.find('\n');
+  if (end == std::string::npos) return {text, ""};
+  return {text.substr(0, end), text.substr(end + 1)};
+}
+
 // A point far enough out that its surface normal on a cone cannot be worked
 // out (its length overflows) is refused, also on a machine that otherwise
 // never reads the normal; on the cylinder the same payout has a normal.
@@ -388,14 +492,45 @@ TEST_F(PostRun, APointWhoseConeNormalOverflowsIsRefused) {
     EXPECT_EQ(host.dialog_host.boxes.front().text,
               "trans_all: payout point is not a number, aborted");
   }
-  // The same scale, well inside what the normal can take: posted.
-  host.dialog_host.boxes.clear();
-  write("HUGE.PAY", text(1e100));
-  ASSERT_EQ(read_config(testing::gcode_machine("$AX-STATUS-2=0\n")), 0);
-  answer_run("HUGE.PAY", "HUGE.PRG", 0.0);
-  run(5);
-  for (const auto& box : host.dialog_host.boxes)
-    EXPECT_NE(box.text, "trans_all: payout point is not a number, aborted");
+  // At 1e100 the cone's cross vector has a squared length of about 1e400,
+  // which overflows as well, but to a normal of zero length, not one that is
+  // not a number: the point passes the transform, and its eye, 1.5e100 out,
+  // is stopped by the cross-feed axis's output grid instead. At 1e12 every
+  // square stays finite and the eye fits a wide enough format: posted.
+  const struct {
+    double scale;
+    bool posted;
+  } inside[] = {{1e100, false}, {1e12, true}};
+  for (const auto& c : inside) {
+    SCOPED_TRACE(c.scale);
+    host.dialog_host.boxes.clear();
+    write("HUGE.PAY", text(c.scale));
+    ASSERT_EQ(read_config(testing::gcode_machine(
+                  "$AX-STATUS-2=0\n$FORMAT-AXIS-4=(F25.3)\n$FORMAT-AXIS-5=(F25.3)\n"
+                  "$FORMAT-AXIS-6=(F25.3)\n")),
+              0);
+    std::filesystem::remove(path("HUGE.PRG"));
+    if (c.posted) {
+      answer_run("HUGE.PAY", "HUGE.PRG", 0.0);
+    } else {
+      host.files.queue(path("HUGE.PAY"));
+      host.files.queue(path("HUGE.PRG"));
+      answer_value(0.0);
+    }
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    for (const auto& box : host.dialog_host.boxes)
+      EXPECT_NE(box.text, "trans_all: payout point is not a number, aborted");
+    EXPECT_EQ(exists("HUGE.PRG"), c.posted);
+    if (c.posted) {
+      EXPECT_TRUE(host.dialog_host.boxes.empty());
+      EXPECT_EQ(session.post.run.output_file_list, std::vector<std::string>{"HUGE.PRG"});
+    } else {
+      const auto [first, rest] = refusal(host.dialog_host.boxes);
+      EXPECT_EQ(first, "NC axis value too large for its output grid, no NC program written");
+      EXPECT_TRUE(rest.starts_with("axis Y, point 1, value ")) << rest;
+    }
+  }
 }
 
 // Whether the roll is worked out or left out, the machine position summary
@@ -455,16 +590,6 @@ std::string far_helix_text(double scale) {
     out += line.str() + "\n";
   }
   return out;
-}
-
-// The first box of a refused run, its first line and the rest.
-std::pair<std::string, std::string> refusal(
-    const std::vector<platform::fake::FakeDialogs::Box>& boxes) {
-  if (boxes.empty()) return {};
-  const std::string& text = boxes.front().text;
-  const auto end = text.find('\n');
-  if (end == std::string::npos) return {text, ""};
-  return {text.substr(0, end), text.substr(end + 1)};
 }
 
 // An axis value whose grid steps no double counts exactly, a huge eye
