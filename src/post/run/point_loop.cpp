@@ -197,8 +197,7 @@ int PointLoop::run() {
   const bool dump = session_.post.kinematics.dump_kinematics != 0;
   roll_shown_ = dump || roll_shown(run_, sm_, twist_written_);
   const int type = run_.machine_type;
-  normal_read_ = dump || twist_written_ || type == 11 || type == 15 ||
-                 (type != 2 && transform_reads_normal(type));
+  normal_read_ = dump || twist_written_ || type == 11 || type == 15 || transform_reads_normal(type);
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
   std::string_view line;
