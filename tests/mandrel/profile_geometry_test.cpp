@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,63 @@ TEST_F(ProfileGeometryTest, NormalInTwoStepsIsTheOneInOne) {
         cone_not_finite = cone_not_finite || !finite;
       }
   EXPECT_TRUE(cone_not_finite);
+}
+
+// A point whose segment is (nearly) no longer than a point: the search and
+// AXMNRM both log the two rows by number and X, and give no segment. The
+// first segment is the one found, so a point at its X takes that path.
+TEST_F(ProfileGeometryTest, ASegmentOfNoLengthIsLoggedByBothSearches) {
+  const struct {
+    float second_x;  // the first row is at X = 20
+    double at;
+  } cases[] = {{20.0f, 20.0}, {20.00005f, 20.00002}, {20.00005f, 20.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second_x);
+    const std::vector<ProfileRow> rows{{20, 10, 0, 0}, {c.second_x, 30, 0, 0}, {60, 30, 0, 0}};
+    const Vec3 point{c.at, 3, 4};
+    const auto logged_by = [&](const auto& search) {
+      const std::size_t before = log_lines().size();
+      search();
+      const std::vector<std::string> lines = log_lines();
+      return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                      lines.end());
+    };
+    Vec3 normal{9, 9, 9}, tangent{9, 9, 9};
+    const auto by_axmnrm =
+        logged_by([&] { EXPECT_EQ(normal_at(point, rows, normal, tangent), 7); });
+    expect_near(normal, {0, 1, 0});
+    expect_near(tangent, {1, 0, 0});
+    const auto by_search = logged_by([&] {
+      EXPECT_EQ(normal_segment(session, point, rows, static_cast<int>(rows.size())), -1);
+    });
+    EXPECT_EQ(by_search, by_axmnrm);
+    ASSERT_EQ(by_axmnrm.size(), 3u);
+    EXPECT_EQ(by_axmnrm[0], " AXMNRM: MANDREL X POSITION TOO close");
+    const struct {
+      std::string label;
+      int row;
+      float x;  // as the row holds it; logged to 16 digits
+    } named[] = {{" IPT  ,MAN(1,IPT  )", 1, 20.0f}, {" IPT+1,MAN(1,IPT+1)", 2, c.second_x}};
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::string& line = by_axmnrm[k + 1];
+      ASSERT_TRUE(line.starts_with(named[k].label)) << line;
+      std::istringstream rest(line.substr(named[k].label.size()));
+      int row = 0;
+      double x = 0;
+      ASSERT_TRUE(rest >> row >> x) << line;
+      EXPECT_EQ(row, named[k].row) << line;
+      EXPECT_EQ(static_cast<float>(x), named[k].x) << line;
+      std::string more;
+      EXPECT_FALSE(rest >> more) << line;
+    }
+    // Nothing shown: the log alone hears of it.
+    EXPECT_TRUE(host.text.lines().empty());
+  }
+  // Past the short segment the next one is found, and nothing is logged.
+  const std::vector<ProfileRow> rows{{20, 10, 0, 0}, {20, 30, 0, 0}, {60, 30, 0, 0}};
+  const std::size_t before = log_lines().size();
+  EXPECT_EQ(normal_segment(session, {40, 3, 4}, rows, 3), 1);
+  EXPECT_EQ(log_lines().size(), before);
 }
 
 TEST_F(ProfileGeometryTest, StraightSegmentsGetEvenlySpacedPoints) {

@@ -131,6 +131,47 @@ TEST_F(KinematicsCylindricalWinder, YawArmThatCannotReachIsReported) {
   EXPECT_EQ(host.dialog_host.boxes.size(), 1u);
 }
 
+// A direction too large to turn, (0, 1.7e308, 1.7e308), gives an eye, roll
+// or yaw that is not a number from finite input: each transform refuses it by
+// name and leaves its outputs as they were.
+TEST_F(KinematicsCylindricalWinder, AHugeDirectionIsRefusedByName) {
+  const Vec3 huge{0, 1.7e308, 1.7e308};
+  const Vec3 eye{10, 50, 20};
+  const Vec3 normal{0, 1, 0};
+  for (const int type : {2, 11, 15}) {
+    SCOPED_TRACE(type);
+    host.dialog_host.boxes.clear();
+    Out o;
+    o.positions = {1, 2, 3};
+    o.angles = {4, 5, 6};
+    double free_length = 7;
+    if (type == 2) {
+      payout_eye_angles(session, eye, huge, 80, -100, 100, o.positions, o.angles, free_length,
+                        o.status);
+    } else {
+      payout_eye_transform(session, eye, huge, normal, 0, 0, 0, 3, type, o.positions, o.angles,
+                           o.status);
+    }
+    EXPECT_EQ(o.status, -1);
+    EXPECT_EQ(o.positions, (Vec3{1, 2, 3}));
+    EXPECT_EQ(o.angles, (Vec3{4, 5, 6}));
+    EXPECT_EQ(free_length, 7);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes.front().text,
+              std::string(type == 2 ? "payout_eye_angles" : "payout_eye_transform") +
+                  ": payout point is not a number, aborted");
+  }
+  // The same transforms place an ordinary point.
+  Out o;
+  double free_length = 0;
+  payout_eye_angles(session, eye, testing::unit({1, 1, 1}), 80, -100, 100, o.positions, o.angles,
+                    free_length, o.status);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(std::isfinite(free_length) && free_length > 0);
+  // On the control plane z = 80 of the turned mandrel.
+  EXPECT_NEAR(o.positions[2], 80, 1e-9);
+}
+
 TEST_F(KinematicsCylindricalWinder, AxisValuesGiveBackTheEye) {
   const double xc = -20, rc = 10, arm = 15;
   for (const int type : {11, 15}) {

@@ -82,6 +82,8 @@ Vec3 eye_from_axes(const Case& c, const std::map<char, double>& at, const Vec3& 
   std::array<double, 6> u{};
   for (int j = 0; j < 6; ++j) {
     const bool rotary = j == 0 || j >= 4;
+    // An axis geared to 0 stands still whatever the angle: it tells nothing.
+    if (c.gearing[j] == 0) continue;
     u[j] = (at.at(kLetters[j]) - c.offsets[j]) / (c.gearing[j] * (rotary ? kDegreesPerRadian : 1));
   }
   const double theta = u[0];
@@ -178,6 +180,24 @@ TEST_F(GcodeRoundTrip, EveryMachineTypeBringsTheEyeBack) {
        .answers = {{"Enter payout clearance for 2 axis system", 25},
                    {"Enter payout ring radius", 12}},
        .ring_radius = 12},
+      // A ring machine whose roll axis is geared to 0 writes no roll, yet the
+      // ring still leans with the fibre: the carriage stands where it does
+      // with a roll axis.
+      {.name = "feed ring, roll axis geared to 0",
+       .machine_type = 8,
+       .dphi = -0.15,
+       .gearing = {2, 1, 1, 1, 0, 1},
+       .offsets = {10, 100, -20, 5, 4, 0},
+       .datum = 1,
+       .answers = {{"Enter payout ring radius", 30}},
+       .ring_radius = 30},
+      {.name = "feed ring on the clearance circle, roll axis geared to 0",
+       .machine_type = 9,
+       .dphi = 0.15,
+       .gearing = {2, 1, 1, 1, 0, 1},
+       .answers = {{"Enter payout clearance for 2 axis system", 25},
+                   {"Enter payout ring radius", 16}},
+       .ring_radius = 16},
       {.name = "cylindrical axis",
        .machine_type = 11,
        .dphi = 0.15,
@@ -241,6 +261,7 @@ TEST_F(GcodeRoundTrip, EveryMachineTypeBringsTheEyeBack) {
       const Vec3 direction =
           unit({expected[0] - fibre[0], expected[1] - fibre[1], expected[2] - fibre[2]});
       const Vec3 eye = eye_from_axes(c, at, direction);
+      if (c.gearing[4] == 0) EXPECT_EQ(at.at('B'), c.offsets[4]) << "point " << i;
       // Within two steps of the axis formats (3 decimals).
       for (int j = 0; j < 3; ++j)
         EXPECT_NEAR(eye[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 2e-3)

@@ -336,6 +336,110 @@ TEST_F(PostRun, TheRollAxisShowsTheEyeLeanOnlyWhereTheMachineHasOne) {
   }
 }
 
+// The fibre's lean out of the plane through the mandrel axis and the eye:
+// the direction of point i turned so that its eye lies on +Y.
+double helix_lean(const Helix& helix, int i) {
+  const Vec3 c = helix.fibre(i);
+  const Vec3 e = helix.eye(i);
+  const Vec3 d =
+      kinematics::rotate_about_x({e[0] - c[0], e[1] - c[1], e[2] - c[2]}, -std::atan2(e[2], e[1]));
+  return std::atan2(std::fabs(d[2]), d[0]);
+}
+
+// A robot head (modes 1 and 2) turns the eye's position about the machine's
+// Y axis by the roll: with the roll axis geared to 0 the roll is written
+// nowhere, yet the carriage and the vertical axis still follow it. The eye
+// turned onto +Y stands at (x, 75, 0); turned by the lean it is at
+// (x cos lean, 75, -x sin lean).
+TEST_F(PostRun, ARobotHeadTurnsTheEyeByTheRollWithTheRollAxisGearedToZero) {
+  Helix helix;
+  helix.points = 20;
+  write("HELIX.PAY", helix.text());
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(read_config(testing::gcode_machine("$KUKA-MODE=" + std::to_string(mode) +
+                                                 "\n$GEARING-AX-2=0\n")),
+              0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    ASSERT_TRUE(exists("HELIX.PRG"));
+    std::vector<std::map<char, double>> moves;
+    std::map<char, double> at;
+    for (const std::string& line : lines_of("HELIX.PRG")) {
+      const auto words = parse_nc_line(line);
+      ASSERT_TRUE(words) << line;
+      const auto w = words_of(*words);
+      if (line.starts_with("G90"))
+        at = w;
+      else if (w.count('A'))
+        moves.push_back(w);
+    }
+    ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
+    ASSERT_FALSE(at.empty());
+    for (int i = 0; i < helix.points; ++i) {
+      if (i > 0)
+        for (const char axis : {'X', 'Y', 'Z', 'B'})
+          at[axis] += moves[static_cast<std::size_t>(i - 1)].at(axis);
+      const double x = helix.eye(i)[0];
+      const double lean = helix_lean(helix, i);
+      // Carriage offset 100, cross-feed offset -20 after the eye length 10,
+      // vertical offset 5; the roll axis stands at its offset 0.
+      EXPECT_NEAR(at['X'], 100 + x * std::cos(lean), 2e-3) << "point " << i;
+      EXPECT_NEAR(at['Y'], 75 + 10 - 20, 2e-3) << "point " << i;
+      EXPECT_NEAR(at['Z'], 5 - x * std::sin(lean), 2e-3) << "point " << i;
+      EXPECT_EQ(at['B'], 0.0) << "point " << i;
+    }
+  }
+}
+
+// The kinematics table shows the roll and the surface normal of every point
+// even on a machine that has no roll axis and never reads the normal: the
+// roll is the fibre's lean, the normal the cylinder's (0, y/r, z/r), taken
+// from the mandrel (the payout carries none).
+TEST_F(PostRun, TheKinematicsTableShowsTheRollAndNormalWithoutARollAxis) {
+  Helix helix;
+  helix.points = 25;
+  write("HELIX.PAY", helix.text());
+  ASSERT_EQ(read_config(testing::gcode_machine("$AX-STATUS-2=0\n")), 0);
+  session.post.kinematics.dump_kinematics = 1;
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  ASSERT_TRUE(exists("HELIX.PRG"));
+  const std::vector<std::string> table = lines_of("dump.csv");
+  ASSERT_EQ(static_cast<int>(table.size()), helix.points + 1);
+  for (int i = 0; i < helix.points; ++i) {
+    std::vector<double> fields;
+    std::istringstream row(table[static_cast<std::size_t>(i + 1)]);
+    for (std::string field; std::getline(row, field, ',');)
+      if (!field.empty()) fields.push_back(testing::read_double(field));
+    ASSERT_GE(fields.size(), 19u) << table[static_cast<std::size_t>(i + 1)];
+    EXPECT_EQ(fields[0], i + 1);
+    // Columns: index, three angles, machine, eye and contact points,
+    // direction, normal.
+    const Vec3 c = helix.fibre(i);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(fields[static_cast<std::size_t>(10 + j)], c[static_cast<std::size_t>(j)], 6e-4)
+          << "point " << i;
+    EXPECT_NEAR(fields[2], helix_lean(helix, i), 6e-4) << "point " << i;
+    const double r = std::hypot(c[1], c[2]);
+    EXPECT_NEAR(fields[16], 0.0, 6e-6) << "point " << i;
+    EXPECT_NEAR(fields[17], c[1] / r, 6e-6) << "point " << i;
+    EXPECT_NEAR(fields[18], c[2] / r, 6e-6) << "point " << i;
+  }
+}
+
+// The first box of a refused run, its first line and the rest.
+std::pair<std::string, std::string> refusal(
+    const std::vector<platform::fake::FakeDialogs::Box>& boxes) {
+  if (boxes.empty()) return {};
+  const std::string& text = boxes.front().text;
+  const auto end = text.find('\n');
+  if (end == std::string::npos) return {text, ""};
+  return {text.substr(0, end), text.substr(end + 1)};
+}
+
 // A point far enough out that its surface normal on a cone cannot be worked
 // out (its length overflows) is refused, also on a machine that otherwise
 // never reads the normal; on the cylinder the same payout has a normal.
@@ -388,14 +492,46 @@ TEST_F(PostRun, APointWhoseConeNormalOverflowsIsRefused) {
     EXPECT_EQ(host.dialog_host.boxes.front().text,
               "trans_all: payout point is not a number, aborted");
   }
-  // The same scale, well inside what the normal can take: posted.
-  host.dialog_host.boxes.clear();
-  write("HUGE.PAY", text(1e100));
-  ASSERT_EQ(read_config(testing::gcode_machine("$AX-STATUS-2=0\n")), 0);
-  answer_run("HUGE.PAY", "HUGE.PRG", 0.0);
-  run(5);
-  for (const auto& box : host.dialog_host.boxes)
-    EXPECT_NE(box.text, "trans_all: payout point is not a number, aborted");
+  // At 1e100 the cone's cross vector has a squared length of about 1e400,
+  // which overflows as well, but to a normal of zero length, not one that is
+  // not a number: the point passes the transform, and its eye, 1.5e100 out,
+  // is stopped by the cross-feed axis's output grid instead, as is one
+  // 1.5e12 out, past a 32-bit count of thousandths. At 1e6 every square
+  // stays finite and the eye fits its grid: posted.
+  const struct {
+    double scale;
+    bool posted;
+  } inside[] = {{1e100, false}, {1e12, false}, {1e6, true}};
+  for (const auto& c : inside) {
+    SCOPED_TRACE(c.scale);
+    host.dialog_host.boxes.clear();
+    write("HUGE.PAY", text(c.scale));
+    ASSERT_EQ(read_config(testing::gcode_machine(
+                  "$AX-STATUS-2=0\n$FORMAT-AXIS-4=(F25.3)\n$FORMAT-AXIS-5=(F25.3)\n"
+                  "$FORMAT-AXIS-6=(F25.3)\n")),
+              0);
+    std::filesystem::remove(path("HUGE.PRG"));
+    if (c.posted) {
+      answer_run("HUGE.PAY", "HUGE.PRG", 0.0);
+    } else {
+      host.files.queue(path("HUGE.PAY"));
+      host.files.queue(path("HUGE.PRG"));
+      answer_value(0.0);
+    }
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    for (const auto& box : host.dialog_host.boxes)
+      EXPECT_NE(box.text, "trans_all: payout point is not a number, aborted");
+    EXPECT_EQ(exists("HUGE.PRG"), c.posted);
+    if (c.posted) {
+      EXPECT_TRUE(host.dialog_host.boxes.empty());
+      EXPECT_EQ(session.post.run.output_file_list, std::vector<std::string>{"HUGE.PRG"});
+    } else {
+      const auto [first, rest] = refusal(host.dialog_host.boxes);
+      EXPECT_EQ(first, "NC axis value too large for its output grid, no NC program written");
+      EXPECT_TRUE(rest.starts_with("axis Y, point 1, value ")) << rest;
+    }
+  }
 }
 
 // Whether the roll is worked out or left out, the machine position summary
@@ -457,41 +593,58 @@ std::string far_helix_text(double scale) {
   return out;
 }
 
-// The first box of a refused run, its first line and the rest.
-std::pair<std::string, std::string> refusal(
-    const std::vector<platform::fake::FakeDialogs::Box>& boxes) {
-  if (boxes.empty()) return {};
-  const std::string& text = boxes.front().text;
-  const auto end = text.find('\n');
-  if (end == std::string::npos) return {text, ""};
-  return {text.substr(0, end), text.substr(end + 1)};
-}
-
-// An axis value whose grid steps no double counts exactly, a huge eye
-// position or an offset typed far out, stops the run at the point that
-// reaches it, naming the axis: no program, and nothing says one was written.
+// An axis value or move whose count of grid steps passes a signed 32-bit
+// integer, or a value that is not a number, stops the run at the point that
+// reaches it, naming the axis and the value or move that fails: no program,
+// and nothing says one was written.
 TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
   const double kDegrees = 180 / std::numbers::pi;
-  // Below 2^52 steps of 0.001 a value's digits come back exactly.
-  const double limit = 4503599627370496.0 / 1000;
-  // With the offset, the geared mandrel (2:1, 0.15 rad a point) crosses the
-  // limit at the first point i whose angle passes it.
-  const double near_offset = 4503599627000.0;
+  // The mandrel, geared 2:1 in degrees, turns 0.15 rad a point; a count of
+  // thousandths halves away from zero, so 2147483.6475 is the first value
+  // past 2147483647 of them.
+  const double per_point = 0.15 * 2 * kDegrees;
+  const double near_offset = 2147000.0;
   int crossing = 0;
-  while (near_offset + crossing * 0.15 * 2 * kDegrees < limit) ++crossing;
+  while (near_offset + crossing * per_point < 2147483.6475) ++crossing;
+  // A gearing that turns the mandrel 3,000,000 degrees from the first point
+  // to the second: from -2,000,000 both positions fit, the move does not.
+  const double wide_gearing = 3e6 / (0.15 * kDegrees);
   const struct {
     std::string name;
     std::string payout;
     std::string settings;
-    std::string where;
+    std::string first;  // the message's first line
+    std::string where;  // how its second line starts
+    double move;        // the move the second line shows, where one fails
   } cases[] = {
-      {"eye 1e200 out", far_helix_text(1e200), "", "axis Y, point 1, value "},
+      {"eye 1e200 out", far_helix_text(1e200), "",
+       "NC axis value too large for its output grid, no NC program written",
+       "axis Y, point 1, value ", 0},
       {"mandrel offset 1e13", Helix{}.text(), "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=1e13\n",
-       "axis A, point 1, value 1"},
+       "NC axis value too large for its output grid, no NC program written",
+       "axis A, point 1, value 1", 0},
       {"carriage offset -5e12", Helix{}.text(), "$FORMAT-AXIS-4=(F25.3)\n$OFFSET-AX-4=-5e12\n",
-       "axis X, point 1, value -49999"},
-      {"mandrel crossing", Helix{}.text(), "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=4503599627000.0\n",
-       "axis A, point " + std::to_string(crossing + 1) + ", value 4503599627"},
+       "NC axis value too large for its output grid, no NC program written",
+       "axis X, point 1, value -49999", 0},
+      {"one step past the top", Helix{}.text(),
+       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=2147483.648\n",
+       "NC axis value too large for its output grid, no NC program written",
+       "axis A, point 1, value 2147483.648", 0},
+      {"one step past the bottom", Helix{}.text(),
+       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=-2147483.649\n",
+       "NC axis value too large for its output grid, no NC program written",
+       "axis A, point 1, value -2147483.649", 0},
+      {"mandrel crossing", Helix{}.text(),
+       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=" + std::to_string(near_offset) + "\n",
+       "NC axis value too large for its output grid, no NC program written",
+       "axis A, point " + std::to_string(crossing + 1) + ", value 21474", 0},
+      {"carriage geared to infinity", Helix{}.text(), "$GEARING-AX-4=1e308\n",
+       "NC axis value is not a number, no NC program written", "axis X, point 1, value ", 0},
+      {"a move too wide", Helix{}.text(),
+       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=-2000000\n$GEARING-AX-1=" +
+           std::to_string(wide_gearing) + "\n",
+       "NC axis move too large for its output grid, no NC program written",
+       "axis A, point 2, move ", 0.15 * wide_gearing * kDegrees},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -509,8 +662,10 @@ TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
     EXPECT_EQ(host.dialog_host.pending(), 0u);
     EXPECT_EQ(host.dialog_host.boxes.size(), 1u);
     const auto [first, rest] = refusal(host.dialog_host.boxes);
-    EXPECT_EQ(first, "NC axis value too large for its output grid, no NC program written");
+    EXPECT_EQ(first, c.first);
     EXPECT_TRUE(rest.starts_with(c.where)) << rest;
+    if (c.move != 0 && rest.starts_with(c.where))
+      EXPECT_NEAR(std::stod(rest.substr(c.where.size())), c.move, 1e-3) << rest;
     EXPECT_FALSE(exists("HELIX.PRG"));
     EXPECT_TRUE(session.post.run.output_file_list.empty());
     const auto lines = host.text.lines();
@@ -519,22 +674,71 @@ TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
   }
 }
 
-// A mandrel axis in degrees passes 2,147,483.647 on a long winding: past
-// the range of a 32-bit count of thousandths it is written to the last
-// digit, its start as typed and every move summing to the geared turn.
+// The start move a template writes ("@@SPOS-INC-n@@") counts as a move: a
+// roll axis far below its offset whose first position fits, but whose move
+// from the offset does not, stops the run at the first point; the same
+// machine without that field posts.
+TEST_F(PostRun, AStartMoveBeyondItsGridStopsTheRunWhereATemplateWritesIt) {
+  Helix helix;
+  helix.points = 6;
+  helix.normal = true;
+  write("HELIX.PAY", helix.text());
+  const std::string start_move = "$BLOCK-START-POSN=(S@@SPOS-INC-2@@)\n";
+  // The roll at the first point, in degrees, as the start move writes it.
+  ASSERT_EQ(read_config(testing::gcode_machine("$OFFSET-AX-2=0\n" + start_move)), 0);
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  ASSERT_TRUE(exists("HELIX.PRG"));
+  double roll = 0;
+  for (const std::string& line : lines_of("HELIX.PRG"))
+    if (line.starts_with("(S")) roll = std::stod(line.substr(2));
+  ASSERT_GT(std::fabs(roll), 1.0);
+  // Geared so that the first point stands 3,000,000 degrees from the offset,
+  // which is 2,000,000 the other way: the position fits, the move does not.
+  const double gearing = 3e6 / std::fabs(roll);
+  const std::string offset = roll > 0 ? "-2000000" : "2000000";
+  const std::string machine = "$FORMAT-AXIS-2=(F25.3)\n$GEARING-AX-2=" + std::to_string(gearing) +
+                              "\n$OFFSET-AX-2=" + offset + "\n";
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written);
+    ASSERT_EQ(read_config(testing::gcode_machine(machine + (written ? start_move : ""))), 0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.dialog_host.boxes.clear();
+    if (written) {
+      host.files.queue(path("HELIX.PAY"));
+      host.files.queue(path("HELIX.PRG"));
+      answer_value(0.0);
+    } else {
+      answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    }
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_EQ(exists("HELIX.PRG"), !written);
+    if (!written) continue;
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    const auto [first, rest] = refusal(host.dialog_host.boxes);
+    EXPECT_EQ(first, "NC axis start move too large for its output grid, no NC program written");
+    const std::string where = "axis B, point 1, move ";
+    ASSERT_TRUE(rest.starts_with(where)) << rest;
+    // The roll was read to the thousandth: the move is 3e6 within that share.
+    EXPECT_NEAR(std::fabs(std::stod(rest.substr(where.size()))), 3e6, 3e6 * 5e-4 / std::fabs(roll))
+        << rest;
+    EXPECT_TRUE(session.post.run.output_file_list.empty());
+  }
+}
+
+// A mandrel axis in degrees at the ends of a 32-bit count of thousandths,
+// 2,147,483.647 either way, is written to the last digit, its start as
+// typed and every move summing to the geared turn.
 TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
   const double kDegrees = 180 / std::numbers::pi;
   const struct {
     std::string offset;  // as the configuration gives it, and as the start writes it
-    double dphi;
-    // Far out the program's running sum of moves, in doubles, no longer
-    // holds every thousandth: there only the start's digits are checked.
-    bool moves_exact;
-  } cases[] = {{"3000000.250", 0.15, true},
-               {"-3000000.250", -0.15, true},
-               {"2147483.648", 0.15, true},
-               {"-2147483.649", 0.15, true},
-               {"4503599627370.495", -0.15, false}};
+    double dphi;         // towards the middle of the range
+  } cases[] = {{"2147483.647", -0.15},
+               {"-2147483.647", 0.15},
+               {"2147000.250", -0.15},
+               {"-1000000.125", 0.15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset);
     Helix helix;
@@ -565,8 +769,6 @@ TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
     ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
     // Point i stands i dphi turned from the first, geared 2:1, in degrees;
     // each written position within half a step of it.
-    if (!c.moves_exact) continue;
-    const double start = std::stod(c.offset);
     double at = 0;
     for (int i = 1; i < helix.points; ++i) {
       at += moves[static_cast<std::size_t>(i - 1)];
@@ -576,9 +778,9 @@ TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
 }
 
 // A direction too large to turn into the machine's plane, (0, 1.7e308,
-// 1.7e308) at the second point, gives a roll or yaw that is not a number on
-// the machines whose roll or yaw crosses the direction: the run stops as for
-// any point that is not a number, with no program.
+// 1.7e308) at the second point, gives a roll, yaw or eye that is not a number
+// on the machines whose roll, yaw or eye crosses the direction: the run stops
+// as for any point that is not a number, with no program.
 TEST_F(PostRun, AHugeDirectionIsRefusedWhereTheRollOrYawCrossesIt) {
   Helix helix;
   helix.points = 6;
@@ -599,7 +801,21 @@ TEST_F(PostRun, AHugeDirectionIsRefusedWhereTheRollOrYawCrossesIt) {
   text.clear();
   for (const std::string& line : lines) text += line + "\n";
   write("HELIX.PAY", text);
-  for (const int type : {3, 6, 7, 13, 14, 16}) {
+  // Types 2, 11 and 15 place the eye by their own transforms, which refuse
+  // it by their own names.
+  const struct {
+    int type;
+    std::string refused_by;
+  } cases[] = {{3, "trans_all"},
+               {6, "trans_all"},
+               {7, "trans_all"},
+               {13, "trans_all"},
+               {14, "trans_all"},
+               {16, "trans_all"},
+               {2, "payout_eye_angles"},
+               {11, "payout_eye_transform"},
+               {15, "payout_eye_transform"}};
+  for (const auto& [type, refused_by] : cases) {
     SCOPED_TRACE(type);
     ASSERT_EQ(read_config(testing::gcode_machine()), 0);
     std::filesystem::remove(path("HELIX.PRG"));
@@ -619,36 +835,45 @@ TEST_F(PostRun, AHugeDirectionIsRefusedWhereTheRollOrYawCrossesIt) {
     run(type);
     ASSERT_FALSE(host.dialog_host.boxes.empty());
     EXPECT_EQ(host.dialog_host.boxes.front().text,
-              "trans_all: payout point is not a number, aborted");
+              refused_by + ": payout point is not a number, aborted");
     EXPECT_FALSE(exists("HELIX.PRG"));
     EXPECT_TRUE(session.post.run.output_file_list.empty());
   }
 }
 
 // A counter field steps on by its nine-digit step at every middle block: a
-// long run takes it past the range of int, and every block writes its true
-// count.
+// long run takes it past either end of the range of int, and every block
+// writes its true count.
 TEST_F(PostRun, ACounterPastTheIntegerRangeWritesItsTrueCount) {
-  const long long start = 999'999'999;
-  const long long step = 999'999'998;
-  ASSERT_EQ(read_config(testing::gcode_machine("$K1-START=" + std::to_string(start) +
-                                               "\n$K1-STEP=" + std::to_string(step) +
-                                               "\n$BLOCK-SPF-MIDDLE=(K@@K1-VALUE@@@@K1++@@)\n")),
-            0);
+  const struct {
+    long long start;
+    long long step;
+  } cases[] = {{999'999'999, 999'999'998}, {-999'999'999, -999'999'998}};
   const Helix helix;
   write("HELIX.PAY", helix.text());
-  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
-  run(5);
-  EXPECT_EQ(host.dialog_host.pending(), 0u);
-  std::vector<long long> counts;
-  for (const std::string& line : lines_of("HELIX.PRG"))
-    if (line.starts_with("(K")) counts.push_back(std::stoll(line.substr(2, line.size() - 3)));
-  // Every point but the first, which opens the sub program, and the last;
-  // a line steps its counter before it shows it.
-  ASSERT_EQ(static_cast<int>(counts.size()), helix.points - 3);
-  for (std::size_t j = 0; j < counts.size(); ++j)
-    EXPECT_EQ(counts[j], start + static_cast<long long>(j + 1) * step) << "block " << j;
-  EXPECT_GT(counts.back(), 2147483647LL);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    ASSERT_EQ(read_config(testing::gcode_machine("$K1-START=" + std::to_string(c.start) +
+                                                 "\n$K1-STEP=" + std::to_string(c.step) +
+                                                 "\n$BLOCK-SPF-MIDDLE=(K@@K1-VALUE@@@@K1++@@)\n")),
+              0);
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    std::vector<long long> counts;
+    for (const std::string& line : lines_of("HELIX.PRG"))
+      if (line.starts_with("(K")) counts.push_back(std::stoll(line.substr(2, line.size() - 3)));
+    // Every point but the first, which opens the sub program, and the last;
+    // a line steps its counter before it shows it.
+    ASSERT_EQ(static_cast<int>(counts.size()), helix.points - 3);
+    for (std::size_t j = 0; j < counts.size(); ++j)
+      EXPECT_EQ(counts[j], c.start + static_cast<long long>(j + 1) * c.step) << "block " << j;
+    if (c.step > 0)
+      EXPECT_GT(counts.back(), 2147483647LL);
+    else
+      EXPECT_LT(counts.back(), -2147483648LL);
+  }
 }
 
 }  // namespace

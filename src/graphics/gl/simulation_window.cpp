@@ -191,8 +191,9 @@ void compose_frame(Session& session) {
     trans_all(session, frame.sim_head_position, frame.sim_pose_angles, kappa, twist, P, D, N, Q,
               playback.sim_transform_angle, sm.ax5_zoffset, negative, sm.eye_yaw_limit,
               playback.sim_machine_type, status, false);
-    if (status != 0) playback.sim_machine_type = 4;
   }
+  // A point the pose cannot place falls back to the plain view.
+  if (status != 0) playback.sim_machine_type = 4;
 
   Vec3& angles = frame.sim_pose_angles;
   if (playback.sim_machine_type == 10) angles[1] = 1.570625f;

@@ -331,8 +331,9 @@ void head_clash_check(Session& session) {
       trans_all(session, head_position, angles, kappa, twist, E, u, nF, F,
                 playback.sim_transform_angle, sm.ax5_zoffset, negative, sm.eye_yaw_limit,
                 playback.sim_machine_type, status, false);
-      if (status != 0) playback.sim_machine_type = 4;
     }
+    // A point the pose cannot place falls back to the plain view.
+    if (status != 0) playback.sim_machine_type = 4;
     // The head as the simulation poses it, seen from the mandrel turned by
     // A: group 1 turned about Z, group 0 first about Y and then about Z
     // (the Z turn carries the Y turn), both then by -A about X.

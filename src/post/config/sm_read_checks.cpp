@@ -104,8 +104,9 @@ void check_ranges(Session& session, int& errors) {
     text_window_write(session, "$NC-NO-CONDENSE=0 option redundant/ignored");
   check_switch(session, sm.nc_no_merge, "$NC-NO-MERGE", errors);
 
-  // Line numbers and counters are written as integers and stepped on every
-  // line: nine digits keep each step inside the integer range.
+  // Line numbers are stepped in int on every line: nine digits keep each
+  // step inside its range. Counters are counted in 64 bits and may run past
+  // the range of int on a long run; nine digits bound their start and step.
   constexpr int kNineDigits = 999'999'999;
   check_int(session, sm.line_no_start_mpf, 0, kNineDigits, "$LINE-NO-START-MPF", errors);
   check_int(session, sm.line_no_start_spf, 0, kNineDigits, "$LINE-NO-START-SPF", errors);

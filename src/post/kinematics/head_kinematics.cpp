@@ -33,6 +33,13 @@ Vec3 meet_plane(const Vec3& c, const Vec3& d, std::size_t axis, double value) {
   return {c[0] + t * d[0], c[1] + t * d[1], c[2] + t * d[2]};
 }
 
+// Whether every value is finite: x * 0 is 0 for a finite x and NaN for an
+// infinite or NaN one, so one sum tells.
+template <class... Values>
+bool values_finite(Values... values) {
+  return !std::isnan(((values * 0.0) + ...));
+}
+
 }  // namespace
 
 void line_circle_intersection(const Vec3& C, const Vec3& D, double R, Vec3& E, double& t_abs) {
@@ -75,6 +82,25 @@ void payout_eye_angles(const Vec3& C, const Vec3& D, double R, double x1, double
                           (p[2] - c[2]) * (p[2] - c[2]));
 }
 
+void payout_eye_angles(Session& session, const Vec3& C, const Vec3& D, double R, double x1,
+                       double x2, Vec3& positions, Vec3& angles, double& free_length, int& status) {
+  Vec3 p{};
+  Vec3 a{};
+  double length = 0;
+  payout_eye_angles(C, D, R, x1, x2, p, a, length);
+  // A direction too large to turn gives an eye that is not a number from
+  // finite input: refused like a damaged point.
+  if (!values_finite(p[0], p[1], p[2], a[0], a[1], a[2], length)) {
+    show_error_text(session, "payout_eye_angles: payout point is not a number, aborted");
+    status = -1;
+    return;
+  }
+  status = 0;
+  positions = p;
+  angles = a;
+  free_length = length;
+}
+
 void payout_eye_transform(Session& session, const Vec3& E, const Vec3& D, const Vec3& N, double xc,
                           double rc, double yaw_arm, double yaw_limit, int machine_type,
                           Vec3& positions, Vec3& angles, int& status) {
@@ -115,6 +141,13 @@ void payout_eye_transform(Session& session, const Vec3& E, const Vec3& D, const 
       }
       arm_angle -= std::asin(reach / arm_length) * kRadiansToDegrees;
     }
+  }
+  // A direction too large to turn gives a roll or yaw that is not a number
+  // from finite input: refused like a damaged point.
+  if (!values_finite(arm_angle, arm_length, theta, roll, yaw)) {
+    show_error_text(session, "payout_eye_transform: payout point is not a number, aborted");
+    status = -1;
+    return;
   }
   positions = {arm_angle, arm_length, 0.0};
   angles = {theta, roll, yaw};

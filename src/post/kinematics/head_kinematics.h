@@ -25,12 +25,19 @@ void line_circle_intersection(const Vec3& C, const Vec3& D, double R, Vec3& E, d
 void payout_eye_angles(const Vec3& C, const Vec3& D, double R, double x1, double x2,
                        Vec3& positions, Vec3& angles, double& free_length);
 
+// The same for the point loop: status -1, after a message, when the eye or
+// the angles come out not a number (a direction too large to turn); the
+// outputs then are left as they were.
+void payout_eye_angles(Session& session, const Vec3& C, const Vec3& D, double R, double x1,
+                       double x2, Vec3& positions, Vec3& angles, double& free_length, int& status);
+
 // Machine types 11 and 15, the cylindrical-axis winders: positions = (arm
 // angle in degrees, arm length, 0) about the centre (xc, rc), angles =
 // (mandrel, roll, yaw). yaw_arm is the yaw arm length, yaw_limit the yaw
 // limit in radians. status -1, after a message, when the yaw arm cannot reach
-// round at that yaw (the arm-angle correction has no value); the outputs
-// then are left as they were.
+// round at that yaw (the arm-angle correction has no value) or a result is
+// not a number (a direction too large to turn); the outputs then are left as
+// they were.
 void payout_eye_transform(Session& session, const Vec3& E, const Vec3& D, const Vec3& N, double xc,
                           double rc, double yaw_arm, double yaw_limit, int machine_type,
                           Vec3& positions, Vec3& angles, int& status);

@@ -52,37 +52,37 @@ Vec3 times_transform(const Vec3& v, const Mat3& t) {
   return out;
 }
 
-// Grid steps of an axis value that round exactly and come back as the same
-// digits: below 2^52 of them a value's double lies nearer its grid point
-// than half a step, for every decimal resolution; beyond, the written digits
-// could be a step off.
-constexpr double kGridStepsLimit = 4503599627370496.0;
+// The most grid steps an axis value or a move may count: the count is a
+// signed 32-bit integer, and one past it would be written clamped.
+constexpr long long kMaxGridSteps = 2147483647;
 
-// Whether the value can be put on the axis's output grid exactly: false for
-// a value too far out, or not a number.
-bool fits_grid(double value, double resolution) {
-  return std::fabs(value * resolution) < kGridStepsLimit;
+// How an axis value or move goes on its output grid.
+enum class GridFit { fits, not_a_number, too_large };
+
+GridFit grid_fit(double value, double resolution) {
+  const double steps = value * resolution;
+  // Nearly every value: below the limit it rounds to at most the limit.
+  if (std::fabs(steps) < static_cast<double>(kMaxGridSteps)) return GridFit::fits;
+  if (!std::isfinite(value)) return GridFit::not_a_number;
+  const long long count = round_half_away(steps);
+  return count > kMaxGridSteps || count < -kMaxGridSteps ? GridFit::too_large : GridFit::fits;
 }
 
 // The value on the axis's output grid, halves away from zero; the value fits
-// the grid. Truncated in 64 bits and stepped by the exact fraction, as every
-// real is rounded.
+// the grid.
 double on_grid(double value, double resolution) {
-  const double steps = value * resolution;
-  long long whole = static_cast<long long>(steps);
-  const double fraction = steps - static_cast<double>(whole);
-  whole += static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
-  return static_cast<double>(whole) / resolution;
+  return static_cast<double>(nint(value * resolution)) / resolution;
 }
 
-// Whether a template line holds a twist field ("@@TSW-n@@"): the twist of
-// each point is worked out only for a program that shows it.
-bool templates_write_twist(const SmRegistry& registry) {
+// Whether a template line holds a field whose name holds `name` ("TSW-" for
+// the twist): such values are worked out or checked only for a program that
+// shows them.
+bool templates_write(const SmRegistry& registry, std::string_view name) {
   for (const TemplateBlockDefinition& definition : kTemplateBlockDefinitions) {
     const TemplateBlock* block = find_block_by_code(registry, definition.code);
     if (!block) continue;
     for (const std::string& line : block->lines)
-      if (line.find("TSW-") != std::string::npos) return true;
+      if (line.find(name) != std::string::npos) return true;
   }
   return false;
 }
@@ -140,6 +140,8 @@ class PointLoop {
   void not_written(bool last_step_of_point);
   void take_into_ranges(const AxisArray& values, bool start);
   bool on_the_grids(const AxisArray& values, bool with_increments);
+  bool start_moves_fit();
+  void refuse_off_grid(int n, const std::string& what, const char* quantity, double number);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
   int read_error();
   int skip_pay_records(int records, long& counter);
@@ -160,11 +162,12 @@ class PointLoop {
   bool expand_ = false;
   int cycles_ = 1;
   bool last_point_ = false;
-  AxisArray held_increments_{};    // what an ANR05 run holds back
-  bool twist_written_ = true;      // a template block writes the twist values
-  bool roll_shown_ = true;         // anything written depends on the eye roll
-  bool normal_read_ = true;        // the surface normal takes part past its finite check
-  bool quaternion_known_ = false;  // the head quaternion of quaternion_axes_ is in the session
+  AxisArray held_increments_{};     // what an ANR05 run holds back
+  bool twist_written_ = true;       // a template block writes the twist values
+  bool start_move_written_ = true;  // a template block writes the start move
+  bool roll_shown_ = true;          // anything written depends on the eye roll
+  bool normal_read_ = true;         // the surface normal takes part past its finite check
+  bool quaternion_known_ = false;   // the head quaternion of quaternion_axes_ is in the session
   std::array<double, 2> quaternion_axes_{};
 };
 
@@ -193,12 +196,12 @@ int PointLoop::run() {
   cycles_ = expand_ ? std::max(1, run_.item_repeats * run_.no_passes) : 1;
   first_marker_ = 2;
   run_counter_ = 0;
-  twist_written_ = templates_write_twist(session_.post.sm_registry);
+  twist_written_ = templates_write(session_.post.sm_registry, "TSW-");
+  start_move_written_ = templates_write(session_.post.sm_registry, "SPOS-INC-");
   const bool dump = session_.post.kinematics.dump_kinematics != 0;
   roll_shown_ = dump || roll_shown(run_, sm_, twist_written_);
   const int type = run_.machine_type;
-  normal_read_ = dump || twist_written_ || type == 11 || type == 15 ||
-                 (type != 2 && transform_reads_normal(type));
+  normal_read_ = dump || twist_written_ || type == 11 || type == 15 || transform_reads_normal(type);
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
   std::string_view line;
@@ -291,8 +294,8 @@ int PointLoop::point(const PayRecord& record) {
   Vec3 R{};
   int status = 0;
   if (type == 2) {
-    payout_eye_angles(C, D, run_.eye_payout_radius, run_.end_planes[0], run_.end_planes[1], P, R,
-                      free_length);
+    payout_eye_angles(session_, C, D, run_.eye_payout_radius, run_.end_planes[0],
+                      run_.end_planes[1], P, R, free_length, status);
   } else if (type == 11 || type == 15) {
     P = run_.positions;
     R = run_.angles;
@@ -448,6 +451,7 @@ int PointLoop::move(const Step& step) {
         run_.start_move[static_cast<std::size_t>(j)] =
             values[static_cast<std::size_t>(j)] -
             run_.last_output_values[static_cast<std::size_t>(j)];
+      if (!start_moves_fit()) return -1;
     }
     run_.last_output_values = values;
     run_.axis_values = values;
@@ -518,26 +522,52 @@ int PointLoop::move(const Step& step) {
   return write_point(increments, last, true) < 0 ? -1 : 0;
 }
 
-// Whether every axis value (and its move from the last output, where one is
-// written) goes on its output grid exactly. A value too far out stops the
-// run, naming the axis: rounded, it would come out wrong.
+// Whether every axis value, and its move from the last output where one is
+// written, goes on its output grid: a count of grid steps past 32 bits, or a
+// value that is not a number, stops the run naming the axis and the point.
 bool PointLoop::on_the_grids(const AxisArray& values, bool with_increments) {
   const AxisArray& resolution = sm_.axis_resolutions;
   for (int n = 1; n <= kAxisCount; ++n) {
     const std::size_t i = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
     const double value = values[i];
-    if (fits_grid(value, resolution[i]) &&
-        (!with_increments || fits_grid(value - run_.last_output_values[i], resolution[i])))
-      continue;
-    const std::string label(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
-    show_error_text(session_,
-                    "NC axis value too large for its output grid, no NC program "
-                    "written\naxis " +
-                        label + ", point " + std::to_string(k_) + ", value " +
-                        format_values("(G0)", {value}).value_or(""));
-    return false;
+    const GridFit fit = grid_fit(value, resolution[i]);
+    if (fit != GridFit::fits) {
+      refuse_off_grid(n,
+                      fit == GridFit::not_a_number ? "value is not a number"
+                                                   : "value too large for its output grid",
+                      "value", value);
+      return false;
+    }
+    if (!with_increments) continue;
+    const double move = value - run_.last_output_values[i];
+    if (grid_fit(move, resolution[i]) != GridFit::fits) {
+      refuse_off_grid(n, "move too large for its output grid", "move", move);
+      return false;
+    }
   }
   return true;
+}
+
+// The start move of each axis, where a template writes it, on its grid.
+bool PointLoop::start_moves_fit() {
+  if (!start_move_written_) return true;
+  for (int n = 1; n <= kAxisCount; ++n) {
+    const std::size_t i = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
+    const double move = run_.start_move[i];
+    if (grid_fit(move, sm_.axis_resolutions[i]) != GridFit::fits) {
+      refuse_off_grid(n, "start move too large for its output grid", "move", move);
+      return false;
+    }
+  }
+  return true;
+}
+
+void PointLoop::refuse_off_grid(int n, const std::string& what, const char* quantity,
+                                double number) {
+  const std::string label(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
+  show_error_text(session_, "NC axis " + what + ", no NC program written\naxis " + label +
+                                ", point " + std::to_string(k_) + ", " + quantity + " " +
+                                format_values("(G0)", {number}).value_or(""));
 }
 
 // The sub program starts with the first line written: the marker moves on
