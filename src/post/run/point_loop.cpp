@@ -167,6 +167,7 @@ class PointLoop {
   bool start_move_written_ = true;  // a template block writes the start move
   bool roll_shown_ = true;          // anything written depends on the eye roll
   bool normal_read_ = true;         // the surface normal takes part past its finite check
+  int sure_segment_ = -1;           // the profile segment last found sure of a finite normal
   bool quaternion_known_ = false;   // the head quaternion of quaternion_axes_ is in the session
   std::array<double, 2> quaternion_axes_{};
 };
@@ -283,7 +284,9 @@ int PointLoop::point(const PayRecord& record) {
       // messages, and a normal sure to be finite is left out. Past the
       // transform's check nothing reads the stand-in.
       const int segment = normal_segment(session_, C, profile, mandrel_.NOPNT);
-      if (segment < 0 || normal_sure_finite(profile, segment))
+      if (segment >= 0 && segment != sure_segment_ && normal_sure_finite(profile, segment))
+        sure_segment_ = segment;
+      if (segment < 0 || segment == sure_segment_)
         N = {0.0, 1.0, 0.0};
       else
         normal_on_segment(N, tangent, C, profile, segment);
