@@ -1,6 +1,7 @@
 #include "mandrel/profile_geometry.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -53,9 +54,12 @@ class ProfileGeometryTest : public ::testing::Test {
     return false;
   }
 
-  // The log's lines so far; the log is opened on first use.
+  // The log's lines so far; the log is opened on first use, in a file of
+  // the test's own (the tests may run side by side).
   std::vector<std::string> log_lines() {
-    const std::string path = ::testing::TempDir() + "profile_geometry_test.log";
+    const std::string path = ::testing::TempDir() + "profile_geometry_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             std::to_string(::getpid()) + ".log";
     if (!session.program.log.is_open()) EXPECT_TRUE(session.program.log.open(path));
     std::ifstream in(path);
     std::vector<std::string> lines;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "post/kinematics/kinematics_math.h"
 #include "post_run_fixture.h"
 
@@ -635,14 +636,14 @@ TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
        "NC axis value too large for its output grid, no NC program written",
        "axis A, point 1, value -2147483.649", 0},
       {"mandrel crossing", Helix{}.text(),
-       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=" + std::to_string(near_offset) + "\n",
+       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=" + testing::to_text(near_offset) + "\n",
        "NC axis value too large for its output grid, no NC program written",
        "axis A, point " + std::to_string(crossing + 1) + ", value 21474", 0},
       {"carriage geared to infinity", Helix{}.text(), "$GEARING-AX-4=1e308\n",
        "NC axis value is not a number, no NC program written", "axis X, point 1, value ", 0},
       {"a move too wide", Helix{}.text(),
        "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=-2000000\n$GEARING-AX-1=" +
-           std::to_string(wide_gearing) + "\n",
+           testing::to_text(wide_gearing) + "\n",
        "NC axis move too large for its output grid, no NC program written",
        "axis A, point 2, move ", 0.15 * wide_gearing * kDegrees},
   };
@@ -665,7 +666,7 @@ TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
     EXPECT_EQ(first, c.first);
     EXPECT_TRUE(rest.starts_with(c.where)) << rest;
     if (c.move != 0 && rest.starts_with(c.where))
-      EXPECT_NEAR(std::stod(rest.substr(c.where.size())), c.move, 1e-3) << rest;
+      EXPECT_NEAR(testing::read_double(rest.substr(c.where.size())), c.move, 1e-3) << rest;
     EXPECT_FALSE(exists("HELIX.PRG"));
     EXPECT_TRUE(session.post.run.output_file_list.empty());
     const auto lines = host.text.lines();
@@ -691,13 +692,13 @@ TEST_F(PostRun, AStartMoveBeyondItsGridStopsTheRunWhereATemplateWritesIt) {
   ASSERT_TRUE(exists("HELIX.PRG"));
   double roll = 0;
   for (const std::string& line : lines_of("HELIX.PRG"))
-    if (line.starts_with("(S")) roll = std::stod(line.substr(2));
+    if (line.starts_with("(S")) roll = testing::read_double(line.substr(2));
   ASSERT_GT(std::fabs(roll), 1.0);
   // Geared so that the first point stands 3,000,000 degrees from the offset,
   // which is 2,000,000 the other way: the position fits, the move does not.
   const double gearing = 3e6 / std::fabs(roll);
   const std::string offset = roll > 0 ? "-2000000" : "2000000";
-  const std::string machine = "$FORMAT-AXIS-2=(F25.3)\n$GEARING-AX-2=" + std::to_string(gearing) +
+  const std::string machine = "$FORMAT-AXIS-2=(F25.3)\n$GEARING-AX-2=" + testing::to_text(gearing) +
                               "\n$OFFSET-AX-2=" + offset + "\n";
   for (const bool written : {true, false}) {
     SCOPED_TRACE(written);
@@ -721,15 +722,16 @@ TEST_F(PostRun, AStartMoveBeyondItsGridStopsTheRunWhereATemplateWritesIt) {
     const std::string where = "axis B, point 1, move ";
     ASSERT_TRUE(rest.starts_with(where)) << rest;
     // The roll was read to the thousandth: the move is 3e6 within that share.
-    EXPECT_NEAR(std::fabs(std::stod(rest.substr(where.size()))), 3e6, 3e6 * 5e-4 / std::fabs(roll))
+    EXPECT_NEAR(std::fabs(testing::read_double(rest.substr(where.size()))), 3e6,
+                3e6 * 5e-4 / std::fabs(roll))
         << rest;
     EXPECT_TRUE(session.post.run.output_file_list.empty());
   }
 }
 
 // A mandrel axis in degrees at the ends of a 32-bit count of thousandths,
-// 2,147,483.647 either way, is written to the last digit, its start as
-// typed and every move summing to the geared turn.
+// 2,147,483.647 up and 2,147,483.648 down, is written to the last digit,
+// its start as typed and every move summing to the geared turn.
 TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
   const double kDegrees = 180 / std::numbers::pi;
   const struct {
@@ -737,6 +739,7 @@ TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
     double dphi;         // towards the middle of the range
   } cases[] = {{"2147483.647", -0.15},
                {"-2147483.647", 0.15},
+               {"-2147483.648", 0.15},
                {"2147000.250", -0.15},
                {"-1000000.125", 0.15}};
   for (const auto& c : cases) {
@@ -762,7 +765,7 @@ TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
         if (line.starts_with("G90"))
           start_text = text;
         else
-          moves.push_back(std::stod(text));
+          moves.push_back(testing::read_double(text));
       }
     }
     EXPECT_EQ(start_text, c.offset);

@@ -52,9 +52,10 @@ Vec3 times_transform(const Vec3& v, const Mat3& t) {
   return out;
 }
 
-// The most grid steps an axis value or a move may count: the count is a
-// signed 32-bit integer, and one past it would be written clamped.
-constexpr long long kMaxGridSteps = 2147483647;
+// The grid steps an axis value or a move may count: the count is a signed
+// 32-bit integer, and one past either end would be written clamped.
+constexpr long long kMaxGridSteps = INT_MAX;
+constexpr long long kMinGridSteps = INT_MIN;
 
 // How an axis value or move goes on its output grid.
 enum class GridFit { fits, not_a_number, too_large };
@@ -65,7 +66,7 @@ GridFit grid_fit(double value, double resolution) {
   if (std::fabs(steps) < static_cast<double>(kMaxGridSteps)) return GridFit::fits;
   if (!std::isfinite(value)) return GridFit::not_a_number;
   const long long count = round_half_away(steps);
-  return count > kMaxGridSteps || count < -kMaxGridSteps ? GridFit::too_large : GridFit::fits;
+  return count > kMaxGridSteps || count < kMinGridSteps ? GridFit::too_large : GridFit::fits;
 }
 
 // The value on the axis's output grid, halves away from zero; the value fits
