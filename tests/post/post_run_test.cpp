@@ -497,12 +497,12 @@ TEST_F(PostRun, APointWhoseConeNormalOverflowsIsRefused) {
   // which overflows as well, but to a normal of zero length, not one that is
   // not a number: the point passes the transform, and its eye, 1.5e100 out,
   // is stopped by the cross-feed axis's output grid instead, as is one
-  // 1.5e12 out, past a 32-bit count of thousandths. At 1e6 every square
-  // stays finite and the eye fits its grid: posted.
+  // 1.5e13 out, past the 2^52 thousandths a double holds on the grid. At 1e6
+  // every square stays finite and the eye fits its grid: posted.
   const struct {
     double scale;
     bool posted;
-  } inside[] = {{1e100, false}, {1e12, false}, {1e6, true}};
+  } inside[] = {{1e100, false}, {1e13, false}, {1e6, true}};
   for (const auto& c : inside) {
     SCOPED_TRACE(c.scale);
     host.dialog_host.boxes.clear();
@@ -594,19 +594,13 @@ std::string far_helix_text(double scale) {
   return out;
 }
 
-// An axis value or move whose count of grid steps passes a signed 32-bit
-// integer, or a value that is not a number, stops the run at the point that
-// reaches it, naming the axis and the value or move that fails: no program,
-// and nothing says one was written.
+// An axis value past what a double holds on its grid (2^52 steps), a move
+// whose count of grid steps passes a signed 32-bit integer, or a value that
+// is not a number, stops the run at the point that reaches it, naming the
+// axis and the value or move that fails: no program, and nothing says one
+// was written.
 TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
   const double kDegrees = 180 / std::numbers::pi;
-  // The mandrel, geared 2:1 in degrees, turns 0.15 rad a point; a count of
-  // thousandths halves away from zero, so 2147483.6475 is the first value
-  // past 2147483647 of them.
-  const double per_point = 0.15 * 2 * kDegrees;
-  const double near_offset = 2147000.0;
-  int crossing = 0;
-  while (near_offset + crossing * per_point < 2147483.6475) ++crossing;
   // A gearing that turns the mandrel 3,000,000 degrees from the first point
   // to the second: from -2,000,000 both positions fit, the move does not.
   const double wide_gearing = 3e6 / (0.15 * kDegrees);
@@ -627,18 +621,6 @@ TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
       {"carriage offset -5e12", Helix{}.text(), "$FORMAT-AXIS-4=(F25.3)\n$OFFSET-AX-4=-5e12\n",
        "NC axis value too large for its output grid, no NC program written",
        "axis X, point 1, value -49999", 0},
-      {"one step past the top", Helix{}.text(),
-       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=2147483.648\n",
-       "NC axis value too large for its output grid, no NC program written",
-       "axis A, point 1, value 2147483.648", 0},
-      {"one step past the bottom", Helix{}.text(),
-       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=-2147483.649\n",
-       "NC axis value too large for its output grid, no NC program written",
-       "axis A, point 1, value -2147483.649", 0},
-      {"mandrel crossing", Helix{}.text(),
-       "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=" + testing::to_text(near_offset) + "\n",
-       "NC axis value too large for its output grid, no NC program written",
-       "axis A, point " + std::to_string(crossing + 1) + ", value 21474", 0},
       {"carriage geared to infinity", Helix{}.text(), "$GEARING-AX-4=1e308\n",
        "NC axis value is not a number, no NC program written", "axis X, point 1, value ", 0},
       {"a move too wide", Helix{}.text(),
@@ -729,19 +711,21 @@ TEST_F(PostRun, AStartMoveBeyondItsGridStopsTheRunWhereATemplateWritesIt) {
   }
 }
 
-// A mandrel axis in degrees at the ends of a 32-bit count of thousandths,
-// 2,147,483.647 up and 2,147,483.648 down, is written to the last digit,
-// its start as typed and every move summing to the geared turn.
+// A mandrel axis in degrees at and past the ends of a 32-bit count of
+// thousandths (a long winding's mandrel passes them after some 6,000 turns)
+// is written to the last digit, its start as typed and every move summing
+// to the geared turn.
 TEST_F(PostRun, AMandrelAxisFarOutIsWrittenToTheLastDigit) {
   const double kDegrees = 180 / std::numbers::pi;
   const struct {
     std::string offset;  // as the configuration gives it, and as the start writes it
     double dphi;         // towards the middle of the range
-  } cases[] = {{"2147483.647", -0.15},
-               {"-2147483.647", 0.15},
-               {"-2147483.648", 0.15},
-               {"2147000.250", -0.15},
-               {"-1000000.125", 0.15}};
+  } cases[] = {
+      {"2147483.647", -0.15},  {"-2147483.647", 0.15},
+      {"-2147483.648", 0.15},  {"2147483.648", -0.15},
+      {"-2147483.649", 0.15},  {"2147483.000", 0.15},  // past 2^31 thousandths within the run
+      {"-3000000.250", -0.15}, {"2147000.250", -0.15},
+      {"-1000000.125", 0.15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset);
     Helix helix;

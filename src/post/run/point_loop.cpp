@@ -52,27 +52,46 @@ Vec3 times_transform(const Vec3& v, const Mat3& t) {
   return out;
 }
 
-// The grid steps an axis value or a move may count: the count is a signed
-// 32-bit integer, and one past either end would be written clamped.
-constexpr long long kMaxGridSteps = INT_MAX;
-constexpr long long kMinGridSteps = INT_MIN;
+// The grid steps a move may count: a signed 32-bit integer, as the
+// machine's increments take them; one past either end would be written
+// clamped.
+constexpr long long kMaxMoveSteps = INT_MAX;
+constexpr long long kMinMoveSteps = INT_MIN;
+// The grid steps an axis value may count: below 2^52 a double holds every
+// grid point of a decimal resolution, so the value goes on its grid exactly
+// (a long winding's mandrel passes 2^31 thousandths of a degree after some
+// 6,000 turns, and its program must not stop there).
+constexpr long long kMaxValueSteps = (1LL << 52) - 1;
 
 // How an axis value or move goes on its output grid.
 enum class GridFit { fits, not_a_number, too_large };
 
-GridFit grid_fit(double value, double resolution) {
+GridFit grid_fit(double value, double resolution, long long low, long long high) {
   const double steps = value * resolution;
   // Nearly every value: below the limit it rounds to at most the limit.
-  if (std::fabs(steps) < static_cast<double>(kMaxGridSteps)) return GridFit::fits;
+  if (std::fabs(steps) < static_cast<double>(INT_MAX)) return GridFit::fits;
   if (!std::isfinite(value)) return GridFit::not_a_number;
   const long long count = round_half_away(steps);
-  return count > kMaxGridSteps || count < kMinGridSteps ? GridFit::too_large : GridFit::fits;
+  return count > high || count < low ? GridFit::too_large : GridFit::fits;
 }
 
-// The value on the axis's output grid, halves away from zero; the value fits
-// the grid.
+GridFit move_fit(double move, double resolution) {
+  return grid_fit(move, resolution, kMinMoveSteps, kMaxMoveSteps);
+}
+
+GridFit value_fit(double value, double resolution) {
+  return grid_fit(value, resolution, -kMaxValueSteps, kMaxValueSteps);
+}
+
+// A move on the axis's output grid, halves away from zero; the move fits.
 double on_grid(double value, double resolution) {
   return static_cast<double>(nint(value * resolution)) / resolution;
+}
+
+// An axis value on its output grid, halves away from zero: the same as a
+// move's below 2^31 steps, and exact up to the value's limit.
+double value_on_grid(double value, double resolution) {
+  return static_cast<double>(round_half_away(value * resolution)) / resolution;
 }
 
 // Whether a template line holds a field whose name holds `name` ("TSW-" for
@@ -447,8 +466,8 @@ int PointLoop::move(const Step& step) {
     take_into_ranges(values, first_file);
     if (!on_the_grids(values, false)) return -1;
     for (int j = 0; j < kAxisCount; ++j)
-      values[static_cast<std::size_t>(j)] =
-          on_grid(values[static_cast<std::size_t>(j)], resolution[static_cast<std::size_t>(j)]);
+      values[static_cast<std::size_t>(j)] = value_on_grid(values[static_cast<std::size_t>(j)],
+                                                          resolution[static_cast<std::size_t>(j)]);
     if (run_.cycle == 1) {
       run_.axis_start_values = values;
       for (int j = 0; j < kAxisCount; ++j)
@@ -478,7 +497,7 @@ int PointLoop::move(const Step& step) {
   for (int j = 0; j < kAxisCount; ++j) {
     const std::size_t i = static_cast<std::size_t>(j);
     increments[i] = on_grid(values[i] - run_.last_output_values[i], resolution[i]);
-    values[i] = on_grid(values[i], resolution[i]);
+    values[i] = value_on_grid(values[i], resolution[i]);
   }
   if ((anr_.anr13_flag != 0 && increments[0] >= 0) || (anr_.anr12_flag != 0 && increments[0] < 0))
     increments[0] = 0;
@@ -527,14 +546,15 @@ int PointLoop::move(const Step& step) {
 }
 
 // Whether every axis value, and its move from the last output where one is
-// written, goes on its output grid: a count of grid steps past 32 bits, or a
-// value that is not a number, stops the run naming the axis and the point.
+// written, goes on its output grid: a value past its limit, a move of more
+// grid steps than 32 bits count, or a value that is not a number, stops the
+// run naming the axis and the point.
 bool PointLoop::on_the_grids(const AxisArray& values, bool with_increments) {
   const AxisArray& resolution = sm_.axis_resolutions;
   for (int n = 1; n <= kAxisCount; ++n) {
     const std::size_t i = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
     const double value = values[i];
-    const GridFit fit = grid_fit(value, resolution[i]);
+    const GridFit fit = value_fit(value, resolution[i]);
     if (fit != GridFit::fits) {
       refuse_off_grid(n,
                       fit == GridFit::not_a_number ? "value is not a number"
@@ -544,7 +564,7 @@ bool PointLoop::on_the_grids(const AxisArray& values, bool with_increments) {
     }
     if (!with_increments) continue;
     const double move = value - run_.last_output_values[i];
-    if (grid_fit(move, resolution[i]) != GridFit::fits) {
+    if (move_fit(move, resolution[i]) != GridFit::fits) {
       refuse_off_grid(n, "move too large for its output grid", "move", move);
       return false;
     }
@@ -558,7 +578,7 @@ bool PointLoop::start_moves_fit() {
   for (int n = 1; n <= kAxisCount; ++n) {
     const std::size_t i = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
     const double move = run_.start_move[i];
-    if (grid_fit(move, sm_.axis_resolutions[i]) != GridFit::fits) {
+    if (move_fit(move, sm_.axis_resolutions[i]) != GridFit::fits) {
       refuse_off_grid(n, "start move too large for its output grid", "move", move);
       return false;
     }
