@@ -29,6 +29,30 @@ std::map<char, double> words_of(const std::vector<NcWord>& words) {
   return out;
 }
 
+// A program's start (its G90 line) and moves (its lines with an A word),
+// word by word.
+struct ProgramWords {
+  std::map<char, double> start;
+  std::vector<std::map<char, double>> moves;
+};
+
+ProgramWords program_words(const std::vector<std::string>& lines) {
+  ProgramWords program;
+  for (const std::string& line : lines) {
+    const auto words = parse_nc_line(line);
+    if (!words) {
+      ADD_FAILURE() << "not an NC line: " << line;
+      continue;
+    }
+    const auto w = words_of(*words);
+    if (line.starts_with("G90"))
+      program.start = w;
+    else if (w.count('A'))
+      program.moves.push_back(w);
+  }
+  return program;
+}
+
 TEST_F(PostRun, IncrementsSumBackToThePayoutEye) {
   ASSERT_EQ(read_config(testing::gcode_machine()), 0);
   const Helix helix;
@@ -39,17 +63,7 @@ TEST_F(PostRun, IncrementsSumBackToThePayoutEye) {
   ASSERT_EQ(session.post.run.output_file_list, std::vector<std::string>{"HELIX.PRG"});
 
   // Sub program first (mode 0): its moves, then the main program's start.
-  std::vector<std::map<char, double>> moves;
-  std::map<char, double> start;
-  for (const std::string& line : lines_of("HELIX.PRG")) {
-    const auto words = parse_nc_line(line);
-    ASSERT_TRUE(words) << line;
-    const auto w = words_of(*words);
-    if (line.starts_with("G90"))
-      start = w;
-    else if (w.count('A'))
-      moves.push_back(w);
-  }
+  const auto [start, moves] = program_words(lines_of("HELIX.PRG"));
   ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
   ASSERT_FALSE(start.empty());
 
@@ -366,17 +380,7 @@ TEST_F(PostRun, ARobotHeadTurnsTheEyeByTheRollWithTheRollAxisGearedToZero) {
     run(5);
     EXPECT_EQ(host.dialog_host.pending(), 0u);
     ASSERT_TRUE(exists("HELIX.PRG"));
-    std::vector<std::map<char, double>> moves;
-    std::map<char, double> at;
-    for (const std::string& line : lines_of("HELIX.PRG")) {
-      const auto words = parse_nc_line(line);
-      ASSERT_TRUE(words) << line;
-      const auto w = words_of(*words);
-      if (line.starts_with("G90"))
-        at = w;
-      else if (w.count('A'))
-        moves.push_back(w);
-    }
+    auto [at, moves] = program_words(lines_of("HELIX.PRG"));
     ASSERT_EQ(static_cast<int>(moves.size()), helix.points - 1);
     ASSERT_FALSE(at.empty());
     for (int i = 0; i < helix.points; ++i) {
