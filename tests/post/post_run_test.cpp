@@ -598,6 +598,28 @@ std::string far_helix_text(double scale) {
   return out;
 }
 
+// The payout's own feed mode ("$FEED-DEFAULT-MODE") is taken where it is 0
+// to 4; one out of range, not a number included, leaves the mode as it was.
+TEST_F(PostRun, APayoutsFeedModeIsTakenOnlyWhereItIsOne) {
+  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
+  const struct {
+    std::string text;
+    int mode;
+  } cases[] = {{"2", 2}, {"4.4", 4}, {"NaN", 3}, {"inf", 3}, {"9", 3}, {"-1", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Helix helix;
+    helix.header_lines = "$FEED-DEFAULT-MODE=" + c.text + "\n";
+    write("HELIX.PAY", helix.text());
+    session.payout.feed_default_mode = 3;
+    std::filesystem::remove(path("HELIX.PRG"));
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_TRUE(exists("HELIX.PRG"));
+    EXPECT_EQ(session.payout.feed_default_mode, c.mode);
+  }
+}
+
 // An axis value past what a double holds on its grid (2^52 steps), a move
 // whose count of grid steps passes a signed 32-bit integer, or a value that
 // is not a number, stops the run at the point that reaches it, naming the

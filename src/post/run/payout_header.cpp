@@ -176,7 +176,8 @@ int reopen_payout_file(Session& session, RecordReader& pay) {
   bool found = false;
   run.circuit_fibre_length = header_real(session, "TOT-FIB-LEN", found);
   const double mode = header_real(session, "FEED-DEFAULT-MODE", found);
-  if (found) {
+  // A mode that is not a number is out of range like any other, not mode 0.
+  if (found && std::isfinite(mode)) {
     const long long rounded = round_half_away(mode);
     if (rounded >= 0 && rounded <= 4) {
       session.payout.feed_default_mode = static_cast<int>(rounded);
