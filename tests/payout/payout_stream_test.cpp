@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/numbers.h"
+#include "../support/temporary_folder.h"
 #include "payout_file_fixture.h"
 #include "scripted_source.h"
 
@@ -502,33 +503,11 @@ TEST_F(PayoutStreamTest, ScanPutsThePointsOfALargeFileInAScratchFile) {
   EXPECT_TRUE(host.dialog_host.boxes.empty());
 }
 
-// The temporary folder of one test, for as long as it lives.
-class OwnTemporaryFolder {
- public:
-  explicit OwnTemporaryFolder(const std::filesystem::path& folder) : folder_(folder) {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    std::filesystem::create_directories(folder_);
-    ::setenv("TMPDIR", folder_.c_str(), 1);
-  }
-  ~OwnTemporaryFolder() {
-    if (saved_)
-      ::setenv("TMPDIR", saved_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  }
-  OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
-  OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
-
- private:
-  std::filesystem::path folder_;
-  std::optional<std::string> saved_;
-};
-
 // The points of a large file live in a file that has no name from the start:
 // a run that is killed while it holds them leaves nothing in the folder.
 TEST_F(PayoutStreamTest, TheScratchFileOfALargeFileHasNoNameWhileItHoldsThePoints) {
   const std::filesystem::path temporary = folder.path() / "tmp";
-  OwnTemporaryFolder own(temporary);
+  testing::TemporaryFolderOverride own(temporary);
   const std::string text = many_points(300);
   ScannedPayRecords kept;
   kept.set_memory_limit(50);
@@ -547,7 +526,7 @@ TEST_F(PayoutStreamTest, TheScratchFileOfALargeFileHasNoNameWhileItHoldsThePoint
 // many follow, and the loop reads the file itself.
 TEST_F(PayoutStreamTest, AnnotationsPastTheirLimitAreNotKept) {
   const std::filesystem::path temporary = folder.path() / "tmp";
-  OwnTemporaryFolder own(temporary);
+  testing::TemporaryFolderOverride own(temporary);
   std::string text = many_points(40);
   std::string crowded = "1 0 50 0 1 0 0 0 1\n1 80 0 30 7\n";
   for (int i = 0; i < 50; ++i) crowded += "ANR08\n";

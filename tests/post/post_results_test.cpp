@@ -16,6 +16,7 @@
 
 #include "../support/scratch_folder.h"
 #include "../support/started_program.h"
+#include "../support/temporary_folder.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/velocity_graph.h"
 #include "post/run/velocity_spill.h"
@@ -195,23 +196,11 @@ TEST_F(PostResults, VelocityRecordsLostToAFullTemporaryFolderAreTold) {
 // it lives.
 class TemporaryFolder {
  public:
-  TemporaryFolder() {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", folder_.str().c_str(), 1);
-  }
-  ~TemporaryFolder() {
-    if (saved_)
-      ::setenv("TMPDIR", saved_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
   const testing::ScratchFolder& folder() const { return folder_; }
 
  private:
   testing::ScratchFolder folder_;
-  std::optional<std::string> saved_;
+  testing::TemporaryFolderOverride override_{folder_.path()};
 };
 
 // Records that went out to the temporary file come back bit for bit, across
@@ -332,12 +321,12 @@ TEST_F(PostResults, VelocitySummaryTakesTheExtremesAsInRecordOrder) {
          return Fractions{nan, -0.0, i % 2 ? 0.0 : nan};
        }},
       {"the first zero in the second block, a -0",
-       [block](int i) {
+       [](int i) {
          return i < block + 9 ? Fractions{-1, -1, -1, -1, -1, -1}
                               : Fractions{-1, -1, -1, i == block + 9 ? -0.0 : 0.0, -1, -1};
        }},
       {"the first zero in the last records, kept in memory",
-       [block](int i) {
+       [](int i) {
          return i < 2 * block + 3 ? Fractions{1, 1, 1, 1, 1, 1} : Fractions{1, -0.0, 1, 1, 1, 0.0};
        }},
   };
