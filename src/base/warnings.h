@@ -8,12 +8,12 @@ struct Session;
 
 // Echoes message n to the text window, then shows it in the warning box
 // captioned by message 311. Nothing is echoed for n <= 0.
-void warning_box_by_number(Session& session, int n);
+[[gnu::cold]] void warning_box_by_number(Session& session, int n);
 // Echoes a text the caller built (8-bit) and shows it in the warning box.
-void show_error_text(Session& session, std::string_view text);
+[[gnu::cold]] void show_error_text(Session& session, std::string_view text);
 // Message n, a blank and the file's name, echoed and shown in the warning
 // box: how a save that failed names its file.
-void file_warning_box(Session& session, int n, std::string_view name);
+[[gnu::cold]] void file_warning_box(Session& session, int n, std::string_view name);
 // The warning beep callers sound before a box: 1500 Hz for 100 ms, unless
 // the machine configuration silenced warnings.
 void warning_beep(Session& session);
