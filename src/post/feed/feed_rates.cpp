@@ -101,8 +101,9 @@ AccelerationResult acceleration_stage(double& t, double growth, const Axes& x, c
 // Keeps the move's velocity record: each axis's share of its maximum speed
 // (0 for an axis without a maximum). Where percent is given, each share also
 // raises the axis's peak there, in per cent, from the same division.
-void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, double t,
-                     Axes* percent) {
+// Inlined: once a move, and the call cost as much as the divisions.
+[[gnu::always_inline]] inline void record_velocity(FeedState& feed, const Axes& max_speeds,
+                                                   const Axes& x, double t, Axes* percent) {
   VelocityScratch& scratch = feed.velocity_scratch;
   if (!scratch.open) {
     scratch.records.clear();
