@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 #include "post_fixture.h"
@@ -302,5 +305,113 @@ TEST_F(FeedRate, IdentitiesOverRandomMoves) {
   }
 }
 
+// Only an increment that is not a finite number is refused: huge ones whose
+// squares overflow still get a time, with and without "$KUKA-MODE", on every axis.
+TEST_F(FeedRate, OnlyIncrementsThatAreNotFiniteAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double value;
+    bool refused;
+  };
+  const Case cases[] = {{nan, true},     {inf, true},       {-inf, true},  {1e200, false},
+                        {-1e300, false}, {4.9e-324, false}, {-0.0, false}, {1.7e308, false}};
+  feed.feed_type = 0;
+  feed.linear_move_length = 10;
+  for (const int kuka : {0, 1}) {
+    sm.kuka_mode = kuka;
+    for (const Case& c : cases) {
+      for (std::size_t axis = 0; axis < 6; ++axis) {
+        Axes x{3, 4, 0, 0, 0, 0};
+        x[axis] = c.value;
+        const auto boxes = host.dialog_host.boxes.size();
+        EXPECT_EQ(move(x), c.refused ? -1 : 0) << c.value << " axis " << axis << " kuka " << kuka;
+        EXPECT_EQ(host.dialog_host.boxes.size(), boxes + (c.refused ? 1 : 0)) << c.value;
+      }
+    }
+  }
+  // A feed scale can make a finite increment infinite.
+  sm.kuka_mode = 0;
+  sm.axis_feed_scales = {1, 1e300, 1, 1, 1, 1};
+  EXPECT_EQ(move({3, 1e10, 0, 0, 0, 0}), -1);
+}
+
+// Each record holds x / (V t) for an axis with a maximum speed V and +0 for
+// one without, the payout file's peaks are the largest |x / (V t)| x 100 so
+// far, and the velocities the next move starts from are x / t, to the last
+// bit, whatever the feed type and limits.
+TEST_F(FeedRate, VelocityRecordsAndPeaksHoldTheExactShares) {
+  std::mt19937 random(4411);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  sm.axis_max_speeds = {720, 0, 1500, -5, 180, 1e-3};
+  sm.axis_feed_scales = {1, 1, 1.5, 1, 0.5, 1};
+  sm.axis_max_accels = {5000, 20000, 9000, 9000, 1000, 1000};
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (const int method : {0, 1}) {
+    feed.velocity_scratch.close();
+    feed.pay_item_index = 3 + method;
+    Axes peaks{-1, -1, -1, -1, -1, -1};
+    for (int n = 0; n < 500; ++n) {
+      feed.feed_type = n % 6;
+      sm.accel_calc_off = n % 4 == 0 ? 0 : 1;
+      sm.feed_max = n % 7 == 0 ? 300 : 0;
+      session.payout.feed_default_wind =
+          method == 0 ? 50 + 2000 * unit(random) : 1 + 99 * unit(random);
+      Axes x{};
+      for (double& v : x) v = unit(random) < 0.2 ? -0.0 : (unit(random) - 0.5) * 200;
+      const auto count = feed.velocity_scratch.records.size();
+      const double time_before = feed.winding_time;
+      ASSERT_EQ(method == 0 ? move(x) : move1(x), 0);
+      if (feed.velocity_scratch.records.size() == count) continue;  // too short to time
+      const VelocityRecord& record = feed.velocity_scratch.records.back();
+      EXPECT_EQ(bits(record.time_before), bits(time_before));
+      const double t = record.move_time;
+      for (std::size_t i = 0; i < 6; ++i) {
+        const double V = sm.axis_max_speeds[i];
+        const double moved = method == 0 ? x[i] * sm.axis_feed_scales[i] : x[i];
+        const double share = V > 0 ? moved / (V * t) : 0.0;
+        EXPECT_EQ(bits(record.speed_fractions[i]), bits(share)) << "move " << n << " axis " << i;
+        EXPECT_EQ(bits(feed.previous_axis_velocities[i]), bits(moved / t)) << n << " " << i;
+        if (V > 0) peaks[i] = std::max(peaks[i], std::fabs(share) * 100);
+      }
+    }
+    const Axes& row = feed.axis_speed_percent[static_cast<std::size_t>(feed.pay_item_index - 1)];
+    for (std::size_t i = 0; i < 6; ++i)
+      EXPECT_EQ(bits(row[i]), bits(method == 0 ? peaks[i] : -1.0))
+          << "method " << method << " axis " << i;
+  }
+}
+
+// The acceleration stage starts from the velocities of the last move that got
+// a time: the same move again needs no acceleration, a reversal does; a move
+// without a time or a refused one leaves them as they were.
+TEST_F(FeedRate, AccelerationStartsFromTheLastTimedMove) {
+  sm.accel_calc_off = 0;
+  sm.axis_max_accels = {1e5, 50, 1e5, 1e5, 1e5, 1e5};
+  feed.feed_type = 0;
+  const Axes x{0, 40, 30, 0, 0, 0};
+  const Axes reversed{0, -40, -30, 0, 0, 0};
+  for (const bool method1 : {false, true}) {
+    const auto run = [&](const Axes& increments, int first = 0) {
+      return method1 ? move1(increments, first) : move(increments, first);
+    };
+    const auto time_of = [&](const Axes& increments) {
+      const double before = feed.winding_time;
+      EXPECT_EQ(run(increments), 0);
+      return feed.winding_time - before;
+    };
+    feed.winding_time = 0;
+    ASSERT_EQ(run(x, 1), 0);  // from standstill, never lengthened
+    const double unstretched = feed.winding_time;
+    const auto timed = feed.velocity_scratch.records.size();
+    EXPECT_EQ(run(method1 ? Axes{} : Axes{5e-5, 0, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(run({0, NAN, 0, 0, 0, 0}), -1);
+    EXPECT_EQ(feed.velocity_scratch.records.size(), timed);
+    EXPECT_EQ(time_of(x), unstretched) << method1;
+    if (!method1) EXPECT_EQ(log_lines().back().substr(0, 18), "    0    0   0.000");
+    EXPECT_GT(time_of(reversed), unstretched) << method1;
+    if (!method1) EXPECT_NE(log_lines().back().substr(0, 10), "    0    0");
+  }
+}
 }  // namespace
 }  // namespace wyndra

@@ -24,10 +24,14 @@ constexpr double kAccelerationGrowthMethod1 = 1.5;
 // Enough for any convergent stretch-and-halve sequence; a bound for the rest.
 constexpr int kMaxAccelerationPasses = 200;
 
-double norm(const Axes& x, std::size_t from, std::size_t to) {
+double sum_of_squares(const Axes& x, std::size_t from, std::size_t to) {
   double sum = 0.0;
   for (std::size_t i = from; i <= to; ++i) sum += x[i] * x[i];
-  return std::sqrt(sum);
+  return sum;
+}
+
+double norm(const Axes& x, std::size_t from, std::size_t to) {
+  return std::sqrt(sum_of_squares(x, from, to));
 }
 
 // The largest |x_i| / (t V_i); an axis with no positive maximum has no limit.
@@ -94,27 +98,32 @@ AccelerationResult acceleration_stage(double& t, double growth, const Axes& x, c
   return result;
 }
 
-// Keeps the move's velocity record: each axis's share of its maximum speed.
-// Where percent is given, each share also raises the axis's peak there, in
-// per cent, from the same division.
-void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, double t,
-                     Axes* percent) {
+// Keeps the move's velocity record: each axis's share of its maximum speed
+// (0 for an axis without a maximum). Where percent is given, each share also
+// raises the axis's peak there, in per cent, from the same division.
+// Inlined: once a move, and the call cost as much as the divisions.
+[[gnu::always_inline]] inline void record_velocity(FeedState& feed, const Axes& max_speeds,
+                                                   const Axes& x, double t, Axes* percent) {
   VelocityScratch& scratch = feed.velocity_scratch;
   if (!scratch.open) {
     scratch.records.clear();
     scratch.max_speeds = max_speeds;
     scratch.open = true;
   }
-  // Filled where it stands in the list.
-  VelocityRecord& record = scratch.records.emplace_back();
-  record.time_before = feed.winding_time;
-  record.move_time = t;
+  // Every axis is divided and the ones without a maximum masked after, so the
+  // six divisions need no branch each; the record is built whole, not zeroed
+  // where it stands and filled after.
+  Axes fractions;
+  for (std::size_t i = 0; i < 6; ++i) fractions[i] = x[i] / (max_speeds[i] * t);
+  for (std::size_t i = 0; i < 6; ++i) fractions[i] = max_speeds[i] > 0.0 ? fractions[i] : 0.0;
+  scratch.records.push_back({feed.winding_time, t, fractions});
+  if (!percent) return;
+  Axes peaks = *percent;
   for (std::size_t i = 0; i < 6; ++i) {
-    if (!(max_speeds[i] > 0.0)) continue;
-    const double fraction = x[i] / (max_speeds[i] * t);
-    record.speed_fractions[i] = fraction;
-    if (percent) (*percent)[i] = std::max((*percent)[i], std::fabs(fraction) * 100.0);
+    const double peak = std::max(peaks[i], std::fabs(fractions[i]) * 100.0);
+    peaks[i] = max_speeds[i] > 0.0 ? peak : peaks[i];
   }
+  *percent = peaks;
 }
 
 bool finite(const Axes& x) {
@@ -152,10 +161,14 @@ int nc_feed_rate(Session& session, int first_move) {
 
   Axes s{};
   for (std::size_t i = 0; i < 6; ++i) s[i] = feed.axis_increments[i] * sm.axis_feed_scales[i];
-  if (!finite(s) || (sm.kuka_mode != 0 && !std::isfinite(feed.linear_move_length)))
+  // A square of an infinity or a NaN makes the sum infinite or NaN, so a
+  // finite sum vouches for all six increments and only another needs each looked at.
+  const double squares = sum_of_squares(s, 0, 5);
+  if ((!std::isfinite(squares) && !finite(s)) ||
+      (sm.kuka_mode != 0 && !std::isfinite(feed.linear_move_length)))
     return refuse(session, "NC feed: an axis increment is not a number");
 
-  double path = sm.kuka_mode != 0 ? feed.linear_move_length : norm(s, 0, 5);
+  double path = sm.kuka_mode != 0 ? feed.linear_move_length : std::sqrt(squares);
   if (std::fabs(path) < kNoMove) {
     feed.nc_feed = wind;
     return 0;
