@@ -1,5 +1,6 @@
 #include "platform/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -21,6 +22,43 @@ void Canvas::set_viewport(int origin_x, int origin_y, int extent_x, int extent_y
 
 Point Canvas::to_device(double x, double y) const {
   return {device_x(x), round_to_pixel((y - win_org_y_) * vp_ext_y_ / win_ext_y_ + vp_org_y_)};
+}
+
+Canvas::ColumnSpan Canvas::column_span(double x) const {
+  const double v = unrounded_device_x(x);
+  ColumnSpan span{round_to_pixel(v), x, x};
+  if (!(std::fabs(v) <= 1e9)) {
+    span.first = INFINITY;
+    span.last = -INFINITY;
+    return span;
+  }
+  // The mapping and the rounding within a billion pixels never turn back
+  // as x grows (or never go on, for a negative extent), so every x between
+  // two of a column is in it. Its world edges, worked back, show where to
+  // look for its last whole numbers (graph coordinates are whole); one
+  // found a step off still bounds it.
+  const auto in_column = [&](double w) {
+    const double u = unrounded_device_x(w);
+    return std::fabs(u) <= 1e9 && round_to_pixel(u) == span.column;
+  };
+  const auto world = [&](double device) {
+    return (device - vp_org_x_) * win_ext_x_ / vp_ext_x_ + win_org_x_;
+  };
+  const double a = world(span.column - 0.5);
+  const double b = world(span.column + 0.5);
+  const double low = std::ceil(std::min(a, b));
+  const double high = std::floor(std::max(a, b));
+  for (const double w : {high + 1, high, high - 1})
+    if (w > span.last && in_column(w)) {
+      span.last = w;
+      break;
+    }
+  for (const double w : {low - 1, low, low + 1})
+    if (w < span.first && in_column(w)) {
+      span.first = w;
+      break;
+    }
+  return span;
 }
 
 void Canvas::to_world(int device_x, int device_y, double& x, double& y) const {

@@ -68,9 +68,17 @@ class Canvas {
   void set_viewport(int origin_x, int origin_y, int extent_x, int extent_y);
   Point to_device(double x, double y) const;
   // to_device(x, y).x, for a caller that maps many x alone.
-  int device_x(double x) const {
-    return round_to_pixel((x - win_org_x_) * vp_ext_x_ / win_ext_x_ + vp_org_x_);
-  }
+  int device_x(double x) const { return round_to_pixel(unrounded_device_x(x)); }
+  // The world x's around x that map to the column x maps to, for a caller
+  // that maps many x in order: every x in first..last (both ends included)
+  // is in column. Just x where the mapping has no pixel for it (beyond a
+  // billion pixels, not a number): then first > last, which holds no x.
+  struct ColumnSpan {
+    int column = 0;
+    double first = 0;
+    double last = 0;
+  };
+  ColumnSpan column_span(double x) const;
   // Inverse mapping, for picks.
   void to_world(int device_x, int device_y, double& x, double& y) const;
 
@@ -104,6 +112,9 @@ class Canvas {
   Size client_size;  // kept up to date by the host
 
  private:
+  double unrounded_device_x(double x) const {
+    return (x - win_org_x_) * vp_ext_x_ / win_ext_x_ + vp_org_x_;
+  }
   void add_shape(CanvasItem::Kind kind, std::vector<Point> points, bool filled);
   void drawn() {
     if (on_drawn) on_drawn();

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -59,6 +63,14 @@ class AxisTraces {
       flush();
       open(column, x);
     }
+    last_x_ = x;
+    count_ = 2;
+    // Most steps pass no extreme of their column: they only move the last
+    // levels on.
+    if (!passes_an_extreme(next)) {
+      speed_ = next;
+      return;
+    }
     for (std::size_t k = 0; k < 6; ++k) {
       const double f = next[k];
       if (f < low_speed_[k]) {
@@ -79,8 +91,6 @@ class AxisTraces {
       }
       speed_[k] = f;
     }
-    last_x_ = x;
-    count_ = 2;
   }
   // Curve k's points, the column being filled included.
   const std::vector<double>& points(std::size_t k) {
@@ -89,6 +99,23 @@ class AxisTraces {
   }
 
  private:
+  // Whether a fraction is below its curve's lowest or above its highest in
+  // the column: the comparisons step makes, all at once.
+  bool passes_an_extreme(const Speeds& next) const {
+#if defined(__SSE2__)
+    __m128d passes = _mm_setzero_pd();
+    for (std::size_t j = 0; j < 6; j += 2) {
+      const __m128d f = _mm_loadu_pd(next.data() + j);
+      passes = _mm_or_pd(passes, _mm_cmplt_pd(f, _mm_loadu_pd(low_speed_.data() + j)));
+      passes = _mm_or_pd(passes, _mm_cmpgt_pd(f, _mm_loadu_pd(high_speed_.data() + j)));
+    }
+    return _mm_movemask_pd(passes) != 0;
+#else
+    for (std::size_t k = 0; k < 6; ++k)
+      if (next[k] < low_speed_[k] || next[k] > high_speed_[k]) return true;
+    return false;
+#endif
+  }
   void open(int column, double x) {
     column_ = column;
     entry_x_ = last_x_ = x;
@@ -200,6 +227,13 @@ void velocity_graph(Session& session) {
   // Each record after the first draws the step of the one before it: across
   // its move time at its level, then up or down to the next record's level.
   AxisTraces traces;
+  // Many steps fall into one device column: the span of world x's the last
+  // one found covers answers for them without mapping each.
+  platform::Canvas::ColumnSpan column{0, INFINITY, -INFINITY};
+  const auto column_of = [&](double x) {
+    if (!(x >= column.first && x <= column.last)) column = canvas.column_span(x);
+    return column.column;
+  };
   bool have_previous = false;
   double previous_start = 0;  // the previous record's time_before
   double previous_end = 0;    // and its time_before + move_time
@@ -209,9 +243,9 @@ void velocity_graph(Session& session) {
         const double end = graph_units(s * previous_end);
         if (!traces.started()) {
           const double start = graph_units(s * previous_start);
-          traces.start(canvas.device_x(start), start);
+          traces.start(column_of(start), start);
         }
-        traces.step(canvas.device_x(end), end, current.speed_fractions);
+        traces.step(column_of(end), end, current.speed_fractions);
       } else {
         traces.set_speeds(current.speed_fractions);
       }

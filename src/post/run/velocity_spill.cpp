@@ -5,14 +5,24 @@
 #include <bit>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/folder_paths.h"
 #include "base/session.h"
 
 namespace wyndra {
-void VelocitySummary::take(std::span<const VelocityRecord> records) {
+namespace {
+
+// VelocitySummary::take; with kMark, also each axis's fractions' bits ORed
+// into any, in the same pass over the records.
+template <bool kMark>
+void take_records(VelocitySummary& summary, std::span<const VelocityRecord> records,
+                  std::array<std::uint64_t, 6>& any) {
   if (records.empty()) return;
-  count += static_cast<long>(records.size());
-  last_time_before = records.back().time_before;
+  summary.count += static_cast<long>(records.size());
+  summary.last_time_before = records.back().time_before;
   // Each axis apart, so that no comparison waits on the one before. A
   // nonzero extreme has the same bits whichever record gave it. A zero one
   // is +0 or -0 as the first zero in record order (the summary's own value
@@ -20,15 +30,45 @@ void VelocitySummary::take(std::span<const VelocityRecord> records) {
   // smaller) one comes, and none does.
   std::array<double, 6> high;
   std::array<double, 6> low;
-  high.fill(v_max);
-  low.fill(v_min);
+#if defined(__SSE2__)
+  // Two axes a lane. maxpd (f, h) is f > h ? f : h, which is std::max(h, f)
+  // to the bit, a -0, +0 or not a number included; minpd (f, l) is
+  // f < l ? f : l, which is std::min(l, f).
+  std::array<__m128d, 3> h;
+  std::array<__m128d, 3> l;
+  std::array<__m128d, 3> bits_or;
+  h.fill(_mm_set1_pd(summary.v_max));
+  l.fill(_mm_set1_pd(summary.v_min));
+  bits_or.fill(_mm_setzero_pd());
+  for (const VelocityRecord& r : records)
+    for (std::size_t j = 0; j < 3; ++j) {
+      const __m128d f = _mm_loadu_pd(r.speed_fractions.data() + 2 * j);
+      h[j] = _mm_max_pd(f, h[j]);
+      l[j] = _mm_min_pd(f, l[j]);
+      if constexpr (kMark) bits_or[j] = _mm_or_pd(bits_or[j], f);
+    }
+  for (std::size_t j = 0; j < 3; ++j) {
+    _mm_storeu_pd(high.data() + 2 * j, h[j]);
+    _mm_storeu_pd(low.data() + 2 * j, l[j]);
+    if constexpr (kMark) {
+      std::array<double, 2> lanes;
+      _mm_storeu_pd(lanes.data(), bits_or[j]);
+      any[2 * j] |= std::bit_cast<std::uint64_t>(lanes[0]);
+      any[2 * j + 1] |= std::bit_cast<std::uint64_t>(lanes[1]);
+    }
+  }
+#else
+  high.fill(summary.v_max);
+  low.fill(summary.v_min);
   for (const VelocityRecord& r : records)
     for (std::size_t k = 0; k < 6; ++k) {
       high[k] = std::max(high[k], r.speed_fractions[k]);
       low[k] = std::min(low[k], r.speed_fractions[k]);
+      if constexpr (kMark) any[k] |= std::bit_cast<std::uint64_t>(r.speed_fractions[k]);
     }
-  double new_max = v_max;
-  double new_min = v_min;
+#endif
+  double new_max = summary.v_max;
+  double new_min = summary.v_min;
   for (std::size_t k = 0; k < 6; ++k) {
     new_max = std::max(new_max, high[k]);
     new_min = std::min(new_min, low[k]);
@@ -40,8 +80,15 @@ void VelocitySummary::take(std::span<const VelocityRecord> records) {
         if (f == 0) return f;
     return start;
   };
-  v_max = new_max == 0 ? first_zero(v_max) : new_max;
-  v_min = new_min == 0 ? first_zero(v_min) : new_min;
+  summary.v_max = new_max == 0 ? first_zero(summary.v_max) : new_max;
+  summary.v_min = new_min == 0 ? first_zero(summary.v_min) : new_min;
+}
+
+}  // namespace
+
+void VelocitySummary::take(std::span<const VelocityRecord> records) {
+  std::array<std::uint64_t, 6> unused{};
+  take_records<false>(*this, records, unused);
 }
 
 namespace {
@@ -70,11 +117,11 @@ bool VelocitySpillFile::create(platform::FileSystem& disk) {
   return file_.create(disk, scratch_folder(), "wyndra_velocity_");
 }
 
-bool VelocitySpillFile::write(std::span<const VelocityRecord> records) {
+bool VelocitySpillFile::write(std::span<const VelocityRecord> records, VelocitySummary* summary) {
   // More than a block's worth (moves recorded between two spills) goes as
   // several.
   while (records.size() > kVelocityRecordsInMemory) {
-    if (!write(records.first(kVelocityRecordsInMemory))) return false;
+    if (!write(records.first(kVelocityRecordsInMemory), summary)) return false;
     records = records.subspan(kVelocityRecordsInMemory);
   }
   if (records.empty()) return true;
@@ -86,8 +133,12 @@ bool VelocitySpillFile::write(std::span<const VelocityRecord> records) {
     if (bits(records[i].time_before) != bits(records[i - 1].time_before + records[i - 1].move_time))
       head |= kEveryTime;
   std::array<std::uint64_t, 6> any{};
-  for (const VelocityRecord& r : records)
-    for (std::size_t k = 0; k < 6; ++k) any[k] |= bits(r.speed_fractions[k]);
+  if (summary) {
+    take_records<true>(*summary, records, any);
+  } else {
+    for (const VelocityRecord& r : records)
+      for (std::size_t k = 0; k < 6; ++k) any[k] |= bits(r.speed_fractions[k]);
+  }
   std::array<std::size_t, 6> axes{};
   std::size_t axis_count = 0;
   for (std::size_t k = 0; k < 6; ++k)
@@ -163,9 +214,12 @@ void spill_velocity_records(Session& session) {
   if (run.control_file_run == 0 && !run.velocity_spill.failed()) {
     if (!run.velocity_spill.is_open() && !run.velocity_spill.create(session.host.file_system()))
       run.velocity_spill.set_failed();
-    if (run.velocity_spill.is_open() && run.velocity_spill.write(records)) {
+    // The summary is taken as the blocks are packed, and kept only when
+    // every record went out.
+    VelocitySummary summary = run.velocity_spilled_summary;
+    if (run.velocity_spill.is_open() && run.velocity_spill.write(records, &summary)) {
       run.velocity_spilled += static_cast<long>(records.size());
-      run.velocity_spilled_summary.take(records);
+      run.velocity_spilled_summary = summary;
     } else {
       run.velocity_spill.set_failed();
     }

@@ -33,8 +33,9 @@ class VelocitySpillFile {
  public:
   bool is_open() const { return file_.is_open(); }
   bool create(platform::FileSystem& disk);
-  // Appends the records, in blocks of at most kVelocityRecordsInMemory.
-  bool write(std::span<const VelocityRecord> records);
+  // Appends the records, in blocks of at most kVelocityRecordsInMemory;
+  // where summary is given, takes them into it as it packs them.
+  bool write(std::span<const VelocityRecord> records, VelocitySummary* summary = nullptr);
   // Back to the first block; false when the file is not open or did not seek.
   bool rewind();
   // The next block into records (resized to it); false when it did not read
