@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "base/edit_format.h"
@@ -222,19 +223,26 @@ bool mirror(Session& session, ProfileFaults* faults, int symmetry, std::span<XrP
 
 }  // namespace
 
-int normal_segment(Session& session, const Vec3& point, std::span<const ProfileRow> profile,
-                   int count) {
-  count = std::clamp(count, 0, static_cast<int>(profile.size()));
-  const double x = point[0];
-  int segment = -1;
+namespace {
+
+int usable_rows(std::span<const ProfileRow> profile, int count) {
+  return std::clamp(count, 0, static_cast<int>(profile.size()));
+}
+
+// The first segment whose X range holds x, or -1.
+int first_segment_holding(double x, std::span<const ProfileRow> profile, int count) {
   for (int i = 0; i + 1 < count; ++i) {
     const double xa = profile[static_cast<std::size_t>(i)].x;
     const double xb = profile[static_cast<std::size_t>(i + 1)].x;
-    if ((xa <= x && x <= xb) || (xa >= x && x >= xb)) {
-      segment = i;
-      break;
-    }
+    if ((xa <= x && x <= xb) || (xa >= x && x >= xb)) return i;
   }
+  return -1;
+}
+
+// normal_segment's messages for the segment found (-1 for none), and the
+// segment, or -1 where one is shown.
+int checked_segment(Session& session, const Vec3& point, std::span<const ProfileRow> profile,
+                    int count, int segment) {
   if (segment < 0) {
     report_out_of_range(session, point, profile, count);
     return -1;
@@ -248,6 +256,53 @@ int normal_segment(Session& session, const Vec3& point, std::span<const ProfileR
     return -1;
   }
   return segment;
+}
+
+}  // namespace
+
+int normal_segment(Session& session, const Vec3& point, std::span<const ProfileRow> profile,
+                   int count) {
+  count = usable_rows(profile, count);
+  return checked_segment(session, point, profile, count,
+                         first_segment_holding(point[0], profile, count));
+}
+
+NormalSegmentSearch::NormalSegmentSearch(std::span<const ProfileRow> profile, int count)
+    : profile_(profile), count_(usable_rows(profile, count)) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // Before segment 0 nothing lies: every x is outside.
+  double low = inf;
+  double high = -inf;
+  for (int i = 0; i + 1 < count_; ++i) {
+    const ProfileRow& a = profile[static_cast<std::size_t>(i)];
+    const ProfileRow& b = profile[static_cast<std::size_t>(i + 1)];
+    segments_.push_back({a.x, b.x, low, high, std::fabs(a.x - b.x) < 1e-4f});
+    // The segments so far end on rows 0 to i + 1; a row that is not a number
+    // holds nothing, but leaves the quick answer out for safety.
+    const double x = b.x;
+    if (i == 0) low = high = a.x;
+    if (std::isnan(x) || std::isnan(low) || std::isnan(high)) {
+      low = -inf;
+      high = inf;
+    } else {
+      low = std::min(low, x);
+      high = std::max(high, x);
+    }
+  }
+}
+
+int NormalSegmentSearch::find_afresh(Session& session, const Vec3& point) {
+  const int segment = first_segment_holding(point[0], profile_, count_);
+  if (segment >= 0) last_ = segment;
+  return checked_segment(session, point, profile_, count_, segment);
+}
+
+void NormalSegmentSearch::normal(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point) {
+  const int segment = find(session, point);
+  if (segment < 0)
+    default_vectors(normal, tangent);
+  else
+    normal_on_segment(normal, tangent, point, profile_, segment);
 }
 
 namespace {

@@ -26,6 +26,42 @@ int normal_segment(Session& session, const Vec3& point, std::span<const ProfileR
 void normal_on_segment(Vec3& normal, Vec3& tangent, const Vec3& point,
                        std::span<const ProfileRow> profile, int segment);
 
+// normal_segment for the points of a path, which mostly stay on the segment
+// found last: that segment is the first to hold a point's X when it holds it
+// and the rows before it all lie on one side of it, and the search is left
+// out. The profile must not change while the search is kept.
+class NormalSegmentSearch {
+ public:
+  NormalSegmentSearch(std::span<const ProfileRow> profile, int count);
+  // normal_segment(session, point, profile, count).
+  int find(Session& session, const Vec3& point) {
+    const double x = point[0];
+    if (last_ >= 0) {
+      const Segment& s = segments_[static_cast<std::size_t>(last_)];
+      if ((x < s.low_before || x > s.high_before) && !s.too_close &&
+          ((s.xa <= x && x <= s.xb) || (s.xa >= x && x >= s.xb)))
+        return last_;
+    }
+    return find_afresh(session, point);
+  }
+  // AXMNRM(session, normal, tangent, point, profile, count, status) but for
+  // the status.
+  void normal(Session& session, Vec3& normal, Vec3& tangent, const Vec3& point);
+
+ private:
+  struct Segment {
+    double xa, xb;                   // its rows' X
+    double low_before, high_before;  // the X range of the rows before xb
+    bool too_close;                  // rows too close in X for a normal
+  };
+  int find_afresh(Session& session, const Vec3& point);
+
+  std::span<const ProfileRow> profile_;
+  int count_;
+  std::vector<Segment> segments_;
+  int last_ = -1;
+};
+
 // Whether the normal on a segment is finite for every finite point, so that a
 // caller that only needs it finite can leave it out there.
 bool normal_sure_finite(std::span<const ProfileRow> profile, int segment);

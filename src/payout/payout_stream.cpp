@@ -325,38 +325,32 @@ void ScannedPayRecords::finish() {
   block_first_ = spilled_;  // no block held
 }
 
-bool ScannedPayRecords::get(std::size_t i, PayRecord& record) const {
-  const Point* p = nullptr;
-  const Vec3* third = nullptr;
-  if (!scratch_.is_open()) {
-    p = &points_[i];
-    if (i < thirds_.size()) third = &thirds_[i];
-  } else {
-    if (i >= spilled_) return false;
-    if (i < block_first_ || i >= block_first_ + block_.size()) {
-      const std::size_t block = block_points();
-      const std::size_t first = i - i % block;
-      const std::size_t n = std::min(block, spilled_ - first);
-      const std::size_t point_bytes = sizeof(Point) + (third_vector_ ? sizeof(Vec3) : 0);
-      block_.resize(n);
-      block_thirds_.resize(third_vector_ ? n : 0);
-      block_first_ = spilled_;
-      if (!scratch_.seek(static_cast<off_t>(first * point_bytes)) ||
-          !scratch_.read(block_.data(), n * sizeof(Point)) ||
-          !scratch_.read(block_thirds_.data(), block_thirds_.size() * sizeof(Vec3))) {
-        block_.clear();
-        return false;
-      }
-      block_first_ = first;
+// get's point i from the scratch file, the block that holds it read in
+// where another is held.
+bool ScannedPayRecords::get_spilled(std::size_t i, PayRecord& record) const {
+  if (i >= spilled_) return false;
+  if (i < block_first_ || i >= block_first_ + block_.size()) {
+    const std::size_t block = block_points();
+    const std::size_t first = i - i % block;
+    const std::size_t n = std::min(block, spilled_ - first);
+    const std::size_t point_bytes = sizeof(Point) + (third_vector_ ? sizeof(Vec3) : 0);
+    block_.resize(n);
+    block_thirds_.resize(third_vector_ ? n : 0);
+    block_first_ = spilled_;
+    if (!scratch_.seek(static_cast<off_t>(first * point_bytes)) ||
+        !scratch_.read(block_.data(), n * sizeof(Point)) ||
+        !scratch_.read(block_thirds_.data(), block_thirds_.size() * sizeof(Vec3))) {
+      block_.clear();
+      return false;
     }
-    p = &block_[i - block_first_];
-    if (third_vector_) third = &block_thirds_[i - block_first_];
+    block_first_ = first;
   }
-  record.fibre = p->fibre;
-  record.direction = p->direction;
-  record.eye = p->eye;
-  record.free_length = p->free_length;
-  if (third) record.third = *third;
+  const Point& p = block_[i - block_first_];
+  record.fibre = p.fibre;
+  record.direction = p.direction;
+  record.eye = p.eye;
+  record.free_length = p.free_length;
+  if (third_vector_) record.third = block_thirds_[i - block_first_];
   return true;
 }
 

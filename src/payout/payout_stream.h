@@ -125,7 +125,16 @@ class ScannedPayRecords {
   // Point i (from 0) into record; its third vector is left as it was for a
   // type that carries none. False when the scratch file did not read back:
   // the reader then takes the points from the payout file itself.
-  bool get(std::size_t i, PayRecord& record) const;
+  bool get(std::size_t i, PayRecord& record) const {
+    if (scratch_.is_open()) return get_spilled(i, record);
+    const Point& p = points_[i];
+    record.fibre = p.fibre;
+    record.direction = p.direction;
+    record.eye = p.eye;
+    record.free_length = p.free_length;
+    if (i < thirds_.size()) record.third = thirds_[i];
+    return true;
+  }
   // Calls visit with each annotation record that stood before point i, in
   // file order; the points are visited in order from the first.
   template <class Visit>
@@ -145,6 +154,7 @@ class ScannedPayRecords {
   };
   static constexpr std::size_t kBlockPoints = 4096;
   bool write_block();
+  bool get_spilled(std::size_t i, PayRecord& record) const;
   std::size_t block_points() const {
     return std::min(kBlockPoints, static_cast<std::size_t>(memory_limit_));
   }

@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "base/catalogue.h"
 #include "base/session.h"
 #include "platform/fake/fake_host.h"
@@ -242,6 +245,75 @@ TEST_F(ProfileGeometryTest, ASegmentOfNoLengthIsLoggedByBothSearches) {
   const std::size_t before = log_lines().size();
   EXPECT_EQ(normal_segment(session, {40, 3, 4}, rows, 3), 1);
   EXPECT_EQ(log_lines().size(), before);
+}
+
+// The search that starts from the segment found last answers as the search
+// from the first row, with the same messages, for points that walk along the
+// profile, back, jump about or are not numbers, on profiles whose rows run
+// either way, turn back, repeat an X, stand too close, or hold a row that is
+// not a number; and its normal is AXMNRM's to the bit.
+TEST_F(ProfileGeometryTest, SearchFromTheLastSegmentAnswersAsTheWholeSearch) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::vector<ProfileRow> rows;
+    int count;
+  } cases[] = {
+      {{{0, 10, 0, 0}, {20, 30, 0, 0}, {60, 30, 0, 0}, {90, 5, 0, 0}}, 4},
+      {{{90, 5, 0, 0}, {60, 30, 0, 0}, {20, 30, 0, 0}, {0, 10, 0, 0}}, 4},
+      {{{0, 10, 0, 0}, {50, 30, 0, 0}, {30, 20, 0, 0}, {80, 5, 0, 0}, {10, 7, 0, 0}}, 5},
+      {{{0, 10, 0, 0}, {40, 30, 0, 0}, {40, 20, 0, 0}, {80, 5, 0, 0}}, 4},
+      {{{0, 10, 0, 0}, {40, 30, 0, 0}, {40.00005f, 20, 0, 0}, {80, 5, 0, 0}}, 4},
+      {{{0, 10, 0, 0}, {nan, 30, 0, 0}, {40, 20, 0, 0}, {80, 5, 0, 0}}, 4},
+      {{{0, 10, 0, 0}, {40, 30, 0, 0}, {nan, 20, 0, 0}, {20, 5, 0, 0}, {60, 5, 0, 0}}, 5},
+      {{{-inf, 10, 0, 0}, {40, 30, 0, 0}, {inf, 20, 0, 0}}, 3},
+      {{{0, 10, 0, 0}, {40, 30, 0, 0}, {80, 20, 0, 0}}, 2},
+      {{{0, 10, 0, 0}, {40, 30, 0, 0}}, 9},
+      {{{0, 10, 0, 0}}, 1},
+      {{{0, 10, 0, 0}, {40, 30, 0, 0}}, -3},
+  };
+  std::vector<double> walk;
+  for (int i = -20; i <= 200; ++i) walk.push_back(0.5 * i);
+  for (int i = 200; i >= -20; --i) walk.push_back(0.5 * i);
+  for (const double x : {40.00002, 40.00005, 40.0, 0.0, -1e300, 1e300, 55.5, 12.0, 85.0, 30.0})
+    walk.push_back(x);
+  walk.push_back(std::numeric_limits<double>::quiet_NaN());
+  walk.push_back(20.0);
+  const auto bits = [](const Vec3& v) {
+    return std::array<std::uint64_t, 3>{std::bit_cast<std::uint64_t>(v[0]),
+                                        std::bit_cast<std::uint64_t>(v[1]),
+                                        std::bit_cast<std::uint64_t>(v[2])};
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    SCOPED_TRACE(c);
+    const auto& rows = cases[c].rows;
+    NormalSegmentSearch search(rows, cases[c].count);
+    for (const double x : walk) {
+      SCOPED_TRACE(testing::to_text(x));
+      const Vec3 point{x, 3, 4};
+      const std::size_t logged = log_lines().size();
+      const std::size_t shown = host.text.lines().size();
+      const int wanted = normal_segment(session, point, rows, cases[c].count);
+      const std::size_t logged_by_whole = log_lines().size() - logged;
+      const std::size_t shown_by_whole = host.text.lines().size() - shown;
+      EXPECT_EQ(search.find(session, point), wanted);
+      const std::vector<std::string> log = log_lines();
+      const std::vector<std::string> text = host.text.lines();
+      ASSERT_EQ(log.size() - logged - logged_by_whole, logged_by_whole);
+      ASSERT_EQ(text.size() - shown - shown_by_whole, shown_by_whole);
+      for (std::size_t k = 0; k < logged_by_whole; ++k)
+        EXPECT_EQ(log[logged + logged_by_whole + k], log[logged + k]);
+      for (std::size_t k = 0; k < shown_by_whole; ++k)
+        EXPECT_EQ(text[shown + shown_by_whole + k], text[shown + k]);
+      Vec3 normal{9, 9, 9}, tangent{9, 9, 9};
+      Vec3 normal2{7, 7, 7}, tangent2{7, 7, 7};
+      int status = 0;
+      AXMNRM(session, normal, tangent, point, rows, cases[c].count, status);
+      search.normal(session, normal2, tangent2, point);
+      EXPECT_EQ(bits(normal2), bits(normal));
+      EXPECT_EQ(bits(tangent2), bits(tangent));
+    }
+  }
 }
 
 TEST_F(ProfileGeometryTest, StraightSegmentsGetEvenlySpacedPoints) {

@@ -169,6 +169,27 @@ TEST_F(PostRun, TwistValuesReachTheTemplatesThatShowThem) {
   EXPECT_GT(turned, 0u);
 }
 
+// The free fibre length, worked out only where a template shows it: the
+// helix's eye stands 5 along X and a lag of 0.3 rad at radius 75 from its
+// fibre point at radius 50.
+TEST_F(PostRun, FreeFibreLengthReachesTheTemplatesThatShowIt) {
+  ASSERT_EQ(read_config(testing::gcode_machine("$BLOCK-SPF-MIDDLE=(FFL @@FFL@@)\n")), 0);
+  write("HELIX.PAY", Helix{}.text());
+  answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+  run(5);
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  const double wanted =
+      std::sqrt(25.0 + 50.0 * 50.0 + 75.0 * 75.0 - 2 * 50.0 * 75.0 * std::cos(0.3));
+  std::size_t lengths = 0;
+  for (const std::string& line : lines_of(session.post.run.output_file_list[0])) {
+    if (!line.starts_with("(FFL")) continue;
+    ++lengths;
+    const std::string number = line.substr(4, line.size() - 5);
+    EXPECT_NEAR(testing::read_double(number), wanted, 0.0006) << line;
+  }
+  EXPECT_GT(lengths, 10u);
+}
+
 // A value too wide for its field is never written as asterisks: the run
 // stops at it, names the field, its axis, the point, the block and the
 // format, and leaves no program.

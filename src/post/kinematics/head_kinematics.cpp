@@ -195,17 +195,4 @@ void apply_head_corrections(int kuka_mode, Vec3& positions, Vec3& angles, double
         solve_head_angles({angles[0] + offsets[0], angles[1] + offsets[1], angles[2] + offsets[2]});
 }
 
-int split_axis_increments(AxisValues& increments, AxisValues& values, const AxisValues& last_output,
-                          const AxisValues& limits) {
-  int moving = 6;
-  for (std::size_t i = 0; i < 6; ++i) {
-    if (std::fabs(increments[i]) < limits[i]) {
-      values[i] = last_output[i];
-      increments[i] = 0.0;
-      --moving;
-    }
-  }
-  return moving;
-}
-
 }  // namespace wyndra

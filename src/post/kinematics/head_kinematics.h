@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <string_view>
 
 #include "mandrel/mandrel_state.h"
@@ -58,7 +60,19 @@ void apply_head_corrections(int kuka_mode, Vec3& positions, Vec3& angles, double
 
 // Small-move filter: an increment below its limit is zeroed and its axis held
 // at the last output value. Returns the number of axes that still move.
-int split_axis_increments(AxisValues& increments, AxisValues& values, const AxisValues& last_output,
-                          const AxisValues& limits);
+// Inline: the point loop calls it for every point, and reads the values
+// straight after.
+inline int split_axis_increments(AxisValues& increments, AxisValues& values,
+                                 const AxisValues& last_output, const AxisValues& limits) {
+  int moving = 6;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (std::fabs(increments[i]) < limits[i]) {
+      values[i] = last_output[i];
+      increments[i] = 0.0;
+      --moving;
+    }
+  }
+  return moving;
+}
 
 }  // namespace wyndra

@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "post/kinematics/kinematics_math.h"
 #include "post/kinematics/quaternion_output.h"
 #include "post/post_commands.h"
+#include "post/run/axis_grid.h"
 #include "post/run/run_stages.h"
 #include "post/run/velocity_spill.h"
 #include "post/templates/block_emission.h"
@@ -50,48 +52,6 @@ Vec3 times_transform(const Vec3& v, const Mat3& t) {
       out[static_cast<std::size_t>(j)] +=
           v[static_cast<std::size_t>(i)] * t[static_cast<std::size_t>(j * 3 + i)];
   return out;
-}
-
-// The grid steps a move may count: a signed 32-bit integer, as the
-// machine's increments take them; one past either end would be written
-// clamped.
-constexpr long long kMaxMoveSteps = INT_MAX;
-constexpr long long kMinMoveSteps = INT_MIN;
-// The grid steps an axis value may count: below 2^52 a double holds every
-// grid point of a decimal resolution, so the value goes on its grid exactly
-// (a long winding's mandrel passes 2^31 thousandths of a degree after some
-// 6,000 turns, and its program must not stop there).
-constexpr long long kMaxValueSteps = (1LL << 52) - 1;
-
-// How an axis value or move goes on its output grid.
-enum class GridFit { fits, not_a_number, too_large };
-
-GridFit grid_fit(double value, double resolution, long long low, long long high) {
-  const double steps = value * resolution;
-  // Nearly every value: below the limit it rounds to at most the limit.
-  if (std::fabs(steps) < static_cast<double>(INT_MAX)) return GridFit::fits;
-  if (!std::isfinite(value)) return GridFit::not_a_number;
-  const long long count = round_half_away(steps);
-  return count > high || count < low ? GridFit::too_large : GridFit::fits;
-}
-
-GridFit move_fit(double move, double resolution) {
-  return grid_fit(move, resolution, kMinMoveSteps, kMaxMoveSteps);
-}
-
-GridFit value_fit(double value, double resolution) {
-  return grid_fit(value, resolution, -kMaxValueSteps, kMaxValueSteps);
-}
-
-// A move on the axis's output grid, halves away from zero; the move fits.
-double on_grid(double value, double resolution) {
-  return static_cast<double>(nint(value * resolution)) / resolution;
-}
-
-// An axis value on its output grid, halves away from zero: the same as a
-// move's below 2^31 steps, and exact up to the value's limit.
-double value_on_grid(double value, double resolution) {
-  return static_cast<double>(round_half_away(value * resolution)) / resolution;
 }
 
 // Whether a template line holds a field whose name holds `name` ("TSW-" for
@@ -160,6 +120,7 @@ class PointLoop {
   void not_written(bool last_step_of_point);
   void take_into_ranges(const AxisArray& values, bool start);
   bool on_the_grids(const AxisArray& values, bool with_increments);
+  bool values_on_grids(AxisArray& values, AxisArray& increments);
   bool start_moves_fit();
   void refuse_off_grid(int n, const std::string& what, const char* quantity, double number);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
@@ -182,14 +143,17 @@ class PointLoop {
   bool expand_ = false;
   int cycles_ = 1;
   bool last_point_ = false;
-  AxisArray held_increments_{};     // what an ANR05 run holds back
-  bool twist_written_ = true;       // a template block writes the twist values
-  bool start_move_written_ = true;  // a template block writes the start move
-  bool roll_shown_ = true;          // anything written depends on the eye roll
-  bool normal_read_ = true;         // the surface normal takes part past its finite check
-  int sure_segment_ = -1;           // the profile segment last found sure of a finite normal
-  bool quaternion_known_ = false;   // the head quaternion of quaternion_axes_ is in the session
+  AxisArray held_increments_{};      // what an ANR05 run holds back
+  bool twist_written_ = true;        // a template block writes the twist values
+  bool start_move_written_ = true;   // a template block writes the start move
+  bool free_length_written_ = true;  // a template block writes the free fibre length
+  bool roll_shown_ = true;           // anything written depends on the eye roll
+  bool normal_read_ = true;          // the surface normal takes part past its finite check
+  int sure_segment_ = -1;            // the profile segment last found sure of a finite normal
+  std::optional<NormalSegmentSearch> segments_;  // of the mandrel's profile
+  bool quaternion_known_ = false;  // the head quaternion of quaternion_axes_ is in the session
   std::array<double, 2> quaternion_axes_{};
+  GridQuotients<kAxisCount> quotients_;  // of the axis values and moves on their grids
 };
 
 int PointLoop::read_error() {
@@ -219,10 +183,12 @@ int PointLoop::run() {
   run_counter_ = 0;
   twist_written_ = templates_write(session_.post.sm_registry, "TSW-");
   start_move_written_ = templates_write(session_.post.sm_registry, "SPOS-INC-");
+  free_length_written_ = templates_write(session_.post.sm_registry, "FFL");
   const bool dump = session_.post.kinematics.dump_kinematics != 0;
   roll_shown_ = dump || roll_shown(run_, sm_, twist_written_);
   const int type = run_.machine_type;
   normal_read_ = dump || twist_written_ || type == 11 || type == 15 || transform_reads_normal(type);
+  segments_.emplace(std::span<const ProfileRow>(mandrel_.MAN), mandrel_.NOPNT);
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
   std::string_view line;
@@ -297,13 +263,12 @@ int PointLoop::point(const PayRecord& record) {
     const std::span<const ProfileRow> profile(mandrel_.MAN);
     Vec3 tangent{};
     if (normal_read_) {
-      int status = 0;
-      AXMNRM(session_, N, tangent, C, profile, mandrel_.NOPNT, status);
+      segments_->normal(session_, N, tangent, C);
     } else {
       // Only whether the normal is finite can tell: the search runs for its
       // messages, and a normal sure to be finite is left out. Past the
       // transform's check nothing reads the stand-in.
-      const int segment = normal_segment(session_, C, profile, mandrel_.NOPNT);
+      const int segment = segments_->find(session_, C);
       if (segment >= 0 && segment != sure_segment_ && normal_sure_finite(profile, segment))
         sure_segment_ = segment;
       if (segment < 0 || segment == sure_segment_)
@@ -331,7 +296,8 @@ int PointLoop::point(const PayRecord& record) {
               roll_shown_);
   }
   if (status != 0) return -1;
-  run_.free_fibre_length = distance(E, C);
+  // Only a template field reads the free fibre length.
+  if (free_length_written_) run_.free_fibre_length = distance(E, C);
   // Only the robot modes correct the head.
   if (sm_.kuka_mode >= 1 && sm_.kuka_mode <= 5)
     apply_head_corrections(sm_.kuka_mode, P, R, run_.datum_x, run_.rotary_offsets);
@@ -492,13 +458,8 @@ int PointLoop::move(const Step& step) {
         if (run_.return_flags[static_cast<std::size_t>(j)] == 1)
           values[static_cast<std::size_t>(j)] = run_.axis_start_values[static_cast<std::size_t>(j)];
   }
-  if (!on_the_grids(values, true)) return -1;
   AxisArray increments{};
-  for (int j = 0; j < kAxisCount; ++j) {
-    const std::size_t i = static_cast<std::size_t>(j);
-    increments[i] = on_grid(values[i] - run_.last_output_values[i], resolution[i]);
-    values[i] = value_on_grid(values[i], resolution[i]);
-  }
+  if (!values_on_grids(values, increments)) return -1;
   if ((anr_.anr13_flag != 0 && increments[0] >= 0) || (anr_.anr12_flag != 0 && increments[0] < 0))
     increments[0] = 0;
 
@@ -543,6 +504,34 @@ int PointLoop::move(const Step& step) {
     return 0;
   }
   return write_point(increments, last, true) < 0 ? -1 : 0;
+}
+
+// Each axis value and its move from the last output on the axis's grid, or
+// false after on_the_grids's refusal. Nearly every point counts fewer steps
+// than int holds on every axis, where nothing can be refused: the value and
+// the move are rounded once each, and a count the axis had last time takes
+// its quotient from then.
+bool PointLoop::values_on_grids(AxisArray& values, AxisArray& increments) {
+  const AxisArray& resolution = sm_.axis_resolutions;
+  const AxisArray& last = run_.last_output_values;
+  std::array<GridSteps, kAxisCount> steps{};
+  bool small = true;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    small &= small_grid_steps(values[i], last[i], resolution[i], steps[i]);
+  if (!small) {
+    if (!on_the_grids(values, true)) return false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      increments[i] = on_grid(values[i] - last[i], resolution[i]);
+      values[i] = value_on_grid(values[i], resolution[i]);
+    }
+    return true;
+  }
+  quotients_.use(resolution);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    increments[i] = quotients_.move(i, steps[i].move);
+    values[i] = quotients_.value(i, steps[i].value);
+  }
+  return true;
 }
 
 // Whether every axis value, and its move from the last output where one is
