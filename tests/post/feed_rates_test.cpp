@@ -334,6 +334,36 @@ TEST_F(FeedRate, OnlyIncrementsThatAreNotFiniteAreRefused) {
   sm.kuka_mode = 0;
   sm.axis_feed_scales = {1, 1e300, 1, 1, 1, 1};
   EXPECT_EQ(move({3, 1e10, 0, 0, 0, 0}), -1);
+  // A robot's move is as long as its straight line: one that is not a
+  // number is refused there, and means nothing to a machine without one.
+  sm.axis_feed_scales = {1, 1, 1, 1, 1, 1};
+  for (const double length : {nan, inf, -inf}) {
+    feed.linear_move_length = length;
+    for (const int kuka : {0, 2}) {
+      sm.kuka_mode = kuka;
+      const auto boxes = host.dialog_host.boxes.size();
+      EXPECT_EQ(move({3, 4, 0, 0, 0, 0}), kuka != 0 ? -1 : 0) << length << " kuka " << kuka;
+      EXPECT_EQ(host.dialog_host.boxes.size(), boxes + (kuka != 0 ? 1 : 0)) << length;
+    }
+  }
+}
+
+// A move so long that its time comes out not a number keeps a record of
+// shares that are not numbers either; the peaks of the payout file stay as
+// they were.
+TEST_F(FeedRate, AShareThatIsNotANumberLeavesThePeaksAlone) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  feed.feed_type = 0;
+  feed.pay_item_index = 2;
+  ASSERT_EQ(move({30, 40, 0, 0, 0, 0}), 0);
+  const Axes before = feed.axis_speed_percent[1];
+  EXPECT_GT(before[0], 0.0);
+  ASSERT_EQ(move({1e200, 1e200, 0, 0, 0, 0}), 0);
+  const VelocityRecord& record = feed.velocity_scratch.records.back();
+  EXPECT_TRUE(std::isnan(record.move_time));
+  EXPECT_TRUE(std::isnan(record.speed_fractions[0]));
+  for (std::size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(bits(feed.axis_speed_percent[1][i]), bits(before[i])) << "axis " << i;
 }
 
 // Each record holds x / (V t) for an axis with a maximum speed V and +0 for

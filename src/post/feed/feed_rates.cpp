@@ -111,8 +111,9 @@ AccelerationResult acceleration_stage(double& t, double growth, const Axes& x, c
     scratch.open = true;
   }
   // Every axis is divided and the ones without a maximum masked after, so the
-  // six divisions need no branch each; the record is built whole, not zeroed
-  // where it stands and filled after.
+  // six divisions need no branch each (a masked division by 0 only raises a
+  // flag nobody traps); the record is built whole, not zeroed where it stands
+  // and filled after.
   Axes fractions;
   for (std::size_t i = 0; i < 6; ++i) fractions[i] = x[i] / (max_speeds[i] * t);
   for (std::size_t i = 0; i < 6; ++i) fractions[i] = max_speeds[i] > 0.0 ? fractions[i] : 0.0;
@@ -162,7 +163,8 @@ int nc_feed_rate(Session& session, int first_move) {
   Axes s{};
   for (std::size_t i = 0; i < 6; ++i) s[i] = feed.axis_increments[i] * sm.axis_feed_scales[i];
   // A square of an infinity or a NaN makes the sum infinite or NaN, so a
-  // finite sum vouches for all six increments and only another needs each looked at.
+  // finite sum vouches for all six increments; only a sum that is not finite
+  // needs each looked at (a huge finite increment may overflow it).
   const double squares = sum_of_squares(s, 0, 5);
   if ((!std::isfinite(squares) && !finite(s)) ||
       (sm.kuka_mode != 0 && !std::isfinite(feed.linear_move_length)))
