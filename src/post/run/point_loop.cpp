@@ -354,7 +354,8 @@ int PointLoop::point(const PayRecord& record) {
               R0[2] + f * dC,
               i == steps,
               steps > 1};
-    feed_.linear_move_length = distance(step.positions, from);
+    // Only a robot's feed runs along the straight line between steps.
+    if (sm_.kuka_mode != 0) feed_.linear_move_length = distance(step.positions, from);
     from = step.positions;
     const int result = move(step);
     if (result != 0) return result;
