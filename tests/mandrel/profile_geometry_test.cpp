@@ -59,10 +59,24 @@ class ProfileGeometryTest : public ::testing::Test {
 
   // The log's lines so far; the log is opened on first use, in a file of
   // the test's own (the tests may run side by side).
+  std::string log_path() const {
+    return ::testing::TempDir() + "profile_geometry_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(::getpid()) + ".log";
+  }
+  // The log lines written since the last call: a long walk reads each line
+  // once, from a reader that stays where it stopped.
+  std::vector<std::string> new_log_lines() {
+    if (!session.program.log.is_open()) EXPECT_TRUE(session.program.log.open(log_path()));
+    if (!log_reader_.is_open()) log_reader_.open(log_path(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log_reader_, line);) lines.push_back(line);
+    log_reader_.clear();
+    return lines;
+  }
+  std::ifstream log_reader_;
   std::vector<std::string> log_lines() {
-    const std::string path = ::testing::TempDir() + "profile_geometry_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                             std::to_string(::getpid()) + ".log";
+    const std::string path = log_path();
     if (!session.program.log.is_open()) EXPECT_TRUE(session.program.log.open(path));
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -284,6 +298,7 @@ TEST_F(ProfileGeometryTest, SearchFromTheLastSegmentAnswersAsTheWholeSearch) {
                                         std::bit_cast<std::uint64_t>(v[1]),
                                         std::bit_cast<std::uint64_t>(v[2])};
   };
+  new_log_lines();
   for (std::size_t c = 0; c < std::size(cases); ++c) {
     SCOPED_TRACE(c);
     const auto& rows = cases[c].rows;
@@ -291,20 +306,17 @@ TEST_F(ProfileGeometryTest, SearchFromTheLastSegmentAnswersAsTheWholeSearch) {
     for (const double x : walk) {
       SCOPED_TRACE(testing::to_text(x));
       const Vec3 point{x, 3, 4};
-      const std::size_t logged = log_lines().size();
-      const std::size_t shown = host.text.lines().size();
+      // Each search's lines on their own: what the normals below logged for
+      // the point before is passed over, and the text window starts empty.
+      new_log_lines();
+      host.text = platform::fake::FakeTextWindow();
       const int wanted = normal_segment(session, point, rows, cases[c].count);
-      const std::size_t logged_by_whole = log_lines().size() - logged;
-      const std::size_t shown_by_whole = host.text.lines().size() - shown;
+      const std::vector<std::string> logged_by_whole = new_log_lines();
+      const std::vector<std::string> shown_by_whole = host.text.lines();
+      host.text = platform::fake::FakeTextWindow();
       EXPECT_EQ(search.find(session, point), wanted);
-      const std::vector<std::string> log = log_lines();
-      const std::vector<std::string> text = host.text.lines();
-      ASSERT_EQ(log.size() - logged - logged_by_whole, logged_by_whole);
-      ASSERT_EQ(text.size() - shown - shown_by_whole, shown_by_whole);
-      for (std::size_t k = 0; k < logged_by_whole; ++k)
-        EXPECT_EQ(log[logged + logged_by_whole + k], log[logged + k]);
-      for (std::size_t k = 0; k < shown_by_whole; ++k)
-        EXPECT_EQ(text[shown + shown_by_whole + k], text[shown + k]);
+      EXPECT_EQ(new_log_lines(), logged_by_whole);
+      EXPECT_EQ(host.text.lines(), shown_by_whole);
       Vec3 normal{9, 9, 9}, tangent{9, 9, 9};
       Vec3 normal2{7, 7, 7}, tangent2{7, 7, 7};
       int status = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -81,6 +82,66 @@ TEST_F(VelocitySummaryBits, MatchesComparingEveryFractionInOrder) {
       session.post.run.velocity_spilled_summary = {};
     }
   }
+}
+
+// A fraction that is not a number, last of its block on the axis that holds
+// the block's largest or smallest fraction, does not take that extreme away.
+TEST_F(VelocitySummaryBits, ANumberLastInABlockDoesNotLoseTheExtreme) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const int block = static_cast<int>(kVelocityRecordsInMemory);
+  for (const bool spilled : {true, false}) {
+    SCOPED_TRACE(spilled);
+    testing::ScratchFolder temporary;
+    testing::TemporaryFolderOverride override_tmp(temporary.path() / "tmp");
+    VelocityScratch& scratch = session.post.feed.velocity_scratch;
+    scratch.open = true;
+    const int count = spilled ? block : 3;
+    for (int i = 0; i < count; ++i) {
+      const bool last = i == count - 1;
+      scratch.records.push_back(
+          {i * 1.0,
+           1.0,
+           {last ? nan : (i == 0 ? 0.9 : 0.1), last ? nan : (i == 0 ? -0.7 : -0.2), 0, 0, 0, 0}});
+    }
+    spill_velocity_records(session);
+    EXPECT_EQ(session.post.run.velocity_spilled, spilled ? block : 0);
+    const VelocitySummary summary = velocity_summary(session);
+    EXPECT_EQ(summary.count, count);
+    EXPECT_EQ(summary.v_max, 0.9);
+    EXPECT_EQ(summary.v_min, -0.7);
+    scratch.close();
+    session.post.run.velocity_spill.remove();
+    session.post.run.velocity_spilled = 0;
+    session.post.run.velocity_spilled_summary = {};
+  }
+}
+
+// A block that did not go out whole leaves the summary as it stood before
+// it: its records are not drawn, so they do not set the graph's scale.
+TEST_F(VelocitySummaryBits, ABlockThatDidNotGoOutLeavesTheSummary) {
+  const int block = static_cast<int>(kVelocityRecordsInMemory);
+  testing::ScratchFolder temporary;
+  const std::filesystem::path folder = temporary.path() / "tmp";
+  testing::TemporaryFolderOverride override_tmp(folder);
+  // Room for the first block, not for the second: a block packs a move time
+  // and two fractions a record, its times running on.
+  host.disk.fill_after(folder.string(), 4 * block * 8);
+  VelocityScratch& scratch = session.post.feed.velocity_scratch;
+  scratch.open = true;
+  double time = 0;
+  for (int i = 0; i < 2 * block + 5; ++i) {
+    const bool second = i >= block && i < 2 * block;
+    scratch.records.push_back({time, 1.0, {second ? 0.9 : 0.5, second ? -0.9 : -0.25, 0, 0, 0, 0}});
+    spill_velocity_records(session);
+    time += 1.0;
+  }
+  ASSERT_TRUE(session.post.run.velocity_spill.failed());
+  EXPECT_EQ(session.post.run.velocity_spilled, block);
+  const VelocitySummary summary = velocity_summary(session);
+  EXPECT_EQ(summary.count, block + 5);
+  EXPECT_EQ(summary.v_max, 0.5);
+  EXPECT_EQ(summary.v_min, -0.25);
+  EXPECT_EQ(summary.last_time_before, time - 1.0);
 }
 
 }  // namespace
