@@ -23,15 +23,24 @@ inline long long round_half_away(double x) {
   return whole;
 }
 
+// Whether x lies well inside int (|x| < 2^31 - 1), where round_within_int rounds it; false for
+// NaN.
+inline bool within_int(double x) {
+  return std::fabs(x) < 2147483647.0;
+}
+
+// round_half_away of an x within_int, the short way: truncate in 32 bits and step by the
+// fraction, which x minus its truncation gives exactly. The point loop rounds a dozen values a
+// point this way.
+inline int round_within_int(double x) {
+  const int whole = static_cast<int>(x);
+  const double fraction = x - static_cast<double>(whole);
+  return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
+}
+
 // Fortran NINT for a default integer: round_half_away clamped to the range of int.
 inline int nint(double x) {
-  // Most values lie well inside int: truncate in 32 bits and step by the exact fraction, which
-  // the point loop does twelve times a point. The test is false for NaN, which goes the long way.
-  if (std::fabs(x) < 2147483647.0) {
-    const int whole = static_cast<int>(x);
-    const double fraction = x - static_cast<double>(whole);
-    return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
-  }
+  if (within_int(x)) return round_within_int(x);
   const long long r = round_half_away(x);
   if (r > INT_MAX) return INT_MAX;
   if (r < INT_MIN) return INT_MIN;

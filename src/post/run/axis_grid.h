@@ -14,21 +14,6 @@
 
 namespace wyndra {
 
-// Whether a count of grid steps lies well inside int (|x| < 2^31 - 1), where
-// round_within_int rounds it; false for NaN.
-inline bool within_int(double x) {
-  return std::fabs(x) < 2147483647.0;
-}
-
-// round_half_away (and nint) of an x within_int, the way nint takes for it:
-// truncated in 32 bits and stepped by the fraction, which x minus its
-// truncation gives exactly.
-inline int round_within_int(double x) {
-  const int whole = static_cast<int>(x);
-  const double fraction = x - static_cast<double>(whole);
-  return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
-}
-
 // The grid steps a move may count: a signed 32-bit integer, as the
 // machine's increments take them; one past either end would be written
 // clamped.

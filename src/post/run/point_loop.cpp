@@ -9,7 +9,6 @@
 
 #include "base/catalogue.h"
 #include "base/edit_format.h"
-#include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
