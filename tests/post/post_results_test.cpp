@@ -22,6 +22,7 @@
 #include "post/run/velocity_spill.h"
 #include "post/templates/user_prompts.h"
 #include "post_run_fixture.h"
+#include "velocity_curves.h"
 
 namespace wyndra {
 namespace {
@@ -131,11 +132,8 @@ TEST_F(PostResults, VelocityCurvesCoverEveryStepOfTheStaircase) {
   const double t_max = all.back().time_before;
   const double s = 100.0 / (1.05 * t_max + 0.05 * t_max);
   const auto units = [](double v) { return std::trunc(1000.0 * v); };
-  std::vector<const CanvasItem*> curves;
-  for (const auto& item : canvas.items())
-    if (item.kind == CanvasItem::Kind::polyline) curves.push_back(&item);
-  ASSERT_GE(curves.size(), 6u);
-  curves.erase(curves.begin(), curves.end() - 6);
+  const std::vector<const CanvasItem*> curves = testing::velocity_curves(canvas);
+  ASSERT_EQ(curves.size(), 6u);
   for (std::size_t k = 0; k < 6; ++k) {
     std::vector<platform::Point> steps{
         canvas.to_device(units(s * all[0].time_before), units(all[0].speed_fractions[k]))};

@@ -11,6 +11,7 @@
 #include "post/graphs/velocity_graph.h"
 #include "post/run/velocity_spill.h"
 #include "post_run_fixture.h"
+#include "velocity_curves.h"
 
 namespace wyndra {
 namespace {
@@ -135,11 +136,8 @@ TEST_F(VelocityGraphPoints, CurvesHoldEachColumnsFirstExtremeAndLastPoints) {
     const double x_lo = -0.05 * t_max;
     const double x_hi = 1.05 * t_max;
     const double s = 100.0 / (x_hi - x_lo);
-    std::vector<const CanvasItem*> curves;
-    for (const auto& item : canvas.items())
-      if (item.kind == CanvasItem::Kind::polyline) curves.push_back(&item);
-    ASSERT_GE(curves.size(), 6u);
-    curves.erase(curves.begin(), curves.end() - 6);
+    const std::vector<const CanvasItem*> curves = testing::velocity_curves(canvas);
+    ASSERT_EQ(curves.size(), 6u);
     for (std::size_t k = 0; k < 6; ++k) {
       SCOPED_TRACE(k);
       const std::vector<Point> want = expected_curve(canvas, all, s, k);
