@@ -1,7 +1,10 @@
 #include "base/fixed_fields.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
+
+#include "base/decimal_value.h"
 
 namespace wyndra {
 namespace {
@@ -23,8 +26,9 @@ bool compact_field(std::string_view record, int column, int width, char* out, in
 
 // The usual field: blanks, then a number with a decimal point as std::from_chars reads it
 // ("[sign]digits.digits[(E|e)[sign]digits]", an exponent of at most four digits), then blanks.
-// It reads as the general way reads it, the same decimal handed to the same conversion; nullopt
-// for any other field, which the general way then takes.
+// It reads as the general way reads it: at most nineteen digits within the powers decimal_value
+// takes are converted there, any other such number by std::from_chars, both to the same value;
+// nullopt for any other field, which the general way then takes.
 std::optional<double> read_usual_real(std::string_view field) {
   const char* p = field.data();
   const char* const end = p + field.size();
@@ -32,24 +36,34 @@ std::optional<double> read_usual_real(std::string_view field) {
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   const char* const number = p;
-  while (p != end && is_digit(*p)) ++p;
+  std::uint64_t digits = 0;
+  for (; p != end && is_digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
   if (p == end || *p != '.') return std::nullopt;
-  ++p;
-  while (p != end && is_digit(*p)) ++p;
-  if (p - number < 2) return std::nullopt;  // a point alone
+  const char* const fraction = ++p;
+  for (; p != end && is_digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  const std::ptrdiff_t digit_count = p - number - 1;
+  if (digit_count < 1) return std::nullopt;  // a point alone
+  int power = -static_cast<int>(p - fraction);
   if (p != end && (*p == 'E' || *p == 'e')) {
     ++p;
+    const bool exponent_negative = p != end && *p == '-';
     if (p != end && (*p == '+' || *p == '-')) ++p;
     const char* const exponent = p;
-    while (p != end && is_digit(*p)) ++p;
+    int exponent_value = 0;
+    for (; p != end && is_digit(*p) && p - exponent < 5; ++p)
+      exponent_value = exponent_value * 10 + (*p - '0');
     if (p == exponent || p - exponent > 4) return std::nullopt;
+    power += exponent_negative ? -exponent_value : exponent_value;
   }
   const char* const number_end = p;
   while (p != end && *p == ' ') ++p;
   if (p != end) return std::nullopt;
   double value = 0;
-  const auto [stop, error] = std::from_chars(number, number_end, value);
-  if (error != std::errc() || stop != number_end) return std::nullopt;
+  // Past nineteen digits the count may have wrapped.
+  if (digit_count > 19 || !decimal_value(digits, power, value)) {
+    const auto [stop, error] = std::from_chars(number, number_end, value);
+    if (error != std::errc() || stop != number_end) return std::nullopt;
+  }
   return negative ? -value : value;
 }
 

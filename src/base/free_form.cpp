@@ -12,6 +12,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "base/decimal_value.h"
+
 namespace wyndra {
 
 std::optional<std::string_view> TextLines::next_line() {
@@ -84,11 +86,6 @@ bool parse_integer(std::string_view token, long long min, long long max, long lo
   }
   return true;
 }
-
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
@@ -167,66 +164,67 @@ constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     1
                                           100000, 1000000, 10000000, 100000000};
 
 // The shapes of nearly every number of the mesh, payout and fibre path files, those of the F, E,
-// ES and G fields: "[sign]digits.digits[E[sign]digits]", the fraction taken a word at a time. Its
-// value, where the short way gives it (as read_plain_decimal): where the number ends. Else nullptr,
-// and written_out set when the short way would certainly give up on its digits (a double written
-// out in full: more than nineteen digits or past 2^53), which std::from_chars then reads at once;
-// not set for any other shape (no point, fewer than eight characters after it, more than sixteen
-// fraction digits, an exponent of four digits, a power past 10^22), which read_decimal then
-// decides.
+// ES and G fields: "[sign]digits.digits[E[sign]digits]", the fraction taken a word at a time, at
+// most nineteen digits in all and a power within 10^-27..10^27, converted as decimal_value
+// converts them: where the number ends. Else nullptr, and written_out set when only the digits or
+// the power are past that (a double written out in full to more digits, say), which
+// std::from_chars then reads at once; not set for any other shape (no point, fewer than eight
+// characters after it, more than sixteen fraction digits, an exponent of four digits), which
+// read_decimal then decides.
 [[gnu::always_inline]] inline const char* read_field_decimal(const char* p, const char* const end,
                                                              double& value, bool& written_out) {
   const bool negative = p != end && *p == '-';
   if (p != end && (*p == '-' || *p == '+')) ++p;
-  // The ES form of the mesh files, "d.dddddddddddddddd...": seventeen digits from one other than 0
-  // pass 2^53. Told at once, as such a number is read often.
-  if constexpr (std::endian::native == std::endian::little) {
-    if (end - p >= 18 && p[1] == '.' && *p != '0' && is_digit(*p) &&
-        eight_digits(load_eight(p + 2)) && eight_digits(load_eight(p + 10))) {
-      written_out = true;
-      return nullptr;
-    }
-  }
-  const char* const whole_start = p;
   std::uint64_t digits = 0;
-  for (; p != end; ++p) {
-    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (d > 9) break;
-    digits = digits * 10 + d;
-  }
-  const std::ptrdiff_t whole_count = p - whole_start;
-  if (whole_count == 0 || p == end || *p != '.') return nullptr;
-  const char* const fraction = ++p;
-  // Up to sixteen fraction digits, in two words: a longer fraction, or one that ends less than
-  // eight characters before the end of the text, goes the general way.
-  if (std::endian::native != std::endian::little || end - p < 8) return nullptr;
-  const std::uint64_t chars = load_eight(p);
-  const int count = leading_digit_count(chars);
-  p += count;
-  if (count == 8 && p != end && is_digit(*p)) {
-    if (end - p < 8) return nullptr;
-    const std::uint64_t more_chars = load_eight(p);
-    const int more = leading_digit_count(more_chars);
-    // Seventeen digits or more from a digit other than 0 on pass 2^53, as a double written out
-    // in full has them: known before their value is worked out.
-    if (*whole_start != '0' && whole_count + 8 + more >= 17) {
+  const char* fraction = nullptr;
+  // The ES form of the mesh files, "d.dddddddddddddddd": seventeen digits, told at once, as
+  // such a number is read often.
+  if (std::endian::native == std::endian::little && end - p >= 18 && p[1] == '.' && is_digit(*p) &&
+      eight_digits(load_eight(p + 2)) && eight_digits(load_eight(p + 10))) {
+    digits =
+        (static_cast<std::uint64_t>(*p - '0') * 100000000 + eight_digits_value(load_eight(p + 2))) *
+            100000000 +
+        eight_digits_value(load_eight(p + 10));
+    fraction = p + 2;
+    p += 18;
+    if (p != end && is_digit(*p)) {
       written_out = true;
       return nullptr;
     }
-    p += more;
-    if (more == 8 && p != end && is_digit(*p)) return nullptr;
-    digits = (digits * 100000000 + eight_digits_value(chars)) * kDigitScales[more] +
-             leading_digits_value(more_chars, more);
-  } else if (count != 0) {
-    digits = digits * kDigitScales[count] + leading_digits_value(chars, count);
+  } else {
+    const char* const whole_start = p;
+    for (; p != end; ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) break;
+      digits = digits * 10 + d;
+    }
+    const std::ptrdiff_t whole_count = p - whole_start;
+    if (whole_count == 0 || p == end || *p != '.') return nullptr;
+    fraction = ++p;
+    // Up to sixteen fraction digits, in two words: a longer fraction, or one that ends less
+    // than eight characters before the end of the text, goes the general way.
+    if (std::endian::native != std::endian::little || end - p < 8) return nullptr;
+    const std::uint64_t chars = load_eight(p);
+    const int count = leading_digit_count(chars);
+    p += count;
+    if (count == 8 && p != end && is_digit(*p)) {
+      if (end - p < 8) return nullptr;
+      const std::uint64_t more_chars = load_eight(p);
+      const int more = leading_digit_count(more_chars);
+      p += more;
+      if (more == 8 && p != end && is_digit(*p)) return nullptr;
+      digits = (digits * 100000000 + eight_digits_value(chars)) * kDigitScales[more] +
+               leading_digits_value(more_chars, more);
+    } else if (count != 0) {
+      digits = digits * kDigitScales[count] + leading_digits_value(chars, count);
+    }
+    // Past nineteen digits the value may have wrapped: std::from_chars reads them.
+    if (p - whole_start - 1 > 19) {
+      written_out = true;
+      return nullptr;
+    }
   }
-  // Past nineteen digits the value may have wrapped; either way the short way gives up.
-  const std::ptrdiff_t scale = p - fraction;
-  if (whole_count + scale > 19 || digits > (std::uint64_t{1} << 53)) {
-    written_out = true;
-    return nullptr;
-  }
-  int power = -static_cast<int>(scale);
+  int power = -static_cast<int>(p - fraction);
   if (p != end && (static_cast<unsigned char>(*p) | 0x20U) == 'e') {
     ++p;
     const bool exponent_negative = p != end && *p == '-';
@@ -241,11 +239,11 @@ constexpr std::uint64_t kDigitScales[] = {1,      10,      100,      1000,     1
     if (p == exponent_start || p - exponent_start > 3) return nullptr;
     power += exponent_negative ? -exponent : exponent;
   }
-  if (power < -22 || power > 22) return nullptr;
-  // Below 2^53: the signed conversion is exact and the shorter one.
-  const double whole = static_cast<double>(static_cast<std::int64_t>(digits));
-  const double magnitude =
-      power < 0 ? whole / kExactPowersOfTen[-power] : whole * kExactPowersOfTen[power];
+  double magnitude = 0;
+  if (!decimal_value(digits, power, magnitude)) {
+    written_out = true;
+    return nullptr;
+  }
   value = negative ? -magnitude : magnitude;
   return p;
 }

@@ -84,6 +84,13 @@ TEST(FixedFields, WrittenRealsReadAsTheirTextWithOrWithoutInnerBlanks) {
     fields.push_back(text);
     std::snprintf(text, sizeof text, "%24.16E", x);
     fields.push_back(text);
+    // ES24.16E3 as the mesh files write it, and nineteen digits, the most a field converts
+    // without std::from_chars.
+    std::string three_digit_exponent = text;
+    three_digit_exponent.insert(three_digit_exponent.size() - 2, "0");
+    fields.push_back(three_digit_exponent.substr(1));
+    std::snprintf(text, sizeof text, "%26.18E", x);
+    fields.push_back(text);
     std::snprintf(text, sizeof text, "%20.8f", x);
     fields.push_back(text);
     std::snprintf(text, sizeof text, "%.*g", 1 + static_cast<int>(random() % 19), x);
