@@ -16,8 +16,9 @@ constexpr int bit_length(Wide x) {
                    : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
 }
 
-// For each n = 0..27: 5^n, its bit length b, and floor(2^(63 + b) / 5^n), a reciprocal in
-// (2^63, 2^64) by which a quotient is found with multiplications.
+// For each n = 0..27: 5^n, its bit length b, and for n >= 1 floor(2^(63 + b) / 5^n), a
+// reciprocal in (2^63, 2^64) by which a quotient is found with multiplications (for n = 0,
+// which divides nothing, it is 2^64 and kept as 0).
 struct PowerOfFive {
   std::uint64_t five;
   int bits;

@@ -63,17 +63,24 @@ TEST(DecimalValue, HalfwayDecimalsRoundToEven) {
         scaled *= 5;
         expect_as_from_chars(scaled + static_cast<std::uint64_t>(nudge), -n);
       }
-      // Multiplied by a power of ten, whose product runs past 64 bits.
-      expect_as_from_chars((halfway >> 3) + static_cast<std::uint64_t>(nudge), 3);
+      // Multiplied: u * 5^3 an odd 54-bit integer, u * 2^17 * 10^3 is halfway too, its
+      // product past 64 bits.
+      const std::uint64_t low = ((std::uint64_t{1} << 53) + 124) / 125;
+      const std::uint64_t high = ((std::uint64_t{1} << 54) - 1) / 125;
+      std::uint64_t u = (low + random() % (high - low)) | 1;
+      if (u > high) u -= 2;
+      expect_as_from_chars((u << 17) + static_cast<std::uint64_t>(nudge), 3);
     }
   }
 }
 
-// The edges of what the conversion takes: zero at any power, the largest digits, the powers at
-// either end; past them it declines and leaves the value alone.
+// The edges of what the conversion takes: zero at any power, digits just past 2^53 (which a
+// double conversion would round before the power), the largest digits, the powers at either end;
+// past them it declines and leaves the value alone.
 TEST(DecimalValue, TakesItsRangeAndDeclinesBeyondIt) {
   for (const std::uint64_t digits :
        {std::uint64_t{1}, std::uint64_t{9007199254740992}, std::uint64_t{9007199254740993},
+        std::uint64_t{18014398509481985}, std::uint64_t{36028797018963967},
         std::uint64_t{99999999999999999}, std::uint64_t{9999999999999999999u},
         std::uint64_t{18446744073709551615u}})
     for (const int power : {-27, -23, -22, -1, 0, 1, 22, 23, 27})
