@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/bulk_data_check.h"
+#include "../support/numbers.h"
 #include "../support/scratch_folder.h"
 #include "../support/text_lines.h"
 #include "analysis/nastran/laminate_table.h"
@@ -241,7 +242,7 @@ std::vector<CardVector> coordinate_systems(const std::string& deck) {
   for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
     if (lines[i].rfind("CORD2R*", 0) != 0) continue;
     const auto field = [](const std::string& line, int k) {
-      return std::stod(line.substr(static_cast<std::size_t>(8 + 16 * k), 16));
+      return testing::read_double(line.substr(static_cast<std::size_t>(8 + 16 * k), 16));
     };
     systems.push_back({{field(lines[i + 1], 1), field(lines[i + 1], 2), field(lines[i + 1], 3)},
                        {field(lines[i + 2], 0), field(lines[i + 2], 1), field(lines[i + 2], 2)}});
@@ -388,9 +389,9 @@ TEST_F(NastranBench, AlternativeLaminateTableListsThePointFileInItsOwnFrame) {
   ASSERT_EQ(fields.size(), 7u);
   EXPECT_EQ(fields[2], "1");
   EXPECT_EQ(fields[5], "1");
-  EXPECT_EQ(std::stod(fields[4]), -std::stod(fields[1]));
-  EXPECT_NEAR(std::stod(fields[6]), 2 * std::stod(fields[0]), 1e-6);
-  EXPECT_GT(std::stod(fields[0]), 0.0);
+  EXPECT_EQ(testing::read_double(fields[4]), -testing::read_double(fields[1]));
+  EXPECT_NEAR(testing::read_double(fields[6]), 2 * testing::read_double(fields[0]), 1e-6);
+  EXPECT_GT(testing::read_double(fields[0]), 0.0);
   EXPECT_EQ(session.mandrel.mesh_mandrel, 1);
 }
 
@@ -563,7 +564,7 @@ TEST_F(NastranBench, XrDeckWithTwoTablesCrossReferences) {
   });
   ASSERT_NE(mat, lines.end());
   const auto field = [](const std::string& line, std::size_t k) {
-    return std::stod(line.substr(8 + 16 * k, 16));
+    return testing::read_double(line.substr(8 + 16 * k, 16));
   };
   EXPECT_DOUBLE_EQ(field(*mat, 1), 45000.0);
   EXPECT_DOUBLE_EQ(field(*mat, 2), 12000.0);
@@ -623,12 +624,15 @@ TEST_F(NastranBench, PlyValuesThePcompCannotHoldStopTheExport) {
   const struct {
     std::string text;
     bool written;
+    const char* ply;  // as the message names it, as F editing writes it in any locale
   } cases[] = {
-      {table("1500.0", "2.0", "0.3"), false},    // -1500.000 is nine columns
-      {table("10000.0", "2.0", "0.3"), false},   // so is 10000.000
-      {table("30.0", "40000.0", "1.0"), false},  // thickness 20000
-      {table("30.0", "2.0", "0.0004"), false},   // thickness 0.0004 reads 0.000
-      {table("-999.0", "2.0", "0.001"), true},   // -999.000 and 0.001 fit
+      // -1500.000 is nine columns, so is 10000.000
+      {table("1500.0", "2.0", "0.3"), false, "(thickness .300000, angle 1500.000000)"},
+      {table("10000.0", "2.0", "0.3"), false, "(thickness .300000, angle 10000.000000)"},
+      {table("30.0", "40000.0", "1.0"), false, "(thickness 20000.000000, angle 30.000000)"},
+      // thickness 0.0004 reads 0.000
+      {table("30.0", "2.0", "0.0004"), false, "(thickness .000400, angle 30.000000)"},
+      {table("-999.0", "2.0", "0.001"), true, ""},  // -999.000 and 0.001 fit
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder / "deck.bdf");
@@ -641,7 +645,8 @@ TEST_F(NastranBench, PlyValuesThePcompCannotHoldStopTheExport) {
     } else {
       const auto& boxes = host.dialog_host.boxes;
       ASSERT_FALSE(boxes.empty()) << c.text;
-      EXPECT_EQ(boxes.back().text.rfind("Thickness table C.TH2 gives a ply", 0), 0u)
+      EXPECT_EQ(
+          boxes.back().text.rfind(std::string("Thickness table C.TH2 gives a ply ") + c.ply, 0), 0u)
           << boxes.back().text;
       EXPECT_NE(boxes.back().text.find("that the PCOMP card cannot hold: the deck is not written"),
                 std::string::npos);
@@ -691,9 +696,9 @@ TEST_F(NastranBench, PathDeckCrossReferencesWithOrientedBars) {
   // Oriented along the radius at the first grid, square to the bar (along X).
   const auto bars = cards("CBAR");
   ASSERT_EQ(bars.size(), 2u);
-  EXPECT_NEAR(std::stod(bars[0].substr(40, 8)), 0.0, 1e-12);
-  EXPECT_NEAR(std::stod(bars[0].substr(48, 8)), 0.6, 1e-12);
-  EXPECT_NEAR(std::stod(bars[0].substr(56, 8)), 0.8, 1e-12);
+  EXPECT_NEAR(testing::read_double(bars[0].substr(40, 8)), 0.0, 1e-12);
+  EXPECT_NEAR(testing::read_double(bars[0].substr(48, 8)), 0.6, 1e-12);
+  EXPECT_NEAR(testing::read_double(bars[0].substr(56, 8)), 0.8, 1e-12);
 }
 
 // No profile: every element has PID 99, and its PCOMP is there even with no
@@ -776,7 +781,7 @@ TEST_F(NastranBench, LaminateTableOfAMeshNumberedFromTenListsItsNodes) {
     for (std::size_t k = 0; k < 3; ++k) {
       std::string field;
       std::getline(row, field, ',');
-      EXPECT_DOUBLE_EQ(std::stod(field), points[i][k]) << i << k;
+      EXPECT_DOUBLE_EQ(testing::read_double(field), points[i][k]) << i << k;
     }
   }
 }

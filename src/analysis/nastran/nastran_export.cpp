@@ -435,8 +435,8 @@ class NastranExport {
                           field(-ply.angle).find('*') == std::string::npos;
         if (fits) continue;
         show_error_text(session_, "Thickness table " + tables[std::size_t(i)].name +
-                                      " gives a ply (thickness " + std::to_string(ply.thickness) +
-                                      ", angle " + std::to_string(ply.angle) +
+                                      " gives a ply (thickness " + readable_real(ply.thickness, 6) +
+                                      ", angle " + readable_real(ply.angle, 6) +
                                       ") that the PCOMP card cannot hold: the deck is not written");
         return false;
       }
