@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "post/mcl/mcl_records.h"
 #include "post/post_commands.h"
 #include "post_fixture.h"
@@ -309,8 +311,8 @@ TEST_F(MclTest, FeedsBelowHalfAreWrittenAsTheSmallestFeed) {
     host.text = {};
     start_at_origin();
     convert({c.speed});
-    const double expected =
-        independent_feed(100, std::stod(std::string(c.speed).substr(14)), 1, 10, 100, 0, 0);
+    const double expected = independent_feed(
+        100, testing::read_double(std::string(c.speed).substr(14)), 1, 10, 100, 0, 0);
     file.line_number = 41;
     const std::string out = convert({"DP 10 100 0 0"});
     EXPECT_EQ(out, "  " + std::string(c.feed) + " X 10.0000000 Y 100.0000 Z .0000 U .0000\n")
@@ -338,8 +340,10 @@ TEST_F(MclTest, FeedOfAHalfIsWrittenAsTheSmallestFeed) {
     file = MclFileState{};
     host.text = {};
     char speed[32];
-    std::snprintf(speed, sizeof speed, "%.17g", c.speed);
-    convert({"PA DIAMETER 100", "PA FIB_PAYOUT " + std::string(speed), "BEGIN 0 0 0 0"});
+    const char* speed_end = std::to_chars(speed, speed + sizeof speed, c.speed).ptr;
+    convert({"PA DIAMETER 100",
+             "PA FIB_PAYOUT " + std::string(speed, static_cast<std::size_t>(speed_end - speed)),
+             "BEGIN 0 0 0 0"});
     const double expected = independent_feed(100, c.speed, 1, c.rotation, c.carriage, 0, 0);
     ASSERT_NEAR(expected, 0.5, 1e-12) << c.step;
     file.line_number = 9;

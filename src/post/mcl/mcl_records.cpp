@@ -49,10 +49,13 @@ bool fits_word(std::string_view format, double value) {
   return any_digit && digits <= kWordDigits;
 }
 
-// The feed as F0.0 writes it reads as 0: below a half, or a half rounded to
-// even.
+// The feed as F0.0 writes it reads as 0 (below a half, or a half rounded to
+// even): its digits are zeros. Told from the text, not read back with the
+// locale's decimal sign.
 bool feed_written_as_zero(double feed) {
-  return std::strtod(real_text(kFeedFormat, feed).c_str(), nullptr) == 0;
+  const std::string text = real_text(kFeedFormat, feed);
+  return text.find('0') != std::string::npos &&
+         text.find_first_of("123456789") == std::string::npos;
 }
 
 void add_line(std::string& out, std::string_view text) {
