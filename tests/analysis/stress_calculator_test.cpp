@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "../support/text_lines.h"
 #include "analysis/stress/pole_analysis.h"
 #include "analysis/stress/stress_dialog.h"
@@ -342,7 +343,7 @@ TEST_F(StressCalculator, UnloadedTubeReportsNoFailureRatherThanNaN) {
   const auto summary = text_lines(work("fos_angle_data.csv"));
   ASSERT_EQ(summary.size(), 18u);
   for (std::size_t k = 6; k < 14; ++k)
-    EXPECT_NEAR(std::stod(summary[1].substr(13 * k, 12)), 99999.99, 0.5) << k;
+    EXPECT_NEAR(testing::read_double(summary[1].substr(13 * k, 12)), 99999.99, 0.5) << k;
 }
 
 TEST_F(StressCalculator, ModulusTableRunsFromAxialToHoop) {
@@ -409,7 +410,8 @@ class PoleBench : public MaterialBench {
     for (std::size_t i = 11; i < 11 + 1000 && i < lines.size(); ++i) {
       std::vector<double> row;
       std::istringstream in(lines[i]);
-      for (std::string field; std::getline(in, field, ',');) row.push_back(std::stod(field));
+      for (std::string field; std::getline(in, field, ',');)
+        row.push_back(testing::read_double(field));
       table.push_back(row);
     }
     return table;
@@ -456,7 +458,7 @@ TEST_F(PoleBench, TipValuesAreTakenAtTheFullHeight) {
   for (const auto& line : file())
     if (const auto comma = line.find(','); comma != std::string::npos)
       if (line.rfind("Tip ", 0) == 0)
-        results[line.substr(0, comma)] = std::stod(line.substr(comma + 1));
+        results[line.substr(0, comma)] = testing::read_double(line.substr(comma + 1));
   ASSERT_EQ(results.size(), 2u);
   EXPECT_NEAR(results["Tip displacement"] / (1000 * 125 / (3 * ei)), 1, 1e-4);
   EXPECT_NEAR(results["Tip slope"] / (1000 * 25 / (2 * ei)), 1, 1e-4);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "base/text_output.h"
 #include "graphics/gl/scene_lists.h"
 #include "graphics/gl/simulation_window.h"
@@ -118,10 +119,10 @@ TEST_F(OptionsDialogTest, MachineTypeTwelveAsksThePlaneInclinationUntilItIsWithi
   EXPECT_EQ(p.sim_machine_type, 12);
   EXPECT_NEAR(p.sim_transform_angle, 45 / 57.29577951, 1e-12);
   ASSERT_EQ(shown_values.size(), 4u);
-  EXPECT_DOUBLE_EQ(std::stod(shown_values[0]), 0);
-  EXPECT_DOUBLE_EQ(std::stod(shown_values[1]), -45);
-  EXPECT_DOUBLE_EQ(std::stod(shown_values[2]), -45);
-  EXPECT_DOUBLE_EQ(std::stod(shown_values[3]), 45);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown_values[0]), 0);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown_values[1]), -45);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown_values[2]), -45);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown_values[3]), 45);
   // Cancel takes the value last shown.
   answer_value("99");
   cancel_value();
@@ -138,7 +139,7 @@ TEST_F(OptionsDialogTest, SixAxisTypesAskTheirTransformAngleWithTheirDefault) {
   options().user_select(id::machine_list, 10);  // machine type 6
   EXPECT_EQ(p.sim_machine_type, 6);
   EXPECT_NEAR(p.sim_transform_angle, 30 / 57.29577951, 1e-12);
-  EXPECT_DOUBLE_EQ(std::stod(shown_values.at(1)), 90);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown_values.at(1)), 90);
   cancel_value();
   options().user_select(id::machine_list, 11);  // machine type 7
   EXPECT_NEAR(p.sim_transform_angle, 45 / 57.29577951, 1e-12);

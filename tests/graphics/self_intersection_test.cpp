@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "graphics/tools3d/tools3d.h"
 #include "mandrel/intersections.h"
 #include "mandrel/point_database.h"
@@ -72,7 +73,7 @@ TEST_F(SelfIntersectionTest, TheExclusionIsAPercentOfTheFreeLengthAndIsRemembere
   payout({15, 30});
   run("10");
   EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
-  EXPECT_EQ(std::stod(shown_values.front()), 20);  // the starting value, in percent
+  EXPECT_EQ(testing::read_double(shown_values.front()), 20);  // the starting value, in percent
   EXPECT_DOUBLE_EQ(tools().intersection_exclusion, 0.1);
   // A cancelled prompt keeps the value; the check still runs.
   answer_question(true);
@@ -80,7 +81,7 @@ TEST_F(SelfIntersectionTest, TheExclusionIsAPercentOfTheFreeLengthAndIsRemembere
   payout({5, 30});
   self_intersection_check(session);
   EXPECT_EQ(selected(), (std::vector<int>{2}));
-  EXPECT_DOUBLE_EQ(std::stod(shown_values.back()), 10);
+  EXPECT_DOUBLE_EQ(testing::read_double(shown_values.back()), 10);
 }
 
 TEST_F(SelfIntersectionTest, AnExclusionOutsideNoughtToAHundredPercentIsRefused) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "base/vector_math.h"
 #include "path/friction_dialog.h"
 #include "path/friction_step.h"
@@ -38,7 +39,8 @@ std::vector<Vec3> written_points(const std::filesystem::path& file) {
     std::vector<std::string> words;
     for (std::string w; fields >> w;) words.push_back(w);
     if (words.size() != 7) continue;
-    points.push_back({std::stod(words[1]), std::stod(words[2]), std::stod(words[3])});
+    points.push_back({testing::read_double(words[1]), testing::read_double(words[2]),
+                      testing::read_double(words[3])});
   }
   return points;
 }

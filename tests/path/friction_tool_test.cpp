@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/free_form.h"
@@ -211,7 +212,7 @@ TEST_F(FrictionToolTest, StopConditionsAreTestedBeforeEveryStep) {
     dialog->user_select(id::stop_list, c.mode);
     dialog->user_set_text(id::stop_value, c.value);
     create(c.steps);
-    const double stop = std::abs(std::stod(c.value));
+    const double stop = std::abs(testing::read_double(c.value));
     EXPECT_EQ(session.path.friction.stop_value, stop) << c.what;
     const int made = count() - 1;
     EXPECT_EQ(made == 0, c.stopped_at_once) << c.what;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "../support/scratch_folder.h"
 #include "base/catalogue.h"
 #include "base/session.h"
@@ -113,8 +114,9 @@ class PathFixture : public ::testing::Test {
   // elements per revolution.
   void read_cylinder(int per_rev = 60, double r = 50, double length = 100,
                      const std::string& name = "cyl.mnd") {
-    write_file(name, "XRDATA\n0\n2\n0 " + std::to_string(r) + " 0 0\n" + std::to_string(length) +
-                         " " + std::to_string(r) + " 0 0\n" + kEnvelope);
+    write_file(name, "XRDATA\n0\n2\n0 " + testing::to_text(r) + " 0 0\n" +
+                         testing::to_text(length) + " " + testing::to_text(r) + " 0 0\n" +
+                         kEnvelope);
     session.mandrel.NOELEM = per_rev;
     ASSERT_EQ(read_mandrel(name), 0);
   }

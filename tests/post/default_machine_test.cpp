@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../designs/design_bench.h"
+#include "../support/numbers.h"
 #include "designs/axisymmetric/pipe_winding.h"
 #include "post_run_fixture.h"
 
@@ -66,7 +67,7 @@ class NcReplay {
     if (text.empty()) return false;
     std::size_t used = 0;
     try {
-      value = std::stod(text, &used);
+      value = testing::read_double(text, &used);
     } catch (...) {
       return false;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 
+#include "../support/numbers.h"
 #include "base/catalogue.h"
 #include "base/session.h"
 #include "platform/fake/fake_host.h"
@@ -222,7 +223,7 @@ TEST_F(FeedRateDialog, SummaryHeadingsStandOverTheirNumbers) {
       ASSERT_NE(row[column], ' ') << row;
       const std::size_t start = row.find_last_of(' ', column) + 1;
       const std::size_t end = row.find(' ', column);
-      EXPECT_DOUBLE_EQ(std::stod(row.substr(start, end - start)), values[item]) << row;
+      EXPECT_DOUBLE_EQ(testing::read_double(row.substr(start, end - start)), values[item]) << row;
     }
   }
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "numbers.h"
+
 namespace wyndra::testing {
 
 namespace bulk_detail {
@@ -41,7 +43,7 @@ inline double real_of(const std::string& field) {
   // Nastran's short exponent: 1.5-3 is 1.5E-3.
   const std::size_t sign = s.find_first_of("+-", 1);
   if (sign != std::string::npos && s[sign - 1] != 'E' && s[sign - 1] != 'e') s.insert(sign, "E");
-  return std::stod(s);
+  return testing::read_double(s);
 }
 
 inline std::string trim(const std::string& s) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../support/folder_snapshot.h"
+#include "../../support/numbers.h"
 #include "../../support/point_limit_message.h"
 #include "../../support/started_program.h"
 #include "../design_bench.h"
@@ -243,7 +244,7 @@ TEST_F(DomeVesselTest, HelixStepsFollowTheCylinderRotation) {
     take_first_pattern();
     run();
     const PayoutFile p = pay("helix.PAY");
-    const double h = std::stod(c.length) / 2;
+    const double h = testing::read_double(c.length) / 2;
     double largest = 0;
     for (std::size_t i = 1; i < p.fibre.size(); ++i) {
       if (std::fabs(p.fibre[i].x) >= h - 0.01 || std::fabs(p.fibre[i - 1].x) >= h - 0.01) continue;
@@ -429,7 +430,7 @@ TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
     EXPECT_EQ(p.passes, 1);
     EXPECT_EQ(p.stated_count, static_cast<long long>(p.fibre.size()));
     ASSERT_FALSE(p.fibre.empty());
-    const double h = std::stod(c.length) / 2;
+    const double h = testing::read_double(c.length) / 2;
     for (const auto& point : p.fibre) {
       // On the cylinder or on the dome of the side it is on.
       const double beyond = std::max(std::fabs(point.x) - h, 0.0);
@@ -474,8 +475,8 @@ TEST_F(DomeVesselTest, JoiningPathsEndAtTheAskedXNearAndFarFromThePole) {
     run();
     const PayoutFile p = PayoutFile::read(here / "join.PAY");
     ASSERT_FALSE(p.fibre.empty());
-    const double x = std::stod(c.end);
-    const double h = std::stod(c.length) / 2;
+    const double x = testing::read_double(c.end);
+    const double h = testing::read_double(c.length) / 2;
     // The records' E13.5: half a unit of the fifth significant digit.
     const double digit = std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 4);
     EXPECT_NEAR(p.fibre.back().x, x, digit / 2 + 1e-9);
@@ -527,7 +528,7 @@ TEST_F(DomeVesselTest, JoiningPathsTooLongForAPayoutAreRefused) {
       EXPECT_GT(p.stated_count, 90000);
       EXPECT_LE(p.stated_count, 99999);
       ASSERT_FALSE(p.fibre.empty());
-      EXPECT_NEAR(p.fibre.back().x, std::stod(c.end), 0.05);
+      EXPECT_NEAR(p.fibre.back().x, testing::read_double(c.end), 0.05);
       continue;
     }
     ASSERT_FALSE(program.host.dialog_host.boxes.empty());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/numbers.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
 #include "base/file_save.h"
@@ -49,8 +50,9 @@ class DomePath : public DesignBench {
     std::vector<Vec3> points;
     const auto lines = testing::text_lines(ScratchFolder::read(folder / "dome.txt"));
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
-      points.push_back({std::stod(lines[i].substr(0, 13)), std::stod(lines[i].substr(13, 13)),
-                        std::stod(lines[i].substr(26, 13))});
+      points.push_back({testing::read_double(lines[i].substr(0, 13)),
+                        testing::read_double(lines[i].substr(13, 13)),
+                        testing::read_double(lines[i].substr(26, 13))});
     return points;
   }
 };

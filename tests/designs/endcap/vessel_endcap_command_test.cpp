@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/numbers.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
@@ -201,10 +202,10 @@ TEST_F(VesselCommand, AFieldThatIsNoNumberIsSavedAsZero) {
   const auto lines = testing::text_lines(ScratchFolder::read(folder / "typed.par"));
   ASSERT_GE(lines.size(), 29u);
   EXPECT_EQ(lines[0], "VESSAL3");
-  EXPECT_EQ(std::stod(lines[3]), 0);
-  EXPECT_EQ(std::stod(lines[4]), 812.5);
-  EXPECT_EQ(std::stod(lines[21]), 1);  // left cap: Torispherical
-  EXPECT_EQ(lines.back(), " 0");       // no material
+  EXPECT_EQ(testing::read_double(lines[3]), 0);
+  EXPECT_EQ(testing::read_double(lines[4]), 812.5);
+  EXPECT_EQ(testing::read_double(lines[21]), 1);  // left cap: Torispherical
+  EXPECT_EQ(lines.back(), " 0");                  // no material
 }
 
 // Whatever letters the user types, the file the sheet saves is the one the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../support/folder_snapshot.h"
+#include "../../support/numbers.h"
 #include "../../support/point_limit_message.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -153,7 +154,7 @@ TEST_F(VesselGenerate, ChecksListEachErrorInTheLog) {
       ASSERT_NE(at, lines.end()) << line;
       // The value it checked follows on a line of its own.
       ASSERT_NE(at + 1, lines.end());
-      EXPECT_NO_THROW(std::stod(*(at + 1)));
+      EXPECT_NO_THROW(testing::read_double(*(at + 1)));
     }
     for (const auto& line : c.absent) EXPECT_FALSE(logged(line)) << line;
     EXPECT_EQ(lines.back(), "***********End of Vessel Error(s)*************");
@@ -352,7 +353,7 @@ TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
        at = host.text.raw.find(label, at + 1)) {
     const std::string field = host.text.raw.substr(at + label.size(), 10);
     if (field.find('%') != std::string::npos) continue;
-    EXPECT_LT(std::abs(std::stod(field)), 0.1 * mu) << field;
+    EXPECT_LT(std::abs(testing::read_double(field)), 0.1 * mu) << field;
     ++reported;
   }
   EXPECT_EQ(reported, 2);
@@ -534,7 +535,8 @@ TEST_F(VesselGenerate, RightStartClosedVesselStatesItsBandAndCircuits) {
     // A sound vessel reports no error on the way.
     EXPECT_EQ(host.text.raw.find("ERROR"), std::string::npos) << host.text.raw;
     ASSERT_NE(cycles, lines.end());
-    EXPECT_EQ(std::stod(cycles->substr(std::string("Number of cycles/layer").size())), header[0]);
+    EXPECT_EQ(testing::read_double(cycles->substr(std::string("Number of cycles/layer").size())),
+              header[0]);
   }
 }
 

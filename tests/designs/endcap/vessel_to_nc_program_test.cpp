@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../post/post_run_fixture.h"
+#include "../../support/numbers.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
 #include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
@@ -283,7 +284,8 @@ TEST_F(VesselToNcProgram, AnExpandedProgramWindsEveryCircuitOfARightStartClosedV
     return line.starts_with("Number of cycles/layer");
   });
   ASSERT_NE(cycles, said.end());
-  EXPECT_EQ(std::stod(cycles->substr(std::string("Number of cycles/layer").size())), pay.passes);
+  EXPECT_EQ(testing::read_double(cycles->substr(std::string("Number of cycles/layer").size())),
+            pay.passes);
 
   answer_run("right.PAY", "RIGHT.PRG", 3.0);
   run(kMachineType);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "../../support/numbers.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
 #include "base/header_variables.h"
@@ -186,7 +187,7 @@ TEST_F(TeeOnAProfileTest, TheSphereOfferedReachesTheFarthestPointOfTheProfile) {
   const double farthest = std::hypot(90.0, 60.0);
   ASSERT_FALSE(shown.empty());
   // The prompt shows it to two decimals.
-  EXPECT_NEAR(std::stod(shown), farthest, 0.005);
+  EXPECT_NEAR(testing::read_double(shown), farthest, 0.005);
   EXPECT_TRUE(wrote("108.17"));  // after "Rsphere  MAX(EB,EC)+ED >"
   // The eyes of the points inside lie on the sphere taken, to the five
   // digits the file holds.
@@ -194,7 +195,7 @@ TEST_F(TeeOnAProfileTest, TheSphereOfferedReachesTheFarthestPointOfTheProfile) {
   ASSERT_EQ(pay.eye.size(), 12u);
   EXPECT_NEAR(std::sqrt(pay.eye[0].x * pay.eye[0].x + pay.eye[0].y * pay.eye[0].y +
                         pay.eye[0].z * pay.eye[0].z),
-              std::stod(shown), 0.01);
+              testing::read_double(shown), 0.01);
 }
 
 // A mandrel that cannot be read converts nothing and says so.
