@@ -174,11 +174,15 @@ void recalculate(Session& session, platform::Dialog& d, SearchState& search) {
   const auto read_count = [&](int id, int& value) {
     // A range of counts costs the square of its last count: typed counts are
     // held to what their fields show.
-    if (const auto v = read_number(d.text(id)); v && !std::isnan(*v)) {
-      limited = limited || *v > kMaxTypedCircuits;
-      value = static_cast<int>(std::clamp(*v, 0.0, double{kMaxTypedCircuits}));
-    }
+    if (const auto v = read_number(d.text(id)); v && !std::isnan(*v))
+      value = static_cast<int>(std::clamp(*v, 0.0, double{kMaxTypedCircuits} + 1));
     if (value <= 0) value = session.payout.no_passes;
+    // The payout's own count, which a field left blank or unreadable falls
+    // back to, is held the same way.
+    if (value > kMaxTypedCircuits) {
+      limited = true;
+      value = kMaxTypedCircuits;
+    }
   };
   read_count(kFirst, bp.first_circuits);
   read_count(kLast, bp.last_circuits);

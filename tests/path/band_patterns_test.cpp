@@ -159,7 +159,7 @@ TEST_F(BandPatternTest, RangeSearchKeepsThePairSearchTable) {
         const std::vector<PatternCandidate> expected = pair_search(bp);
         band_pattern_list(session);
         const std::string where = std::to_string(range.first) + ".." + std::to_string(range.last) +
-                                  " r " + std::to_string(r) + " mode " + std::to_string(mode);
+                                  " r " + testing::to_text(r) + " mode " + std::to_string(mode);
         ASSERT_EQ(bp.candidate_count, static_cast<int>(expected.size())) << where;
         for (std::size_t i = 0; i < expected.size(); ++i) {
           const PatternCandidate& c = bp.candidates[i];
@@ -231,6 +231,27 @@ TEST_F(BandPatternTest, WideRangeSearchShowsProgressAndCanBeStopped) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(pattern, 0);
   EXPECT_EQ(factor, 1.0);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+}
+
+// The payout's own count stands in for a field left blank or unreadable, as
+// a count past the field shows: it is held to 9999 with the same message.
+TEST_F(BandPatternTest, APayoutCountBeyondTheFieldIsHeldToo) {
+  session.payout.no_passes = 20000;
+  host.dialog_host.queue([&](platform::Dialog& d) {
+    EXPECT_EQ(d.text(1049), "****");
+    d.user_set_text(1048, "9990");
+    d.user_click(1054);
+    EXPECT_EQ(d.text(1049), "9999");
+    EXPECT_EQ(session.path.band_pattern.last_circuits, 9999);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text, "Number of Cycles limited to 9999");
+    d.user_click(2);
+  });
+  double factor = 0, split = 0.5;
+  int dwell_mode = 0, pattern = -1, status = 0;
+  choose_band_pattern(session, 1000, factor, split, dwell_mode, 1, pattern, 2, status);
+  EXPECT_EQ(status, -1);
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
