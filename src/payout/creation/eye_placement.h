@@ -25,9 +25,9 @@ Vec3 payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d);
 // leaves them in the fibre path store as run describes: one per kept fibre
 // point of the whole circuit (the path, then its mirrored return half unless
 // the payout type is complete as generated), thinned by the length, angle
-// and reverse filters, passed through a scratch payout and trimmed of the
-// eyes that overshoot at its end. Returns 0, or negative when the scratch
-// payout fails (message 29) or the eyes do not fit in the store (message
+// and reverse filters, kept as their payout records read back and trimmed
+// of the eyes that overshoot at its end. Returns 0, or negative when a
+// record would not read back or the eyes do not fit in the store (message
 // 99).
 int place_payout_eyes(Session& session, PayoutRun& run);
 

@@ -158,6 +158,7 @@ TEST_F(SparMenuTest, TheViewAfterTheWindingShowsWhatTheFileHolds) {
   fields[id::shaft_length] = "20";
   calculate(id::low_angle_end_plate, fields);
   ASSERT_TRUE(program.wrote("Spar winding finished"));
+  EXPECT_EQ(program.session.payout.file.points_from_memory, 1);
   const ShownView from_memory = shown_view(program);
   ASSERT_GT(from_memory.count, 2 * 12 * 40);
   ASSERT_FALSE(from_memory.frame.empty());
