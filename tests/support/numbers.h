@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <stdexcept>
@@ -30,6 +31,44 @@ inline std::string to_text(double value) {
   const auto [end, error] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
   return error == std::errc() ? std::string(buffer, end) : std::string("nan");
+}
+
+// Printf-like fields written without the locale: the same bytes as "%W.Df",
+// "%W.DE", "%W.De" and "%W.Pg" under "C" (std::to_chars follows printf's
+// rules for these), right-aligned to width.
+namespace number_field {
+inline std::string pad(std::string text, int width) {
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
+}
+inline std::string write(double value, std::chars_format format, int precision, int width) {
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  return pad(error == std::errc() ? std::string(buffer, end) : std::string("nan"), width);
+}
+}  // namespace number_field
+
+// "%W.Df"
+inline std::string fixed(double value, int decimals, int width = 0) {
+  return number_field::write(value, std::chars_format::fixed, decimals, width);
+}
+
+// "%W.De" (lowercase e)
+inline std::string exponent_lower(double value, int decimals, int width = 0) {
+  return number_field::write(value, std::chars_format::scientific, decimals, width);
+}
+
+// "%W.DE"
+inline std::string exponent(double value, int decimals, int width = 0) {
+  std::string text = exponent_lower(value, decimals, width);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// "%W.Pg"
+inline std::string general(double value, int precision = 6, int width = 0) {
+  return number_field::write(value, std::chars_format::general, precision, width);
 }
 
 }  // namespace wyndra::testing
