@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "gl3d_fixture.h"
 #include "graphics/gl/frame_capture.h"
 #include "graphics/gl/payout_head.h"
@@ -366,9 +367,8 @@ TEST_F(SimulationTest, ADoubleClickWhilePausedPicksTheMandrelPoint) {
   EXPECT_NEAR(p[1], target[1], size);
   EXPECT_NEAR(std::hypot(p[1], p[2]), 50, size);  // on the mandrel
   ASSERT_EQ(host.text.lines().size(), 1u);
-  char expected[80];
-  std::snprintf(expected, sizeof expected, "%.3f %.3f %.3f", p[0], p[1], p[2]);
-  EXPECT_EQ(host.text.lines()[0], expected);
+  using wyndra::testing::fixed;
+  EXPECT_EQ(host.text.lines()[0], fixed(p[0], 3) + " " + fixed(p[1], 3) + " " + fixed(p[2], 3));
   EXPECT_EQ(commands, (std::vector<int>{1234}));
   host.gl.on_double_click(at[0], at[1]);
   EXPECT_EQ(commands.size(), 1u);  // one pick per request

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "../support/scratch_folder.h"
 #include "base/session.h"
 #include "mandrel/point_database.h"
@@ -71,10 +72,10 @@ class Views2dTest : public ::testing::Test {
   // An X,R mandrel file: a cylinder of the radius from x0 to x1, in an
   // envelope 30 further out.
   void write_xr_mandrel(const std::string& name, double x0, double x1, double radius) {
-    char text[300];
-    std::snprintf(text, sizeof text,
-                  "XRDATA\n0\n2\n%.3f %.3f 0 0\n%.3f %.3f 0 0\n2\n%.3f %.3f 0 0\n%.3f %.3f 0 0\n",
-                  x0, radius, x1, radius, x0 - 10, radius + 30, x1 + 10, radius + 30);
+    const auto f = [](double v) { return fixed(v, 3); };
+    const std::string text = "XRDATA\n0\n2\n" + f(x0) + " " + f(radius) + " 0 0\n" + f(x1) + " " +
+                             f(radius) + " 0 0\n2\n" + f(x0 - 10) + " " + f(radius + 30) +
+                             " 0 0\n" + f(x1 + 10) + " " + f(radius + 30) + " 0 0\n";
     write(name, text);
   }
 
@@ -85,9 +86,10 @@ class Views2dTest : public ::testing::Test {
     const bool normals = payout_type_has(kThirdVector, type).value_or(false);
     std::string text;
     char line[300];
-    std::snprintf(line, sizeof line, "%6d 0 0 0 0 0 0\n %s\n%6d%6d%14.6E%14.6E%14.6E\n", type,
-                  mandrel.c_str(), passes, elements_per_rev, 15.0, band_width, angle);
+    std::snprintf(line, sizeof line, "%6d 0 0 0 0 0 0\n %s\n%6d%6d", type, mandrel.c_str(), passes,
+                  elements_per_rev);
     text += line;
+    text += exponent(15.0, 6, 14) + exponent(band_width, 6, 14) + exponent(angle, 6, 14) + "\n";
     text += "$PAY-VERSION=9.31\n";
     std::snprintf(line, sizeof line, "%11zu\n", records.size());
     text += line;
@@ -95,19 +97,15 @@ class Views2dTest : public ::testing::Test {
     for (const PayRecord& r : records) {
       const Vec3 d = {r.eye[0] - r.fibre[0], r.eye[1] - r.fibre[1], r.eye[2] - r.fibre[2]};
       const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      std::snprintf(line, sizeof line, "%13.5E%13.5E%13.5E%11.7f%11.7f%11.7f", r.fibre[0],
-                    r.fibre[1], r.fibre[2], d[0] / length, d[1] / length, d[2] / length);
-      text += line;
-      if (normals) {
-        std::snprintf(line, sizeof line, "%11.7f%11.7f%11.7f", r.normal[0], r.normal[1],
-                      r.normal[2]);
-        text += line;
-      }
+      for (int k = 0; k < 3; ++k) text += exponent(r.fibre[k], 5, 13);
+      for (int k = 0; k < 3; ++k) text += fixed(d[k] / length, 7, 11);
+      if (normals)
+        for (int k = 0; k < 3; ++k) text += fixed(r.normal[k], 7, 11);
       const double step =
           std::hypot(r.fibre[0] - previous[0], r.fibre[1] - previous[1], r.fibre[2] - previous[2]);
-      std::snprintf(line, sizeof line, "\n%13.5E%13.5E%13.5E%13.5E%13.5E\n", r.eye[0], r.eye[1],
-                    r.eye[2], length, step);
-      text += line;
+      text += "\n";
+      for (int k = 0; k < 3; ++k) text += exponent(r.eye[k], 5, 13);
+      text += exponent(length, 5, 13) + exponent(step, 5, 13) + "\n";
       previous = r.fibre;
     }
     write(name, text);
