@@ -36,15 +36,16 @@ std::string payout_text(const std::string& mandrel, int per_rev, double band_wid
                         const PayoutEnd& end) {
   char line[200];
   std::string text = "    13 0 0 0 0 0 0\n " + mandrel + "\n";
-  std::snprintf(line, sizeof line, "%6d%6d%14.6E%14.6E%14.6E\n", 1, per_rev, 30.0, band_width, 0.0);
-  text += line;
+  std::snprintf(line, sizeof line, "%6d%6d", 1, per_rev);
+  text += line + wyndra::testing::exponent(30.0, 6, 14) +
+          wyndra::testing::exponent(band_width, 6, 14) + wyndra::testing::exponent(0.0, 6, 14) +
+          "\n";
   text += "$PAY-VERSION=9.31\n        -1\n";
   auto record = [&](const Vec3& p, const Vec3& e) {
-    std::snprintf(line, sizeof line, " %.12f %.12f %.12f 0.6 0.8 0.0\n", p[0], p[1], p[2]);
-    text += line;
-    std::snprintf(line, sizeof line, "%13.5E%13.5E%13.5E%13.5E%13.5E\n", e[0], e[1], e[2], 30.0,
-                  0.0);
-    text += line;
+    for (double v : p) text += " " + wyndra::testing::fixed(v, 12);
+    text += " 0.6 0.8 0.0\n";
+    for (double v : {e[0], e[1], e[2], 30.0, 0.0}) text += wyndra::testing::exponent(v, 5, 13);
+    text += "\n";
   };
   record({0, 0, 50}, {0, 0, 80});
   record(end.fibre, end.eye);

@@ -65,9 +65,10 @@ inline std::string fetxt_text(const MeshData& mesh) {
                      std::to_string(mesh.elements.size()) + " -1.0\n";
   char line[160];
   for (std::size_t n = 0; n < mesh.nodes.size(); ++n) {
-    std::snprintf(line, sizeof line, "%zu %.17g %.17g %.17g\n", n + 1, mesh.nodes[n][0],
-                  mesh.nodes[n][1], mesh.nodes[n][2]);
+    std::snprintf(line, sizeof line, "%zu", n + 1);
     text += line;
+    for (double v : mesh.nodes[n]) text += " " + wyndra::testing::general(v, 17);
+    text += "\n";
   }
   for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
     text += std::to_string(mesh.properties.empty() ? 1 : mesh.properties[e]);

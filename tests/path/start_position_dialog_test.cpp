@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "base/higher_layers.h"
 #include "base/vector_math.h"
 #include "graphics/gl/display_list_registry.h"
@@ -41,17 +42,15 @@ class StartPositionTest : public PathFixture {
   }
   void type_point(const Vec3& p) {
     dialog->user_click(id::by_typing);
-    dialog->user_set_text(id::x, std::to_string(p[0]));
-    dialog->user_set_text(id::y, std::to_string(p[1]));
-    dialog->user_set_text(id::z, std::to_string(p[2]));
+    dialog->user_set_text(id::x, wyndra::testing::to_text(p[0]));
+    dialog->user_set_text(id::y, wyndra::testing::to_text(p[1]));
+    dialog->user_set_text(id::z, wyndra::testing::to_text(p[2]));
   }
   void type_direction(const Vec3& d) {
     dialog->user_select(id::direction_list, 6);
-    char text[40];
-    for (std::size_t i = 0; i < 3; ++i) {
-      std::snprintf(text, sizeof text, "%.17g", d[i]);
-      dialog->user_set_text(std::array<int, 3>{id::dx, id::dy, id::dz}[i], text);
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+      dialog->user_set_text(std::array<int, 3>{id::dx, id::dy, id::dz}[i],
+                            wyndra::testing::general(d[i], 17));
   }
   std::vector<std::string> texts(const std::array<int, 3>& edits) const {
     return {dialog->text(edits[0]), dialog->text(edits[1]), dialog->text(edits[2])};
