@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "mandrel/dxf_reader.h"
 #include "mandrel/mandrel_commands.h"
 #include "mandrel/profile_geometry.h"
@@ -29,8 +30,9 @@ std::string lwpolyline(const std::string& layer, const std::vector<Vertex>& vert
   std::string text =
       "  0\nLWPOLYLINE\n  8\n" + layer + "\n 90\n" + std::to_string(vertices.size()) + "\n 70\n1\n";
   for (const Vertex& v : vertices) {
-    text += " 10\n" + std::to_string(v.x) + "\n 20\n" + std::to_string(v.y) + "\n";
-    if (v.bulge != 0) text += " 42\n" + std::to_string(v.bulge) + "\n";
+    text +=
+        " 10\n" + wyndra::testing::to_text(v.x) + "\n 20\n" + wyndra::testing::to_text(v.y) + "\n";
+    if (v.bulge != 0) text += " 42\n" + wyndra::testing::to_text(v.bulge) + "\n";
   }
   return text;
 }
@@ -38,10 +40,10 @@ std::string polyline(const std::string& layer, const std::vector<Vertex>& vertic
                      bool with_z = true) {
   std::string text = "  0\nPOLYLINE\n  8\n" + layer + "\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n";
   for (const Vertex& v : vertices) {
-    text += "  0\nVERTEX\n  8\n" + layer + "\n 10\n" + std::to_string(v.x) + "\n 20\n" +
-            std::to_string(v.y) + "\n";
+    text += "  0\nVERTEX\n  8\n" + layer + "\n 10\n" + wyndra::testing::to_text(v.x) + "\n 20\n" +
+            wyndra::testing::to_text(v.y) + "\n";
     if (with_z) text += " 30\n0.0\n";
-    if (v.bulge != 0) text += " 42\n" + std::to_string(v.bulge) + "\n";
+    if (v.bulge != 0) text += " 42\n" + wyndra::testing::to_text(v.bulge) + "\n";
   }
   return text + "  0\nSEQEND\n  8\n" + layer + "\n";
 }

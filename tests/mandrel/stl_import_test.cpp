@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "mandrel/mandrel_commands.h"
 #include "mandrel/node_merge.h"
 #include "mandrel/stl_reader.h"
@@ -41,8 +42,8 @@ std::string ascii_stl(const std::vector<Facet>& facets, bool capitals = false) {
   for (const Facet& f : facets) {
     text += "  facet normal 0 0 0\n    outer loop\n";
     for (const auto& v : f)
-      text += "      vertex " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " +
-              std::to_string(v[2]) + "\n";
+      text += "      vertex " + wyndra::testing::to_text(v[0]) + " " +
+              wyndra::testing::to_text(v[1]) + " " + wyndra::testing::to_text(v[2]) + "\n";
     text += "    endloop\n  endfacet\n";
   }
   text += "endsolid part\n";

@@ -1,4 +1,5 @@
 #include "designs/shaped/tee/tee_mandrel.h"
+#include "../../support/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -152,8 +153,8 @@ TEST_F(TeeMandrelTest, EachTeeWritesAndReadsBackItsOwnKeys) {
   const Tee tees[] = {{100, 20, "first_fe.mnd"}, {80, 10, "second_fe.mnd"}};
   for (const Tee& t : tees) {
     auto values = kTee;
-    values[1] = std::to_string(t.md);
-    values[2] = std::to_string(t.mbr);
+    values[1] = wyndra::testing::to_text(t.md);
+    values[2] = wyndra::testing::to_text(t.mbr);
     click(t_winding_id::mandrel);
     sheet(values, kSheetCalculate);
     const std::string stem = t.mesh.substr(0, t.mesh.find('_'));
@@ -165,11 +166,7 @@ TEST_F(TeeMandrelTest, EachTeeWritesAndReadsBackItsOwnKeys) {
   program.procedure.on_command(kTWindingMenu);
   ASSERT_TRUE(program.host.dialog_host.faults.empty());
 
-  const auto f103 = [](double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%10.3f", v);
-    return std::string(text);
-  };
+  const auto f103 = [](double v) { return wyndra::testing::fixed(v, 3, 10); };
   for (const Tee& t : tees) {
     SCOPED_TRACE(t.mesh);
     std::vector<std::string> keys;

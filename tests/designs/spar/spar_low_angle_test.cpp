@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/numbers.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -494,9 +495,9 @@ std::string circle_mandrel(double radius, int sense) {
   for (double r : {radius, 2 * radius}) {
     for (int i = 0; i < 36; ++i) {
       const double t = sense * 2 * M_PI * i / 36;
-      std::snprintf(line, sizeof line, "%6d  0.0  %.9f  %.9f\n", i + 1, r * std::sin(t),
-                    r * std::cos(t));
-      text += line;
+      std::snprintf(line, sizeof line, "%6d  0.0  ", i + 1);
+      text += line + wyndra::testing::fixed(r * std::sin(t), 9) + "  " +
+              wyndra::testing::fixed(r * std::cos(t), 9) + "\n";
     }
   }
   return text;

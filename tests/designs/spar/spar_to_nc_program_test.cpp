@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../post/post_run_fixture.h"
+#include "../../support/numbers.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/shaped/formwiz_shaped.h"
@@ -136,9 +137,9 @@ std::string circle_mandrel() {
   for (double r : {30.0, 60.0}) {
     for (int i = 0; i < 36; ++i) {
       const double t = 2 * M_PI * i / 36;
-      std::snprintf(line, sizeof line, "%6d  0.0  %.9f  %.9f\n", i + 1, r * std::sin(t),
-                    r * std::cos(t));
-      text += line;
+      std::snprintf(line, sizeof line, "%6d  0.0  ", i + 1);
+      text += line + wyndra::testing::fixed(r * std::sin(t), 9) + "  " +
+              wyndra::testing::fixed(r * std::cos(t), 9) + "\n";
     }
   }
   return text;

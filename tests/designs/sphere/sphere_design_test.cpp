@@ -195,8 +195,8 @@ TEST_F(SphereDesignTest, TheCircuitAdvancesByItsBands) {
     double rotation;  // of the header
   };
   const double c = M_PI * 100 * std::cos(10 * M_PI / 180);
-  const std::string w45 = std::to_string(c / 22.5);
-  const std::string w47 = std::to_string(c / 23.5);
+  const std::string w45 = wyndra::testing::to_text(c / 22.5);
+  const std::string w47 = wyndra::testing::to_text(c / 23.5);
   const Case cases[] = {
       {"400", 1, 6.2831855},
       {w45.c_str(), 45, (1 + 1.0 / 45) * 2 * M_PI},
