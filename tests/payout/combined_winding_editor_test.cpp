@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "base/fixed_fields.h"
 #include "payout/editors/combined_winding_editor.h"
 #include "payout/editors/control_list.h"
@@ -60,7 +61,7 @@ class CombinedWindingEditorTest : public PayoutFileFixture {
   }
   void answer_value(double value) {
     later([value](Dialog& d) {
-      d.user_set_text(kValueEntry, std::to_string(value));
+      d.user_set_text(kValueEntry, wyndra::testing::to_text(value));
       d.user_click(platform::id_ok);
     });
   }
