@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -158,16 +160,18 @@ TEST(StartUp, ALogThatCannotBeMadeSaysWhereAndWhyAndStops) {
        {{"XDG_STATE_HOME", folder.str() + "/xdg"}},
        folder.str() + "/xdg",
        "Wyndra cannot create its log file in " + folder.str() +
-           "/xdg/wyndra: Read-only file system"},
+           "/xdg/wyndra: " + std::strerror(EROFS)},
       {"a file in the way",
        {{"XDG_STATE_HOME", folder.str() + "/a-file/xdg"}},
        "",
        "Wyndra cannot create its log file in " + folder.str() +
-           "/a-file/xdg/wyndra: Not a directory"},
+           "/a-file/xdg/wyndra: " + std::strerror(ENOTDIR)},
       {"no home",
        {},
        "",
-       "Wyndra cannot create its log file in ~/.local/state/wyndra: No such file or directory"},
+       // The reason is the system's own words, in the user's language.
+       std::string("Wyndra cannot create its log file in ~/.local/state/wyndra: ") +
+           std::strerror(ENOENT)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
