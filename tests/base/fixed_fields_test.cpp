@@ -5,13 +5,14 @@
 #include <stdlib.h>
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "../support/numbers.h"
 
 namespace wyndra {
 namespace {
@@ -69,18 +70,6 @@ TEST(FixedFields, RealFieldsReadAsFortranReadsThem) {
   EXPECT_TRUE(*negative_zero == 0 && std::signbit(*negative_zero));
 }
 
-// x as printf's "%<width>.<precision>E" (or f, g) writes it under "C", in any locale.
-std::string c_field(double x, std::chars_format format, int precision, int width = 0) {
-  char text[64];
-  const char* end = std::to_chars(text, text + sizeof text, x, format, precision).ptr;
-  std::string field(text, static_cast<std::size_t>(end - text));
-  for (char& c : field)
-    if (c == 'e') c = 'E';
-  if (static_cast<int>(field.size()) < width)
-    field.insert(0, static_cast<std::size_t>(width) - field.size(), ' ');
-  return field;
-}
-
 // A field as the writers write it reads as the correctly rounded value of its
 // text, and as the same field with blanks inside it, which Fortran ignores.
 TEST(FixedFields, WrittenRealsReadAsTheirTextWithOrWithoutInnerBlanks) {
@@ -91,16 +80,15 @@ TEST(FixedFields, WrittenRealsReadAsTheirTextWithOrWithoutInnerBlanks) {
   std::uniform_real_distribution<double> mantissa(-1, 1);
   for (int i = 0; i < 5000; ++i) {
     const double x = std::ldexp(mantissa(random), static_cast<int>(random() % 200) - 100);
-    fields.push_back(c_field(x, std::chars_format::scientific, 5, 13));
-    const std::string es = c_field(x, std::chars_format::scientific, 16, 24);
+    fields.push_back(testing::exponent(x, 5, 13));
+    const std::string es = testing::exponent(x, 16, 24);
     fields.push_back(es);
     // ES24.16E3 as the mesh files write it, and nineteen digits, the most a field converts
     // without std::from_chars.
     fields.push_back(es.substr(1, es.size() - 3) + "0" + es.substr(es.size() - 2));
-    fields.push_back(c_field(x, std::chars_format::scientific, 18, 26));
-    fields.push_back(c_field(x, std::chars_format::fixed, 8, 20));
-    const std::string g =
-        c_field(x, std::chars_format::general, 1 + static_cast<int>(random() % 19));
+    fields.push_back(testing::exponent(x, 18, 26));
+    fields.push_back(testing::fixed(x, 8, 20));
+    const std::string g = testing::general(x, 1 + static_cast<int>(random() % 19));
     if (g.find('.') != std::string::npos) fields.push_back(g);
   }
   const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", nullptr);
