@@ -107,8 +107,11 @@ void show_split(platform::Dialog& d, const BandPatternState& bp) {
 }
 
 void fill_list(platform::Dialog& d, const BandPatternState& bp) {
+  // The pattern and cycle columns take the four digits a typed count may
+  // have, in the blank before them: a count below 1000 writes the same line
+  // as in three digits.
   static const auto format =
-      EditFormat::compile("(I3,6X,I3,6X,I3,3X,F5.0,2X,F7.2,1X,F7.2,1X,F8.4,1X,F8.4,A1)");
+      EditFormat::compile("(I3,5X,I4,5X,I4,3X,F5.0,2X,F7.2,1X,F7.2,1X,F8.4,1X,F8.4,A1)");
   std::vector<std::string> rows;
   for (int i = 0; i < bp.candidate_count; ++i) {
     const PatternCandidate& c = bp.candidates[static_cast<std::size_t>(i)];

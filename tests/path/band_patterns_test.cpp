@@ -244,6 +244,18 @@ TEST_F(BandPatternTest, APayoutCountBeyondTheFieldIsHeldToo) {
     d.user_click(1054);
     EXPECT_EQ(d.text(1049), "9999");
     EXPECT_EQ(session.path.band_pattern.last_circuits, 9999);
+    // Four-digit patterns and counts stand in their columns, ending where a
+    // three-digit one ends.
+    const BandPatternState& bp = session.path.band_pattern;
+    ASSERT_GT(bp.candidate_count, 0);
+    const std::string& row = d.at(1046).items.at(0);
+    const auto column = [](int value) {
+      const std::string digits = std::to_string(value);
+      return std::string(4 - digits.size(), ' ') + digits;
+    };
+    EXPECT_EQ(row.substr(8, 4), column(bp.candidates[0].adjacency)) << row;
+    EXPECT_EQ(row.substr(17, 4), column(bp.candidates[0].circuits)) << row;
+    EXPECT_GE(bp.candidates[0].circuits, 9990);
     ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
     EXPECT_EQ(host.dialog_host.boxes[0].text, "Number of Cycles limited to 9999");
     d.user_click(2);
