@@ -69,7 +69,8 @@ bool long_decimal_value(std::uint64_t digits, int power, double& value) {
     // digits * 5^power * 2^power: the product is below 2^127, exact; its top 64 bits are
     // rounded, with whether any bit below them is set.
     const Wide product = Wide{digits} * kPowersOfFive.at[power].five;
-    const int drop = bit_length(product) > 64 ? bit_length(product) - 64 : 0;
+    const int bits = bit_length(product);
+    const int drop = bits > 64 ? bits - 64 : 0;
     const auto top = static_cast<std::uint64_t>(product >> drop);
     value = rounded(top, (product & ((Wide{1} << drop) - 1)) != 0, power + drop);
     return true;
