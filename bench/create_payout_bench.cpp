@@ -38,6 +38,7 @@
 #include "base/free_form.h"
 #include "base/session.h"
 #include "base/vector_math.h"
+#include "first_run.h"
 #include "mandrel/mandrel_reader.h"
 #include "path/payout_preparation.h"
 #include "payout/creation/payout_output.h"
@@ -291,6 +292,97 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The mandrel, in the current folder: a cylinder inside an envelope that is
+// a cylinder, or cones of radius 80 and 80.5 by turns.
+void write_mandrel(int segments) {
+  std::string envelope = std::to_string(segments + 1) + "\n";
+  for (int i = 0; i <= segments; ++i)
+    envelope += std::to_string(-10.0 + 40020.0 * i / segments) +
+                (segments > 1 && i % 2 == 1 ? " 80.5" : " 80") + " 0 0\n";
+  std::ofstream("long.mnd") << "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n" << envelope;
+}
+
+// Points 52 mm apart round the helix: past the filter length, so that every
+// one makes a record.
+std::vector<Vec3> helix_path() {
+  std::vector<Vec3> path;
+  for (int k = 0; k < kPoints; ++k) {
+    const double theta = -1.1 * k;
+    path.push_back({5 + 0.4 * k, kRadius * std::cos(theta), kRadius * std::sin(theta)});
+  }
+  return path;
+}
+
+// A session with the mandrel of the current folder read, as the command
+// meets it.
+class PayoutBench {
+ public:
+  PayoutBench() {
+    connect_higher_layers(session);
+    session.mandrel.mandrel_file_name = "long.mnd";
+    session.mandrel.NOELEM = 60;
+    int ask = 0;
+    int status = 0;
+    read_mnd(session, 0, ask, status);
+    loaded_ = status == 0;
+  }
+  bool loaded() const { return loaded_; }
+
+  // The path in the store as a path design leaves it, and the payout
+  // options as the thickness build-up leaves them.
+  void set_path(const std::vector<Vec3>& path) {
+    PathState& store = session.path;
+    session.program.winding_type = 47;
+    session.payout.path_count = 1;
+    session.payout.circuit_table[1] = {1, kPoints};
+    session.payout.circuit_start_dir[1] = {0, std::sin(0.0), -std::cos(0.0)};
+    store.step.path_direction = {0, 0, 1};
+    for (int k = 0; k < kPoints; ++k) {
+      session.payout.path_xyz[static_cast<std::size_t>(k + 1)] = path[static_cast<std::size_t>(k)];
+      session.payout.path_element[static_cast<std::size_t>(k + 1)] = 1;
+    }
+    BuildUpState& build_up = session.payout.build_up;
+    build_up.band_width = 5;
+    build_up.clearance = 50;
+    build_up.filter_length = 50;
+    build_up.filter_angle = 12;
+    session.payout.no_passes = 1;
+    session.program.payout_file_name = "LONG.PAY";
+  }
+  // The command from the path in the store to LONG.PAY, past the build-up.
+  int create() {
+    PreparedPath prepared;
+    int status = cut_payout_path(session, prepared);
+    if (status == 0) status = payout_after_build_up(session, prepared, {}, 0);
+    return status;
+  }
+  // What the computing floor starts from, beside the payout's header.
+  FloorPath floor_path(const std::vector<Vec3>& path, std::vector<std::string> header) const {
+    const BuildUpState& build_up = session.payout.build_up;
+    FloorPath floor;
+    floor.points = path;
+    floor.header = std::move(header);
+    floor.envelope_radius = session.mandrel.envelope_profile[0].r;
+    floor.fragment_limit = (kRadius * 2 * kPi / 60.0) / 10.0;
+    floor.filter_length = build_up.filter_length;
+    floor.filter_cosine =
+        static_cast<float>(std::cos(static_cast<double>(build_up.filter_angle) * kPi / 180.0));
+    return floor;
+  }
+
+  platform::fake::FakeHost host;
+  Session session{host};
+
+ private:
+  bool loaded_ = false;
+};
+
+// The header lines of the payout: the type record (two lines), the
+// parameter record, the header variables and the point count.
+int header_lines(const Session& session) {
+  return 4 + session.program.reapay_count;
+}
+
 void BM_CreatePayout(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                        ("wyndra_bench_payout_" + std::to_string(::getpid()));
@@ -298,29 +390,12 @@ void BM_CreatePayout(benchmark::State& state) {
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   {
-    // The envelope: a cylinder, or cones of radius 80 and 80.5 by turns.
     const auto segments = static_cast<int>(state.range(0));
-    std::string envelope = std::to_string(segments + 1) + "\n";
-    for (int i = 0; i <= segments; ++i)
-      envelope += std::to_string(-10.0 + 40020.0 * i / segments) +
-                  (segments > 1 && i % 2 == 1 ? " 80.5" : " 80") + " 0 0\n";
-    std::ofstream("long.mnd") << "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n" << envelope;
-    platform::fake::FakeHost host;
-    Session session(host);
-    connect_higher_layers(session);
-    session.mandrel.mandrel_file_name = "long.mnd";
-    session.mandrel.NOELEM = 60;
-    int ask = 0;
-    int status = 0;
-    read_mnd(session, 0, ask, status);
-    if (status != 0) state.SkipWithError("mandrel not read");
-    // Points 52 mm apart round the helix: past the filter length, so that
-    // every one makes a record.
-    std::vector<Vec3> path;
-    for (int k = 0; k < kPoints; ++k) {
-      const double theta = -1.1 * k;
-      path.push_back({5 + 0.4 * k, kRadius * std::cos(theta), kRadius * std::sin(theta)});
-    }
+    write_mandrel(segments);
+    PayoutBench bench;
+    Session& session = bench.session;
+    if (!bench.loaded()) state.SkipWithError("mandrel not read");
+    const std::vector<Vec3> path = helix_path();
     double command_seconds = 0;
     double floor_seconds = 0;
     double format_floor_seconds = 0;
@@ -328,52 +403,24 @@ void BM_CreatePayout(benchmark::State& state) {
     FloorPath floor_path;
     for (auto _ : state) {
       state.PauseTiming();
-      PathState& store = session.path;
-      session.program.winding_type = 47;
-      session.payout.path_count = 1;
-      session.payout.circuit_table[1] = {1, kPoints};
-      session.payout.circuit_start_dir[1] = {0, std::sin(0.0), -std::cos(0.0)};
-      store.step.path_direction = {0, 0, 1};
-      for (int k = 0; k < kPoints; ++k) {
-        session.payout.path_xyz[static_cast<std::size_t>(k + 1)] =
-            path[static_cast<std::size_t>(k)];
-        session.payout.path_element[static_cast<std::size_t>(k + 1)] = 1;
-      }
-      BuildUpState& build_up = session.payout.build_up;
-      build_up.band_width = 5;
-      build_up.clearance = 50;
-      build_up.filter_length = 50;
-      build_up.filter_angle = 12;
-      session.payout.no_passes = 1;
-      session.program.payout_file_name = "LONG.PAY";
+      bench.set_path(path);
       state.ResumeTiming();
       const auto start = std::chrono::steady_clock::now();
-      PreparedPath prepared;
-      status = cut_payout_path(session, prepared);
-      if (status == 0) status = payout_after_build_up(session, prepared, {}, 0);
+      const int status = bench.create();
       command_seconds += seconds_since(start);
       state.PauseTiming();
       if (status < 0) {
         state.SkipWithError("no payout made");
         break;
       }
-      // The header: the type record (two lines), the parameter record, the
-      // header variables and the point count.
-      if (!content) content = take_apart(file_text("LONG.PAY"), 4 + session.program.reapay_count);
+      if (!content) content = take_apart(file_text("LONG.PAY"), header_lines(session));
       if (!content) {
         state.SkipWithError("the payout does not read");
         break;
       }
       const std::string payout = file_text("LONG.PAY");
-      if (segments == 1 && floor_path.points.empty()) {
-        floor_path.points = path;
-        floor_path.header = content->lines_before.front();
-        floor_path.envelope_radius = session.mandrel.envelope_profile[0].r;
-        floor_path.fragment_limit = (kRadius * 2 * kPi / 60.0) / 10.0;
-        floor_path.filter_length = build_up.filter_length;
-        floor_path.filter_cosine =
-            static_cast<float>(std::cos(static_cast<double>(build_up.filter_angle) * kPi / 180.0));
-      }
+      if (segments == 1 && floor_path.points.empty())
+        floor_path = bench.floor_path(path, content->lines_before.front());
       if (segments == 1) {
         const auto floor_start = std::chrono::steady_clock::now();
         const bool floor_written = write_computing_floor(session, floor_path, "FLOOR.PAY");
@@ -408,6 +455,50 @@ BENCHMARK(BM_CreatePayout)
     ->Arg(1)
     ->Arg(40)
     ->Unit(benchmark::kMillisecond);
+
+// The command's first run in a fresh process, the mandrel read and the path
+// in the store, and each floor's. The floors start from the payout that a
+// run of the command made in preparing the case (PREPARED.PAY).
+bool register_first_runs() {
+  for (const int segments : {1, 40}) {
+    std::vector<std::string> variants{"command", "format_floor"};
+    if (segments == 1) variants.insert(variants.begin() + 1, "floor");
+    bench::register_first_run(
+        {.name = "BM_CreatePayout/envelope_segments:" + std::to_string(segments),
+         .variants = variants,
+         .prepare =
+             [segments](const std::filesystem::path&) {
+               write_mandrel(segments);
+               PayoutBench bench;
+               if (!bench.loaded()) return false;
+               bench.set_path(helix_path());
+               if (bench.create() < 0) return false;
+               std::filesystem::rename("LONG.PAY", "PREPARED.PAY");
+               std::ofstream("HEADER") << header_lines(bench.session);
+               return true;
+             },
+         .run =
+             [](bench::FirstRun& run) {
+               PayoutBench bench;
+               if (!bench.loaded()) return run.fail("mandrel not read");
+               const std::vector<Vec3> path = helix_path();
+               bench.set_path(path);
+               if (run.variant() == "command") return run.time([&] { return bench.create() == 0; });
+               int lines = 0;
+               std::ifstream("HEADER") >> lines;
+               const std::optional<PayoutContent> content =
+                   take_apart(file_text("PREPARED.PAY"), lines);
+               if (!content) return run.fail("the prepared payout does not read");
+               if (run.variant() == "format_floor")
+                 return run.time(
+                     [&] { return write_floor(bench.session, *content, "FORMAT.PAY"); });
+               const FloorPath floor = bench.floor_path(path, content->lines_before.front());
+               run.time([&] { return write_computing_floor(bench.session, floor, "FLOOR.PAY"); });
+             }});
+  }
+  return true;
+}
+const bool first_runs_registered = register_first_runs();
 
 }  // namespace
 }  // namespace wyndra

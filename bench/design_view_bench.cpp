@@ -22,6 +22,7 @@
 #include "designs/shaped/duct/mbd_parameters.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "designs/shaped/tee/t_winding_dialog.h"
+#include "first_run.h"
 #include "graphics/graphics_commands.h"
 #include "payout/emitter_state.h"
 #include "payout/payout_writer.h"
@@ -321,6 +322,17 @@ const std::vector<Design>& designs() {
   return all;
 }
 
+// Why the design's run did not end in the view of its payout; empty when it
+// did.
+std::string not_shown(const Design& design, Program& program) {
+  if (program.host.dialog_host.faults.empty() &&
+      program.session.program.payout_file_name == design.payout &&
+      program.session.program.display_mode == 4)
+    return {};
+  const auto lines = program.host.text.lines();
+  return "design not shown: " + (lines.empty() ? std::string() : lines.back());
+}
+
 // The time from the menu command to the payout shown; records: the payout's
 // point records as the view loaded them.
 void BM_DesignToItsView(benchmark::State& state) {
@@ -331,12 +343,8 @@ void BM_DesignToItsView(benchmark::State& state) {
   if (design.prepare) design.prepare(program);
   for (auto _ : state) {
     design.run(program);
-    if (!program.host.dialog_host.faults.empty() ||
-        program.session.program.payout_file_name != design.payout ||
-        program.session.program.display_mode != 4) {
-      const auto lines = program.host.text.lines();
-      const std::string said = lines.empty() ? std::string() : lines.back();
-      state.SkipWithError(("design not shown: " + said).c_str());
+    if (const std::string why = not_shown(design, program); !why.empty()) {
+      state.SkipWithError(why.c_str());
       break;
     }
   }
@@ -344,6 +352,26 @@ void BM_DesignToItsView(benchmark::State& state) {
   state.counters["from_memory"] = program.session.payout.file.points_from_memory;
 }
 BENCHMARK(BM_DesignToItsView)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+
+// Each design's first run in a fresh process, the program started.
+bool register_design_first_runs() {
+  for (std::size_t i = 0; i < designs().size(); ++i)
+    bench::register_first_run({.name = "BM_DesignToItsView/" + std::to_string(i),
+                               .variants = {"command"},
+                               .prepare = {},
+                               .run = [i](bench::FirstRun& run) {
+                                 const Design& design = designs()[i];
+                                 Program program;
+                                 if (program.started != 0) return run.fail("program not started");
+                                 if (design.prepare) design.prepare(program);
+                                 run.time([&] {
+                                   design.run(program);
+                                   return not_shown(design, program).empty();
+                                 });
+                               }});
+  return true;
+}
+const bool design_first_runs_registered = register_design_first_runs();
 
 // The view after a design alone, of a 90,000-record helix on a cylinder
 // just written: 0 reads the file back, 1 takes the records its writer kept.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/session.h"
+#include "first_run.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_build.h"
 #include "graphics/gl/scene_lists.h"
@@ -153,10 +154,11 @@ BENCHMARK(BM_PayoutSceneFrame)
 
 // The self-intersection check of 20,000 payout records over a cylinder mesh
 // of 31,360 quadrilaterals (160 rings of 196), every eighth free fibre
-// running back through the mandrel.
-void BM_SelfIntersection(benchmark::State& state) {
-  platform::fake::FakeHost host;
-  Session session{host};
+// running back through the mandrel: the mesh and the payout, and the scene
+// built.
+constexpr int kChecked = 20000;
+
+void intersection_scene(Session& session) {
   MandrelState& m = session.mandrel;
   constexpr int kRings = 161;
   constexpr int kAround = 196;
@@ -178,7 +180,6 @@ void BM_SelfIntersection(benchmark::State& state) {
                                                         (r + 1) * kAround + a + 1};
     }
   m.element_count = e;
-  constexpr int kChecked = 20000;
   for (int k = 1; k <= kChecked; ++k) {
     const double a = kTurn * 50.0 * k / kChecked;
     const double x = 5 + 990.0 * k / kChecked;
@@ -191,16 +192,55 @@ void BM_SelfIntersection(benchmark::State& state) {
   session.payout.circuit_table[1] = {1, 2 * kChecked};
   session.payout.path_count = 1;
   build_3d_scene(session, 0);
-  for (auto _ : state) {
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(3); });  // Yes
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
-    self_intersection_check(session);
-  }
-  if (session.graphics.gl3d.tools.selected_point_count != 200)
-    state.SkipWithError("the check did not find the crossing fibres");
+}
+
+// The check, answering its question and its report; whether it found the
+// crossing fibres.
+bool check_intersections(platform::fake::FakeHost& host, Session& session) {
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(3); });  // Yes
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  self_intersection_check(session);
+  return session.graphics.gl3d.tools.selected_point_count == 200;
+}
+
+void BM_SelfIntersection(benchmark::State& state) {
+  platform::fake::FakeHost host;
+  Session session{host};
+  intersection_scene(session);
+  bool found = true;
+  for (auto _ : state) found = check_intersections(host, session);
+  if (!found) state.SkipWithError("the check did not find the crossing fibres");
   host.gl.close();
 }
 BENCHMARK(BM_SelfIntersection)->Unit(benchmark::kMillisecond);
+
+// The first check of a session, in a fresh process, the scene built; and
+// the first scene build of a session.
+const bool first_runs_registered =
+    bench::register_first_run({.name = "BM_SelfIntersection",
+                               .variants = {"command"},
+                               .prepare = {},
+                               .run =
+                                   [](bench::FirstRun& run) {
+                                     platform::fake::FakeHost host;
+                                     Session session{host};
+                                     intersection_scene(session);
+                                     run.time([&] { return check_intersections(host, session); });
+                                     host.gl.close();
+                                   }}) &&
+    bench::register_first_run({.name = "BM_PayoutSceneBuild",
+                               .variants = {"command"},
+                               .prepare = {},
+                               .run = [](bench::FirstRun& run) {
+                                 Scene scene;
+                                 if (!scene.mandrel_loaded)
+                                   return run.fail("the benchmark's mandrel did not load");
+                                 run.time([&] {
+                                   build_3d_scene(scene.session, 4);
+                                   scene.finish();
+                                   return true;
+                                 });
+                               }});
 
 }  // namespace
 }  // namespace wyndra

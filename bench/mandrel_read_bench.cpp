@@ -15,6 +15,7 @@
 
 #include "base/edit_format.h"
 #include "base/session.h"
+#include "first_run.h"
 #include "line_file.h"
 #include "mandrel/mandrel_reader.h"
 #include "platform/fake/fake_host.h"
@@ -178,6 +179,35 @@ void BM_ReadFetxtMesh(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_ReadFetxtMesh)->Unit(benchmark::kMillisecond);
+
+// The read's first run in a fresh process, and the floor's.
+const bool first_runs_registered = bench::register_first_run(
+    {.name = "BM_ReadFetxtMesh",
+     .variants = {"command", "floor"},
+     .prepare =
+         [](const std::filesystem::path&) {
+           const std::string mesh = make_mesh();
+           std::FILE* f = std::fopen("mesh.mnd", "wb");
+           if (!f) return false;
+           const bool written = std::fwrite(mesh.data(), 1, mesh.size(), f) == mesh.size();
+           return std::fclose(f) == 0 && written;
+         },
+     .run =
+         [](bench::FirstRun& run) {
+           platform::fake::FakeHost host;
+           Session session(host);
+           if (run.variant() == "floor") {
+             FloorMesh floor;
+             return run.time([&] { return read_floor("mesh.mnd", floor); });
+           }
+           session.mandrel.mandrel_file_name = "mesh.mnd";
+           run.time([&] {
+             int ask_name = 0;
+             int status = 0;
+             read_mnd(session, 0, ask_name, status);
+             return status == 0;
+           });
+         }});
 
 }  // namespace
 }  // namespace wyndra

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "first_run.h"
 #include "mandrel/node_merge.h"
 #include "thread_time.h"
 
@@ -174,6 +175,24 @@ void BM_MergeStlNodes(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MergeStlNodes)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The merge's first run in a fresh process, the mesh built, and the floor's.
+const bool first_runs_registered = bench::register_first_run(
+    {.name = "BM_MergeStlNodes/1000000",
+     .variants = {"command", "floor"},
+     .prepare = {},
+     .run = [](bench::FirstRun& run) {
+       std::vector<Vec3> xyz;
+       std::vector<std::array<int, 4>> elements;
+       stl_like_mesh(1000000, xyz, elements);
+       std::vector<double> value(xyz.size(), 0.0);
+       if (run.variant() == "floor")
+         return run.time([&] { return floor_merge(xyz, value, elements) > 0; });
+       run.time([&] {
+         return merge_coincident_nodes(xyz, value, static_cast<int>(xyz.size()), elements)
+                    .nodes_after > 0;
+       });
+     }});
 
 }  // namespace
 }  // namespace wyndra

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/session.h"
+#include "first_run.h"
 #include "mandrel/point_database.h"
 #include "path/fibre_path_file.h"
 #include "path/friction_step.h"
@@ -190,6 +191,54 @@ void BM_ReadFibreFile200k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadFibreFile200k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first write and the first read of a fresh process, the store filled
+// (for the read, the file written beforehand).
+bool register_first_runs() {
+  for (const bool mesh : {false, true}) {
+    const std::string layout = mesh ? "1" : "0";
+    bench::register_first_run({.name = "BM_WriteFibreFile200k/" + layout,
+                               .variants = {"command"},
+                               .prepare = {},
+                               .run = [mesh](bench::FirstRun& run) {
+                                 platform::fake::FakeHost host;
+                                 Session session(host);
+                                 fill_store(session, mesh);
+                                 session.program.fibre_file_name = "bench.fib";
+                                 run.time([&] {
+                                   int status = 0;
+                                   write_fib_file(session, 0, status);
+                                   return status == 0;
+                                 });
+                               }});
+    bench::register_first_run({.name = "BM_ReadFibreFile200k/" + layout,
+                               .variants = {"command"},
+                               .prepare =
+                                   [mesh](const std::filesystem::path&) {
+                                     platform::fake::FakeHost host;
+                                     Session session(host);
+                                     fill_store(session, mesh);
+                                     session.program.fibre_file_name = "bench.fib";
+                                     int status = 0;
+                                     write_fib_file(session, 0, status);
+                                     return status == 0;
+                                   },
+                               .run =
+                                   [mesh](bench::FirstRun& run) {
+                                     platform::fake::FakeHost host;
+                                     Session session(host);
+                                     session.program.fibre_file_name = "bench.fib";
+                                     const int circuits = mesh ? 100 : 1;
+                                     run.time([&] {
+                                       int status = 0;
+                                       read_fib_file(session, 0, status);
+                                       return status == 0 && session.payout.path_count == circuits;
+                                     });
+                                   }});
+  }
+  return true;
+}
+const bool first_runs_registered = register_first_runs();
 
 }  // namespace
 }  // namespace wyndra

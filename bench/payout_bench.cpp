@@ -15,6 +15,7 @@
 #include "base/file_save.h"
 #include "base/record_reader.h"
 #include "base/session.h"
+#include "first_run.h"
 #include "line_file.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
@@ -93,6 +94,18 @@ void BM_WritePayout(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_WritePayout)->Arg(kLoadedRecords)->Arg(kWrittenRecords)->Unit(benchmark::kMillisecond);
+
+// The writer's first run in a fresh process, the points made.
+const bool write_first_runs_registered = bench::register_first_run(
+    {.name = "BM_WritePayout/" + std::to_string(kWrittenRecords),
+     .variants = {"command"},
+     .prepare = {},
+     .run = [](bench::FirstRun& run) {
+       const std::vector<Point> points = make_points(kWrittenRecords);
+       platform::fake::FakeHost host;
+       Session session(host);
+       run.time([&] { return write_payout(session, "write.pay", points); });
+     }});
 
 // ---- the floor of the load ----
 //
@@ -220,6 +233,28 @@ void BM_LoadPayout(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadPayout)->Unit(benchmark::kMillisecond);
+
+// The load's first run in a fresh process, and the floor's.
+const bool load_first_runs_registered = bench::register_first_run(
+    {.name = "BM_LoadPayout",
+     .variants = {"command", "floor"},
+     .prepare =
+         [](const std::filesystem::path&) {
+           platform::fake::FakeHost host;
+           Session session(host);
+           return write_payout(session, "load.pay", make_points(kLoadedRecords));
+         },
+     .run =
+         [](bench::FirstRun& run) {
+           platform::fake::FakeHost host;
+           Session session(host);
+           if (run.variant() == "floor") {
+             FloorStore floor;
+             return run.time([&] { return load_floor("load.pay", floor); });
+           }
+           session.program.payout_file_name = "load.pay";
+           run.time([&] { return read_pay(session, kReadPayAll) == 0; });
+         }});
 
 // The post-processor's pass: every record of a 200,000-record payout read,
 // annotations applied and parsed.

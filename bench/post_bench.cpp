@@ -16,6 +16,9 @@
 // (run_three_field_floor) reads the file twice and converts only the three
 // numbers a line it uses.
 //
+// BM_PostProcessHelix/<points>/first_run runs the command and each floor
+// once, each in a fresh process (first_run.h).
+//
 // BM_PostProcessHelix times the menu command and, untimed between its runs,
 // both floors on the same file: its counters floor_ratio and
 // three_field_floor_ratio are the post-processor's time over each floor's,
@@ -37,8 +40,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +51,7 @@
 #include "base/edit_format.h"
 #include "base/free_form.h"
 #include "base/session.h"
+#include "first_run.h"
 #include "line_file.h"
 #include "platform/fake/fake_host.h"
 #include "post/config/sm_reader.h"
@@ -377,29 +381,25 @@ bool reset_peak_rss() {
 
 // ---- the run ----
 
-// A folder with the machine, the mandrel and the payout file of one size,
-// and a session with the machine loaded; removed at the end.
-class Bench {
+// The machine, the mandrel and the payout file of one size, in folder.
+bool write_files(const std::filesystem::path& folder, int points) {
+  std::ofstream(folder / "TUBE.MND") << kMandrel;
+  std::ofstream(folder / "bench.sm") << kMachine;
+  write_payout((folder / "HELIX.PAY").string(), points);
+  return std::filesystem::exists(folder / "HELIX.PAY");
+}
+
+// A session with the machine loaded, as the program holds it from its
+// start, on the files of a folder.
+class Post {
  public:
-  explicit Bench(int points)
-      : folder_(std::filesystem::temp_directory_path() /
-                ("wyndra_post_bench_" + std::to_string(::getpid()) + "_" + std::to_string(points))),
-        saved_(std::filesystem::current_path()) {
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-    std::ofstream(folder_ / "TUBE.MND") << kMandrel;
-    std::ofstream(folder_ / "bench.sm") << kMachine;
-    write_payout(payout(), points);
+  explicit Post(std::filesystem::path folder) : folder_(std::move(folder)) {
     session_.program.current_folder = folder_.string();
     std::FILE* config = std::fopen((folder_ / "bench.sm").c_str(), "rb");
     loaded_ = config && read_sm_file(session_, config) == 0;
   }
-  ~Bench() {
-    std::filesystem::current_path(saved_);
-    std::filesystem::remove_all(folder_);
-  }
-  Bench(const Bench&) = delete;
-  Bench& operator=(const Bench&) = delete;
+  Post(const Post&) = delete;
+  Post& operator=(const Post&) = delete;
 
   bool loaded() const { return loaded_; }
   std::string payout() const { return (folder_ / "HELIX.PAY").string(); }
@@ -425,10 +425,39 @@ class Bench {
 
  private:
   std::filesystem::path folder_;
-  std::filesystem::path saved_;
   platform::fake::FakeHost host_;
   Session session_{host_};
   bool loaded_ = false;
+};
+
+// A folder with the files of one size, and the session on them; removed at
+// the end.
+class Bench {
+ public:
+  explicit Bench(int points)
+      : folder_(std::filesystem::temp_directory_path() /
+                ("wyndra_post_bench_" + std::to_string(::getpid()) + "_" + std::to_string(points))),
+        saved_(std::filesystem::current_path()) {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    write_files(folder_, points);
+    post_.emplace(folder_);
+  }
+  ~Bench() {
+    post_.reset();
+    std::filesystem::current_path(saved_);
+    std::filesystem::remove_all(folder_);
+  }
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
+  Post& operator*() { return *post_; }
+  Post* operator->() { return &*post_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path saved_;
+  std::optional<Post> post_;
 };
 
 void report_memory(benchmark::State& state, bool peak_reset, long rss_start) {
@@ -445,7 +474,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 void BM_PostProcessHelix(benchmark::State& state) {
   Bench bench(static_cast<int>(state.range(0)));
-  if (!bench.loaded()) return state.SkipWithError("machine configuration has errors");
+  if (!bench->loaded()) return state.SkipWithError("machine configuration has errors");
   const bool peak_reset = reset_peak_rss();
   const long rss_start = status_kb("VmRSS:");
   double post_seconds = 0;
@@ -454,7 +483,7 @@ void BM_PostProcessHelix(benchmark::State& state) {
   bool compared = false;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const bool written = bench.post_process();
+    const bool written = bench->post_process();
     post_seconds += seconds_since(start);
     state.PauseTiming();
     if (!written) {
@@ -462,15 +491,15 @@ void BM_PostProcessHelix(benchmark::State& state) {
       break;
     }
     const auto floor_start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(run_floor(bench.payout(), bench.floor_program()));
+    benchmark::DoNotOptimize(run_floor(bench->payout(), bench->floor_program()));
     floor_seconds += seconds_since(floor_start);
     const auto three_start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(run_three_field_floor(bench.payout(), bench.three_field_program()));
+    benchmark::DoNotOptimize(run_three_field_floor(bench->payout(), bench->three_field_program()));
     three_field_seconds += seconds_since(three_start);
     if (!compared) {
       compared = true;
-      if (!same_bytes(bench.floor_program(), bench.program()) ||
-          !same_bytes(bench.three_field_program(), bench.program())) {
+      if (!same_bytes(bench->floor_program(), bench->program()) ||
+          !same_bytes(bench->three_field_program(), bench->program())) {
         state.SkipWithError("a floor wrote another program");
         break;
       }
@@ -485,13 +514,13 @@ void BM_PostProcessHelix(benchmark::State& state) {
 
 void BM_PostProcessFloor(benchmark::State& state) {
   Bench bench(static_cast<int>(state.range(0)));
-  if (!bench.loaded() || !bench.post_process())
+  if (!bench->loaded() || !bench->post_process())
     return state.SkipWithError("the post-processor wrote no program");
   const bool peak_reset = reset_peak_rss();
   const long rss_start = status_kb("VmRSS:");
-  for (auto _ : state) benchmark::DoNotOptimize(run_floor(bench.payout(), bench.floor_program()));
+  for (auto _ : state) benchmark::DoNotOptimize(run_floor(bench->payout(), bench->floor_program()));
   report_memory(state, peak_reset, rss_start);
-  if (!same_bytes(bench.floor_program(), bench.program()))
+  if (!same_bytes(bench->floor_program(), bench->program()))
     state.SkipWithError("the floor wrote another program");
 }
 
@@ -505,6 +534,32 @@ BENCHMARK(BM_PostProcessFloor)
     ->Arg(200000)
     ->Arg(kLargestSize)
     ->Unit(benchmark::kMillisecond);
+
+// The menu command's first run in a fresh process, the machine loaded as at
+// start-up, and each floor's.
+bool register_first_runs() {
+  for (const int points : {50000, 200000, kLargestSize})
+    bench::register_first_run(
+        {.name = "BM_PostProcessHelix/" + std::to_string(points),
+         .variants = {"command", "floor", "three_field_floor"},
+         .prepare =
+             [points](const std::filesystem::path& folder) { return write_files(folder, points); },
+         .run =
+             [](bench::FirstRun& run) {
+               Post post(run.folder());
+               if (!post.loaded()) return run.fail("machine configuration has errors");
+               if (run.variant() == "command") return run.time([&] { return post.post_process(); });
+               const bool three = run.variant() == "three_field_floor";
+               run.time([&] {
+                 const std::string out = three ? post.three_field_program() : post.floor_program();
+                 benchmark::DoNotOptimize(three ? run_three_field_floor(post.payout(), out)
+                                                : run_floor(post.payout(), out));
+                 return true;
+               });
+             }});
+  return true;
+}
+const bool first_runs_registered = register_first_runs();
 
 }  // namespace
 }  // namespace wyndra

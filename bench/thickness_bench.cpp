@@ -9,6 +9,7 @@
 
 #include "analysis/thickness/thickness_build_up.h"
 #include "base/session.h"
+#include "first_run.h"
 #include "platform/fake/fake_host.h"
 
 namespace wyndra {
@@ -58,6 +59,23 @@ void BM_ThicknessTable200kPoints(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ThicknessTable200kPoints)->Unit(benchmark::kMillisecond);
+
+// The table's first run in a fresh process, the path in the store.
+const bool first_runs_registered =
+    bench::register_first_run({.name = "BM_ThicknessTable200kPoints",
+                               .variants = {"command"},
+                               .prepare = {},
+                               .run = [](bench::FirstRun& run) {
+                                 platform::fake::FakeHost host;
+                                 Session session{host};
+                                 helix_on_cylinder(session);
+                                 session.payout.build_up.work_file_name = "BENCH";
+                                 run.time([&] {
+                                   int status = 0;
+                                   write_th2_file(session, status);
+                                   return status == 0;
+                                 });
+                               }});
 
 }  // namespace
 }  // namespace wyndra
