@@ -3,12 +3,13 @@
 // beside it the floor that any post-processor of that file for that machine
 // stands on.
 //
-// The floor (run_floor) converts every field of the payout's point records
-// that a post-processor must check, once each with std::from_chars, summing
-// the winding's total rotation and keeping the eye points on the way; then
-// it computes every axis the machine's lines carry from them (the mandrel
-// rotation included), writes the very NC lines the post-processor writes,
-// byte for byte, each number with std::to_chars, and puts the program on the
+// The floor (run_floor) streams the payout twice through a fixed buffer,
+// keeping nothing between the passes: the first converts every field of the
+// point records that a post-processor must check, once each with
+// std::from_chars, summing the winding's total rotation; the second converts
+// the eye points again, computes every axis the machine's lines carry from
+// them (the mandrel rotation included) on its output grid, writes the very NC lines the
+// post-processor writes, byte for byte, each number with std::to_chars, and puts the program on the
 // disk before closing it, as any save that replaces a user's program must.
 // No templates, no feed calculation beyond the configured feed, no scratch
 // sections: only the reading, the geometry, the number conversions and the
@@ -293,16 +294,18 @@ double turn(double previous, double angle) {
 
 // The floor: what any post-processor of this file for the benchmark machine
 // (mandrel A, carriage X, cross-feed Y, vertical Z; no eye roll or yaw) must
-// do. One pass over the payout converts every field of every point record
-// that the system checks (fibre point, direction, eye point and free
-// length: ten numbers a point), once each, summing the winding's total
-// rotation (the angle of each fibre point about the axis) and keeping the
-// eye points; then the program is written from them. Returns a sum of what
-// was read, so that nothing is left out.
+// do, streaming the payout through a fixed buffer twice as a program that
+// keeps nothing between the passes does. The first pass converts every field
+// of every point record that the system checks (fibre point, direction, eye
+// point and free length: ten numbers a point), once each, before anything is
+// written, summing the winding's total rotation (the angle of each fibre
+// point about the axis); the second converts the eye point of each record
+// again, and the program is written from them. Returns a sum of what was
+// read, so that nothing is left out.
 double run_floor(const std::string& payout, const std::string& program) {
-  std::vector<std::array<double, 3>> eyes;
   double total = 0;
   double checked = 0;
+  int points = 0;
   {
     LineFile file(payout);
     std::string_view line;
@@ -313,19 +316,18 @@ double run_floor(const std::string& payout, const std::string& program) {
       double second[4];
       if (!read_fields(line, first, 6) || !file.next(line) || !read_fields(line, second, 4)) break;
       const double angle = std::atan2(first[2], first[1]);
-      if (!eyes.empty()) total += turn(previous, angle);
+      if (points > 0) total += turn(previous, angle);
       previous = angle;
-      checked += first[3] + first[4] + first[5] + second[3];
-      eyes.push_back({second[0], second[1], second[2]});
+      ++points;
+      checked += first[3] + first[4] + first[5] + second[0] + second[1] + second[2] + second[3];
     }
   }
-  std::size_t next = 0;
-  const double sum =
-      write_floor_program(program, static_cast<int>(eyes.size()), total, [&](double* e) {
-        if (next == eyes.size()) return false;
-        std::copy_n(eyes[next++].data(), 3, e);
-        return true;
-      });
+  LineFile file(payout);
+  std::string_view line;
+  skip_header(file);
+  const double sum = write_floor_program(program, points, total, [&](double* e) {
+    return file.next(line) && file.next(line) && read_fields(line, e, 3);
+  });
   return total + sum + checked;
 }
 
