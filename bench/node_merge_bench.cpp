@@ -43,51 +43,79 @@ void stl_like_mesh(int facets, std::vector<Vec3>& xyz, std::vector<std::array<in
 
 // ---- the floor of the merge ----
 //
-// A plain hash grid: cells of the merge's own edge (eight tolerances) in one
-// open-addressing table sized once for every node, each slot heading its
-// cell's chain of nodes, a cell told by the coordinates of the node at its
-// head. A node is searched in the cells its tolerance box touches and goes
-// to the earliest node within the tolerance (or where that one went); then
-// the numbering is closed from the top and the elements renumbered and
-// cleaned, as the merge must. Returns the nodes left.
+// A tight hash grid: cells of the merge's own edge (eight tolerances) in one
+// open-addressing table that doubles when half full, each slot holding its
+// cell's key (its three indices) and the head of the cell's chain of nodes,
+// so that a probe compares keys and works out no cell again. A node at the
+// very place of a node of its own cell goes where that one went; any other
+// is searched in the cells its tolerance box touches, goes to the earliest
+// node within the tolerance (or where that one went) and joins its cell's
+// chain. Then the numbering is closed from the top and the elements
+// renumbered and cleaned, as the merge must. Returns the nodes left.
 int floor_merge(std::vector<Vec3>& xyz, std::vector<double>& value,
                 std::vector<std::array<int, 4>>& elements) {
   constexpr double kTolerance = 0.0005;
   constexpr double kPerCell = 1 / (8 * kTolerance);
   const int n = static_cast<int>(xyz.size());
   const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(v * kPerCell)); };
-  const std::size_t size = std::bit_ceil(2 * xyz.size() + 1);
-  const std::size_t mask = size - 1;
-  std::vector<int> head(size, -1);
+  struct Slot {
+    std::int64_t x, y, z;
+    int head = -1;  // -1: an empty slot
+  };
+  std::vector<Slot> table(1024);
+  std::size_t mask = table.size() - 1;
+  std::size_t cells = 0;  // slots in use
   std::vector<int> next(xyz.size(), -1);
   std::vector<int> target(xyz.size());
-  const auto slot = [&](std::int64_t x, std::int64_t y, std::int64_t z) -> int& {
+  const auto hash = [](std::int64_t x, std::int64_t y, std::int64_t z) {
     std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
                       static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
                       static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull;
-    h ^= h >> 31;
-    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-      const int first = head[s];
-      if (first < 0) return head[s];
-      const Vec3& q = xyz[static_cast<std::size_t>(first)];
-      if (cell(q[0]) == x && cell(q[1]) == y && cell(q[2]) == z) return head[s];
+    return h ^ (h >> 31);
+  };
+  // The slot of the cell, or the empty one where it would go.
+  const auto slot = [&](std::int64_t x, std::int64_t y, std::int64_t z) -> Slot& {
+    for (std::size_t s = hash(x, y, z) & mask;; s = (s + 1) & mask) {
+      Slot& k = table[s];
+      if (k.head < 0 || (k.x == x && k.y == y && k.z == z)) return k;
     }
   };
   for (int j = 0; j < n; ++j) {
     const Vec3& p = xyz[static_cast<std::size_t>(j)];
+    const std::int64_t own[3] = {cell(p[0]), cell(p[1]), cell(p[2])};
+    Slot* home = &slot(own[0], own[1], own[2]);
+    int same = -1;
+    for (int i = home->head; i >= 0 && same < 0; i = next[static_cast<std::size_t>(i)])
+      if (xyz[static_cast<std::size_t>(i)] == p) same = i;
+    if (same >= 0) {
+      target[static_cast<std::size_t>(j)] = target[static_cast<std::size_t>(same)];
+      continue;
+    }
     int first = -1;
     for (std::int64_t x = cell(p[0] - kTolerance); x <= cell(p[0] + kTolerance); ++x)
       for (std::int64_t y = cell(p[1] - kTolerance); y <= cell(p[1] + kTolerance); ++y)
         for (std::int64_t z = cell(p[2] - kTolerance); z <= cell(p[2] + kTolerance); ++z)
-          for (int i = slot(x, y, z); i >= 0; i = next[static_cast<std::size_t>(i)]) {
+          for (int i = slot(x, y, z).head; i >= 0; i = next[static_cast<std::size_t>(i)]) {
             const Vec3& q = xyz[static_cast<std::size_t>(i)];
             const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
             if ((first < 0 || i < first) && dx * dx + dy * dy + dz * dz < 2.5e-7) first = i;
           }
     target[static_cast<std::size_t>(j)] = first < 0 ? j : target[static_cast<std::size_t>(first)];
-    int& cell_head = slot(cell(p[0]), cell(p[1]), cell(p[2]));
-    next[static_cast<std::size_t>(j)] = cell_head;
-    cell_head = j;
+    if (home->head < 0) {
+      if (2 * (cells + 1) > table.size()) {
+        // Doubled, each cell put back from its key.
+        std::vector<Slot> old(2 * table.size());
+        old.swap(table);
+        mask = table.size() - 1;
+        for (const Slot& k : old)
+          if (k.head >= 0) slot(k.x, k.y, k.z) = k;
+        home = &slot(own[0], own[1], own[2]);
+      }
+      *home = {own[0], own[1], own[2], -1};
+      ++cells;
+    }
+    next[static_cast<std::size_t>(j)] = home->head;
+    home->head = j;
   }
   // Gaps filled by the highest survivors; number[i] is node i's new number.
   std::vector<int> number(xyz.size());
