@@ -1,5 +1,6 @@
 #include "analysis/payout_creation/create_payout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,22 +56,36 @@ PayoutOptions payout_options(Session& session) {
 
 }  // namespace
 
-std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run) {
+namespace {
+
+// The merge values of payout point i: the axes of machine type 4.
+MergeAxes merge_axes(Session& session, const PayoutRun& run, int i) {
   const PayoutState& path = session.payout;
+  const auto slot = static_cast<std::size_t>(i);
+  Vec3 E{};
+  Vec3 A{};
+  double kappa = 0;
+  Vec3 T{};
+  int status = 0;
+  trans_all(session, E, A, kappa, T, path.path_xyz[static_cast<std::size_t>(run.eye_base + i)],
+            path.path_normal[slot], Vec3{}, path.path_xyz[slot], 0.0, 0.0, 1, kMergeYawLimit,
+            kMergeMachineType, status, false, false);
+  return {A[0], A[1], A[2], E[0], E[1], E[2]};
+}
+
+}  // namespace
+
+std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run) {
   std::vector<MergeAxes> axes(static_cast<std::size_t>(run.point_count));
-  for (int i = 1; i <= run.point_count; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
-    Vec3 E{};
-    Vec3 A{};
-    double kappa = 0;
-    Vec3 T{};
-    int status = 0;
-    trans_all(session, E, A, kappa, T, path.path_xyz[static_cast<std::size_t>(run.eye_base + i)],
-              path.path_normal[slot], Vec3{}, path.path_xyz[slot], 0.0, 0.0, 1, kMergeYawLimit,
-              kMergeMachineType, status, false, false);
-    axes[slot - 1] = {A[0], A[1], A[2], E[0], E[1], E[2]};
-  }
+  for (int i = 1; i <= run.point_count; ++i)
+    axes[static_cast<std::size_t>(i - 1)] = merge_axes(session, run, i);
   return axes;
+}
+
+MergeRuns payout_merge_runs(Session& session, const PayoutRun& run) {
+  MergeRunFinder finder(static_cast<std::size_t>(std::max(run.point_count, 0)));
+  for (int i = 1; i <= run.point_count; ++i) finder.add(merge_axes(session, run, i));
+  return finder.finish();
 }
 
 int payout_after_build_up(Session& session, PreparedPath& prepared, const ThicknessFiles& files,
@@ -93,8 +108,7 @@ int payout_after_build_up(Session& session, PreparedPath& prepared, const Thickn
   finish_payout_path(session, prepared, run);
   status = place_payout_eyes(session, run);
   if (status < 0) return status;
-  const std::vector<MergeAxes> axes = payout_merge_axes(session, run);
-  return write_payout_output(session, run, read_fibre_file, axes);
+  return write_payout_file(session, run, read_fibre_file, payout_merge_runs(session, run));
 }
 
 namespace {

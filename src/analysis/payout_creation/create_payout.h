@@ -38,5 +38,7 @@ int payout_after_build_up(Session& session, PreparedPath& prepared, const Thickn
 // The merge values of the payout points the eye placement left: the axes of
 // machine type 4 for each.
 std::vector<MergeAxes> payout_merge_axes(Session& session, const PayoutRun& run);
+// The runs those values give, found point by point without keeping them.
+MergeRuns payout_merge_runs(Session& session, const PayoutRun& run);
 
 }  // namespace wyndra

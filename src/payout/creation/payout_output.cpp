@@ -54,33 +54,37 @@ std::string without_leading_blanks(std::string_view name) {
 
 }  // namespace
 
-MergeRuns find_merge_runs(std::span<const MergeAxes> axes) {
-  MergeRuns runs;
-  const std::size_t n = axes.size();
-  runs.run_count.assign(n, 0);
-  std::vector<char> flagged(n, 0);
-  double previous_ratio = 0;
-  for (std::size_t i = 1; i < n; ++i) {
+void MergeRunFinder::add(const MergeAxes& axes) {
+  char flag = 0;
+  if (!flagged_.empty()) {
     MergeAxes d{};
-    for (std::size_t j = 0; j < 6; ++j) d[j] = axes[i][j] - axes[i - 1][j];
+    for (std::size_t j = 0; j < 6; ++j) d[j] = axes[j] - last_[j];
     for (std::size_t j = 0; j < 3; ++j)
       if (std::abs(d[j]) > kPi) d[j] -= d[j] > 0.0 ? kTwoPi : -kTwoPi;
     if (moves(d[0]) && moves(d[3]) && !moves(d[1]) && !moves(d[2]) && !moves(d[4]) &&
         !moves(d[5])) {
       const double ratio = d[0] / d[3];
-      if (std::abs(ratio - previous_ratio) < kRatioTolerance) flagged[i] = 1;
-      previous_ratio = ratio;
+      if (std::abs(ratio - previous_ratio_) < kRatioTolerance) flag = 1;
+      previous_ratio_ = ratio;
     } else {
-      previous_ratio = 0;
+      previous_ratio_ = 0;
     }
   }
+  flagged_.push_back(flag);
+  last_ = axes;
+}
+
+MergeRuns MergeRunFinder::finish() const {
+  MergeRuns runs;
+  const std::size_t n = flagged_.size();
+  runs.run_count.assign(n, 0);
   for (std::size_t i = 0; i < n;) {
-    if (!flagged[i]) {
+    if (!flagged_[i]) {
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end + 1 < n && flagged[end + 1]) ++end;
+    while (end + 1 < n && flagged_[end + 1]) ++end;
     const auto length = static_cast<long long>(end - i + 1);
     runs.run_count[i] = length + 1;
     runs.merged += static_cast<int>(length);
@@ -89,8 +93,18 @@ MergeRuns find_merge_runs(std::span<const MergeAxes> axes) {
   return runs;
 }
 
+MergeRuns find_merge_runs(std::span<const MergeAxes> axes) {
+  MergeRunFinder finder(axes.size());
+  for (const MergeAxes& a : axes) finder.add(a);
+  return finder.finish();
+}
+
 int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
                         std::span<const MergeAxes> axes) {
+  return write_payout_file(session, run, ask_name, find_merge_runs(axes));
+}
+
+int write_payout_file(Session& session, const PayoutRun& run, int ask_name, const MergeRuns& runs) {
   // Refused before the file is opened: the viewer and the post-processor
   // could not read it back.
   if (!payout_points_fit(session, "the fibre path", run.point_count)) return -1;
@@ -113,7 +127,6 @@ int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
   header.circuit_fibre_length = session.payout.build_up.circuit_fibre_length;
   if (!RHED(session, pay, header, nullptr)) return -1;
 
-  const MergeRuns runs = find_merge_runs(axes);
   text_window_write(session, fill_xxx_int("Initial Points : xxx", "(i0)", n));
   text_window_write(session, fill_xxx_int("Merged Points  : xxx", "(i0)", runs.merged));
 

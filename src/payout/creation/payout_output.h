@@ -22,6 +22,20 @@ struct MergeRuns {
   int merged = 0;  // points flagged
 };
 
+// Finds the runs from the axis values of the points, given one at a time
+// in order, keeping only a flag a point.
+class MergeRunFinder {
+ public:
+  explicit MergeRunFinder(std::size_t points) { flagged_.reserve(points); }
+  void add(const MergeAxes& axes);
+  MergeRuns finish() const;
+
+ private:
+  MergeAxes last_{};
+  double previous_ratio_ = 0;
+  std::vector<char> flagged_;
+};
+
 // Finds the runs from the axis values of points 1..N.
 MergeRuns find_merge_runs(std::span<const MergeAxes> axes);
 
@@ -38,5 +52,7 @@ MergeRuns find_merge_runs(std::span<const MergeAxes> axes);
 // -2 after message 28 when the file does not close whole.
 int write_payout_output(Session& session, const PayoutRun& run, int ask_name,
                         std::span<const MergeAxes> axes);
+// The same with the runs found beforehand.
+int write_payout_file(Session& session, const PayoutRun& run, int ask_name, const MergeRuns& runs);
 
 }  // namespace wyndra
