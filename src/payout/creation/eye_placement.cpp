@@ -71,9 +71,11 @@ class EyePlacement {
     type_ = session_.program.winding_type;
 
     // Each record is kept as its text reads back: the payout written
-    // later holds these values, rounded to their fields.
-    records_.clear();
-    records_.reserve(static_cast<std::size_t>(std::max(1, m)));
+    // later holds these values, rounded to their fields. The direction and
+    // running length go to their slots at once; the points wait for the
+    // count, which places the eyes.
+    points_.clear();
+    points_.reserve(static_cast<std::size_t>(std::max(1, m)));
     const Vec3 p1 = point(1);
     const Vec3 d1 = path.circuit_start_dir[static_cast<std::size_t>(path.path_count)];
     if (!write({p1, d1, payout_eye(session_, run_, p1, d1)}, false)) return -1;
@@ -143,8 +145,15 @@ class EyePlacement {
     PayRecordValues read;
     if (!pay_record_as_read(session_, text_, w.eye, w.fibre, w.direction, running_, type_, read))
       return false;
-    records_.push_back(read);
+    points_.push_back({read.fibre, read.eye});
     ++count_;
+    // More records than slots are refused once all are counted.
+    PayoutState& path = session_.payout;
+    const auto slot = static_cast<std::size_t>(count_);
+    if (slot < path.path_normal.size() && slot < path.path_value.size()) {
+      path.path_normal[slot] = read.direction;
+      path.path_value[slot] = read.running_length;
+    }
     last_ = w;
     last_angle_known_ = false;
     if (turned && !hoop_written_) {
@@ -154,16 +163,13 @@ class EyePlacement {
     return true;
   }
 
-  // The kept records into the store: fibre point i in slot i, its eye in
+  // The kept points into the store: fibre point i in slot i, its eye in
   // slot count + i.
   void store_records() {
     PayoutState& path = session_.payout;
     for (int i = 1; i <= count_; ++i) {
-      const PayRecordValues& r = records_[static_cast<std::size_t>(i - 1)];
-      const auto slot = static_cast<std::size_t>(i);
-      path.path_xyz[slot] = r.fibre;
-      path.path_normal[slot] = r.direction;
-      path.path_value[slot] = r.running_length;
+      const KeptPoint& r = points_[static_cast<std::size_t>(i - 1)];
+      path.path_xyz[static_cast<std::size_t>(i)] = r.fibre;
       path.path_xyz[static_cast<std::size_t>(count_ + i)] = r.eye;
     }
     run_.point_count = count_;
@@ -206,7 +212,12 @@ class EyePlacement {
   Written last_;
   double last_angle_ = 0;  // axis_angle(last_.eye) while last_angle_known_
   bool last_angle_known_ = false;
-  std::vector<PayRecordValues> records_;
+  // A record's fibre point and eye as they read back.
+  struct KeptPoint {
+    Vec3 fibre;
+    Vec3 eye;
+  };
+  std::vector<KeptPoint> points_;
   std::string text_;
 };
 
