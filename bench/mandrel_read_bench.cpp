@@ -181,33 +181,37 @@ void BM_ReadFetxtMesh(benchmark::State& state) {
 BENCHMARK(BM_ReadFetxtMesh)->Unit(benchmark::kMillisecond);
 
 // The read's first run in a fresh process, and the floor's.
-const bool first_runs_registered = bench::register_first_run(
-    {.name = "BM_ReadFetxtMesh",
-     .variants = {"command", "floor"},
-     .prepare =
-         [](const std::filesystem::path&) {
-           const std::string mesh = make_mesh();
-           std::FILE* f = std::fopen("mesh.mnd", "wb");
-           if (!f) return false;
-           const bool written = std::fwrite(mesh.data(), 1, mesh.size(), f) == mesh.size();
-           return std::fclose(f) == 0 && written;
-         },
-     .run =
-         [](bench::FirstRun& run) {
-           platform::fake::FakeHost host;
-           Session session(host);
-           if (run.variant() == "floor") {
-             FloorMesh floor;
-             return run.time([&] { return read_floor("mesh.mnd", floor); });
-           }
-           session.mandrel.mandrel_file_name = "mesh.mnd";
-           run.time([&] {
-             int ask_name = 0;
-             int status = 0;
-             read_mnd(session, 0, ask_name, status);
-             return status == 0;
-           });
-         }});
+const bool first_runs_registered =
+    bench::register_first_run({.name = "BM_ReadFetxtMesh",
+                               .variants = {"command", "floor"},
+                               .prepare =
+                                   [](const std::filesystem::path&) {
+                                     const std::string mesh = make_mesh();
+                                     std::FILE* f = std::fopen("mesh.mnd", "wb");
+                                     if (!f) return false;
+                                     const bool written =
+                                         std::fwrite(mesh.data(), 1, mesh.size(), f) == mesh.size();
+                                     return std::fclose(f) == 0 && written;
+                                   },
+                               .run =
+                                   [](bench::FirstRun& run) {
+                                     platform::fake::FakeHost host;
+                                     Session session(host);
+                                     // The floor takes its arrays in the timed part, as the
+                                     // reader's tables take their pages when first written.
+                                     if (run.variant() == "floor")
+                                       return run.time([] {
+                                         FloorMesh floor;
+                                         return read_floor("mesh.mnd", floor);
+                                       });
+                                     session.mandrel.mandrel_file_name = "mesh.mnd";
+                                     run.time([&] {
+                                       int ask_name = 0;
+                                       int status = 0;
+                                       read_mnd(session, 0, ask_name, status);
+                                       return status == 0;
+                                     });
+                                   }});
 
 }  // namespace
 }  // namespace wyndra

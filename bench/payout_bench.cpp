@@ -248,10 +248,13 @@ const bool load_first_runs_registered = bench::register_first_run(
          [](bench::FirstRun& run) {
            platform::fake::FakeHost host;
            Session session(host);
-           if (run.variant() == "floor") {
-             FloorStore floor;
-             return run.time([&] { return load_floor("load.pay", floor); });
-           }
+           // The floor takes its arrays in the timed part, as the path store takes its pages when
+           // first written.
+           if (run.variant() == "floor")
+             return run.time([] {
+               FloorStore floor;
+               return load_floor("load.pay", floor);
+             });
            session.program.payout_file_name = "load.pay";
            run.time([&] { return read_pay(session, kReadPayAll) == 0; });
          }});
