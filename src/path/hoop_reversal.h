@@ -27,11 +27,10 @@ void GETRWA(Session& session, float& radius, float& angle, const Vec3& point, co
 // the points; kHoopOffMandrel when the point by the vertex lies outside the
 // mandrel's X range, which ends the calling command. An ihp other than 1 or 2
 // is a caller's error that stops the program. No vertex among the points is
-// reported as an error unless the caller expects it (quiet): a window that
-// ends at the reversal often has its vertex just beyond.
+// reported as an error.
 inline constexpr int kHoopOffMandrel = -1;
 void TRHOOP(Session& session, std::array<Vec3, 5>& points, int& hoop_index,
-            const ProfileTable& profile, int rows, int ihp, int& status, bool quiet = false);
+            const ProfileTable& profile, int rows, int ihp, int& status);
 
 // On an X,R mandrel: finds the axial reversals of the current circuit (at
 // most 10), refines each with TRHOOP on copies of its neighbours and keeps

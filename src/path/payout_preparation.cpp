@@ -106,11 +106,10 @@ int symmetry_mode(Session& session, PreparedPath& path) {
   return 0;
 }
 
-// TRHOOP on the five points from `from`; the points it moves are kept.
-// Returns its status: 0 fitted, kHoopOffMandrel to end the command, else no
-// fit (the cut falls next to the reversal). The last hoop's window ends at
-// the reversal, so a vertex just beyond it is expected there and no error;
-// the first hoop's window is centred on it, so a missing vertex is reported.
+// TRHOOP on the five points from `from`, centred on the reversal; the
+// points it moves are kept. Returns its status: 0 fitted, kHoopOffMandrel to
+// end the command, else no fit (the cut falls on the reversal's traced
+// point, or at the start next to it).
 int fit_hoop(Session& session, PreparedPath& path, int from, int kind, int& offset) {
   const int n = static_cast<int>(path.points.size());
   if (from < 1 || from + 4 > n) return 1;
@@ -119,7 +118,7 @@ int fit_hoop(Session& session, PreparedPath& path, int from, int kind, int& offs
     window[static_cast<std::size_t>(i)] = path.points[static_cast<std::size_t>(from - 1 + i)];
   int status = 0;
   const MandrelState& mandrel = session.mandrel;
-  TRHOOP(session, window, offset, mandrel.MAN, mandrel.NOPNT, kind, status, kind == 2);
+  TRHOOP(session, window, offset, mandrel.MAN, mandrel.NOPNT, kind, status);
   if (status != 0) return status;
   for (int i = 0; i < 5; ++i)
     path.points[static_cast<std::size_t>(from - 1 + i)] = window[static_cast<std::size_t>(i)];
@@ -179,10 +178,16 @@ int cut_last_hoop(Session& session, PreparedPath& path) {
   if (i == 0) return refuse(session, kMsgNotRepeatable, true);
   if (n - i < 2) return refuse(session, kMsgHoopNearEnd, true);
   if (i - 3 <= 2) return refuse(session, kMsgNotRepeatable, true);
+  // Point i is the traced point furthest out. The turn lies between it and
+  // a neighbour: the fit takes two points on either side, as the search of
+  // a winding for its turn does, and the path ends on the vertex it moves a
+  // point to; without a vertex, on point i. The return half mirrors about
+  // the last point, so a cut short of the turn would put the way back on
+  // another geodesic.
   int offset = 0;
-  const int fit = fit_hoop(session, path, i - 4, 2, offset);
+  const int fit = fit_hoop(session, path, i - 2, 2, offset);
   if (fit < 0) return fit;
-  const int last = fit == 0 ? offset + i - 4 : i - 1;
+  const int last = fit == 0 ? offset + i - 3 : i;
   path.points.resize(static_cast<std::size_t>(last));
   path.elements.resize(static_cast<std::size_t>(last));
   return 0;

@@ -48,12 +48,14 @@ struct CutCase {
 TEST_F(PayoutPreparationTest, TheHoopsAndSymmetryPlaneDecideWhereThePathIsCut) {
   const CutCase cases[] = {
       {"symmetry flag 3", 3, {10, 20, 30}, 2, false, {}},
+      // On a cylinder the fit finds no curvature: the path ends on the
+      // point furthest out, where it turns.
       {"0.0149 from the plane is on it",
        1,
        {0.0149, 10, 20, 30, 40, 50, 60, 70, 60, 50, 40},
        0,
        false,
-       {0.0149, 10, 20, 30, 40, 50, 60}},
+       {0.0149, 10, 20, 30, 40, 50, 60, 70}},
       {"0.015 from the plane is not",
        1,
        {0.015, 10, 20, 30, 40, 50, 60, 70, 60, 50, 40},
@@ -71,7 +73,7 @@ TEST_F(PayoutPreparationTest, TheHoopsAndSymmetryPlaneDecideWhereThePathIsCut) {
        {40, 30, 20, 10, 20, 30, 40, 50, 60, 70, 60, 50, 40},
        0,
        false,
-       {20, 30, 40, 50, 60}},
+       {20, 30, 40, 50, 60, 70}},
       {"no reversal", 0, {70, 60, 50, 40, 30, 20, 10}, 32, false, {}},
       {"last reversal next to the end",
        0,
@@ -144,7 +146,8 @@ TEST_F(PayoutPreparationTest, TheFirstHoopIsCutAtTheFittedVertexOrEndsOffTheMand
 
 // A first reversal whose radius still falls beyond the fitted points has no
 // vertex among them: the user is told, and the path starts after the
-// reversal point unfitted.
+// reversal point unfitted. The radius of this path falls through its last
+// reversal too, which is told as well.
 TEST_F(PayoutPreparationTest, AFirstHoopWithoutAVertexInItsPointsIsReported) {
   const std::vector<double> xs{50, 40, 30, 20, 15, 20, 30, 40, 50, 60, 70, 60, 50, 40};
   std::vector<Vec3> points;
@@ -160,8 +163,34 @@ TEST_F(PayoutPreparationTest, AFirstHoopWithoutAVertexInItsPointsIsReported) {
   session.path.step.path_direction = {-1, 0, 0};
   PreparedPath prepared;
   ASSERT_EQ(cut_payout_path(session, prepared), 0);
-  EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION"), 1);
+  EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION"), 2);
   EXPECT_EQ(point(1), points[5]);
+}
+
+// The last reversal on a cone: the radius falls to 10 at angle 0.94, between
+// the point furthest out (9, at 0.9) and the first on the way back. The fit
+// over two points either side of point 9 finds that vertex, and the path
+// ends on it: at the least radius, where the return half mirrors about it.
+TEST_F(PayoutPreparationTest, TheLastHoopIsCutAtTheVertexBeyondItsFurthestPoint) {
+  const std::vector<double> xs{40, 30, 20, 10, 20, 30, 40, 50, 60, 70, 60, 50, 40};
+  std::vector<Vec3> points;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const double phi = 0.1 * static_cast<double>(k);
+    const double vertex = k < 6 ? 0.3 : 0.94;
+    points.push_back(at(xs[k], phi, 10 + 50 * (phi - vertex) * (phi - vertex)));
+  }
+  MandrelState& m = session.mandrel;
+  m.MAN[0] = {0, 5};
+  m.MAN[1] = {100, 55};
+  m.NOPNT = 2;
+  set_path(points, 15, {-1, 0, 0});
+  session.path.step.path_direction = {-1, 0, 0};
+  PreparedPath prepared;
+  ASSERT_EQ(cut_payout_path(session, prepared), 0);
+  const Vec3& last = point(circuit().count);
+  EXPECT_NEAR(std::hypot(last[1], last[2]), 10, 1e-6);
+  EXPECT_NEAR(std::atan2(last[2], last[1]), 0.94, 1e-6);
+  EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION"), 0);
 }
 
 TEST_F(PayoutPreparationTest, AStepShorterThanTheFragmentLimitLosesItsLaterPointButNeverTheLast) {

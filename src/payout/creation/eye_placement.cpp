@@ -102,9 +102,12 @@ class EyePlacement {
       pending_ += vec::norm(step);
       Vec3 d = vec::unit(step);
       const bool last = k == m;
+      // The turning point the return half mirrors about is the hoop: the
+      // filter keeps it, or the payout would turn short of it.
+      const bool turning = m > n_ && k == n_;
       if (last) {
         d = circumferential_tangent(p, run_.turn_sense);
-      } else if (!options.no_filter) {
+      } else if (!options.no_filter && !turning) {
         const bool turned = std::abs(vec::dot(d, last_.direction)) < options.filter_cosine;
         const bool far = vec::distance(p, last_.fibre) > options.filter_length;
         if (!turned && !far) continue;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../support/folder_snapshot.h"
@@ -15,6 +16,7 @@
 #include "../../support/point_limit_message.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "base/vector_math.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
 #include "shell/connect_layers.h"
 
@@ -669,6 +671,141 @@ TEST_F(VesselGenerate, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
     auto kept = before;
     kept.erase("wyndra.log");
     EXPECT_EQ(after, kept);
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// A closed vessel at the geodesic openings (R1 sin a on both caps): the
+// path from the hoop at the start opening crosses the cylinder at a with no
+// friction, whatever the caps (Clairaut: r sin(angle) stays R1 sin a), and
+// turns on the far cap where its radius meets that opening. The return half
+// is the mirror of the way out about the meridian of that turn, so both legs
+// over the far cap lie on one geodesic and its mirror: on a hemisphere, one
+// great circle. Each case runs in a folder of its own, once with the
+// payout's point filter and once with a machine that filters nothing, whose
+// payout holds every traced point of both legs.
+TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  struct Case {
+    int left, right;  // cap kinds
+    double angle;     // degrees
+    int start_right;
+    int direction;
+  };
+  const Case cases[] = {
+      {kCapSpherical, kCapSpherical, 45, 0, 1},
+      {kCapSpherical, kCapSpherical, 45, 1, 1},
+      {kCapSpherical, kCapSpherical, 60, 0, -1},
+      {kCapSpherical, kCapSpherical, 20, 1, -1},
+      {kCapSpherical, kCapSpherical, 30, 0, 1},
+      {kCapTorispherical, kCapTorispherical, 30, 0, 1},
+      {kCapElliptical, kCapElliptical, 45, 1, -1},
+      {kCapConical, kCapConical, 45, 0, 1},
+      {kCapTorispherical, kCapElliptical, 60, 1, 1},
+      {kCapElliptical, kCapConical, 30, 0, -1},
+      {kCapConical, kCapSpherical, 20, 1, 1},
+  };
+  const double r1 = 100;
+  const double half = 200;  // of the cylinder
+  const auto as_vec = [](const PayoutFile::Point& p) { return Vec3{p.x, p.y, p.z}; };
+  const auto radius = [](const PayoutFile::Point& p) { return std::hypot(p.y, p.z); };
+  for (const Case& c : cases) {
+    for (const bool every_point : {false, true}) {
+      const std::string name = "caps " + std::to_string(c.left) + std::to_string(c.right) + " at " +
+                               std::to_string(int(c.angle)) + (c.start_right ? " right" : " left") +
+                               (c.direction > 0 ? " +1" : " -1") + (every_point ? " all" : "");
+      SCOPED_TRACE(name);
+      const std::filesystem::path run = folder / name;
+      std::filesystem::create_directories(run);
+      std::filesystem::current_path(run);
+      session.post.sm.sm_filter_length = every_point ? 1e-9 : 0;
+      session.post.sm.sm_filter_angle = every_point ? 1e-9 : 0;
+      VesselParameters v = open_right_end();
+      v.at(vessel_p::left_cap) = c.left;
+      v.at(vessel_p::right_cap) = c.right;
+      for (const auto& [cap, r2, r3] :
+           {std::tuple{c.left, vessel_p::left_r2, vessel_p::left_r3},
+            std::tuple{c.right, vessel_p::right_r2, vessel_p::right_r3}}) {
+        // A knuckle of 20 under a crown of 150, an ellipse 60 deep, a cone
+        // 100 high.
+        v.at(r2) = cap == kCapTorispherical ? 20 : cap == kCapElliptical ? 60 : 100;
+        v.at(r3) = cap == kCapTorispherical ? 150 : 0;
+      }
+      v.at(vessel_p::wind_angle) = c.angle;
+      v.at(vessel_p::direction) = c.direction;
+      v.option(vessel_o::start_right) = c.start_right;
+      host.dialog_host.boxes.clear();
+      take_first_pattern();
+      ASSERT_EQ(generate(v), 0);
+      ASSERT_TRUE(std::filesystem::exists(run / "tank.PAY")) << host.text.raw;
+      const PayoutFile pay = PayoutFile::read(run / "tank.PAY");
+      ASSERT_GT(pay.fibre.size(), 20u);
+
+      const double opening = r1 * std::sin(c.angle * M_PI / 180);
+      const double far = c.start_right ? -1 : 1;  // the side of the far cap
+      // The far turn: the point of least radius over the far cap (its X,
+      // five digits in the records, ties with its neighbours').
+      std::size_t turn = 0;
+      for (std::size_t i = 0; i < pay.fibre.size(); ++i)
+        if (far * pay.fibre[i].x > half &&
+            (far * pay.fibre[turn].x <= half || radius(pay.fibre[i]) < radius(pay.fibre[turn])))
+          turn = i;
+      EXPECT_NEAR(radius(pay.fibre[turn]) / opening, 1, 0.001) << radius(pay.fibre[turn]);
+
+      // The legs over the far cap: the way out up to the turn, the way back
+      // after it.
+      std::vector<PayoutFile::Point> out;
+      std::vector<PayoutFile::Point> back;
+      for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+        if (far * pay.fibre[i].x < half) continue;
+        (i <= turn ? out : back).push_back(pay.fibre[i]);
+      }
+      ASSERT_GE(out.size(), 2u);
+      ASSERT_GE(back.size(), 2u);
+      if (every_point) {
+        // Each point of the way back, mirrored in the turn's meridian plane,
+        // is a point of the way out; one the eyes' reverse filter kept on
+        // one way only lies on the step past it on the other, which cuts the
+        // corner of a facet edge by a little.
+        const double mu = std::atan2(pay.fibre[turn].z, pay.fibre[turn].y);
+        const double cu = std::cos(mu);
+        const double su = std::sin(mu);
+        for (const auto& q : back) {
+          const double along = q.y * cu + q.z * su;
+          const Vec3 m{q.x, 2 * along * cu - q.y, 2 * along * su - q.z};
+          double point = 1e9;
+          double step = 1e9;
+          for (std::size_t k = 0; k < out.size(); ++k) {
+            point = std::min(point, vec::distance(m, as_vec(out[k])));
+            if (k == 0) continue;
+            const Vec3 a = as_vec(out[k - 1]);
+            const Vec3 ab = vec::sub(as_vec(out[k]), a);
+            const double t = std::clamp(vec::dot(vec::sub(m, a), ab) / vec::dot(ab, ab), 0.0, 1.0);
+            step = std::min(step, vec::distance(m, vec::add(a, vec::scale(ab, t))));
+          }
+          EXPECT_TRUE(point < 0.1 || step < 0.3) << q.x << ": " << point << ", " << step;
+        }
+      }
+      // On a hemisphere both legs lie on one great circle: the plane through
+      // the cap's centre and the turn, square to the turn's meridian there.
+      if ((far > 0 ? c.right : c.left) == kCapSpherical) {
+        const Vec3 centre{far * half, 0, 0};
+        const Vec3 t = vec::sub(as_vec(pay.fibre[turn]), centre);
+        const double mu = std::atan2(t[2], t[1]);
+        const Vec3 hoop{0, -std::sin(mu), std::cos(mu)};  // the fibre's way at the turn
+        const Vec3 normal = vec::unit(vec::cross(t, hoop));
+        for (const auto* leg : {&out, &back})
+          for (const auto& q : *leg)
+            // Within the facets of the mesh the path is traced on.
+            EXPECT_LT(std::fabs(vec::dot(vec::sub(as_vec(q), centre), normal)), 1.0) << q.x;
+      }
+    }
   }
 }
 

@@ -80,13 +80,17 @@ class Tracer {
     return status == 0;
   }
 
-  // The wind angle of the last step, folded into 0..pi/2.
+  // The wind angle of the last step on the patch it crossed, folded into
+  // 0..pi/2: at a cap that meets the cylinder at a fold (a cone) the patch
+  // beyond it would measure the step against the cylinder's axis, though it
+  // runs on the cap, and a geodesic would seem to miss the angle.
   double last_angle() {
     const int i = last();
     Vec3 d{};
     for (std::size_t k = 0; k < 3; ++k) d[k] = point(i)[k] - point(i - 1)[k];
     float angle = 0;
-    path_point_frame(session_, angle, d, session_.payout.path_element[static_cast<std::size_t>(i)]);
+    path_point_frame(session_, angle, d,
+                     session_.payout.path_element[static_cast<std::size_t>(i - 1)]);
     double a = angle;
     if (a > kHalfPi) a = kPi - a;
     return a;
