@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/rounding.h"
 #include "base/session.h"
@@ -36,7 +37,7 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
                         const ProfileLine& profile, double p, double q, double& phi, double& alpha,
                         double alpha_end, double largest_angle_step, const Vec3& translation,
                         const Vec3& angles, int rotation_direction, int record_interval,
-                        int output_mode, double rotation_factor) {
+                        int output_mode, double rotation_factor, TurnDirection stated) {
   const bool flat = profile.r_a == profile.r_b;
   if (q == 0 || largest_angle_step <= 0 || (!flat && profile.x_b == profile.x_a))
     return refuse(session, kMsgValueZeroOrNegative, kPieceBadValue);
@@ -74,21 +75,49 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
   const bool any_point = !equal || std::fabs(alpha_end - 90) <= 0.001;
   if (writes && any_point) {
     if (output_mode == 2 && n > 0 && !write_anr05_record(session, n)) return kEmitWriteError;
+    const double lm = std::sqrt(1 + g * g);
+    const auto radius_at = [&](double xi) { return profile.r_a + (xi - profile.x_a) * g; };
+    // The wind angle (degrees) from the point at fit angle a to the next
+    // one, and the senses it winds in; nullopt for a step of no length.
+    struct Winding {
+      double angle;
+      double along;   // +-1 along X
+      double around;  // +-1 round the axis
+    };
+    const auto wound = [&](double a, double next) -> std::optional<Winding> {
+      const double dx = x_at(next) - x_at(a);
+      const double dphi = phi_at(next) - phi_at(a);
+      const double across = 0.5 * (radius_at(x_at(a)) + radius_at(x_at(next))) * std::fabs(dphi);
+      const double meridian = std::fabs(dx) * lm;
+      if (across == 0 && meridian == 0) return std::nullopt;
+      return Winding{std::atan2(across, meridian) * 180 / 3.141592653589793, dx < 0 ? -1.0 : 1.0,
+                     dphi < 0 ? -1.0 : 1.0};
+    };
     int j = 0;
     for (int i = 0; i <= n; ++i) {
       const double a = n == 0 ? alpha_end : alpha0 + i * d;
       alpha = a;
       const double xi = equal ? x0 : x_at(a);
       const double pi = equal ? phi0 : phi_at(a);
-      const double r = profile.r_a + (xi - profile.x_a) * g;
+      const double r = radius_at(xi);
       const Vec3 point{xi, r * std::sin(pi), r * std::cos(pi)};
-      // The wind angle a from the meridian, towards the rotation.
-      const double ca = std::cos(a * 3.141592653589793 / 180);
+      // The wind angle from the meridian, towards the rotation. The last
+      // point leaves at the end angle, along the piece that follows.
+      double angle = a;
+      double along = dir;
+      double around = rot;
+      if (stated == TurnDirection::wound_angle && i < n) {
+        if (const std::optional<Winding> step = wound(a, alpha0 + (i + 1) * d)) {
+          angle = step->angle;
+          along = step->along;
+          around = step->around;
+        }
+      }
+      const double ca = std::cos(angle * 3.141592653589793 / 180);
       const double sa = std::sqrt(std::max(0.0, 1 - ca * ca));
-      const double lm = std::sqrt(1 + g * g);
-      const Vec3 direction{dir * ca / lm,
-                           dir * ca * g * std::sin(pi) / lm + rot * sa * std::cos(pi),
-                           dir * ca * g * std::cos(pi) / lm - rot * sa * std::sin(pi)};
+      const Vec3 direction{along * ca / lm,
+                           along * ca * g * std::sin(pi) / lm + around * sa * std::cos(pi),
+                           along * ca * g * std::cos(pi) / lm - around * sa * std::sin(pi)};
       if (output_mode == 1 && k > 0 && j % k == 0) {
         const int count = j + k < n ? k : n - j;
         if (count > 0 && !write_anr05_record(session, count)) return kEmitWriteError;
@@ -129,12 +158,12 @@ double dwell_rotation_point_count(double delta, double largest_step, double dwel
 int TURN(Session& session, double& x, int axial_direction, double r, double mu, double& phi,
          double& alpha, double alpha_end, double angle_step, const Vec3& translation,
          const Vec3& angles, int rotation_direction, int mode, int group_size,
-         double rotation_factor) {
+         double rotation_factor, TurnDirection stated) {
   if (r <= 0) return refuse(session, kMsgValueZeroOrNegative, kPieceBadValue);
   const ProfileLine cylinder{0, r, 1, r};
   return friction_turnaround(session, x, axial_direction, cylinder, r, mu, phi, alpha, alpha_end,
                              angle_step, translation, angles, rotation_direction, group_size,
-                             mode == 1 ? 1 : 0, rotation_factor);
+                             mode == 1 ? 1 : 0, rotation_factor, stated);
 }
 
 int dwell_rotation_points(Session& session, double delta, double x, double r, double largest_step,

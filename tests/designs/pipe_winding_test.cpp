@@ -7,6 +7,7 @@
 
 #include "../support/folder_snapshot.h"
 #include "../support/small_disk.h"
+#include "../support/turn_step_angles.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/taper_interpolation.h"
 #include "payout/payout_point_limit.h"
@@ -131,6 +132,32 @@ TEST_F(PipeWindingTest, HoopAdvancesOneBandWidthPerTurnWithoutPattern) {
   const auto helix = pay.leads(20, 80);
   ASSERT_EQ(helix.size(), 2u);
   for (double lead : helix) EXPECT_NEAR(lead, 10.000, 0.001);
+}
+
+// A joining path along the pipe (radius 50) turns from the hoop at its
+// start to its angle and back to the hoop at its end: each step between two
+// records winds at tan a = R dphi / dx, the angle the record it leaves from
+// states (within 0.1 degrees and what the records' five digits leave
+// unknown), to which the payout eye is aimed. The hoop at the start and the
+// helix between the turns state their own angles: their last points, where
+// a turn sets out, are no turn's records.
+TEST_F(PipeWindingTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
+  for (const double length : {300.0, 1000.0}) {
+    SCOPED_TRACE(length);
+    PipeWinding w = pipe();
+    w.type = kPayoutJoiningPath;
+    w.wind_angle = 20;
+    w.band_width = 1;
+    w.length = length;
+    ASSERT_EQ(pipe_winding_generate(session, w), 0);
+    const auto steps = testing::cylinder_steps(folder / "pipe.PAY", 50);
+    ASSERT_GT(steps.size(), 10u);
+    double worst = 0;
+    for (const auto& s : steps)
+      if (std::fabs(s.stated - w.wind_angle) > 1e-4 && std::fabs(s.stated - 90) > 1e-4)
+        worst = std::max(worst, std::fabs(s.wound - s.stated) - s.rounding);
+    EXPECT_LT(worst, 0.1);
+  }
 }
 
 TEST_F(PipeWindingTest, JoiningPathRaisesTheAngleUntilTheTurnsFit) {

@@ -196,10 +196,13 @@ int wind_pass(Session& session, const PipeWinding& w, const Pass& pass, int mode
               double& phi) {
   const ProfileLine profile{w.x1, w.r1, w.x2, w.r2};
   const Vec3 zero{};
+  // A joining path's records state the angle its turns wind at.
+  const TurnDirection stated =
+      w.type == kPayoutJoiningPath ? TurnDirection::wound_angle : TurnDirection::fitted_angle;
   double alpha = kHoop;
   int status = friction_turnaround(session, x, pass.sense, profile, pass.r_from, w.friction, phi,
                                    alpha, w.wind_angle, kTurnStep, zero, zero, w.direction,
-                                   kTurnRecordInterval, mode);
+                                   kTurnRecordInterval, mode, 1.0, stated);
   if (status < 0) return status;
   double part = kHelixPartLength;
   status =
@@ -207,7 +210,8 @@ int wind_pass(Session& session, const PipeWinding& w, const Pass& pass, int mode
                          pass.helix_to, w.direction, 1.0, zero, zero, 1, mode == 0 ? 0 : 1, part);
   if (status < 0) return status;
   return friction_turnaround(session, x, pass.sense, profile, pass.r_to, w.friction, phi, alpha,
-                             kHoop, kTurnStep, zero, zero, w.direction, kTurnRecordInterval, mode);
+                             kHoop, kTurnStep, zero, zero, w.direction, kTurnRecordInterval, mode,
+                             1.0, stated);
 }
 
 // The points one circuit lays: the dwells, the turns of each pass and its

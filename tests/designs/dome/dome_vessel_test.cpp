@@ -10,6 +10,7 @@
 #include "../../support/numbers.h"
 #include "../../support/point_limit_message.h"
 #include "../../support/started_program.h"
+#include "../../support/turn_step_angles.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 
@@ -583,6 +584,49 @@ TEST_F(DomeVesselTest, JoiningPathsItCannotWindAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.PAY")) << c.start;
     EXPECT_FALSE(std::filesystem::exists(program.folder / "bad.MND")) << c.start;
     EXPECT_EQ(program.host.dialog_host.shown, (std::vector<int>{kFormwizSheet}));
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// Joining paths over a cylinder of radius 100, 400 long, from its middle or
+// near an end to a dome end from 60 degrees off its pole down to near the
+// pole. Inside the cylinder's ends the path is all turnarounds; each step
+// between two of their points winds at the angle tan a = R dphi / dx, which
+// the record it leaves from must state within 0.1 degrees (and what the
+// records' five digits leave unknown): the payout eye is aimed by it.
+TEST_F(DomeVesselTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
+  struct Case {
+    const char* start;
+    const char* end;
+  };
+  const Case cases[] = {{"0", "250"},     {"0", "-290"},     {"100", "-298"},  {"150", "-290"},
+                        {"0", "-299.99"}, {"150", "-299.5"}, {"-150", "299.9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+    auto rows = kVessel;
+    rows[2] = "400";
+    rows[11] = c.start;
+    rows[12] = c.end;
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    const std::filesystem::path here = program.folder / (std::string(c.start) + " to " + c.end);
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    program.host.files.queue((here / "join.par").string());
+    run();
+    const auto steps = testing::cylinder_steps(here / "join.PAY", kR, 199.9);
+    ASSERT_GT(steps.size(), 10u);
+    double worst = 0;
+    double least = 90;
+    for (const auto& s : steps) {
+      worst = std::max(worst, std::fabs(s.wound - s.stated) - s.rounding);
+      least = std::min(least, s.stated);
+    }
+    EXPECT_LT(worst, 0.1) << "least angle stated " << least;
   }
 }
 

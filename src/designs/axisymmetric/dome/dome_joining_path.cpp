@@ -36,10 +36,12 @@ struct Join {
   double x = 0, phi = 0;
 
   double turn_length(double angle) const { return turn_length_fit(r, mu, angle); }
+  // A turnaround whose records state the angle its points wind at: the
+  // path reaches angles far below where the fits agree with each other.
   bool turn(int k, double& from, double to) {
     const Vec3 zero{};
     return TURN(session, x, k, r, mu, phi, from, to, kTurnStep, zero, zero, s, 1,
-                kTurnRecordInterval) >= 0;
+                kTurnRecordInterval, 1.0, TurnDirection::wound_angle) >= 0;
   }
   // The great circle of inclination psi (degrees) over the dome of centre
   // side (+1 or -1) from theta0 to theta1.
