@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -448,6 +450,190 @@ TEST_F(SphereDesignTest, BadFilesAreRefusedWithTheirMessage) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), entry.path().filename().string()),
               listed.end())
         << entry.path();
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+using Point3 = std::array<double, 3>;
+
+// Band coverage by brute force over longitude: the band runs along the
+// circuit as written (great-circle arcs between its points), every circuit
+// the one before turned by its advance round the axis, nb of them round the
+// sphere. A point of the latitude circle lies under a pass of the band when
+// the centre line comes within w/2 of it; the passes are the runs of the
+// centre line that stay so near. The circuit before and the one after are
+// laid beside this one so that a pass over its ends is counted once, by the
+// circuit whose point lies nearest.
+class BruteCoverage {
+ public:
+  BruteCoverage(const std::vector<PayoutFile::Point>& written, double radius, double band_width,
+                int bands)
+      : radius_(radius), reach_(2 * radius * std::sin(band_width / (4 * radius))), bands_(bands) {
+    std::vector<Point3> circuit;
+    for (const auto& p : written) circuit.push_back({p.x, p.y, p.z});
+    // The advance: the angle about the axis from the first point to the last.
+    const double advance = std::atan2(circuit.back()[2], circuit.back()[1]) -
+                           std::atan2(circuit.front()[2], circuit.front()[1]);
+    const int n = static_cast<int>(circuit.size()) - 1;
+    std::vector<Point3> chain;
+    for (int copy = -1; copy <= 1; ++copy)
+      for (int i = 0; i < n + (copy == 1 ? 1 : 0); ++i)
+        chain.push_back(turned(circuit[static_cast<std::size_t>(i)], copy * advance));
+    constexpr int kArcSteps = 32;
+    for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+      for (int s = 0; s < kArcSteps; ++s) {
+        line_.push_back(along_arc(chain[k], chain[k + 1], double(s) / kArcSteps));
+        owner_.push_back(static_cast<int>(k / static_cast<std::size_t>(n)) - 1);
+      }
+  }
+
+  // The coverage of the latitude (radians): band layers over its circle.
+  double at(double latitude) const {
+    const double x = radius_ * std::sin(latitude);
+    const double r = radius_ * std::cos(latitude);
+    // Only the centre line within reach in latitude can cover the circle.
+    std::vector<std::size_t> near;
+    for (std::size_t q = 0; q < line_.size(); ++q)
+      if (std::fabs(line_[q][0] - x) <= reach_ + 1e-9) near.push_back(q);
+    constexpr int kSamplesPerBand = 200;
+    const int samples = bands_ * kSamplesPerBand;
+    long passes = 0;
+    for (int s = 0; s < samples; ++s) {
+      const double mu = (s + 0.5) * 2 * M_PI / samples;
+      const Point3 p{x, r * std::cos(mu), r * std::sin(mu)};
+      std::size_t previous = 0;
+      bool in_run = false;
+      double nearest = 0;
+      int owner = 0;
+      const auto end_run = [&] {
+        if (in_run && owner == 0) ++passes;
+        in_run = false;
+      };
+      for (std::size_t q : near) {
+        const double d = std::hypot(line_[q][0] - p[0], line_[q][1] - p[1], line_[q][2] - p[2]);
+        if (d > reach_) continue;
+        if (in_run && q != previous + 1) end_run();
+        if (!in_run || d < nearest) {
+          nearest = d;
+          owner = owner_[q];
+        }
+        in_run = true;
+        previous = q;
+      }
+      end_run();
+    }
+    // Each sample stands for one longitude of each of the nb circuits.
+    return static_cast<double>(passes) / kSamplesPerBand;
+  }
+
+ private:
+  static Point3 turned(const Point3& p, double a) {
+    return {p[0], p[1] * std::cos(a) - p[2] * std::sin(a), p[1] * std::sin(a) + p[2] * std::cos(a)};
+  }
+  Point3 along_arc(const Point3& a, const Point3& b, double t) const {
+    const double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (radius_ * radius_);
+    const double angle = std::acos(std::clamp(c, -1.0, 1.0));
+    if (angle < 1e-12) return a;
+    const double wa = std::sin((1 - t) * angle) / std::sin(angle);
+    const double wb = std::sin(t * angle) / std::sin(angle);
+    Point3 p{};
+    for (std::size_t k = 0; k < 3; ++k) p[k] = wa * a[k] + wb * b[k];
+    const double scale = radius_ / std::hypot(p[0], p[1], p[2]);
+    for (double& v : p) v *= scale;
+    return p;
+  }
+
+  double radius_;
+  double reach_;  // the chord of half a band's width
+  int bands_;
+  std::vector<Point3> line_;
+  std::vector<int> owner_;  // -1, 0, 1: the circuit before, this one, the one after
+};
+
+// Sphere 100, band 10, X+ opening 20 and X- opening 60, three layers: the
+// first layer's band turns at each opening, so its coverage runs from the
+// X- opening's latitude, -acos(60/100), to the X+ one's, acos(20/100); the
+// tables of both forms that swing between two angles are measured against
+// the band as laid.
+TEST_F(SphereDesignTest, CoverageOfSwingingLayersFollowsTheBandsAsLaid) {
+  const double R = 100;
+  const double w = 10;
+  const double hb = w / (2 * R);
+  const double rad = M_PI / 180;
+  const std::map<int, std::string> rows = {{1, "100"}, {2, "10"},  {3, "20"}, {4, "60"}, {5, "3"},
+                                           {6, "40"},  {7, "150"}, {8, "25"}, {9, "65"}};
+  std::map<int, std::vector<std::string>> tables;  // by form: first layer, then second
+  for (const int form : {1, 3}) {
+    SCOPED_TRACE(form);
+    const std::filesystem::path here = program.folder / ("form" + std::to_string(form));
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    sheet(rows, kSheetCalculate);
+    program.host.files.queue((here / "cov.par").string());
+    if (form == 1)
+      run_first_form();
+    else
+      program.procedure.on_command(kSphere3Command);
+    ASSERT_TRUE(std::filesystem::exists(here / "cov03.TXT")) << program.host.text.raw;
+    const auto csv = lines_of(here / "tmp.csv");
+    ASSERT_EQ(csv.size(), 721u);
+    const std::string bth = ScratchFolder::read(here / "cov.BTH");
+    ASSERT_EQ(bth.size(), 4u * 721 * 8);
+
+    const double plus = std::asin(0.2) + hb;
+    const double minus = std::asin(0.6) + hb;
+    for (int layer = 1; layer <= 2; ++layer) {
+      SCOPED_TRACE(layer);
+      const std::string name = "cov0" + std::to_string(2 * layer - 1);
+      const auto txt = lines_of(here / (name + ".TXT"));
+      ASSERT_EQ(txt.size(), 721u);
+      for (const auto& line : txt) tables[form].push_back(line);
+      // The layer's end angles run from the openings' to the hoop's.
+      const double psi_plus = plus + (M_PI / 2 - plus) * (layer - 1) / 2;
+      const double psi_minus = minus + (M_PI / 2 - minus) * (layer - 1) / 2;
+      const int nb =
+          2 * static_cast<int>(std::floor(M_PI * R * std::cos((psi_plus + psi_minus) / 2) / w)) + 1;
+      const BruteCoverage brute(PayoutFile::read(here / (name + ".PAY")).fibre, R, w, nb);
+
+      const auto table = [&](std::size_t i) { return numbers(txt[i])[0]; };
+      // The covered latitudes end where the band as laid ends.
+      std::size_t lowest = 721, highest = 0;
+      for (std::size_t i = 0; i < 721; ++i)
+        if (table(i) > 0) {
+          lowest = std::min(lowest, i);
+          highest = i;
+        }
+      ASSERT_LT(lowest, 721u);
+      const auto latitude = [](std::size_t i) { return (double(i) / 4 - 90) * M_PI / 180; };
+      EXPECT_EQ(brute.at(latitude(lowest) - 0.5 * rad), 0);
+      EXPECT_GT(brute.at(latitude(lowest) + 0.5 * rad), 0);
+      EXPECT_EQ(brute.at(latitude(highest) + 0.5 * rad), 0);
+      EXPECT_GT(brute.at(latitude(highest) - 0.5 * rad), 0);
+      if (layer == 1) {
+        // The X- end at the X- opening, the X+ end at the X+ one.
+        EXPECT_NEAR(latitude(lowest), -std::acos(0.6), 1 * rad);
+        EXPECT_NEAR(latitude(highest), std::acos(0.2), 1 * rad);
+      }
+      // Between, latitude by latitude: within what the circuits' own advance
+      // round the axis (one or two bands' pitch a turn, left out of the
+      // table's band) moves a crossing.
+      for (std::size_t i = lowest + 4; i + 4 <= highest; i += 8) {
+        SCOPED_TRACE(double(i) / 4 - 90);
+        const double expected = brute.at(latitude(i));
+        EXPECT_NEAR(table(i), expected, 0.05 * expected + 0.05);
+        double v = 0;
+        std::memcpy(&v, bth.data() + ((layer == 1 ? 1 : 2) * 721 + i) * 8, 8);
+        EXPECT_NEAR(v, table(i), 1e-4);
+        EXPECT_NEAR(numbers(csv[i])[static_cast<std::size_t>(layer)], table(i), 1e-4);
+      }
+    }
+  }
+  // A layer's circuit is the same in both forms.
+  EXPECT_EQ(tables[1], tables[3]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/text_output.h"
 #include "base/vector_math.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/sphere/laid_coverage.h"
 #include "designs/axisymmetric/sphere/sphere_coverage.h"
 #include "designs/axisymmetric/sphere/sphere_values.h"
 #include "designs/axisymmetric/sphere/surface_intersection.h"
@@ -315,13 +317,29 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
     if (layer.bands < 2) layer.bands = 1;
     const int nb = layer.bands;
 
-    // The coverage of the layer, latitude by latitude.
+    // Point i: the polar angle from the X+ end to the X- end and back.
+    const auto psi_at = [&](int i) {
+      return i <= half + 1 ? layer.psi_plus + (i - 1) * rate
+                           : layer.psi_minus - (i - (half + 1)) * rate;
+    };
+
+    // The coverage of the layer, latitude by latitude: of the great circle
+    // when the layer turns at one angle at both ends, else of the band laid
+    // along the circuit's points. The circuit's advance round the axis
+    // spreads the circuits; it is left out of each band's path.
     FileSave* table = files.open(base + two_digits(file_number) + ".TXT");
     if (table == nullptr) return -1;
     LatitudeTable& cover = coverage.emplace_back();
+    std::optional<LaidCoverage> laid;
+    if (swing != 0) {
+      std::vector<Vec3> path;
+      for (int i = 1; i <= np + 1; ++i)
+        path.push_back(circle_point(rs, circuit.angle_at(i), psi_at(i), 0));
+      laid.emplace(path, hb, nb);
+    }
     for (int i = 1; i <= kLatitudes; ++i) {
       const LatitudeCover c =
-          latitude_coverage(table_latitude(i), layer.psi_plus + i * swing / 720, hb, nb);
+          laid ? laid->at(i) : latitude_coverage(table_latitude(i), layer.psi_plus, hb, nb);
       cover[static_cast<std::size_t>(i - 1)] = c.coverage;
       write_formatted(*table, "(2(1X,F10.4))", {c.coverage, c.angle});
     }
@@ -337,11 +355,6 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
     const float rotation = nb == 1   ? static_cast<float>(kTwoPi)
                            : nb < 46 ? static_cast<float>((1.0 / nb + 1) * kTwoPi)
                                      : static_cast<float>((2.0 / nb + 1) * kTwoPi);
-    // Point i: the polar angle from the X+ end to the X- end and back.
-    const auto psi_at = [&](int i) {
-      return i <= half + 1 ? layer.psi_plus + (i - 1) * rate
-                           : layer.psi_minus - (i - (half + 1)) * rate;
-    };
     const auto offset_at = [&](int i) {
       if (nb == 1) return 0.0;
       const double o = -(kTwoPi / nb) * (i - 1) / np;
