@@ -294,6 +294,44 @@ TEST_F(AutofibTest, AGeodesicArrivalSearchesOnlyNearNoFriction) {
   }
 }
 
+// On the cylinder the path from the hoop at X 20 comes down to 40 degrees
+// at X 150 with a friction coefficient of 0.212, to 40.6 with some 0.205:
+// both just beyond a maximum of 0.2. The search reaches the maximum and no
+// further: every sample it takes and the coefficient it settles on stay
+// within 0.2, whether the segment is then solved within a wider tolerance
+// of the angle or not at all.
+TEST_F(AutofibTest, TheFrictionSearchEndsAtTheMaximum) {
+  const double mu = 0.2;
+  for (const double required : {40.0, 40.6}) {
+    SCOPED_TRACE(required);
+    AUTOFIB_T record;
+    record.mandrel_file_name = "cyl.mnd";
+    record.elements_per_rev = 60;
+    record.station_count = 2;
+    record.max_friction = mu;
+    record.band_width = 10;
+    record.stations = {{20, 90}, {150, required}};
+    std::string name = required == 40 ? "forty.par" : "forty_six.par";
+    const std::size_t logged =
+        testing::text_lines(ScratchFolder::read(session.program.log_path)).size();
+    int status = 99;
+    autofib_design(session, status, name, 1, &record, 1);
+    EXPECT_LE(std::fabs(record.stations[0].friction), mu);
+    int samples = 0;
+    const std::vector<std::string> lines =
+        testing::text_lines(ScratchFolder::read(session.program.log_path));
+    for (std::size_t k = logged; k < lines.size(); ++k) {
+      std::istringstream values(lines[k]);
+      int station = 0, j = 0;
+      double angle = 0, x = 0, wanted = 0, f = 0;
+      if (!(values >> station >> j >> angle >> x >> wanted >> f)) continue;
+      ++samples;
+      EXPECT_LE(std::fabs(f), mu) << lines[k];
+    }
+    EXPECT_GT(samples, 0);
+  }
+}
+
 // An arrival angle is folded into 0..90 degrees: a required angle beyond it
 // is never met. The samples run from below the geodesic angle towards the
 // friction that turns the path back; a turn-back with the required angle not
@@ -386,3 +424,4 @@ TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
 
 }  // namespace
 }  // namespace wyndra
+

@@ -249,14 +249,16 @@ int solve_autofib_segments(Session& session, AUTOFIB_T& design, int& errors) {
       f_low = -window;
       f_high = window;
     } else {
+      // The search reaches the coefficient given and no further: a path's
+      // coefficient is its slippage tendency, which may not exceed it.
       const int q =
           std::fabs(g) >= 1 || to.required_angle < std::asin(g) * kDegreesPerRadian ? -1 : 1;
       if (q * d <= 0) {
         f_low = -0.01 * mu;
-        f_high = 1.05 * mu;
+        f_high = mu;
       } else {
         f_low = 0.01 * mu;
-        f_high = -1.05 * mu;
+        f_high = -mu;
       }
     }
     const Outcome outcome = solve_segment(session, design, i, f_low, f_high, d);
