@@ -32,23 +32,32 @@ constexpr double kDegreesPerRadian = 57.2957795130823;
 
 // The coefficient typed in the dialog. A number of 0.01 or more in size is
 // taken as its size; an empty edit or a smaller number gives the default
-// with a beep; a text that is no number gives the default, shown.
-void read_coefficient(Session& session, platform::Dialog& dialog) {
+// with a beep; a text that is no number gives the default, shown. A number
+// the friction step cannot compute with is refused, naming the field, and
+// false returned: no step runs with it.
+bool read_coefficient(Session& session, platform::Dialog& dialog) {
   double& coefficient = session.path.friction.friction_coefficient;
   const std::string text = dialog.text(friction_control::coefficient).substr(0, kCoefficientLength);
   double value = 0.0;
   const ReadStatus status = text.find_first_not_of(' ') == std::string::npos
                                 ? ReadStatus::end_of_file
                                 : parse_free_form(text, value);
+  if (status == ReadStatus::ok && !(std::abs(value) < 0.01) &&
+      !friction_coefficient_computable(std::abs(value))) {
+    warning_beep(session);
+    show_error_text(session, friction_coefficient_refusal("Friction Coefficient", value));
+    return false;
+  }
   if (status == ReadStatus::ok && std::isfinite(value) && std::abs(value) >= 0.01) {
     coefficient = std::abs(value);
-    return;
+    return true;
   }
   coefficient = kDefaultCoefficient;
   warning_beep(session);
   if (status == ReadStatus::error || (status == ReadStatus::ok && !std::isfinite(value)))
     dialog.set_text(friction_control::coefficient,
                     format_real("(F7.3)", kDefaultCoefficient).value_or(""));
+  return true;
 }
 
 // The last point of the current circuit; 0 when there is none.
@@ -165,8 +174,9 @@ void show_fibre_path(Session& session) {
 void friction_create(Session& session, platform::Dialog& dialog) {
   PathState& path = session.path;
   FrictionState& friction = path.friction;
-  if (friction.path_type == kFrictionLeftPath || friction.path_type == kFrictionRightPath)
-    read_coefficient(session, dialog);
+  if ((friction.path_type == kFrictionLeftPath || friction.path_type == kFrictionRightPath) &&
+      !read_coefficient(session, dialog))
+    return;
   if (friction.stop_mode != 0) read_stop_value(session, dialog, friction.stop_mode);
   friction.delete_count = friction.step_count;
   for (int step = 0; step < friction.step_count; ++step) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/edit_format.h"
 #include "base/log_record.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
@@ -129,6 +130,16 @@ void offer_friction_swap(Session& session, int& status) {
 
 }  // namespace
 
+bool friction_coefficient_computable(double mu) {
+  return mu >= 0 && mu <= kLargestFrictionCoefficient;
+}
+
+std::string friction_coefficient_refusal(std::string_view field, double mu) {
+  return "Friction coefficient too large for the friction step (at most " +
+         readable_real(kLargestFrictionCoefficient, 1) + "): " + std::string(field) + " " +
+         readable_real(mu, 4);
+}
+
 void FRICTN(Session& session, int& status) {
   status = kStepFailed;
   PathState& path = session.path;
@@ -204,8 +215,14 @@ void FRICTN(Session& session, int& status) {
     if (std::abs(percent) > 100.0) {
       warning_beep(session);
       log_record(session, "INVALID FRICTION % IN FRICTN,=", {percent});
+    } else if (const double mu = std::abs(friction.friction_coefficient * percent / 100.0);
+               !friction_coefficient_computable(mu)) {
+      // The commands refuse such a coefficient; should one come here the
+      // geodesic step taken instead is not left unsaid.
+      warning_beep(session);
+      log_record(session, "FRICTION COEFFICIENT BEYOND THE STEP IN FRICTN,=",
+                 {friction.friction_coefficient});
     } else {
-      const double mu = std::abs(friction.friction_coefficient * percent / 100.0);
       d = friction_direction(u, n1, d, theta, phi, mu, percent);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,33 @@ TEST_F(FrictionStepTest, FrictionDeviatesToTheSideOfItsSignWithinItsPercentage) 
   EXPECT_EQ(host.sys.beeps.size(), 1u);
   // More friction, more deviation.
   EXPECT_GT(std::abs(side(step(kFrictionRightPath, 100))), std::abs(right));
+}
+
+// The step works with the coefficient's square and squares that again:
+// the largest coefficient it takes still turns the fibre off the geodesic;
+// one beyond would overflow into the geodesic, which the step then takes
+// with a line in the log rather than quietly.
+TEST_F(FrictionStepTest, ACoefficientBeyondTheStepIsLoggedAndTheStepGeodesic) {
+  const MeshData mesh = surface_of_revolution(stations(kBarrel, 11), 24);
+  make_mesh(mesh);
+  auto step = [&](int type, double coefficient) {
+    set_friction(type, type == kGeodesicPath ? 0 : 100, coefficient);
+    start_on_meridian(mesh, 24, 5, M_PI / 3);
+    int status = 9;
+    FRICTN(session, status);
+    FRICTN(session, status);
+    EXPECT_EQ(status, kStepAdded);
+    return point(3);
+  };
+  const Vec3 geodesic = step(kGeodesicPath, 0);
+  EXPECT_GT(vec::distance(step(kFrictionRightPath, kLargestFrictionCoefficient), geodesic), 1e-3);
+  EXPECT_EQ(log_count("FRICTION COEFFICIENT BEYOND THE STEP IN FRICTN,="), 0);
+  for (const double beyond : {1e77, 1e300, std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(beyond);
+    expect_near(step(kFrictionRightPath, beyond), geodesic, 1e-12);
+  }
+  EXPECT_EQ(log_count("FRICTION COEFFICIENT BEYOND THE STEP IN FRICTN,="), 3);
+  EXPECT_FALSE(friction_coefficient_computable(std::nan("")));
 }
 
 TEST_F(FrictionStepTest, AStepAlongTheEdgeTakesTheGeodesicDirectionForItsFrictionRoots) {

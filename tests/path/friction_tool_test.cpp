@@ -188,6 +188,45 @@ TEST_F(FrictionToolTest, TheCoefficientIsReadWhenAFrictionRunStarts) {
   }
 }
 
+// A coefficient the friction step cannot compute with (it squares the
+// coefficient's square, which overflows beyond some 4.8e76, and the fibre
+// would go on geodesically) is refused, naming the field: no step is taken
+// and the coefficient in force stays. The largest it computes with still
+// turns the path off the geodesic, which on the cylinder keeps its 45
+// degrees.
+TEST_F(FrictionToolTest, ACoefficientTheStepCannotComputeIsRefused) {
+  start_on_cylinder(100, 45);
+  dialog->user_click(id::rh_friction);
+  dialog->user_move(id::whole_percent, 100);
+  ASSERT_EQ(session.path.friction.friction_percent, 100);
+  for (const char* typed : {"1e77", "1e300", "-1e300"}) {
+    SCOPED_TRACE(typed);
+    session.path.friction.friction_coefficient = 0.25;
+    host.dialog_host.boxes.clear();
+    const int before = count();
+    dialog->user_set_text(id::coefficient, typed);
+    create(10);
+    EXPECT_EQ(count(), before);
+    EXPECT_EQ(session.path.friction.friction_coefficient, 0.25);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_EQ(host.dialog_host.boxes[0].text,
+              "Friction coefficient too large for the friction step (at most 1.0E+76): "
+              "Friction Coefficient " +
+                  readable_real(testing::read_double(typed), 4));
+  }
+  host.dialog_host.boxes.clear();
+  const int from = last();
+  dialog->user_set_text(id::coefficient, "1e76");
+  create(10);
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(session.path.friction.friction_coefficient, 1e76);
+  ASSERT_GT(last(), from + 1);
+  const Vec3& a = point(last() - 1);
+  const Vec3& b = point(last());
+  const double along = std::fabs(b[0] - a[0]) / vec::distance(a, b);
+  EXPECT_GT(std::fabs(std::acos(along) * 180 / M_PI - 45), 1);
+}
+
 TEST_F(FrictionToolTest, StopConditionsAreTestedBeforeEveryStep) {
   // A path at 60 degrees to the axis heads towards higher X.
   struct Case {

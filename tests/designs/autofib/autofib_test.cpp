@@ -393,6 +393,10 @@ const BadAutofib kBadFiles[] = {
     {"friction_huge.par",
      "Failed to solve for point number   2: maximum friction coefficient 1.0000E+30, required "
      "wind angle 45.00"},
+    // One the friction step cannot compute with: it squares the square.
+    {"friction_beyond_the_step.par",
+     "Friction coefficient too large for the friction step (at most 1.0E+76): maximum friction "
+     "coefficient 1.0000E+77"},
     {"first_station_far_off.par", "Error: Start position outside Mandrel ends"},
     // The band width is the design's own: none is taken from an earlier
     // command.

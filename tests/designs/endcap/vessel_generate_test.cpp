@@ -137,6 +137,18 @@ TEST_F(VesselGenerate, ChecksListEachErrorInTheLog) {
         "Error: Mandrel Direction must be +1 or -1"},
        {"Error: RH encap R3 zero or negative"},
        4},
+      // The friction step squares the coefficient's square: beyond some
+      // 4.8e76 that overflows, and the turns fitted to it would be nothing.
+      {"friction the friction step cannot compute",
+       [](auto& v) { v.at(vessel_p::friction) = 1e300; },
+       {"Error: Friction value too large for the friction step"},
+       {"Error: Friction value zero or negative"},
+       1},
+      {"friction not a number",
+       [](auto& v) { v.at(vessel_p::friction) = std::nan(""); },
+       {"Error: Friction value too large for the friction step"},
+       {},
+       1},
       {"nothing given",
        [](auto& v) { v = VesselParameters{}; },
        {"Error: Cylinder radius zero or negative", "Error: Cylinder Length zero or negative",

@@ -92,6 +92,8 @@ int check_design(Session& session, const AUTOFIB_T& design, int no_payout) {
   // window to the wrong side of no friction.
   if (!(design.max_friction >= 0) || !std::isfinite(design.max_friction))
     error(fill_xxx_real("invalid friction coefficient: xxx", "(F0.2)", design.max_friction));
+  else if (!friction_coefficient_computable(design.max_friction))
+    error(friction_coefficient_refusal("maximum friction coefficient", design.max_friction));
   if (no_payout != 1 && design.station_count >= 1) {
     // The payout is made of a path that starts and ends with a hoop.
     for (const AutofibStation* end : {&design.stations.front(), &design.stations.back()})

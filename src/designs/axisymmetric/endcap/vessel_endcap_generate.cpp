@@ -13,6 +13,7 @@
 #include "designs/axisymmetric/endcap/vessel_mandrel.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
 #include "mandrel/mandrel_writer.h"
+#include "path/friction_step.h"
 #include "path/turn_fits.h"
 #include "payout/payout_point_limit.h"
 
@@ -87,6 +88,10 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   list(run.wind_angle < 1.0 || run.wind_angle > 89.99, "Error: Invalid Wind angle", run.wind_angle);
   list(run.band_width <= 0, "Error: Bandwidth zero or negative", run.band_width);
   list(run.mu <= 0, "Error: Friction value zero or negative", run.mu);
+  // The turns are fitted to it and the closed vessel steps with it: one the
+  // friction step cannot compute winds turns of nothing.
+  list(!(run.mu <= 0) && !friction_coefficient_computable(run.mu),
+       "Error: Friction value too large for the friction step", run.mu);
   list(run.opening[0] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
        run.opening[0]);
   list(run.opening[1] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
