@@ -31,6 +31,14 @@ bool JPID(Session& session, int iopt, int id);
 // The same answer without a message: nullopt for an invalid id or option.
 std::optional<bool> payout_type_has(int iopt, int id);
 
+// Whether the post-processor ends a payout of this type exactly one net
+// rotation of its fibre after its start, so that its circuits follow one
+// another seamlessly: not for a path complete as generated, nor for the dome
+// vessel's joining path (34), which runs once between two unlike ends; their
+// mandrel turns to the last point as the eye asks. An invalid id is said as
+// JPID says it.
+bool payout_ends_on_net_rotation(Session& session, int id);
+
 // The six end-return flags of the type record (mandrel rotation, carriage,
 // cross-feed, vertical, eye roll, eye yaw); nullopt for a type that may not
 // head a payout file (below 13, above 47, 39, 44 and 45).

@@ -12,6 +12,8 @@
 
 #include "../designs/design_bench.h"
 #include "../support/numbers.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/pipe_winding.h"
 #include "post_run_fixture.h"
 
@@ -22,6 +24,7 @@ const std::string kDefaultMachine =
     std::string(WYNDRA_TEST_DATA_DIR) + "/../../data/program/default.sm";
 
 constexpr int kThreeAxisType = 5;  // A-X-Y
+constexpr int kDomeVesselType = 7;
 
 // A winder that runs the program: sub programs headed "%_N_name_SPF" and
 // ended by M17, the main program headed "%_N_name_MPF" and ended by M30;
@@ -245,6 +248,58 @@ TEST_F(DefaultMachine, AControlFileStartsEachItemWhereTheOneBeforeEnded) {
   EXPECT_EQ(circuits(moves, middle), a.passes + b.passes);
   EXPECT_NEAR(turned(moves, 1), a.passes * a.summed_rotation() + b.passes * b.summed_rotation(),
               0.002 * (a.passes + b.passes));
+}
+
+// The rotation of the points about the axis, summed step by step, degrees.
+double summed_rotation(const std::vector<testing::PayoutFile::Point>& points) {
+  double sum = 0;
+  for (std::size_t i = 1; i < points.size(); ++i)
+    sum += std::remainder(
+        std::atan2(points[i].y, points[i].z) - std::atan2(points[i - 1].y, points[i - 1].z),
+        2 * M_PI);
+  return sum * 180 / M_PI;
+}
+
+// A dome vessel's joining path (D 200, cylinder 400, domes to X +-300) runs
+// once, from the cylinder to near a pole: its two ends are unlike, the eye
+// standing further round the axis from the fibre near the pole than on the
+// cylinder. The machine's mandrel follows the eye to the last point: the
+// program turns it by the eye's rotation, whatever the fibre turned.
+TEST_F(DefaultMachine, AJoiningPathTurnsTheMandrelAsItsEyeToTheLastPoint) {
+  struct Case {
+    const char* start;
+    const char* end;
+  };
+  for (const Case& c : {Case{"150", "-299.5"}, Case{"0", "250"}}) {
+    SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+    const std::map<int, std::string> rows{{1, "200"}, {2, "400"},  {3, "20"},     {4, "30"},
+                                          {5, "10"},  {6, "50"},   {7, "20"},     {8, "10"},
+                                          {9, "30"},  {10, "30"},  {11, c.start}, {12, c.end},
+                                          {13, "8"},  {14, "0.2"}, {15, "1"}};
+    host.dialog_host.queue([rows](platform::Dialog& d) {
+      d.user_check(kSheetJoiningPath, true);
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(kSheetCalculate);
+    });
+    const std::string name = std::string("join") + (c.start[0] == '0' ? "0" : "150");
+    host.files.queue(path(name + ".par"));
+    std::string design(30, ' ');
+    int length = 0;
+    formwiz_dispatch(session, kDomeVesselType, design, length, 0, 30);
+    ASSERT_TRUE(exists(name + ".PAY"));
+    const auto pay = testing::PayoutFile::read(path(name + ".PAY"));
+    ASSERT_EQ(pay.type, 34);
+    ASSERT_GT(pay.eye.size(), 10u);
+    const double eye_turn = summed_rotation(pay.eye);
+    // The ends are unlike: the eye's lead round the axis changes by degrees.
+    ASSERT_GT(std::fabs(eye_turn - pay.summed_rotation()), 2.0);
+
+    int calls = 0;
+    const auto moves = replay(name + ".PAY", calls);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_NEAR(turned(moves, 1), eye_turn, 0.05);
+    host.dialog_host.boxes.clear();
+  }
 }
 
 // Read at every start: the shipped file gives no notice, only its units.

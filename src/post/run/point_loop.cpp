@@ -451,7 +451,7 @@ int PointLoop::move(const Step& step) {
   take_into_ranges(values, false);
   const bool last = last_point_ && step.last_of_point;
   if (last) {
-    if (mandrel_.mesh_mandrel == 0 && !JPID(session_, kCompletePath, run_.payout_type))
+    if (mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type))
       values[0] = run_.total_rotation * f[0] + run_.axis_start_values[0] + repeat;
     if (sm_.kuka_mode == 0 || sm_.kuka_mode == 5)
       for (int j = 0; j < kAxisCount; ++j)
