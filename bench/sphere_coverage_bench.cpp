@@ -1,0 +1,73 @@
+// Speed of a sphere layer's coverage table when the layer swings between two
+// angles: the band laid along its circuit, latitude by latitude, against the
+// closed form of a great circle that a layer of one angle takes (its floor).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "designs/axisymmetric/sphere/laid_coverage.h"
+#include "designs/axisymmetric/sphere/sphere_coverage.h"
+
+namespace wyndra {
+namespace {
+
+constexpr double kRadius = 100;
+constexpr int kPoints = 99;  // the most a circuit takes
+
+// The first layer of a sphere 100 with openings 20 (X+) and 60 (X-): the
+// circuit's points from the X+ angle to the X- one and back.
+std::vector<Vec3> swinging_circuit(double band_width) {
+  const double hb = band_width / (2 * kRadius);
+  const double plus = std::asin(0.2) + hb;
+  const double minus = std::asin(0.6) + hb;
+  const int half = kPoints / 2;
+  const double rate = (minus - plus) / half;
+  std::vector<Vec3> points;
+  for (int i = 1; i <= kPoints + 1; ++i) {
+    const double psi = i <= half + 1 ? plus + (i - 1) * rate : minus - (i - (half + 1)) * rate;
+    const double theta = (i - 1) * 2 * M_PI / kPoints;
+    points.push_back({kRadius * std::cos(theta) * std::cos(psi), kRadius * std::sin(theta),
+                      kRadius * std::cos(theta) * std::sin(psi)});
+  }
+  return points;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Argument: the band width, tenths of a millimetre (100: 10 mm; 1: 0.1 mm,
+// whose centre line is sampled a hundred times as finely). The band count
+// only scales the table.
+void BM_SphereLayerCoverage(benchmark::State& state) {
+  const double band_width = static_cast<double>(state.range(0)) / 10;
+  const double hb = band_width / (2 * kRadius);
+  const std::vector<Vec3> circuit = swinging_circuit(band_width);
+  const int bands = 31;
+  double laid_seconds = 0;
+  double floor_seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const LaidCoverage laid(circuit, hb, bands);
+    double sum = 0;
+    for (int i = 1; i <= kLatitudes; ++i) sum += laid.at(i).coverage;
+    benchmark::DoNotOptimize(sum);
+    laid_seconds += seconds_since(start);
+    state.PauseTiming();
+    const auto floor_start = std::chrono::steady_clock::now();
+    double floor_sum = 0;
+    for (int i = 1; i <= kLatitudes; ++i)
+      floor_sum += latitude_coverage(table_latitude(i), 0.5, hb, bands).coverage;
+    benchmark::DoNotOptimize(floor_sum);
+    floor_seconds += seconds_since(floor_start);
+    if (!(sum > 0)) state.SkipWithError("no coverage");
+    state.ResumeTiming();
+  }
+  if (floor_seconds > 0) state.counters["floor_ratio"] = laid_seconds / floor_seconds;
+}
+BENCHMARK(BM_SphereLayerCoverage)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace wyndra
