@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "../../support/folder_snapshot.h"
 #include "../design_bench.h"
@@ -209,6 +210,39 @@ TEST_F(PlatePathTest, EveryFaultyValueIsReportedBeforeTheRunStops) {
   EXPECT_TRUE(files().empty());
 }
 
+// Called directly, the generator takes no value that is not a finite
+// number: each is named, and nothing is written.
+TEST_F(PlatePathTest, ValuesThatAreNoFiniteNumberAreRefusedByName) {
+  const struct {
+    float PlateParameters::*value;
+    const char* said;
+  } cases[] = {
+      {&PlateParameters::WLREQ, "Required wind length is not a finite number. WLREQ="},
+      {&PlateParameters::BWID, "Band width is not a finite number. BWID="},
+      {&PlateParameters::PHITE, "Plate height is not a finite number. PHITE="},
+      {&PlateParameters::PWID, "Plate width is not a finite number. PWID="},
+      {&PlateParameters::PT, "Plate thickness is not a finite number. PT="},
+      {&PlateParameters::CLRT, "Top clearance is not a finite number. CLRT="},
+      {&PlateParameters::CLRS, "Side clearance is not a finite number. CLRS="},
+      {&PlateParameters::CLREND, "End clearance is not a finite number. CLREND="},
+      {&PlateParameters::XSTART, "Start position is not a finite number. XSTART="},
+      {&PlateParameters::THETA, "Wind Angle Must Be In -90:+90 Degrees Range"},
+  };
+  for (const auto& c : cases) {
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+      SCOPED_TRACE(std::string(c.said) + " " + std::to_string(bad));
+      host.text = platform::fake::FakeTextWindow();
+      host.dialog_host.boxes.clear();
+      PlateParameters p = plate();
+      p.*c.value = bad;
+      EXPECT_EQ(run(p), -1);
+      EXPECT_TRUE(said(c.said) || boxed(c.said));
+      EXPECT_TRUE(files().empty());
+    }
+  }
+}
+
 TEST_F(PlatePathTest, ValuesThatWouldBreakTheWindingAreRefused) {
   // A winding so long that it would take millions of points.
   PlateParameters p = plate();
@@ -232,17 +266,76 @@ TEST_F(PlatePathTest, ValuesThatWouldBreakTheWindingAreRefused) {
     EXPECT_NEAR(std::hypot(r.d[0], r.d[1], r.d[2]), 1, 1e-5) << r.p[0];
 }
 
+// The least and greatest X of a payout's fibre points.
+std::array<double, 2> x_reach(const PayoutRecords& pay) {
+  std::array<double, 2> reach{1e300, -1e300};
+  for (const auto& r : pay.records) {
+    reach[0] = std::min(reach[0], r.p[0]);
+    reach[1] = std::max(reach[1], r.p[0]);
+  }
+  return reach;
+}
+
 TEST_F(PlatePathTest, NegativeStartCentresTheWinding) {
-  PlateParameters p = plate();
-  p.XSTART = -1;
-  ASSERT_EQ(run(p), 1);
-  EXPECT_TRUE(wrote("XSTART (     -1.00)"));
-  // adv 40, N 4: (300 - 5 * 40) / 2.
-  EXPECT_FLOAT_EQ(p.XSTART, 50);
-  const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
-  EXPECT_NEAR(pay.records[0].p[0], 50, 1e-3);
-  EXPECT_NEAR(pay.records[0].p[1], 50, 1e-3);
-  EXPECT_NEAR(pay.records[0].p[2], 0, 1e-3);
+  for (const int iadv : {1, 2}) {
+    SCOPED_TRACE(iadv);
+    PlateParameters p = plate();
+    p.IADV = iadv;
+    p.XSTART = -1;
+    ASSERT_EQ(run(p), 1);
+    EXPECT_TRUE(wrote("XSTART (     -1.00)"));
+    const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
+    // The fibre's reach lies in the middle of the plate, from the start.
+    const auto reach = x_reach(pay);
+    EXPECT_NEAR(reach[0] + reach[1], p.PWID, 2e-3);
+    EXPECT_NEAR(pay.records[0].p[0], p.XSTART, 1e-3);
+    EXPECT_NEAR(pay.records[0].p[0], reach[0], 1e-3);
+    EXPECT_NEAR(pay.records[0].p[1], 50, 1e-3);
+    EXPECT_NEAR(pay.records[0].p[2], 0, 1e-3);
+  }
+}
+
+// Whatever the plate's width, start or wind angle, every record's fibre
+// lies on the plate (between X 0 and PWID, as written), or the winding is
+// refused as too long and no payout is written.
+TEST_F(PlatePathTest, TheFibreNeverRunsOffThePlate) {
+  int made = 0;
+  int wound = 0;
+  int refused = 0;
+  for (const float theta : {45.0f, -45.0f, 70.0f}) {
+    for (const int iadv : {1, 2}) {
+      for (const float start : {20.0f, -1.0f}) {
+        for (float width = 150; width <= 700; width += 50) {
+          SCOPED_TRACE(::testing::Message()
+                       << theta << " " << iadv << " " << start << " " << width);
+          const std::filesystem::path fresh = folder / ("w" + std::to_string(++made));
+          std::filesystem::create_directory(fresh);
+          std::filesystem::current_path(fresh);
+          host.dialog_host.boxes.clear();
+          PlateParameters p = plate();
+          p.THETA = theta;
+          p.IADV = iadv;
+          p.WLREQ = 200;
+          p.PWID = width;
+          p.XSTART = start;
+          if (run(p) == 1) {
+            ++wound;
+            // As far as single precision places the points.
+            const auto reach = x_reach(PayoutRecords::read(fresh / "PLATE.PAY"));
+            EXPECT_GE(reach[0], -1e-5 * width);
+            EXPECT_LE(reach[1], width * (1 + 1e-5));
+          } else {
+            ++refused;
+            EXPECT_TRUE(boxed("Winding Is Too Long For The Plate, Generation Aborted"));
+            EXPECT_FALSE(std::filesystem::exists(fresh / "PLATE.PAY"));
+          }
+          std::filesystem::current_path(folder.path());
+        }
+      }
+    }
+  }
+  EXPECT_GT(wound, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(PlatePathTest, AWindingLongerThanThePlateLeavesOnlyTheMandrel) {
@@ -345,9 +438,9 @@ TEST_F(PlatePathTest, EachCircuitAdvancesAWholeNumberOfBandWidths) {
   }
 }
 
-// A negative angle winds the mirror image of the positive one: the same
-// circuits and points, the same Y and Z, X reflected in the middle of the
-// wound length, which starts at XSTART + WL and winds towards -X.
+// A negative angle winds the mirror image of the positive one over the
+// very same stretch of the plate: the same circuits and points, the same Y
+// and Z, X reflected in the middle of the positive winding's reach.
 TEST_F(PlatePathTest, ANegativeAngleWindsTheMirrorImage) {
   const struct {
     float theta;
@@ -382,14 +475,15 @@ TEST_F(PlatePathTest, ANegativeAngleWindsTheMirrorImage) {
     ASSERT_GE(n, 1);
     ASSERT_EQ(minus.count, plus.count);
     ASSERT_EQ(minus.records.size(), plus.records.size());
-    // N circuits a pass of 14 points, out and back, and the start.
-    const long long half_turns = c.iadv == 2 ? 7 * 2 : 0;
-    const double circuits = (plus.count - 1 - half_turns) / (4.0 * 7);
-    const double wound_length = 10.0 + (circuits - 1) * n * 10.0;
-    EXPECT_NEAR(minus.records[0].p[0], 20 + wound_length, 0.01);
+    // The positive winding starts at XSTART; both reach over one stretch.
+    const auto reach = x_reach(plus);
+    EXPECT_NEAR(reach[0], 20, 1e-3);
+    const auto mirrored = x_reach(minus);
+    EXPECT_NEAR(mirrored[0], reach[0], 0.02);
+    EXPECT_NEAR(mirrored[1], reach[1], 0.02);
     for (std::size_t i = 0; i < plus.records.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_NEAR(minus.records[i].p[0] + plus.records[i].p[0], 2 * 20 + wound_length, 0.02);
+      EXPECT_NEAR(minus.records[i].p[0] + plus.records[i].p[0], reach[0] + reach[1], 0.02);
       EXPECT_NEAR(minus.records[i].p[1], plus.records[i].p[1], 1e-3);
       EXPECT_NEAR(minus.records[i].p[2], plus.records[i].p[2], 1e-3);
     }

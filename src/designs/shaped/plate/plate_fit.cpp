@@ -79,6 +79,26 @@ bool check_plate_parameters(Session& session, PlateParameters& p) {
       ++errors;
     }
   }
+  // A value that is no finite number (as a caller may hand one) is named
+  // with it; none is wound.
+  const struct {
+    float value;
+    const char* text;
+  } finite[] = {{p.THETA, "Wind angle is not a finite number. THETA="},
+                {p.WLREQ, "Required wind length is not a finite number. WLREQ="},
+                {p.BWID, "Band width is not a finite number. BWID="},
+                {p.PHITE, "Plate height is not a finite number. PHITE="},
+                {p.PWID, "Plate width is not a finite number. PWID="},
+                {p.PT, "Plate thickness is not a finite number. PT="},
+                {p.CLRT, "Top clearance is not a finite number. CLRT="},
+                {p.CLRS, "Side clearance is not a finite number. CLRS="},
+                {p.CLREND, "End clearance is not a finite number. CLREND="},
+                {p.XSTART, "Start position is not a finite number. XSTART="}};
+  for (const auto& value : finite) {
+    if (std::isfinite(value.value)) continue;
+    text_window_write(session, value.text + format_real("(F10.2)", value.value).value_or(""));
+    ++errors;
+  }
   // The fit divides by these: a plate without height, a band without width
   // or a fibre along the plate winds nothing.
   const struct {

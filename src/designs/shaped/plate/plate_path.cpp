@@ -131,10 +131,58 @@ int wind_second_hoop_file(Session& session, const PlateParameters& p, const Plat
   return 1;
 }
 
+// The circuits after the start point: both passes with their half turns,
+// or the hoop winding's outward circuit and, when return_hoop is set, its
+// return circuit as well.
+void wind_passes(PlateWriter& writer, const PlateParameters& p, const PlateFit& f, bool hoop,
+                 bool return_hoop) {
+  if (hoop) {
+    writer.circuit(f.beta, f.a1);
+    if (return_hoop) writer.circuit(f.a2, f.a3);
+    return;
+  }
+  for (int i = 0; i < f.N; ++i) writer.circuit(f.beta, f.a1);
+  // Half a turn on to the next band.
+  if (p.IADV == 2)
+    writer.half_circuit(std::copysign(std::atan(p.BWID / plate_half_turn(p)), p.THETA));
+  for (int i = 0; i < f.N; ++i) writer.circuit(f.a2, f.a3);
+  if (p.IADV == 2) writer.half_circuit(0);
+}
+
+// The stretch of X the winding's points reach when it starts at start_x.
+struct Reach {
+  float low = 0;
+  float high = 0;
+};
+Reach plate_reach(Session& session, const PlateEnvelope& envelope, const PlateParameters& p,
+                  const PlateFit& f, float start_x) {
+  PlateWriter follow(session, envelope, p, start_x);
+  follow.emit_current();
+  wind_passes(follow, p, f, f.n == 1, true);
+  return {follow.lowest_x(), follow.highest_x()};
+}
+
+// Where the winding starts: at XSTART, or (XSTART given negative) so that
+// its reach lies in the middle of the plate; a negative angle winds the
+// mirror image of the positive one over the very same stretch, from its
+// far end.
+float plate_start(Session& session, const PlateEnvelope& envelope, PlateParameters& p,
+                  const PlateFit& f, bool centred) {
+  PlateParameters positive = p;
+  positive.THETA = std::fabs(p.THETA);
+  PlateFit forward = f;
+  if (p.THETA < 0)
+    for (float* angle : {&forward.beta, &forward.a1, &forward.a2, &forward.a3}) *angle = -*angle;
+  const Reach reach = plate_reach(session, envelope, positive, forward, 0);
+  if (centred) p.XSTART = (p.PWID - (reach.high - reach.low)) / 2 - reach.low;
+  return p.THETA < 0 ? p.XSTART + reach.low + reach.high : p.XSTART;
+}
+
 }  // namespace
 
 int plate_path(Session& session, const std::string& design_name, PlateParameters& p) {
   if (!check_plate_parameters(session, p)) return -1;
+  const bool centred = p.XSTART < 0;
   const std::string stem = stem_of(design_name);
   list_plate_parameters(session, stem, p);
   warning_box_by_number(session, kMsgContinue);
@@ -170,8 +218,13 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   std::optional<SaveGroup> files(std::in_place, session);
   if (!write_plate_mandrel(session, p)) return -1;
 
+  const float start_x = plate_start(session, envelope, p, f, centred);
   report_plate_fit(session, p, f);
-  if (p.XSTART > p.PWID || p.XSTART + f.WL > p.PWID) {
+  // Every point of the fibre on the plate, as it is wound (to the single
+  // precision of its steps: a hoop's return circuit ends where it began).
+  const Reach reach = plate_reach(session, envelope, p, f, start_x);
+  const float rounding = 1e-5f * p.PWID;
+  if (!(reach.low >= -rounding && reach.high <= p.PWID + rounding)) {
     files->keep();
     warning_beep(session);
     warning_box_by_number(session, kMsgTooLong);
@@ -197,21 +250,10 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   }
   session.program.reapay_count = 0;
   if (!RHED(session, pay, header_of(session, p, type, passes, count), &fib)) return -1;
-  // A negative angle winds towards -X over the same stretch of the plate.
-  const float start_x = p.THETA < 0 ? p.XSTART + f.WL : p.XSTART;
   PlateWriter writer(session, envelope, p, start_x);
   writer.start(pay, fib, count, keep_written_payout(session));
   writer.emit_current();
-  if (hoop) {
-    writer.circuit(f.beta, f.a1);
-  } else {
-    for (int i = 0; i < f.N; ++i) writer.circuit(f.beta, f.a1);
-    // Half a turn on to the next band.
-    if (p.IADV == 2)
-      writer.half_circuit(std::copysign(std::atan(p.BWID / plate_half_turn(p)), p.THETA));
-    for (int i = 0; i < f.N; ++i) writer.circuit(f.a2, f.a3);
-    if (p.IADV == 2) writer.half_circuit(0);
-  }
+  wind_passes(writer, p, f, hoop, false);
   if (writer.failed() || !pay.commit() || !fib.commit()) {
     warning_box_by_number(session, kMsgWriteError);
     return -1;

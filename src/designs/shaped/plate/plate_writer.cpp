@@ -1,5 +1,6 @@
 #include "designs/shaped/plate/plate_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/edit_format.h"
@@ -27,6 +28,7 @@ PlateWriter::PlateWriter(Session& session, const PlateEnvelope& envelope, const 
   point_ = {start_x, p.PHITE / 2, 0};
   normal_ = {0, 1, 0};
   yc_ = height_ / 2;
+  lowest_x_ = highest_x_ = start_x;
 }
 
 void PlateWriter::start(FileSave& pay, FileSave& fibre, int count, KeptPayRecords* kept) {
@@ -38,7 +40,9 @@ void PlateWriter::start(FileSave& pay, FileSave& fibre, int count, KeptPayRecord
 }
 
 void PlateWriter::emit_current() {
-  plate_payout_point(point_, normal_);
+  lowest_x_ = std::min(lowest_x_, point_[0]);
+  highest_x_ = std::max(highest_x_, point_[0]);
+  if (pay_ != nullptr) plate_payout_point(point_, normal_);
 }
 
 void PlateWriter::edge_steps(float alpha) {

@@ -27,7 +27,8 @@ class PlateWriter {
               float start_x);
 
   // Starts a payout file and its fibre path file of count points; with kept
-  // given, the payout's point records are kept there as well.
+  // given, the payout's point records are kept there as well. A writer not
+  // started writes nothing: it only follows the fibre's reach along X.
   void start(FileSave& pay, FileSave& fibre, int count, KeptPayRecords* kept = nullptr);
   // Writes the current point (the start point at first).
   void emit_current();
@@ -38,6 +39,9 @@ class PlateWriter {
   void half_circuit(float g);
 
   bool failed() const { return failed_; }
+  // The least and the greatest X of the points written (or followed).
+  float lowest_x() const { return lowest_x_; }
+  float highest_x() const { return highest_x_; }
 
  private:
   void edge_steps(float alpha);
@@ -55,6 +59,8 @@ class PlateWriter {
   std::array<float, 3> normal_{};
   float phi_ = 0;
   float yc_ = 0;
+  float lowest_x_ = 0;
+  float highest_x_ = 0;
 
   FileSave* pay_ = nullptr;
   FileSave* fibre_ = nullptr;
