@@ -268,25 +268,63 @@ TEST_F(MbdWindingTest, UnequalDwellsKeepThePatternClosed) {
   }
 }
 
-// With a return path the rotation is made a whole number of turns.
-TEST_F(MbdWindingTest, ReturnPathIsMadeRepeatable) {
-  auto values = kDuct;
-  values["$MBD_RETURN_PATH"] = "1";
-  dialog(values, mbd_id::calculate);
-  save_as("duct.par");
-  run();
-  EXPECT_TRUE(program.wrote("NOTE! rotation added at end to make the path repeatable"));
-  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
-  std::ifstream in(program.folder / "duct.pay");
+// The rotation the header states for a circuit, read from its third line.
+double header_rotation(const std::filesystem::path& pay) {
+  std::ifstream in(pay);
   std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  std::getline(in, line);
-  const double rotation = testing::read_double(line.substr(40));
-  EXPECT_NEAR(std::remainder(rotation, 360.0), 0, 0.01);
-  EXPECT_EQ(std::count(pay.annotations.begin(), pay.annotations.end(),
-                       "ANR08 ; previous point was hoop point"),
-            2);
+  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  return testing::read_double(line.substr(40));
+}
+
+// A duct that repeats, by its return pass or by a band pattern, with dwells
+// of every kind: each circuit turns the mandrel by the rotation the header
+// states, as the records wind it (a return pass a whole number of turns),
+// and the circuits of a pattern together a whole number of turns.
+TEST_F(MbdWindingTest, RepeatedCircuitsTurnWhatTheHeaderStates) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
+                       " -50.0 60.0 0 0.0\n 250.0 60.0 0 0.0\n");
+  const struct {
+    const char* d1;
+    const char* d2;
+  } dwells[] = {{"30", "40"}, {"90", "0"}, {"0", "0"}};
+  for (const bool pattern : {false, true}) {
+    for (const auto& c : dwells) {
+      SCOPED_TRACE(std::string(pattern ? "pattern " : "return pass ") + c.d1 + "/" + c.d2);
+      std::filesystem::remove(program.folder / "duct.pay");
+      program.clear_output();
+      auto values = kDuct;
+      values["$MBD_BPAT_CALC"] = pattern ? "1" : "0";
+      values["$MBD_RETURN_PATH"] = "1";
+      values["$MBD_END1_DWELL"] = c.d1;
+      values["$MBD_END2_DWELL"] = c.d2;
+      dialog(values, mbd_id::calculate);
+      save_as("duct.par");
+      if (pattern)
+        program.host.dialog_host.queue([](platform::Dialog& d) {  // the first pattern
+          d.user_select(1046, 0);
+          d.user_click(platform::id_ok);
+        });
+      run();
+      const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+      ASSERT_FALSE(pay.fibre.empty());
+      const std::vector<double> angles = summed_angles(pay);
+      const double wound = std::fabs(angles.back() - angles.front());
+      const auto circuits =
+          static_cast<double>(std::count(pay.annotations.begin(), pay.annotations.end(),
+                                         "ANR08 ; previous point was hoop point")) /
+          2;
+      ASSERT_GE(circuits, 1);
+      const double stated = std::fabs(header_rotation(program.folder / "duct.pay"));
+      EXPECT_NEAR(wound / circuits, stated, 0.05);
+      EXPECT_NEAR(std::remainder(wound, 360.0), 0, 0.05) << wound;
+      if (!pattern) {
+        EXPECT_EQ(circuits, 1);
+        EXPECT_NEAR(std::remainder(stated, 360.0), 0, 0.01);
+        EXPECT_TRUE(program.wrote("NOTE! rotation added at end to make the path repeatable"));
+      }
+    }
+  }
 }
 
 // Read Param's takes both layouts: keys, or values in the older order.

@@ -301,7 +301,11 @@ Outcome calculate(Session& session) {
   if (D < 0) A = -A;
 
   const double turn = turn_angle_fit(d.mu, d.alpha);
-  const double circuit = 4 * turn + 2 * std::fabs(A) * std::tan(alpha_rad) / R +
+  // The rotation a circuit winds: its turnarounds and helices (one way
+  // only: half of them) and both dwells. The band pattern's extra rotation
+  // is added to the dwells, and the header states what is wound.
+  const double ways = d.pattern == 0 && d.return_path == 0 ? 1 : 2;
+  const double circuit = ways * (2 * turn + std::fabs(A) * std::tan(alpha_rad) / R) +
                          (d.dwell1 + d.dwell2) / kDegreesPerRadian;
   double G = circuit * kDegreesPerRadian;
   double b = d.dwell1 / kDegreesPerRadian;
@@ -322,7 +326,7 @@ Outcome calculate(Session& session) {
   } else {
     path.no_passes = 1;
   }
-  double F = G + (b + c) * kDegreesPerRadian;
+  double F = G;
   if (d.return_path == 1 && d.pattern == 0) {
     const double J = std::fmod(F, 360.0);
     if (J > 0.001) {
