@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "../design_bench.h"
 #include "base/file_save.h"
@@ -145,6 +146,42 @@ TEST_F(ElbowWindingTest, RefusalsWriteNoPayout) {
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
             (std::vector<std::string>{"Error!!!!!", "$T11-CENTRE-AX5-COORD", ">0"}));
   EXPECT_EQ(files(), std::vector<std::string>{});
+}
+
+// Called directly, the generator takes no value that is not a finite
+// number (nor a negative dwell): the field is named by its label, and
+// nothing is written.
+TEST_F(ElbowWindingTest, ValuesThatAreNoFiniteNumberAreRefusedByName) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double ElbowValues::*value;
+    double bad;
+    const char* label;
+  } cases[] = {
+      {&ElbowValues::R, inf, "Mandrel Radius"},
+      {&ElbowValues::Rb, nan, "Centre Line Bend Radius"},
+      {&ElbowValues::L, inf, "Parallel Length (Both ends)"},
+      {&ElbowValues::Xw, nan, "Wind Axis Position"},
+      {&ElbowValues::Xw, -inf, "Wind Axis Position"},
+      {&ElbowValues::band_width, inf, "Fibre Band Width"},
+      {&ElbowValues::clearance, inf, "Machine Clearance Distance"},
+      {&ElbowValues::mu, inf, "Friction Coefficient e.g.0.2"},
+      {&ElbowValues::theta_w, nan, "Wind Angle (Degrees 40-90)"},
+      {&ElbowValues::phase, nan, "Band Phase Adjustment (degrees)"},
+      {&ElbowValues::end_dwell, nan, "End Dwell (degrees)"},
+      {&ElbowValues::end_dwell, -30, "End Dwell (degrees)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + std::to_string(c.bad));
+    host.text = platform::fake::FakeTextWindow();
+    ElbowValues v = elbow();
+    v.*c.value = c.bad;
+    EXPECT_EQ(elbow_calculate(session, "bad.PAR", v), -1);
+    EXPECT_TRUE(said(c.label));
+    EXPECT_TRUE(said("Parameters listed above have data errors"));
+    EXPECT_EQ(files(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ElbowWindingTest, CylindricalAxisPlacesTheEyeOnItsArc) {

@@ -208,16 +208,19 @@ int check_elbow_values(Session& session, const ElbowValues& v) {
     bool refused;
     int label;
   } checks[] = {
-      {!(v.R > 0), 550},
-      {!(v.Rb > 0), 557},
+      {!(v.R > 0 && std::isfinite(v.R)), 550},
+      {!(v.Rb > 0 && std::isfinite(v.Rb)), 557},
       {!(v.bend > 0 && v.bend <= 90), 427},
-      {!(v.L > 0), 558},
+      {!(v.L > 0 && std::isfinite(v.L)), 558},
       {v.NPR < 10 || v.NPR > 40, 188},
-      {!(v.band_width > 0), 414},
+      {!(v.band_width > 0 && std::isfinite(v.band_width)), 414},
       {v.clearance_method < 1 || v.clearance_method > 3, 560},
-      {!(v.clearance > 0), 561},
-      {!(v.mu > 0), 413},
+      {!(v.clearance > 0 && std::isfinite(v.clearance)), 561},
+      {!(v.mu > 0 && std::isfinite(v.mu)), 413},
       {!(v.theta_w > 0 && v.theta_w < 90), 425},
+      {!std::isfinite(v.Xw), 559},
+      {!std::isfinite(v.phase), 498},
+      {!(v.end_dwell >= 0 && std::isfinite(v.end_dwell)), 562},
   };
   int errors = 0;
   for (const auto& check : checks) {
@@ -258,6 +261,11 @@ int elbow_helix_step(Session& session, double R, double Rb, double h, const Vec3
 }
 
 int elbow_calculate(Session& session, const std::string& design_name, ElbowValues& v) {
+  // Called directly, the values have not been through the sheet's checks.
+  if (check_elbow_values(session, v) > 0) {
+    text_window_write(session, "Parameters listed above have data errors");
+    return -1;
+  }
   const std::string stem = design_stem(design_name);
   if (stem.empty()) {
     warning_box_by_number(session, kMsgNoName);
