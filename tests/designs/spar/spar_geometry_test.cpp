@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -9,8 +10,10 @@
 #include "../design_bench.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
 #include "designs/shaped/spar/spar_geometry.h"
+#include "mandrel/mandrel_writer.h"
 #include "mandrel/plane_section_cut.h"
 #include "payout/payout_emitter.h"
+#include "written_spar.h"
 
 namespace wyndra {
 namespace {
@@ -227,51 +230,113 @@ TEST_F(SparGeometryTest, APassWindsEveryStepWithTheEyeOnAnEndPlane) {
   }
 }
 
-// How far a point lies off the elliptical dome of radius r and length 40
-// raised on the end plane x_end (towards -X at end 1).
-double off_dome(const std::array<double, 3>& p, double x_end, double r) {
-  const double u = (p[0] - x_end) / 40;
-  return std::fabs(u * u + (p[1] * p[1] + p[2] * p[2]) / (r * r) - 1);
+// The end dome the turns run on is the one the mandrel file holds: at
+// every outline point and dome section its surface passes through the
+// file's node, as written (a shaft of 4 beyond a dome of length 40 in five
+// sections, both ends).
+TEST_F(SparGeometryTest, TheDomeIsTheOneTheMandrelFileHolds) {
+  section({{20, 10}, {25, -12}, {-18, -15}, {-22, 14}, {0, 30}});
+  MandrelState& m = session.mandrel;
+  m.spar_start_x = 0;
+  m.spar_end_x = 500;
+  m.spar_end_length = 40;
+  m.spar_end_steps = 5;
+  m.spar_core_radius = 4;
+  m.spar_end_extension = 20;
+  session.program.design_file_name = "dome.PAR";
+  int ask = 0;
+  ASSERT_TRUE(write_mnd(session, ask, 2));
+  const testing::WrittenMandrel written =
+      testing::WrittenMandrel::read(ScratchFolder::read(folder / "dome.MND"));
+  for (const int dir : {1, -1}) {
+    const SparDome dome = spar_dome(m, dir, 4, 40);
+    ASSERT_EQ(dome.vertex.size(), 5u);
+    for (int j = 1; j <= 5; ++j) {
+      const double u = j * M_PI / 2 / 5;
+      for (long k = 0; k < 5; ++k) {
+        // Vertex k of the walk is outline point 1 + dir k.
+        const std::size_t point = static_cast<std::size_t>(((dir * k) % 5 + 5) % 5);
+        const DomePoint at = dome_point(dome, {k, u, 0, 1, 0});
+        for (const int end : {1, 2}) {
+          const double x = end == 1 ? -at.point[0] : 500 + at.point[0];
+          const auto section = std::find_if(
+              written.sections.begin(), written.sections.end(),
+              [&](const auto& s) { return std::fabs(s.x - x) < 1e-6 * std::max(1.0, x); });
+          ASSERT_NE(section, written.sections.end()) << x;
+          EXPECT_NEAR(section->outline[point][0], at.point[1], 1e-6) << j << " " << k;
+          EXPECT_NEAR(section->outline[point][1], at.point[2], 1e-6) << j << " " << k;
+        }
+      }
+    }
+  }
 }
 
-TEST_F(SparGeometryTest, DomeTurnsClimbAndDescendTheEndDomes) {
+// On a flat end plate (a dome of no length) the geodesic is the straight
+// line over the plate: from the middle of the square's side y = 10, the
+// pass arriving at 30 degrees to the axis round the outline towards -z,
+// the fibre leaves the fold at 30 degrees to its normal, along
+// (-cos 30, -sin 30), and comes down on the side z = -10 at
+// y = 10 - 10 / tan 30, after 10 / sin 30 of fibre.
+TEST_F(SparGeometryTest, AFlatEndPlateTurnsAlongAStraightLine) {
+  square(10);
+  const SparDome dome = spar_dome(session.mandrel, 1, 2, 0);
+  // Point 1 is (10, 10), walked towards (10, -10): the side's middle at 10.
+  const double alpha = 30 * M_PI / 180;
+  const DomeTurn turn = dome_turn(dome, 10, alpha);
+  ASSERT_TRUE(turn.landed);
+  const double y_land = 10 - 10 / std::tan(alpha);  // where z reaches -10
+  const double landing = 20 + (10 - y_land);        // along the bottom from (10, -10)
+  EXPECT_NEAR(turn.landing_arc, landing, 1e-5);
+  EXPECT_NEAR(turn.length, std::hypot(10 - y_land, 10), 1e-5);
+  for (const DomeSample& sample : turn.samples) {
+    const DomePoint p = dome_point(dome, sample.place);
+    EXPECT_NEAR(p.point[0], 0, 1e-12);
+    // On the line from (10, 0) to (y_land, -10).
+    const double f = -p.point[2] / 10;
+    EXPECT_NEAR(p.point[1], 10 + f * (y_land - 10), 1e-5);
+  }
+}
+
+// The turns as written: the first of the run from the crown of its turn
+// down to where the first pass starts (left to the pass), each later one
+// on from the last pass point to where it comes down, which the next pass
+// starts from; at end 1 towards -X, at end 2 towards +X, every point on
+// the dome within the file's digits.
+TEST_F(SparGeometryTest, DomeTurnsRunFromThePassOverTheDomeBackToTheSection) {
   square(10);
   open_payout(7);  // the eye on the fibre point
   run.xstart = 0;
   run.xfinish = 500;
-  run.dome_length = 40;
   run.dir = 1;
-  // The first turn comes down the end-1 dome from its polar opening.
-  spar_end_dome_turn(session, run, 1, 1, 1, 2.0, 12, 3.0);
-  std::vector<std::string> notes;
-  auto points = written(&notes);
-  ASSERT_EQ(points.size(), 12u);
-  EXPECT_NEAR(std::hypot(points.front()[1], points.front()[2]), 10 * std::sin(12 * M_PI / 180),
-              1e-3);
-  EXPECT_NEAR(points.back()[0], 0, 1e-9);
-  for (const auto& p : points) {
-    EXPECT_LE(p[0], 1e-9);
-    EXPECT_LT(off_dome(p, 0, 10), 5e-4);  // five digits in the file
-  }
-  EXPECT_NEAR(run.end_arc[1], 70, 1e-3);
+  run.min_arc = 5;
+  run.dome = spar_dome(session.mandrel, 1, 2, 40);
+  run.end_arc[1] = 70;  // (0, 10): point 4 (-10, 10) and on 10 along the top
+  spar_end_dome_turn(session, run, 1, true, 30);
+  auto points = written();
+  ASSERT_GE(points.size(), 10u);
+  for (const auto& p : points) EXPECT_LE(p[0], 1e-9);
+  const DomeTurn half = dome_half_turn(run.dome, 70, 30 * M_PI / 180);
+  const DomePoint crown = dome_point(run.dome, half.samples.front().place);
+  EXPECT_NEAR(points.front()[0], -crown.point[0], 1e-3);
+  // The last point one step short of (0, 10).
+  EXPECT_LE(std::hypot(points.back()[0], points.back()[1], points.back()[2] - 10), 5 + 1e-6);
+  EXPECT_EQ(run.end_arc[1], 70);
 
-  // A later turn at end 2: up the dome of the arriving pass (radius 10 at
-  // its last point (500, 10, 5)), down the dome at the departure angle.
+  // A later turn at end 2 from the pass's last point, at arc 13.
   open_payout(7);
-  run.last_point = {500, 10, 5};
-  run.last_radius = std::hypot(10, 5);
-  spar_end_dome_turn(session, run, 1, 2, 2, 2.0, 12, 3.0);
-  notes.clear();
-  points = written(&notes);
-  ASSERT_EQ(points.size(), 10u + 11u);
-  EXPECT_EQ(notes, std::vector<std::string>{"ANR050000000002"});
-  SectionCut departure;
-  ASSERT_TRUE(MAN_SEC_DIST_IP(session, run, std::atan2(10, 5) + 2.0, 500, departure));
-  EXPECT_NEAR(run.departure[2], std::atan2(10, 5) + 2.0, 1e-12);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    EXPECT_GE(points[i][0], 500 - 1e-9);
-    EXPECT_LT(off_dome(points[i], 500, i < 10 ? run.last_radius : departure.rho), 5e-4) << i;
-  }
+  run.last_arc = 13;
+  spar_end_dome_turn(session, run, 2, false, 30);
+  points = written();
+  const DomeTurn turn = dome_turn(run.dome, 13, 30 * session.program.pi_value / 180);
+  EXPECT_EQ(run.end_arc[2], turn.landing_arc);
+  EXPECT_GT(turn.landing_arc, 13);
+  ASSERT_EQ(static_cast<double>(points.size()), std::max(20.0, std::ceil(turn.length / 5)) - 1);
+  for (const auto& p : points) EXPECT_GE(p[0], 500 - 1e-9);
+  // Evenly along the fibre, none further apart than the pass's step.
+  for (std::size_t i = 1; i < points.size(); ++i)
+    EXPECT_LE(std::hypot(points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1],
+                         points[i][2] - points[i - 1][2]),
+              5 + 1e-3);
 }
 
 TEST_F(SparGeometryTest, TangentToTheBoss) {

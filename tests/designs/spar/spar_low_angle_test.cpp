@@ -17,10 +17,12 @@
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "graphics/graphics_commands.h"
 #include "shell/main_window_procedure.h"
+#include "written_spar.h"
 
 namespace wyndra {
 namespace {
 
+using testing::circle_mandrel;
 using testing::DesignBench;
 using testing::PayoutFile;
 using testing::ScratchFolder;
@@ -97,8 +99,11 @@ class SparMenuTest : public ::testing::Test {
   StartedProgram program;
 };
 
+// The end domes of the pair of sections turn a fibre from 53.4 degrees on:
+// wound at 65.
 TEST_F(SparMenuTest, EndDomeWindingFromTheSheet) {
   auto fields = common();
+  fields[id::wind_angle] = "65";
   fields[id::dome_sections] = "3";
   fields[id::shaft_radius] = "10";
   fields[id::shaft_length] = "20";
@@ -107,7 +112,7 @@ TEST_F(SparMenuTest, EndDomeWindingFromTheSheet) {
   EXPECT_TRUE(program.host.dialog_host.faults.empty());
   ASSERT_TRUE(program.wrote("Spar winding finished"));
   EXPECT_TRUE(program.wrote("Payout files(s) created"));
-  EXPECT_TRUE(program.wrote("Number of bands = 12"));
+  EXPECT_TRUE(program.wrote("Number of bands = 6"));
 
   // A section mandrel closed at both ends by three sections.
   const auto mandrel = testing::text_lines(ScratchFolder::read(program.folder / "job.MND"));
@@ -117,7 +122,7 @@ TEST_F(SparMenuTest, EndDomeWindingFromTheSheet) {
 
   const PayoutFile pay = PayoutFile::read(program.folder / "job.PAY");
   EXPECT_EQ(pay.type, 32);
-  const int bands = 12;
+  const int bands = 6;
   EXPECT_EQ(count_starting(pay.annotations, "ANR14 INSERT RESTART BLOCK"), bands - 1);
   EXPECT_EQ(count_starting(pay.annotations, "ANR01PRG job PROGRESS="), bands - 1);
   EXPECT_EQ(count_starting(pay.annotations, "ANR04   1.000 "), 2 * bands);
@@ -154,6 +159,7 @@ ShownView shown_view(StartedProgram& program) {
 // shows is what viewing the file shows, to the last bit.
 TEST_F(SparMenuTest, TheViewAfterTheWindingShowsWhatTheFileHolds) {
   auto fields = common();
+  fields[id::wind_angle] = "65";
   fields[id::dome_sections] = "3";
   fields[id::shaft_radius] = "10";
   fields[id::shaft_length] = "20";
@@ -161,7 +167,7 @@ TEST_F(SparMenuTest, TheViewAfterTheWindingShowsWhatTheFileHolds) {
   ASSERT_TRUE(program.wrote("Spar winding finished"));
   EXPECT_EQ(program.session.payout.file.points_from_memory, 1);
   const ShownView from_memory = shown_view(program);
-  ASSERT_GT(from_memory.count, 2 * 12 * 40);
+  ASSERT_GT(from_memory.count, 2 * 6 * 100);
   ASSERT_FALSE(from_memory.frame.empty());
 
   ASSERT_EQ(program.session.program.payout_file_name, "job.PAY");
@@ -220,7 +226,7 @@ class SparGeneratorTest : public DesignBench {
   }
   static std::string par_text(std::map<int, std::string> changed, std::size_t records = 23) {
     std::vector<std::string> lines{"SPAR2", "0",   "1000", "20",       "-10", "0.0",
-                                   "1010",  "0.0", "25",   "0.0",      "12",  "spar_pair.mnd",
+                                   "1010",  "0.0", "25",   "0.0",      "65",  "spar_pair.mnd",
                                    "200.0", "0",   "0.0",  "-1",       "40",  "0",
                                    "0.0",   "0.0", "100",  "   1.000", " "};
     for (const auto& [record, text] : changed) lines[static_cast<std::size_t>(record - 1)] = text;
@@ -295,8 +301,7 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
       {"drawing_that_is_not_there.par", "DXF file not found: missing.dxf"},
       {"dwell_hold_radius_below_zero.par",
        "Error: Dwell Hold radius must be a number from 0 to 1000000"},
-      {"shaft_radius_of_1e300.par",
-       "Error: Shaft Radius must be a number from -1000000 to 1000000"},
+      {"shaft_radius_of_1e300.par", "Error: Shaft Radius must be a number from 0 to 1000000"},
       {"start_x_beyond_any_machine.par",
        "Error: Mandrel Start X must be a number from -1000000 to 1000000"},
       {"ends_before_wind_angle.par", "Error Reading .PAR file"},
@@ -307,6 +312,17 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
       {"letters_in_start_x.par", "Error Reading .PAR file"},
       {"band_too_narrow_for_the_path_store.par",
        "Error: too many points for the fibre path store, widen the band or the arc"},
+      {"dome_length_below_zero.par", "Error: Dome length must be a number from 0 to 1000000"},
+      {"shaft_radius_below_zero.par", "Error: Shaft Radius must be a number from 0 to 1000000"},
+      {"shaft_length_below_zero.par", "Error: Shaft Length must be a number from 0 to 1000000"},
+      {"dome_sections_below_zero.par",
+       "Error: No. Dome sections must be a number from 0 to 1000000"},
+      {"feed_override_not_a_number.par", "Error: 0.01>end feed over-ride> 2.0, value 1.0 set"},
+      {"shaft_radius_beyond_the_outline.par",
+       "Error: Shaft Radius must be below the section's nearest point to the axis, 30.000"},
+      {"wind_angle_turning_on_the_shaft.par",
+       "Error: at Wind Angle 12.000 the fibre does not turn on the dome: it reaches the shaft or "
+       "runs back round the axis; the smallest wind angle that turns on the dome is 53.35"},
   };
   const std::filesystem::path bad = std::string(WYNDRA_TEST_DATA_DIR) + "/designs/spar/bad";
   int seen = 0;
@@ -321,7 +337,8 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
     spar_low_angle_generate(session, 4);
     const bool in_box =
         !host.dialog_host.boxes.empty() && host.dialog_host.boxes.back().text == said.at(name);
-    EXPECT_TRUE(wrote(said.at(name)) || in_box) << name;
+    EXPECT_TRUE(wrote(said.at(name)) || in_box)
+        << name << ::testing::PrintToString(host.text.lines());
     EXPECT_TRUE(wrote("Spar winding finished")) << name;
     EXPECT_FALSE(std::filesystem::exists(folder / "run.PAY")) << name;
     EXPECT_FALSE(std::filesystem::exists(folder / "run.MND")) << name;
@@ -487,45 +504,7 @@ TEST_F(SparGeneratorTest, AMandrelTakenBackIsNotAnnounced) {
   EXPECT_EQ(ScratchFolder::read(folder / "run.PAY"), payout);
 }
 
-// A section mandrel of a circle (and its envelope) of 36 points, numbered
-// in the sense of growing theta (+z towards +y) or against it.
-std::string circle_mandrel(double radius, int sense) {
-  std::string text = "SECTION   (WYNDRA SPAR)\n     1\n     2\n    36\n";
-  char line[120];
-  for (double r : {radius, 2 * radius}) {
-    for (int i = 0; i < 36; ++i) {
-      const double t = sense * 2 * M_PI * i / 36;
-      std::snprintf(line, sizeof line, "%6d  0.0  ", i + 1);
-      text += line + wyndra::testing::fixed(r * std::sin(t), 9) + "  " +
-              wyndra::testing::fixed(r * std::cos(t), 9) + "\n";
-    }
-  }
-  return text;
-}
-
 using Point3 = std::array<double, 3>;
-
-// The fibre points of a payout, cut at its feed records into the end turns
-// and the passes, which alternate from a turn on.
-std::vector<std::vector<Point3>> turns_and_passes(const std::string& pay) {
-  std::vector<std::vector<Point3>> runs;
-  std::istringstream in(pay);
-  std::string line;
-  while (std::getline(in, line) && !line.starts_with("ANR121") && !line.starts_with("ANR131")) {
-  }
-  while (std::getline(in, line)) {
-    if (line.starts_with("ANR04")) {
-      runs.emplace_back();
-    } else if (!line.starts_with("ANR") && !runs.empty()) {
-      std::istringstream values(line);
-      Point3 p{};
-      values >> p[0] >> p[1] >> p[2];
-      runs.back().push_back(p);
-      std::getline(in, line);  // the eye
-    }
-  }
-  return runs;
-}
 
 Point3 minus(const Point3& a, const Point3& b) {
   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -545,32 +524,31 @@ double around(const Point3& p, const Point3& q) {
 }
 
 // The fibre runs on from each pass over the end dome and back into the next
-// pass without a kink: at each end plane its direction turns no more than
-// it turns from one written step to the next beside it, and each pass starts
-// within one of its steps of where the turn came down; whichever way the
-// outline is numbered, and with the rotation box ticked or not.
+// pass: each pass starts within one of its steps of where the turn came
+// down, and the fibre goes round the axis the same way on both sides. On a
+// round section it does so without a kink: at each end plane its
+// direction, as the records write it, changes across the junction no more
+// than twice as far as from one record to the next beside it (the dome
+// bends the fibre most where it meets the section). On the others the
+// geodesic comes down at an angle of its own, which the pass's wind angle
+// takes up there. Whichever way the outline is numbered, and with the
+// rotation box ticked or not.
 TEST_F(SparGeneratorTest, EndDomeTurnsContinueThePassesWithoutAKink) {
   const std::string slot =
       ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf");
-  // The dome is laid on the circle of the section's radius where the pass
-  // meets it: on a circle the fibre goes on as along the pass; on the
-  // 16-point ellipse within a few degrees more; on the slot's flat faces
-  // the dome's circle is no fit, and only the sense in which the fibre goes
-  // round is kept.
-  constexpr double kSenseOnly = -1;
   const struct {
     const char* name;
     std::map<int, std::string> records;
     std::map<std::string, std::string> files;
-    double slack;  // degrees beyond the step turning
+    bool round;
   } outlines[] = {
-      {"circle", {{11, "20"}, {12, "circle.mnd"}}, {{"circle.mnd", circle_mandrel(30, 1)}}, 0.5},
+      {"circle", {{11, "20"}, {12, "circle.mnd"}}, {{"circle.mnd", circle_mandrel(30, 1)}}, true},
       {"circle_numbered_back",
        {{11, "20"}, {12, "circle.mnd"}},
        {{"circle.mnd", circle_mandrel(30, -1)}},
-       0.5},
-      {"pair", {}, {}, 5},
-      {"slot", {{12, "slot.dxf"}, {14, "6"}}, {{"slot.dxf", slot}}, kSenseOnly},
+       true},
+      {"pair", {}, {}, false},
+      {"slot", {{11, "75"}, {12, "slot.dxf"}, {14, "6"}}, {{"slot.dxf", slot}}, false},
   };
   for (const auto& outline : outlines) {
     for (const char* box : {"+1", "-1"}) {
@@ -580,44 +558,29 @@ TEST_F(SparGeneratorTest, EndDomeTurnsContinueThePassesWithoutAKink) {
       const std::string pay =
           run_fresh(std::string(outline.name) + box, par_text(records), outline.files);
       ASSERT_FALSE(pay.empty());
-      const auto runs = turns_and_passes(pay);
+      const auto runs = testing::spar_turns_and_passes(pay);
       ASSERT_GE(runs.size(), 4u);
       for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& a = runs[i];
         const auto& b = runs[i + 1];
-        ASSERT_GE(a.size(), 3u);
-        ASSERT_GE(b.size(), 3u);
-        const std::size_t n = a.size();
-        const auto& pass = i % 2 == 0 ? b : a;
-        // How far the fibre turns from one written step to the next: along
-        // the pass, and on the dome beside the end plane.
-        double step_turn = 0;
-        for (std::size_t j = 2; j < pass.size(); ++j)
-          step_turn = std::max(
-              step_turn, turned(minus(pass[j - 1], pass[j - 2]), minus(pass[j], pass[j - 1])));
-        const Point3 before = minus(a[n - 1], a[n - 2]);
-        const Point3 across = minus(b[0], a[n - 1]);
-        const Point3 after = minus(b[1], b[0]);
-        if (i % 2 == 0)
-          step_turn = std::max(step_turn, turned(minus(a[n - 2], a[n - 3]), before));
-        else
-          step_turn = std::max(step_turn, turned(after, minus(b[2], b[1])));
+        ASSERT_GE(a.fibre.size(), 3u);
+        ASSERT_GE(b.fibre.size(), 3u);
+        const std::size_t n = a.fibre.size();
+        // The written directions on either side of the junction, and how
+        // far they turn from one record to the next beside it; the dome
+        // bends the fibre most where it meets the section, so the step
+        // across may turn up to twice as far.
+        const Point3& before = a.direction[n - 1];
+        const Point3& after = b.direction[0];
+        const double step_turn =
+            std::max(turned(a.direction[n - 2], before), turned(after, b.direction[1]));
+        if (outline.round) EXPECT_LE(turned(before, after), 2 * step_turn + 0.05);
         // The fibre goes round the axis the same way on both sides.
-        const double pass_sense = i % 2 == 0 ? around(b[0], b[1]) : around(a[n - 2], a[n - 1]);
-        const double dome_sense = i % 2 == 0 ? around(a[n - 2], a[n - 1]) : around(b[0], b[1]);
-        EXPECT_GT(pass_sense * dome_sense, 0);
-        if (outline.slack != kSenseOnly) {
-          if (length(across) < 1e-6) {
-            EXPECT_LE(turned(before, after), step_turn + outline.slack);
-          } else {
-            EXPECT_LE(turned(before, across), step_turn + outline.slack);
-            EXPECT_LE(turned(across, after), step_turn + outline.slack);
-          }
-        }
-        // From a turn into a pass: the pass starts where the turn came down
-        // (the point of both written once).
-        if (i % 2 == 0) EXPECT_LE(length(across), 1.01 * length(after));
+        EXPECT_GT(around(a.fibre[n - 2], a.fibre[n - 1]) * around(b.fibre[0], b.fibre[1]), 0);
+        // From a turn into a pass: the pass starts where the turn came
+        // down, within one of the pass's steps.
+        if (i % 2 == 0) EXPECT_LE(length(minus(b.fibre[0], a.fibre[n - 1])), 1.01 * 20);
       }
     }
   }
@@ -672,10 +635,10 @@ TEST_F(SparGeneratorTest, BossTurnsLeadEachPassFromWhereTheyCameDown) {
 }
 
 // An outline numbered against growing theta, wound with the rotation box
-// ticked, gave a sound winding before the end-dome turns followed the
-// winding's sense, and keeps its fibre: every record's fibre point,
-// direction and normal as written then, kept in the data file (the eyes,
-// which end the free spans, are not part of it).
+// ticked (which once wound it unsoundly), keeps its fibre: every record's
+// fibre point, direction and normal as written since the end turns follow
+// the geodesic of the dome the mandrel file holds, kept in the data file
+// (the eyes, which end the free spans, are not part of it).
 TEST_F(SparGeneratorTest, AnOutlineNumberedBackWithTheBoxTickedKeepsItsFibre) {
   const std::string pay = run_fresh(
       "back", par_text({{3, "200"}, {7, "210"}, {11, "20"}, {12, "circle.mnd"}, {16, "1"}}),
@@ -766,7 +729,7 @@ TEST_F(SparGeneratorTest, AMandrelFromADrawingTakenBackIsNotAnnounced) {
   ScratchFolder::write(
       folder / "slot.dxf",
       ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf"));
-  par({{12, "slot.dxf"}, {14, "6"}});
+  par({{11, "75"}, {12, "slot.dxf"}, {14, "6"}});
   click_next_dialog(platform::id_cancel);
   spar_low_angle_generate(session, 4);
   EXPECT_EQ(count_shown(kBandPatternDialog), 1);
@@ -790,7 +753,7 @@ TEST_F(SparGeneratorTest, ShortFileTakesDefaultsAndModeNamesInCapitals) {
   // an unknown clearance mode falls back to a constant free length, until
   // the boss mode's own takes its place.
   std::filesystem::rename(folder / "spar_pair.mnd", folder / "SPAR_PAIR.MND");
-  par({{12, "SPAR_PAIR.MND"}, {14, "3"}, {18, "40"}, {19, "20"}, {20, "150"}}, 22);
+  par({{11, "12"}, {12, "SPAR_PAIR.MND"}, {14, "3"}, {18, "40"}, {19, "20"}, {20, "150"}}, 22);
   take_first_pattern();
   spar_low_angle_generate(session, 5);
   EXPECT_TRUE(wrote("Spar winding finished"));
@@ -831,7 +794,7 @@ TEST_F(SparGeneratorTest, SectionAndEnvelopeFromADrawing) {
   ScratchFolder::write(
       folder / "slot.dxf",
       ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf"));
-  par({{12, "slot.dxf"}, {14, "6"}});
+  par({{11, "75"}, {12, "slot.dxf"}, {14, "6"}});
   take_first_pattern();
   spar_low_angle_generate(session, 4);
   EXPECT_TRUE(wrote("Payout files(s) created"));

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "designs/shaped/spar/spar_dome_surface.h"
 #include "mandrel/mandrel_state.h"
 
 namespace wyndra {
@@ -22,11 +23,11 @@ struct SparRun {
   double boss_a = 0;       // boss ellipse: semi-axes and rotation (radians)
   double boss_b = 0;
   double boss_rotation = 0;
-  int point_index = 0;                // the last point stored in the fibre path store
-  double last_radius = 0;             // radius of the last pass point
-  Vec3 last_point{};                  // last point of the last pass
-  std::array<double, 3> end_arc{};    // per end (1, 2): arc position of the next pass
-  std::array<double, 3> departure{};  // per end: departure angle of the next turn
+  SparDome dome;                    // mode 4: the end domes as the mandrel file holds them
+  int point_index = 0;              // the last point stored in the fibre path store
+  Vec3 last_point{};                // last point of the last pass
+  double last_arc = 0;              // arc position of the last pass point
+  std::array<double, 3> end_arc{};  // per end (1, 2): arc position of the next pass
   // Per end: the largest and smallest deviation (degrees) of the arriving
   // and of the departing boss arc.
   std::array<std::array<double, 4>, 3> deviation{};
@@ -64,11 +65,17 @@ std::array<double, 2> outline_point_at(Session& session, double s, int dir);
 void spar_section_helix(Session& session, SparRun& run, double xa, double xb, double s0,
                         double wind_angle);
 
-// The turn of mode 4 at one end (1 at xstart, 2 at xfinish) over the
-// elliptical end dome: band 1..; first 1 for the very first turn of the run.
-// turn_angle and rotation_total in radians.
-void spar_end_dome_turn(Session& session, SparRun& run, int band, int end, int first,
-                        double turn_angle, double wind_angle, double rotation_total);
+// The arc position a helical pass at the wind angle (degrees) moves round
+// the outline from one end of the spar to the other.
+double spar_pass_advance(const Session& session, const SparRun& run, double wind_angle);
+
+// The turn of mode 4 at one end (1 at xstart, 2 at xfinish) over the end
+// dome, as the geodesic that runs on from the last pass at its wind angle
+// (degrees); it sets the arc position of the next pass at that end. The
+// first turn of the run is the half turn from the crown down to the arc
+// position the first pass starts at. run.failed when the fibre would
+// reach the shaft (said in a warning box).
+void spar_end_dome_turn(Session& session, SparRun& run, int end, bool first, double wind_angle);
 
 // The turn of mode 5 at one end: out to the boss, across, and back to the
 // section at the opposite side. first 1: no arrival arc, departure at 0.

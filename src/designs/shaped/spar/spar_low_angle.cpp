@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/edit_format.h"
 #include "base/file_save.h"
@@ -20,6 +21,7 @@
 #include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/shaped/shaped_designer_state.h"
 #include "designs/shaped/spar/spar_dialogs.h"
+#include "designs/shaped/spar/spar_dome_plan.h"
 #include "designs/shaped/spar/spar_geometry.h"
 #include "designs/shaped/spar/spar_parameters.h"
 #include "mandrel/mandrel_commands.h"
@@ -52,6 +54,11 @@ void say(Session& session, std::string_view text) {
 std::string real_text(std::string_view format, double value) {
   return format_real(format, value).value_or("");
 }
+// A value with its decimals and no blanks before it (and its leading 0).
+std::string trimmed_real(std::string_view format, double value) {
+  const std::string text = real_text(format, value);
+  return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+}
 
 std::string trimmed_name(std::string_view name) {
   const std::size_t first = name.find_first_not_of(' ');
@@ -68,10 +75,11 @@ std::string stem_with_dot(std::string_view name) {
 }
 
 // The checks of the values read; each failure is said in the text window.
-bool values_hold(Session& session, const SparParameters& p) {
+bool values_hold(Session& session, int mode, const SparParameters& p) {
   int errors = 0;
   double& feed = shaped_designer_state(session).spar.end_zone_feed;
-  if (feed < 0.01 || feed > 2.0) {
+  // Written so that a value that is no number is out of range too.
+  if (!(feed >= 0.01 && feed <= 2.0)) {
     say(session, "Error: 0.01>end feed over-ride> 2.0, value 1.0 set");
     feed = 1.0;
     --errors;
@@ -83,6 +91,9 @@ bool values_hold(Session& session, const SparParameters& p) {
   // Every value is a finite number of a size a machine winds; a length
   // beyond a kilometre comes of a mistyped value.
   const double hold_radius = session.payout.emitter.settings.clearance_distance;
+  // The end domes (and the boss arcs) reach out from the ends, and the
+  // domes close on a shaft: none of their lengths and radii is negative.
+  const double dome_least = mode == 4 ? 0 : -kLongest;
   const struct {
     const char* field;
     double value;
@@ -96,9 +107,10 @@ bool values_hold(Session& session, const SparParameters& p) {
                {"Wind Angle", p.wind_angle, -kLongest},
                {"Payout Clearance", session.payout.file.payout_clearance, -kLongest},
                {"Friction Mu", p.friction, -kLongest},
-               {"Dome length", p.dome_length, -kLongest},
-               {"Shaft Radius", p.shaft_radius, -kLongest},
-               {"Shaft Length", p.shaft_length, -kLongest},
+               {"Dome length", p.dome_length, 0},
+               {"Shaft Radius", p.shaft_radius, dome_least},
+               {"Shaft Length", p.shaft_length, dome_least},
+               {"No. Dome sections", static_cast<double>(p.dome_sections), dome_least},
                {"Elliptal boss Dim A", p.boss_a, -kLongest},
                {"Elliptal boss Dim B", p.boss_b, -kLongest},
                {"Envelope Vertex Offset", p.vertex_offset, -kLongest},
@@ -227,9 +239,8 @@ std::string progress_record(const Session& session, int band, int bands) {
 }
 
 struct Turns {
-  double rotation_total = 0;  // radians per band
-  double turn_angle = 0;      // mode 4, radians
-  double pass_angle = 0;      // degrees
+  std::vector<double> band_angle;  // mode 4: the wind angle of each band, degrees
+  double pass_angle = 0;           // mode 5: the wind angle of the passes, degrees
 };
 
 // The bands; false when a section cut or a write failed.
@@ -243,7 +254,6 @@ bool wind_bands(Session& session, SparRun& run, const Turns& turns, int bands) {
   for (int band = 1; band <= bands && !run.failed; ++band) {
     if (band == 1) {
       started = clock.monotonic_seconds();
-      run.end_arc[1] = 0;
       run.point_index = 0;
     }
     if (band == 2) {
@@ -254,19 +264,23 @@ bool wind_bands(Session& session, SparRun& run, const Turns& turns, int bands) {
     if (band == bands && bands > 2)
       say(session, "Band/Bands/Points= " + int_to_text(band) + " " + int_to_text(bands) + " " +
                        int_to_text(emitter.emitted_point_count));
-    const int first = band == 1 ? 1 : 2;
     if (run.mode == 4) {
+      // The turn at the start end runs on from the pass before it, at that
+      // pass's angle; the first comes down into the first pass.
+      const double angle = turns.band_angle[static_cast<std::size_t>(band - 1)];
+      const double arriving =
+          band == 1 ? angle : turns.band_angle[static_cast<std::size_t>(band - 2)];
       write_payout_line(emitter, end_feed);
-      spar_end_dome_turn(session, run, band, 1, first, turns.turn_angle, turns.pass_angle,
-                         turns.rotation_total);
+      spar_end_dome_turn(session, run, 1, band == 1, arriving);
       write_payout_line(emitter, kNormalFeed);
-      spar_section_helix(session, run, run.xstart, run.xfinish, run.end_arc[1], turns.pass_angle);
+      spar_section_helix(session, run, run.xstart, run.xfinish, run.end_arc[1], angle);
       write_payout_line(emitter, end_feed);
-      spar_end_dome_turn(session, run, band, 2, 2, turns.turn_angle, turns.pass_angle,
-                         turns.rotation_total);
+      spar_end_dome_turn(session, run, 2, false, angle);
       write_payout_line(emitter, kNormalFeed);
-      spar_section_helix(session, run, run.xfinish, run.xstart, run.end_arc[2], turns.pass_angle);
+      spar_section_helix(session, run, run.xfinish, run.xstart, run.end_arc[2], angle);
     } else {
+      const int first = band == 1 ? 1 : 2;
+      if (band == 1) run.end_arc[1] = 0;
       spar_boss_turn(session, run, 1, first);
       spar_section_helix(session, run, run.xstart, run.xfinish, run.end_arc[1], turns.pass_angle);
       spar_boss_turn(session, run, 2, 2);
@@ -322,13 +336,31 @@ bool write_spar_payout(Session& session, FileSave& pay, const PayoutHeader& head
   return true;
 }
 
+// The end dome draws every outline point in towards a shaft inside the
+// section; false, said, when the shaft reaches the outline.
+bool dome_closes_on_the_shaft(Session& session, const SparDome& dome) {
+  double nearest = 1e300;
+  for (const auto& v : dome.vertex) nearest = std::min(nearest, std::hypot(v[0], v[1]));
+  if (dome.vertex.empty() || dome.shaft_radius < nearest) return true;
+  say(session, "Error: Shaft Radius must be below the section's nearest point to the axis, " +
+                   trimmed_real("(F12.3)", nearest));
+  return false;
+}
+
+void refuse_turn_on_the_shaft(Session& session, const SparDome& dome, double wind_angle) {
+  say(session, "Error: at Wind Angle " + trimmed_real("(F12.3)", wind_angle) +
+                   " the fibre does not turn on the dome: it reaches the shaft or runs back "
+                   "round the axis; the smallest wind angle that turns on the dome is " +
+                   trimmed_real("(F12.2)", spar_smallest_turning_angle(session, dome)));
+}
+
 // The run after the opening line; false when the band pattern was given up,
 // which ends the run without its closing line.
 bool run_generator(Session& session, int mode) {
   SaveGroup files(session);
   SparParameters p;
   if (!read_spar_parameters(session, mode, p)) return true;
-  if (!values_hold(session, p)) return true;
+  if (!values_hold(session, mode, p)) return true;
   if (!build_mandrel(session, mode, p) || !settle_clearance(session)) return true;
 
   MandrelState& m = session.mandrel;
@@ -393,8 +425,29 @@ bool run_generator(Session& session, int mode) {
   say(session, "Number of bands = " + int_to_text(bands));
 
   const double length = p.xfinish - p.xstart;
-  const double rotation = (mode == 5 ? 360.0 : 360.0 - 4 * p.wind_angle) +
-                          (length * 2 * std::tan(alpha) / perimeter) * 360;
+  SparRun run;
+  run.mode = mode;
+  run.dir = -p.rotation;
+  run.min_arc = p.min_arc;
+  run.xstart = p.xstart;
+  run.xfinish = p.xfinish;
+  run.dome_length = p.dome_length;
+  run.boss_a = p.boss_a;
+  run.boss_b = p.boss_b;
+  run.boss_rotation = p.boss_rotation;
+  run.deviation.fill({-300, 300, -300, 300});
+  // Degrees per circuit: two passes and two turns round the section.
+  double rotation = 360.0 + (length * 2 * std::tan(alpha) / perimeter) * 360;
+  if (mode == 4) {
+    run.dome = spar_dome(m, run.dir, p.shaft_radius, p.dome_length);
+    if (!dome_closes_on_the_shaft(session, run.dome)) return true;
+    double turn = 0;
+    if (!spar_mean_turn(session, run.dome, p.wind_angle, turn)) {
+      refuse_turn_on_the_shaft(session, run.dome, p.wind_angle);
+      return true;
+    }
+    rotation = (2 * spar_pass_advance(session, run, p.wind_angle) + 2 * turn) / perimeter * 360;
+  }
   session.payout.no_passes = bands;
   double factor = 1;
   double split = 1;
@@ -405,6 +458,7 @@ bool run_generator(Session& session, int mode) {
   if (status < 0) return false;
   bands = session.payout.no_passes;
 
+  // The pattern's correction goes into the passes' wind angle.
   Turns turns;
   turns.pass_angle = p.wind_angle;
   if (mode == 5) {
@@ -415,25 +469,36 @@ bool run_generator(Session& session, int mode) {
           std::atan((std::tan(alpha) * length + perimeter * c / 360) / length) * kDegreesPerRadian;
     say(session, "Modified Wind Angle " + real_text("(f10.3)", turns.pass_angle));
   } else {
-    turns.turn_angle =
-        ((180 - 2 * p.wind_angle) + 0.5 * rotation * (factor - 1)) / kDegreesPerRadian;
+    // Each band starts where the pattern puts it, the first where the
+    // section crosses +z, the others a pattern's rotation on.
+    SectionCut cut;
+    if (!MAN_SEC_DIST_IP(session, run, 0, run.xstart, cut)) return true;
+    const int walk = run.dir * outline_sense(m);
+    const double first = walk == 1 ? cut.s : perimeter - cut.s;
+    const BandAngles angles = spar_band_angles(
+        session, run, first, rotation * factor / 360 * perimeter, bands, p.wind_angle);
+    if (angles.on_shaft) {
+      refuse_turn_on_the_shaft(session, run.dome, angles.failing_angle);
+      return true;
+    }
+    if (!angles.found) {
+      say(session,
+          "Error: no wind angle near the one given lays the bands where the band pattern puts "
+          "them: choose another pattern or wind angle");
+      return true;
+    }
+    turns.band_angle = angles.angles;
+    run.end_arc[1] = first;
+    const auto [low, high] = std::minmax_element(turns.band_angle.begin(), turns.band_angle.end());
+    say(session, "Modified Wind Angle " + real_text("(f10.3)", turns.band_angle.front()));
+    if (*high - *low >= 0.0005)
+      say(session, "Modified Wind Angles from " + real_text("(f0.3)", *low) + " to " +
+                       real_text("(f0.3)", *high));
   }
-  turns.rotation_total = rotation * factor / kDegreesPerRadian;
-  SparRun run;
-  run.mode = mode;
-  run.dir = -p.rotation;
   // The post-processor holds back every mandrel step against the one sense
   // this record names: it names the sense the walk turns the mandrel, or
   // a winding the other way would never turn it at all.
   write_payout_line(emitter, run.dir * outline_sense(m) > 0 ? "ANR121" : "ANR131");
-  run.min_arc = p.min_arc;
-  run.xstart = p.xstart;
-  run.xfinish = p.xfinish;
-  run.dome_length = p.dome_length;
-  run.boss_a = p.boss_a;
-  run.boss_b = p.boss_b;
-  run.boss_rotation = p.boss_rotation;
-  run.deviation.fill({-300, 300, -300, 300});
   if (!wind_bands(session, run, turns, bands)) {
     if (!run.failed)
       file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);

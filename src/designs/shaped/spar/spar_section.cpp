@@ -116,15 +116,34 @@ bool spar_emit(Session& session, SparRun& run, const Vec3& point, const Vec3& ta
   return !run.failed;
 }
 
+namespace {
+
+// The steps of a helical pass: their count and length along the fibre.
+struct PassSteps {
+  int n;
+  double step;
+};
+PassSteps pass_steps(const SparRun& run, double fibre) {
+  // The run's checks keep the count within the path store.
+  const int n = std::max(std::min(nint(fibre / run.min_arc), kPathCapacity) + 1, 2);
+  return {n, fibre / n};
+}
+
+}  // namespace
+
+double spar_pass_advance(const Session& session, const SparRun& run, double wind_angle) {
+  const double a = wind_angle * session.program.pi_value / 180;
+  const PassSteps steps = pass_steps(run, std::fabs(run.xfinish - run.xstart) / std::cos(a));
+  return std::sin(a) * steps.step * steps.n;
+}
+
 void spar_section_helix(Session& session, SparRun& run, double xa, double xb, double s0,
                         double wind_angle) {
   const double a = wind_angle * session.program.pi_value / 180;
   const double length = xb - xa;
   const double sign = length < 0 ? -1.0 : 1.0;
   const double fibre = std::fabs(length) / std::cos(a);
-  // The run's checks keep the count within the path store.
-  const int n = std::max(std::min(nint(fibre / run.min_arc), kPathCapacity) + 1, 2);
-  const double step = fibre / n;
+  const auto [n, step] = pass_steps(run, fibre);
   PayoutState& path = session.payout;
   for (int j = 1; j <= n + 1 && !run.failed; ++j) {
     const bool at_end = j == n + 1;
@@ -137,7 +156,7 @@ void spar_section_helix(Session& session, SparRun& run, double xa, double xb, do
     if (run.point_index <= kPathCapacity)
       path.path_xyz[static_cast<std::size_t>(run.point_index)] = point;
     run.last_point = point;
-    run.last_radius = std::hypot(y, z);
+    run.last_arc = s;
     const double s2 = s + run.tangent_step * std::sin(a);
     const double x2 = x + run.tangent_step * std::cos(a) * sign;
     const auto [y2, z2] = outline_point_at(session, s2, run.dir);

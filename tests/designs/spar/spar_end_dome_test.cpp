@@ -1,0 +1,363 @@
+// The end-dome spar winding measured as written, against the mandrel file
+// the same run wrote and against the geodesic of a dome of revolution.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../design_bench.h"
+#include "designs/shaped/spar/spar_dialogs.h"
+#include "written_spar.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::Outline;
+using testing::PayoutFile;
+using testing::Point3;
+using testing::ScratchFolder;
+using testing::Stretch;
+using testing::WrittenMandrel;
+
+constexpr double kArcStep = 20;  // record 4 of every file here
+constexpr int kFibreDigits = 5;  // of a payout point record
+
+std::string data(const std::string& name) {
+  return ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/" + name);
+}
+
+Point3 minus(const Point3& a, const Point3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double norm(const Point3& v) {
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+double polar(const Point3& p) {
+  return std::atan2(p[1], p[2]);
+}
+// How far a step turns round the spar axis, radians.
+double around(const Point3& from, const Point3& to) {
+  return std::remainder(polar(to) - polar(from), 2 * M_PI);
+}
+
+class SparEndDomeTest : public DesignBench {
+ protected:
+  // A mode 4 file: the records given replace those of a spar from X 0 to
+  // 1000 with its end planes 10 beyond, band 25, arc step 20, dome length
+  // 40, dwell hold radius 100.
+  static std::string par_text(const std::map<int, std::string>& changed) {
+    std::vector<std::string> lines{"SPAR2", "0",   "1000", "20", "-10", "0.0",  "1010", "0.0",
+                                   "25",    "0.0", "20",   "",   "200", "6",    "0.0",  "-1",
+                                   "40",    "6",   "3",    "20", "100", "1.00", " "};
+    for (const auto& [record, text] : changed) lines[static_cast<std::size_t>(record - 1)] = text;
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+  }
+  // The run in a folder of its own holding only the files given; that folder.
+  std::filesystem::path wind(const std::string& name, const std::map<int, std::string>& records,
+                             const std::map<std::string, std::string>& files) {
+    const std::filesystem::path here = folder / name;
+    std::filesystem::create_directory(here);
+    for (const auto& [file, contents] : files) ScratchFolder::write(here / file, contents);
+    ScratchFolder::write(here / "run.PAR", par_text(records));
+    std::filesystem::current_path(here);
+    host.text = platform::fake::FakeTextWindow();
+    session.program.design_file_name = "run.PAR";
+    take_first_pattern();
+    spar_low_angle_generate(session, 4);
+    std::filesystem::current_path(folder.path());
+    return here;
+  }
+};
+
+struct Section {
+  const char* name;
+  const char* outline;  // record 12
+  std::string file;
+  const char* wind_angle;
+  const char* shaft_radius;
+};
+
+std::vector<Section> sections() {
+  return {{"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20", "3"},
+          {"circle_numbered_back", "circle.mnd", testing::circle_mandrel(30, -1), "20", "3"},
+          {"pair", "spar_pair.mnd", data("designs/spar/spar_pair.mnd"), "65", "3"},
+          {"slot", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75", "3"}};
+}
+
+// The arc position of a point of the section along its outline, measured
+// from where the outline crosses +z in the sense of growing theta; the
+// outline is star-shaped about the axis, so theta orders its points.
+struct ArcByTheta {
+  std::vector<std::array<double, 2>> table;  // theta from 0 up to 2 pi, arc
+  double perimeter = 0;
+
+  explicit ArcByTheta(const Outline& o) {
+    constexpr int kSteps = 200000;
+    double arc = 0;
+    Point3 last{};
+    for (int k = 0; k <= kSteps; ++k) {
+      const double theta = 2 * M_PI * k / kSteps;
+      const Point3 p = cut(o, theta);
+      if (k > 0) arc += norm(minus(p, last));
+      table.push_back({theta, arc});
+      last = p;
+    }
+    perimeter = arc;
+  }
+  // Where the ray from the axis at theta leaves the outline.
+  static Point3 cut(const Outline& o, double theta) {
+    const double dy = std::sin(theta), dz = std::cos(theta);
+    double best = 1e300;
+    for (std::size_t i = 0; i < o.size(); ++i) {
+      const auto& a = o[i];
+      const auto& b = o[(i + 1) % o.size()];
+      const double ey = b[0] - a[0], ez = b[1] - a[1];
+      const double det = dy * (-ez) - dz * (-ey);
+      if (det == 0) continue;
+      const double r = (a[0] * (-ez) - a[1] * (-ey)) / det;
+      const double s = (dy * a[1] - dz * a[0]) / det;
+      if (r > 0 && s >= -1e-12 && s <= 1 + 1e-12) best = std::min(best, r);
+    }
+    return {0, best * dy, best * dz};
+  }
+  double at(const Point3& p) const {
+    double theta = polar(p);
+    if (theta < 0) theta += 2 * M_PI;
+    const auto after =
+        std::lower_bound(table.begin(), table.end(), theta,
+                         [](const std::array<double, 2>& e, double t) { return e[0] < t; });
+    if (after == table.begin()) return 0;
+    if (after == table.end()) return perimeter;
+    const auto& b = *after;
+    const auto& a = *(after - 1);
+    return a[1] + (b[1] - a[1]) * (theta - a[0]) / (b[0] - a[0]);
+  }
+};
+
+// Spar, circle section (numbered either way), the pair of sections of the
+// test data and the slot drawing, with the rotation box ticked and not:
+// - no fibre point lies inside the mandrel file the run wrote (the dome
+//   sections included), wherever within its last written digit it lies,
+//   and no free span from a fibre point to its eye runs through it;
+// - in each end turn the eye goes round the axis one way only, the way of
+//   the winding, and so does the fibre;
+// - each turn runs on within one arc step of where the pass before it
+//   ended, and each pass starts within one arc step of where the turn came
+//   down;
+// - each band starts a circuit's rotation of the band pattern (as the
+//   header states it) round the outline from the one before, and the bands'
+//   circuits together make a whole number of turns.
+TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
+  for (const Section& section : sections()) {
+    for (const char* box : {"+1", "-1"}) {
+      const std::string name = std::string(section.name) + box;
+      SCOPED_TRACE(name);
+      const auto here = wind(
+          name,
+          {{11, section.wind_angle}, {12, section.outline}, {16, box}, {19, section.shaft_radius}},
+          {{section.outline, section.file}});
+      ASSERT_TRUE(wrote("Payout files(s) created")) << ::testing::PrintToString(host.text.lines());
+      const WrittenMandrel mandrel = WrittenMandrel::read(ScratchFolder::read(here / "run.MND"));
+      ASSERT_GE(mandrel.sections.size(), 2u * 6 + 4);
+      const std::string text = ScratchFolder::read(here / "run.PAY");
+      const PayoutFile pay = PayoutFile::read(here / "run.PAY");
+      const auto runs = testing::spar_turns_and_passes(text);
+      ASSERT_GE(runs.size(), 8u);
+      ASSERT_EQ(runs.size() % 4, 0u);
+
+      int faults = 0;
+      const auto fault = [&](const std::string& what) {
+        if (faults++ < 8) ADD_FAILURE() << what;
+      };
+      // On the mandrel, and the free spans clear of it.
+      for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+        const auto& p = pay.fibre[i];
+        const auto& e = pay.eye[i];
+        if (mandrel.inside_as_written(p.x, p.y, p.z, kFibreDigits))
+          fault("record " + std::to_string(i) + " inside the mandrel by " +
+                std::to_string(mandrel.depth(p.x, p.y, p.z)));
+        for (int m = 1; m <= 40; ++m) {
+          const double f = m / 40.0;
+          const double depth =
+              mandrel.depth(p.x + f * (e.x - p.x), p.y + f * (e.y - p.y), p.z + f * (e.z - p.z));
+          if (depth > 0.05) {
+            fault("the free span of record " + std::to_string(i) + " runs through the mandrel");
+            break;
+          }
+        }
+      }
+      // The sense the winding goes round: that of its first pass.
+      double pass_turned = 0;
+      for (std::size_t j = 1; j < runs[1].fibre.size(); ++j)
+        pass_turned += around(runs[1].fibre[j - 1], runs[1].fibre[j]);
+      const double sense = pass_turned > 0 ? 1 : -1;
+      for (std::size_t k = 0; k < runs.size(); k += 2) {
+        const Stretch& turn = runs[k];
+        ASSERT_GE(turn.fibre.size(), 3u) << k;
+        // The eye and the fibre never step back in the turn, nor from the
+        // pass before it or into the pass after it.
+        std::vector<Point3> eyes = turn.eye;
+        std::vector<Point3> fibre = turn.fibre;
+        if (k > 0) {
+          eyes.insert(eyes.begin(), runs[k - 1].eye.back());
+          fibre.insert(fibre.begin(), runs[k - 1].fibre.back());
+        }
+        eyes.push_back(runs[k + 1].eye.front());
+        fibre.push_back(runs[k + 1].fibre.front());
+        for (std::size_t j = 1; j < eyes.size(); ++j) {
+          if (sense * around(eyes[j - 1], eyes[j]) < -1e-4)
+            fault("turn " + std::to_string(k / 2) + ": the eye steps back by " +
+                  std::to_string(around(eyes[j - 1], eyes[j]) * 180 / M_PI) + " degrees at " +
+                  std::to_string(j) + " of " + std::to_string(eyes.size()) + " fibre " +
+                  std::to_string(fibre[j][0]) + " " + std::to_string(fibre[j][1]) + " " +
+                  std::to_string(fibre[j][2]) + " eye " + std::to_string(eyes[j][0]) + " " +
+                  std::to_string(eyes[j][1]) + " " + std::to_string(eyes[j][2]) + " before " +
+                  std::to_string(eyes[j - 1][0]) + " " + std::to_string(eyes[j - 1][1]) + " " +
+                  std::to_string(eyes[j - 1][2]));
+          if (sense * around(fibre[j - 1], fibre[j]) < -1e-4)
+            fault("turn " + std::to_string(k / 2) + ": the fibre steps back");
+        }
+        // Within an arc step of the pass before it and of the pass after.
+        if (k > 0)
+          EXPECT_LE(norm(minus(turn.fibre.front(), runs[k - 1].fibre.back())), kArcStep) << k;
+        EXPECT_LE(norm(minus(runs[k + 1].fibre.front(), turn.fibre.back())), kArcStep) << k;
+      }
+
+      // Where each band starts round the outline, on the spar's first
+      // section as the mandrel file holds it.
+      Outline body;
+      for (const auto& s : mandrel.sections)
+        if (s.x == 0) body = s.outline;
+      ASSERT_FALSE(body.empty());
+      const ArcByTheta arcs(body);
+      const std::size_t bands = runs.size() / 4;
+      std::vector<double> circuits;
+      for (std::size_t b = 0; b + 1 < bands; ++b) {
+        const Point3& from = runs[4 * b + 1].fibre.front();
+        const Point3& to = runs[4 * b + 5].fibre.front();
+        double turned = 0;  // round the axis, in the winding's sense
+        Point3 last = from;
+        for (std::size_t k = 4 * b + 1; k <= 4 * b + 5; ++k)
+          for (std::size_t j = 0; j < runs[k].fibre.size() && (k < 4 * b + 5 || j == 0); ++j) {
+            turned += sense * around(last, runs[k].fibre[j]);
+            last = runs[k].fibre[j];
+          }
+        const double polar_step = std::fmod(sense * (polar(to) - polar(from)) + 4 * M_PI, 2 * M_PI);
+        const double whole = std::round((turned - polar_step) / (2 * M_PI));
+        double arc_step = sense * (arcs.at(to) - arcs.at(from));
+        arc_step = std::fmod(arc_step + 2 * arcs.perimeter, arcs.perimeter);
+        circuits.push_back(360 * whole + arc_step / arcs.perimeter * 360);
+      }
+      ASSERT_FALSE(circuits.empty());
+      const double circuit = circuits.front();
+      for (std::size_t b = 1; b < circuits.size(); ++b)
+        EXPECT_NEAR(circuits[b], circuit, 0.02) << "band " << b + 1;
+      // The pattern's rotation per circuit as the band pattern chose it.
+      const BandPatternState& pattern = session.path.band_pattern;
+      EXPECT_NEAR(circuit, pattern.rotation * pattern.progression_factor, 0.02);
+      const double turns = static_cast<double>(bands) * circuit / 360;
+      EXPECT_NEAR(turns, std::round(turns), 1e-3) << bands << " circuits of " << circuit;
+    }
+  }
+}
+
+// On a round section (72 points) with a dome closing on the axis the end
+// turn is the geodesic of the dome of revolution: r sin(b), b the fibre's
+// angle to the meridian, stays what the pass brings (Clairaut), and the turn
+// goes round as far as that geodesic does, 2 x the integral of
+// c ds / (r sqrt(r^2 - c^2)) over the meridian from the section to where
+// r = c, c = R sin(alpha): 201.9 degrees for R 30, L 40 and 20 degrees.
+TEST_F(SparEndDomeTest, ARoundDomeTurnsAlongItsGeodesic) {
+  const auto here = wind("round", {{11, "20"}, {12, "circle.mnd"}, {18, "0"}, {19, "0"}, {20, "0"}},
+                         {{"circle.mnd", testing::circle_mandrel(30, 1, 72)}});
+  ASSERT_TRUE(wrote("Payout files(s) created"));
+  const auto runs = testing::spar_turns_and_passes(ScratchFolder::read(here / "run.PAY"));
+  ASSERT_GE(runs.size(), 8u);
+  const double R = 30, L = 40;
+  // The geodesic's turn by the integral, the substitution
+  // u = sqrt(th_c - th) taking the root's zero out of it.
+  const auto turn_of = [&](double alpha) {
+    const double c = R * std::sin(alpha);
+    const double top = std::acos(c / R);
+    const int n = 200000;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      const double u = (i + 0.5) * std::sqrt(top) / n;
+      const double th = top - u * u;
+      const double r = R * std::cos(th);
+      sum += c * std::hypot(L * std::cos(th), R * std::sin(th)) / (r * std::sqrt(r * r - c * c)) *
+             2 * u * std::sqrt(top) / n;
+    }
+    return 2 * sum;
+  };
+  for (std::size_t k = 2; k < runs.size(); k += 2) {
+    SCOPED_TRACE("turn " + std::to_string(k / 2));
+    const Stretch& before = runs[k - 1];
+    const Stretch& turn = runs[k];
+    const Stretch& after = runs[k + 1];
+    // The pass's angle to the axis where it meets the dome.
+    const Point3 d = before.direction.back();
+    const double alpha = std::acos(std::fabs(d[0]) / norm(d));
+    const double c = R * std::sin(alpha);
+    for (std::size_t j = 0; j < turn.fibre.size(); ++j) {
+      const Point3& p = turn.fibre[j];
+      const Point3& t = turn.direction[j];
+      const double r = std::hypot(p[1], p[2]);
+      // Round the axis: the unit direction of growing theta at p.
+      const double across = std::fabs(t[1] * p[2] - t[2] * p[1]) / r;
+      EXPECT_NEAR(r * across / norm(t), c, 0.01 * c) << j;
+    }
+    // Round the axis the way the pass goes (the turns are less than one).
+    double pass_turned = 0;
+    for (std::size_t j = 1; j < before.fibre.size(); ++j)
+      pass_turned += around(before.fibre[j - 1], before.fibre[j]);
+    const double sense = pass_turned > 0 ? 1 : -1;
+    const double turned = std::fmod(
+        sense * (polar(after.fibre.front()) - polar(before.fibre.back())) + 4 * M_PI, 2 * M_PI);
+    EXPECT_NEAR(turned, turn_of(alpha), 0.5 * M_PI / 180);
+  }
+  // The circuit the band pattern was offered: two passes and two turns at
+  // the wind angle typed, 1794.5 degrees.
+  const double pass = 1000 * std::tan(20 * M_PI / 180) / (2 * M_PI * R) * 360;
+  EXPECT_NEAR(session.path.band_pattern.rotation,
+              2 * pass + 2 * turn_of(20 * M_PI / 180) * 180 / M_PI, 1.5);
+  EXPECT_NEAR(session.path.band_pattern.rotation, 1794.5, 1.5);
+}
+
+// A winding whose fibre would reach the shaft before it turns is refused
+// before anything is written, naming its wind angle and the smallest that
+// turns on the dome: on the round section of radius 30 with a shaft of 15,
+// asin(15 / 30) = 30 degrees (a little more on the 36-sided polygon).
+TEST_F(SparEndDomeTest, AFibreThatWouldTurnOnTheShaftIsRefused) {
+  const auto here = wind("shaft", {{11, "20"}, {12, "circle.mnd"}, {19, "15"}},
+                         {{"circle.mnd", testing::circle_mandrel(30, 1)}});
+  const auto lines = host.text.lines();
+  const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with(
+        "Error: at Wind Angle 20.000 the fibre does not turn on the dome: it "
+        "reaches the shaft or runs back round the axis; the smallest wind angle "
+        "that turns on the dome is ");
+  });
+  ASSERT_NE(said, lines.end());
+  const double smallest = testing::read_double(said->substr(said->rfind(' ') + 1));
+  EXPECT_GE(smallest, 30);
+  EXPECT_LE(smallest, 30 + 0.5);
+  EXPECT_TRUE(wrote("Spar winding finished"));
+  EXPECT_FALSE(wrote("Payout files(s) created"));
+  EXPECT_EQ(count_shown(112), 0);  // no band pattern offered
+  EXPECT_EQ(files_in(here), (std::vector<std::string>{"circle.mnd", "run.PAR"}));
+  for (const auto& line : lines) EXPECT_FALSE(line.starts_with("Created Mandrel File")) << line;
+  // Just above that angle it winds.
+  wind("above", {{11, testing::to_text(smallest + 0.01)}, {12, "circle.mnd"}, {19, "15"}},
+       {{"circle.mnd", testing::circle_mandrel(30, 1)}});
+  EXPECT_TRUE(wrote("Payout files(s) created"));
+}
+
+}  // namespace
+}  // namespace wyndra

@@ -1,0 +1,163 @@
+#pragma once
+
+// A spar winding as written: the section mandrel file read back as the
+// solid it describes, and the payout cut into its end turns and passes.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/numbers.h"
+#include "../../support/text_lines.h"
+
+namespace wyndra::testing {
+
+using Outline = std::vector<std::array<double, 2>>;
+
+// A section mandrel of a circle (and its envelope, twice as wide) of the
+// given points, numbered in the sense of growing theta (+z towards +y) or
+// against it.
+inline std::string circle_mandrel(double radius, int sense, int points = 36) {
+  std::string text = "SECTION   (WYNDRA SPAR)\n     1\n     2\n" + std::to_string(points) + "\n";
+  char line[120];
+  for (double r : {radius, 2 * radius}) {
+    for (int i = 0; i < points; ++i) {
+      const double t = sense * 2 * M_PI * i / points;
+      std::snprintf(line, sizeof line, "%6d  0.0  ", i + 1);
+      text += line + fixed(r * std::sin(t), 9) + "  " + fixed(r * std::cos(t), 9) + "\n";
+    }
+  }
+  return text;
+}
+
+// Whether (y, z) lies inside the closed polygon.
+inline bool inside_outline(const Outline& o, double y, double z) {
+  bool in = false;
+  for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
+    if ((o[i][1] > z) != (o[j][1] > z) &&
+        y < (o[j][0] - o[i][0]) * (z - o[i][1]) / (o[j][1] - o[i][1]) + o[i][0])
+      in = !in;
+  }
+  return in;
+}
+
+// Distance of (y, z) from the polygon's edges.
+inline double off_outline(const Outline& o, double y, double z) {
+  double best = 1e300;
+  for (std::size_t i = 0; i < o.size(); ++i) {
+    const auto& a = o[i];
+    const auto& b = o[(i + 1) % o.size()];
+    const double dy = b[0] - a[0];
+    const double dz = b[1] - a[1];
+    const double t =
+        std::clamp(((y - a[0]) * dy + (z - a[1]) * dz) / (dy * dy + dz * dz), 0.0, 1.0);
+    best = std::min(best, std::hypot(y - a[0] - t * dy, z - a[1] - t * dz));
+  }
+  return best;
+}
+
+// The solid a section mandrel file describes: its sections in order along
+// X, each face between two sections ruled straight from node to node.
+struct WrittenMandrel {
+  struct Section {
+    double x = 0;
+    Outline outline;
+  };
+  std::vector<Section> sections;
+
+  static WrittenMandrel read(const std::string& text) {
+    WrittenMandrel m;
+    const auto lines = text_lines(text);
+    if (lines.size() < 4) return m;
+    const int count = std::stoi(lines[2]);
+    const int points = std::stoi(lines[3]);
+    std::size_t at = 4;
+    for (int s = 0; s < count; ++s) {
+      Section section;
+      for (int k = 0; k < points && at < lines.size(); ++k, ++at) {
+        std::istringstream in(lines[at]);
+        std::string number, x, y, z;
+        in >> number >> x >> y >> z;
+        section.x = read_double(x);
+        section.outline.push_back({read_double(y), read_double(z)});
+      }
+      m.sections.push_back(section);
+    }
+    std::stable_sort(m.sections.begin(), m.sections.end(),
+                     [](const Section& a, const Section& b) { return a.x < b.x; });
+    return m;
+  }
+
+  // How deep (y, z) at x lies inside the solid, measured across the axis
+  // in its cross-section there; 0 or less outside it.
+  double depth(double x, double y, double z) const {
+    double deepest = 0;
+    for (std::size_t i = 0; i + 1 < sections.size(); ++i) {
+      const Section& a = sections[i];
+      const Section& b = sections[i + 1];
+      if (x < a.x || x > b.x || b.x <= a.x) continue;
+      const double f = (x - a.x) / (b.x - a.x);
+      Outline cut;
+      for (std::size_t k = 0; k < a.outline.size(); ++k)
+        cut.push_back({a.outline[k][0] + f * (b.outline[k][0] - a.outline[k][0]),
+                       a.outline[k][1] + f * (b.outline[k][1] - a.outline[k][1])});
+      if (inside_outline(cut, y, z)) deepest = std::max(deepest, off_outline(cut, y, z));
+    }
+    return deepest;
+  }
+  // Whether a point written with `digits` significant digits in each
+  // coordinate lies inside the solid, wherever within its last digit it
+  // was: every corner of the box of its rounding inside.
+  bool inside_as_written(double x, double y, double z, int digits) const {
+    const auto half = [digits](double v) {
+      if (v == 0) return 0.0;
+      return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - digits);
+    };
+    const double hx = half(x), hy = half(y), hz = half(z);
+    for (int c = 0; c < 8; ++c)
+      if (depth(x + (c & 1 ? hx : -hx), y + (c & 2 ? hy : -hy), z + (c & 4 ? hz : -hz)) <= 0)
+        return false;
+    return true;
+  }
+  double first_x() const { return sections.empty() ? 0 : sections.front().x; }
+  double last_x() const { return sections.empty() ? 0 : sections.back().x; }
+};
+
+using Point3 = std::array<double, 3>;
+
+// The records of a spar payout from its direction lock on, cut at its feed
+// records into the end turns and the passes, which alternate from a turn on:
+// for each record its fibre point, direction and eye.
+struct Stretch {
+  std::vector<Point3> fibre;
+  std::vector<Point3> direction;
+  std::vector<Point3> eye;
+};
+inline std::vector<Stretch> spar_turns_and_passes(const std::string& pay) {
+  std::vector<Stretch> runs;
+  const auto lines = text_lines(pay);
+  std::size_t i = 0;
+  while (i < lines.size() && !lines[i].starts_with("ANR121") && !lines[i].starts_with("ANR131"))
+    ++i;
+  for (++i; i < lines.size(); ++i) {
+    if (lines[i].starts_with("ANR04")) {
+      runs.emplace_back();
+    } else if (!lines[i].starts_with("ANR") && !runs.empty() && i + 1 < lines.size()) {
+      std::istringstream first(lines[i]);
+      std::istringstream second(lines[++i]);
+      std::string v[9];
+      for (auto& word : v) first >> word;
+      std::string e[3];
+      for (auto& word : e) second >> word;
+      runs.back().fibre.push_back({read_double(v[0]), read_double(v[1]), read_double(v[2])});
+      runs.back().direction.push_back({read_double(v[3]), read_double(v[4]), read_double(v[5])});
+      runs.back().eye.push_back({read_double(e[0]), read_double(e[1]), read_double(e[2])});
+    }
+  }
+  return runs;
+}
+
+}  // namespace wyndra::testing
