@@ -154,6 +154,7 @@ std::string circle_mandrel() {
 // holds a word or a call it cannot follow.
 struct AxisRun {
   std::vector<double> steps;
+  std::vector<double> moves;  // A's step at every incremental move, 0 where A stands
   bool ok = true;
 };
 
@@ -196,12 +197,17 @@ AxisRun replay_a_axis(const std::vector<std::string>& lines) {
           self(self, sub->second, depth + 1);
         continue;
       }
+      bool moves = false;
+      double moved = 0;
       for (const auto& w : *words) {
+        moves = moves || std::string_view("ABCXYZ").find(w.letter) != std::string_view::npos;
         if (w.letter != 'A') continue;
         const double step = incremental ? w.value : w.value - a;
         a += step;
+        moved = step;
         if (incremental) run.steps.push_back(step);
       }
+      if (moves && incremental) run.moves.push_back(moved);
     }
   };
   const auto main = std::find_if(lines.begin(), lines.end(),
@@ -273,6 +279,31 @@ TEST_P(SparNcAxis, TheMandrelNeverTurnsBack) {
   for (double step : axis.steps)
     if ((forward > back ? -step : step) > 0.0011 && reversals++ < 5)
       ADD_FAILURE() << "A steps back by " << step;
+  // On the round section, move by move the A axis stands where the payout
+  // eye's angle puts it, within half a step of its written digits at
+  // either end: the mandrel is never held while the eye goes on. (An eye
+  // that stands still makes no move. On the other sections the eye, cut
+  // from the envelope along the fibre's line as it swings over the dome's
+  // crown, may fall back by hundredths of a degree, and the mandrel waits
+  // for it there.)
+  if (std::string_view(outline.name) != "circle") return;
+  const testing::PayoutFile pay = testing::PayoutFile::read(path("job.PAY"));
+  std::size_t move = 0;
+  double a = 0;
+  double eye = 0;
+  double worst = 0;
+  for (std::size_t i = 1; i < pay.eye.size(); ++i) {
+    const auto& e = pay.eye[i];
+    const auto& before = pay.eye[i - 1];
+    if (e.x == before.x && e.y == before.y && e.z == before.z) continue;
+    ASSERT_LT(move, axis.moves.size());
+    a += axis.moves[move++];
+    eye += std::remainder(std::atan2(e.y, e.z) - std::atan2(before.y, before.z), 2 * M_PI) * 180 /
+           M_PI;
+    worst = std::max(worst, std::fabs(a - kRotationGearing * eye));
+  }
+  EXPECT_EQ(move, axis.moves.size());
+  EXPECT_LE(worst, 0.001 + 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outlines, SparNcAxis,
