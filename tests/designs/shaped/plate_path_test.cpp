@@ -302,7 +302,7 @@ TEST_F(PlatePathTest, TheFibreNeverRunsOffThePlate) {
   int made = 0;
   int wound = 0;
   int refused = 0;
-  for (const float theta : {45.0f, -45.0f, 70.0f}) {
+  for (const float theta : {45.0f, -45.0f, 70.0f, -70.0f}) {
     for (const int iadv : {1, 2}) {
       for (const float start : {20.0f, -1.0f}) {
         for (float width = 150; width <= 700; width += 50) {

@@ -171,23 +171,25 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
       ASSERT_GE(runs.size(), 8u);
       ASSERT_EQ(runs.size() % 4, 0u);
 
-      int faults = 0;
-      const auto fault = [&](const std::string& what) {
-        if (faults++ < 8) ADD_FAILURE() << what;
+      // The first few faults of each kind, and how many there were.
+      std::map<std::string, int> faults;
+      const auto fault = [&](const char* kind, const std::string& what) {
+        if (faults[kind]++ < 4) ADD_FAILURE() << what;
       };
       // On the mandrel, and the free spans clear of it.
       for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
         const auto& p = pay.fibre[i];
         const auto& e = pay.eye[i];
         if (mandrel.inside_as_written(p.x, p.y, p.z, kFibreDigits))
-          fault("record " + std::to_string(i) + " inside the mandrel by " +
-                std::to_string(mandrel.depth(p.x, p.y, p.z)));
+          fault("inside", "record " + std::to_string(i) + " inside the mandrel by " +
+                              std::to_string(mandrel.depth(p.x, p.y, p.z)));
         for (int m = 1; m <= 40; ++m) {
           const double f = m / 40.0;
           const double depth =
               mandrel.depth(p.x + f * (e.x - p.x), p.y + f * (e.y - p.y), p.z + f * (e.z - p.z));
           if (depth > 0.05) {
-            fault("the free span of record " + std::to_string(i) + " runs through the mandrel");
+            fault("span",
+                  "the free span of record " + std::to_string(i) + " runs through the mandrel");
             break;
           }
         }
@@ -212,22 +214,24 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
         fibre.push_back(runs[k + 1].fibre.front());
         for (std::size_t j = 1; j < eyes.size(); ++j) {
           if (sense * around(eyes[j - 1], eyes[j]) < -1e-4)
-            fault("turn " + std::to_string(k / 2) + ": the eye steps back by " +
-                  std::to_string(around(eyes[j - 1], eyes[j]) * 180 / M_PI) + " degrees at " +
-                  std::to_string(j) + " of " + std::to_string(eyes.size()) + " fibre " +
-                  std::to_string(fibre[j][0]) + " " + std::to_string(fibre[j][1]) + " " +
-                  std::to_string(fibre[j][2]) + " eye " + std::to_string(eyes[j][0]) + " " +
-                  std::to_string(eyes[j][1]) + " " + std::to_string(eyes[j][2]) + " before " +
-                  std::to_string(eyes[j - 1][0]) + " " + std::to_string(eyes[j - 1][1]) + " " +
-                  std::to_string(eyes[j - 1][2]));
+            fault("eye", "turn " + std::to_string(k / 2) + ": the eye steps back by " +
+                             std::to_string(around(eyes[j - 1], eyes[j]) * 180 / M_PI) +
+                             " degrees at " + std::to_string(j) + " of " +
+                             std::to_string(eyes.size()) + " fibre " + std::to_string(fibre[j][0]) +
+                             " " + std::to_string(fibre[j][1]) + " " + std::to_string(fibre[j][2]) +
+                             " eye " + std::to_string(eyes[j][0]) + " " +
+                             std::to_string(eyes[j][1]) + " " + std::to_string(eyes[j][2]) +
+                             " before " + std::to_string(eyes[j - 1][0]) + " " +
+                             std::to_string(eyes[j - 1][1]) + " " + std::to_string(eyes[j - 1][2]));
           if (sense * around(fibre[j - 1], fibre[j]) < -1e-4)
-            fault("turn " + std::to_string(k / 2) + ": the fibre steps back");
+            fault("fibre", "turn " + std::to_string(k / 2) + ": the fibre steps back");
         }
         // Within an arc step of the pass before it and of the pass after.
         if (k > 0)
           EXPECT_LE(norm(minus(turn.fibre.front(), runs[k - 1].fibre.back())), kArcStep) << k;
         EXPECT_LE(norm(minus(runs[k + 1].fibre.front(), turn.fibre.back())), kArcStep) << k;
       }
+      for (const auto& [kind, count] : faults) ADD_FAILURE() << count << " faults: " << kind;
 
       // Where each band starts round the outline, on the spar's first
       // section as the mandrel file holds it.
