@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "base/rounding.h"
 #include "base/session.h"
@@ -37,7 +36,7 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
                         const ProfileLine& profile, double p, double q, double& phi, double& alpha,
                         double alpha_end, double largest_angle_step, const Vec3& translation,
                         const Vec3& angles, int rotation_direction, int record_interval,
-                        int output_mode, double rotation_factor, TurnDirection stated) {
+                        int output_mode, double rotation_factor, TurnLaw law) {
   const bool flat = profile.r_a == profile.r_b;
   if (q == 0 || largest_angle_step <= 0 || (!flat && profile.x_b == profile.x_a))
     return refuse(session, kMsgValueZeroOrNegative, kPieceBadValue);
@@ -66,51 +65,65 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
   if (k != 0 && n / k > 10) k = n / 10;
 
   const auto x_at = [&](double a) { return x0 + dir * sgn * (turn_length_fit(p, q, a) - l0); };
-  const auto phi_at = [&](double a) {
-    return phi0 + rotation_factor * rot * std::fabs(turn_angle_fit(q, a) - t0);
+  const double lm = std::sqrt(1 + g * g);
+  const auto radius_at = [&](double xi) { return profile.r_a + (xi - profile.x_a) * g; };
+  // Point i's fit angle: the end angle alone when n is 0.
+  const auto angle_of = [&](int i) { return n == 0 ? alpha_end : alpha0 + i * d; };
+  // The rotation (radians, unsigned) of the step that arrives at point i
+  // when the path winds at the fit angle midway along it while the length
+  // fit moves it on (r dphi = tan a ds). Summed over the steps it stays
+  // finite at the hoop, where the integral of the angle itself is not.
+  const auto wound_step = [&](int i) {
+    const double a = i == 0 ? alpha0 : angle_of(i - 1);
+    const double b = angle_of(i);
+    if (a == b) return 0.0;
+    const double xa = x_at(a);
+    const double xb = x_at(b);
+    return std::tan(0.5 * (a + b) * 3.141592653589793 / 180) * std::fabs(xb - xa) * lm /
+           radius_at(0.5 * (xa + xb));
   };
+  // The rotation of each point from the start, asked for in order.
+  double wound_sum = 0;
+  const auto turned_to = [&](int i) {
+    if (law == TurnLaw::fitted) return std::fabs(turn_angle_fit(q, angle_of(i)) - t0);
+    wound_sum += wound_step(i);
+    return wound_sum;
+  };
+  const auto phi_of = [&](double turned) { return phi0 + rotation_factor * rot * turned; };
 
   const bool writes = output_mode == 1 || output_mode == 2;
   // An empty piece still marks the hoop it stands on.
   const bool any_point = !equal || std::fabs(alpha_end - 90) <= 0.001;
+  double turned_end = 0;
   if (writes && any_point) {
     if (output_mode == 2 && n > 0 && !write_anr05_record(session, n)) return kEmitWriteError;
-    const double lm = std::sqrt(1 + g * g);
-    const auto radius_at = [&](double xi) { return profile.r_a + (xi - profile.x_a) * g; };
-    // The wind angle (degrees) from the point at fit angle a to the next
-    // one, and the senses it winds in; nullopt for a step of no length.
-    struct Winding {
-      double angle;
-      double along;   // +-1 along X
-      double around;  // +-1 round the axis
-    };
-    const auto wound = [&](double a, double next) -> std::optional<Winding> {
-      const double dx = x_at(next) - x_at(a);
-      const double dphi = phi_at(next) - phi_at(a);
-      const double across = 0.5 * (radius_at(x_at(a)) + radius_at(x_at(next))) * std::fabs(dphi);
-      const double meridian = std::fabs(dx) * lm;
-      if (across == 0 && meridian == 0) return std::nullopt;
-      return Winding{std::atan2(across, meridian) * 180 / 3.141592653589793, dx < 0 ? -1.0 : 1.0,
-                     dphi < 0 ? -1.0 : 1.0};
-    };
     int j = 0;
+    double turned = equal ? 0 : turned_to(0);
     for (int i = 0; i <= n; ++i) {
-      const double a = n == 0 ? alpha_end : alpha0 + i * d;
+      const double a = angle_of(i);
       alpha = a;
       const double xi = equal ? x0 : x_at(a);
-      const double pi = equal ? phi0 : phi_at(a);
+      const double pi = phi_of(turned);
       const double r = radius_at(xi);
       const Vec3 point{xi, r * std::sin(pi), r * std::cos(pi)};
+      const double turned_next = i < n ? turned_to(i + 1) : turned;
       // The wind angle from the meridian, towards the rotation. The last
-      // point leaves at the end angle, along the piece that follows.
+      // point leaves at the end angle, along the piece that follows; with
+      // the wind angle law each other point states the angle its step to
+      // the next one winds at.
       double angle = a;
       double along = dir;
       double around = rot;
-      if (stated == TurnDirection::wound_angle && i < n) {
-        if (const std::optional<Winding> step = wound(a, alpha0 + (i + 1) * d)) {
-          angle = step->angle;
-          along = step->along;
-          around = step->around;
+      if (law == TurnLaw::wind_angle && i < n) {
+        const double x_next = x_at(angle_of(i + 1));
+        const double dx = x_next - xi;
+        const double dphi = phi_of(turned_next) - pi;
+        const double across = 0.5 * (r + radius_at(x_next)) * std::fabs(dphi);
+        const double meridian = std::fabs(dx) * lm;
+        if (across != 0 || meridian != 0) {
+          angle = std::atan2(across, meridian) * 180 / 3.141592653589793;
+          along = dx < 0 ? -1.0 : 1.0;
+          around = dphi < 0 ? -1.0 : 1.0;
         }
       }
       const double ca = std::cos(angle * 3.141592653589793 / 180);
@@ -130,12 +143,16 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
       } else if (status < 0) {
         return status;
       }
+      turned = turned_next;
     }
+    turned_end = turned;
+  } else if (!equal) {
+    for (int i = 0; i <= n; ++i) turned_end = turned_to(i);
   }
   alpha = alpha_end;
   if (!equal) {
     x = x_at(alpha_end);
-    phi = phi0 + rotation_factor * rot * std::fabs(t1 - t0);
+    phi = law == TurnLaw::fitted ? phi_of(std::fabs(t1 - t0)) : phi_of(turned_end);
   }
   return kPieceDone;
 }
@@ -158,12 +175,12 @@ double dwell_rotation_point_count(double delta, double largest_step, double dwel
 int TURN(Session& session, double& x, int axial_direction, double r, double mu, double& phi,
          double& alpha, double alpha_end, double angle_step, const Vec3& translation,
          const Vec3& angles, int rotation_direction, int mode, int group_size,
-         double rotation_factor, TurnDirection stated) {
+         double rotation_factor, TurnLaw law) {
   if (r <= 0) return refuse(session, kMsgValueZeroOrNegative, kPieceBadValue);
   const ProfileLine cylinder{0, r, 1, r};
   return friction_turnaround(session, x, axial_direction, cylinder, r, mu, phi, alpha, alpha_end,
                              angle_step, translation, angles, rotation_direction, group_size,
-                             mode == 1 ? 1 : 0, rotation_factor, stated);
+                             mode == 1 ? 1 : 0, rotation_factor, law);
 }
 
 int dwell_rotation_points(Session& session, double delta, double x, double r, double largest_step,

@@ -15,15 +15,19 @@ struct ProfileLine {
   double r_b = 0;
 };
 
-// What the point records of a turnaround state as the fibre's direction:
-// the wind angle of the fits at the point, or the angle at which the path
-// winds from the point to the next one (tan a = r dphi / ds). The length and
-// angle fits are fitted apart, so their points wind at other angles than the
-// one they are fitted for: by a degree or two above some 10 degrees, by far
-// more below (3.2 degrees at 0.001). The last point states the end angle
-// either way, at which the piece after it goes on (circumferential at the
-// hoop).
-enum class TurnDirection { fitted_angle, wound_angle };
+// How a turnaround turns the mandrel and what its records state.
+// fitted: the rotation comes from the angle fit and each record states the
+// fit angle at its point. The two fits are fitted apart, so the points wind
+// at other angles than the one they are fitted for: by a degree or two above
+// some 10 degrees, by far more below (10 degrees where 3 are fitted).
+// wind_angle: the rotation follows the fit angle along the length fit
+// (r dphi = tan a ds, each step at the fit angle midway along it), so that
+// the path winds at the angle it is at and meets the pieces before and after
+// it without a kink; each record states the angle at which its points wind
+// on to the next one. The last point
+// states the end angle either way, at which the piece after it goes on
+// (circumferential at the hoop).
+enum class TurnLaw { fitted, wind_angle };
 
 // Friction turnaround: the wind angle runs from alpha to alpha_end (degrees)
 // while the path moves axially by the length fit (scale p / q) and turns by
@@ -37,7 +41,7 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
                         double alpha_end, double largest_angle_step, const Vec3& translation,
                         const Vec3& angles, int rotation_direction, int record_interval,
                         int output_mode, double rotation_factor = 1.0,
-                        TurnDirection stated = TurnDirection::fitted_angle);
+                        TurnLaw law = TurnLaw::fitted);
 
 // The points friction_turnaround writes in modes 1 and 2 for a turn from
 // alpha to alpha_end with friction q, as a real number.
@@ -53,7 +57,7 @@ double dwell_rotation_point_count(double delta, double largest_step, double dwel
 int TURN(Session& session, double& x, int axial_direction, double r, double mu, double& phi,
          double& alpha, double alpha_end, double angle_step, const Vec3& translation,
          const Vec3& angles, int rotation_direction, int mode, int group_size = 0,
-         double rotation_factor = 1.0, TurnDirection stated = TurnDirection::fitted_angle);
+         double rotation_factor = 1.0, TurnLaw law = TurnLaw::fitted);
 
 // Dwell: the mandrel turns by delta (radians, times the dwell factor) at fixed
 // X on radius r, in steps of at most largest_step. phi advances.

@@ -125,6 +125,49 @@ TEST_F(TurnTest, ConeTurnaroundFollowsTheProfileRadius) {
     EXPECT_NEAR(std::hypot(r.point[1], r.point[2]), 50 + 0.2 * r.point[0], 2e-3);
 }
 
+// With the wind angle law a turn on the cone r = 50 + 0.2 x from 40 to 90
+// degrees winds each step at the fit angle midway between its points: tan a
+// = r dphi / ds with ds the step along the cone's meridian. Each record
+// states that angle against the meridian, and without writing the turn
+// ends at the same X and rotation as the points it writes.
+TEST_F(TurnTest, WindAngleLawWindsEachStepAtItsAngleOnACone) {
+  const ProfileLine cone{0, 50, 100, 70};
+  const double g = 0.2;
+  const double lm = std::sqrt(1 + g * g);
+  double x = 0, phi = 0.3, alpha = 40;
+  ASSERT_EQ(friction_turnaround(session_, x, 1, cone, 50, 0.3, phi, alpha, 90, 2.5, kZero, kZero,
+                                -1, 0, 1, 1.0, TurnLaw::wind_angle),
+            kPieceDone);
+  const auto records = point_records(lines());
+  const std::size_t n = records.size() - 1;
+  ASSERT_GE(n, 20u);  // at least the angle steps
+  const double d = 50.0 / static_cast<double>(n);
+  const auto phi_of = [](const Vec3& p) { return std::atan2(p[1], p[2]); };
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const Vec3& a = records[i].point;
+    const Vec3& b = records[i + 1].point;
+    const double r = 0.5 * (std::hypot(a[1], a[2]) + std::hypot(b[1], b[2]));
+    const double dphi = std::remainder(phi_of(b) - phi_of(a), 2 * M_PI);
+    EXPECT_LT(dphi, 0);  // the rotation's sense
+    const double wound = std::atan2(r * std::fabs(dphi), std::fabs(b[0] - a[0]) * lm) * 180 / M_PI;
+    // Five digits of coordinates some 0.5 apart.
+    EXPECT_NEAR(wound, 40 + (static_cast<double>(i) + 0.5) * d, 0.02);
+    const Vec3 meridian{1 / lm, g * std::sin(phi_of(a)) / lm, g * std::cos(phi_of(a)) / lm};
+    const Vec3& u = records[i].direction;
+    const double cosine = std::fabs(u[0] * meridian[0] + u[1] * meridian[1] + u[2] * meridian[2]) /
+                          std::hypot(u[0], u[1], u[2]);
+    EXPECT_NEAR(std::acos(std::min(1.0, cosine)) * 180 / M_PI, wound, 0.02);
+  }
+  double x0 = 0, phi0 = 0.3, alpha0 = 40;
+  ASSERT_EQ(friction_turnaround(session_, x0, 1, cone, 50, 0.3, phi0, alpha0, 90, 2.5, kZero, kZero,
+                                -1, 0, 0, 1.0, TurnLaw::wind_angle),
+            kPieceDone);
+  EXPECT_EQ(x0, x);
+  EXPECT_EQ(phi0, phi);
+  EXPECT_NEAR(std::remainder(phi - phi_of(records.back().point), 2 * M_PI), 0, 1e-4);
+}
+
 TEST_F(TurnTest, DwellTurnsInStepsAndCountsItsRun) {
   double phi = 0;
   ASSERT_EQ(dwell_rotation_points(session_, 0.15, 10, 50, 0.1, phi, kZero, kZero, 1, 1),

@@ -14,15 +14,17 @@ namespace wyndra::testing {
 
 // For each step between two point records of a payout on the cylinder of
 // radius r about the X axis: the angle (degrees from the axis) at which the
-// step winds, tan a = r dphi / dx, the angle the direction of the record it
-// leaves from states, and how far the wound angle may be off for the five
-// digits the records give each coordinate. Steps with an end off the
+// step winds, tan a = r dphi / dx, the angles the directions of the records
+// it leaves from and arrives at state, and how far the wound angle may be
+// off for the five digits the records give each coordinate. Steps with an end off the
 // cylinder (|X| at or beyond `inside`, or radius off r by more than 0.01)
 // and repeated points are left out.
 struct TurnStep {
   double x = 0;
   double wound = 0;
   double stated = 0;
+  double next_x = 0;
+  double next_stated = 0;
   double rounding = 0;  // degrees
 };
 
@@ -63,8 +65,9 @@ inline std::vector<TurnStep> cylinder_steps(const std::filesystem::path& pay, do
     const double dphi = std::remainder(std::atan2(b.y, b.z) - std::atan2(a.y, a.z), 2 * M_PI);
     const double dx = b.x - a.x;
     if (std::hypot(dx, r * dphi) < 1e-3) continue;
-    const double stated =
-        std::acos(std::min(1.0, std::fabs(a.dx) / std::hypot(a.dx, a.dy, a.dz))) * 180 / M_PI;
+    const auto angle_of = [](const Record& p) {
+      return std::acos(std::min(1.0, std::fabs(p.dx) / std::hypot(p.dx, p.dy, p.dz))) * 180 / M_PI;
+    };
     const double wound = std::atan2(r * std::fabs(dphi), std::fabs(dx));
     // The step across the axis (r dphi) and along it (dx), each off by the
     // rounding of its two ends, turn the angle by at most this much.
@@ -73,7 +76,7 @@ inline std::vector<TurnStep> cylinder_steps(const std::filesystem::path& pay, do
     const double along_off = fifth_digit(a.x) + fifth_digit(b.x);
     const double rounding = (std::cos(wound) * across_off + std::sin(wound) * along_off) /
                             std::hypot(dx, r * dphi) * 180 / M_PI;
-    steps.push_back({a.x, wound * 180 / M_PI, stated, rounding});
+    steps.push_back({a.x, wound * 180 / M_PI, angle_of(a), b.x, angle_of(b), rounding});
   }
   return steps;
 }

@@ -196,13 +196,12 @@ int wind_pass(Session& session, const PipeWinding& w, const Pass& pass, int mode
               double& phi) {
   const ProfileLine profile{w.x1, w.r1, w.x2, w.r2};
   const Vec3 zero{};
-  // A joining path's records state the angle its turns wind at.
-  const TurnDirection stated =
-      w.type == kPayoutJoiningPath ? TurnDirection::wound_angle : TurnDirection::fitted_angle;
+  // A joining path's turns wind at their angle, down to where the fits part.
+  const TurnLaw law = w.type == kPayoutJoiningPath ? TurnLaw::wind_angle : TurnLaw::fitted;
   double alpha = kHoop;
   int status = friction_turnaround(session, x, pass.sense, profile, pass.r_from, w.friction, phi,
                                    alpha, w.wind_angle, kTurnStep, zero, zero, w.direction,
-                                   kTurnRecordInterval, mode, 1.0, stated);
+                                   kTurnRecordInterval, mode, 1.0, law);
   if (status < 0) return status;
   double part = kHelixPartLength;
   status =
@@ -211,7 +210,7 @@ int wind_pass(Session& session, const PipeWinding& w, const Pass& pass, int mode
   if (status < 0) return status;
   return friction_turnaround(session, x, pass.sense, profile, pass.r_to, w.friction, phi, alpha,
                              kHoop, kTurnStep, zero, zero, w.direction, kTurnRecordInterval, mode,
-                             1.0, stated);
+                             1.0, law);
 }
 
 // The points one circuit lays: the dwells, the turns of each pass and its

@@ -595,10 +595,14 @@ namespace {
 
 // Joining paths over a cylinder of radius 100, 400 long, from its middle or
 // near an end to a dome end from 60 degrees off its pole down to near the
-// pole. Inside the cylinder's ends the path is all turnarounds; each step
-// between two of their points winds at the angle tan a = R dphi / dx, which
-// the record it leaves from must state within 0.1 degrees (and what the
-// records' five digits leave unknown): the payout eye is aimed by it.
+// pole. On the cylinder the path is all turnarounds, joined at its ends by
+// great circles over the domes; each step between two of their points winds
+// at the angle tan a = R dphi / dx, which the record it leaves from must
+// state within 0.1 degrees (and what the records' five digits leave
+// unknown): the payout eye is aimed by it. That holds too for the step that
+// leaves a cylinder end, where the record is the great circle's, and the
+// step that arrives there winds at the angle the great circle goes on at:
+// the fibre meets the dome without a kink, and no gap.
 TEST_F(DomeVesselTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
   struct Case {
     const char* start;
@@ -618,15 +622,24 @@ TEST_F(DomeVesselTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
     std::filesystem::current_path(here);
     program.host.files.queue((here / "join.par").string());
     run();
-    const auto steps = testing::cylinder_steps(here / "join.PAY", kR, 199.9);
+    const double end = 200.001;  // the cylinder ends, at five digits
+    const auto steps = testing::cylinder_steps(here / "join.PAY", kR, end);
     ASSERT_GT(steps.size(), 10u);
     double worst = 0;
+    double worst_arrival = 0;
     double least = 90;
+    int arrivals = 0;
     for (const auto& s : steps) {
       worst = std::max(worst, std::fabs(s.wound - s.stated) - s.rounding);
       least = std::min(least, s.stated);
+      if (std::fabs(s.next_x) > end - 0.01) {
+        ++arrivals;
+        worst_arrival = std::max(worst_arrival, std::fabs(s.wound - s.next_stated) - s.rounding);
+      }
     }
     EXPECT_LT(worst, 0.1) << "least angle stated " << least;
+    EXPECT_GT(arrivals, 0);
+    EXPECT_LT(worst_arrival, 0.1);
   }
 }
 

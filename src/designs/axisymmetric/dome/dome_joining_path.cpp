@@ -28,6 +28,9 @@ constexpr double kMostPasses = 1000;
 // The smallest angle (degrees) the turn length fit takes; below it the fit
 // gives a fixed 100000.
 constexpr double kLeastFitAngle = 0.001;
+// Enough halvings of 0.001..90 degrees to bring a turn's length within
+// 0.002 of the pass it unfolds over, wherever that lies.
+constexpr int kMostHalvings = 60;
 
 struct Join {
   Session& session;
@@ -36,12 +39,13 @@ struct Join {
   double x = 0, phi = 0;
 
   double turn_length(double angle) const { return turn_length_fit(r, mu, angle); }
-  // A turnaround whose records state the angle its points wind at: the
-  // path reaches angles far below where the fits agree with each other.
+  // A turnaround that winds at its angle: the path reaches angles far
+  // below where the fits agree with each other, and the arcs over the domes
+  // go on at the angle it ends at.
   bool turn(int k, double& from, double to) {
     const Vec3 zero{};
     return TURN(session, x, k, r, mu, phi, from, to, kTurnStep, zero, zero, s, 1,
-                kTurnRecordInterval, 1.0, TurnDirection::wound_angle) >= 0;
+                kTurnRecordInterval, 1.0, TurnLaw::wind_angle) >= 0;
   }
   // The great circle of inclination psi (degrees) over the dome of centre
   // side (+1 or -1) from theta0 to theta1.
@@ -86,13 +90,15 @@ bool cylinder_to_dome(Join& j, double xs, double xe, double length) {
   for (int pass = 0;; ++pass) {
     // The last turn unfolds the whole distance: its angle is the end's own,
     // and the arc then ends at the X asked for. An earlier one searches the
-    // fit down to where it holds, so that an end near the pole is reached.
+    // fit down to where it holds, so that an end near the pole is reached;
+    // there the length changes fast with the angle, and the search goes on
+    // until the turn ends at the cylinder's end, where the arc starts.
     const bool last = std::fabs(d - q) < 0.01 || pass >= full;
     double m = c;
     if (!last) {
       double lo = kLeastFitAngle;
       double hi = 90;
-      for (int i = 0; i < 21; ++i) {
+      for (int i = 0; i < kMostHalvings; ++i) {
         m = (lo + hi) / 2;
         const double g = j.turn_length(m) - std::fabs(q);
         if (std::fabs(g) < 0.002) break;
