@@ -273,6 +273,61 @@ TEST_F(QtPath, TheFrictionToolStepsAndSavesThePath) {
   EXPECT_TRUE(tool(kFrictionDialog) == nullptr);
 }
 
+// A friction coefficient the friction step cannot compute with (it squares
+// the coefficient's square) is refused in a warning box and the text window,
+// naming the field; no step is taken and the field keeps what was typed.
+TEST_F(QtPath, TheFrictionToolRefusesACoefficientItCannotCompute) {
+  write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n400 50 0 0\n2\n-10 80 0 0\n410 80 0 0\n");
+  ScriptedUser user(host);
+  QString shown;
+  int lines_before = 0;
+  int lines_after = -1;
+  QString last_line;
+  QString typed;
+  user.menu(kFibrePathCreate)
+      .choose_file(in_work("CYL.MND"))
+      .dialog(kValueDialog, enter_value("60"))
+      .dialog(kValueDialog, enter_value("6.5"))
+      .when_idle("pressing Enter X position", [&] { press_later(kStartXDialog, 3); })
+      .dialog(kValueDialog, enter_value("50"))
+      .when_idle("pressing Type Angle", [&] { press_later(kStartAngleDialog, 5); })
+      .dialog(kValueDialog, enter_value("70"))
+      .when_idle("typing a coefficient of 1e77",
+                 [&] {
+                   DialogWindow* w = tool(kFrictionDialog);
+                   ASSERT_NE(w, nullptr);
+                   click(*w, 1026);  // Friction RH
+                   type_into(*w, 1085, "1e77");
+                   lines_before = static_cast<int>(text_lines().size());
+                   press_later(kFrictionDialog, 1002);
+                 })
+      .box([&](QMessageBox& box) {
+        shown = box.text();
+        testing::settle(20);
+        keep_shot(box.grab().toImage(), "friction_refused_box.png");
+        keep_shot(box.screen()->grabWindow(0).toImage(), "friction_refused_screen.png");
+      })
+      .when_idle("finishing",
+                 [&] {
+                   DialogWindow* w = tool(kFrictionDialog);
+                   ASSERT_NE(w, nullptr);
+                   lines_after = static_cast<int>(text_lines().size());
+                   last_line = text_lines().isEmpty() ? QString() : text_lines().back();
+                   typed = QString::fromStdString(w->model().text(1085));
+                   press_later(kFrictionDialog, 1000);
+                 })
+      .dialog(kChoiceDialog, press(kNoButton));
+  run(user);
+
+  EXPECT_EQ(shown,
+            "Friction coefficient too large for the friction step (at most 1.0E+76): Friction "
+            "Coefficient 1.0000E+77");
+  // The refusal goes to the text window too, and no status line of steps.
+  EXPECT_EQ(lines_after, lines_before + 1);
+  EXPECT_EQ(last_line, shown);
+  EXPECT_EQ(typed, "1e77");
+}
+
 // A joining payout (type 13) on CYL.MND ending at the given fibre and eye
 // points.
 std::string payout_text(double x, double eye_y) {
