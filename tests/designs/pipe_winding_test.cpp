@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "../support/folder_snapshot.h"
@@ -207,6 +208,25 @@ TEST_F(PipeWindingTest, RefusedInputWritesNothing) {
          return w;
        },
        "Error: Band width zero or negative"},
+      // Turns fitted to a friction of no finite size would be of nothing.
+      {"friction infinite",
+       [](PipeWinding w) {
+         w.friction = HUGE_VAL;
+         return w;
+       },
+       "friction value not valid"},
+      {"friction not a number",
+       [](PipeWinding w) {
+         w.friction = std::nan("");
+         return w;
+       },
+       "friction value not valid"},
+      {"friction negative",
+       [](PipeWinding w) {
+         w.friction = -0.2;
+         return w;
+       },
+       "friction value not valid"},
       {"clearance",
        [](PipeWinding w) {
          w.clearance_radius = 40;

@@ -83,7 +83,9 @@ bool check_input(Session& session, PipeWinding& w, double& rs, double& re) {
     ++errors;
   };
   if (w.band_width <= 0) error(kMsgBandWidth);
-  if (w.friction <= 0) error(kMsgFriction);
+  // The turns are fitted to the friction: one of no finite size winds turns
+  // of nothing.
+  if (!(w.friction > 0) || !std::isfinite(w.friction)) error(kMsgFriction);
   if (is_cone(w.type)) {
     const double xs = w.start;
     const double xf = w.start + w.length;
