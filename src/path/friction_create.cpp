@@ -42,7 +42,8 @@ bool read_coefficient(Session& session, platform::Dialog& dialog) {
   const ReadStatus status = text.find_first_not_of(' ') == std::string::npos
                                 ? ReadStatus::end_of_file
                                 : parse_free_form(text, value);
-  if (status == ReadStatus::ok && !(std::abs(value) < 0.01) &&
+  // A NaN is a text that reads as no number: the default, shown.
+  if (status == ReadStatus::ok && !std::isnan(value) && !(std::abs(value) < 0.01) &&
       !friction_coefficient_computable(std::abs(value))) {
     warning_beep(session);
     show_error_text(session, friction_coefficient_refusal("Friction Coefficient", value));

@@ -135,6 +135,7 @@ bool friction_coefficient_computable(double mu) {
 }
 
 std::string friction_coefficient_refusal(std::string_view field, double mu) {
+  if (std::isnan(mu)) return std::string(field) + " is not a number";
   return "Friction coefficient too large for the friction step (at most " +
          readable_real(kLargestFrictionCoefficient, 1) + "): " + std::string(field) + " " +
          readable_real(mu, 4);

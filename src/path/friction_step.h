@@ -23,7 +23,7 @@ inline constexpr double kLargestFrictionCoefficient = 1e76;
 bool friction_coefficient_computable(double mu);
 
 // The refusal of a coefficient the step cannot compute, naming the field it
-// came from and the value.
+// came from and the value, or saying that it is no number.
 std::string friction_coefficient_refusal(std::string_view field, double mu);
 
 // Advances the current circuit by one point across the patch beyond the

@@ -175,8 +175,13 @@ TEST_F(FrictionToolTest, TheCoefficientIsReadWhenAFrictionRunStarts) {
     const char* edit_after;
     bool beep;
   } cases[] = {
-      {"0.25", 0.25, "0.25", false}, {"-0.3", 0.3, "-0.3", false},   {"abc", 0.12, "  0.120", true},
-      {"", 0.12, "", true},          {"0.005", 0.12, "0.005", true},
+      {"0.25", 0.25, "0.25", false},
+      {"-0.3", 0.3, "-0.3", false},
+      {"abc", 0.12, "  0.120", true},
+      {"", 0.12, "", true},
+      {"0.005", 0.12, "0.005", true},
+      // Read as NaN, it is still no number: the default, shown.
+      {"nan", 0.12, "  0.120", true},
   };
   for (const auto& c : cases) {
     host.sys.beeps.clear();

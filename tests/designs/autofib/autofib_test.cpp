@@ -145,6 +145,24 @@ TEST_F(AutofibTest, TheMenuCommandAsksForTheFileAndShowsThePayout) {
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
+// A caller's record is not read from a file: a coefficient that is no
+// number is named as such, and no path is made.
+TEST_F(AutofibTest, RecordModeRefusesAFrictionThatIsNoNumber) {
+  AUTOFIB_T record;
+  record.mandrel_file_name = "cyl.mnd";
+  record.elements_per_rev = 60;
+  record.station_count = 2;
+  record.max_friction = std::nan("");
+  record.band_width = 10;
+  record.stations = {{20, 90}, {150, 45}};
+  std::string name = "nan.par";
+  int status = 99;
+  autofib_design(session, status, name, 1, &record, 1);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(wrote("maximum friction coefficient is not a number"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "nan.fib"));
+}
+
 TEST_F(AutofibTest, RecordModeSolvesTwoStationsAndGivesTheFrictionBack) {
   AUTOFIB_T record;
   record.mandrel_file_name = "cyl.mnd";
@@ -428,4 +446,3 @@ TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
 
 }  // namespace
 }  // namespace wyndra
-

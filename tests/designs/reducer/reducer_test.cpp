@@ -267,6 +267,7 @@ TEST_F(ReducerTest, EachCheckNamesItsField) {
       {[](auto& p) { p.C1 = 0; }, "Invalid C1"},
       {[](auto& p) { p.C3 = -1; }, "Invalid C3"},
       {[](auto& p) { p.MR = 0; }, "Invalid MR"},
+      {[](auto& p) { p.MU = std::nan(""); }, "Invalid MU"},
       {[](auto& p) { p.band_pattern_mode = 3; }, "Invalid BP MODE"},
       {[](auto& p) { p.NELE = 29; }, "NELE < 30"},
   };

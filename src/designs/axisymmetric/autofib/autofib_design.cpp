@@ -90,7 +90,9 @@ int check_design(Session& session, const AUTOFIB_T& design, int no_payout) {
     error(fill_xxx_real("invalid bandwidth: xxx", "(F0.2)", design.band_width));
   // The coefficient scales the search window; a negative one turns the
   // window to the wrong side of no friction.
-  if (!(design.max_friction >= 0) || !std::isfinite(design.max_friction))
+  if (std::isnan(design.max_friction))
+    error(friction_coefficient_refusal("maximum friction coefficient", design.max_friction));
+  else if (!(design.max_friction >= 0) || !std::isfinite(design.max_friction))
     error(fill_xxx_real("invalid friction coefficient: xxx", "(F0.2)", design.max_friction));
   else if (!friction_coefficient_computable(design.max_friction))
     error(friction_coefficient_refusal("maximum friction coefficient", design.max_friction));

@@ -90,7 +90,8 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   list(run.mu <= 0, "Error: Friction value zero or negative", run.mu);
   // The turns are fitted to it and the closed vessel steps with it: one the
   // friction step cannot compute winds turns of nothing.
-  list(!(run.mu <= 0) && !friction_coefficient_computable(run.mu),
+  list(std::isnan(run.mu), "Error: Friction value is not a number", run.mu);
+  list(run.mu > 0 && !friction_coefficient_computable(run.mu),
        "Error: Friction value too large for the friction step", run.mu);
   list(run.opening[0] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
        run.opening[0]);

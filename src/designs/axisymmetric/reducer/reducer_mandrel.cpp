@@ -57,7 +57,7 @@ void check_reducer_data(Session& session, ReducerParameters& p, int& status) {
   check(p.C3 < 0, "Invalid C3");
   check(p.BW <= 0, "Invalid BW");
   check(p.MR != 1 && p.MR != -1, "Invalid MR");
-  check(p.MU <= 0, "Invalid MU");
+  check(!(p.MU > 0), "Invalid MU");  // a NaN as well: the turns are fitted to it
   check(p.band_pattern_mode < 0 || p.band_pattern_mode > 2, "Invalid BP MODE");
   check(p.NELE < 30, "NELE < 30");
   text_window_write(session, p.wind_kind == kFullWind ? "Full Wind LW>L2" : "Part Wind LW<L2");
