@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kinematics_test_support.h"
+#include "machine_cases.h"
 #include "post_run_fixture.h"
 
 namespace wyndra {
@@ -20,40 +21,14 @@ using testing::Helix;
 using testing::turn_x;
 using testing::unit;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr char kLetters[] = "AXYZBC";              // internal axis order
-constexpr int kConfigAxis[] = {1, 4, 5, 6, 2, 3};  // key number of each internal axis
-constexpr double kMandrelRadius = 50;              // of TUBE.MND
+constexpr double kMandrelRadius = 50;  // of TUBE.MND
 
-// One machine set-up and what the run asks for it.
-struct Case {
-  const char* name;
-  int machine_type;
-  double dphi;  // winding sense of the helix
-  std::array<double, 6> gearing{2, 1, 1, 1, 1, 1};
-  std::array<double, 6> offsets{10, 100, -20, 5, 0, 0};
-  double eye_length = 10;
-  double datum = 0;
-  std::string settings;
-  // The questions after the mandrel datum, in the order they come.
-  std::vector<std::pair<std::string, double>> answers;
-  double ring_radius = 0;          // types 8 and 9
-  std::array<double, 2> centre{};  // types 11 and 15: arm pivot (x, radial)
-  double yaw_arm = 0;              // type 15
-  bool control_plane = false;      // type 2: the clearance puts the plane through the eye
+using Case = testing::MachineCase;
+using testing::kAxisLetters;
 
-  std::string machine() const {
-    std::string text = settings;
-    for (int j = 0; j < 6; ++j) {
-      const std::string n = std::to_string(kConfigAxis[j]);
-      text += "$GEARING-AX-" + n + "=" + testing::to_text(gearing[j]) + "\n";
-      text += "$OFFSET-AX-" + n + "=" + testing::to_text(offsets[j]) + "\n";
-    }
-    text += "$PAYOUT-EYE-DEFAULT-LEN=" + testing::to_text(eye_length) + "\n";
-    text += "$BLOCK-MAIN-PROGRAM=(RCLR @@RCLR@@)\n";
-    return testing::gcode_machine(text);
-  }
-};
+std::string machine_of(const Case& c) {
+  return testing::gcode_machine(c.keys() + "$BLOCK-MAIN-PROGRAM=(RCLR @@RCLR@@)\n");
+}
 
 // The helix of a case: payout type 22 keeps the first point's mandrel angle
 // (it does not restart the rotation at 0) and carries the surface normal.
@@ -76,51 +51,10 @@ double control_plane_distance(const Helix& helix) {
   return (e[1] * dy + e[2] * dz) / std::hypot(dy, dz);
 }
 
-// The eye (mandrel frame) that the axes at `at` hold, for the fibre leaving
-// the point along `direction`.
 Vec3 eye_from_axes(const Case& c, const std::map<char, double>& at, const Vec3& direction) {
-  std::array<double, 6> u{};
-  for (int j = 0; j < 6; ++j) {
-    const bool rotary = j == 0 || j >= 4;
-    // An axis geared to 0 stands still whatever the angle: it tells nothing.
-    if (c.gearing[j] == 0) continue;
-    u[j] = (at.at(kLetters[j]) - c.offsets[j]) / (c.gearing[j] * (rotary ? kDegreesPerRadian : 1));
-  }
-  const double theta = u[0];
-  const double x = u[1] - c.datum;
-  const double y = u[2] - c.eye_length;
-  const double z = u[3];
-  Vec3 machine{x, y, z};
-  switch (c.machine_type) {
-    case 8:
-    case 9: {
-      // The feed ring lies square to the radial direction at the eye, the
-      // plane the eye roll turns in. The fibre bears on the ring's rim on the
-      // side it is pulled towards, the contact point, so it leaves the ring
-      // one ring radius from the centre towards the contact point along its
-      // own direction in that plane: along the mandrel axis the carriage,
-      // the ring's centre, stands r cos(roll) from the eye, away from the
-      // contact point.
-      const Vec3 d = turn_x(direction, theta);
-      machine[0] -= c.ring_radius * d[0] / std::hypot(d[0], d[2]);
-      break;
-    }
-    case 11:
-    case 15: {
-      // The carriage axis holds the arm angle in degrees and the cross-feed
-      // the arm length from the pivot; the eye-yaw arm of type 15 turns the
-      // arm back by the angle it adds at the arm's end.
-      const double length = y;
-      double angle = x / kDegreesPerRadian;
-      if (c.machine_type == 15) angle += std::asin(c.yaw_arm * std::sin(u[5]) / length);
-      machine = {c.centre[0] - length * std::sin(angle), c.centre[1] + length * std::cos(angle),
-                 0.0};
-      break;
-    }
-    default:
-      break;
-  }
-  return turn_x(machine, -theta);
+  std::array<double, 6> axes{};
+  for (std::size_t j = 0; j < 6; ++j) axes[j] = at.at(kAxisLetters[j]);
+  return testing::eye_from_axes(c, axes, direction);
 }
 
 std::map<char, double> words_of(const std::vector<testing::NcWord>& words) {
@@ -221,7 +155,7 @@ TEST_F(GcodeRoundTrip, EveryMachineTypeBringsTheEyeBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(read_config(c.machine()), 0);
+    ASSERT_EQ(read_config(machine_of(c)), 0);
     const Helix helix = helix_of(c);
     write("HELIX.PAY", helix.text());
     run_case(c);
@@ -253,7 +187,7 @@ TEST_F(GcodeRoundTrip, EveryMachineTypeBringsTheEyeBack) {
     for (int i = 0; i < helix.points; ++i) {
       if (i > 0) {
         const auto& move = moves[static_cast<std::size_t>(i - 1)];
-        for (const char axis : std::string_view(kLetters)) at[axis] += move.at(axis);
+        for (const char axis : std::string_view(kAxisLetters)) at[axis] += move.at(axis);
         EXPECT_GT(move.at('F'), 0);
       }
       const Vec3 expected = helix.eye(i);
@@ -276,7 +210,7 @@ TEST_F(GcodeRoundTrip, EveryMachineTypeBringsTheEyeBack) {
       }
     }
     // The mandrel ends exactly one net rotation after its start.
-    const double net = (helix.points - 1) * helix.dphi * c.gearing[0] * kDegreesPerRadian;
+    const double net = (helix.points - 1) * helix.dphi * c.gearing[0] * testing::kDegreesPerRadian;
     EXPECT_NEAR(at.at('A') - start.at('A'), net, 1e-3);
   }
 }
