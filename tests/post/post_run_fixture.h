@@ -17,8 +17,8 @@ inline constexpr int kValueEntry = 1036;  // the "Enter Value" field
 inline constexpr int kYesButton = 3;      // of the "Select Choice" question
 inline constexpr int kNoButton = 2;
 
-// A helical winding on a cylinder of radius 50: fibre point i at angle
-// i dphi, the payout eye at radius 75 leading it by `lag`.
+// A helical winding on a cylinder of radius 50 (TUBE.MND) from X 10: fibre
+// point i at angle i dphi, the payout eye at radius 75 leading it by `lag`.
 struct Helix {
   int points = 40;
   double dphi = 0.15;
@@ -34,19 +34,23 @@ struct Helix {
   std::string header_lines;  // extra "$KEY=value" lines
   // Annotation records written before point k (1-based).
   std::vector<std::pair<int, std::string>> annotations;
+  double x0 = 10;  // the first fibre point's X
+  double radius = 50;
+  double eye_radius = 75;
+  std::string mandrel = "TUBE.MND";
 
-  double x(int i) const { return 10 + pitch * (turn_at > 0 && i > turn_at ? 2 * turn_at - i : i); }
+  double x(int i) const { return x0 + pitch * (turn_at > 0 && i > turn_at ? 2 * turn_at - i : i); }
   Vec3 fibre(int i) const {
     const double phi = i * dphi;
-    return {x(i), 50 * std::sin(phi), 50 * std::cos(phi)};
+    return {x(i), radius * std::sin(phi), radius * std::cos(phi)};
   }
   Vec3 eye(int i) const {
     const double psi = i * dphi + lag;
-    return {x(i) + 5 + i * lead_step, 75 * std::sin(psi), 75 * std::cos(psi)};
+    return {x(i) + 5 + i * lead_step, eye_radius * std::sin(psi), eye_radius * std::cos(psi)};
   }
 
   std::string text() const {
-    std::string out = format_int("(I6)", type).value() + return_flags + "\n TUBE.MND\n";
+    std::string out = format_int("(I6)", type).value() + return_flags + "\n " + mandrel + "\n";
     out +=
         format_values("(2I6,3F12.4)", {passes, elements_per_rev, 25.0, 6.25, 30.0}).value() + "\n";
     out += "$TOT-FIB-LEN=1200.0\n$MASS-FIBRE=2.0\n$MASS-RESIN=1.0\n" + header_lines;

@@ -1,5 +1,6 @@
 // The end of each payout file of a run.
 
+#include <algorithm>
 #include <string>
 
 #include "base/file_save.h"
@@ -9,6 +10,7 @@
 #include "payout/payout_types.h"
 #include "post/config/sm_text.h"
 #include "post/graphs/velocity_graph.h"
+#include "post/run/axis_grid.h"
 #include "post/run/run_stages.h"
 #include "post/templates/block_emission.h"
 
@@ -44,6 +46,26 @@ void write_start_position(Session& session) {
   feed.axis_increments = increments;
   feed.nc_feed = nc_feed;
   feed.winding_time = time;
+}
+
+// Where the item leaves the machine: its sub program runs once for every
+// pass (all of them written out with "$EXPAND-NC-LOOPS"), each run moving
+// every axis on by what the first one moved, so that the next item's start
+// is reached from there.
+void wind_on_over_runs(Session& session) {
+  PostRunState& run = session.post.run;
+  ControlItem& item = run.items.back();
+  const AxisArray& entry =
+      run.payout_type == kIncrementsPayoutType ? run.item_entry_values : run.axis_start_values;
+  if (item.repeated == 0)
+    for (std::size_t j = 0; j < item.run_motion.size(); ++j)
+      item.run_motion[j] = run.last_output_values[j] - entry[j];
+  const double runs = session.post.sm.expand_nc_loops == 1 ? 1.0 : std::max(0, run.no_passes);
+  const AxisArray& resolution = session.post.sm.axis_resolutions;
+  for (std::size_t j = 0; j < item.run_motion.size(); ++j)
+    run.last_output_values[j] = value_on_grid(entry[j] + runs * item.run_motion[j], resolution[j]);
+  const double turned = runs * item.run_motion[0];
+  if (turned != 0) run.mandrel_sense = turned > 0 ? 1 : -1;
 }
 
 }  // namespace
@@ -88,6 +110,7 @@ int end_payout_file(Session& session, bool more_items) {
   run.no_passes *= run.item_repeats;
   write_start_position(session);
   if (nc_output_stopped(session)) return -1;
+  wind_on_over_runs(session);
   run.sum_mandrel *= run.no_passes;
 
   const int mode = sm.mpf_first_in_nc;

@@ -9,6 +9,7 @@
 
 #include "base/catalogue.h"
 #include "base/edit_format.h"
+#include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -121,6 +122,7 @@ class PointLoop {
   bool on_the_grids(const AxisArray& values, bool with_increments);
   bool values_on_grids(AxisArray& values, AxisArray& increments);
   bool start_moves_fit();
+  std::optional<double> turn_on_to_start(double& angle);
   void refuse_off_grid(int n, const std::string& what, const char* quantity, double number);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
   int read_error();
@@ -391,8 +393,11 @@ int PointLoop::move(const Step& step) {
     cx -= run_.yaw_arm * std::sin(step.yaw);
     cy = -(1 - std::cos(step.yaw)) * run_.yaw_arm;
   }
+  const bool later_item_start = k_ == 1 && run_.cycle == 1 && run_.pay_item_index > 1;
   if (k_ == 1 && sm_.kuka_mode == 0 && JPID(session_, kPostFirstPoint, run_.payout_type))
     run_.sum_mandrel = 0;
+  else if (later_item_start)
+    run_.sum_mandrel = run_.angles[0];  // the payout's own angle, whatever the items before did
   else
     run_.sum_mandrel += step.d_mandrel;
   run_.sum_roll += step.d_roll;
@@ -429,11 +434,14 @@ int PointLoop::move(const Step& step) {
   const AxisArray& resolution = sm_.axis_resolutions;
   const bool first_file = run_.pay_item_index == 1;
   if (k_ == 1) {
-    take_into_ranges(values, first_file);
     if (!on_the_grids(values, false)) return -1;
+    const std::optional<double> start_angle =
+        later_item_start ? turn_on_to_start(values[0]) : std::nullopt;
+    take_into_ranges(values, first_file);
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] = value_on_grid(values[static_cast<std::size_t>(j)],
                                                           resolution[static_cast<std::size_t>(j)]);
+    if (start_angle) values[0] = *start_angle;
     if (run_.cycle == 1) {
       run_.axis_start_values = values;
       for (int j = 0; j < kAxisCount; ++j)
@@ -504,6 +512,27 @@ int PointLoop::move(const Step& step) {
     return 0;
   }
   return write_point(increments, last, true) < 0 ? -1 : 0;
+}
+
+// A later item starts on its payout's mandrel angle, reached from where the
+// machine stands by less than a turn the way the mandrel last turned, so that
+// the fibre held from the item before never slackens. The item's angles take
+// the whole turns that adds; its start, on the grid, is the result.
+std::optional<double> PointLoop::turn_on_to_start(double& angle) {
+  const double factor = run_.axis_factors[0];
+  const double resolution = sm_.axis_resolutions[0];
+  const long long turn = round_half_away(kTwoPi * std::fabs(factor) * resolution);
+  if (turn <= 0) return std::nullopt;
+  const long long from = round_half_away(run_.last_output_values[0] * resolution);
+  const long long target = round_half_away(angle * resolution);
+  long long ahead = (target - from) % turn;
+  if (run_.mandrel_sense >= 0 && ahead < 0) ahead += turn;
+  if (run_.mandrel_sense < 0 && ahead > 0) ahead -= turn;
+  const long long start = from + ahead;
+  const double turns = static_cast<double>(start - target) / resolution;
+  angle += turns;
+  run_.sum_mandrel += turns / factor;
+  return static_cast<double>(start) / resolution;
 }
 
 // Each axis value and its move from the last output on the axis's grid, or

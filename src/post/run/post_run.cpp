@@ -93,6 +93,7 @@ int process_item(Session& session, bool more_items) {
   if (read_payout_header(session, scanned) < 0) return -1;
   const bool expand = session.post.sm.expand_nc_loops == 1 && run.items.back().repeated == 0;
   if (!passes_fit_program(session, expand)) return -1;
+  run.item_entry_values = run.last_output_values;
   const int cycles = expand ? std::max(1, run.item_repeats * run.no_passes) : 1;
   for (run.cycle = 1; run.cycle <= cycles; ++run.cycle) {
     RecordReader pay;

@@ -43,6 +43,9 @@ struct ControlItem {
   double fibre_length = 0;
   double fibre_mass = 0;
   double resin_mass = 0;
+  // What one run of its sub program moves each axis (the earlier item's for
+  // a repeated one).
+  std::array<double, kAxisCount> run_motion{};
 };
 
 // The four outputs of a run: the NC program (channel 12) and the scratch
@@ -228,7 +231,9 @@ struct PostRunState {
   AxisArray last_increments{};
   AxisArray held_move{};
   AxisArray axis_start_values{};
-  AxisArray start_move{};  // "@@SPOS-INC-n@@"
+  AxisArray start_move{};         // "@@SPOS-INC-n@@"
+  AxisArray item_entry_values{};  // where the machine stood when the item began
+  int mandrel_sense = 1;          // the way the mandrel turned over the last item that turned it
   std::array<double, 12> axis_range{};
   std::array<double, 6> eye_range{};
   bool ranges_started = false;

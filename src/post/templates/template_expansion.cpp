@@ -24,8 +24,6 @@
 namespace wyndra {
 namespace {
 
-// The single-precision 0.001 below which an axis does not move.
-constexpr double kMoveThreshold = static_cast<double>(0.001f);
 constexpr std::size_t kWorkText = 40;
 constexpr std::size_t kUserDefText = 256;
 constexpr std::size_t kLongText = 80;
@@ -299,11 +297,10 @@ class Expander {
   // The commonest field: the expansion calls it without the dispatch.
   char* axis_increment(int n, char* p) {
     const double move = increment(kAxisMap[static_cast<std::size_t>(n - 1)]);
-    if ((std::fabs(move) >= kMoveThreshold || null_ok(n)) &&
-        shown_[static_cast<std::size_t>(n - 1)])
-      return axis_number(move, n, p);
+    if (moves(n, move) && shown_[static_cast<std::size_t>(n - 1)]) return axis_number(move, n, p);
     return p;
   }
+  bool moves(int n, double move) const { return move_written(move, null_ok(n)); }
   bool null_ok(int n) const {
     return sm_.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0;
   }
@@ -503,13 +500,17 @@ void Expander::value_of(const Token& token, std::string& out) {
     case Kind::spf_first:
       return append_number_field(token, out);
     case Kind::lab_ax: {
-      const bool moves =
-          std::fabs(increment(k)) >= kMoveThreshold || null_ok(n) || block_kind_ == 3 ||
-          block_kind_ == 10 || line_has(Kind::spos, n) || line_has(Kind::pos, n) ||
-          (line_has(Kind::spos_inc, n) &&
-           (std::fabs(run_.start_move[static_cast<std::size_t>(k - 1)]) >= kMoveThreshold ||
-            null_ok(n)));
-      if (!moves || !present(k) || (!shown_[static_cast<std::size_t>(n - 1)] && block_kind_ != 3))
+      const bool start_move_shown =
+          move_written(run_.start_move[static_cast<std::size_t>(k - 1)], null_ok(n));
+      const bool placed = line_has(Kind::spos, n) || line_has(Kind::pos, n);
+      // A start line names every axis, but not one whose start move, all it
+      // holds of the axis, is left out: a label without its number.
+      const bool start_line = (block_kind_ == 3 || block_kind_ == 10) &&
+                              (placed || !line_has(Kind::spos_inc, n) || start_move_shown);
+      const bool labelled = moves(n, increment(k)) || start_line || placed ||
+                            (line_has(Kind::spos_inc, n) && start_move_shown);
+      if (!labelled || !present(k) ||
+          (!shown_[static_cast<std::size_t>(n - 1)] && block_kind_ != 3))
         return;
       out.append(trim_blanks(sm_.axis_labels[static_cast<std::size_t>(n - 1)]));
       return;
@@ -626,12 +627,10 @@ char* Expander::put_number_field(const Token& token, char* p) {
       return line_number(run_.spf_start_line, p);
     case Kind::spos_inc: {
       const double move = run_.start_move[static_cast<std::size_t>(k - 1)];
-      return std::fabs(move) >= kMoveThreshold || null_ok(n) ? axis_number(move, n, p) : p;
+      return move_written(move, null_ok(n)) ? axis_number(move, n, p) : p;
     }
     case Kind::ax_inc_u:
-      return std::fabs(increment(k)) >= kMoveThreshold || null_ok(n)
-                 ? axis_number(std::fabs(increment(k)), n, p)
-                 : p;
+      return moves(n, increment(k)) ? axis_number(std::fabs(increment(k)), n, p) : p;
     case Kind::ax_inc:
       return axis_increment(n, p);
     case Kind::pos:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,6 +13,14 @@ struct PreparedTemplateLine;
 struct PreparedTemplateBlock;
 
 inline constexpr int kTemplateLineLength = 512;
+
+// The least axis move a line writes, unless the axis's "$NUL-INCREMENTS-OK"
+// is set: one output step of a three-decimal axis is a move.
+inline constexpr double kMoveThreshold = 0.001;
+
+inline bool move_written(double move, bool null_increments_ok) {
+  return null_increments_ok || std::fabs(move) >= kMoveThreshold;
+}
 
 // Puts the current values in place of the template fields ("@@NAME@@") of
 // one NC template line, in place, and returns the line's new length (below 1

@@ -1,0 +1,478 @@
+#pragma once
+
+// The check of the whole chain: an NC program replayed by the tests' own
+// winder (NcReplay) held, point by point, to what the payouts demand of the
+// machine, the demands worked out here from the payout's eye and fibre and
+// the machine's geometry alone.
+//
+// The machine is the A-X-Y winder (machine type 5) on a six-axis frame: the
+// mandrel turns the eye into the upper half of its Y-Z plane (A), the
+// carriage follows the eye along the mandrel (X) and the cross-feed puts it
+// at its distance from the axis (Y); the eye roll (B) leans the eye with the
+// fibre in that plane, the sign following the way the fibre turns round the
+// axis; vertical (Z) and yaw (C) stand still. Each axis value is its offset
+// plus its gearing times the quantity (angles in degrees).
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/nc_replay.h"
+#include "chain_payout.h"
+#include "machine_cases.h"
+
+namespace wyndra::testing {
+
+inline constexpr double kChainPi = 3.14159265358979323846;
+
+struct ChainMachine {
+  std::string labels = "AXYZBC";
+  NcAxes gearing{1, 1, 1, 1, 1, 1};
+  NcAxes offsets{};                                       // A X Y Z B C
+  NcAxes step{0.001, 0.001, 0.001, 0.001, 0.001, 0.001};  // the output grid of each axis
+  // How far a written point may stand off its demand: half a step unless
+  // given (a machine that writes no move below some size holds it back).
+  std::optional<NcAxes> tolerance;
+  double datum = 0;
+  double eye_length = 0;
+};
+
+// One sub-program call of the main program: the payout it winds and how many
+// times the program must run it (control-file repeats times the payout's passes).
+struct ChainItem {
+  ChainPayout pay;
+  int runs = 1;
+};
+
+struct ChainReport {
+  NcAxes largest{};        // largest |machine - demand| at a written point, per axis
+  NcAxes largest_start{};  // at the items' starts
+  NcAxes end_error{};      // at the end of the program
+  int points_checked = 0;
+  std::vector<std::string> faults;  // the first few
+  int fault_count = 0;
+
+  double largest_of(std::size_t axis) const {
+    return std::max({largest[axis], largest_start[axis], end_error[axis]});
+  }
+  std::string summary(const std::string& labels = "AXYZBC") const {
+    std::ostringstream out;
+    out.precision(6);
+    for (std::size_t j = 0; j < 6; ++j)
+      out << (j ? " " : "") << labels[j] << " " << std::fixed << largest_of(j);
+    return out.str();
+  }
+};
+
+namespace chain_detail {
+
+inline double wrap(double angle) {
+  return std::remainder(angle, 2 * kChainPi);
+}
+
+inline Vec3 turn_x(const Vec3& v, double a) {
+  return {v[0], v[1] * std::cos(a) - v[2] * std::sin(a), v[1] * std::sin(a) + v[2] * std::cos(a)};
+}
+
+inline double degrees(double radians) {
+  return radians * 180.0 / kChainPi;
+}
+
+// Payout types whose first point sets the mandrel's angle; the others start
+// every payout with the mandrel at its zero.
+inline bool keeps_first_angle(int type) {
+  for (const int t : {17, 18, 19, 22, 31, 32, 41, 42, 43})
+    if (t == type) return true;
+  return false;
+}
+
+// What one payout demands of the machine, point by point, within one run of
+// its sub program: A as the mandrel's turn from the first point (unwrapped),
+// B as the roll angle (an angle, compared round the circle), the others as
+// axis values.
+struct Demand {
+  std::vector<NcAxes> at;
+  double rotation = 0;     // A from the first point to the last (degrees of axis A)
+  double start_angle = 0;  // the mandrel's angle at the first point (degrees of axis A)
+  int sense = 1;           // the way the mandrel turns over a run
+};
+
+inline Demand demand_of(const ChainPayout& pay, const ChainMachine& m) {
+  Demand d;
+  const std::size_t n = pay.points.size();
+  if (n == 0) return d;
+  // The way the fibre turns round the axis sets the roll's sign.
+  double fibre_turn = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const Vec3& a = pay.points[i - 1].fibre;
+    const Vec3& b = pay.points[i].fibre;
+    fibre_turn += wrap(std::atan2(a[2], a[1]) - std::atan2(b[2], b[1]));
+  }
+  const double roll_sign = fibre_turn <= 0 ? -1.0 : 1.0;
+  double turned = 0;
+  double previous = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const ChainPayout::Point& p = pay.points[i];
+    // The turn that brings the eye onto +Y of the machine's plane.
+    const double theta = -std::atan2(p.eye[2], p.eye[1]);
+    turned = i == 0 ? 0.0 : turned + wrap(theta - previous);
+    previous = theta;
+    const Vec3 eye = turn_x(p.eye, theta);
+    const Vec3 fibre = turn_x(p.direction, theta);
+    const double roll = roll_sign * std::atan2(std::fabs(fibre[2]), fibre[0]);
+    NcAxes axes{};
+    axes[0] = m.gearing[0] * degrees(turned);
+    axes[1] = (eye[0] + m.datum) * m.gearing[1] + m.offsets[1];
+    axes[2] = (eye[1] + m.eye_length) * m.gearing[2] + m.offsets[2];
+    axes[3] = m.offsets[3];
+    axes[4] = m.offsets[4] + m.gearing[4] * degrees(roll);
+    axes[5] = m.offsets[5];
+    d.at.push_back(axes);
+    if (i == 0) {
+      const double first = keeps_first_angle(pay.type) ? theta : 0.0;
+      const double angle_offset =
+          pay.type == 42 && pay.has("PW-ANGLE-OFFSET") ? pay.var("PW-ANGLE-OFFSET") : 0.0;
+      d.start_angle = m.offsets[0] + m.gearing[0] * (degrees(first) - angle_offset);
+    }
+  }
+  // On an X,R mandrel the file ends on the mandrel's rotation under the
+  // fibre, first point to last, unless the path is complete as generated
+  // (types 13, 21, 27, 45, 47): the circuits then advance by the fibre's
+  // own turn, not the eye's.
+  bool complete_path = false;
+  for (const int t : {13, 21, 27, 45, 47})
+    if (t == pay.type) complete_path = true;
+  if (pay.xr_mandrel && !complete_path) d.at[n - 1][0] = m.gearing[0] * degrees(fibre_turn);
+  // The axes the payout brings back end where they started.
+  for (std::size_t j = 0; j < 6; ++j)
+    if (pay.return_flags[j] == 1) d.at[n - 1][j] = d.at[0][j];
+  d.rotation = d.at[n - 1][0];
+  d.sense = d.rotation < 0 ? -1 : 1;
+  return d;
+}
+
+inline double on_grid(double value, double step) {
+  return std::round(value / step) * step;
+}
+
+}  // namespace chain_detail
+
+// Holds the replayed program to the items' demands; the report gives the
+// largest differences found and the faults.
+inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainItem>& items,
+                               const ChainMachine& m) {
+  using namespace chain_detail;
+  ChainReport report;
+  const auto fault = [&report](const std::string& text) {
+    if (report.faults.size() < 12) report.faults.push_back(text);
+    ++report.fault_count;
+  };
+  const auto turn_of = [&m](std::size_t j) { return 360.0 * std::fabs(m.gearing[j]); };
+  // The difference of an axis value from its demand; B and C round the circle.
+  const auto difference = [&](std::size_t j, double machine, double demand) {
+    double diff = machine - demand;
+    if ((j == 4 || j == 5) && turn_of(j) > 0) diff = std::remainder(diff, turn_of(j));
+    return std::fabs(diff);
+  };
+  const auto allowed = [&m](std::size_t j) {
+    return m.tolerance ? (*m.tolerance)[j] : 0.5 * m.step[j];
+  };
+  const auto within = [&](std::size_t j, double diff) {
+    return diff <= allowed(j) * (1 + 1e-9) + 1e-9;
+  };
+  const auto label = [&m](std::size_t j) { return std::string(1, m.labels[j]); };
+
+  if (replay.calls() != static_cast<int>(items.size())) {
+    fault("the program calls " + std::to_string(replay.calls()) + " sub programs, not " +
+          std::to_string(items.size()));
+    return report;
+  }
+  const std::vector<NcReplay::Move>& moves = replay.moves();
+  std::size_t next_move = 0;
+  NcAxes at{};
+  int previous_sense = 1;
+  for (std::size_t c = 0; c < items.size(); ++c) {
+    const ChainItem& item = items[c];
+    const std::string where = "item " + std::to_string(c + 1) + " (" + item.pay.name + ")";
+    if (replay.call_counts()[c] != item.runs)
+      fault(where + ": runs " + std::to_string(replay.call_counts()[c]) + " times, not " +
+            std::to_string(item.runs));
+    const Demand d = demand_of(item.pay, m);
+    if (d.at.empty()) {
+      fault(where + ": no points");
+      continue;
+    }
+    // The start: the main program's moves before the call.
+    const NcAxes before = at;
+    bool started = false;
+    while (next_move < moves.size() && moves[next_move].call == 0) {
+      at = moves[next_move++].to;
+      started = true;
+    }
+    if (!started && c == 0) fault(where + ": no start position");
+    const NcAxes start = at;
+    for (std::size_t j = 1; j < 6; ++j) {
+      const double diff = difference(j, start[j], d.at[0][j]);
+      report.largest_start[j] = std::max(report.largest_start[j], diff);
+      if (!within(j, diff))
+        fault(where + ": starts with " + label(j) + " at " + std::to_string(start[j]) + ", not " +
+              std::to_string(d.at[0][j]));
+    }
+    // The mandrel: on the payout's start angle, and after the first item
+    // reached by less than a turn the way it turned before.
+    const double angle_diff = std::remainder(start[0] - d.start_angle, turn_of(0));
+    report.largest_start[0] = std::max(report.largest_start[0], std::fabs(angle_diff));
+    if (!within(0, std::fabs(angle_diff)))
+      fault(where + ": starts with the mandrel at " + std::to_string(start[0]) +
+            ", off its start " + std::to_string(d.start_angle) + " by " +
+            std::to_string(angle_diff));
+    if (c > 0) {
+      const double forward = (start[0] - before[0]) * previous_sense;
+      if (forward < -allowed(0) || forward >= turn_of(0) - allowed(0))
+        fault(where + ": the mandrel turns " + std::to_string(start[0] - before[0]) +
+              " to its start");
+    }
+
+    // Every run of the sub program: each written point on the demand of a
+    // payout point further on than the last, the last on the payout's last.
+    // Each run moves an axis by the same steps, those between its start and
+    // its end on the grid; the mandrel starts on the item's start angle, the
+    // whole turns it stands at taken from the machine.
+    const std::size_t n = d.at.size();
+    const double exact_start = start[0] - angle_diff;
+    NcAxes per_run{};
+    for (std::size_t j = 0; j < 6; ++j)
+      per_run[j] = j == 0 ? on_grid(exact_start + d.rotation, m.step[0]) - start[0]
+                          : on_grid(d.at[n - 1][j], m.step[j]) - on_grid(d.at[0][j], m.step[j]);
+    const auto demand = [&](int run, std::size_t i) {
+      NcAxes v = d.at[i];
+      for (std::size_t j = 0; j < 6; ++j) v[j] += run * per_run[j];
+      v[0] += exact_start;
+      return v;
+    };
+    int item_faults = 0;
+    for (int run = 0; run < item.runs; ++run) {
+      std::size_t point = 0;
+      while (next_move < moves.size() && moves[next_move].call == static_cast<int>(c + 1) &&
+             moves[next_move].pass == run) {
+        const NcReplay::Move& move = moves[next_move++];
+        // The first point further on within half a step on every axis; or,
+        // when none is, the nearest few, to tell how far off the move is.
+        std::size_t found = n;
+        double best = 0;
+        std::size_t best_at = std::min(point + 1, n - 1);
+        NcAxes best_diff{};
+        const std::size_t window_end = item_faults < 20 ? n : std::min(n, point + 64);
+        for (std::size_t i = point + 1; i < window_end; ++i) {
+          const NcAxes v = demand(run, i);
+          NcAxes diff{};
+          double worst = 0;
+          for (std::size_t j = 0; j < 6; ++j) {
+            diff[j] = difference(j, move.to[j], v[j]);
+            worst = std::max(worst, diff[j] / allowed(j));
+          }
+          if (worst <= 1 + 1e-6) {
+            found = i;
+            best_diff = diff;
+            break;
+          }
+          if (i < point + 65 && (i == point + 1 || worst < best)) {
+            best = worst;
+            best_at = i;
+            best_diff = diff;
+          }
+        }
+        if (found == n) {
+          ++item_faults;
+          found = best_at;
+          std::ostringstream text;
+          text << where << " run " << run + 1 << ": " << move.line << " is on no payout point; ";
+          text << "nearest point " << found;
+          for (std::size_t j = 0; j < 6; ++j)
+            if (!within(j, best_diff[j])) text << ", " << label(j) << " off by " << best_diff[j];
+          fault(text.str());
+        }
+        for (std::size_t j = 0; j < 6; ++j)
+          report.largest[j] = std::max(report.largest[j], best_diff[j]);
+        ++report.points_checked;
+        // The mandrel turns back only where the payout does.
+        const double turn = (move.to[0] - move.from[0]) * d.sense;
+        const double demanded_turn = (demand(run, found)[0] - demand(run, point)[0]) * d.sense;
+        if (turn < -m.step[0] && demanded_turn >= -m.step[0])
+          fault(where + " run " + std::to_string(run + 1) + ": the mandrel turns back in " +
+                move.line);
+        point = found;
+        at = move.to;
+      }
+      if (point != n - 1)
+        fault(where + " run " + std::to_string(run + 1) + ": ends at point " +
+              std::to_string(point) + " of " + std::to_string(n - 1));
+    }
+    // Where the runs leave the machine: the sum of the demanded motion.
+    const NcAxes end = demand(item.runs - 1, n - 1);
+    for (std::size_t j = 0; j < 6; ++j) {
+      const double diff = difference(j, at[j], end[j]);
+      if (c + 1 == items.size()) report.end_error[j] = diff;
+      if (!within(j, diff))
+        fault(where + ": ends with " + label(j) + " at " + std::to_string(at[j]) + ", not " +
+              std::to_string(end[j]));
+    }
+    if (at[0] != start[0]) previous_sense = at[0] > start[0] ? 1 : -1;
+  }
+  if (next_move != moves.size()) fault("moves after the last item's");
+  return report;
+}
+
+// The eyes the machine of a test case must hold for a payout: the payout's
+// own, or, on the machines that place the eye themselves, the point of the
+// free fibre on the clearance cylinder (types 1 and 9, radius `clearance`)
+// or on the control plane at that distance from the axis, within the end
+// planes (type 2).
+struct EyeDemand {
+  double clearance = 0;                             // types 1, 2 and 9
+  std::array<double, 2> end_planes{-1e300, 1e300};  // type 2
+};
+
+inline Vec3 demanded_eye(const MachineCase& c, const ChainPayout::Point& p, const EyeDemand& e) {
+  const Vec3& C = p.fibre;
+  const Vec3& D = p.direction;
+  const auto along = [&](double t) {
+    return Vec3{C[0] + t * D[0], C[1] + t * D[1], C[2] + t * D[2]};
+  };
+  if (c.machine_type == 1 || c.machine_type == 9) {
+    // The farther crossing of the fibre's line with the cylinder.
+    const double a = D[1] * D[1] + D[2] * D[2];
+    const double b = 2 * (C[1] * D[1] + C[2] * D[2]);
+    const double q = C[1] * C[1] + C[2] * C[2] - e.clearance * e.clearance;
+    const double disc = b * b - 4 * a * q;
+    return disc < 0 ? C : along((std::sqrt(disc) - b) / (2 * a));
+  }
+  if (c.machine_type == 2) {
+    const double across = std::hypot(D[1], D[2]);
+    const Vec3 n{0, D[1] / across, D[2] / across};
+    const double dn = D[1] * n[1] + D[2] * n[2];
+    Vec3 eye = along((e.clearance - (C[1] * n[1] + C[2] * n[2])) / dn);
+    if (eye[0] < e.end_planes[0]) eye = along((e.end_planes[0] - C[0]) / D[0]);
+    if (eye[0] > e.end_planes[1]) eye = along((e.end_planes[1] - C[0]) / D[0]);
+    return eye;
+  }
+  return p.eye;
+}
+
+// Holds a program of one payout, on the machine of a test case, to the eye
+// the payout demands at every written point: the eye the axes hold (worked
+// out from the machine's geometry) within what half a step of each axis
+// moves it; the mandrel turning back only where the payout's eye does; and
+// at the end the mandrel turned by the runs' demanded rotation.
+inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& item,
+                                    const MachineCase& c, const EyeDemand& e, double step) {
+  using namespace chain_detail;
+  ChainReport report;
+  const auto fault = [&report](const std::string& text) {
+    if (report.faults.size() < 12) report.faults.push_back(text);
+    ++report.fault_count;
+  };
+  const ChainPayout& pay = item.pay;
+  const std::size_t n = pay.points.size();
+  if (replay.calls() != 1 || n == 0) {
+    fault("not one call of a payout with points");
+    return report;
+  }
+  if (replay.call_counts()[0] != item.runs)
+    fault("runs " + std::to_string(replay.call_counts()[0]) + " times, not " +
+          std::to_string(item.runs));
+  double linear_gearing = 1e300;
+  double rotary_gearing = 1e300;
+  for (std::size_t j = 0; j < 6; ++j) {
+    if (c.gearing[j] == 0) continue;
+    (j == 0 || j >= 4 ? rotary_gearing : linear_gearing) =
+        std::min(j == 0 || j >= 4 ? rotary_gearing : linear_gearing, std::fabs(c.gearing[j]));
+  }
+  std::vector<Vec3> eyes;
+  std::vector<double> tolerance;
+  std::vector<double> eye_angle;  // unwrapped, radians
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3 eye = demanded_eye(c, pay.points[i], e);
+    eyes.push_back(eye);
+    const double reach = std::hypot(eye[1], eye[2]) + c.ring_radius + c.yaw_arm +
+                         std::hypot(c.centre[0] - eye[0], c.centre[1]) +
+                         std::fabs(eye[0]) * (c.machine_type == 11 || c.machine_type == 15);
+    tolerance.push_back(
+        0.5 * step *
+            (std::sqrt(3.0) / linear_gearing +
+             reach / (kDegreesPerRadian * std::min(rotary_gearing, linear_gearing))) *
+            (1 + 1e-6) +
+        1e-6);
+    const double angle = std::atan2(eye[2], eye[1]);
+    eye_angle.push_back(i == 0 ? angle : eye_angle.back() + wrap(angle - eye_angle.back()));
+  }
+  // The mandrel turns the eye into the machine's plane: A goes against the
+  // eye's angle round the axis, by the axis gearing.
+  const auto a_turn = [&c](double eye_turn) { return -c.gearing[0] * degrees(eye_turn); };
+  const double a_sense = a_turn(eye_angle[n - 1] - eye_angle[0]) < 0 ? -1.0 : 1.0;
+  const std::vector<NcReplay::Move>& moves = replay.moves();
+  std::size_t next = 0;
+  NcAxes at{};
+  while (next < moves.size() && moves[next].call == 0) at = moves[next++].to;
+  const NcAxes start = at;
+  double far = 0;
+  for (int run = 0; run < item.runs; ++run) {
+    std::size_t point = 0;
+    while (next < moves.size() && moves[next].call == 1 && moves[next].pass == run) {
+      const NcReplay::Move& move = moves[next++];
+      std::size_t found = n;
+      double nearest = 1e300;
+      std::size_t nearest_at = point + 1;
+      for (std::size_t i = point + 1; i < n; ++i) {
+        const Vec3 held = eye_from_axes(c, move.to, pay.points[i].direction);
+        const double off = std::sqrt((held[0] - eyes[i][0]) * (held[0] - eyes[i][0]) +
+                                     (held[1] - eyes[i][1]) * (held[1] - eyes[i][1]) +
+                                     (held[2] - eyes[i][2]) * (held[2] - eyes[i][2]));
+        if (off <= tolerance[i]) {
+          found = i;
+          nearest = off;
+          break;
+        }
+        if (i < point + 65 && off < nearest) {
+          nearest = off;
+          nearest_at = i;
+        }
+      }
+      if (found == n) {
+        found = std::min(nearest_at, n - 1);
+        fault("run " + std::to_string(run + 1) + ": " + move.line +
+              " holds the eye of no payout point; nearest point " + std::to_string(found) +
+              ", off by " + std::to_string(nearest));
+      }
+      far = std::max(far, nearest);
+      ++report.points_checked;
+      // The mandrel turns back only where the eye goes back round the axis.
+      const double turn = (move.to[0] - move.from[0]) * a_sense;
+      const double demanded_turn = a_turn(eye_angle[found] - eye_angle[point]) * a_sense;
+      if (turn < -step && demanded_turn >= -1e-9)
+        fault("run " + std::to_string(run + 1) + ": the mandrel turns back in " + move.line);
+      point = found;
+      at = move.to;
+    }
+    if (point != n - 1)
+      fault("run " + std::to_string(run + 1) + ": ends at point " + std::to_string(point) + " of " +
+            std::to_string(n - 1));
+  }
+  // The mandrel ends the runs' demanded rotation from its start: the eye's
+  // rotation round the axis, each run's on the grid.
+  const double per_run = on_grid(a_turn(eye_angle[n - 1] - eye_angle[0]), step);
+  report.end_error[0] = std::fabs(at[0] - (start[0] + item.runs * per_run));
+  if (report.end_error[0] > 0.5 * step * (1 + 1e-9) + 1e-9)
+    fault("the mandrel ends at " + std::to_string(at[0]) + ", not " +
+          std::to_string(start[0] + item.runs * per_run));
+  if (next != moves.size()) fault("moves after the item's");
+  report.largest[1] = far;  // the eye's distance from its demand
+  return report;
+}
+
+}  // namespace wyndra::testing
