@@ -137,8 +137,9 @@ TEST(PostGridRounding, GridChecksAndRoundingMatchTheReference) {
 
 // The short way: where it is taken, both value and move fit, and the counts
 // over the resolution (a repeated count from the quotients kept) are the
-// reference's bits. The move is counted from value - last, which is not the
-// value's count less last's: last need not lie on the grid.
+// reference's bits. The move is the steps between last and the value, each
+// on its grid, so that moves add up to the values on the grid exactly,
+// wherever last stands.
 TEST(PostGridRounding, SmallStepsGiveTheReferenceBitsAndFitTheirGrids) {
   std::mt19937_64 random(4848);
   for (const double resolution : kResolutions) {
@@ -171,17 +172,18 @@ TEST(PostGridRounding, SmallStepsGiveTheReferenceBitsAndFitTheirGrids) {
       GridSteps steps{};
       if (!small_grid_steps(value, last, resolution, steps)) continue;
       ++short_ways;
-      const double move = value - last;
+      const long long move =
+          reference_round(value * resolution) - reference_round(last * resolution);
       EXPECT_EQ(reference_fit(value, resolution, -kMaxValueSteps, kMaxValueSteps), GridFit::fits);
-      EXPECT_EQ(reference_fit(move, resolution, kMinMoveSteps, kMaxMoveSteps), GridFit::fits);
+      EXPECT_EQ(move_steps_fit(move), GridFit::fits);
+      EXPECT_EQ(grid_steps_between(last, value, resolution), move);
       quotients.use(in_use);
       EXPECT_EQ(bits(quotients.value(0, steps.value)),
                 bits(reference_value_on_grid(value, resolution)));
-      EXPECT_EQ(bits(quotients.move(0, steps.move)),
-                bits(reference_move_on_grid(move, resolution)));
+      const double move_on_grid = static_cast<double>(move) / resolution;
+      EXPECT_EQ(bits(quotients.move(0, steps.move)), bits(move_on_grid));
       // The same point again, as an axis that stands still gives it.
-      EXPECT_EQ(bits(quotients.move(0, steps.move)),
-                bits(reference_move_on_grid(move, resolution)));
+      EXPECT_EQ(bits(quotients.move(0, steps.move)), bits(move_on_grid));
     }
     EXPECT_GT(short_ways, static_cast<long long>(values.size()));
   }

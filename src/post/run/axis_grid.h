@@ -56,12 +56,23 @@ inline double value_on_grid(double value, double resolution) {
   return static_cast<double>(round_half_away(value * resolution)) / resolution;
 }
 
+// The grid steps of a move from the last output to a value: the steps
+// between the two on their grid, so that the moves written add up to exactly
+// the values on the grid, however far the run goes. Both values fit their
+// grid (value_fit).
+inline long long grid_steps_between(double last, double value, double resolution) {
+  return round_half_away(value * resolution) - round_half_away(last * resolution);
+}
+
+inline GridFit move_steps_fit(long long steps) {
+  return steps > kMaxMoveSteps || steps < kMinMoveSteps ? GridFit::too_large : GridFit::fits;
+}
+
 // An axis value and its move from the last output, each counted in grid
-// steps, where both count well inside int (within_int): then both fit their
-// grids, and the counts are value_on_grid's and on_grid's, which the value
-// and the move divide into by the resolution. Note that the move is counted
-// from value - last, not from the value's count: last need not lie on the
-// grid.
+// steps, where the value, the last output and the move all count well inside
+// int (within_int): then both fit their grids, the value's count is
+// value_on_grid's and the move's is grid_steps_between's, which the value and
+// the move divide into by the resolution.
 struct GridSteps {
   int value;
   int move;
@@ -69,9 +80,12 @@ struct GridSteps {
 
 inline bool small_grid_steps(double value, double last, double resolution, GridSteps& steps) {
   const double value_steps = value * resolution;
-  const double move_steps = (value - last) * resolution;
-  if (!within_int(value_steps) || !within_int(move_steps)) return false;
-  steps = {round_within_int(value_steps), round_within_int(move_steps)};
+  const double last_steps = last * resolution;
+  if (!within_int(value_steps) || !within_int(last_steps)) return false;
+  const int value_count = round_within_int(value_steps);
+  const long long move = static_cast<long long>(value_count) - round_within_int(last_steps);
+  if (!within_int(static_cast<double>(move))) return false;
+  steps = {value_count, static_cast<int>(move)};
   return true;
 }
 

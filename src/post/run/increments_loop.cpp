@@ -8,6 +8,7 @@
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "post/run/axis_grid.h"
 #include "post/run/run_stages.h"
 #include "post/templates/block_emission.h"
 #include "post/templates/template_expansion.h"
@@ -61,8 +62,16 @@ int process_increments(Session& session, RecordReader& pay) {
       status = -1;
       break;
     }
-    for (int j = 0; j < kAxisCount; ++j)
-      run.last_output_values[static_cast<std::size_t>(j)] += d[static_cast<std::size_t>(j)];
+    // The machine moves by what the line writes: each increment on its axis's
+    // grid, or nothing where the line leaves the axis out.
+    const SmValues& sm = session.post.sm;
+    for (int n = 1; n <= kAxisCount; ++n) {
+      const std::size_t i = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
+      const bool shown = sm.axis_present[i] != 0 && (n != 2 || run.required_axes[4] != 0);
+      if (shown &&
+          move_written(d[i], sm.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0))
+        run.last_output_values[i] += value_on_grid(d[i], sm.axis_resolutions[i]);
+    }
   }
   run.point_index = 0;
   thaw_template_lookup(session);

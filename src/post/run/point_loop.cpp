@@ -123,6 +123,7 @@ class PointLoop {
   bool values_on_grids(AxisArray& values, AxisArray& increments);
   bool start_moves_fit();
   std::optional<double> turn_on_to_start(double& angle);
+  int hold_unwritten(AxisArray& increments, AxisArray& values, bool last);
   void refuse_off_grid(int n, const std::string& what, const char* quantity, double number);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
   int read_error();
@@ -438,11 +439,13 @@ int PointLoop::move(const Step& step) {
     const std::optional<double> start_angle =
         later_item_start ? turn_on_to_start(values[0]) : std::nullopt;
     take_into_ranges(values, first_file);
+    const double unrounded_mandrel = values[0];
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] = value_on_grid(values[static_cast<std::size_t>(j)],
                                                           resolution[static_cast<std::size_t>(j)]);
     if (start_angle) values[0] = *start_angle;
     if (run_.cycle == 1) {
+      run_.start_mandrel_value = unrounded_mandrel;
       run_.axis_start_values = values;
       for (int j = 0; j < kAxisCount; ++j)
         run_.start_move[static_cast<std::size_t>(j)] =
@@ -460,7 +463,7 @@ int PointLoop::move(const Step& step) {
   const bool last = last_point_ && step.last_of_point;
   if (last) {
     if (mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type))
-      values[0] = run_.total_rotation * f[0] + run_.axis_start_values[0] + repeat;
+      values[0] = run_.total_rotation * f[0] + run_.start_mandrel_value + repeat;
     if (sm_.kuka_mode == 0 || sm_.kuka_mode == 5)
       for (int j = 0; j < kAxisCount; ++j)
         if (run_.return_flags[static_cast<std::size_t>(j)] == 1)
@@ -472,8 +475,9 @@ int PointLoop::move(const Step& step) {
     increments[0] = 0;
 
   const AxisArray no_limits{};
-  const int moving = split_axis_increments(increments, values, run_.last_output_values,
-                                           last ? no_limits : sm_.axis_small_move_limits);
+  int moving = split_axis_increments(increments, values, run_.last_output_values,
+                                     last ? no_limits : sm_.axis_small_move_limits);
+  moving -= hold_unwritten(increments, values, last);
   run_.axis_values = values;
   if (!(last && moving == 0)) {
     const auto& held = anr_.anr_axis_flags;
@@ -538,8 +542,8 @@ std::optional<double> PointLoop::turn_on_to_start(double& angle) {
 // Each axis value and its move from the last output on the axis's grid, or
 // false after on_the_grids's refusal. Nearly every point counts fewer steps
 // than int holds on every axis, where nothing can be refused: the value and
-// the move are rounded once each, and a count the axis had last time takes
-// its quotient from then.
+// the last output are rounded once each, and a count the axis had last time
+// takes its quotient from then.
 bool PointLoop::values_on_grids(AxisArray& values, AxisArray& increments) {
   const AxisArray& resolution = sm_.axis_resolutions;
   const AxisArray& last = run_.last_output_values;
@@ -550,7 +554,8 @@ bool PointLoop::values_on_grids(AxisArray& values, AxisArray& increments) {
   if (!small) {
     if (!on_the_grids(values, true)) return false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      increments[i] = on_grid(values[i] - last[i], resolution[i]);
+      increments[i] = static_cast<double>(grid_steps_between(last[i], values[i], resolution[i])) /
+                      resolution[i];
       values[i] = value_on_grid(values[i], resolution[i]);
     }
     return true;
@@ -581,13 +586,35 @@ bool PointLoop::on_the_grids(const AxisArray& values, bool with_increments) {
       return false;
     }
     if (!with_increments) continue;
-    const double move = value - run_.last_output_values[i];
-    if (move_fit(move, resolution[i]) != GridFit::fits) {
-      refuse_off_grid(n, "move too large for its output grid", "move", move);
+    const long long steps = grid_steps_between(run_.last_output_values[i], value, resolution[i]);
+    if (move_steps_fit(steps) != GridFit::fits) {
+      refuse_off_grid(n, "move too large for its output grid", "move",
+                      value - run_.last_output_values[i]);
       return false;
     }
   }
   return true;
+}
+
+// Moves the program would not show are held back like small moves, so that
+// they go into the next move written: an axis the program does not write
+// for this payout (the eye roll switched off), and below the least move
+// (kMoveThreshold) one whose "$NUL-INCREMENTS-OK" is 0, except in the line
+// that ends the file, which writes them. Returns the number of axes held.
+int PointLoop::hold_unwritten(AxisArray& increments, AxisArray& values, bool last) {
+  int held = 0;
+  for (int n = 1; n <= kAxisCount; ++n) {
+    const std::size_t i = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
+    const double move = increments[i];
+    if (move == 0.0) continue;
+    const bool shown = n != 2 || run_.required_axes[4] != 0;
+    const bool null_ok = sm_.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0;
+    if (shown && (last || move_written(move, null_ok))) continue;
+    increments[i] = 0.0;
+    values[i] = run_.last_output_values[i];
+    ++held;
+  }
+  return held;
 }
 
 // The start move of each axis, where a template writes it, on its grid.
@@ -664,6 +691,8 @@ int PointLoop::emit(const AxisArray& increments, bool last_line) {
     spill_velocity_records(session_);
 
   bool end_follows = false;
+  // The line that ends the file writes every move it holds, however small.
+  run_.closing_move = last_line;
   if (first_move && (!expand_ || run_.cycle == 1)) {
     SM_PRGLIN(session_, 4);
     first_marker_ = 0;
@@ -673,6 +702,7 @@ int PointLoop::emit(const AxisArray& increments, bool last_line) {
   } else if (count_moving(increments) > 0) {
     SM_PRGLIN(session_, 1);
   }
+  run_.closing_move = false;
   run_.last_increments = increments;
   anr_.anr08_flag = 0;
   run_.previous_winding_time = feed_.winding_time;

@@ -300,7 +300,11 @@ class Expander {
     if (moves(n, move) && shown_[static_cast<std::size_t>(n - 1)]) return axis_number(move, n, p);
     return p;
   }
-  bool moves(int n, double move) const { return move_written(move, null_ok(n)); }
+  // Whether a line writes an axis's move: the line that ends a payout file
+  // writes every move it holds, which the point loop held back from no other.
+  bool moves(int n, double move) const {
+    return move_written(move, null_ok(n)) || (run_.closing_move && move != 0.0);
+  }
   bool null_ok(int n) const {
     return sm_.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0;
   }
