@@ -1,0 +1,498 @@
+// Every designer down the whole chain as a user meets it: the part designed
+// through the program's own commands in a folder of its own, its payout (or
+// control file) post-processed with the machine configuration that ships,
+// the NC program replayed by the tests' own winder and held, point by point,
+// to what the payout demands of the machine (nc_chain_check.h).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../designs/shaped/shaped_sheets.h"
+#include "../support/nc_replay.h"
+#include "../support/numbers.h"
+#include "../support/text_lines.h"
+#include "base/edit_format.h"
+#include "designs/axisymmetric/endcap/endcap_profiles.h"
+#include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/axisymmetric/multihoop_design.h"
+#include "designs/axisymmetric/multipipe_design.h"
+#include "designs/axisymmetric/reducer/reducer.h"
+#include "designs/shaped/formwiz_shaped.h"
+#include "designs/shaped/shaped_commands.h"
+#include "nc_chain_check.h"
+#include "post_run_fixture.h"
+#include "shell/connect_layers.h"
+#include "shell/menu_commands.h"
+
+namespace wyndra {
+namespace {
+
+using testing::ChainItem;
+using testing::ChainPayout;
+using testing::NcReplay;
+
+const std::string kShippedMachine =
+    std::string(WYNDRA_TEST_DATA_DIR) + "/../../data/program/default.sm";
+const std::string kDesignData = std::string(WYNDRA_TEST_DATA_DIR) + "/designs/";
+
+constexpr int kMachineType = 5;  // A-X-Y: the roll leans with the fibre
+constexpr double kDatum = 3;
+constexpr double kEyeLength = 10;
+constexpr int kPatternList = 1046;
+constexpr int kYes = 3;  // the question's buttons
+constexpr int kNo = 2;
+
+class DesignChain : public testing::PostRunFixture {
+ public:
+  // The designs below drive the session and its host as a user would.
+  using PostFixture::host;
+  using PostFixture::path;
+  using PostFixture::read_text;
+  using PostFixture::session;
+  using PostFixture::write;
+  DesignChain() {
+    connect_higher_layers(session);
+    connect_shaped_designers(session);
+    session.program.window.client_rect = {0, 0, 800, 600};
+  }
+
+  // The user's answers.
+  void click(int button) {
+    host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+  }
+  void first_pattern() {
+    host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_select(kPatternList, 0);
+      d.user_click(platform::id_ok);
+    });
+  }
+  void sheet(const std::map<int, std::string>& rows, std::vector<int> boxes = {}) {
+    host.dialog_host.queue([rows, boxes](platform::Dialog& d) {
+      for (int box : boxes) d.user_check(box, true);
+      for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+      d.user_click(kSheetCalculate);
+    });
+  }
+  void values(std::vector<std::string> texts) {
+    for (const std::string& text : texts)
+      host.dialog_host.queue([text](platform::Dialog& d) {
+        d.user_set_text(testing::kValueEntry, text);
+        d.user_click(platform::id_ok);
+      });
+  }
+  void save_as(const std::string& name) { host.files.queue(path(name)); }
+  void copy_design_data(const std::string& from, const std::string& to) {
+    write(to, read_text(kDesignData + from));
+  }
+  std::string formwiz(int type) {
+    std::string name(30, ' ');
+    int length = 0;
+    formwiz_dispatch(session, type, name, length, 0, 30);
+    return name;
+  }
+
+  // The items of a payout file posted alone, or of a control file.
+  std::vector<ChainItem> items_of(const std::string& input) const {
+    if (!input.ends_with(".ctl") && !input.ends_with(".CTL")) {
+      ChainPayout pay = ChainPayout::read(path(input));
+      const int passes = pay.passes;
+      return {{std::move(pay), passes}};
+    }
+    const std::vector<std::string> lines = testing::text_lines(read_text(path(input)));
+    std::size_t at = 0;
+    const bool spctl = !lines.empty() && lines[0].find("SPCTL") != std::string::npos;
+    if (spctl) ++at;
+    const int count = std::stoi(lines.at(at++));
+    std::vector<ChainItem> items;
+    for (int i = 0; i < count; ++i) {
+      const int repeats = std::stoi(lines.at(at++));
+      std::string name = lines.at(at++);
+      name = name.substr(name.find_first_not_of(' '));
+      name = name.substr(0, name.find(' '));
+      if (spctl) at += 2;
+      // The payout as the post-processor opens it: ignoring case.
+      std::string file = name;
+      for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        if (same_name(entry.path().filename().string(), name)) file = entry.path().filename();
+      ChainPayout pay = ChainPayout::read(path(file));
+      const int runs = repeats * pay.passes;
+      items.push_back({std::move(pay), runs});
+    }
+    return items;
+  }
+  static bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(a[i])) !=
+          std::toupper(static_cast<unsigned char>(b[i])))
+        return false;
+    return true;
+  }
+
+  testing::ChainMachine machine() const {
+    testing::ChainMachine m;
+    m.datum = session.post.run.datum_x;
+    m.eye_length = session.post.run.eye_length;
+    return m;
+  }
+
+  // Posts the input on the shipped machine (datum 3, payout eye length 10),
+  // replays the program and holds it to the input's payouts.
+  testing::ChainReport post_and_check(const std::string& input) {
+    EXPECT_EQ(read_config_file(kShippedMachine), 0);
+    host.dialog_host.boxes.clear();
+    host.files.queue(path(input));
+    host.files.queue(path("CHAIN.PRG"));
+    answer_value(kDatum);
+    answer_value(kEyeLength);
+    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+    run(kMachineType);
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    return check_program(input);
+  }
+  // Replays the program the run wrote and holds it to the input's payouts.
+  testing::ChainReport check_program(const std::string& input) {
+    const auto& outputs = session.post.run.output_file_list;
+    EXPECT_EQ(outputs.size(), 1u);
+    if (outputs.empty()) return {};
+    NcReplay nc(lines_of(outputs.back()));
+    std::string fault;
+    EXPECT_TRUE(nc.run(fault)) << fault;
+    return testing::check_chain(nc, items_of(input), machine());
+  }
+};
+
+// A family: its design as a user makes it, leaving the file to post-process.
+struct Family {
+  const char* name;
+  std::function<std::string(DesignChain&)> design;
+};
+
+// The end-cap vessel: R1 100, cylinder 600, as the vessel tests make it.
+std::string vessel(DesignChain& t, int left, int right) {
+  const std::map<int, std::string> rows{{1, "100"}, {2, "600"},  {3, "20"}, {4, "150"}, {5, "60"},
+                                        {7, "20"},  {8, "10"},   {9, "30"}, {10, "30"}, {11, "45"},
+                                        {12, "10"}, {15, "0.2"}, {16, "1"}};
+  t.session.program.design_file_name = "vessel.par";
+  t.host.dialog_host.queue([rows, left, right](platform::Dialog& d) {
+    for (const auto& [n, text] : rows) d.user_set_text(vessel_value_box(n), text);
+    d.user_select(vessel_id::left_cap, left);
+    d.user_select(vessel_id::right_cap, right);
+    d.user_click(vessel_id::calculate);
+  });
+  t.first_pattern();
+  EXPECT_TRUE(dispatch_menu_command(t.session, 301));
+  return left == kCapNone || right == kCapNone ? "vessel.pay" : "vessel.PAY";
+}
+
+const std::map<int, std::string> kDomeVessel{
+    {1, "200"}, {2, "300"}, {3, "40"}, {4, "30"},   {5, "10"}, {6, "50"},   {7, "20"}, {8, "10"},
+    {9, "30"},  {10, "40"}, {11, "0"}, {12, "200"}, {13, "8"}, {14, "0.2"}, {15, "1"}};
+
+std::string pipe(DesignChain& t, const std::string& name, const std::string& radius,
+                 const std::string& start) {
+  t.sheet({{1, radius}, {2, "100"}, {3, start}, {4, "1000"}, {5, "45"}, {6, "0.2"}, {7, "10"}});
+  t.save_as(name + ".par");
+  t.first_pattern();
+  t.formwiz(4);
+  return name + ".PAY";
+}
+
+std::string hoop(DesignChain& t, const std::string& name, const std::string& radius,
+                 const std::string& start) {
+  t.sheet({{1, radius}, {2, "120"}, {3, start}, {4, "100"}, {5, "10"}});
+  t.save_as(name + ".par");
+  t.formwiz(10);
+  return name + ".PAY";
+}
+
+std::string dome_circuit(DesignChain& t, const std::string& name) {
+  t.sheet(kDomeVessel);
+  t.save_as(name + ".par");
+  t.first_pattern();
+  t.formwiz(7);
+  return name + ".PAY";
+}
+
+const Family kFamilies[] = {
+    {"pipe", [](DesignChain& t) { return pipe(t, "job", "50", "0"); }},
+    {"hoop", [](DesignChain& t) { return hoop(t, "hoop", "50", "0"); }},
+    {"multi_hoop",
+     [](DesignChain& t) {
+       t.host.dialog_host.queue([](platform::Dialog& d) {
+         d.user_set_text(multihoop_id::radius, "50");
+         d.user_set_text(multihoop_id::clearance, "100");
+         d.user_set_text(multihoop_id::band_width, "10");
+         d.user_set_text(multihoop_id::count, "3");
+         d.user_click(multihoop_id::page_down);
+         d.user_click(multihoop_id::page_up);
+         const char* positions[] = {"0", "200", "400"};
+         const char* dwells[] = {"90", "0", "180"};
+         for (int r = 0; r < 3; ++r) {
+           d.user_set_text(multihoop_position_box(r + 1), positions[r]);
+           d.user_set_text(multihoop_dwell_box(r + 1), dwells[r]);
+         }
+         d.user_click(multihoop_id::calculate);
+       });
+       t.click(kYes);  // "Save Multi-Hoop Data?"
+       t.save_as("mh.par");
+       t.formwiz(11);
+       return std::string("mh.PAY");
+     }},
+    {"dome_circuit", [](DesignChain& t) { return dome_circuit(t, "vessel"); }},
+    {"joining_path",
+     [](DesignChain& t) {
+       auto rows = kDomeVessel;
+       rows[11] = "0";
+       rows[12] = "240";
+       t.sheet(rows, {kSheetJoiningPath});
+       t.save_as("join.par");
+       t.formwiz(7);
+       return std::string("join.PAY");
+     }},
+    {"sphere_layer",
+     [](DesignChain& t) {
+       t.sheet({{1, "100"},
+                {2, "10"},
+                {3, "20"},
+                {4, "30"},
+                {5, "3"},
+                {6, "24"},
+                {7, "150"},
+                {8, "40"},
+                {9, "50"}});
+       t.host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+       t.save_as("sph.par");
+       t.formwiz(3);
+       return std::string("sph01.PAY");
+     }},
+    {"open_end_cap_vessel", [](DesignChain& t) { return vessel(t, kCapSpherical, kCapNone); }},
+    {"closed_end_cap_vessel",
+     [](DesignChain& t) { return vessel(t, kCapSpherical, kCapSpherical); }},
+    {"javelin",
+     [](DesignChain& t) {
+       t.copy_design_data("javelin.par", "javelin.par");
+       t.click(kSheetReadParams);
+       t.click(kYes);  // "Load Existing parameter Data?"
+       t.save_as("javelin.par");
+       t.click(kSheetCalculate);
+       t.click(kNo);  // "Save Plate Data?"
+       t.first_pattern();
+       t.formwiz(15);
+       return std::string("javelin.PAY");
+     }},
+    {"reducer",
+     [](DesignChain& t) {
+       const char* texts[] = {"40", "50",  "100", "150", "300", "20", "10", "10",
+                              "1",  "250", "30",  "40",  "0.3", "60", "5"};
+       t.host.dialog_host.queue([texts](platform::Dialog& d) {
+         for (std::size_t i = 0; i < kReducerFieldIds.size(); ++i)
+           d.user_set_text(kReducerFieldIds[i], texts[i]);
+         d.user_click(reducer_id::calculate);
+       });
+       t.save_as("red.par");
+       t.formwiz(20);
+       return std::string("red.pay");
+     }},
+    {"tape_cone",
+     [](DesignChain& t) {
+       t.sheet({{1, "10"},
+                {2, "50"},
+                {3, "110"},
+                {4, "40"},
+                {5, "10"},
+                {6, "2"},
+                {7, "20"},
+                {11, "1"}});
+       t.save_as("cone.par");
+       t.formwiz(21);
+       return std::string("cone.pay");
+     }},
+    {"edge_winding",
+     [](DesignChain& t) {
+       t.copy_design_data("javelin.MND", "javelin.MND");
+       t.save_as("javelin.MND");
+       t.values({"390", "1050", "30", "4", "2", "30", "8"});
+       t.click(kNo);  // "Change data?"
+       t.formwiz(12);
+       return std::string("javelin.PAY");
+     }},
+    {"automated_design",
+     [](DesignChain& t) {
+       t.copy_design_data("autofib/cyl.mnd", "cyl.mnd");
+       t.copy_design_data("autofib/auto.par", "auto.par");
+       t.save_as("auto.par");
+       t.first_pattern();
+       EXPECT_TRUE(dispatch_menu_command(t.session, 321));
+       return std::string("auto.PAY");
+     }},
+    {"plate",
+     [](DesignChain& t) {
+       t.sheet(testing::kPlateSheet);
+       t.click(kNo);  // "Save Plate Data?"
+       std::string name = "PLATE.par";
+       int length = static_cast<int>(name.size());
+       formwiz_dispatch(t.session, 2, name, length, 0, 30);
+       return std::string("PLATE.PAY");
+     }},
+    {"elbow",
+     [](DesignChain& t) {
+       t.sheet(testing::kElbowSheet);
+       t.save_as("bend.par");
+       std::string name = "bend.par";
+       int length = static_cast<int>(name.size());
+       formwiz_dispatch(t.session, 1, name, length, 0, 30);
+       return std::string("bend.PAY");
+     }},
+    {"duct",
+     [](DesignChain& t) {
+       t.write("spine.mnd",
+               "SPINE_MND\n 50.0\n 2\n 0.0 0.0 0 0.0\n 400.0 0.0 0 0.0\n 2\n"
+               " -50.0 90.0 0 0.0\n 450.0 90.0 0 0.0\n");
+       const std::map<std::string, std::string> values{
+           {"$MBD_GMAN", "spine.mnd"},  {"$MBD_WIND_ANG", "45"},    {"$MBD_FRIC_COEF", "0.2"},
+           {"$MBD_BANDWIDTH", "10"},    {"$MBD_ANGLE_STEP", "10"},  {"$MBD_START_ORIEN", "0"},
+           {"$MBD_POS_START", "20"},    {"$MBD_POS_END", "380"},    {"$MBD_END1_DWELL", "30"},
+           {"$MBD_END2_DWELL", "40"},   {"$MBD_BPAT_CALC", "1"},    {"$MBD_MANDREL_DIR", "1"},
+           {"$MBD_CLEARANCE_TYP", "0"}, {"$MBD_YAW_RADIUS", "600"}, {"$MBD_YAW_CROSS_OFST", ""},
+           {"$MBD_FIBRE_LENGTH", "50"}, {"$MBD_RETURN_PATH", "0"}};
+       t.host.dialog_host.queue([values](platform::Dialog& d) {
+         testing::type_duct_values(d, values);
+         d.user_click(mbd_id::calculate);
+       });
+       t.save_as("duct.par");
+       t.first_pattern();
+       EXPECT_TRUE(dispatch_menu_command(t.session, 325));
+       return std::string("duct.pay");
+     }},
+    {"cam",
+     [](DesignChain& t) {
+       t.write("cam.par", "cam01\n0\n0\n50\n100\n0\n20\n200\n0\n10\n36\n6.5\n1\n");
+       t.save_as("cam.par");
+       EXPECT_TRUE(dispatch_menu_command(t.session, 326));
+       return std::string("cam.pay");
+     }},
+};
+
+class DesignFamilyChain : public DesignChain, public ::testing::WithParamInterface<Family> {};
+
+int cell(int row, int column) {
+  platform::fake::FakeHost host;
+  Session session{host};
+  return pw_get_rec_ids(session, row, column);
+}
+
+// The multi-layer pipe's own "Generate NC Data": its control file, layers
+// starting at either end on the radius built up below them, posted in one
+// run with the shipped machine.
+TEST_F(DesignChain, AMultiLayerPipeWindsEachLayerWhereItsPayoutIs) {
+  ASSERT_EQ(read_config_file(kShippedMachine), 0);
+  save_as("pipe7.par");
+  host.dialog_host.queue([this](platform::Dialog& d) {
+    d.user_set_text(multipipe_id::radius, "100");
+    d.user_set_text(multipipe_id::clearance, "200");
+    d.user_set_text(multipipe_id::band_width, "10");
+    d.user_set_text(multipipe_id::band_thickness, "0.5");
+    d.user_set_text(multipipe_id::start, "0");
+    d.user_set_text(multipipe_id::length, "500");
+    d.user_set_text(multipipe_id::friction, "0.2");
+    for (int i = 0; i < 3; ++i) d.user_click(multipipe_id::add_layer);
+    d.user_click(cell(1, kColumnHoop));
+    d.user_set_text(cell(1, kColumnRepeats), "3");
+    d.user_set_text(cell(2, kColumnAngle), "45");
+    d.user_set_text(cell(3, kColumnAngle), "60");
+    d.user_click(multipipe_id::calculate);
+    // The summary of the run, then no editor.
+    click(platform::id_ok);
+    click(kNo);
+    d.user_click(multipipe_id::generate_nc);
+    d.user_click(multipipe_id::exit);
+  });
+  formwiz(19);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  ASSERT_TRUE(exists("pipe7.ctl"));
+  const testing::ChainReport report = check_program("pipe7.ctl");
+  RecordProperty("largest_difference", report.summary());
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+  EXPECT_GT(report.points_checked, 100);
+}
+
+// Items of different designs, at other stations along the mandrel and on
+// other radii, each repeated, one of them twice in the list.
+TEST_F(DesignChain, AControlFileOfDesignsWindsEachItemWhereItsPayoutIs) {
+  pipe(*this, "job", "50", "0");
+  hoop(*this, "band", "60", "300");
+  dome_circuit(*this, "vessel");
+  write("MIXED.CTL", "4\n 2\njob.PAY\n 3\nband.PAY\n 2\nvessel.PAY\n 2\njob.PAY\n");
+  const testing::ChainReport report = post_and_check("MIXED.CTL");
+  RecordProperty("largest_difference", report.summary());
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+  EXPECT_GT(report.points_checked, 100);
+}
+
+// A vessel of 45 circuits: the sub program's moves add up, circuit after
+// circuit, to what the payout demands, so that after the last circuit
+// every axis stands where the demanded motion puts it.
+TEST_F(DesignChain, TheCircuitsOfAVesselAddUpWithoutCreep) {
+  const std::string input = vessel(*this, kCapSpherical, kCapNone);
+  ASSERT_EQ(ChainPayout::read(path(input)).passes, 45);
+  const testing::ChainReport report = post_and_check(input);
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+  for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(report.end_error[j], 0.0005) << j;
+
+  // A machine that writes four decimals leaves out the moves below a
+  // thousandth: they go into the next move written, and the circuits still
+  // add up.
+  std::string four_decimals = read_text(kShippedMachine);
+  for (int n = 1; n <= 6; ++n) four_decimals += "$FORMAT-AXIS-" + std::to_string(n) + "=(F10.4)\n";
+  ASSERT_EQ(read_config(four_decimals), 0);
+  host.files.queue(path(input));
+  host.files.queue(path("FOUR.PRG"));
+  answer_value(kDatum);
+  answer_value(kEyeLength);
+  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+  run(kMachineType);
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  testing::ChainMachine m = machine();
+  m.step.fill(0.0001);
+  m.tolerance = testing::NcAxes{};
+  m.tolerance->fill(0.001);
+  const testing::ChainReport four = testing::check_chain(nc, items_of(input), m);
+  EXPECT_EQ(four.fault_count, 0) << ::testing::PrintToString(four.faults);
+  for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(four.end_error[j], 0.00005) << j;
+}
+
+// Every written point within half an output step of what the payout
+// demands, the mandrel turning back only where the payout does, and every
+// axis at the end where the sum of the demanded motion puts it.
+TEST_P(DesignFamilyChain, TheShippedMachineWindsWhatThePayoutSays) {
+  const Family& family = GetParam();
+  const std::string input = family.design(*this);
+  ASSERT_TRUE(exists(input)) << "the design wrote no " << input;
+  const testing::ChainReport report = post_and_check(input);
+  RecordProperty("largest_difference", report.summary());
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+  EXPECT_GT(report.points_checked, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DesignFamilyChain, ::testing::ValuesIn(kFamilies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wyndra
