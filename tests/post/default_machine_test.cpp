@@ -199,8 +199,8 @@ TEST_F(DefaultMachine, AJoiningPathTurnsTheMandrelAsItsEyeToTheLastPoint) {
     // The ends are unlike: the eye's lead round the axis changes by degrees.
     ASSERT_GT(std::fabs(eye_turn - pay.summed_rotation()), 2.0);
 
-    int calls = 0;
-    const auto moves = replay(name + ".PAY", calls);
+    const NcReplay nc = replay(name + ".PAY");
+    const auto& moves = nc.moves();
     ASSERT_FALSE(moves.empty());
     EXPECT_NEAR(turned(moves, 1), eye_turn, 0.05);
     host.dialog_host.boxes.clear();
