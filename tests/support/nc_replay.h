@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nc_words.h"
 #include "numbers.h"
 
 namespace wyndra::testing {
@@ -93,27 +94,6 @@ class NcReplay {
     return -1;
   }
 
-  // One line's words, letter and text, blank-separated; "%" and comments in
-  // parentheses have none.
-  static std::optional<std::vector<std::pair<char, std::string>>> words_of(std::string_view line) {
-    std::vector<std::pair<char, std::string>> words;
-    if (line.empty() || line == "%" || (line.front() == '(' && line.back() == ')')) return words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-      if (line[i] == ' ') {
-        ++i;
-        continue;
-      }
-      const char letter = line[i];
-      if (letter < 'A' || letter > 'Z') return std::nullopt;
-      std::size_t j = i + 1;
-      while (j < line.size() && line[j] != ' ') ++j;
-      words.emplace_back(letter, std::string(line.substr(i + 1, j - i - 1)));
-      i = j;
-    }
-    return words;
-  }
-
   bool run_lines(const std::vector<std::string>& lines, int call, int pass, int depth,
                  std::string& fault) {
     if (depth > kMaxDepth) {
@@ -123,7 +103,7 @@ class NcReplay {
     int block = 0;
     long long last_line_number = -1;
     for (const std::string& line : lines) {
-      const auto words = words_of(line);
+      const auto words = nc_word_texts(line);
       if (!words) {
         fault = "cannot read: " + line;
         return false;

@@ -44,21 +44,6 @@ std::vector<std::array<double, 2>> polygon(double a, double b) {
   return points;
 }
 
-// Distance of (y, z) from the closed polygon.
-double off_polygon(const std::vector<std::array<double, 2>>& p, double y, double z) {
-  double best = 1e300;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const auto& a = p[i];
-    const auto& b = p[(i + 1) % p.size()];
-    const double dy = b[0] - a[0];
-    const double dz = b[1] - a[1];
-    const double t =
-        std::clamp(((y - a[0]) * dy + (z - a[1]) * dz) / (dy * dy + dz * dz), 0.0, 1.0);
-    best = std::min(best, std::hypot(y - a[0] - t * dy, z - a[1] - t * dz));
-  }
-  return best;
-}
-
 int count_starting(const std::vector<std::string>& lines, std::string_view start) {
   return static_cast<int>(std::count_if(
       lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); }));
@@ -137,14 +122,14 @@ TEST_F(SparMenuTest, EndDomeWindingFromTheSheet) {
     const auto& p = pay.fibre[i];
     // Along the spar on the section; beyond it on the domes, within their length.
     if (p.x >= 0 && p.x <= 1000) {
-      if (off_polygon(section, p.y, p.z) < 2e-3) ++on_section;
+      if (testing::off_outline(section, p.y, p.z) < 2e-3) ++on_section;
     } else {
       EXPECT_LE(std::min(std::fabs(p.x), std::fabs(p.x - 1000)), 40 + 1e-6) << i;
     }
     // The eye on the envelope, or held on an end plane.
     const auto& e = pay.eye[i];
     const bool on_plane = std::fabs(e.x + 10) < 1e-3 || std::fabs(e.x - 1010) < 1e-3;
-    EXPECT_TRUE(on_plane || off_polygon(envelope, e.y, e.z) < 1e-2) << i;
+    EXPECT_TRUE(on_plane || testing::off_outline(envelope, e.y, e.z) < 1e-2) << i;
   }
   EXPECT_GT(on_section, 2 * bands * 40);
   // The result is shown.
