@@ -13,6 +13,7 @@
 namespace wyndra {
 
 class SaveGroup;
+class UnattendedRun;
 
 inline constexpr int kHeaderVarCapacity = 40;  // entries of reapay_vars
 inline constexpr int kHeaderVarLength = 80;    // characters of one entry
@@ -52,6 +53,8 @@ struct ProgramState {
   int pending_os_error = 0;
   // The saves of the command in work that stand or fall together (FileSave).
   SaveGroup* save_group = nullptr;
+  // The batch in work, while one runs: its warnings open no box.
+  UnattendedRun* unattended = nullptr;
   // 1 when the machine configuration asks for silent warnings ("$BEEP-OFF").
   int beep_off = 0;
 

@@ -42,7 +42,9 @@ TEST_F(ParBatchTest, RunsTheListedPipesAndListsTheirPayouts) {
   EXPECT_TRUE(wrote("$NO-EQUALS"));
   EXPECT_TRUE(wrote("unsupport parameter file type:EMHOOP emhoop.par"));
   EXPECT_TRUE(wrote("failed to open file >>>../pipe1.par"));
-  EXPECT_TRUE(wrote("Wind Length Is Too Short"));
+  // The batch shows no box: a refusal goes to the text window by its entry.
+  EXPECT_TRUE(wrote("short.par: Wind Length Is Too Short"));
+  EXPECT_TRUE(wrote("Left out of the batch: 3"));
   EXPECT_FALSE(std::filesystem::exists(folder / "short.PAY"));
 
   const PayoutFile second = PayoutFile::read(folder / "pipe2.PAY");
@@ -63,7 +65,11 @@ TEST_F(ParBatchTest, ControlFileIsWrittenWhenEveryDesignFails) {
   run_par_batch(session);
   EXPECT_EQ(ScratchFolder::read(folder / "bad.ctl"), "   0\n");
   EXPECT_TRUE(wrote("failed to open file >>>missing.par"));
-  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error Reading .PAR file");
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+  EXPECT_TRUE(
+      wrote("broken.par: Error Reading .PAR file: Mandrel Radius End1 (record 3) is "
+            "missing"));
+  EXPECT_TRUE(wrote("missing.par: failed to open file"));
 }
 
 TEST_F(ParBatchTest, AControlFileThatFailsKeepsTheEarlierOne) {
@@ -88,6 +94,54 @@ TEST_F(ParBatchTest, MultiHoopFilesRunWithoutTheirDialog) {
   const PayoutFile pay = PayoutFile::read(folder / "mhoop.PAY");
   EXPECT_EQ(pay.type, 30);
   EXPECT_NEAR(pay.fibre.back().x, 400, 1e-3);
+}
+
+// Nobody watches a batch: an entry that is refused or fails opens no box.
+// Its message goes to the text window under its name, the batch goes on,
+// and at its end the text window lists every entry left out and why; the
+// others are written and listed in the control file.
+TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
+  const std::string data = std::string(WYNDRA_TEST_DATA_DIR) + "/designs/";
+  std::filesystem::copy_file(data + "refused/pipe_length_too_long.par", folder / "refused.par");
+  ScratchFolder::write(folder / "huge.par",
+                       "PIPE1  \n 50\n 100\n 45\n 900000\n 0.2\n 10\n 5\n 1\n 0\n");
+  std::filesystem::copy_file(data + "autofib/cyl.mnd", folder / "cyl.mnd");
+  std::filesystem::copy_file(data + "autofib/auto.par", folder / "auto.par");
+  ScratchFolder::write(folder / "repeated.par",
+                       "AUTOFIB\ncyl.mnd\n60\n0.3\n10.0\n3\n 20.0 90.0\n150.0 45.0\n150.0 90.0\n");
+  std::filesystem::copy_file(data + "refused/autofib_band_zero.par", folder / "band0.par");
+  ScratchFolder::write(folder / "list.par",
+                       "PBATCH \n$BAND-PAT-MODE=1\npipe1.par\nrefused.par\nhuge.par\n"
+                       "repeated.par\nband0.par\nauto.par\n");
+  host.files.queue(path_of("list.par"));
+  run_par_batch(session);
+
+  for (const auto& box : host.dialog_host.boxes) ADD_FAILURE() << "a box: " << box.text;
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\npipe1.pay\n1\nauto.pay\n");
+  EXPECT_TRUE(std::filesystem::exists(folder / "pipe1.PAY"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "auto.PAY"));
+  for (const char* left : {"refused.PAY", "huge.PAY", "repeated.PAY", "band0.PAY"})
+    EXPECT_FALSE(std::filesystem::exists(folder / left)) << left;
+
+  // The refusals as they happened, each under its entry's name.
+  EXPECT_TRUE(
+      wrote("refused.par: Total Length of Winding: Value out of range    -1000000.     : "
+            "    1000000."));
+  const std::vector<std::string> lines = host.text.lines();
+  const auto summary = std::find(lines.begin(), lines.end(), "Left out of the batch: 4");
+  ASSERT_NE(summary, lines.end());
+  ASSERT_GE(lines.end() - summary, 5);
+  EXPECT_EQ(summary[1],
+            "refused.par: Total Length of Winding: Value out of range    -1000000.     :     "
+            "1000000.");
+  EXPECT_TRUE(summary[2].starts_with("huge.par: Too many payout points for the pipe winding: "))
+      << summary[2];
+  EXPECT_TRUE(summary[2].ends_with(" (at most 99999)")) << summary[2];
+  EXPECT_EQ(summary[3], "repeated.par: Error - repeated X positions: point number 3 X 150.0000");
+  EXPECT_EQ(summary[4], "band0.par: invalid bandwidth: .00");
+  // The summary comes last, after the control file.
+  EXPECT_LT(std::find(lines.begin(), lines.end(), "list.ctl"), summary);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/header_variables.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/unattended_run.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/par_files.h"
@@ -32,21 +33,27 @@ int batch_design_type(std::string_view tag) {
 }
 
 // Runs the parameter file named on one batch line; true when its design
-// wrote its payout file.
-bool run_listed_design(Session& session, const std::string& line) {
+// wrote its payout file. An entry that is left out says why.
+bool run_listed_design(Session& session, UnattendedRun& run, const std::string& line) {
+  run.start_entry(line);
   RecordReader channel;
   // Items name files in the batch list's folder, nowhere else.
   if (!is_bare_name(line) || !open_named_par_file(line, channel)) {
     text_window_write(session, "failed to open file >>>" + line);
+    run.leave_out("failed to open file");
     return false;
   }
   std::string_view record;
-  if (channel.read_record(record) != ReadStatus::ok) return false;
+  if (channel.read_record(record) != ReadStatus::ok) {
+    run.leave_out("its first record does not read");
+    return false;
+  }
   const std::string tag = par_file_tag(record);
   channel.close();
   const int type = batch_design_type(tag);
   if (type == 0) {
     text_window_write(session, "unsupport parameter file type:" + tag + line);
+    run.leave_out("unsupport parameter file type:" + tag);
     return false;
   }
   FormwizState& fw = session.designs.formwiz;
@@ -54,7 +61,9 @@ bool run_listed_design(Session& session, const std::string& line) {
   int name_length = static_cast<int>(name.size());
   fw.batch_error_flag = 0;
   formwiz_dispatch(session, type, name, name_length, 1, kParNameCapacity);
-  return fw.batch_error_flag == 0;
+  if (fw.batch_error_flag == 0) return true;
+  run.leave_out("no payout file written");
+  return false;
 }
 
 }  // namespace
@@ -76,6 +85,9 @@ void run_par_batch(Session& session) {
   auto list_vars = session.program.reapay_vars;
   int list_count = 0;
   std::vector<std::string> payouts;
+  // Nobody answers a box during the batch: an entry that fails is left out
+  // with its reasons, and the batch goes on.
+  UnattendedRun run(session);
   std::string_view record;
   while (list.read_record(record) == ReadStatus::ok) {
     std::string line(record.substr(0, kBatchLineLength));
@@ -95,15 +107,17 @@ void run_par_batch(Session& session) {
     }
     session.program.reapay_vars = list_vars;
     session.program.reapay_count = list_count;
-    if (run_listed_design(session, line))
+    if (run_listed_design(session, run, line))
       payouts.push_back(design_stem(line.substr(0, kParNameCapacity)) + ".pay");
   }
   list.close();
+  run.close();
 
   const std::string control = design_stem(batch_name) + ".ctl";
   FileSave out(session);
   if (!out.open(control)) {
     file_warning_box(session, kMsgCtlOpenError, control);
+    list_left_out(session, run.left_out());
     return;
   }
   out.write_record(format_int("(I4)", static_cast<long long>(payouts.size())).value_or(""));
@@ -113,10 +127,12 @@ void run_par_batch(Session& session) {
   }
   if (!out.commit()) {
     file_warning_box(session, kMsgCtlWriteError, control);
+    list_left_out(session, run.left_out());
     return;
   }
   console_write_msg(session, kMsgFileCreated);
   text_window_write(session, control);
+  list_left_out(session, run.left_out());
 }
 
 }  // namespace wyndra
