@@ -30,8 +30,11 @@ constexpr std::size_t kWorkingFolderLimit = 160;
 // The database file of this name: in the working folder, else in the program
 // folder, with the messages of each look. nullopt when neither has it. A
 // working folder whose path is longer than the system reports is passed
-// over for the program folder.
-std::optional<std::string> locate_database(Session& session, std::string_view name) {
+// over for the program folder. A look that another one follows (the
+// workbook's, before the CSV file's) says nothing when it finds nothing, so
+// that the two failed looks are told once.
+std::optional<std::string> locate_database(Session& session, std::string_view name,
+                                           bool another_follows) {
   std::error_code ec;
   const std::string working = std::filesystem::current_path(ec).string();
   if (!ec && working.size() <= kWorkingFolderLimit) {
@@ -41,10 +44,12 @@ std::optional<std::string> locate_database(Session& session, std::string_view na
       return found;
     }
   }
+  const auto installed = find_file_ignoring_case(session.program.program_folder, name);
+  if (!installed && another_follows) return std::nullopt;
   text_window_write(session, "Error opening working folder database");
-  if (const auto found = find_file_ignoring_case(session.program.program_folder, name)) {
+  if (installed) {
     text_window_write(session, "Opening Install Folder Database");
-    return found;
+    return installed;
   }
   text_window_write(session, "Error opening Install Folder database");
   return std::nullopt;
@@ -211,7 +216,8 @@ void select_materials(Session& session, int mode, int& status) {
     Step step = first_step(session, mode);
     if (step == Step::done) return;
     if (step == Step::load) {
-      const auto path = locate_database(session, use_workbook ? kWorkbookName : kCsvName);
+      const auto path =
+          locate_database(session, use_workbook ? kWorkbookName : kCsvName, use_workbook);
       if (!path) {
         if (use_workbook) continue;
         // A workbook that was there but could not be read has said so.

@@ -155,6 +155,12 @@ void FileSave::write(std::string_view bytes) {
   if (buffer_.size() >= kFlushSize) flush();
 }
 
+std::string name_on_disk(const FileSave& save, const std::string& name) {
+  const std::string on_disk = split(save.target()).name;
+  if (on_disk.empty()) return name;
+  return join(split(name).folder, on_disk);
+}
+
 bool is_write_error(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
 }
@@ -270,6 +276,9 @@ bool SaveGroup::set_aside(const std::string& target, std::string& aside) {
 void SaveGroup::keep() {
   if (!outer_ || kept_) return;
   kept_ = true;
+  // A save after keep() is a save of its own: set aside in a group that
+  // keeps nothing more, its earlier file would stay behind as a hidden link.
+  if (session_.program.save_group == this) session_.program.save_group = nullptr;
   platform::FileSystem& disk = session_.host.file_system();
   for (const Replaced& r : replaced_)
     if (!r.set_aside.empty()) disk.remove(r.set_aside);
@@ -289,7 +298,7 @@ void announce_saved(Session& session, std::string line) {
 
 SaveGroup::~SaveGroup() {
   if (!outer_) return;
-  session_.program.save_group = nullptr;
+  if (session_.program.save_group == this) session_.program.save_group = nullptr;
   if (kept_) return;
   platform::FileSystem& disk = session_.host.file_system();
   for (auto r = replaced_.rbegin(); r != replaced_.rend(); ++r) {

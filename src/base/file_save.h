@@ -85,6 +85,12 @@ class FileSave {
   std::string temporary_;
 };
 
+// The name to keep for a file saved as `name`: its folder part as given,
+// the file's own name as it stands on disk (an earlier file of that name in
+// other letters was replaced and keeps its spelling), so that the name shown
+// and used is the one on disk.
+std::string name_on_disk(const FileSave& save, const std::string& name);
+
 // Whether a save's error (FileSave::error()) lost data on its way to the
 // disk (a full disk, a quota, a device fault), which a buffered save may only
 // meet at its commit, as against a file that could not take its place.
@@ -96,7 +102,8 @@ bool is_write_error(int error);
 // it replaced aside; keep() at the end drops those. A group destroyed
 // without keep() puts every replaced file back and removes the files its
 // saves made, so a failed command leaves none of its new files behind.
-// A group opened inside another joins the outer one.
+// A group opened inside another joins the outer one. Once kept, the group
+// stands aside: a later save of the command is a save on its own.
 class SaveGroup {
  public:
   explicit SaveGroup(Session& session);

@@ -130,7 +130,13 @@ void select_file(Session& session, int kind, int mode, std::string& file_name, i
       fs::current_path(path.parent_path(), ec);
       if (ec) {
         set_os_error(session, ec.value());
-        bare.clear();
+        // A name was given: the user is told why it is not taken.
+        show_error_text(session, "Folder cannot be opened: " + path.parent_path().string() + ": " +
+                                     ec.message());
+        status = -1;
+        name_length = 0;
+        cc_GetLastError(session);
+        return;
       }
     }
     if (bare.empty()) {

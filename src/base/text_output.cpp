@@ -132,6 +132,12 @@ void console_msg_real(Session& session, int n, std::string_view format, int widt
   console_msg_value(session, n, format, width, value);
 }
 
+std::string real_for_text(std::string_view format, double value) {
+  const std::optional<std::string> field = format_real(format, value);
+  if (field && field->find('*') == std::string::npos) return *field;
+  return readable_real(value, 3);
+}
+
 std::string fill_xxx_int(std::string_view text, std::string_view format, int value) {
   return fill_xxx(text, format, value);
 }

@@ -27,6 +27,11 @@ void console_msg_real(Session& session, int n, std::string_view format, int widt
 std::string fill_xxx_int(std::string_view text, std::string_view format, int value);
 std::string fill_xxx_real(std::string_view text, std::string_view format, double value);
 
+// A real written under the format for a line of the text window; one too
+// wide for the format's field is written whole (readable_real, three
+// decimals), not as asterisks.
+std::string real_for_text(std::string_view format, double value);
+
 // The value written under the format without trailing blanks, followed by one
 // NUL; "error!" and NUL when it cannot be written.
 std::string int_to_cstring(int value, std::string_view format);

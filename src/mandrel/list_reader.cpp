@@ -21,6 +21,10 @@ std::optional<std::string_view> RecordLines::next_line() {
   return std::nullopt;
 }
 
+long ListReader::record_number() const {
+  return records_.record_number();
+}
+
 int ListReader::status_of(ReadStatus s) const {
   if (lines_.failed()) return kReadError;
   return s == ReadStatus::ok ? kReadOk : s == ReadStatus::end_of_file ? kReadEnd : kReadError;

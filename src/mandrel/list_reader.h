@@ -61,6 +61,9 @@ class ListReader {
   int read_word(std::string& word, std::size_t max_length);
   // The next record as it stands.
   int read_record(std::string_view& record);
+  // Records read so far: after a read that failed on a value, the record
+  // that holds it.
+  long record_number() const;
 
  private:
   int status_of(ReadStatus s) const;

@@ -66,9 +66,36 @@ void delete_row(MandrelState& m, int index) {
   --m.NOPNT;
 }
 
+// An end face (a closed half-section drawn across an end, to the axis or
+// not, in one segment or several): every row of it gives way, silently, to
+// its outer row, so that the body keeps its radius up to the end. The row
+// kept takes the extra points and fit radius of the face's row next to the
+// body's end (the segment into the body at the first end, none at the last).
+void keep_outer_end_faces(MandrelState& m) {
+  const auto row = [&](int i) -> ProfileRow& { return m.MAN[static_cast<std::size_t>(i)]; };
+  const auto face = [&](int first, int last, int edge) {
+    int outer = first;
+    for (int i = first; i <= last; ++i)
+      if (row(i).r > row(outer).r) outer = i;
+    row(outer).extra_points = row(edge).extra_points;
+    row(outer).fit_radius = row(edge).fit_radius;
+    for (int i = last; i >= first; --i)
+      if (i != outer) delete_row(m, i);
+  };
+  if (m.NOPNT < 3) return;
+  int last = 0;
+  while (last + 1 < m.NOPNT && row(last + 1).x == row(0).x) ++last;
+  if (last > 0 && last + 1 < m.NOPNT) face(0, last, last);
+  const int end = m.NOPNT - 1;
+  int first = end;
+  while (first > 0 && row(first - 1).x == row(end).x) --first;
+  if (first > 0 && first < end) face(first, end, end);
+}
+
 // Rows the later stages cannot use: zero radii inside the body and steps.
 void clean_profile(Session& session) {
   MandrelState& m = session.mandrel;
+  keep_outer_end_faces(m);
   while (m.NOPNT >= 3) {
     int zero = -1;
     for (int i = 1; i + 1 < m.NOPNT && zero < 0; ++i)
@@ -88,20 +115,6 @@ void clean_profile(Session& session) {
       if (m.MAN[static_cast<std::size_t>(i)].x == m.MAN[static_cast<std::size_t>(i - 1)].x)
         step = i;
     if (step < 0) break;
-    // An end face (a closed half-section drawn down to the axis): the point
-    // on the axis goes and the body keeps its radius up to the end.
-    const bool first_face = step == 1;
-    const bool last_face = step == m.NOPNT - 1;
-    const float before = m.MAN[static_cast<std::size_t>(step - 1)].r;
-    const float here = m.MAN[static_cast<std::size_t>(step)].r;
-    if (first_face && before <= 0.0f && here > 0.0f) {
-      delete_row(m, step - 1);
-      continue;
-    }
-    if (last_face && here <= 0.0f && before > 0.0f) {
-      delete_row(m, step);
-      continue;
-    }
     warning_box_by_number(session, 66);  // "Step in X,R data, point removed"
     delete_row(m, step);
   }
@@ -151,6 +164,14 @@ void write_spine_body(Session& session, FileSave& out, const Formats& f) {
   write_rows(out, f, m.MAN, m.NOPNT);
   write_record(out, f.free_integer, std::max(m.envelope_count, 0));
   write_rows(out, f, m.envelope_profile, std::max(m.envelope_count, 0));
+}
+
+// Names the mandrel file saved as `name` by its name on disk (an earlier
+// file in other letters keeps its spelling) and says it was created.
+void saved_as(Session& session, const FileSave& out, const std::string& name) {
+  const std::string saved = name_on_disk(out, name);
+  if (session.mandrel.mandrel_file_name == name) session.mandrel.mandrel_file_name = saved;
+  announce_saved(session, "Created Mandrel File>>> " + saved);
 }
 
 // The design file's name with ".MND" in place of its extension.
@@ -227,7 +248,7 @@ bool write_mnd_text(Session& session, std::string_view text) {
     file_warning_box(session, kMsgMandrelWriteError, name);
     return false;
   }
-  announce_saved(session, "Created Mandrel File>>> " + name);
+  saved_as(session, out, name);
   return true;
 }
 
@@ -273,7 +294,7 @@ bool write_mnd(Session& session, int& ask_name, int kind) {
     file_warning_box(session, kMsgMandrelWriteError, name);
     return false;
   }
-  announce_saved(session, "Created Mandrel File>>> " + name);
+  saved_as(session, out, name);
   return true;
 }
 

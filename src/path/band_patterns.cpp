@@ -11,6 +11,7 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "path/band_pattern_dialog.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
 
 namespace wyndra {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kMsgLessThanTwoCycles = 43;
 constexpr int kMsgNoPattern = 44;
-constexpr int kMsgTooManyCircuits = 868;
 
 // The first m in 1..N/2 after which the band lies next to its start (slot 1
 // or N - 1 after advancing k slots m times), or 0: the least m with
@@ -184,7 +184,7 @@ void choose_band_pattern(Session& session, double rotation, double& factor, doub
     // No payout could record the winding (a band far narrower than the
     // mandrel): refused before a search that grows with the count.
     warning_beep(session);
-    warning_box_by_number(session, kMsgTooManyCircuits);
+    refuse_circuit_count(session, session.payout.no_passes);
     bp.pattern_number = 0;
     bp.progression_factor = 1.0;
     status = -1;

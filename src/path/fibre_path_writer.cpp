@@ -165,12 +165,17 @@ void FibreWrite::reversed_points(int k) {
   }
 }
 
-bool write_one(Session& session, const std::string& name, int type, bool reversed) {
+// Saves the path as name; saved is then the name on disk (an earlier file
+// in other letters keeps its spelling).
+bool write_one(Session& session, const std::string& name, int type, bool reversed,
+               std::string& saved) {
   if (name.empty() || !is_bare_name(name)) return false;
   FileSave file(session);
   if (!file.open(name)) return false;
   FibreWrite(session, file, type).write(reversed);
-  return file.commit();
+  if (!file.commit()) return false;
+  saved = name_on_disk(file, name);
+  return true;
 }
 
 // The reversed copy's name: up to the first "." of the name, then "RV.fib".
@@ -194,19 +199,21 @@ void write_fib_file(Session& session, int ask, int& status) {
       return;
     }
   }
-  const std::string name = trimmed(program.fibre_file_name);
+  std::string name;
   const int type = record_type_code(session);
-  if (!write_one(session, name, type, false)) {
+  if (!write_one(session, trimmed(program.fibre_file_name), type, false, name)) {
     warning_box_by_number(session, kMsgCannotWrite);
     status = -1;
     return;
   }
+  program.fibre_file_name = name;
   if (type != 47 && type != 45 && type != 13) return;
   int answer = 0;
   ask_yes_no(session, kMsgReverseCopy, answer, 0);
   if (answer != kYes) return;
   program.fibre_file_name = reversed_name(name);
-  const bool written = write_one(session, program.fibre_file_name, type, true);
+  std::string reversed;
+  const bool written = write_one(session, program.fibre_file_name, type, true, reversed);
   program.fibre_file_name = name;
   if (!written) {
     warning_box_by_number(session, kMsgCannotWrite);

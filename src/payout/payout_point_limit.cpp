@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -13,11 +14,24 @@ static_assert(1 + 2 * kMaxPayoutPoints < kPathCapacity &&
                   1 + 2 * (kMaxPayoutPoints + 1) >= kPathCapacity,
               "a payout's point limit is what the store loads");
 
+namespace {
+
+std::string count_text(double count) {
+  return std::isfinite(count) && std::fabs(count) < 1e15
+             ? std::to_string(static_cast<long long>(std::ceil(count)))
+             : format_real("(G0.4)", count).value_or("?");
+}
+
+}  // namespace
+
+void refuse_circuit_count(Session& session, double circuits) {
+  constexpr int kMsgTooManyCircuits = 868;
+  show_error_text(session, message_with_field(session, kMsgTooManyCircuits, count_text(circuits)));
+}
+
 bool payout_points_fit(Session& session, std::string_view what, double points) {
   if (std::isfinite(points) && points <= static_cast<double>(kMaxPayoutPoints)) return true;
-  const std::string count = std::isfinite(points) && points < 1e15
-                                ? std::to_string(static_cast<long long>(std::ceil(points)))
-                                : format_real("(G0.4)", points).value_or("?");
+  const std::string count = count_text(points);
   show_error_text(session, "Too many payout points for " + std::string(what) + ": " + count +
                                " (at most " + std::to_string(kMaxPayoutPoints) + ")");
   return false;

@@ -17,4 +17,10 @@ inline constexpr long long kMaxPayoutPoints = 99999;
 // refuses before it writes anything.
 bool payout_points_fit(Session& session, std::string_view what, double points);
 
+// Refuses a winding of more circuits than a payout file records: "Too many
+// circuits, a payout file holds at most 99999: <circuits>" (message 868
+// and the count, rounded up; in G form when it is no whole number a long
+// holds).
+void refuse_circuit_count(Session& session, double circuits);
+
 }  // namespace wyndra

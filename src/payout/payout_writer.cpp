@@ -15,6 +15,7 @@
 #include "base/log_record.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_types.h"
 
 namespace wyndra {
@@ -252,7 +253,10 @@ bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave*
     return false;
   }
   if (header.no_passes > kMaxPayoutCircuits || header.no_passes < kMinPayoutCircuits) {
-    warning_box_by_number(session, kMsgTooManyCircuits);
+    if (header.no_passes > kMaxPayoutCircuits)
+      refuse_circuit_count(session, header.no_passes);
+    else
+      warning_box_by_number(session, kMsgTooManyCircuits);
     log_record(session, "RHED: circuits out of range", {header.no_passes});
     return false;
   }

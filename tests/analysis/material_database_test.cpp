@@ -241,20 +241,18 @@ TEST_F(MaterialDatabaseTest, WorkingFolderFirstThenProgramFolderThenTheCsvFile) 
        0,
        "E-glass row record",
        {"Opening working folder Database"}},
-      {{{csv, "program"}, {mm, "work"}},
-       0,
-       "Epoxy resin",
-       {"Error opening working folder database", "Error opening Install Folder database",
-        "Opening working folder Database"}},
+      // No workbook anywhere: only the CSV file's look is told.
+      {{{csv, "program"}, {mm, "work"}}, 0, "Epoxy resin", {"Opening working folder Database"}},
       {{{xls, "program"}, {csv, "work"}},
        0,
        "E-glass row record",
        {"Error opening working folder database", "Opening Install Folder Database"}},
+      // Neither: the two failed looks are told once, before the message
+      // that names what was looked for.
       {{},
        -1,
        nullptr,
-       {"Error opening working folder database", "Error opening Install Folder database",
-        "Error opening working folder database", "Error opening Install Folder database"}},
+       {"Error opening working folder database", "Error opening Install Folder database"}},
   };
   for (const Case& c : cases) {
     platform::fake::FakeHost h;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -155,6 +156,28 @@ TEST_F(FileSaveTest, AGroupPutsBackWhatItReplacedUnlessKept) {
       EXPECT_EQ(after, (std::map<std::string, std::string>{{"OLD.MND", kEarlier}}));
     }
   }
+  EXPECT_EQ(session.program.save_group, nullptr);
+}
+
+// A save after keep() is a save on its own: it sets no earlier file aside
+// that nothing would remove, and says it was saved.
+TEST_F(FileSaveTest, ASaveAfterKeepLeavesNoHiddenCopy) {
+  ScratchFolder::write(folder / "JOB.PAR", kEarlier);
+  {
+    SaveGroup group(session);
+    ASSERT_TRUE(save("JOB.PAY", 1));
+    group.keep();
+    FileSave out(session);
+    ASSERT_TRUE(out.open(path("JOB.PAR")));
+    out.write_record("the new parameters");
+    ASSERT_TRUE(out.commit());
+    announce_saved(session, "Parameter file saved as JOB.PAR");
+  }
+  EXPECT_EQ(folder_snapshot(folder.path()),
+            (std::map<std::string, std::string>{{"JOB.PAR", "the new parameters\n"},
+                                                {"JOB.PAY", std::string(39, 'a') + "\n"}}));
+  const auto lines = host.text.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Parameter file saved as JOB.PAR"), lines.end());
   EXPECT_EQ(session.program.save_group, nullptr);
 }
 

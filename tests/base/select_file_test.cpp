@@ -218,7 +218,12 @@ TEST_F(SelectFileTest, FolderThatCannotBeEnteredFailsTheChoice) {
   EXPECT_EQ(c.status, -1);
   EXPECT_EQ(c.file_name, "");
   EXPECT_EQ(fs::current_path(), folder / "work");
-  EXPECT_EQ(host.text.lines().back(), "No file name specified");
+  // A name was given: the user is told why it was not taken.
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_TRUE(host.dialog_host.boxes[0].text.starts_with(
+      "Folder cannot be opened: " + (folder / "gone").string() + ": "))
+      << host.dialog_host.boxes[0].text;
+  EXPECT_EQ(host.text.lines().back(), host.dialog_host.boxes[0].text);
 }
 
 }  // namespace

@@ -192,6 +192,32 @@ TEST_F(PayoutAdjustmentTest, AnUnreadablePayoutGivesNoAdjustedFile) {
   EXPECT_EQ(tools().selected_points[0].adjusted, 1);
 }
 
+// An adjusted copy the disk will not take (read-only, or full before the
+// copy is whole) is named, nothing is left behind, and the move stays
+// pending.
+TEST_F(PayoutAdjustmentTest, AnAdjustedCopyThatCannotBeSavedIsNamed) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "read-only");
+    select({1});
+    ASSERT_EQ(adjust_payout_point(session, 1, 2.0), 0);
+    if (full)
+      host.disk.fill_after(folder.str(), 20);
+    else
+      host.disk.make_read_only(folder.str());
+    int status = 1;
+    apply_pay_adjustments(session, status);
+    host.disk = platform::fake::FakeFileSystem();
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(host.text.lines().back(), "Errror Opening new PAY file A_A.pay");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      if (entry.path().filename() != "wyndra.log")
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"A.pay"});
+    EXPECT_EQ(tools().selected_points[0].adjusted, 1);
+  }
+}
+
 TEST_F(PayoutAdjustmentTest, TheAdjustDialogueMovesRemovesAndRedrawsTheMarkers) {
   advanced_graphics_build(session, 0);
   session.program.display_mode = 4;

@@ -178,12 +178,26 @@ TEST_F(DxfImportTest, BulgesBecomeFitRadiiOfTheirSegments) {
 TEST_F(DxfImportTest, AClosedHalfSectionKeepsItsCylinderFromTheEndFace) {
   const double quarter = -std::tan(kPi / 8);  // clockwise quarter circle
   const std::vector<Vertex> half_section{{0, 0}, {0, 100}, {400, 100, quarter}, {500, 0}};
+  // Every point of an end face gives way to its outer row, however the face
+  // is drawn: not down to the axis, in two segments, or both, at either end.
+  const std::vector<Vertex> face_in_two{{0, 0}, {0, 30}, {0, 100}, {400, 100, quarter}, {500, 0}};
+  const std::vector<Vertex> face_off_axis{{0, 30}, {0, 100}, {400, 100, quarter}, {500, 0}};
+  const std::vector<Vertex> face_from_outside{
+      {0, 100}, {0, 30}, {0, 60}, {0, 100}, {400, 100, quarter}, {500, 0}};
+  std::vector<Vertex> drawn_back(face_in_two.rbegin(), face_in_two.rend());
+  for (std::size_t i = 0; i + 1 < drawn_back.size(); ++i)
+    drawn_back[i].bulge = -face_in_two[face_in_two.size() - 2 - i].bulge;
+  drawn_back.back().bulge = 0;
   struct Case {
     const char* what;
     std::string drawing;
   } cases[] = {
       {"lightweight", drawing(lwpolyline("MAN", half_section))},
       {"polyline", drawing(polyline("MAN", half_section))},
+      {"face in two segments", drawing(lwpolyline("MAN", face_in_two))},
+      {"face off the axis", drawing(lwpolyline("MAN", face_off_axis))},
+      {"face drawn back and forth", drawing(polyline("MAN", face_from_outside))},
+      {"drawn from the far end", drawing(lwpolyline("MAN", drawn_back))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

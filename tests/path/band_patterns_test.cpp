@@ -369,8 +369,9 @@ TEST_F(BandPatternTest, MoreCircuitsThanAPayoutRecordsAreRefusedBeforeTheSearch)
     EXPECT_EQ(status, refused ? -1 : 0) << circuits;
     EXPECT_EQ(host.dialog_host.boxes.size(), refused ? 1u : 0u) << circuits;
     if (refused) {
-      EXPECT_EQ(host.dialog_host.boxes.back().text,
-                "Too many circuits, a payout file holds at most 99999");
+      EXPECT_EQ(
+          host.dialog_host.boxes.back().text,
+          "Too many circuits, a payout file holds at most 99999: " + std::to_string(circuits));
       EXPECT_EQ(pattern, 0);
       EXPECT_EQ(factor, 1.0);
     } else {

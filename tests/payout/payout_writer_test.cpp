@@ -93,7 +93,12 @@ TEST_F(PayoutWriterTest, CircuitCountsOutsideTheirFieldWriteNothing) {
     const std::string text = read_file("N.PAY");
     EXPECT_EQ(text.empty(), !c.written) << c.circuits;
     EXPECT_EQ(text.find('*'), std::string::npos) << c.circuits;
-    EXPECT_EQ(message_shown(868), !c.written) << c.circuits;
+    // More circuits than the field holds are refused with their count.
+    const std::string refused =
+        c.circuits > 99999 ? get_message_utf8(session, 868) + ": " + std::to_string(c.circuits)
+                           : get_message_utf8(session, 868);
+    ASSERT_EQ(host.dialog_host.boxes.size(), c.written ? 0u : 1u) << c.circuits;
+    if (!c.written) EXPECT_EQ(host.dialog_host.boxes[0].text, refused) << c.circuits;
   }
 }
 

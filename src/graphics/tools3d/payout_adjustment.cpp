@@ -111,7 +111,7 @@ void apply_pay_adjustments(Session& session, int& status) {
   const std::string adjusted_name = name.substr(0, dot) + "_A.pay";
   FileSave out(session);
   if (!out.open(adjusted_name)) {
-    text_window_write(session, "Errror Opening new PAY file");
+    text_window_write(session, "Errror Opening new PAY file " + adjusted_name);
     return;
   }
 
@@ -179,7 +179,7 @@ void apply_pay_adjustments(Session& session, int& status) {
   if (!out.commit()) {
     // Nothing was written: the moves stay pending.
     for (const std::size_t i : applied) tools.selected_points[i].adjusted = 1;
-    text_window_write(session, "Errror Opening new PAY file");
+    text_window_write(session, "Errror Opening new PAY file " + adjusted_name);
     return;
   }
   status = 0;

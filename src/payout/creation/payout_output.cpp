@@ -150,6 +150,8 @@ int write_payout_file(Session& session, const PayoutRun& run, int ask_name, cons
     warning_box_by_number(session, kMsgCloseError);
     return -2;
   }
+  // The name kept is the one on disk (an earlier file in other letters).
+  session.program.payout_file_name = name_on_disk(pay, session.program.payout_file_name);
   return 0;
 }
 
