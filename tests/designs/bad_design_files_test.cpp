@@ -21,11 +21,12 @@ std::filesystem::path bad_design(const std::string& name) {
 }
 
 // A parameter file of tests/data/designs/bad, run by a batch list naming it
-// (the first band pattern taken where one is asked for): the last box its
-// design shows (none: "") and the control file the batch writes.
+// (the first band pattern taken where one is asked for): the message its
+// design refuses it with (the batch shows no box: the message goes to the
+// text window under the file's name) and the control file the batch writes.
 struct BadDesign {
   const char* name;
-  std::string box;
+  std::string message;
   std::string control = "   0\n";  // the design refused
 };
 
@@ -60,7 +61,10 @@ TEST_P(BadDesignFilesTest, RunsInABatchWithinTheSheetsRanges) {
   host.files.queue(path_of("list.par"));
   take_first_pattern();
   run_par_batch(session);
-  EXPECT_EQ(host.dialog_host.boxes.empty() ? "" : host.dialog_host.boxes.back().text, bad.box);
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+  std::string said = bad.message;
+  while (!said.empty() && said.back() == ' ') said.pop_back();
+  EXPECT_TRUE(wrote(std::string(bad.name) + ": " + said)) << said;
   EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), bad.control);
 }
 

@@ -79,10 +79,35 @@ TEST_F(FormwizMenuTest, PipeFromTheMenuToMandrelAndPayoutFiles) {
 }
 
 TEST_F(FormwizMenuTest, ADesignThatGeneratesNothingOpensNothing) {
-  hoop("0", "flat.par");  // a radius of 0 winds nothing
-  EXPECT_TRUE(std::filesystem::exists(program.folder / "flat.PAR"));
+  // A radius of 0 winds nothing, and says so by the field; the parameter
+  // file of the run goes with it.
+  hoop("0", "flat.par");
+  EXPECT_EQ(boxes_saying("Cylinder Radius: Value out of range    0.1000000E-02 :     1000000.    "),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "flat.PAR"));
   EXPECT_FALSE(std::filesystem::exists(program.folder / "flat.PAY"));
   EXPECT_TRUE(program.session.program.payout_file_name.empty());
+  EXPECT_EQ(boxes_saying(kGoOn), 0);
+
+  // A band so wide that the hoop would hardly turn (atan(2 pi 0.01 / 1e6),
+  // some 3.6e-6 degrees): no longer a silent end.
+  sheet({{1, "0.01"}, {2, "80"}, {3, "0"}, {4, "100"}, {5, "1000000"}}, kSheetCalculate);
+  save_as("wide.par");
+  program.procedure.on_command(kHoopWinding);
+  EXPECT_EQ(boxes_saying("Fibre Band Width: 1000000.000 is too wide for a hoop on radius .010: "
+                         "its wind angle lies below 0.001 degrees"),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "wide.PAR"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "wide.PAY"));
+
+  // A pipe of no radius likewise.
+  sheet({{1, "0"}, {2, "100"}, {3, "0"}, {4, "1000"}, {5, "45"}, {6, "0.2"}, {7, "10"}},
+        kSheetCalculate);
+  save_as("nopipe.par");
+  program.procedure.on_command(kPipeWinding);
+  EXPECT_EQ(boxes_saying("Cylinder Radius: Value out of range    0.1000000E-02 :     1000000.    "),
+            2);
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "nopipe.PAR"));
   EXPECT_EQ(boxes_saying(kGoOn), 0);
 
   // A failed design neither.

@@ -166,7 +166,7 @@ TEST_F(HoopLayerTest, RefusedInputWritesNothing) {
       {"negative count", [](MultihoopData& m) { m.position_count = -3; },
        "Error less than 1 point"},
       {"negative band", [](MultihoopData& m) { m.hoop_band_width = -1; },
-       "Invalid BWID, cannot be negative. BWID= xxxxxxxxxx"},
+       "Invalid BWID, cannot be negative. BWID=     -1.000"},
       {"no band", [](MultihoopData& m) { m.hoop_band_width = 0; },
        "Error: Band width zero or negative"},
       {"closer than the turns", [](MultihoopData& m) { m.hoop_positions[1] = m.hoop_positions[0]; },

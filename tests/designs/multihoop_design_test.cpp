@@ -167,15 +167,17 @@ TEST_F(MultihoopMenuTest, ElbowHoopOnAPipeSavesItsPlacement) {
 }
 
 TEST_F(MultihoopMenuTest, NothingIsWoundWithoutANameOrARadius) {
-  // Not saved: the design has no name and winds nothing.
+  // Not saved: the design has no name, winds nothing, and says why.
   program.host.dialog_host.queue([](platform::Dialog& d) {
     type_design(d, {"0"}, {"90"});
     d.user_click(id::calculate);
   });
   answer(kNo);
   program.procedure.on_command(kMultiHoopMenu);
-  EXPECT_TRUE(program.host.dialog_host.boxes.empty());
-  // Saved with no radius: message 39.
+  ASSERT_EQ(program.host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(program.host.dialog_host.boxes[0].text, "No parametric file name loaded");
+  // Saved with no radius: message 39, and the parameter file the run saved
+  // goes with it.
   program.host.dialog_host.queue([](platform::Dialog& d) {
     type_design(d, {"0"}, {"90"});
     d.user_set_text(id::radius, "0");
@@ -186,7 +188,7 @@ TEST_F(MultihoopMenuTest, NothingIsWoundWithoutANameOrARadius) {
   program.procedure.on_command(kMultiHoopMenu);
   EXPECT_TRUE(program.wrote("Invalid RAD Value"));
   EXPECT_FALSE(std::filesystem::exists(program.folder / "flat.PAY"));
-  EXPECT_TRUE(std::filesystem::exists(program.folder / "flat.PAR"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "flat.PAR"));
 }
 
 // A count typed below one is refused with its message, and the session

@@ -137,6 +137,31 @@ TEST_F(MultiPipeDialogTest, LayersWoundOneOverTheOtherAndListedInTheControlFile)
   EXPECT_FALSE(std::filesystem::exists(program.folder / "pipe702J.PAY"));
 }
 
+// Each Calculate saves the parameter file with the layers it describes: ten
+// of them leave the files of the last, and no hidden or temporary file.
+TEST_F(MultiPipeDialogTest, TenCalculationsLeaveNoHiddenFile) {
+  program.host.files.queue((program.folder / "ten.par").string());
+  run([&](platform::Dialog& d) {
+    type_header(d);
+    d.user_click(id::add_layer);
+    for (int i = 0; i < 10; ++i) {
+      d.user_set_text(cell(1, kColumnAngle), std::to_string(50 + i));
+      d.user_click(id::calculate);
+      EXPECT_TRUE(d.at(id::generate_nc).enabled) << i;
+    }
+  });
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(program.folder.path()))
+    names.push_back(entry.path().filename().string());
+  for (const std::string& name : names)
+    EXPECT_FALSE(name.starts_with(".") || name.find("wyndra-") != std::string::npos) << name;
+  for (const char* file : {"ten.par", "ten.ctl", "ten01.PAY", "ten01.MND"})
+    EXPECT_NE(std::find(names.begin(), names.end(), file), names.end()) << file;
+  EXPECT_NEAR(pipe().pipe_layer_table[0].layer_wind_angle, 59, 1e-12);
+  // The file holds the last calculation.
+  EXPECT_NE(read("ten.par").find("\n 59.000000000000000\n"), std::string::npos) << read("ten.par");
+}
+
 TEST_F(MultiPipeDialogTest, ConstantGoodLengthCentresTheSameGoodLengthOnThePipe) {
   program.host.files.queue((program.folder / "good.par").string());
   run([&](platform::Dialog& d) {
@@ -345,6 +370,21 @@ TEST_F(MultiPipeGenerateTest, AFailedLayerEndsTheRunWithoutAControlFile) {
   ASSERT_FALSE(host.dialog_host.boxes.empty());
   EXPECT_EQ(host.dialog_host.boxes.front().text, "X Positions Closer Than Turn Length");
   EXPECT_TRUE(files().empty());
+
+  // A band wider than a circuit advances round the pipe: no circuit, no
+  // pattern, refused by its field's name, and no payout of no passes.
+  pipe().pipe_layer_count = 1;
+  pipe().pipe_mandrel_radius = 0.005;
+  pipe().pipe_layer_table[0].layer_kind = "hl";
+  pipe().pipe_layer_table[0].layer_wind_angle = 45;
+  host.dialog_host.boxes.clear();
+  EXPECT_EQ(multilayer_pipe_generate(session, "thin"), -1);
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.front().text,
+            "Fibre Band Width: 10.000 is too wide for one circuit on radius .005 at 45.00 degrees");
+  EXPECT_TRUE(files().empty());
+  pipe().pipe_layer_count = 2;
+  pipe().pipe_mandrel_radius = 1000;
 
   // No cover: refused by its field's name.
   pipe().pipe_layer_table[0].layer_total_length = 2000;

@@ -307,7 +307,8 @@ TEST_F(ParFilesTest, MaterialBlockRoundTrip) {
   EXPECT_EQ(read_par_material(session, in), -1);
   EXPECT_EQ(m.num_rovings, 3);
   EXPECT_EQ(m.roving_width, 1.5);
-  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error Reading .PAR file");
+  EXPECT_EQ(host.dialog_host.boxes.back().text,
+            "Error Reading .PAR file: Fibre tex (record 4) is missing");
 }
 
 }  // namespace

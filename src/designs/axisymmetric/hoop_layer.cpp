@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/angle_constants.h"
+#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/header_variables.h"
@@ -25,6 +26,7 @@
 #include "payout/payout_emitter.h"
 #include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -146,7 +148,11 @@ bool check_input(Session& session, const MultihoopData& m, Hoop& h, bool free_le
     return false;
   }
   if (h.w < 0) {
-    warning_box_by_number(session, kMsgNegativeBandWidth);
+    // The message shows the value it refuses.
+    show_error_text(
+        session,
+        fill_xxx_real(platform::utf8_to_latin1(get_message_utf8(session, kMsgNegativeBandWidth)),
+                      "(F10.3)", h.w));
     return false;
   }
   // No band width: a wind angle of 90 degrees, from which no turn turns.

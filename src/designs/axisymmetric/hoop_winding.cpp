@@ -1,8 +1,12 @@
 #include "designs/axisymmetric/hoop_winding.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "base/angle_constants.h"
+#include "base/edit_format.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_sheet.h"
 #include "designs/axisymmetric/pipe_winding.h"
 
@@ -10,7 +14,11 @@ namespace wyndra {
 namespace {
 
 constexpr float kBig = 1000000.0f;
+constexpr float kLeastRadius = 0.001f;
+constexpr double kLeastAngle = 0.001;  // degrees
 constexpr int kHoopSheetKind = 3;
+constexpr int kMsgCylinderRadius = 409;
+constexpr int kMsgBandWidth = 414;
 
 struct HoopValues {
   double R = 0;   // cylinder radius
@@ -52,10 +60,22 @@ int hoop_winding_design(Session& session, std::string& name) {
   sheet.rows = kHoopRows;
   sheet.records = kHoopRecords;
   HoopValues v;
-  if (run_design_sheet(session, sheet, v, name) != kActionCalculate) return -1;
+  std::optional<SaveGroup> run_files;
+  if (run_design_sheet(session, sheet, v, name, run_files) != kActionCalculate) return -1;
 
+  // A run that winds nothing says why: no cylinder, or a band so wide that
+  // the hoop would hardly turn.
+  if (!sheet_real_in_range(session, kMsgCylinderRadius, static_cast<float>(v.R), kLeastRadius,
+                           kBig))
+    return -1;
   const double angle = std::atan(kTwoPi * v.R / v.BW) * kDegreesPerRadian;
-  if (std::fabs(angle) < 0.001 || v.R < 0.001) return 0;
+  if (std::fabs(angle) < kLeastAngle) {
+    show_error_text(session, sheet_label(session, kMsgBandWidth) + ": " + readable_real(v.BW, 3) +
+                                 " is too wide for a hoop on radius " + readable_real(v.R, 3) +
+                                 ": its wind angle lies below " + readable_real(kLeastAngle, 3) +
+                                 " degrees");
+    return -1;
+  }
   PipeWinding w;
   w.base = design_stem(name);
   w.x1 = v.X0;
@@ -76,7 +96,9 @@ int hoop_winding_design(Session& session, std::string& name) {
   w.dwell2 = v.D2;
   w.type = kPayoutHoop;
   w.band_pattern_mode = 2;
-  return pipe_winding_generate(session, w);
+  const int status = pipe_winding_generate(session, w);
+  if (run_files && status >= 0 && session.designs.formwiz.result_written) run_files->keep();
+  return status;
 }
 
 }  // namespace wyndra

@@ -1,7 +1,9 @@
 #include "designs/axisymmetric/multihoop_design.h"
 
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/hoop_layer.h"
 
 namespace wyndra {
@@ -11,6 +13,7 @@ constexpr int kElbowHoopType = 22;
 constexpr int kShortestName = 5;
 constexpr double kSmallestRadius = 0.001;
 constexpr int kMsgInvalidRadius = 39;  // "Invalid RAD Value"
+constexpr int kMsgNoName = 111;        // "No parametric file name loaded"
 
 // What every multi-hoop design starts from; the cylinder, band and count
 // stay from the design before.
@@ -37,14 +40,22 @@ int multihoop_design(Session& session, int type_code, std::string& name, int bat
     m.hoop_design_name = name;
     m.hoop_design_name_length = static_cast<int>(name.size());
   }
+  // The parameter file Calculate saves stands or falls with the run's files.
+  SaveGroup run_files(session);
   if (batch == 1) {
     // A file that does not read leaves the design out of the batch.
     if (mhoop_par_file(session, 0) < 0) return -1;
   } else {
-    auto dialog = make_multihoop_dialog(session, elbow ? 1 : 0);
+    bool save = false;
+    auto dialog = make_multihoop_dialog(session, elbow ? 1 : 0, save);
     if (session.host.dialogs().run_modal(*dialog) != multihoop_id::calculate) return -1;
+    if (save && mhoop_par_file(session, 1) < 0) return -1;
   }
-  if (m.hoop_design_name_length < kShortestName) return 0;
+  // The files are named after the design: a run without a name says so.
+  if (m.hoop_design_name_length < kShortestName) {
+    warning_box_by_number(session, kMsgNoName);
+    return -1;
+  }
   if (!(m.cylinder_radius >= kSmallestRadius)) {
     console_write_msg(session, kMsgInvalidRadius);
     return -1;
@@ -55,6 +66,7 @@ int multihoop_design(Session& session, int type_code, std::string& name, int bat
   const int status = hoop_layer_generate(session, run);
   name = m.hoop_design_name;
   while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (status >= 0 && session.designs.formwiz.result_written) run_files.keep();
   return status;
 }
 

@@ -41,8 +41,12 @@ int multihoop_position_box(int row);
 int multihoop_dwell_box(int row);
 
 // The multi-hoop dialog; variant_switch 1 is the elbow hoop on a pipe.
-// It ends with multihoop_id::calculate or multihoop_id::cancel.
-std::unique_ptr<platform::Dialog> make_multihoop_dialog(Session& session, int variant_switch);
+// It ends with multihoop_id::calculate or multihoop_id::cancel. Calculate
+// asks whether to save the parameter file and sets save_on_calculate to the
+// answer; the caller saves it with the run's files, so that a run that
+// fails leaves the earlier file.
+std::unique_ptr<platform::Dialog> make_multihoop_dialog(Session& session, int variant_switch,
+                                                        bool& save_on_calculate);
 
 // The multi-hoop parameter file ("MHOOP  ", "EMHOOP ", "MHOOP2 "): mode 0
 // reads one chosen in the open dialog (in a batch run the design name)

@@ -142,7 +142,7 @@ bool save_wanted(Session& session) {
   return answer == 1;
 }
 
-void command(Session& session, Dialog& d, int id) {
+void command(Session& session, Dialog& d, int id, bool& save_on_calculate) {
   MultihoopData& m = session.designs.multihoop;
   switch (id) {
     case multihoop_id::page_down:
@@ -167,7 +167,7 @@ void command(Session& session, Dialog& d, int id) {
       break;
     case multihoop_id::calculate:
       page_io(session, d, 0, m.position_page);
-      if (save_wanted(session)) mhoop_par_file(session, 1);
+      save_on_calculate = save_wanted(session);
       d.end(multihoop_id::calculate);
       break;
     case multihoop_id::cancel:
@@ -197,7 +197,8 @@ int multihoop_dwell_box(int row) {
   return row == kHoopPageRows ? 1373 : 1353 + row;
 }
 
-std::unique_ptr<Dialog> make_multihoop_dialog(Session& session, int variant_switch) {
+std::unique_ptr<Dialog> make_multihoop_dialog(Session& session, int variant_switch,
+                                              bool& save_on_calculate) {
   auto dialog = std::make_unique<Dialog>(kMultihoopDialog, "Multi-Hoop ");
   Dialog& d = *dialog;
   d.size = {597, 259};
@@ -232,9 +233,10 @@ std::unique_ptr<Dialog> make_multihoop_dialog(Session& session, int variant_swit
   d.on_init = [&session, variant_switch](Dialog& dlg) {
     init_dialog(session, dlg, variant_switch);
   };
-  d.on_command = [&session](Dialog& dlg, int id, int notification) {
+  save_on_calculate = false;
+  d.on_command = [&session, &save_on_calculate](Dialog& dlg, int id, int notification) {
     if (notification != platform::notify::clicked) return;
-    command(session, dlg, id);
+    command(session, dlg, id, save_on_calculate);
   };
   return dialog;
 }

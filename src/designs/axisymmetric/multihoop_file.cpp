@@ -10,6 +10,7 @@
 #include "base/folder_paths.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/design_values.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/multihoop_design.h"
 #include "mandrel/list_reader.h"
@@ -21,6 +22,9 @@ constexpr std::array<std::string_view, 3> kTags{"MHOOP  ", "EMHOOP ", "MHOOP2 "}
 constexpr std::array<int, 3> kVariants{kHoopVariantMultiHoop, kHoopVariantElbowHoop,
                                        kHoopVariantNamedMandrel};
 constexpr std::size_t kMandrelNameLength = 30;
+// The labels of the pipe's datum and rotations (the elbow hoop).
+constexpr std::array<int, 3> kDatumLabels{678, 679, 680};
+constexpr std::array<int, 3> kRotationLabels{681, 682, 683};
 
 int failed(Session& session) {
   session.designs.formwiz.batch_error_flag = 1;
@@ -56,22 +60,31 @@ int open_hoop_file(Session& session, RecordReader& channel) {
   return index;
 }
 
-// The values after the tag, each kept as soon as it is read.
-bool read_values(Session& session, ListReader& in) {
+// The values after the tag, each kept as soon as it is read. A value that
+// does not read is named, with its record, in fault.
+bool read_values(Session& session, ListReader& in, ParReadFault& fault) {
   MultihoopData& m = session.designs.multihoop;
-  if (in.read({m.cylinder_radius}) != kReadOk || in.read({m.clearance_radius}) != kReadOk ||
-      in.read({m.hoop_band_width}) != kReadOk || in.read({m.point_spacing}) != kReadOk ||
-      in.read({m.mandrel_direction}) != kReadOk || in.read({m.position_count}) != kReadOk)
+  const auto read = [&](ListTarget target, int label, bool real) {
+    return read_par_record(in, {target}, real, fault, label);
+  };
+  if (!read(m.cylinder_radius, 409, true) || !read(m.clearance_radius, 410, true) ||
+      !read(m.hoop_band_width, 414, true) || !read(m.point_spacing, 415, true) ||
+      !read(m.mandrel_direction, 416, false) || !read(m.position_count, 677, false))
     return false;
   if (m.hoop_variant == kHoopVariantElbowHoop) {
-    for (double& v : m.pipe_datum)
-      if (in.read({v}) != kReadOk) return false;
-    for (double& v : m.pipe_rotation)
-      if (in.read({v}) != kReadOk) return false;
+    for (std::size_t i = 0; i < m.pipe_datum.size(); ++i)
+      if (!read(m.pipe_datum[i], kDatumLabels[i], true)) return false;
+    for (std::size_t i = 0; i < m.pipe_rotation.size(); ++i)
+      if (!read(m.pipe_rotation[i], kRotationLabels[i], true)) return false;
   }
   if (m.hoop_variant == kHoopVariantNamedMandrel) {
     std::string_view record;
-    if (in.read_record(record) != kReadOk) return false;
+    if (in.read_record(record) != kReadOk) {
+      fault.record = in.record_number() + 1;
+      fault.label = 0;
+      fault.kind = ParValueFault::missing;
+      return false;
+    }
     std::string name(record.substr(0, kMandrelNameLength));
     name.erase(name.find_last_not_of(" \r") + 1);
     name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
@@ -88,8 +101,7 @@ bool read_values(Session& session, ListReader& in) {
   }
   for (int k = 0; k < m.position_count; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    if (in.read({m.hoop_positions[i]}) != kReadOk || in.read({m.hoop_dwells[i]}) != kReadOk)
-      return false;
+    if (!read(m.hoop_positions[i], 0, true) || !read(m.hoop_dwells[i], 0, true)) return false;
   }
   return true;
 }
@@ -101,8 +113,11 @@ int read_hoop_file(Session& session) {
   if (index == 0) return failed(session);
   m.hoop_variant = kVariants[static_cast<std::size_t>(index - 1)];
   ListReader in(channel);
-  if (!read_values(session, in)) {
-    warning_box_by_number(session, kMsgParReadError);
+  ParReadFault fault;
+  fault.record = -1;
+  if (!read_values(session, in, fault)) {
+    // A bad mandrel name has said so itself.
+    if (fault.record >= 0) report_par_read_fault(session, fault);
     return failed(session);
   }
   if (m.position_count < 1) {

@@ -400,15 +400,14 @@ void calculate(Session& session, Dialog& d) {
       status = multilayer_pipe_generate(session, p.pipe_job_name);
     }
   }
+  // The parameter file stands or falls with the layers it describes; it is
+  // saved inside the run's group, which leaves no earlier file set aside.
+  if (status >= 0 && !write_multipipe_file(session, p.pipe_job_name + ".par")) status = -1;
+  if (status >= 0) files.keep();
   show_all(session, d);
   // No NC program from a run that did not wind every layer.
   d.set_enabled(id::generate_nc, status >= 0);
-  if (status >= 0) {
-    files.keep();
-    write_multipipe_file(session, p.pipe_job_name + ".par");
-  } else {
-    warning_box_by_number(session, kMsgNotSaved);
-  }
+  if (status < 0) warning_box_by_number(session, kMsgNotSaved);
 }
 
 bool same_name(std::string_view a, std::string_view b) {

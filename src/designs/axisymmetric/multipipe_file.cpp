@@ -7,6 +7,7 @@
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/design_values.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/framework/par_material.h"
 #include "designs/axisymmetric/multipipe_design.h"
@@ -22,52 +23,86 @@ constexpr int kMsgConvert = 728;  // "Convert MultiPipe file to latest format?"
 
 using Design = MultiPipeDesign;
 
-std::array<double Design::*, 8> header_reals() {
-  return {&Design::pipe_mandrel_radius, &Design::pipe_clearance_radius, &Design::pipe_band_width,
-          &Design::pipe_band_thickness, &Design::pipe_point_spacing,    &Design::pipe_wind_length,
-          &Design::pipe_start_position, &Design::pipe_friction};
-}
+// The header's reals in file order, with their labels.
+struct HeaderReal {
+  double Design::*value;
+  int label;
+};
+constexpr std::array<HeaderReal, 8> kHeaderReals{{{&Design::pipe_mandrel_radius, 409},
+                                                  {&Design::pipe_clearance_radius, 410},
+                                                  {&Design::pipe_band_width, 414},
+                                                  {&Design::pipe_band_thickness, 441},
+                                                  {&Design::pipe_point_spacing, 415},
+                                                  {&Design::pipe_wind_length, 412},
+                                                  {&Design::pipe_start_position, 442},
+                                                  {&Design::pipe_friction, 413}}};
 
-bool read_layer(ListReader& in, PipeLayer& layer, bool latest, const Design& design) {
+bool read_layer(ListReader& in, PipeLayer& layer, bool latest, const Design& design,
+                ParReadFault& fault) {
+  const auto real = [&](double& value, std::string_view name) {
+    return read_par_record(in, {value}, true, fault, 0, name);
+  };
+  const auto whole = [&](int& value, std::string_view name) {
+    return read_par_record(in, {value}, false, fault, 0, name);
+  };
   std::string_view record;
-  if (in.read_record(record) != kReadOk) return false;
+  if (in.read_record(record) != kReadOk) {
+    fault.record = in.record_number() + 1;
+    fault.name = "Hoop or Helix";
+    return false;
+  }
   std::string kind(record.substr(0, kKindLength));
   kind.erase(kind.find_last_not_of(" \r") + 1);
   kind.erase(0, std::min(kind.find_first_not_of(' '), kind.size()));
   layer.layer_kind = kind;
-  if (in.read({layer.layer_repeats}) != kReadOk || in.read({layer.layer_wind_angle}) != kReadOk ||
-      in.read({layer.layer_cover_percent}) != kReadOk ||
-      in.read({layer.layer_feed_rate}) != kReadOk || in.read({layer.layer_circuits}) != kReadOk ||
-      in.read({layer.layer_band_pattern}) != kReadOk ||
-      in.read({layer.layer_end_dwell}) != kReadOk ||
-      in.read({layer.layer_waste_length}) != kReadOk || in.read({layer.layer_wind_time}) != kReadOk)
+  if (!whole(layer.layer_repeats, "Number of Repeats") ||
+      !real(layer.layer_wind_angle, "Wind Angle") ||
+      !real(layer.layer_cover_percent, "% Cover Factor") ||
+      !real(layer.layer_feed_rate, "Machine Feed-Rate") ||
+      !whole(layer.layer_circuits, "Circuits per Layer") ||
+      !whole(layer.layer_band_pattern, "Band Pattern Number") ||
+      !real(layer.layer_end_dwell, "Dwell at each End") ||
+      !real(layer.layer_waste_length, "Waste Length") ||
+      !real(layer.layer_wind_time, "Wind Time (Minutes)"))
     return false;
   if (!latest) {
     layer.layer_total_length = design.pipe_wind_length;
     layer.layer_min_position = design.pipe_start_position;
     return true;
   }
-  return in.read({layer.layer_total_length}) == kReadOk &&
-         in.read({layer.layer_min_position}) == kReadOk;
+  return real(layer.layer_total_length, "Total Length") &&
+         real(layer.layer_min_position, "Minimum Position");
 }
 
 // The values after the tag; the earlier form has no constant good length
-// and no layer extent.
-bool read_values(Session& session, ListReader& in, Design& d, bool latest) {
-  if (in.read({d.pipe_layer_count}) != kReadOk) return false;
+// and no layer extent. A value that does not read is named in fault.
+bool read_values(Session& session, ListReader& in, Design& d, bool latest, ParReadFault& fault) {
+  const auto whole = [&](int& value, std::string_view name) {
+    return read_par_record(in, {value}, false, fault, 0, name);
+  };
+  if (!whole(d.pipe_layer_count, "Number of layers")) return false;
   // The table holds ten layers.
-  if (d.pipe_layer_count < 0 || d.pipe_layer_count > kPipeLayerCapacity) return false;
-  for (double Design::*value : header_reals())
-    if (in.read({d.*value}) != kReadOk) return false;
-  if (in.read({d.pipe_total_wind_time}) != kReadOk ||
-      in.read({d.pipe_final_thickness}) != kReadOk ||
-      in.read({d.pipe_rotation_direction}) != kReadOk ||
-      in.read({d.pipe_band_pattern_mode}) != kReadOk || in.read({d.pipe_feed_rate_mode}) != kReadOk)
+  if (d.pipe_layer_count < 0 || d.pipe_layer_count > kPipeLayerCapacity) {
+    fault.record = in.record_number();
+    fault.name = "Number of layers " + std::to_string(d.pipe_layer_count) + ", at most " +
+                 std::to_string(kPipeLayerCapacity) + ",";
+    fault.kind = ParValueFault::not_a_whole_number;
+    return false;
+  }
+  for (const HeaderReal& h : kHeaderReals)
+    if (!read_par_record(in, {d.*h.value}, true, fault, h.label)) return false;
+  if (!read_par_record(in, {d.pipe_total_wind_time}, true, fault, 0, "Total Wind Time") ||
+      !read_par_record(in, {d.pipe_final_thickness}, true, fault, 0, "Final Thickness") ||
+      !whole(d.pipe_rotation_direction, "Mandrel Rotation +1/-1") ||
+      !whole(d.pipe_band_pattern_mode, "Band Pattern Mode") ||
+      !whole(d.pipe_feed_rate_mode, "Feed Rate Mode"))
     return false;
   d.constant_good_length = 0;
-  if (latest && in.read({d.constant_good_length}) != kReadOk) return false;
+  if (latest && !whole(d.constant_good_length, "Constant 'Good' length")) return false;
   for (int k = 0; k < d.pipe_layer_count; ++k)
-    if (!read_layer(in, d.pipe_layer_table[static_cast<std::size_t>(k)], latest, d)) return false;
+    if (!read_layer(in, d.pipe_layer_table[static_cast<std::size_t>(k)], latest, d, fault))
+      return false;
+  fault.record = -1;  // the material block says its own fault
   return read_par_material(session, in) == 0;
 }
 
@@ -88,8 +123,9 @@ bool read_multipipe_file(Session& session, const std::string& name, MultiPipeDes
   }
   Design read = design;
   ListReader in(channel);
-  if (!read_values(session, in, read, latest)) {
-    warning_box_by_number(session, kMsgParReadError);
+  ParReadFault fault;
+  if (!read_values(session, in, read, latest, fault)) {
+    if (fault.record >= 0) report_par_read_fault(session, fault);
     return false;
   }
   design = read;
@@ -105,7 +141,7 @@ bool write_multipipe_file(Session& session, const std::string& name) {
   }
   out.tag(kTag);
   out.integer(d.pipe_layer_count);
-  for (double Design::*value : header_reals()) out.real(d.*value);
+  for (const HeaderReal& h : kHeaderReals) out.real(d.*h.value);
   out.real(d.pipe_total_wind_time);
   out.real(d.pipe_final_thickness);
   out.integer(d.pipe_rotation_direction);

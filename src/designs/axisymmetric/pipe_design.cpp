@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "base/header_variables.h"
 #include "designs/axisymmetric/framework/design_sheet.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int kMsgFriction = 503;  // "friction value not valid"
 constexpr float kBig = 1000000.0f;
 constexpr float kSteepest = 89.99f;
+constexpr float kLeastRadius = 0.001f;  // a cylinder to wind on
 
 struct PipeValues {
   double R = 0;   // cylinder radius
@@ -131,12 +133,17 @@ int calculate(Session& session, const std::string& name, PipeValues& v, int mode
       v.R = 0;
       break;
   }
-  if (std::fabs(v.A) < 0.001) return 0;
+  // A run that winds nothing says why.
+  if (std::fabs(v.A) < 0.001) {
+    refuse_real_out_of_range(session, 411, 0.001f, kSteepest);
+    return -1;
+  }
   if (v.mu <= 0) {
     warning_box_by_number(session, kMsgFriction);
-    return 0;
+    return -1;
   }
-  if (mode != kTaperedShaftMode && v.R < 0.001) return 0;
+  if (mode != kTaperedShaftMode && !sheet_real_in_range(session, 409, v.R, kLeastRadius, kBig))
+    return -1;
   w.band_pattern_mode = get_band_pattern_mode(session, batch);
   w.base = design_stem(name);
   w.x1 = v.X1;
@@ -173,25 +180,21 @@ void PIPWININI(Session& session, std::string& name, int& name_length, int batch,
     name = design.substr(0, static_cast<std::size_t>(std::max(name_capacity, 0)));
     name_length = static_cast<int>(name.size());
   };
+  std::optional<SaveGroup> run_files;
   if (batch == 1) {
-    if (!read_batch_design(design, sheet, values)) {
-      warning_box_by_number(session, kMsgParReadError);
+    if (!read_batch_design(session, design, sheet, values)) {
       session.designs.formwiz.batch_error_flag = 1;
       status = -1;
       return;
     }
-    if (!values_in_sheet_ranges(session, values, sheet.rows)) {
-      session.designs.formwiz.batch_error_flag = 1;
-      status = -1;
-      return;
-    }
-  } else if (run_design_sheet(session, sheet, values, design) != kActionCalculate) {
+  } else if (run_design_sheet(session, sheet, values, design, run_files) != kActionCalculate) {
     hand_back();
     status = -1;
     return;
   }
   hand_back();
   status = calculate(session, design, values, mode, batch);
+  if (run_files && status >= 0 && session.designs.formwiz.result_written) run_files->keep();
 }
 
 }  // namespace wyndra

@@ -15,8 +15,10 @@
 #include "base/scratch_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/unattended_run.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/cylindrical_axis_envelope.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
 #include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/axisymmetric/taper_interpolation.h"
@@ -44,6 +46,7 @@ constexpr std::string_view kWhat = "the pipe winding";
 constexpr char kHoopPointRecord[] = "ANR08 ; previous point was hoop point";
 
 constexpr int kMsgBandWidth = 775;
+constexpr int kMsgBandWidthLabel = 414;  // "Fibre Band Width"
 constexpr int kMsgStartOutside = 433;
 constexpr int kMsgFinishOutside = 434;
 constexpr int kMsgPositionOrder = 435;
@@ -79,7 +82,7 @@ bool check_input(Session& session, PipeWinding& w, double& rs, double& re) {
   int errors = 0;
   bool taper_warning = false;
   const auto error = [&](int message) {
-    console_write_msg(session, message);
+    list_refusal_message(session, message);
     ++errors;
   };
   if (w.band_width <= 0) error(kMsgBandWidth);
@@ -301,6 +304,17 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
   if (type == kPayoutPipe || is_cone(type))
     circuits =
         nint(std::max(rs, re) * kTwoPi * std::cos(w.wind_angle / kDegreesPerRadian) / w.band_width);
+
+  // A band wider than a circuit advances round the pipe leaves no circuit
+  // to wind: no pattern, and a payout of no passes.
+  if (circuits < 1) {
+    show_error_text(session, sheet_label(session, kMsgBandWidthLabel) + ": " +
+                                 readable_real(w.band_width, 3) +
+                                 " is too wide for one circuit on radius " +
+                                 readable_real(std::max(rs, re), 3) + " at " +
+                                 readable_real(w.wind_angle, 2) + " degrees");
+    return -1;
+  }
 
   double t1 = turn_length(w.wind_angle, rs, w.friction);
   double t2 = turn_length(w.wind_angle, re, w.friction);

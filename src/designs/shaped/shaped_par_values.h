@@ -7,6 +7,7 @@
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/design_sheet.h"
 #include "designs/axisymmetric/framework/design_values.h"
 #include "designs/axisymmetric/framework/par_files.h"
 
@@ -38,10 +39,13 @@ enum class SheetLoad { kNothingRead, kRead, kFailed };
 // kNoQuestion for none) and reads its values for the sheet. A cancelled
 // choice empties the sheet; a declined question, a file of another design
 // (already reported) or a first record that does not read leave it as it was. Once a file of the
-// design is open its name is taken, whether its values read or not.
+// design is open its name is taken, whether its values read or not. Values
+// outside the ranges of the sheet's rows are refused as typed ones are,
+// named by the row's label.
 template <class V>
 SheetLoad load_shaped_sheet(Session& session, int question, std::string_view tag, V& values,
-                            std::span<const DesignValue<V>> records, bool beep, std::string& name) {
+                            std::span<const DesignValue<V>> records,
+                            std::span<const SheetRow<V>> rows, bool beep, std::string& name) {
   RecordReader channel;
   std::string chosen;
   int length = 0;
@@ -58,8 +62,10 @@ SheetLoad load_shaped_sheet(Session& session, int question, std::string_view tag
     return SheetLoad::kNothingRead;
   }
   name = chosen;
-  return read_shaped_values<V>(session, channel, values, records, beep) ? SheetLoad::kRead
-                                                                        : SheetLoad::kFailed;
+  return read_shaped_values<V>(session, channel, values, records, beep) &&
+                 values_in_sheet_ranges(session, values, rows)
+             ? SheetLoad::kRead
+             : SheetLoad::kFailed;
 }
 
 }  // namespace wyndra

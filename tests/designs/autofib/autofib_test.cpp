@@ -422,6 +422,9 @@ const BadAutofib kBadFiles[] = {
     {"band_width_huge.par", "invalid bandwidth: 2000000.00"},
     {"band_width_missing.par", "Error reading parametric file line    5"},
     {"band_width_not_a_number.par", "Error reading parametric file line    5"},
+    // More circuits than a payout records: the count is told (a line that
+    // ends in ": " is followed by it).
+    {"band_width_too_fine.par", "Too many circuits, a payout file holds at most 99999: "},
 };
 
 TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
@@ -436,8 +439,15 @@ TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
     const std::string stem = std::filesystem::path(c.name).stem().string();
     for (const std::string& written : {stem + ".fib", stem + ".PAY"})
       EXPECT_FALSE(std::filesystem::exists(folder / written)) << written;
-    bool said = wrote(c.line);
-    for (const auto& box : host.dialog_host.boxes) said = said || box.text == c.line;
+    const std::string line = c.line;
+    const auto says = [&line](const std::string& text) {
+      if (!line.ends_with(": ")) return text == line;
+      // The count follows: more than a payout records.
+      return text.starts_with(line) && std::stoll(text.substr(line.size())) > 99999;
+    };
+    bool said = false;
+    for (const std::string& written : host.text.lines()) said = said || says(written);
+    for (const auto& box : host.dialog_host.boxes) said = said || says(box.text);
     EXPECT_TRUE(said) << c.name;
   }
   for (const auto& entry : std::filesystem::directory_iterator(bad))

@@ -256,6 +256,27 @@ TEST_F(DomeVesselTest, HelixStepsFollowTheCylinderRotation) {
   }
 }
 
+// A long, steep vessel turns the mandrel through more than the summary's
+// fixed field shows: the rotation is written whole, not as asterisks.
+TEST_F(DomeVesselTest, TheSummaryShowsARotationTooLargeForItsField) {
+  auto rows = kVessel;
+  rows[2] = "20000";
+  rows[4] = "89";
+  rows[5] = "50";
+  sheet(rows, kSheetCalculate);
+  save_as("long.par");
+  take_first_pattern();
+  run();
+  ASSERT_TRUE(std::filesystem::exists(program.folder / "long.PAY"));
+  const auto shown = lines_after("Mandrel rotation (deg.)  xxxxxxxxxx");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].find('*'), std::string::npos) << shown[0];
+  const double degrees = program.session.payout.file.payout_angt * 180 / M_PI;
+  EXPECT_GT(degrees, 999999.999);  // beyond what (F10.3) holds
+  // The header's angle is held in single precision.
+  EXPECT_NEAR(testing::read_double(shown[0]), degrees, 1e-5 * degrees);
+}
+
 // Values that make no vessel or no circuit write nothing.
 TEST_F(DomeVesselTest, ValuesThatMakeNoVesselAreRefused) {
   struct Case {

@@ -139,12 +139,17 @@ TEST_F(EdgeWindingTest, ChangedDataIsAskedAgainAndTheLastAnswersWind) {
 
 TEST_F(EdgeWindingTest, StartsAndFinishesOffTheProfile) {
   mandrel("CYL.MND", {{0, 50, 0, 0}, {100, 50, 0, 0}});
-  // A start at the profile's end: nothing is written.
+  // A start at the profile's end: nothing is written, and the user is told.
   Answers at_end;
   at_end.xs = "100";
+  at_end.xf = "120";
   EXPECT_EQ(run("CYL.MND", at_end), "");
   EXPECT_FALSE(std::filesystem::exists(folder / "CYL.PAY"));
-  EXPECT_TRUE(host.dialog_host.boxes.empty());
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text,
+            "Start Mandrel X Position must lie on the profile, from 0.00000 to before 100.000: "
+            "100.000");
+  host.dialog_host.boxes.clear();
 
   // A finish beyond it: the spiral ends with the profile, said once.
   Answers beyond;
@@ -180,10 +185,21 @@ TEST_F(EdgeWindingTest, AnswersOutsideTheGeometryAreRefused) {
     const char* name;
     std::string alpha, t;
     std::string message;
+    std::string w = "4", xf = "20", free = "30";
   } cases[] = {
       {"negative thickness", "0", "-1", "Tape Thickness must be above 0: -1.00000"},
       {"flat tape", "90", "1", "Tape Alpha Angle (Degrees) must lie between -90 and 90: 90.0000"},
       {"backwards", "120", "1", "Tape Alpha Angle (Degrees) must lie between -90 and 90: 120.000"},
+      // A payout of the tape's width as its band width, which its own reader
+      // refuses, is not written; nor one point from a finish behind the start.
+      {"no width", "0", "1", "Tape Width must be above 0: 0.00000", "0"},
+      {"negative width", "0", "1", "Tape Width must be above 0: -4.00000", "-4"},
+      {"width beyond any band", "0", "1", "Tape Width must be at most 1000000: 0.100000E+301",
+       "1e300"},
+      {"finish before start", "0", "1",
+       "Finish Mandrel X Position must lie beyond the start 10.0000: 5.00000", "4", "5"},
+      {"negative free length", "0", "1", "Free Tape Length must not be below 0: -30.0000", "4",
+       "20", "-30"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,6 +208,9 @@ TEST_F(EdgeWindingTest, AnswersOutsideTheGeometryAreRefused) {
     Answers a;
     a.alpha = c.alpha;
     a.t = c.t;
+    a.w = c.w;
+    a.xf = c.xf;
+    a.free = c.free;
     EXPECT_EQ(run("CONE1.MND", a), "");
     ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
     EXPECT_EQ(host.dialog_host.boxes[0].text, c.message);

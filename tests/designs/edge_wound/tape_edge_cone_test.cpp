@@ -230,6 +230,8 @@ TEST_F(TapeConeTest, SheetListsAFinishBeforeTheStartAndAFlatLayback) {
     EXPECT_EQ(host.dialog_host.boxes[0].text, "Read Wyndra Text Window for errors and warnings");
     EXPECT_FALSE(std::filesystem::exists(folder / "back.pay"));
     EXPECT_FALSE(std::filesystem::exists(folder / "back.mnd"));
+    // The parameter file CALCULATE saved goes with the refused run.
+    EXPECT_FALSE(std::filesystem::exists(folder / "back.PAR"));
   }
 }
 
@@ -291,7 +293,8 @@ TEST_F(TapeConeTest, ReadParamsBringsBackWhatWriteParamsSaved) {
   ASSERT_GE(defaults.size(), 11u);
   EXPECT_EQ(testing::read_double(defaults[2]), 0);
   EXPECT_EQ(std::stoi(defaults[10]), 14);
-  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error Reading .PAR file");
+  EXPECT_EQ(host.dialog_host.boxes.back().text,
+            "Error Reading .PAR file: Finish X position (record 4) is missing");
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
@@ -305,8 +308,11 @@ struct BadFile {
 
 TEST_F(TapeConeTest, BadFilesAreRefusedWithTheirMessage) {
   const BadFile cases[] = {
-      {"cut_short.par", "Error Reading .PAR file", false},
-      {"cooling_too_big.par", "Error Reading .PAR file", false},
+      {"cut_short.par", "Error Reading .PAR file: Finish mandrel radius (record 5) is missing",
+       false},
+      {"cooling_too_big.par",
+       "Error Reading .PAR file: Rotations before cooling on (record 12) is not a whole number",
+       false},
       {"other_design.par", "Invalid parametric file type", true},
   };
   const auto bad_folder = std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "tape_cone_bad";

@@ -253,7 +253,8 @@ TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {
       {"surplus_values.par",
        "Parameter file holds 22 values and 6 options: only the first 20 and 5 are read", "",
        "100.000", "45.000", 4},
-      {"material_cut_short.par", "", "Error Reading .PAR file", "100.000", "45.000", 4},
+      {"material_cut_short.par", "", "Error Reading .PAR file: Fibre tex (record 32) is missing",
+       "100.000", "45.000", 4},
       {"cap_type_outside_list.par", "", "", "100.000", "45.000", 1},
   };
   for (const auto& c : cases) {
@@ -438,6 +439,38 @@ TEST_F(VesselCommand, AFailedSaveSaysSoAndLeavesMultiHoopAsItWas) {
   EXPECT_EQ(host.dialog_host.boxes.back().text, "Parameter file not saved: tank.par");
   EXPECT_EQ(session.program.design_file_name, "");
   EXPECT_FALSE(std::filesystem::exists(folder / "tank.par"));
+}
+
+// A Save that fails at the file chooser (cancelled, or a folder that is not
+// there) saves nothing: Create Multi-Hoop stays as it was, the design keeps
+// its name, and a name the user gave is told why it was not taken.
+TEST_F(VesselCommand, ASaveTheChooserFailsLeavesMultiHoopAsItWas) {
+  for (const bool cancelled : {true, false}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "no such folder");
+    host.dialog_host.boxes.clear();
+    bool enabled_after_save = true;
+    on_dialog([&](Dialog& d) {
+      d.user_click(vessel_id::save);
+      enabled_after_save = d.at(vessel_id::create_multihoop).enabled;
+      d.user_click(vessel_id::exit);
+    });
+    if (cancelled)
+      host.files.queue(std::nullopt);
+    else
+      host.files.queue(path_of("missing/tank.par"));
+    vessel_endcap_command(session);
+    EXPECT_FALSE(enabled_after_save);
+    EXPECT_EQ(session.program.design_file_name, "");
+    EXPECT_EQ(files(), std::vector<std::string>{"wyndra.log"});
+    if (cancelled) {
+      EXPECT_TRUE(host.dialog_host.boxes.empty());
+    } else {
+      ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+      EXPECT_TRUE(host.dialog_host.boxes[0].text.starts_with(
+          "Folder cannot be opened: " + path_of("missing") + ": "))
+          << host.dialog_host.boxes[0].text;
+    }
+  }
 }
 
 // A sound vessel, but no design name to give its files: refused, nothing

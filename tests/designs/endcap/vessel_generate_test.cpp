@@ -611,6 +611,25 @@ TEST_F(VesselGenerate, AnOpenRunAfterAClosedOneNamesTheFileOnDisk) {
   EXPECT_EQ(pay.passes, 45);
 }
 
+// And the other way round: a closed vessel after an open one of the same
+// name replaces its tank.pay, and the name kept and shown is tank.pay too.
+TEST_F(VesselGenerate, AClosedRunAfterAnOpenOneNamesTheFileOnDisk) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  take_first_pattern();
+  ASSERT_EQ(generate(open_right_end()), 0);
+  ASSERT_TRUE(std::filesystem::exists(folder / "tank.pay"));
+  VesselParameters v = open_right_end();
+  v.at(vessel_p::right_cap) = kCapSpherical;
+  take_first_pattern();
+  ASSERT_EQ(generate(v), 0);
+  EXPECT_EQ(session.program.payout_file_name, "tank.pay");
+  const auto names = files();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tank.pay"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tank.PAY"), 0);
+  EXPECT_EQ(PayoutFile::read(folder / "tank.pay").type, 37);
+}
+
 }  // namespace
 }  // namespace wyndra
 

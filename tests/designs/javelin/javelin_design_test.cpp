@@ -311,7 +311,8 @@ TEST_F(JavelinTest, BatchReadsTheNamedFileOrSaysWhyNot) {
     std::string box;
   };
   for (const Case& c :
-       {Case{"gone.par", "Error opening .PAR file"}, Case{"cut.par", "Error Reading .PAR file"}}) {
+       {Case{"gone.par", "Error opening .PAR file"},
+        Case{"cut.par", "Error Reading .PAR file: L1: 1st taper length (record 4) is missing"}}) {
     std::string name = c.file;
     int length = static_cast<int>(name.size());
     formwiz_dispatch(session, 15, name, length, 1, 30);
@@ -344,9 +345,12 @@ struct BadFile {
 
 TEST_F(JavelinTest, BadFilesAreRefusedWithTheirMessage) {
   const BadFile cases[] = {
-      {"cut_short.par", "Error Reading .PAR file", false},
-      {"letter_in_radius.par", "Error Reading .PAR file", false},
-      {"tag_only.par", "Error Reading .PAR file", false},
+      {"cut_short.par", "Error Reading .PAR file: L2: 2nd taper length (record 5) is missing",
+       false},
+      {"letter_in_radius.par",
+       "Error Reading .PAR file: R3: 3rd Mandrel radius (record 10) is not a number", false},
+      {"tag_only.par", "Error Reading .PAR file: XS: Start x position (record 2) is missing",
+       false},
       {"other_design.par", "Invalid parametric file type", true},
   };
   const auto bad_folder = std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "javelin_bad";

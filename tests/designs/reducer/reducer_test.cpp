@@ -324,10 +324,13 @@ TEST_F(ReducerTest, TheParameterFileReadsBackOrSaysWhyNot) {
       {"latest", [](std::string t) { return t; }, 0, ""},
       {"integer with a point",
        [](std::string t) { return t.replace(t.find("\n1\n"), 3, "\n1.0\n"); }, -1,
-       "Error Reading .PAR file"},
+       "Error Reading .PAR file: Mandrel Rotation MR=+1/-1 (record 10) is not a whole number"},
+      {"not a number", [](std::string t) { return t.replace(t.find("\n10\n1\n"), 4, "\nnan\n"); },
+       -1, "Error Reading .PAR file: Bandwidth BW (record 9) is not a number"},
       {"foreign tag", [](std::string t) { return "REDUCEX" + t.substr(7); }, -1,
        "Invalid parametric file type"},
-      {"short", [](std::string t) { return t.substr(0, 20); }, -1, "Error Reading .PAR file"},
+      {"short", [](std::string t) { return t.substr(0, 20); }, -1,
+       "Error Reading .PAR file: Length L2 (record 5) is missing"},
   };
   for (const Case& c : cases) {
     host.text = platform::fake::FakeTextWindow();
@@ -406,18 +409,64 @@ TEST_F(ReducerMenuTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
   });
   program.host.files.queue((program.folder / "red.par").string());
   program.procedure.on_command(kPipeReducerMenu);
-  auto after = testing::folder_snapshot(program.folder.path());
-  // The parameter file is the user's own save, made before the winding.
-  after.erase("red.par");
-  auto kept = before;
-  kept.erase("red.par");
-  after.erase("wyndra.log");
-  kept.erase("wyndra.log");
-  EXPECT_TRUE(after == kept);
+  // The parameter file belongs to the run: it goes back with the others.
+  EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
   // The mandrel the group put back was never created.
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());
   EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error writing to payout file");
   for (const std::string& line : program.lines()) EXPECT_FALSE(line.starts_with("Created")) << line;
+}
+
+// The fields are read and checked as their file would read back before
+// anything is saved: a field that is no number is refused by its label, and
+// a refused run leaves the earlier parameter file as it was. A file that
+// cannot be written is named.
+TEST_F(ReducerMenuTest, ARefusedRunSavesNoParameterFile) {
+  calculate(reducer_fields(), "red.par");
+  ASSERT_TRUE(std::filesystem::exists(program.folder / "red.pay"));
+  const auto before = testing::folder_snapshot(program.folder.path());
+  const struct {
+    const char* name;
+    std::map<int, std::string> changed;
+    std::string box;
+  } cases[] = {
+      {"not a number", {{1179, "nan"}}, "Bandwidth BW: \"nan\" is not a number"},
+      {"not whole", {{1164, "1.0"}}, "Mandrel Rotation MR=+1/-1: \"1.0\" is not a whole number"},
+      {"refused by the checks", {{1196, "-40"}}, "Read Wyndra Text Window for errors and warnings"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.host.dialog_host.boxes.clear();
+    const auto fields = reducer_fields(c.changed);
+    program.host.dialog_host.queue([fields](platform::Dialog& d) {
+      for (const auto& [box, text] : fields) d.user_set_text(box, text);
+      d.user_click(id::calculate);
+      EXPECT_FALSE(d.ended());
+      d.user_click(id::exit);
+    });
+    program.host.files.queue((program.folder / "red.par").string());
+    program.procedure.on_command(kPipeReducerMenu);
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
+    EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
+  }
+
+  // A parameter file the disk will not take: its name is told.
+  program.host.dialog_host.boxes.clear();
+  program.host.disk.make_read_only(program.folder.str());
+  const auto fields = reducer_fields();
+  program.host.dialog_host.queue([fields](platform::Dialog& d) {
+    for (const auto& [box, text] : fields) d.user_set_text(box, text);
+    d.user_click(id::calculate);
+    EXPECT_FALSE(d.ended());
+    d.user_click(id::exit);
+  });
+  program.host.files.queue((program.folder / "red.par").string());
+  program.procedure.on_command(kPipeReducerMenu);
+  program.host.disk = platform::fake::FakeFileSystem();
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error opening file > red.par");
+  EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
 }
 
 }  // namespace

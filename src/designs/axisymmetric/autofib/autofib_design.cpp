@@ -11,6 +11,7 @@
 #include "base/header_variables.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/unattended_run.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/autofib/autofib.h"
 #include "designs/axisymmetric/formwiz_commands.h"
@@ -75,7 +76,7 @@ bool read_parameter_file(Session& session, std::string& name, int batch, AUTOFIB
 int check_design(Session& session, const AUTOFIB_T& design, int no_payout) {
   int errors = 0;
   const auto error = [&](std::string text) {
-    text_window_write(session, text);
+    list_refusal(session, text);
     ++errors;
   };
   if (design.elements_per_rev < kLeastElements)

@@ -88,17 +88,19 @@ void write_summary(Session& session, const DomeVesselValues& v, const Circuit& c
                    const std::string& base, int pattern, double rotation, double f) {
   console_write_msg(session, kMsgCalculated);
   text_window_write(session, " .PAY FILE >>> " + base + ".PAY");
-  write_value(session, 292, format_real("(F10.3)", v.wind_angle));
+  // A long vessel turns the mandrel through more than the fixed fields show:
+  // such a value is written whole.
+  write_value(session, 292, real_for_text("(F10.3)", v.wind_angle));
   write_value(session, 293, format_int("(I10)", c.bands));
-  write_value(session, 294, format_real("(F10.3)", c.w));
-  write_value(session, 295, format_real("(F10.3)", kTwoPi * c.r * std::cos(c.alpha) / c.bands));
+  write_value(session, 294, real_for_text("(F10.3)", c.w));
+  write_value(session, 295, real_for_text("(F10.3)", kTwoPi * c.r * std::cos(c.alpha) / c.bands));
   write_value(session, 296, format_int("(I10)", pattern));
-  write_value(session, 297, format_real("(F10.3)", rotation * f));
-  write_value(session, 298, format_real("(F10.7)", f));
-  write_value(session, 299, format_real("(F10.3)", 2 * c.r0));
+  write_value(session, 297, real_for_text("(F10.3)", rotation * f));
+  write_value(session, 298, real_for_text("(F10.7)", f));
+  write_value(session, 299, real_for_text("(F10.3)", 2 * c.r0));
   const bool geodesic = v.geodesic == 1;
-  write_value(session, 300, format_real("(F10.3)", geodesic ? 2 * c.re : 2 * v.opening_minus));
-  write_value(session, 300, format_real("(F10.3)", geodesic ? 2 * c.re : 2 * v.opening_plus));
+  write_value(session, 300, real_for_text("(F10.3)", geodesic ? 2 * c.re : 2 * v.opening_minus));
+  write_value(session, 300, real_for_text("(F10.3)", geodesic ? 2 * c.re : 2 * v.opening_plus));
 }
 
 // Lays the circuit: X- dome in, helix, X+ dome out and back (with its dwell),

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "base/file_save.h"
@@ -59,21 +60,23 @@ const Value kRecords[] = {
 constexpr std::array<std::size_t, 4> kOptionalFrom = {9, 13, 16, 17};
 constexpr std::size_t kLastRecord = 18;
 
-bool read_vessel_file(ListReader& in, V& v) {
+// The count of records read: all of them when the file may end where it
+// stopped.
+int read_vessel_file(ListReader& in, V& v, int& status) {
   v.two_axis = 0;
   v.joining = 0;
   v.dome_points = 8;
   v.friction = static_cast<double>(0.2f);
   v.direction = 1;
+  constexpr auto kAll = static_cast<int>(std::size(kRecords));
   for (std::size_t i = 0; i < std::size(kRecords); ++i) {
-    int status = 0;
     read_par_values(in, v, std::span(kRecords).subspan(i, 1), status);
     if (status == kReadOk) continue;
     const bool optional = i == kLastRecord || std::find(kOptionalFrom.begin(), kOptionalFrom.end(),
                                                         i) != kOptionalFrom.end();
-    return optional;
+    return optional ? kAll : static_cast<int>(i);
   }
-  return true;
+  return kAll;
 }
 
 DesignSheet<V> vessel_sheet() {
@@ -121,7 +124,8 @@ void dome_vessel_design(Session& session, std::string& name, int& status) {
   const DesignSheet<V> sheet = vessel_sheet();
   V v;
   std::string design = name;
-  const int action = run_design_sheet(session, sheet, v, design);
+  std::optional<SaveGroup> run_files;
+  const int action = run_design_sheet(session, sheet, v, design, run_files);
   name = design;
   if (action != kActionCalculate) return;
 
@@ -140,8 +144,9 @@ void dome_vessel_design(Session& session, std::string& name, int& status) {
     show_error_text(session, "End Opening Radius larger than the cylinder radius");
     return;
   }
-  // The mandrel and payout files stand together or not at all.
-  SaveGroup files(session);
+  // The mandrel and payout files stand together or not at all, and with them
+  // the parameter file the run saved.
+  if (!run_files) run_files.emplace(session);
   session.program.reapay_count = 0;
   // The fall-back free length where the envelope gives no eye.
   session.payout.emitter.settings.clearance_distance = v.cylinder_clearance;
@@ -150,7 +155,7 @@ void dome_vessel_design(Session& session, std::string& name, int& status) {
   status = v.joining == 1 ? write_dome_joining_path(session, v, base)
                           : write_dome_vessel_circuit(session, v, base);
   if (status < 0) return;
-  files.keep();
+  run_files->keep();
   session.designs.formwiz.result_written = true;
 }
 

@@ -38,6 +38,7 @@ constexpr int kIntegerValue = 1;
 constexpr double kLookAhead = 0.001;      // radians to the point the direction aims at
 constexpr int kFewestPoints = 2;          // per half revolution
 constexpr double kUnansweredPoints = 18;  // points per half revolution before any answer
+constexpr double kWidestTape = 1000000;   // as wide as any sheet takes a band
 
 struct EdgeValues {
   double Xs = 0;  // start and finish X on the mandrel
@@ -148,11 +149,21 @@ int wind_edge(Session& session, std::string& name) {
   // A tape of negative thickness would wind backwards (one of none is
   // refused below, with the advance); one leaning 90 degrees or more lies
   // flat or winds backwards.
-  if (!(v.t >= 0)) {
-    show_error_text(session,
-                    "Tape Thickness must be above 0: " + format_real("(G0.6)", v.t).value_or(""));
+  const auto refuse = [&](std::string_view what, double value) {
+    show_error_text(session, std::string(what) + ": " + format_real("(G0.6)", value).value_or(""));
     return -1;
-  }
+  };
+  if (!(v.t >= 0)) return refuse("Tape Thickness must be above 0", v.t);
+  // The payout states the tape's width as its band width, which its reader
+  // takes only above 0 and within a single-precision field.
+  if (!(v.w > 0)) return refuse("Tape Width must be above 0", v.w);
+  if (!(v.w <= kWidestTape)) return refuse("Tape Width must be at most 1000000", v.w);
+  // The spiral runs from the start towards a finish beyond it.
+  if (!(v.Xf > v.Xs))
+    return refuse("Finish Mandrel X Position must lie beyond the start " +
+                      format_real("(G0.6)", v.Xs).value_or(""),
+                  v.Xf);
+  if (!(v.Lf >= 0)) return refuse("Free Tape Length must not be below 0", v.Lf);
   if (!(std::fabs(v.alpha) < 90)) {
     show_error_text(session, "Tape Alpha Angle (Degrees) must lie between -90 and 90: " +
                                  format_real("(G0.6)", v.alpha).value_or(""));
@@ -164,10 +175,20 @@ int wind_edge(Session& session, std::string& name) {
   settings.clearance_distance = v.Lf;
   const double lean = v.alpha / kDegreesPerRadian;
 
-  if (m.NOPNT < 2) return -1;
+  if (m.NOPNT < 2) {
+    show_error_text(session, "The mandrel has no profile to wind along: " +
+                                 std::to_string(std::max(m.NOPNT, 0)) + " points");
+    return -1;
+  }
   const std::span<const ProfileRow> rows(m.MAN.data(), static_cast<std::size_t>(m.NOPNT));
   const auto xs = static_cast<float>(v.Xs);
-  if (xs < rows.front().x || xs >= rows.back().x) return -2;
+  if (xs < rows.front().x || xs >= rows.back().x) {
+    refuse("Start Mandrel X Position must lie on the profile, from " +
+               format_real("(G0.6)", rows.front().x).value_or("") + " to before " +
+               format_real("(G0.6)", rows.back().x).value_or(""),
+           v.Xs);
+    return -2;
+  }
   // A tape that advances nothing per revolution would never leave the start.
   const double advance = v.t / (2 * kPi * std::cos(lean));
   if (!(advance != 0) || !std::isfinite(advance)) {

@@ -1,7 +1,9 @@
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/catalogue.h"
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -83,6 +85,8 @@ void tape_edge_cone_design(Session& session, std::string& name, int& name_length
   status = -1;
   FormwizState& fw = session.designs.formwiz;
   T values;
+  // The parameter file CALCULATE saves stands or falls with the run's files.
+  std::optional<SaveGroup> run_files;
   const auto hand_back = [&] { name_length = static_cast<int>(name.size()); };
   for (;;) {
     formwiz_reset_fields(fw);
@@ -100,11 +104,16 @@ void tape_edge_cone_design(Session& session, std::string& name, int& name_length
     if (action == kActionWrite || fw.formwiz_fields_read != 0) {
       // A cancelled choice writes nothing and shows the sheet again.
       if (!choose_par_save_name(session, name)) continue;
+      if (action == kActionCalculate) run_files.emplace(session);
       if (!write_design_file(session, name, kSheet, values)) break;
       if (action == kActionWrite) continue;
     }
-    if (!values_wind(session, values)) continue;
+    if (!values_wind(session, values)) {
+      run_files.reset();
+      continue;
+    }
     status = tape_cone_generate(session, values, design_stem(name));
+    if (run_files && status >= 0 && fw.result_written) run_files->keep();
     break;
   }
   hand_back();

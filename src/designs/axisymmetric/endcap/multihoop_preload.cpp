@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "base/file_save.h"
 #include "base/higher_layers.h"
 #include "base/question_dialog.h"
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/value_dialog.h"
+#include "base/warnings.h"
 #include "designs/axisymmetric/designer_state.h"
 #include "designs/axisymmetric/hoop_layer.h"
 #include "designs/axisymmetric/multihoop_design.h"
@@ -21,6 +23,7 @@ constexpr int kMsgStepIn = 759;  // "Step-in from cylinder ends (ST1)"
 constexpr int kMsgStartLeft = 760;
 constexpr int kMsgStepPerLayer = 761;
 constexpr int kMsgInvalidRadius = 39;
+constexpr int kMsgNoName = 111;  // "No parametric file name loaded"
 constexpr int kShortestName = 5;
 constexpr double kSmallestRadius = 0.001;
 
@@ -79,9 +82,17 @@ void preload_vessel_multihoop(Session& session, const VesselParameters& v) {
   m.hoop_batch_flag = 0;
   m.hoop_mandrel_name = mandrel_name_of(session.program.design_file_name);
 
-  auto dialog = make_multihoop_dialog(session, 2);
+  bool save = false;
+  auto dialog = make_multihoop_dialog(session, 2, save);
   if (session.host.dialogs().run_modal(*dialog) != multihoop_id::calculate) return;
-  if (m.hoop_design_name_length < kShortestName) return;
+  // The parameter file Calculate saves stands or falls with the run's files.
+  SaveGroup run_files(session);
+  if (save && mhoop_par_file(session, 1) < 0) return;
+  // The files are named after the design: a run without a name says so.
+  if (m.hoop_design_name_length < kShortestName) {
+    warning_box_by_number(session, kMsgNoName);
+    return;
+  }
   if (!(m.cylinder_radius >= kSmallestRadius)) {
     console_write_msg(session, kMsgInvalidRadius);
     return;
@@ -90,6 +101,7 @@ void preload_vessel_multihoop(Session& session, const VesselParameters& v) {
   run.layer_number = 0;
   run.mandrel_mode = 2;
   if (hoop_layer_generate(session, run) < 0) return;
+  run_files.keep();
   show_winding(session, 1);
 }
 

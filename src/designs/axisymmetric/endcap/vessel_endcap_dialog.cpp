@@ -41,9 +41,18 @@ constexpr std::array<int, 5> kOptionBoxes{vessel_id::two_axis, vessel_id::non_ge
                                           vessel_id::zero_wind};
 
 // A number as the dialog shows it: "(f10.3)" without its leading blanks.
+// One that form cannot hold (asterisks, or a value it would show as 0) is
+// shown whole, so that Calculate reads back the value the file gave.
 std::string shown_real(double value) {
-  const std::string text = format_real("(f10.3)", value).value_or("");
-  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  const auto trimmed = [](const std::string& text) {
+    return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  };
+  const std::string text = trimmed(format_real("(f10.3)", value).value_or(""));
+  double back = 0;
+  if (text.find('*') == std::string::npos &&
+      (value == 0 || (parse_list_real(text, back) && back != 0)))
+    return text;
+  return trimmed(format_real("(G0.7)", value).value_or(""));
 }
 
 void show_values(const VesselParameters& v, Dialog& d) {
@@ -85,17 +94,20 @@ void save(Session& session, VesselParameters& v, Dialog& d) {
   int length = static_cast<int>(name.size());
   int status = 0;
   select_file(session, kParFileKind, 0, name, kParNameCapacity, length, ".par", 1, status);
-  if (status >= 0 && !name.empty()) {
-    std::string file = name.size() > 4 ? name.substr(0, name.size() - 4) + ".par" : name;
-    // A file that could not be written is said so; the design keeps the
-    // name it had, and Create Multi-Hoop stays as it was.
-    if (!write_vessel_par_file(session, file, v)) {
-      show_error_text(session, "Parameter file not saved: " + file);
-      vessel_endcaps_controls(v, d);
-      return;
-    }
-    design = file;
+  // Nothing saved (the choice was cancelled or failed, or the file could
+  // not be written): the design keeps the name it had, and Create
+  // Multi-Hoop stays as it was.
+  if (status < 0 || name.empty()) {
+    vessel_endcaps_controls(v, d);
+    return;
   }
+  std::string file = name.size() > 4 ? name.substr(0, name.size() - 4) + ".par" : name;
+  if (!write_vessel_par_file(session, file, v)) {
+    show_error_text(session, "Parameter file not saved: " + file);
+    vessel_endcaps_controls(v, d);
+    return;
+  }
+  design = file;
   d.set_enabled(vessel_id::create_multihoop, true);
   vessel_endcaps_controls(v, d);
 }

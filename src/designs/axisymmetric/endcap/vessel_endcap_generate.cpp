@@ -1,10 +1,13 @@
 #include "designs/axisymmetric/endcap/vessel_endcap_generate.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/angle_constants.h"
+#include "base/catalogue.h"
 #include "base/higher_layers.h"
 #include "base/log_record.h"
 #include "base/rounding.h"
@@ -16,6 +19,7 @@
 #include "path/friction_step.h"
 #include "path/turn_fits.h"
 #include "payout/payout_point_limit.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -72,6 +76,40 @@ double band_edge_radius(Session& session, const VesselRun& run, int side) {
   return 0;
 }
 
+// The values of the sheet that single-precision fields hold, with their
+// labels (0: an end cap's R2 or R3, named by side_field).
+constexpr std::array<std::pair<int, int>, 18> kSingleFields{{{vessel_p::cylinder_radius, 509},
+                                                             {vessel_p::cylinder_length, 510},
+                                                             {vessel_p::left_r2, 0},
+                                                             {vessel_p::left_r3, 0},
+                                                             {vessel_p::right_r2, 0},
+                                                             {vessel_p::right_r3, 0},
+                                                             {vessel_p::cylinder_clearance, 511},
+                                                             {vessel_p::axial_clearance, 512},
+                                                             {vessel_p::left_shaft, 513},
+                                                             {vessel_p::right_shaft, 514},
+                                                             {vessel_p::wind_angle, 517},
+                                                             {vessel_p::band_width, 360},
+                                                             {vessel_p::left_opening, 518},
+                                                             {vessel_p::right_opening, 519},
+                                                             {vessel_p::friction, 359},
+                                                             {vessel_p::direction, 416},
+                                                             {vessel_p::join_end, 523},
+                                                             {vessel_p::join_start, 524}}};
+constexpr double kLargestSingle = 3.4028234663852886e38;
+
+std::string field_name(Session& session, int label) {
+  std::string name = platform::utf8_to_latin1(get_message_utf8(session, label));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+std::string side_field(int n) {
+  const bool left = n == vessel_p::left_r2 || n == vessel_p::left_r3;
+  const bool r2 = n == vessel_p::left_r2 || n == vessel_p::right_r2;
+  return std::string(left ? "LH" : "RH") + " encap " + (r2 ? "R2" : "R3");
+}
+
 // The checks of the sheet, each failed one listed in the log with the value
 // it checked. Returns the number of errors.
 int check_input(Session& session, const VesselParameters& v, const VesselRun& run) {
@@ -110,6 +148,19 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   caps(run.cap_type[0], vessel_p::left_r2, vessel_p::left_r3, "LH");
   caps(run.cap_type[1], vessel_p::right_r2, vessel_p::right_r3, "RH");
   list(std::abs(run.dir) != 1, "Error: Mandrel Direction must be +1 or -1", run.dir);
+  // The values go into single-precision fields (the mandrel's rows, the
+  // payout's band width): one they cannot hold would be wound as another
+  // (a band width of 1e-300 as 0) or make a file no reader takes.
+  for (const auto& [n, label] : kSingleFields) {
+    const double value = v.at(n);
+    const bool held = std::isfinite(value) && std::fabs(value) <= kLargestSingle &&
+                      (value == 0 || static_cast<float>(value) != 0.0f);
+    const std::string name = label > 0 ? field_name(session, label) : side_field(n);
+    const char* why = std::isnan(value)                              ? " is not a number"
+                      : std::isfinite(value) && std::fabs(value) < 1 ? " too small"
+                                                                     : " too large";
+    list(!held, "Error: " + name + why + " for a single-precision field", value);
+  }
   return errors;
 }
 

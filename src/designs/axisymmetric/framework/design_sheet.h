@@ -2,10 +2,12 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_values.h"
@@ -27,30 +29,68 @@ struct DesignSheet {
   std::function<std::array<int, 3>(const V&)> presets;
   std::function<void(V&, const std::array<int, 3>&)> after_sheet;
   // A reader of its own for files whose optional values are not all at the
-  // end (empty: the records in order, with the optional tail).
-  std::function<bool(ListReader&, V&)> read;
+  // end (empty: the records in order, with the optional tail). It returns
+  // the count of records read, all of them when the file may end where it
+  // stopped, and the status of the read that stopped it.
+  std::function<int(ListReader&, V&, int&)> read;
   // Whether row n (from 1) is in use for the values (empty: every row): the
   // range of a row the sheet does not offer is not held against a file.
   std::function<bool(const V&, int)> row_in_use;
 };
 
-// Reads the values of a parameter file open after its tag. False when a
-// required value is missing or does not read.
+// The label of the sheet row that shows a value, 0 when none does.
 template <class V>
-bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& values) {
+int label_of_value(std::span<const SheetRow<V>> rows, const DesignValue<V>& value) {
+  for (const SheetRow<V>& row : rows)
+    if (row.value.real == value.real && row.value.integer == value.integer) return row.label;
+  return 0;
+}
+
+// Where the values stopped: the value records[count] that did not read
+// with the status of its read.
+template <class V>
+ParReadFault par_read_fault(const ListReader& in, std::span<const DesignValue<V>> records,
+                            std::span<const SheetRow<V>> rows, int count, int status) {
+  ParReadFault fault;
+  fault.record = in.record_number() + (status == kReadEnd ? 1 : 0);
+  if (count < 0 || count >= static_cast<int>(records.size())) return fault;
+  const DesignValue<V>& value = records[static_cast<std::size_t>(count)];
+  fault.label = label_of_value(rows, value);
+  if (status != kReadEnd)
+    fault.kind = value.real ? ParValueFault::not_a_number : ParValueFault::not_a_whole_number;
+  return fault;
+}
+
+// Reads the values of a parameter file open after its tag. False when a
+// required value is missing or does not read; fault then says where.
+template <class V>
+bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& values,
+                        ParReadFault& fault) {
   ListReader in(channel);
-  if (sheet.read) return sheet.read(in, values);
   int status = 0;
-  const int count = read_par_values(in, values, sheet.records, status);
-  const int required = static_cast<int>(sheet.records.size()) - sheet.optional_tail;
-  if (count == static_cast<int>(sheet.records.size())) return true;
-  return count >= required && status == kReadEnd;
+  const int count = sheet.read ? sheet.read(in, values, status)
+                               : read_par_values(in, values, sheet.records, status);
+  const int all = static_cast<int>(sheet.records.size());
+  const int required = sheet.read ? all : all - sheet.optional_tail;
+  if (count >= all || (count >= required && status == kReadEnd)) return true;
+  fault = par_read_fault(in, sheet.records, sheet.rows, count, status);
+  return false;
+}
+
+// The same, refusing a file that does not read with its fault named.
+template <class V>
+bool read_design_values(Session& session, RecordReader& channel, const DesignSheet<V>& sheet,
+                        V& values) {
+  ParReadFault fault;
+  if (read_design_values(channel, sheet, values, fault)) return true;
+  report_par_read_fault(session, fault);
+  return false;
 }
 
 // Whether the values a parameter file gave lie in the ranges the sheet puts
-// on its rows, as if they had been typed in; the sheet's message for the
-// first that does not. A design that runs from a file takes no value the
-// sheet would refuse.
+// on its rows, as if they had been typed in; the sheet's message, named by
+// the row's label, for the first that does not. A design that runs from a
+// file takes no value the sheet would refuse.
 template <class V>
 bool values_in_sheet_ranges(Session& session, const V& values, std::span<const SheetRow<V>> rows,
                             const std::function<bool(const V&, int)>& row_in_use = {}) {
@@ -59,23 +99,30 @@ bool values_in_sheet_ranges(Session& session, const V& values, std::span<const S
     if (row_in_use && !row_in_use(values, ++number)) continue;
     const bool in_range =
         row.value.real
-            ? sheet_real_in_range(session, static_cast<float>(values.*row.value.real), row.lower,
-                                  row.upper)
-            : sheet_integer_in_range(session, values.*row.value.integer, row.lower, row.upper);
+            ? sheet_real_in_range(session, row.label, static_cast<float>(values.*row.value.real),
+                                  row.lower, row.upper)
+            : sheet_integer_in_range(session, row.label, values.*row.value.integer, row.lower,
+                                     row.upper);
     if (!in_range) return false;
   }
   return true;
 }
 
 // Reads the named parameter file of a batch run: record 1 is skipped, the
-// batch run has identified it.
+// batch run has identified it. False after message 83, naming the value
+// that did not read, or the record 1 that is missing; the values read are
+// held to the sheet's ranges as typed values are.
 template <class V>
-bool read_batch_design(std::string_view name, const DesignSheet<V>& sheet, V& values) {
+bool read_batch_design(Session& session, std::string_view name, const DesignSheet<V>& sheet,
+                       V& values) {
   RecordReader channel;
-  if (!open_named_par_file(name, channel)) return false;
   std::string_view tag;
-  if (channel.read_record(tag) != ReadStatus::ok) return false;
-  return read_design_values(channel, sheet, values);
+  if (!open_named_par_file(name, channel) || channel.read_record(tag) != ReadStatus::ok) {
+    warning_box_by_number(session, kMsgParReadError);
+    return false;
+  }
+  return read_design_values(session, channel, sheet, values) &&
+         values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use);
 }
 
 // Saves the values as the parameter file name. False after message 82 (the
@@ -99,7 +146,8 @@ bool write_design_file(Session& session, const std::string& name, const DesignSh
 // Read Param's of a design that runs its own sheet: the file of the sheet's
 // tag, chosen after the question (kNoQuestion for none). Leaves the values
 // read, or the defaults when no file was chosen or it was refused; false
-// after message 83 when the file chosen did not read.
+// after message 83 when the file chosen did not read, or the sheet's message
+// for a value outside its row's range.
 template <class V>
 bool load_design_file(Session& session, int question, const DesignSheet<V>& sheet,
                       std::string& name, V& values) {
@@ -113,9 +161,8 @@ bool load_design_file(Session& session, int question, const DesignSheet<V>& shee
   values = V{};
   if (status != 0 || index == 0) return true;
   name = chosen;
-  if (read_design_values(channel, sheet, values)) return true;
-  warning_box_by_number(session, kMsgParReadError);
-  return false;
+  return read_design_values(session, channel, sheet, values) &&
+         values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use);
 }
 
 // Shows the sheet until the user calculates or leaves it: Read Param's
@@ -124,8 +171,12 @@ bool load_design_file(Session& session, int question, const DesignSheet<V>& shee
 // a value) and returns kActionCalculate with the values. A cancelled file
 // dialog writes nothing and shows the sheet again. Returns -1 after Cancel
 // or a file that does not read (83), cannot be made (82) or written (91).
+// The parameter file CALCULATE saves belongs to the run: it is saved in
+// run_files, opened here, which the design keeps once its result is written
+// (a run that fails puts the earlier file back).
 template <class V>
-int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, std::string& name) {
+int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, std::string& name,
+                     std::optional<SaveGroup>& run_files) {
   FormwizState& fw = session.designs.formwiz;
   for (;;) {
     formwiz_reset_fields(fw);
@@ -147,10 +198,11 @@ int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, s
         continue;
       }
       name = chosen;
-      if (status != 0 || index == 0 || !read_design_values(channel, sheet, values)) {
+      if (status != 0 || index == 0) {
         warning_box_by_number(session, kMsgParReadError);
         return -1;
       }
+      if (!read_design_values(session, channel, sheet, values)) return -1;
       if (!values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use)) return -1;
       continue;
     }
@@ -159,6 +211,7 @@ int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, s
     if (sheet.after_sheet) sheet.after_sheet(values, fw.formwiz_option_boxes);
     if (action == kActionCalculate && fw.formwiz_fields_read == 0) return kActionCalculate;
     if (!choose_par_save_name(session, name)) continue;
+    if (action == kActionCalculate) run_files.emplace(session);
     if (!write_design_file(session, name, sheet, values)) return -1;
     if (action == kActionCalculate) return kActionCalculate;
   }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "designs/axisymmetric/framework/formwiz_fields.h"
 #include "designs/axisymmetric/framework/par_files.h"
@@ -72,6 +75,23 @@ void write_par_values(ParWriter& out, const V& values, std::span<const DesignVal
       out.integer(values.*record.integer);
     }
   }
+}
+
+// One record of a parameter file read by one list-directed read, its values
+// reals or integers; false when it does not read, fault then naming the
+// record and the field (by its label message, or by name; neither for a
+// record of several fields).
+inline bool read_par_record(ListReader& in, std::initializer_list<ListTarget> targets, bool real,
+                            ParReadFault& fault, int label = 0, std::string_view name = {}) {
+  const int status = in.read(targets);
+  if (status == kReadOk) return true;
+  fault.record = in.record_number() + (status == kReadEnd ? 1 : 0);
+  fault.label = label;
+  fault.name = std::string(name);
+  fault.kind = status == kReadEnd ? ParValueFault::missing
+               : real             ? ParValueFault::not_a_number
+                                  : ParValueFault::not_a_whole_number;
+  return false;
 }
 
 // Reads the values one list-directed read each, from the reader's position.

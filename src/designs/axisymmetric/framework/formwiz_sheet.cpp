@@ -168,6 +168,12 @@ std::string integer_range_text(int lower, int upper) {
          format_int("(I7)", upper).value_or("");
 }
 
+// A row's label as its refusals begin, "Cylinder Radius: "; nothing for no
+// label.
+std::string label_of(Session& session, int label) {
+  return label <= 0 ? std::string() : sheet_label(session, label) + ": ";
+}
+
 // Written so that a value that is no number is out of every range.
 bool real_in_range(float value, float lower, float upper) {
   return value >= lower && value <= upper;
@@ -313,17 +319,28 @@ void sheet_command(Session& session, Dialog& d, int id) {
 
 }  // namespace
 
-bool sheet_real_in_range(Session& session, float value, float lower, float upper) {
+std::string sheet_label(Session& session, int label) {
+  if (label <= 0) return {};
+  std::string name = platform::utf8_to_latin1(get_message_utf8(session, label));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+bool sheet_real_in_range(Session& session, int label, float value, float lower, float upper) {
   if (real_in_range(value, lower, upper)) return true;
-  show_error_text(session, real_range_text(lower, upper));
+  refuse_real_out_of_range(session, label, lower, upper);
   return false;
 }
 
-bool sheet_integer_in_range(Session& session, int value, float lower, float upper) {
+void refuse_real_out_of_range(Session& session, int label, float lower, float upper) {
+  show_error_text(session, label_of(session, label) + real_range_text(lower, upper));
+}
+
+bool sheet_integer_in_range(Session& session, int label, int value, float lower, float upper) {
   const int low = nint(lower);
   const int high = nint(upper);
   if (value >= low && value <= high) return true;
-  show_error_text(session, integer_range_text(low, high));
+  show_error_text(session, label_of(session, label) + integer_range_text(low, high));
   return false;
 }
 

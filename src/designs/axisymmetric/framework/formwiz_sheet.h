@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/dialog_model.h"
 
@@ -42,9 +43,17 @@ int run_formwiz_sheet(Session& session);
 // The design's action for the button that closed the sheet.
 int formwiz_action(int button);
 
+// The text of a row's label message as refusals name the field, without
+// trailing blanks; empty for no label (0).
+std::string sheet_label(Session& session, int label);
+
 // The sheet's range test of a row: true when the value lies in lower..upper
-// (an integer row's bounds rounded), else false after "Value out of range".
-bool sheet_real_in_range(Session& session, float value, float lower, float upper);
-bool sheet_integer_in_range(Session& session, int value, float lower, float upper);
+// (an integer row's bounds rounded), else false after "Value out of range",
+// named by the row's label message as a typed value is: "Cylinder Radius:
+// Value out of range ...".
+bool sheet_real_in_range(Session& session, int label, float value, float lower, float upper);
+bool sheet_integer_in_range(Session& session, int label, int value, float lower, float upper);
+// The same message for a real value a design finds it cannot use.
+void refuse_real_out_of_range(Session& session, int label, float lower, float upper);
 
 }  // namespace wyndra

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/folder_paths.h"
 #include "base/question_dialog.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 
 namespace wyndra {
 namespace {
@@ -27,6 +29,25 @@ std::string tag_key(std::string_view tag) {
 }
 
 }  // namespace
+
+void report_par_read_fault(Session& session, const ParReadFault& fault) {
+  const std::string record = "record " + std::to_string(fault.record);
+  std::string field = fault.label > 0 ? sheet_label(session, fault.label) : fault.name;
+  while (!field.empty() && field.back() == ' ') field.pop_back();
+  std::string text = field.empty() ? record : field + " (" + record + ")";
+  switch (fault.kind) {
+    case ParValueFault::missing:
+      text += " is missing";
+      break;
+    case ParValueFault::not_a_number:
+      text += " is not a number";
+      break;
+    case ParValueFault::not_a_whole_number:
+      text += " is not a whole number";
+      break;
+  }
+  show_error_text(session, message_with_field(session, kMsgParReadError, text));
+}
 
 std::string par_file_tag(std::string_view record) {
   std::string tag = tag_key(record);

@@ -25,6 +25,28 @@ inline constexpr int kMsgParWrongType = 112;  // "Invalid parametric file type"
 // Status of open_par_file when record 1 could not be read.
 inline constexpr int kParTagUnreadable = 2;
 
+// Why a value of a parameter file did not read.
+enum class ParValueFault {
+  missing,             // the file ends before it
+  not_a_number,        // a real that is no finite number
+  not_a_whole_number,  // an integer that is none
+};
+
+// Where a parameter file's values stopped reading: the record, the field
+// it fills (its label message, or for a dialog's field its caption; neither
+// when no field shows it) and why.
+struct ParReadFault {
+  long record = 0;
+  int label = 0;
+  std::string name;
+  ParValueFault kind = ParValueFault::missing;
+};
+
+// Refuses a file whose value did not read with message 83 naming the
+// record and, where it has one, the field: "Error Reading .PAR file: Fibre
+// Band Width (record 6) is not a number".
+void report_par_read_fault(Session& session, const ParReadFault& fault);
+
 // Lets the user pick a parameter file and identifies it by its tag (the
 // first 7 characters, upper-cased, against the first 7 of each of tags).
 //   question: a Yes/No question asked first, kNoQuestion for none.

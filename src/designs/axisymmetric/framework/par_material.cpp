@@ -2,9 +2,12 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/session.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/design_values.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "mandrel/list_reader.h"
 
@@ -19,6 +22,12 @@ std::array<double*, 8> real_fields(MaterialData& m) {
       &m.roving_width,         &m.fibre_tex,          &m.fibre_density,       &m.resin_density,
       &m.fibre_volume_percent, &m.fibre_mass_percent, &m.material_band_width, &m.band_thickness};
 }
+
+constexpr std::array<std::string_view, 8> kRealNames{
+    "Roving width",          "Fibre tex",           "Fibre density", "Resin density",
+    "Fibre volume fraction", "Fibre mass fraction", "Band width",    "Band thickness"};
+constexpr std::array<std::string_view, 4> kTextNames{"Resin name", "Resin type", "Fibre name",
+                                                     "Fibre type"};
 
 bool read_text(ListReader& in, std::string& field, std::size_t capacity) {
   std::string_view record;
@@ -50,21 +59,33 @@ int read_par_material(Session& session, ListReader& in) {
   if (in.read({flag}) != kReadOk) return 0;
   m.fibre_data_set = flag;
   if (flag != 1) return 0;
+  // A record that does not read is named, as the design's own are.
+  ParReadFault fault;
   const auto fail = [&] {
-    warning_box_by_number(session, kMsgParReadError);
+    report_par_read_fault(session, fault);
     return -1;
   };
   int rovings = m.num_rovings;
-  if (in.read({rovings}) != kReadOk) return fail();
+  if (!read_par_record(in, {rovings}, false, fault, 0, "Number of rovings")) return fail();
   m.num_rovings = rovings;
-  for (double* value : real_fields(m)) {
-    double v = *value;
-    if (in.read({v}) != kReadOk) return fail();
-    *value = v;
+  const auto reals = real_fields(m);
+  for (std::size_t i = 0; i < reals.size(); ++i) {
+    double v = *reals[i];
+    if (!read_par_record(in, {v}, true, fault, 0, kRealNames[i])) return fail();
+    *reals[i] = v;
   }
-  if (!read_text(in, m.resin_name, kNameLength) || !read_text(in, m.resin_type, kTypeLength) ||
-      !read_text(in, m.fibre_name, kNameLength) || !read_text(in, m.fibre_type, kTypeLength))
+  const std::array<std::pair<std::string*, std::size_t>, 4> texts{{{&m.resin_name, kNameLength},
+                                                                   {&m.resin_type, kTypeLength},
+                                                                   {&m.fibre_name, kNameLength},
+                                                                   {&m.fibre_type, kTypeLength}}};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (read_text(in, *texts[i].first, texts[i].second)) continue;
+    fault.record = in.record_number() + 1;
+    fault.label = 0;
+    fault.name = kTextNames[i];
+    fault.kind = ParValueFault::missing;
     return fail();
+  }
   return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "designs/axisymmetric/framework/scratch_payout.h"
 
-#include <filesystem>
-
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -52,12 +50,7 @@ bool write_payout_behind_header(Session& session, const PayoutHeader& header,
   }
   // A file of the same name in other letters was replaced and keeps its
   // spelling: the name kept and shown is the one on disk.
-  const std::string on_disk = std::filesystem::path(pay.target()).filename().string();
-  if (!on_disk.empty()) {
-    std::filesystem::path kept(name);
-    kept.replace_filename(on_disk);
-    session.program.payout_file_name = kept.string();
-  }
+  session.program.payout_file_name = name_on_disk(pay, name);
   written_payout_saved(session);
   return true;
 }

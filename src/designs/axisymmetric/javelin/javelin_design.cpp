@@ -1,7 +1,9 @@
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/file_kinds.h"
+#include "base/file_save.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/text_editor.h"
@@ -40,25 +42,20 @@ const Value kRecords[] = {
 
 const DesignSheet<J> kSheet{kJavelinSheetKind, "JAVELIN", kRows, kRecords, 0, nullptr, nullptr};
 
-// The named parameter file of a batch run: 0 when read, else the message
-// that says why not (82: no file or no first record; 83: a value).
-int read_named_file(const std::string& name, J& values) {
-  RecordReader channel;
-  std::string_view tag;
-  if (!open_named_par_file(name, channel) || channel.read_record(tag) != ReadStatus::ok)
-    return kMsgParOpenError;
-  return read_design_values(channel, kSheet, values) ? 0 : kMsgParReadError;
-}
-
 // Values from the start: zero, or the named file's in a batch run. false
-// after the message of a file that does not read.
+// after the message of a file that does not open (82), a value that does
+// not read (83, naming it) or one outside its row's range.
 bool start_values(Session& session, const std::string& name, int batch, J& values) {
   values = J{};
   if (batch != 1) return true;
-  const int message = read_named_file(name, values);
-  if (message == 0) return true;
-  warning_box_by_number(session, message);
-  return false;
+  RecordReader channel;
+  std::string_view tag;
+  if (!open_named_par_file(name, channel) || channel.read_record(tag) != ReadStatus::ok) {
+    warning_box_by_number(session, kMsgParOpenError);
+    return false;
+  }
+  return read_design_values(session, channel, kSheet, values) &&
+         values_in_sheet_ranges(session, values, kSheet.rows);
 }
 
 // Saves the values after "Save Plate Data?" is answered Yes. false when the
@@ -77,8 +74,10 @@ bool save_values(Session& session, std::string& name, const J& values, bool& sav
 }
 
 // The sheet until the values are to be generated: kActionCalculate, or -1
-// when cancelled or a file failed.
-int run_sheet(Session& session, std::string& name, int batch, J& values) {
+// when cancelled or a file failed. The parameter file CALCULATE saves is
+// saved in run_files, which the design keeps once its payout is written.
+int run_sheet(Session& session, std::string& name, int batch, J& values,
+              std::optional<SaveGroup>& run_files) {
   FormwizState& fw = session.designs.formwiz;
   for (;;) {
     formwiz_reset_fields(fw);
@@ -98,6 +97,7 @@ int run_sheet(Session& session, std::string& name, int batch, J& values) {
     read_sheet_rows(fw, values, kSheet.rows);
     if (action == kActionCalculate && fw.formwiz_fields_read == 0) return kActionCalculate;
     bool saved = false;
+    if (action == kActionCalculate) run_files.emplace(session);
     if (!save_values(session, name, values, saved)) return -1;
     // Write Param's shows the sheet again after a save; declined, it goes on
     // as CALCULATE would.
@@ -116,9 +116,10 @@ void javelin_design(Session& session, std::string& name, int& name_length, int b
   status = 0;
   const auto hand_back = [&] { name_length = static_cast<int>(name.size()); };
   J values;
+  std::optional<SaveGroup> run_files;
   for (;;) {
     if (!start_values(session, name, batch, values) ||
-        run_sheet(session, name, batch, values) != kActionCalculate) {
+        run_sheet(session, name, batch, values, run_files) != kActionCalculate) {
       status = -1;
       hand_back();
       return;
@@ -130,6 +131,7 @@ void javelin_design(Session& session, std::string& name, int& name_length, int b
   }
   hand_back();
   status = javelin_generate(session, values, base_of(name));
+  if (run_files && status >= 0 && session.designs.formwiz.result_written) run_files->keep();
 }
 
 }  // namespace wyndra

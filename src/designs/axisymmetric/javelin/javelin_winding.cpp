@@ -29,7 +29,6 @@ constexpr double kHelixPartLength = 100000.0;  // one count record per cone segm
 constexpr int kClearanceEnvelope = 3;          // the eye stays outside the envelope
 constexpr int kNoseFilletPoints = 5;
 constexpr int kMsgBandWidth = 775;  // "Error: Band width zero or negative"
-constexpr int kMsgTooManyCircuits = 868;
 constexpr double kMostCircuits = 99999.5;
 constexpr std::string_view kWhat = "the javelin";
 constexpr std::string_view kFrame = "****************************************";
@@ -158,7 +157,7 @@ int javelin_generate(Session& session, const JavelinValues& v, const std::string
   for (const auto& [r, a] : {std::pair{v.R1, v.A1}, {v.R2, v.A2}, {v.R3, v.A3}})
     widest = std::max(widest, 2 * session.program.pi_value * r * std::cos(a * d) / v.BW);
   if (!(widest < kMostCircuits)) {
-    warning_box_by_number(session, kMsgTooManyCircuits);
+    refuse_circuit_count(session, widest);
     return -1;
   }
   const int circuits = nint(widest);

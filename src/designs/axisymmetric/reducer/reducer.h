@@ -31,14 +31,21 @@ inline constexpr std::array<int, kReducerFieldCount> kReducerFieldIds{
     1196, 1197, 1198, 1175, 1176, 1177, 1178, 1179, 1164, 1165, 1166, 1167, 1168, 1169, 1180};
 
 // Reads a REDUCE2 (or earlier REDUCE1) parameter file into the parameters
-// and the field texts; the reason is written to the text window when it
-// fails (message 83 or 112). Status 0 when read, else not 0.
+// and the field texts. When it fails the reason is shown: message 83 (for a
+// value, naming its field and record) or 112. Status 0 when read, else not 0.
 void read_reducer_file(Session& session, const std::string& name, std::string_view tag,
                        ReducerParameters& parameters,
                        std::array<std::string, kReducerFieldCount>& texts, int& status);
 
+// The parameters the field texts give, read as their parameter file reads
+// them back. False after the first field that does not read is named:
+// "Bandwidth BW: "nan" is not a number".
+bool reducer_parameters_of(Session& session,
+                           const std::array<std::string, kReducerFieldCount>& texts, int mode_index,
+                           ReducerParameters& parameters);
+
 // Saves the field texts and the band pattern mode index as a REDUCE2 file.
-// False after message 257 when it could not be written.
+// False after message 257 naming the file when it could not be written.
 bool write_reducer_file(Session& session, const std::string& name,
                         const std::array<std::string, kReducerFieldCount>& texts, int mode_index);
 

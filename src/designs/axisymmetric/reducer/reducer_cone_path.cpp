@@ -44,7 +44,6 @@ constexpr double kEndTolerance = 0.001;
 constexpr double kHoop = 90.0;
 constexpr int kPayoutReducer = 36;
 constexpr std::string_view kWhat = "the reducer";
-constexpr int kMsgTooManyCircuits = 868;
 constexpr double kMostCircuits = 99999.5;
 constexpr int kMsgTurnLength = 206;  // "Turn length is xxxxxxxxxx"
 constexpr int kMsgWindAngle = 292;   // "Wind angle (degrees)     xxxxxxxxxx"
@@ -186,7 +185,7 @@ bool reducer_circuits_fit(Session& session, const ReducerParameters& p) {
                                  format_real("(F0.3)", p.BW).value_or("") +
                                  " covers the reducer in less than half a circuit");
   } else {
-    warning_box_by_number(session, kMsgTooManyCircuits);
+    refuse_circuit_count(session, circuits);
   }
   return false;
 }

@@ -32,24 +32,9 @@ constexpr int kParFileKind = 10;
 constexpr int kFieldMu = 12;
 constexpr int kFieldNele = 13;
 constexpr int kFieldC3 = 14;
+constexpr std::size_t kSavedTextLength = 20;
 // Controls the dialog keeps hidden and disabled.
 constexpr std::array<int, 4> kHiddenIds{1329, 1130, 1131, 1216};
-
-constexpr std::array<const char*, kReducerFieldCount> kFieldLabels{"Mandrel Radius R1",
-                                                                   "Mandrel Radius R2",
-                                                                   "Length L1",
-                                                                   "Length L2",
-                                                                   "Length L3",
-                                                                   "Clearance on Diameter C1 ",
-                                                                   "End Clearance C2",
-                                                                   "Bandwidth BW",
-                                                                   "Mandrel Rotation MR=+1/-1",
-                                                                   "Wind start  Position LW",
-                                                                   "Wind Angle A1",
-                                                                   "Wind Angle A2",
-                                                                   "Friction Coefficient MU",
-                                                                   "Mandrel Mesh NELE",
-                                                                   "Clearance on Small Diam C3 "};
 
 std::string left_adjusted(std::string text) {
   text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
@@ -98,14 +83,12 @@ void show_geodesic_a1(Dialog& d, const ReducerParameters& p) {
              : left_adjusted(format_real("(F6.1)", std::asin(x) * kDegreesPerRadian).value_or("")));
 }
 
-// Reads the file back and checks it; false when either fails.
-bool read_and_check(Session& session, const std::string& name) {
-  ReducerKept& k = kept(session);
-  int status = 0;
-  read_reducer_file(session, name, "REDUCE2", k.parameters, k.field_texts, status);
-  if (status != 0) return false;
-  check_reducer_data(session, k.parameters, status);
-  return status == 0;
+// A field's text as its parameter file holds it: at most 20 characters,
+// left-adjusted, without trailing blanks.
+std::string saved_text(const std::string& text) {
+  std::string saved = left_adjusted(text.substr(0, kSavedTextLength));
+  while (!saved.empty() && saved.back() == ' ') saved.pop_back();
+  return saved;
 }
 
 void open(Session& session, Dialog& d) {
@@ -128,21 +111,30 @@ void calculate(Session& session, Dialog& d) {
   if (!choose_file(session, 0, name)) return;
   std::array<std::string, kReducerFieldCount> texts;
   for (std::size_t i = 0; i < kReducerFieldIds.size(); ++i) texts[i] = d.text(kReducerFieldIds[i]);
-  if (!write_reducer_file(session, name, texts, d.selection(id::band_mode))) return;
-  if (!read_and_check(session, name)) return;
-  const ReducerParameters& p = kept(session).parameters;
+  const int mode = d.selection(id::band_mode);
+  // The fields are read and checked as their file would read back before
+  // anything is saved: a refused run leaves the earlier files as they were.
+  ReducerKept& k = kept(session);
+  ReducerParameters p = k.parameters;
+  if (!reducer_parameters_of(session, texts, mode, p)) return;
+  int status = 0;
+  check_reducer_data(session, p, status);
+  if (status != 0) return;
+  k.parameters = p;
+  for (std::size_t i = 0; i < texts.size(); ++i) k.field_texts[i] = saved_text(texts[i]);
   // Refused before the mandrel is written; the sheet stays for a change.
   if (!reducer_circuits_fit(session, p)) return;
+  // The parameter file, the mandrel, the fibre path and the payout stand or
+  // fall together.
+  SaveGroup files(session);
+  if (!write_reducer_file(session, name, texts, mode)) return;
   build_reducer_mandrel(session, p);
   const std::string& design = session.program.design_file_name;
   const std::size_t dot = design.find('.');
   session.mandrel.mandrel_file_name =
       (dot == std::string::npos ? design + "." : design.substr(0, dot + 1)) + "mnd";
-  // The mandrel, the fibre path and the payout stand or fall together.
-  SaveGroup files(session);
   int ask = 0;
   if (!write_mnd(session, ask, 0)) return;
-  int status = 0;
   reducer_cone_path(session, status, design, p);
   if (status >= 0) files.keep();
   d.end(status);
@@ -180,7 +172,7 @@ void add_layout(Dialog& d) {
   add_control(d, id::title, ControlKind::label, "Pipe Double Reducer Winding", 7, 5, 300, 10);
   for (std::size_t i = 0; i < kReducerFieldIds.size(); ++i) {
     const int y = 20 + 15 * static_cast<int>(i);
-    add_control(d, 0, ControlKind::label, kFieldLabels[i], 7, y + 2, 112, 10);
+    add_control(d, 0, ControlKind::label, kReducerFieldLabels[i], 7, y + 2, 112, 10);
     add_control(d, kReducerFieldIds[i], ControlKind::edit, "", 122, y, 60, 12);
   }
   add_control(d, 0, ControlKind::label, "Band Pattern Mode Select", 196, 20, 140, 10);

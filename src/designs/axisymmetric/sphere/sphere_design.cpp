@@ -33,9 +33,12 @@ bool read_named_file(Session& session, const std::string& name, int mode, Sphere
     return false;
   }
   ListReader in(channel);
-  if (read_sphere_values(in, mode, v)) return true;
-  warning_box_by_number(session, kMsgParReadError);
-  return false;
+  ParReadFault fault;
+  if (!read_sphere_values(in, mode, v, fault)) {
+    report_par_read_fault(session, fault);
+    return false;
+  }
+  return sphere_values_in_ranges(session, mode, v);
 }
 
 }  // namespace
@@ -76,7 +79,8 @@ void sphere_design(Session& session, std::string& name, int& name_length, int ba
     name_length = static_cast<int>(name.size());
   };
   if (batch == 1 && !read_named_file(session, design, mode, v)) return;
-  const bool calculate = run_sphere_sheet(session, mode, v, design);
+  std::optional<SaveGroup> run_files;
+  const bool calculate = run_sphere_sheet(session, mode, v, design, run_files);
   hand_back();
   if (!calculate) return;
   const std::string base = design_stem(design);
@@ -85,11 +89,12 @@ void sphere_design(Session& session, std::string& name, int& name_length, int ba
     return;
   }
   if (!check_sphere_values(session, mode, v)) return;
-  // The mandrel, control, payout and table files stand together or not at all.
-  SaveGroup files(session);
+  // The mandrel, control, payout and table files stand together or not at
+  // all, and with them the parameter file the run saved.
+  if (!run_files) run_files.emplace(session);
   status = generate_sphere(session, mode, v, base);
   if (status < 0) return;
-  files.keep();
+  run_files->keep();
   session.designs.formwiz.result_written = true;
 }
 

@@ -1,15 +1,18 @@
 #include <string>
 #include <vector>
 
+#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/design_values.h"
 #include "designs/axisymmetric/framework/formwiz_fields.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/sphere/sphere_values.h"
 #include "mandrel/list_reader.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -76,24 +79,14 @@ void read_fields(const FormwizState& fw, const std::vector<Field>& fields, const
   }
 }
 
-// Whether the values lie in the sheet's ranges, as if typed in.
-bool in_sheet_ranges(Session& session, int mode, SphereValues& v) {
-  for (const Field& f : fields_of(mode, v)) {
-    const bool in =
-        f.real ? sheet_real_in_range(session, static_cast<float>(*f.real), f.lower, f.upper)
-               : sheet_integer_in_range(session, *f.integer, f.lower, f.upper);
-    if (!in) return false;
-  }
-  return true;
-}
-
 bool read_file(Session& session, RecordReader& channel, int mode, SphereValues& v) {
   ListReader in(channel);
-  if (!read_sphere_values(in, mode, v)) {
-    warning_box_by_number(session, kMsgParReadError);
+  ParReadFault fault;
+  if (!read_sphere_values(in, mode, v, fault)) {
+    report_par_read_fault(session, fault);
     return false;
   }
-  return in_sheet_ranges(session, mode, v);
+  return sphere_values_in_ranges(session, mode, v);
 }
 
 // Saves the values under a name the user picks; false when the file could
@@ -109,7 +102,12 @@ bool save(Session& session, int mode, const SphereValues& v, std::string& name, 
   if (stem.size() > kLongestStem) {
     stem.resize(kLongestStem);
     name = stem + ".PAR";
-    warning_box_by_number(session, kMsgNameShortened);
+    // The message names the file as shortened, in place of its x's.
+    std::string text = platform::utf8_to_latin1(get_message_utf8(session, kMsgNameShortened));
+    const std::size_t first = text.find("xxx");
+    const std::size_t last = text.rfind("xxx");
+    if (first != std::string::npos) text.replace(first, last + 3 - first, stem);
+    show_error_text(session, text);
   }
   ParWriter out(session);
   if (!out.open(name)) {
@@ -124,6 +122,16 @@ bool save(Session& session, int mode, const SphereValues& v, std::string& name, 
 
 }  // namespace
 
+bool sphere_values_in_ranges(Session& session, int mode, SphereValues& v) {
+  for (const Field& f : fields_of(mode, v)) {
+    const bool in = f.real ? sheet_real_in_range(session, f.label, static_cast<float>(*f.real),
+                                                 f.lower, f.upper)
+                           : sheet_integer_in_range(session, f.label, *f.integer, f.lower, f.upper);
+    if (!in) return false;
+  }
+  return true;
+}
+
 std::string sphere_tag(int mode) {
   return "SPHERE" + std::to_string(mode) + "   ";
 }
@@ -132,17 +140,20 @@ int sphere_most_layers(int mode) {
   return mode == 2 ? kSphereAngleFields : kSphereMostLayers;
 }
 
-bool read_sphere_values(ListReader& in, int mode, SphereValues& v) {
-  if (in.read({v.radius}) != kReadOk || in.read({v.band_width}) != kReadOk) return false;
-  if (mode != 2 && (in.read({v.opening_plus}) != kReadOk || in.read({v.opening_minus}) != kReadOk))
+bool read_sphere_values(ListReader& in, int mode, SphereValues& v, ParReadFault& fault) {
+  // One read a record; a record of several values names no single field.
+  const auto read = [&](std::initializer_list<ListTarget> targets, int label, bool real) {
+    return read_par_record(in, targets, real, fault, label);
+  };
+  if (!read({v.radius}, 582, true) || !read({v.band_width}, 360, true)) return false;
+  if (mode != 2 && (!read({v.opening_plus}, 583, true) || !read({v.opening_minus}, 584, true)))
     return false;
-  if (in.read({v.layers, v.points}) != kReadOk) return false;
-  if (in.read({v.clearance, v.shaft_clearance_minus, v.shaft_clearance_plus}) != kReadOk)
-    return false;
+  if (!read({v.layers, v.points}, 0, false)) return false;
+  if (!read({v.clearance, v.shaft_clearance_minus, v.shaft_clearance_plus}, 0, true)) return false;
   if (mode != 2) return true;
   if (v.layers < 1 || v.layers > kSphereAngleFields) return true;  // the range check refuses it
   for (int k = 0; k < v.layers; ++k)
-    if (in.read({v.angles[static_cast<std::size_t>(k)]}) != kReadOk) return false;
+    if (!read({v.angles[static_cast<std::size_t>(k)]}, 601, true)) return false;
   return true;
 }
 
@@ -163,7 +174,8 @@ void write_sphere_values(ParWriter& out, int mode, const SphereValues& v) {
       out.real(v.angles[static_cast<std::size_t>(k)]);
 }
 
-bool run_sphere_sheet(Session& session, int mode, SphereValues& v, std::string& name) {
+bool run_sphere_sheet(Session& session, int mode, SphereValues& v, std::string& name,
+                      std::optional<SaveGroup>& run_files) {
   FormwizState& fw = session.designs.formwiz;
   for (;;) {
     const std::vector<Field> fields = fields_of(mode, v);
@@ -198,6 +210,7 @@ bool run_sphere_sheet(Session& session, int mode, SphereValues& v, std::string& 
     read_fields(fw, fields, v.layers);
     if (action == kActionCalculate && fw.formwiz_fields_read == 0) return true;
     bool cancelled = false;
+    if (action == kActionCalculate) run_files.emplace(session);
     if (!save(session, mode, v, name, cancelled) && !cancelled) return false;
     if (action == kActionCalculate && !cancelled) return true;
   }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+
+#include "base/file_save.h"
 
 namespace wyndra {
 
 struct Session;
+struct ParReadFault;
 class ListReader;
 class ParWriter;
 
@@ -33,13 +37,21 @@ std::string sphere_tag(int mode);
 // its sheet, so no more layers than it has angle fields.
 int sphere_most_layers(int mode);
 
-// Reads the values after the tag; false when one is missing or does not read.
-bool read_sphere_values(ListReader& in, int mode, SphereValues& v);
+// Reads the values after the tag; false when one is missing or does not
+// read, fault then saying where.
+bool read_sphere_values(ListReader& in, int mode, SphereValues& v, ParReadFault& fault);
 void write_sphere_values(ParWriter& out, int mode, const SphereValues& v);
 
 // Shows the sheet of the mode until the user calculates or leaves it (the
-// values and the design name in and out). Returns true for CALCULATE.
-bool run_sphere_sheet(Session& session, int mode, SphereValues& v, std::string& name);
+// values and the design name in and out). Returns true for CALCULATE. A
+// file read is refused, naming the value, when a value does not read or
+// lies outside its field's range. The parameter file CALCULATE saves is
+// saved in run_files, which the design keeps once its files are written.
+bool run_sphere_sheet(Session& session, int mode, SphereValues& v, std::string& name,
+                      std::optional<SaveGroup>& run_files);
+// Whether the values lie in the sheet's ranges, as if typed in; false after
+// the sheet's message naming the first field that does not.
+bool sphere_values_in_ranges(Session& session, int mode, SphereValues& v);
 
 // The checks ahead of generation; false after the warning.
 bool check_sphere_values(Session& session, int mode, SphereValues& v);

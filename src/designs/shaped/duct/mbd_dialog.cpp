@@ -64,9 +64,8 @@ void store_values(Session& session, const Dialog& d) {
   }
 }
 
-// Saves the "$MBD_" lines under a name the user chooses; false when nothing
-// was written.
-bool save_parameters(Session& session) {
+// The parameter file's name, chosen by the user; false when none was.
+bool choose_parameter_file(Session& session) {
   std::string name = session.payout.build_up.work_file_name;
   int length = static_cast<int>(name.size());
   int status = 0;
@@ -74,26 +73,7 @@ bool save_parameters(Session& session) {
   if (status != 0 || name.empty()) return false;
   // The chosen name is the design's name: the payout file is named after it.
   session.payout.build_up.work_file_name = name;
-  FileSave out(session);
-  if (!out.open(name)) {
-    warning_box_by_number(session, kMsgParOpenError);
-    return false;
-  }
-  out.write_record(kTag);
-  for (int i = 0; i < session.program.reapay_count; ++i) {
-    std::string line = session.program.reapay_vars[static_cast<std::size_t>(i)];
-    if (!line.starts_with("$MBD_")) continue;
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out.write_record(line);
-  }
-  if (out.commit()) {
-    // An earlier file of the name in other letters is the one replaced.
-    announce_saved(session, "Parameter file saved as " +
-                                std::filesystem::path(out.target()).filename().string());
-    return true;
-  }
-  file_warning_box(session, kMsgParWriteError, name);
-  return false;
+  return true;
 }
 
 void read_parameters(Session& session, Dialog& d) {
@@ -116,11 +96,11 @@ void command(Session& session, Dialog& d, int id) {
       break;
     case mbd_id::write_params:
       store_values(session, d);
-      save_parameters(session);
+      if (choose_parameter_file(session)) write_mbd_parameters(session);
       break;
     case mbd_id::calculate:
       store_values(session, d);
-      if (save_parameters(session)) d.end(mbd_id::calculate);
+      if (choose_parameter_file(session)) d.end(mbd_id::calculate);
       break;
     case mbd_id::help:
       show_help_topic(session, kHelpTopic);
@@ -134,6 +114,30 @@ void command(Session& session, Dialog& d, int id) {
 }
 
 }  // namespace
+
+bool write_mbd_parameters(Session& session) {
+  const std::string name = session.payout.build_up.work_file_name;
+  FileSave out(session);
+  if (!out.open(name)) {
+    warning_box_by_number(session, kMsgParOpenError);
+    return false;
+  }
+  out.write_record(kTag);
+  for (int i = 0; i < session.program.reapay_count; ++i) {
+    std::string line = session.program.reapay_vars[static_cast<std::size_t>(i)];
+    if (!line.starts_with("$MBD_")) continue;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out.write_record(line);
+  }
+  if (out.commit()) {
+    // An earlier file of the name in other letters is the one replaced.
+    announce_saved(session, "Parameter file saved as " +
+                                std::filesystem::path(out.target()).filename().string());
+    return true;
+  }
+  file_warning_box(session, kMsgParWriteError, name);
+  return false;
+}
 
 int mbd_description_label(int row) {
   return kLabels[row - 1];

@@ -72,8 +72,13 @@ inline constexpr int help = 1055;
 // message naming its key, and then nothing is stored: false.
 bool read_mbd_parameters(Session& session, RecordReader& channel);
 
-// Dialog 216 with its procedure: Read Param's, Write Param's and CALCULATE
-// (which saves the parameters and ends the dialog with 1129).
+// Dialog 216 with its procedure: Read Param's, Write Param's (which saves
+// the parameters under a name chosen) and CALCULATE (which chooses the name,
+// the design's name, and ends the dialog with 1129; the run then saves).
 std::unique_ptr<platform::Dialog> make_mbd_dialog(Session& session);
+
+// Saves the "$MBD_" lines as the parameter file of the design's name (the
+// work file name); false after the message when nothing was written.
+bool write_mbd_parameters(Session& session);
 
 }  // namespace wyndra

@@ -59,7 +59,9 @@ struct Duct {
   int return_path = 0;
 };
 
-enum class Outcome { done, ask_again };
+// How a calculation ended: its payout written, given up, or refused with
+// the dialog to show again.
+enum class Outcome { wound, done, ask_again };
 
 template <class T>
 bool read_key(Session& session, std::string_view key, T& value) {
@@ -414,7 +416,7 @@ Outcome calculate(Session& session) {
   header.circuit_fibre_length = emitter.circuit_fibre_length;
   if (!write_payout_behind_header(session, header, scratch.path())) return Outcome::done;
   view_design_payout(session);
-  return Outcome::done;
+  return Outcome::wound;
 }
 
 }  // namespace
@@ -423,11 +425,16 @@ void mbd_winding(Session& session) {
   for (;;) {
     const auto dialog = make_mbd_dialog(session);
     if (session.host.dialogs().run_modal(*dialog) != mbd_id::calculate) return;
+    // The parameter file CALCULATE saves stands or falls with the run's
+    // files: a refused or failed run leaves the earlier one.
+    SaveGroup run_files(session);
+    if (!write_mbd_parameters(session)) continue;
     // The view after the winding takes the points it wrote from memory.
     expect_payout_view(session);
     const Outcome outcome = calculate(session);
     forget_written_payout(session);
-    if (outcome == Outcome::done) return;
+    if (outcome == Outcome::wound) run_files.keep();
+    if (outcome != Outcome::ask_again) return;
   }
 }
 

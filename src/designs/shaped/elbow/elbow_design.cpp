@@ -1,6 +1,8 @@
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -82,6 +84,8 @@ void elbow_design(Session& session, std::string& name, int& name_length, int, in
   session.payout.emitter.settings.clearance_mode_word = 2;
   status = 0;
   ElbowValues values;
+  // The parameter file CALCULATE saves stands or falls with the run's files.
+  std::optional<SaveGroup> run_files;
   const auto hand_back = [&] { name_length = static_cast<int>(name.size()); };
   for (;;) {
     formwiz_reset_fields(fw);
@@ -91,7 +95,7 @@ void elbow_design(Session& session, std::string& name, int& name_length, int, in
     const int action = formwiz_action(run_formwiz_sheet(session));
     if (action == kActionReadParams) {
       const SheetLoad loaded = load_shaped_sheet<ElbowValues>(session, kNoQuestion, kElbowTag,
-                                                              values, kRecords, true, name);
+                                                              values, kRecords, kRows, true, name);
       if (loaded != SheetLoad::kNothingRead) hand_back();
       if (loaded == SheetLoad::kFailed) {
         status = -1;
@@ -110,14 +114,17 @@ void elbow_design(Session& session, std::string& name, int& name_length, int, in
       continue;
     }
     if (action == kActionCalculate && fw.formwiz_fields_read == 0) break;
+    if (action == kActionCalculate) run_files.emplace(session);
     if (!save_values(session, name, values, status)) {
       if (status < 0) return;
+      run_files.reset();
       continue;
     }
     hand_back();
     if (action == kActionCalculate) break;
   }
   status = elbow_calculate(session, name, values);
+  if (run_files && status >= 0 && fw.result_written) run_files->keep();
   hand_back();
 }
 

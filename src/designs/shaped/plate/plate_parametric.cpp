@@ -68,7 +68,8 @@ bool read_named_file(Session& session, const std::string& name, PlateValues& val
     warning_box_by_number(session, kMsgParFile);
     return false;
   }
-  return read_shaped_values<PlateValues>(session, channel, values, kRecords, false);
+  return read_shaped_values<PlateValues>(session, channel, values, kRecords, false) &&
+         values_in_sheet_ranges<PlateValues>(session, values, kRows);
 }
 
 // Saves the values under a name the user chooses. False after warning 94;
@@ -125,7 +126,7 @@ void plate_parametric(Session& session, std::string& name, int& name_length, int
         continue;
       }
       const SheetLoad loaded = load_shaped_sheet<PlateValues>(session, kAskLoad, kPlateTag, values,
-                                                              kRecords, false, name);
+                                                              kRecords, kRows, false, name);
       if (loaded != SheetLoad::kNothingRead) hand_back();
       if (loaded == SheetLoad::kFailed) {
         status = -1;

@@ -246,6 +246,7 @@ bool tee_mandrel_generate(Session& session, const TeeValues& v) {
 void tee_design_dialog(Session& session, std::string& name) {
   DesignSheet<TeeValues> sheet;
   sheet.tag = "TEEGEN1";
+  sheet.rows = kRows;  // a value that does not read is named by its row
   sheet.records = kRecords;
   sheet.optional_tail = 1;  // files that end before EOD keep it
   FormwizState& fw = session.designs.formwiz;
@@ -276,10 +277,17 @@ void tee_design_dialog(Session& session, std::string& name) {
       open_par_file(session, kNoQuestion, tags, chosen, length, channel, status, index);
       if (status < 0) continue;
       design = name = chosen;
-      if (status != 0 || index == 0 || !read_design_values(channel, sheet, values)) {
+      if (status != 0 || index == 0) {
         warning_box_by_number(session, kMsgParReadError);
         return;
       }
+      // A value that does not read, or lies outside its row's range, is
+      // refused by name as a typed one is.
+      // An older file that ends before EOD leaves it as the sheet held it.
+      const auto given = [](const TeeValues& v, int row) { return row != 9 || v.EOD != 0; };
+      if (!read_design_values(session, channel, sheet, values) ||
+          !values_in_sheet_ranges<TeeValues>(session, values, kRows, given))
+        return;
       values.BWID = static_cast<float>(values.BWID);
       continue;
     }
