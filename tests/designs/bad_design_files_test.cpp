@@ -36,16 +36,20 @@ void PrintTo(const BadDesign& bad, std::ostream* out) {
 
 const BadDesign kBadDesigns[] = {
     // The sheet's ranges hold for a file as for typed values.
-    {"point_spacing_too_fine.par", "Value out of range     5.000000     :     175.0000    "},
-    {"length_too_long.par", "Value out of range    -1000000.     :     1000000.    "},
+    {"point_spacing_too_fine.par",
+     "Angular Point Spacing(Deg.): Value out of range     5.000000     :     175.0000    "},
+    {"length_too_long.par",
+     "Total Length of Winding: Value out of range    -1000000.     :     1000000.    "},
     // Inside the sheet's range, but more circuits than a payout records:
     // 222,144, and for 1e-40 the largest int.
-    {"band_width_fine.par", "Too many circuits, a payout file holds at most 99999"},
-    {"band_width_vanishing.par", "Too many circuits, a payout file holds at most 99999"},
+    {"band_width_fine.par", "Too many circuits, a payout file holds at most 99999: 222144"},
+    {"band_width_vanishing.par",
+     "Too many circuits, a payout file holds at most 99999: 2147483647"},
     // Multi-hoop files.
     {"mhoop_count_zero.par", "Point count is less than 1"},
-    {"mhoop_letter_in_dwell.par", "Error Reading .PAR file"},
-    {"mhoop2_mandrel_path.par", "Error Reading .PAR file"},
+    {"mhoop_letter_in_dwell.par",
+     "Error Reading .PAR file: Initial Dwell (Deg) 2 (record 11) is not a number"},
+    {"mhoop2_mandrel_path.par", "Mandrel file name is not a bare name: ../vessel.MND"},
     {"mhoop_dwell_without_end.par",
      "Too many payout points for one hoop layer: 0.8333E+299 (at most 99999)"},
     {"mhoop_point_spacing_zero.par",

@@ -98,7 +98,8 @@ const Refused kRefused[] = {
     {"sphere1_radius_minus.par", 3, Route::sheet,
      "Sphere radius: Value out of range    0.1000000E-02 :     1000000."},
     {"sphere1_layers_frac.par", 3, Route::sheet,
-     "Error Reading .PAR file: record 6 is not a whole number"},
+     "Error Reading .PAR file: Number of layers/angles, Number of points/circuit (record 6) is "
+     "not a whole number"},
     {"sphere2_angle_negative.par", 6, Route::sheet,
      " Wind Angle Sequence: Value out of range     0.000000     :     89.99000"},
     {"vessal3_length_minus.par", 0, Route::vessel, "Error: Cylinder Length zero or negative"},

@@ -72,7 +72,7 @@ TEST_F(MandrelWriterTest, ZeroRadiiInsideAndStepsAreRemovedBeforeWriting) {
 // A face at either end drawn down to the axis (a closed half-section) loses
 // its point on the axis, silently, and keeps its radius to the end; a step
 // anywhere else loses its second row with a warning.
-TEST_F(MandrelWriterTest, AnEndFaceKeepsItsRadiusAndDropsItsAxisPoint) {
+TEST_F(MandrelWriterTest, AnEndFaceGivesWayToItsOuterRow) {
   struct Case {
     const char* what;
     std::initializer_list<std::pair<float, float>> profile;
@@ -90,7 +90,17 @@ TEST_F(MandrelWriterTest, AnEndFaceKeepsItsRadiusAndDropsItsAxisPoint) {
       {"faces at both ends", {{0, 0}, {0, 80}, {300, 80}, {300, 0}}, {{0, 80}, {300, 80}}, 0},
       {"face drawn outward at the end", {{0, 50}, {200, 50}, {200, 0}}, {{0, 50}, {200, 50}}, 0},
       {"step inside the body", {{0, 5}, {10, 5}, {10, 6}, {20, 5}}, {{0, 5}, {10, 5}, {20, 5}}, 1},
-      {"step at the start off the axis", {{0, 5}, {0, 6}, {20, 5}}, {{0, 5}, {20, 5}}, 1},
+      // Every point of an end face gives way to its outer row, however the
+      // face is drawn: off the axis, or in several segments.
+      {"face at the start off the axis", {{0, 5}, {0, 6}, {20, 5}}, {{0, 6}, {20, 5}}, 0},
+      {"face at the start in two segments",
+       {{0, 0}, {0, 30}, {0, 100}, {400, 100}, {500, 0}},
+       {{0, 100}, {400, 100}, {500, 0}},
+       0},
+      {"face at the end in two segments off the axis",
+       {{0, 40}, {300, 40}, {300, 25}, {300, 10}},
+       {{0, 40}, {300, 40}},
+       0},
   };
   int file = 0;
   for (const auto& c : cases) {

@@ -72,8 +72,7 @@ int hoop_winding_design(Session& session, std::string& name) {
   if (std::fabs(angle) < kLeastAngle) {
     show_error_text(session, sheet_label(session, kMsgBandWidth) + ": " + readable_real(v.BW, 3) +
                                  " is too wide for a hoop on radius " + readable_real(v.R, 3) +
-                                 ": its wind angle lies below " + readable_real(kLeastAngle, 3) +
-                                 " degrees");
+                                 ": its wind angle lies below 0.001 degrees");
     return -1;
   }
   PipeWinding w;

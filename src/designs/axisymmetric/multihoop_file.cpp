@@ -101,7 +101,10 @@ bool read_values(Session& session, ListReader& in, ParReadFault& fault) {
   }
   for (int k = 0; k < m.position_count; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    if (!read(m.hoop_positions[i], 0, true) || !read(m.hoop_dwells[i], 0, true)) return false;
+    const std::string number = " " + std::to_string(k + 1);
+    if (!read_par_record(in, {m.hoop_positions[i]}, true, fault, 0, "Position" + number) ||
+        !read_par_record(in, {m.hoop_dwells[i]}, true, fault, 0, "Initial Dwell (Deg)" + number))
+      return false;
   }
   return true;
 }

@@ -204,9 +204,10 @@ struct BadReducer {
   const char* line;
 };
 const BadReducer kBadFiles[] = {
-    {"mr_with_point.par", "Error Reading .PAR file"},
+    {"mr_with_point.par",
+     "Error Reading .PAR file: Mandrel Rotation MR=+1/-1 (record 10) is not a whole number"},
     {"unknown_tag.par", "Invalid parametric file type"},
-    {"mode_missing.par", "Error Reading .PAR file"},
+    {"mode_missing.par", "Error Reading .PAR file: Band Pattern Mode (record 17) is missing"},
     {"lw_at_l3.par", "Error LW >= L3 or LW <= L1"},
     {"r2_below_r1.par", "Error R2 <= R1"},
     {"turn_too_long.par", "Wind Length Is Too Short"},
@@ -330,7 +331,7 @@ TEST_F(ReducerTest, TheParameterFileReadsBackOrSaysWhyNot) {
       {"foreign tag", [](std::string t) { return "REDUCEX" + t.substr(7); }, -1,
        "Invalid parametric file type"},
       {"short", [](std::string t) { return t.substr(0, 20); }, -1,
-       "Error Reading .PAR file: Length L2 (record 5) is missing"},
+       "Error Reading .PAR file: Length L3 (record 6) is missing"},
   };
   for (const Case& c : cases) {
     host.text = platform::fake::FakeTextWindow();

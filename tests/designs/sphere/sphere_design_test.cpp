@@ -312,7 +312,9 @@ TEST_F(SphereDesignTest, CoverageTablesFollowTheBandsAsLaid) {
   }
 }
 
-TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
+// The parameter file goes with the run's files: a run refused for
+// inconsistent values writes none of them.
+TEST_F(SphereDesignTest, InconsistentValuesWriteNothing) {
   struct Case {
     int row;
     const char* value;
@@ -345,7 +347,7 @@ TEST_F(SphereDesignTest, InconsistentValuesWriteOnlyTheParameterFile) {
     run_first_form();
     ASSERT_FALSE(program.host.dialog_host.boxes.empty());
     EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
-    EXPECT_EQ(files(), (std::vector<std::string>{"bad.PAR", "wyndra.log"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"wyndra.log"}));
   }
 }
 
@@ -421,11 +423,17 @@ TEST_F(SphereDesignTest, BadFilesAreRefusedWithTheirMessage) {
     const char* box;
   };
   const Case cases[] = {
-      {"sphere2_layers_25.par", kSphere2Command, "Value out of range       1 :      20"},
-      {"sphere1_letter_radius.par", 0, "Error Reading .PAR file"},
-      {"sphere3_no_clearances.par", kSphere3Command, "Error Reading .PAR file"},
-      {"sphere2_angles_missing.par", kSphere2Command, "Error Reading .PAR file"},
-      {"sphere1_points_100.par", 0, "Value out of range      16 :      99"},
+      {"sphere2_layers_25.par", kSphere2Command,
+       "Number of layers/angles: Value out of range       1 :      20"},
+      {"sphere1_letter_radius.par", 0,
+       "Error Reading .PAR file: Sphere radius (record 2) is not a number"},
+      {"sphere3_no_clearances.par", kSphere3Command,
+       "Error Reading .PAR file: Spherical clearance radius, X- End shaft clearance radius, X+ "
+       "End shaft clearance radius (record 7) is missing"},
+      {"sphere2_angles_missing.par", kSphere2Command,
+       "Error Reading .PAR file: Wind Angle Sequence (record 8) is missing"},
+      {"sphere1_points_100.par", 0,
+       "Number of points/circuit: Value out of range      16 :      99"},
   };
   const auto bad = std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "sphere" / "bad";
   std::vector<std::string> listed;

@@ -87,6 +87,7 @@ inline bool read_par_record(ListReader& in, std::initializer_list<ListTarget> ta
   if (status == kReadOk) return true;
   fault.record = in.record_number() + (status == kReadEnd ? 1 : 0);
   fault.label = label;
+  fault.more_labels.clear();
   fault.name = std::string(name);
   fault.kind = status == kReadEnd ? ParValueFault::missing
                : real             ? ParValueFault::not_a_number

@@ -33,7 +33,9 @@ std::string tag_key(std::string_view tag) {
 void report_par_read_fault(Session& session, const ParReadFault& fault) {
   const std::string record = "record " + std::to_string(fault.record);
   std::string field = fault.label > 0 ? sheet_label(session, fault.label) : fault.name;
+  for (const int label : fault.more_labels) field += ", " + sheet_label(session, label);
   while (!field.empty() && field.back() == ' ') field.pop_back();
+  field.erase(0, std::min(field.find_first_not_of(' '), field.size()));
   std::string text = field.empty() ? record : field + " (" + record + ")";
   switch (fault.kind) {
     case ParValueFault::missing:

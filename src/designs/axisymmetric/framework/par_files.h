@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/file_save.h"
 #include "base/record_reader.h"
@@ -38,6 +39,8 @@ enum class ParValueFault {
 struct ParReadFault {
   long record = 0;
   int label = 0;
+  // The labels of the record's further fields, for a record of several.
+  std::vector<int> more_labels;
   std::string name;
   ParValueFault kind = ParValueFault::missing;
 };

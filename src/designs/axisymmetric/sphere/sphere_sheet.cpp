@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/catalogue.h"
@@ -141,15 +142,19 @@ int sphere_most_layers(int mode) {
 }
 
 bool read_sphere_values(ListReader& in, int mode, SphereValues& v, ParReadFault& fault) {
-  // One read a record; a record of several values names no single field.
-  const auto read = [&](std::initializer_list<ListTarget> targets, int label, bool real) {
-    return read_par_record(in, targets, real, fault, label);
+  // One read a record; a record of several values names each of its fields.
+  const auto read = [&](std::initializer_list<ListTarget> targets, int label, bool real,
+                        std::vector<int> more = {}) {
+    if (read_par_record(in, targets, real, fault, label)) return true;
+    fault.more_labels = std::move(more);
+    return false;
   };
   if (!read({v.radius}, 582, true) || !read({v.band_width}, 360, true)) return false;
   if (mode != 2 && (!read({v.opening_plus}, 583, true) || !read({v.opening_minus}, 584, true)))
     return false;
-  if (!read({v.layers, v.points}, 0, false)) return false;
-  if (!read({v.clearance, v.shaft_clearance_minus, v.shaft_clearance_plus}, 0, true)) return false;
+  if (!read({v.layers, v.points}, 585, false, {586})) return false;
+  if (!read({v.clearance, v.shaft_clearance_minus, v.shaft_clearance_plus}, 587, true, {589, 588}))
+    return false;
   if (mode != 2) return true;
   if (v.layers < 1 || v.layers > kSphereAngleFields) return true;  // the range check refuses it
   for (int k = 0; k < v.layers; ++k)
