@@ -129,6 +129,8 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   // The turns are fitted to it and the closed vessel steps with it: one the
   // friction step cannot compute winds turns of nothing.
   list(std::isnan(run.mu), "Error: Friction value is not a number", run.mu);
+  const bool friction_refused =
+      std::isnan(run.mu) || run.mu <= 0 || !friction_coefficient_computable(run.mu);
   list(run.mu > 0 && !friction_coefficient_computable(run.mu),
        "Error: Friction value too large for the friction step", run.mu);
   list(run.opening[0] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
@@ -153,6 +155,8 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   // (a band width of 1e-300 as 0) or make a file no reader takes.
   for (const auto& [n, label] : kSingleFields) {
     const double value = v.at(n);
+    // A friction refused above is told once.
+    if (n == vessel_p::friction && friction_refused) continue;
     const bool held = std::isfinite(value) && std::fabs(value) <= kLargestSingle &&
                       (value == 0 || static_cast<float>(value) != 0.0f);
     const std::string name = label > 0 ? field_name(session, label) : side_field(n);
