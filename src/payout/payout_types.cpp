@@ -82,11 +82,6 @@ bool JPID(Session& session, int iopt, int id) {
   return *payout_type_has(iopt, id);
 }
 
-bool payout_ends_on_net_rotation(Session& session, int id) {
-  constexpr int kDomeJoiningPath = 34;
-  return !JPID(session, kCompletePath, id) && id != kDomeJoiningPath;
-}
-
 std::optional<std::array<int, 6>> payout_end_return_flags(int id) {
   if (contains({13, 14, 17, 21, 26, 31, 32, 34, 38, 40, 41, 47}, id)) return kNoReturn;
   if (contains({15, 16, 20, 22, 23, 25, 28, 29, 33, 35, 36, 37, 42, 43}, id)) {
@@ -94,6 +89,15 @@ std::optional<std::array<int, 6>> payout_end_return_flags(int id) {
   }
   if (contains({18, 19, 24, 27, 30, 46}, id)) return kReturnCrossFeedOn;
   return std::nullopt;
+}
+
+bool payout_ends_on_net_rotation(Session& session, int id) {
+  if (JPID(session, kCompletePath, id)) return false;
+  // A type that returns no axis at its end runs once between unlike ends (a
+  // joining path, an edge-wound spiral): the eye's lead round the axis
+  // differs there, so the mandrel follows the eye.
+  const auto flags = payout_end_return_flags(id);
+  return !(flags && *flags == kNoReturn);
 }
 
 bool payout_type_writes_fibre_header(int id) {

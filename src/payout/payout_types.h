@@ -33,10 +33,10 @@ std::optional<bool> payout_type_has(int iopt, int id);
 
 // Whether the post-processor ends a payout of this type exactly one net
 // rotation of its fibre after its start, so that its circuits follow one
-// another seamlessly: not for a path complete as generated, nor for the dome
-// vessel's joining path (34), which runs once between two unlike ends; their
-// mandrel turns to the last point as the eye asks. An invalid id is said as
-// JPID says it.
+// another seamlessly: not for a path complete as generated, nor for a type
+// whose end-return flags are all 0, which runs once between two unlike ends;
+// their mandrel turns to the last point as the eye asks. An invalid id is
+// said as JPID says it.
 bool payout_ends_on_net_rotation(Session& session, int id);
 
 // The six end-return flags of the type record (mandrel rotation, carriage,

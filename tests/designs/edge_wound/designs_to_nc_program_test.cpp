@@ -96,12 +96,21 @@ TEST_F(DesignsToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
     EXPECT_TRUE(host.dialog_host.faults.empty());
     // The increments of the program add up to the mandrel rotation and the
     // carriage travel of the payout eye from its first point to its last.
+    // The edge winding runs once along the javelin: its eye's lead round the
+    // axis differs by some 13 degrees between its two ends, and the mandrel
+    // follows the eye to the last point.
+    double eye_turned = 0;
+    for (std::size_t i = 1; i < pay.eye.size(); ++i)
+      eye_turned += std::remainder(
+          std::atan2(pay.eye[i].y, pay.eye[i].z) - std::atan2(pay.eye[i - 1].y, pay.eye[i - 1].z),
+          2 * M_PI);
+    eye_turned *= 180 / M_PI;
     const testing::ProgramTravel travel =
         testing::program_travel(lines_of(chain.program), kRotationGearing);
     ASSERT_TRUE(travel.parsed);
     const double turned = travel.turned;
     const double travelled = travel.travelled;
-    EXPECT_NEAR(turned, pay.summed_rotation(), 0.5);
+    EXPECT_NEAR(turned, eye_turned, 0.5);
     EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
     host.dialog_host.boxes.clear();
   }
