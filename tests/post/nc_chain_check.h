@@ -143,10 +143,11 @@ inline Demand demand_of(const ChainPayout& pay, const ChainMachine& m) {
   // On an X,R mandrel the file ends on the mandrel's rotation under the
   // fibre, first point to last, so that the circuits advance by the fibre's
   // own turn, not the eye's; not a path complete as generated (types 13, 21,
-  // 27, 45, 47), nor a dome vessel's joining path (34), which runs once
-  // between unlike ends and ends where its eye asks.
-  bool complete_path = false;
-  for (const int t : {13, 21, 27, 34, 45, 47})
+  // 27, 45, 47), nor one whose header returns no axis (a dome vessel's
+  // joining path, an edge winding), which runs once between unlike ends and
+  // ends where its eye asks.
+  bool complete_path = pay.return_flags == std::array<int, 6>{};
+  for (const int t : {13, 21, 27, 45, 47})
     if (t == pay.type) complete_path = true;
   if (pay.xr_mandrel && !complete_path) d.at[n - 1][0] = m.gearing[0] * degrees(fibre_turn);
   // The axes the payout brings back end where they started.
