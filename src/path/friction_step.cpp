@@ -10,6 +10,7 @@
 #include "base/session.h"
 #include "base/vector_math.h"
 #include "base/warnings.h"
+#include "path/axial_moment.h"
 #include "path/patch_mesh.h"
 #include "path/patch_step.h"
 #include "path/solve3.h"
@@ -24,6 +25,9 @@ constexpr int kYes = 1;
 constexpr int kRhFrictionButton = 1026;
 constexpr int kLfFrictionButton = 1027;
 constexpr double kDeviationLimit = 0.019999999552965164;  // 0.02 in single precision
+// The most a kept moment turns a step from its unfolded direction: a chord's
+// error, not a turn the fibre takes.
+constexpr double kMostMomentTurn = 0.1;
 
 // The solution of a direction system when it is one: a unit vector. A
 // singular or nearly singular system gives none.
@@ -141,7 +145,7 @@ std::string friction_coefficient_refusal(std::string_view field, double mu) {
          readable_real(mu, 4);
 }
 
-void FRICTN(Session& session, int& status) {
+void FRICTN(Session& session, int& status, bool keep_axial_moment) {
   status = kStepFailed;
   PathState& path = session.path;
   const MandrelState& mandrel = session.mandrel;
@@ -206,8 +210,19 @@ void FRICTN(Session& session, int& status) {
   const double c = vec::dot(n1, n2);
   const double theta = std::abs(c) < 1.0 ? std::acos(c) / 2.0 : 0.0;
   const double q = std::clamp(vec::dot(u, d), -1.0, 1.0);
-  const double phi = std::acos(q);
-  if (theta >= 0.001) d = geodesic_direction(u, n1, n2, d, q);
+  double phi = std::acos(q);
+  if (theta >= 0.001) {
+    const double moment = axial_moment(p, d);
+    d = geodesic_direction(u, n1, n2, d, q);
+    if (keep_axial_moment && mandrel.mesh_mandrel == 0 && circuit.count > 1) {
+      if (const auto kept = direction_with_axial_moment(p, n1, d, moment, kMostMomentTurn)) {
+        // Friction deviates from the geodesic as kept, at its angle to the
+        // edge.
+        d = *kept;
+        phi = std::acos(std::clamp(vec::dot(u, d), -1.0, 1.0));
+      }
+    }
+  }
 
   const FrictionState& friction = path.friction;
   const double percent = friction.friction_percent;

@@ -32,6 +32,12 @@ std::string friction_coefficient_refusal(std::string_view field, double mu);
 // the patch it enters (-1 on a free edge) and that patch's normal, and the
 // new path direction. On a joining path whose friction path has turned back
 // along the axis it offers to swap LF and RH friction.
-void FRICTN(Session& session, int& status);
+//
+// keep_axial_moment, on an X,R mandrel: a step over a fold keeps the fibre's
+// moment about the axis, r sin(angle to the meridian), as over the surface of
+// revolution the mesh stands for. Unfolded over a ring of chords the fibre
+// changes it wherever it crosses a chord off its middle, by as much as the
+// fold is sharp: at a cone's rim by percents.
+void FRICTN(Session& session, int& status, bool keep_axial_moment = false);
 
 }  // namespace wyndra

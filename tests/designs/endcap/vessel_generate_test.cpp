@@ -728,11 +728,6 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
     double angle;     // degrees
     int start_right;
     int direction;
-    // Whether Clairaut is held over the far cap. Not yet over a cone, whose
-    // rim the mesh folds on chords (the fibre leaves it 1-3 % off the
-    // opening), nor over the knuckle at 30 degrees (3 % off): friction on the
-    // far dome then brings the turn back to the opening.
-    bool clairaut = true;
   };
   const Case cases[] = {
       {kCapSpherical, kCapSpherical, 45, 0, 1},
@@ -740,12 +735,15 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       {kCapSpherical, kCapSpherical, 60, 0, -1},
       {kCapSpherical, kCapSpherical, 20, 1, -1},
       {kCapSpherical, kCapSpherical, 30, 0, 1},
-      {kCapTorispherical, kCapTorispherical, 30, 0, 1, false},
+      {kCapTorispherical, kCapTorispherical, 30, 0, 1},
+      {kCapTorispherical, kCapTorispherical, 20, 1, -1},
+      {kCapSpherical, kCapTorispherical, 45, 0, 1},
       {kCapElliptical, kCapElliptical, 45, 1, -1},
-      {kCapConical, kCapConical, 45, 0, 1, false},
+      {kCapConical, kCapConical, 45, 0, 1},
+      {kCapConical, kCapConical, 60, 1, -1},
       {kCapTorispherical, kCapElliptical, 60, 1, 1},
-      {kCapElliptical, kCapConical, 30, 0, -1, false},
-      {kCapConical, kCapSpherical, 20, 1, 1, false},
+      {kCapElliptical, kCapConical, 30, 0, -1},
+      {kCapConical, kCapSpherical, 20, 1, 1},
   };
   const double r1 = 100;
   const double half = 200;  // of the cylinder
@@ -794,6 +792,33 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
           turn = i;
       EXPECT_NEAR(radius(pay.fibre[turn]) / opening, 1, 0.001) << radius(pay.fibre[turn]);
 
+      // The payout turns every point about the axis by the band pattern's
+      // factor on the rotation it has come (the circuits then close the
+      // pattern): over the cylinder the fibre winds at atan(factor tan a).
+      // The way out over the cylinder gives the factor; the steps over the
+      // cap are measured with their rotation taken back by it.
+      const auto angle_of = [](const PayoutFile::Point& p) { return std::atan2(p.z, p.y); };
+      const auto turned = [&](const PayoutFile::Point& a, const PayoutFile::Point& b) {
+        return std::remainder(angle_of(b) - angle_of(a), 2 * M_PI);
+      };
+      double turned_over_cylinder = 0;
+      double along_cylinder = 0;
+      for (std::size_t i = 1; i < turn; ++i) {
+        const PayoutFile::Point& a = pay.fibre[i - 1];
+        const PayoutFile::Point& b = pay.fibre[i];
+        if (std::fabs(a.x) > half || std::fabs(b.x) > half) continue;
+        turned_over_cylinder += std::fabs(turned(a, b));
+        along_cylinder += std::fabs(b.x - a.x);
+      }
+      ASSERT_GT(along_cylinder, half) << "no way over the cylinder";
+      const double factor =
+          turned_over_cylinder * r1 / (along_cylinder * std::tan(c.angle * M_PI / 180));
+      const auto as_traced = [&](const PayoutFile::Point& a, const PayoutFile::Point& b) {
+        const double theta = angle_of(a) + turned(a, b) / factor;
+        const double r = radius(b);
+        return PayoutFile::Point{b.x, r * std::cos(theta), r * std::sin(theta)};
+      };
+
       // The legs over the far cap: the way out up to the turn, the way back
       // after it.
       std::vector<PayoutFile::Point> out;
@@ -821,10 +846,9 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       };
       constexpr int kElementsRound = 60;  // of the mandrel's mesh
       for (const auto* leg : {&out, &back}) {
-        if (!c.clairaut) break;
         for (std::size_t k = 1; k < leg->size(); ++k) {
           const PayoutFile::Point& a = (*leg)[k - 1];
-          const PayoutFile::Point& b = (*leg)[k];
+          const PayoutFile::Point b = as_traced(a, (*leg)[k]);
           const double s = vec::distance(as_vec(a), as_vec(b));
           if (s == 0) continue;
           const double moment = std::fabs(a.y * b.z - a.z * b.y) / s;

@@ -3,7 +3,9 @@
 // it crosses the cylinder at the wind angle, geodesic over the cylinder, its
 // friction on the far dome searched until it turns at that cap's opening;
 // then the payout of the path.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "base/angle_constants.h"
@@ -11,9 +13,11 @@
 #include "base/header_variables.h"
 #include "base/higher_layers.h"
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
 #include "mandrel/mandrel_writer.h"
+#include "path/axial_moment.h"
 #include "path/friction_step.h"
 #include "path/hoop_reversal.h"
 #include "path/patch_winding.h"
@@ -72,28 +76,29 @@ class Tracer {
   double x() const { return point(last())[0]; }
   double radius(int i) const { return std::hypot(point(i)[1], point(i)[2]); }
 
-  // One step; false when the path could not go on.
+  // One step; false when the path could not go on. The path is traced over
+  // the vessel, a surface of revolution, not over the chords of its mesh:
+  // it keeps r sin(angle to the meridian) where it crosses a rim or a
+  // knuckle off a chord's middle.
   bool step() {
     if (session_.payout.path_count < 1 || count() < 1) return false;
     int status = 0;
-    FRICTN(session_, status);
+    FRICTN(session_, status, true);
     return status == 0;
   }
 
-  // The wind angle of the last step on the patch it crossed, folded into
-  // 0..pi/2: at a cap that meets the cylinder at a fold (a cone) the patch
-  // beyond it would measure the step against the cylinder's axis, though it
-  // runs on the cap, and a geodesic would seem to miss the angle.
-  double last_angle() {
+  // The wind angle at which the last step goes on over the cylinder of
+  // radius r1. The path keeps its moment about the axis, and on the
+  // cylinder's facets, at r1 cos(pi / elements) from the axis, a line of
+  // moment m winds at asin(m / that distance). The step's own patch would
+  // not say: a cap's facet tapers, and its side edges lean off its meridian
+  // by as much as the angle is to be met within.
+  double angle_on_cylinder(double r1) {
     const int i = last();
-    Vec3 d{};
-    for (std::size_t k = 0; k < 3; ++k) d[k] = point(i)[k] - point(i - 1)[k];
-    float angle = 0;
-    path_point_frame(session_, angle, d,
-                     session_.payout.path_element[static_cast<std::size_t>(i - 1)]);
-    double a = angle;
-    if (a > kHalfPi) a = kPi - a;
-    return a;
+    const Vec3 d = vec::unit(vec::sub(point(i), point(i - 1)));
+    const int elements = std::max(session_.mandrel.NOELEM, 3);
+    const double facet = r1 * std::cos(kPi / elements);
+    return std::asin(std::min(1.0, std::fabs(axial_moment(point(i - 1), d)) / facet));
   }
 
   // Cuts the circuit back to point i, the path going on from the step that
@@ -148,7 +153,7 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
       // the tolerance of the ends.
       if (s * (x - start_x) < -kAtEnd) return true;
       if (std::fabs(x - end) <= kAtEnd) {
-        arrival = {true, t.last_angle() - alpha};
+        arrival = {true, t.angle_on_cylinder(run.r1) - alpha};
         return true;
       }
     }
@@ -221,6 +226,21 @@ bool cross_cylinder(Session& session, double far_end) {
 
 enum class Search { found, not_found, step_failed };
 
+// The X at which the mesh's profile has radius r on the cap beyond the
+// cylinder end at `end` (side -1: the cap at lower X, +1 at higher X),
+// between the rows that bracket it.
+std::optional<double> mesh_x_at_radius(const MandrelState& m, double r, double end, double side) {
+  const int rows = std::clamp(m.NOPNT, 0, kProfileCapacity);
+  for (int k = 0; k + 1 < rows; ++k) {
+    const ProfileRow& a = m.MAN[static_cast<std::size_t>(k)];
+    const ProfileRow& b = m.MAN[static_cast<std::size_t>(k) + 1];
+    if (side * (a.x - end) < 0 || side * (b.x - end) < 0) continue;
+    if ((a.r - r) * (b.r - r) > 0 || a.r == b.r) continue;
+    return a.x + (r - a.r) / (b.r - a.r) * (b.x - a.x);
+  }
+  return std::nullopt;
+}
+
 // The friction on the far dome that turns the path at that cap's opening.
 Search far_dome(Session& session, const VesselRun& run, int far, double s, double& friction) {
   Tracer t(session);
@@ -287,7 +307,7 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   Vec3 turn{};
   Vec3 normal{};
   end_cap_point(phi, run.cap_type[si], run.cap[si], turn, normal);
-  const double start_x = -s * (turn[0] + run.length / 2);
+  double start_x = -s * (turn[0] + run.length / 2);
 
   // The circuit starts round the hoop at the turn, whatever an earlier
   // automatic start left.
@@ -296,6 +316,17 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   auto_start.auto_start_x = start_x;
   auto_start.auto_band_width = run.band_width;
   patch_winding_command(session, 3, kWindingType, std::nullopt, run.mandrel_text);
+  // The fibre lies on the mesh, whose profile runs on chords inside the
+  // cap's: at the cap's own X the hoop would start short of the opening (by
+  // 1 % near a pole), keep that radius over the cylinder and turn as short
+  // on the far cap. It starts where the mesh has the opening's radius.
+  if (const auto x = mesh_x_at_radius(session.mandrel, run.opening[si], -s * run.length / 2, -s);
+      x && *x != start_x) {
+    start_x = *x;
+    auto_start.auto_start_x = start_x;
+    int restarted = 0;
+    LAMSTT(session, 3, restarted);
+  }
 
   double f1 = 0;
   double f2 = 0;
