@@ -454,5 +454,58 @@ TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
     EXPECT_TRUE(listed.count(entry.path().filename().string())) << entry.path();
 }
 
+// A vessel of hemispheres (radius 100, rows every 3 degrees) on a cylinder
+// from X 0 to 400, wound from the hoop on the left dome at the 45-degree
+// row, over the cylinder at 44 degrees, to the hoop at the same row of the
+// right dome: the design solves the path to turn there, at R sin 45 =
+// 70.71. The payout cut at the last hoop turns there too, within 0.1 %: on
+// the turn itself, not on a traced point short of it, which lies some
+// 0.2 % further out.
+TEST_F(AutofibTest, ThePayoutTurnsAtTheFarHoopStation) {
+  const double r1 = 100;
+  const double length = 400;
+  std::string mandrel = "XRDATA   (WYNDRA AXISYMMETRIC)\n 0\n";
+  std::vector<std::pair<double, double>> rows;
+  const auto at = [&](int degrees) { return degrees * M_PI / 180; };
+  for (int k = 25; k >= 0; --k)
+    rows.emplace_back(-r1 * std::sin(at(3 * k)), r1 * std::cos(at(3 * k)));
+  rows.emplace_back(length / 2, r1);
+  for (int k = 0; k <= 25; ++k)
+    rows.emplace_back(length + r1 * std::sin(at(3 * k)), r1 * std::cos(at(3 * k)));
+  mandrel += " " + std::to_string(rows.size()) + "\n";
+  char line[80];
+  for (const auto& [x, r] : rows) {
+    std::snprintf(line, sizeof line, "%.6f %.6f 0 0\n", x, r);
+    mandrel += line;
+  }
+  mandrel += " 4\n-150 20 0 0\n-100 130 0 0\n500 130 0 0\n550 20 0 0\n";
+  ScratchFolder::write(folder / "tank.mnd", mandrel);
+
+  const double opening = r1 * std::sin(at(45));
+  const double near_x = std::stod(std::to_string(-r1 * std::sin(at(45))));
+  const double far_x = std::stod(std::to_string(length + r1 * std::sin(at(45))));
+  AUTOFIB_T record;
+  record.mandrel_file_name = "tank.mnd";
+  record.elements_per_rev = 60;
+  record.station_count = 3;
+  record.max_friction = 0.2;
+  record.band_width = 10;
+  record.stations = {{near_x, 90}, {length / 2, 44}, {far_x, 90}};
+  std::string name = "tank.par";
+  int status = 99;
+  autofib_design(session, status, name, 1, &record, 0);
+  ASSERT_EQ(status, 0) << host.text.raw;
+  const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
+  ASSERT_GT(pay.fibre.size(), 10u);
+
+  // The far turn: the written point furthest along the axis.
+  std::size_t turn = 0;
+  for (std::size_t i = 0; i < pay.fibre.size(); ++i)
+    if (pay.fibre[i].x > pay.fibre[turn].x) turn = i;
+  const auto radius = [&](std::size_t i) { return std::hypot(pay.fibre[i].y, pay.fibre[i].z); };
+  EXPECT_NEAR(radius(turn) / opening, 1, 0.001) << radius(turn);
+  EXPECT_NEAR(pay.fibre[turn].x, far_x, 0.5);
+}
+
 }  // namespace
 }  // namespace wyndra
