@@ -873,3 +873,71 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
 
 }  // namespace
 }  // namespace wyndra
+namespace wyndra {
+namespace {
+
+// A closed vessel is traced over a mesh whose rows hold X in single
+// precision (to 0.00195 beyond 16384), its ends found to 0.001: one that
+// reaches further is refused by its length, before any file is written,
+// and one too long for a single-precision field at all by that. Just inside
+// the reach the vessel is wound and turns where its far cap reaches.
+TEST_F(VesselGenerate, AClosedVesselLongerThanItsMeshResolvesIsRefusedByItsLength) {
+  connect_higher_layers(session);
+  session.program.window.client_rect = {0, 0, 800, 600};
+  const std::string too_long =
+      "Error: Cylinder Length (L) with its end caps too long: a closed vessel must end within X "
+      "+-16384";
+  const struct {
+    double length;
+    double radius;
+    std::string line;  // the error listed; none: wound
+    double reach;      // the value listed after it: the cylinder's half and the cap (0:
+                       // one of three exponent digits, as the log writes it)
+  } cases[] = {
+      {1e5, 100, too_long, 50000 + 100},
+      {32600, 100, too_long, 16300 + 100},
+      {2 * 16384 - 20, 10, too_long, 16374 + 10},
+      {1e300, 100, "Error: Cylinder Length (L) too large for a single-precision field", 0},
+      {32000, 100, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::filesystem::path run = folder / std::to_string(c.length).substr(0, 12);
+    std::filesystem::create_directories(run);
+    std::filesystem::current_path(run);
+    session.program.log_path = (run / "wyndra.log").string();
+    session.program.log.open(session.program.log_path);
+    host.dialog_host.boxes.clear();
+    VesselParameters v = open_right_end();
+    v.at(vessel_p::right_cap) = kCapSpherical;
+    v.at(vessel_p::cylinder_length) = c.length;
+    v.at(vessel_p::cylinder_radius) = c.radius;
+    v.at(vessel_p::band_width) = c.radius / 10;
+    if (c.line.empty()) {
+      take_first_pattern();
+      ASSERT_EQ(generate(v), 0);
+      EXPECT_TRUE(host.dialog_host.boxes.empty()) << host.dialog_host.boxes[0].text;
+      const PayoutFile pay = PayoutFile::read(run / "tank.PAY");
+      const auto extreme =
+          std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
+                              [](const auto& a, const auto& b) { return a.x < b.x; });
+      // The turns at R1 sin 45 on both hemispheres, within the mesh's facets.
+      const double turn = c.length / 2 + c.radius * std::sqrt(0.5);
+      EXPECT_NEAR(extreme.first->x, -turn, 1.5);
+      EXPECT_NEAR(extreme.second->x, turn, 1.5);
+      continue;
+    }
+    EXPECT_EQ(generate(v), 1);
+    for (const auto& box : host.dialog_host.boxes) ADD_FAILURE() << "a box: " << box.text;
+    const auto lines = testing::text_lines(ScratchFolder::read(run / "wyndra.log"));
+    const auto at = std::find(lines.begin(), lines.end(), c.line);
+    ASSERT_NE(at, lines.end()) << (lines.empty() ? "" : lines.back());
+    ASSERT_NE(at + 1, lines.end());
+    if (c.reach > 0) EXPECT_NEAR(testing::read_double(*(at + 1)) / c.reach, 1, 1e-6);
+    EXPECT_EQ(lines.back(), "***********End of Vessel Error(s)*************");
+    EXPECT_EQ(files_in(run), std::vector<std::string>{"wyndra.log"});
+  }
+}
+
+}  // namespace
+}  // namespace wyndra

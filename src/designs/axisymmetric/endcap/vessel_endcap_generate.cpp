@@ -1,5 +1,6 @@
 #include "designs/axisymmetric/endcap/vessel_endcap_generate.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -168,6 +169,16 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   return errors;
 }
 
+// Beyond this X single precision holds a value no closer than 0.00195.
+constexpr double kMeshReach = 16384;
+
+double farthest_row_x(const MandrelState& mandrel) {
+  double reach = 0;
+  for (int i = 0; i < mandrel.NOPNT; ++i)
+    reach = std::max(reach, std::fabs(double(mandrel.MAN[static_cast<std::size_t>(i)].x)));
+  return reach;
+}
+
 // The design name up to and including its first ".", or "" without one.
 std::string stem_with_dot(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -232,6 +243,20 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
   // given up on the way leaves neither file.
   if (vessel_mandrel_tables(session, shape, session.mandrel) != 0)
     return give_up("Error: Mandrel not created, check dome parameters R1,R2,R3");
+  // The closed vessel is traced over a mesh whose rows hold X in single
+  // precision, and its turns and cylinder ends are found to 0.001: further
+  // out than the mesh resolves that, the path leaves its patches.
+  if (!open_end) {
+    const double reach = farthest_row_x(session.mandrel);
+    if (reach >= kMeshReach) {
+      session.program.log.write_line(
+          "Error: Cylinder Length (L) with its end caps too long: a closed vessel must end "
+          "within X +-16384");
+      log_record(session, "", {reach});
+      ++errors;
+      return give_up("");
+    }
+  }
   run.mandrel_text = xr_mandrel_text(session);
 
   const std::string stem = before_dot(run.mandrel_name);
