@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "../support/folder_snapshot.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
@@ -121,6 +125,41 @@ TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
   EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\npipe1.pay\n1\nauto.pay\n");
   EXPECT_TRUE(std::filesystem::exists(folder / "pipe1.PAY"));
   EXPECT_TRUE(std::filesystem::exists(folder / "auto.PAY"));
+  // The entries written are whole: each payout's records as many as its
+  // header states (PayoutFile::read holds them to it), the pipe's helix on
+  // R 50 at 45 degrees (lead 2 pi 50 / tan 45, 2 pi 50 cos 45 / 10 = 22.2
+  // circuits of band 10) over its 1000, the automated design's from its
+  // first X position to its last on the mandrel of R 50.
+  const auto span = [](const PayoutFile& pay) {
+    double lo = 1e300, hi = -1e300, r_lo = 1e300, r_hi = 0;
+    for (const auto& q : pay.fibre) {
+      lo = std::min(lo, q.x);
+      hi = std::max(hi, q.x);
+      r_lo = std::min(r_lo, std::hypot(q.y, q.z));
+      r_hi = std::max(r_hi, std::hypot(q.y, q.z));
+    }
+    return std::array<double, 4>{lo, hi, r_lo, r_hi};
+  };
+  const PayoutFile pipe = PayoutFile::read(folder / "pipe1.PAY");
+  ASSERT_GT(pipe.fibre.size(), 100u);
+  EXPECT_EQ(pipe.passes, 22);
+  const auto [p_lo, p_hi, p_rlo, p_rhi] = span(pipe);
+  EXPECT_NEAR(p_lo, 0, 1e-3);
+  EXPECT_NEAR(p_hi, 1000, 1e-3);
+  EXPECT_NEAR(p_rlo, 50, 1e-3);
+  EXPECT_NEAR(p_rhi, 50, 1e-3);
+  for (const double lead : pipe.leads(100, 900)) EXPECT_NEAR(lead, 2 * M_PI * 50, 0.01);
+  EXPECT_GT(std::filesystem::file_size(folder / "pipe1.MND"), 0u);
+  const PayoutFile automated = PayoutFile::read(folder / "auto.PAY");
+  ASSERT_GT(automated.fibre.size(), 20u);
+  const auto [a_lo, a_hi, a_rlo, a_rhi] = span(automated);
+  EXPECT_NEAR(a_lo, 20, 0.1);
+  EXPECT_NEAR(a_hi, 280, 0.1);
+  EXPECT_NEAR(a_rlo, 50, 0.05);
+  EXPECT_NEAR(a_rhi, 50, 1e-3);
+  EXPECT_TRUE(std::filesystem::exists(folder / "auto.fib"));
+  // Nothing set aside or half-written is left behind.
+  for (const auto& name : files()) EXPECT_NE(name[0], '.') << name;
   for (const char* left : {"refused.PAY", "huge.PAY", "repeated.PAY", "band0.PAY"})
     EXPECT_FALSE(std::filesystem::exists(folder / left)) << left;
 
