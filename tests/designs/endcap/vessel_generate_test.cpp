@@ -880,7 +880,8 @@ namespace {
 // precision (to 0.00195 beyond 16384), its ends found to 0.001: one that
 // reaches further is refused by its length, before any file is written,
 // and one too long for a single-precision field at all by that. Just inside
-// the reach the vessel is wound and turns where its far cap reaches.
+// the reach a vessel of small radius (which fails first beyond it) is wound
+// and turns at its openings.
 TEST_F(VesselGenerate, AClosedVesselLongerThanItsMeshResolvesIsRefusedByItsLength) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
@@ -898,7 +899,7 @@ TEST_F(VesselGenerate, AClosedVesselLongerThanItsMeshResolvesIsRefusedByItsLengt
       {32600, 100, too_long, 16300 + 100},
       {2 * 16384 - 20, 10, too_long, 16374 + 10},
       {1e300, 100, "Error: Cylinder Length (L) too large for a single-precision field", 0},
-      {32000, 100, "", 0},
+      {32700, 10, "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);

@@ -169,7 +169,9 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   return errors;
 }
 
-// Beyond this X single precision holds a value no closer than 0.00195.
+// From this X on single precision spaces its values 0.00195 apart, wider
+// than the 0.001 a closed vessel's ends are found to; on a small radius the
+// path then leaves its patches just beyond it.
 constexpr double kMeshReach = 16384;
 
 double farthest_row_x(const MandrelState& mandrel) {
