@@ -38,6 +38,8 @@ class FakeDialogs : public DialogHost {
   // drives it by id (dialog.user_set_text, user_click, ...) and must end it.
   void queue(Script script) { scripts_.push_back(std::move(script)); }
   std::size_t pending() const { return scripts_.size(); }
+  // Drops the scripts no dialog took (a run that asked for less than queued).
+  void drop_pending() { scripts_.clear(); }
 
   int run_modal(Dialog& dialog) override;
   void open_modeless(std::shared_ptr<Dialog> dialog) override;
@@ -63,6 +65,7 @@ class FakeDialogs : public DialogHost {
 class FakeFileChooser : public FileChooser {
  public:
   void queue(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
+  void drop_pending() { answers_.clear(); }
   std::optional<std::string> choose(const FileRequest& request) override;
   std::vector<FileRequest> requests;
 
