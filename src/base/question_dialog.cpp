@@ -4,6 +4,8 @@
 #include "base/help_topics.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/unattended_run.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -78,6 +80,14 @@ void choice_dialog_proc(Session& session, platform::Dialog& dialog, int id, int)
 }
 
 void ask_yes_no(Session& session, int message, int& answer, int help_topic) {
+  // Nobody answers in a batch: No, which asks nothing further and leaves
+  // the entry out, told under its name.
+  if (is_unattended(session)) {
+    answer = 2;
+    unattended_warning(session,
+                       platform::utf8_to_latin1(get_message_utf8(session, message)) + " No");
+    return;
+  }
   session.program.question.message = message;
   session.program.question.help_topic = help_topic;
   platform::Dialog dialog = make_choice_dialog(session);

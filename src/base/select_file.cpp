@@ -7,6 +7,7 @@
 #include "base/folder_paths.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/unattended_run.h"
 #include "base/warnings.h"
 #include "platform/file_chooser.h"
 
@@ -100,6 +101,18 @@ void select_file(Session& session, int kind, int mode, std::string& file_name, i
   }
 
   const FileKind& row = file_kind(kind);
+  // Nobody chooses in a batch: the chooser counts as cancelled, and the
+  // entry says which file it lacked.
+  if (is_unattended(session)) {
+    file_name.clear();
+    name_length = 0;
+    status = -1;
+    unattended_warning(session,
+                       std::string(row.description) + ": no file chosen in a batch" +
+                           (offered.empty() ? std::string() : " (" + offered + ")"),
+                       true);
+    return;
+  }
   platform::FileRequest request;
   request.save = mode != 1;
   request.filters.push_back({std::string(row.description), patterns_in_both_cases(row.pattern)});

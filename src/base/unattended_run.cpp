@@ -75,20 +75,15 @@ void unattended_warning(Session& session, std::string_view text, bool pointer) {
 }
 
 void list_refusal(Session& session, std::string_view line) {
+  if (is_unattended(session)) return unattended_warning(session, line);
   text_window_write(session, line);
-  UnattendedRun* run = session.program.unattended;
-  if (run == nullptr) return;
-  std::string reason = trimmed(line);
-  if (!reason.empty()) run->reasons_.push_back(std::move(reason));
 }
 
 void list_refusal_message(Session& session, int n) {
   if (n <= 0) return;
+  if (is_unattended(session))
+    return unattended_warning(session, platform::utf8_to_latin1(get_message_utf8(session, n)));
   console_write_msg(session, n);
-  UnattendedRun* run = session.program.unattended;
-  if (run == nullptr) return;
-  std::string reason = trimmed(platform::utf8_to_latin1(get_message_utf8(session, n)));
-  if (!reason.empty()) run->reasons_.push_back(std::move(reason));
 }
 
 }  // namespace wyndra

@@ -43,8 +43,6 @@ class UnattendedRun {
 
  private:
   friend void unattended_warning(Session& session, std::string_view text, bool pointer);
-  friend void list_refusal(Session& session, std::string_view line);
-  friend void list_refusal_message(Session& session, int n);
 
   Session& session_;
   bool open_ = true;
@@ -68,8 +66,8 @@ bool is_unattended(const Session& session);
 void unattended_warning(Session& session, std::string_view text, bool pointer = false);
 
 // A refusal its caller lists in the text window rather than in a box: the
-// line as it stands (or catalogue message n), and in an unattended run also
-// a reason of the entry.
+// line as it stands (or catalogue message n); in an unattended run as
+// unattended_warning tells it, under the entry's name and in the log.
 void list_refusal(Session& session, std::string_view line);
 void list_refusal_message(Session& session, int n);
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "base/catalogue.h"
 #include "base/edit_format.h"
@@ -13,6 +14,7 @@
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/unattended_run.h"
 #include "base/warnings.h"
 #include "platform/text_encoding.h"
 
@@ -184,6 +186,17 @@ void enter_value_dialog_proc(Session& session, platform::Dialog& dialog, int id,
 }
 
 void run_enter_value_dialog(Session& session) {
+  // Nobody answers in a batch: the prompt is cancelled and told under the
+  // entry's name.
+  if (is_unattended(session)) {
+    session.program.value_prompt.status = -1;
+    const int message = session.program.value_prompt.message;
+    unattended_warning(session, message > 0
+                                    ? platform::utf8_to_latin1(get_message_utf8(session, message)) +
+                                          " (not asked in a batch)"
+                                    : std::string("A value was not asked in a batch"));
+    return;
+  }
   platform::Dialog dialog = make_enter_value_dialog(session);
   // A dialog that ended other than by an accepted OK was cancelled.
   if (session.host.dialogs().run_modal(dialog) != platform::id_ok)

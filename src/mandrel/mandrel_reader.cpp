@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/catalogue.h"
 #include "base/folder_paths.h"
 #include "base/header_variables.h"
 #include "base/question_dialog.h"
@@ -13,12 +14,14 @@
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/unattended_run.h"
 #include "base/warnings.h"
 #include "mandrel/fe_mesh_reader.h"
 #include "mandrel/list_reader.h"
 #include "mandrel/mandrel_bodies.h"
 #include "mandrel/point_database.h"
 #include "mandrel/spine_reader.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -73,6 +76,12 @@ Opened open_mandrel_file(Session& session, int& ask_name, int& status, RecordRea
   }
   const auto path = find_file_ignoring_case("", name);
   if (!path) {
+    // In a batch the entry is left out for it: one reason naming the file.
+    if (is_unattended(session)) {
+      unattended_warning(session,
+                         platform::utf8_to_latin1(get_message_utf8(session, 54)) + " " + name);
+      return Opened::retry;
+    }
     console_write_msg(session, 54);  // "Mandrel File Not Found"
     text_window_write(session, name);
     return Opened::retry;

@@ -7,6 +7,7 @@
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "payout/payout_writer.h"
 
 namespace wyndra {
 
@@ -26,6 +27,12 @@ std::string count_text(double count) {
 
 void refuse_circuit_count(Session& session, double circuits) {
   constexpr int kMsgTooManyCircuits = 868;
+  // Below the least count the field holds it is too few, not too many.
+  if (circuits < kMinPayoutCircuits) {
+    show_error_text(session, "Too few circuits, a payout file holds at least " +
+                                 std::to_string(kMinPayoutCircuits) + ": " + count_text(circuits));
+    return;
+  }
   show_error_text(session, message_with_field(session, kMsgTooManyCircuits, count_text(circuits)));
 }
 

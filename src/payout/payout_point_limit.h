@@ -20,7 +20,8 @@ bool payout_points_fit(Session& session, std::string_view what, double points);
 // Refuses a winding of more circuits than a payout file records: "Too many
 // circuits, a payout file holds at most 99999: <circuits>" (message 868
 // and the count, rounded up; in G form when it is no whole number a long
-// holds).
+// holds). A count below the least a payout records is told as too few:
+// "Too few circuits, a payout file holds at least -9999: <circuits>".
 void refuse_circuit_count(Session& session, double circuits);
 
 }  // namespace wyndra

@@ -25,7 +25,6 @@ using namespace std::literals;
 
 constexpr int kMsgWriteError = 29;
 constexpr int kMsgInvalidType = 232;
-constexpr int kMsgTooManyCircuits = 868;
 constexpr int kNameLength = 30;
 constexpr int kMinElementsPerRev = 17;
 constexpr int kDefaultElementsPerRev = 24;
@@ -253,10 +252,7 @@ bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave*
     return false;
   }
   if (header.no_passes > kMaxPayoutCircuits || header.no_passes < kMinPayoutCircuits) {
-    if (header.no_passes > kMaxPayoutCircuits)
-      refuse_circuit_count(session, header.no_passes);
-    else
-      warning_box_by_number(session, kMsgTooManyCircuits);
+    refuse_circuit_count(session, header.no_passes);
     log_record(session, "RHED: circuits out of range", {header.no_passes});
     return false;
   }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/edit_format.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 
@@ -41,19 +44,24 @@ const BadDesign kBadDesigns[] = {
     {"length_too_long.par",
      "Total Length of Winding: Value out of range    -1000000.     :     1000000.    "},
     // Inside the sheet's range, but more circuits than a payout records:
-    // 222,144, and for 1e-40 the largest int.
+    // one band of advance a circuit round the eye's radius 100 at 45
+    // degrees, 222,144 for a band of 0.002 and 4.443e42 for one of 1e-40.
     {"band_width_fine.par", "Too many circuits, a payout file holds at most 99999: 222144"},
     {"band_width_vanishing.par",
-     "Too many circuits, a payout file holds at most 99999: 2147483647"},
+     "Too many circuits, a payout file holds at most 99999: " +
+         format_real("(G0.4)", 2 * std::numbers::pi * 100 * std::cos(std::numbers::pi / 4) / 1e-40)
+             .value_or("?")},
     // Multi-hoop files.
     {"mhoop_count_zero.par", "Point count is less than 1"},
     {"mhoop_letter_in_dwell.par",
      "Error Reading .PAR file: Initial Dwell (Deg) 2 (record 11) is not a number"},
     {"mhoop2_mandrel_path.par", "Mandrel file name is not a bare name: ../vessel.MND"},
+    // A file's spacing, positions and dwells are held to the sheets' ranges,
+    // each named.
     {"mhoop_dwell_without_end.par",
-     "Too many payout points for one hoop layer: 0.8333E+299 (at most 99999)"},
+     "Initial Dwell (Deg) 1: Value out of range     0.000000     :     1000000."},
     {"mhoop_point_spacing_zero.par",
-     "Too many payout points for one hoop layer: Inf (at most 99999)"},
+     "Angular Point Spacing(Deg.): Value out of range     5.000000     :     175.0000"},
 };
 
 class BadDesignFilesTest : public DesignBench, public ::testing::WithParamInterface<BadDesign> {};

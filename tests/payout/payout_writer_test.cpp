@@ -93,10 +93,12 @@ TEST_F(PayoutWriterTest, CircuitCountsOutsideTheirFieldWriteNothing) {
     const std::string text = read_file("N.PAY");
     EXPECT_EQ(text.empty(), !c.written) << c.circuits;
     EXPECT_EQ(text.find('*'), std::string::npos) << c.circuits;
-    // More circuits than the field holds are refused with their count.
+    // A count the field cannot hold is refused with it, as too many or too
+    // few.
     const std::string refused =
-        c.circuits > 99999 ? get_message_utf8(session, 868) + ": " + std::to_string(c.circuits)
-                           : get_message_utf8(session, 868);
+        c.circuits > 99999
+            ? get_message_utf8(session, 868) + ": " + std::to_string(c.circuits)
+            : "Too few circuits, a payout file holds at least -9999: " + std::to_string(c.circuits);
     ASSERT_EQ(host.dialog_host.boxes.size(), c.written ? 0u : 1u) << c.circuits;
     if (!c.written) EXPECT_EQ(host.dialog_host.boxes[0].text, refused) << c.circuits;
   }

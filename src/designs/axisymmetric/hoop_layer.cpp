@@ -13,6 +13,7 @@
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
+#include "base/single_field.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/par_files.h"
@@ -160,6 +161,7 @@ bool check_input(Session& session, const MultihoopData& m, Hoop& h, bool free_le
     warning_box_by_number(session, kMsgZeroBandWidth);
     return false;
   }
+  if (!single_field_takes(session, "Fibre Band Width", h.w)) return false;
   return variant_known(m.hoop_variant);
 }
 

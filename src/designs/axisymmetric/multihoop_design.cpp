@@ -3,6 +3,7 @@
 #include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
+#include "base/unattended_run.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/hoop_layer.h"
 
@@ -57,9 +58,10 @@ int multihoop_design(Session& session, int type_code, std::string& name, int bat
     return -1;
   }
   if (!(m.cylinder_radius >= kSmallestRadius)) {
-    console_write_msg(session, kMsgInvalidRadius);
+    list_refusal_message(session, kMsgInvalidRadius);
     return -1;
   }
+  if (!multihoop_values_in_range(session, m)) return -1;
   HoopLayerRun run;
   run.layer_number = 0;
   run.mandrel_mode = elbow ? 1 : 0;

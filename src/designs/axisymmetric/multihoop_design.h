@@ -56,6 +56,11 @@ std::unique_ptr<platform::Dialog> make_multihoop_dialog(Session& session, int va
 // and batch_error_flag set where a batch list must leave the design out).
 int mhoop_par_file(Session& session, int mode);
 
+// Whether the spacing, positions and dwells lie in the ranges the sheets
+// give those fields, from a file or typed; else false after the first
+// that does not, named ("Initial Dwell (Deg) 2: Value out of range ...").
+bool multihoop_values_in_range(Session& session, const struct MultihoopData& m);
+
 // The multi-hoop designs of the dispatcher: type 11 on an X,R cylinder,
 // type 22 the elbow hoop on a pipe. name (bare) is the design name in and
 // out. Returns -1 when cancelled or failed, else 0.

@@ -11,6 +11,7 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_values.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/multihoop_design.h"
 #include "mandrel/list_reader.h"
@@ -25,6 +26,11 @@ constexpr std::size_t kMandrelNameLength = 30;
 // The labels of the pipe's datum and rotations (the elbow hoop).
 constexpr std::array<int, 3> kDatumLabels{678, 679, 680};
 constexpr std::array<int, 3> kRotationLabels{681, 682, 683};
+// The ranges the hoop and pipe sheets give these fields.
+constexpr int kSpacingLabel = 415;  // "Angular Point Spacing(Deg.)"
+constexpr float kFinestSpacing = 5;
+constexpr float kCoarsestSpacing = 175;
+constexpr float kBig = 1000000;
 
 int failed(Session& session) {
   session.designs.formwiz.batch_error_flag = 1;
@@ -169,6 +175,22 @@ int write_hoop_file(Session& session) {
 
 int mhoop_par_file(Session& session, int mode) {
   return mode == 0 ? read_hoop_file(session) : write_hoop_file(session);
+}
+
+bool multihoop_values_in_range(Session& session, const MultihoopData& m) {
+  if (!named_real_in_range(session, sheet_label(session, kSpacingLabel), m.point_spacing,
+                           kFinestSpacing, kCoarsestSpacing))
+    return false;
+  // A count beyond the table is refused by the generator.
+  const int count = std::min(m.position_count, kHoopPositionLimit);
+  for (int k = 0; k < count; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    const std::string number = " " + std::to_string(k + 1);
+    if (!named_real_in_range(session, "Position" + number, m.hoop_positions[i], -kBig, kBig) ||
+        !named_real_in_range(session, "Initial Dwell (Deg)" + number, m.hoop_dwells[i], 0, kBig))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace wyndra

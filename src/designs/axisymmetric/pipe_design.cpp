@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kMsgFriction = 503;  // "friction value not valid"
 constexpr float kBig = 1000000.0f;
+constexpr float kShallowest = 1.0f;
 constexpr float kSteepest = 89.99f;
 constexpr float kLeastRadius = 0.001f;  // a cylinder to wind on
 
@@ -42,10 +43,14 @@ constexpr Value integer(int PipeValues::*m) {
 }
 
 const Row kPipeRows[] = {
-    {409, 0, kBig, real(&PipeValues::R)},         {410, 0, kBig, real(&PipeValues::Rc)},
-    {420, -kBig, kBig, real(&PipeValues::Xs)},    {412, -kBig, kBig, real(&PipeValues::L)},
-    {411, 1.0f, kSteepest, real(&PipeValues::A)}, {413, 0, kBig, real(&PipeValues::mu)},
-    {414, 0, kBig, real(&PipeValues::BW)},        {415, 5, 175, real(&PipeValues::dphi)},
+    {409, 0, kBig, real(&PipeValues::R)},
+    {410, 0, kBig, real(&PipeValues::Rc)},
+    {420, -kBig, kBig, real(&PipeValues::Xs)},
+    {412, -kBig, kBig, real(&PipeValues::L)},
+    {411, kShallowest, kSteepest, real(&PipeValues::A)},
+    {413, 0, kBig, real(&PipeValues::mu)},
+    {414, 0, kBig, real(&PipeValues::BW)},
+    {415, 5, 175, real(&PipeValues::dphi)},
     {416, -1, 1, integer(&PipeValues::dir)},
 };
 const Row kJoiningRows[] = {
@@ -55,12 +60,18 @@ const Row kJoiningRows[] = {
     {416, -1, 1, integer(&PipeValues::dir)},
 };
 const Row kTaperRows[] = {
-    {428, -kBig, kBig, real(&PipeValues::X1)},    {429, 0, kBig, real(&PipeValues::R1)},
-    {430, 0, kBig, real(&PipeValues::X2)},        {431, -kBig, kBig, real(&PipeValues::R2)},
-    {410, 0, kBig, real(&PipeValues::Rc)},        {378, 0, kBig, real(&PipeValues::C)},
-    {420, -kBig, kBig, real(&PipeValues::Xs)},    {412, -kBig, kBig, real(&PipeValues::L)},
-    {411, 1.0f, kSteepest, real(&PipeValues::A)}, {413, 0, kBig, real(&PipeValues::mu)},
-    {414, 0, kBig, real(&PipeValues::BW)},        {415, 5, 175, real(&PipeValues::dphi)},
+    {428, -kBig, kBig, real(&PipeValues::X1)},
+    {429, 0, kBig, real(&PipeValues::R1)},
+    {430, 0, kBig, real(&PipeValues::X2)},
+    {431, -kBig, kBig, real(&PipeValues::R2)},
+    {410, 0, kBig, real(&PipeValues::Rc)},
+    {378, 0, kBig, real(&PipeValues::C)},
+    {420, -kBig, kBig, real(&PipeValues::Xs)},
+    {412, -kBig, kBig, real(&PipeValues::L)},
+    {411, kShallowest, kSteepest, real(&PipeValues::A)},
+    {413, 0, kBig, real(&PipeValues::mu)},
+    {414, 0, kBig, real(&PipeValues::BW)},
+    {415, 5, 175, real(&PipeValues::dphi)},
     {416, -1, 1, integer(&PipeValues::dir)},
 };
 
@@ -133,11 +144,10 @@ int calculate(Session& session, const std::string& name, PipeValues& v, int mode
       v.R = 0;
       break;
   }
-  // A run that winds nothing says why.
-  if (std::fabs(v.A) < 0.001) {
-    refuse_real_out_of_range(session, 411, 0.001f, kSteepest);
+  // A run that winds nothing says why, in the range the sheet gives the
+  // field, whichever route the value came by.
+  if (!named_real_in_range(session, sheet_label(session, 411), v.A, kShallowest, kSteepest))
     return -1;
-  }
   if (v.mu <= 0) {
     warning_box_by_number(session, kMsgFriction);
     return -1;

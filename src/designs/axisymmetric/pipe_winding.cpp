@@ -301,9 +301,18 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
 
   // Circuits of the pattern: one band width of advance around the widest end.
   int circuits = 1;
-  if (type == kPayoutPipe || is_cone(type))
-    circuits =
-        nint(std::max(rs, re) * kTwoPi * std::cos(w.wind_angle / kDegreesPerRadian) / w.band_width);
+  if (type == kPayoutPipe || is_cone(type)) {
+    const double exact =
+        std::max(rs, re) * kTwoPi * std::cos(w.wind_angle / kDegreesPerRadian) / w.band_width;
+    // Refused while the count is still the winding's own, before it is
+    // rounded into an integer that cannot hold it.
+    if (!(exact < kMaxPayoutCircuits + 0.5)) {
+      warning_beep(session);
+      refuse_circuit_count(session, exact);
+      return -1;
+    }
+    circuits = nint(exact);
+  }
 
   // A band wider than a circuit advances round the pipe leaves no circuit
   // to wind: no pattern, and a payout of no passes.

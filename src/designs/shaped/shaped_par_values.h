@@ -13,23 +13,20 @@
 
 namespace wyndra {
 
-inline constexpr int kMsgParLineError = 208;    // "Error reading parametric file line xxxx"
-inline constexpr int kMsgReadTextWindow = 694;  // "Error(s), Read text window"
-
 // Reads a shaped design's values, one free-form read each, from a parameter
-// file open after its tag. A value that is missing or does not read names
-// its record (the tag is record 1) in the text window and ends in the
-// warning to read it (after the warning beep when beep is set); false then.
+// file open after its tag. A value that is missing or does not read is
+// refused naming its record (the tag is record 1) and the row that shows it
+// (after the warning beep when beep is set); false then.
 template <class V>
 bool read_shaped_values(Session& session, RecordReader& channel, V& values,
-                        std::span<const DesignValue<V>> records, bool beep) {
+                        std::span<const DesignValue<V>> records, std::span<const SheetRow<V>> rows,
+                        bool beep) {
   ListReader in(channel);
   int status = 0;
   const int count = read_par_values(in, values, records, status);
   if (count == static_cast<int>(records.size())) return true;
   if (beep) warning_beep(session);
-  console_msg_int(session, kMsgParLineError, "(I0)", 4, count + 2);
-  warning_box_by_number(session, kMsgReadTextWindow);
+  report_par_read_fault(session, par_read_fault(in, records, rows, count, status));
   return false;
 }
 
@@ -62,7 +59,7 @@ SheetLoad load_shaped_sheet(Session& session, int question, std::string_view tag
     return SheetLoad::kNothingRead;
   }
   name = chosen;
-  return read_shaped_values<V>(session, channel, values, records, beep) &&
+  return read_shaped_values<V>(session, channel, values, records, rows, beep) &&
                  values_in_sheet_ranges(session, values, rows)
              ? SheetLoad::kRead
              : SheetLoad::kFailed;

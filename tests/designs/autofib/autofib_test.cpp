@@ -397,14 +397,16 @@ struct BadAutofib {
 const BadAutofib kBadFiles[] = {
     {"elements_too_few.par", "number of mandrel elements small: 15"},
     {"elements_too_many.par", "number of mandrel elements large: 6000"},
-    {"letter_in_friction.par", "Error reading parametric file line    4"},
+    {"letter_in_friction.par",
+     "Error Reading .PAR file: Maximum Friction Coefficient (record 4) is not a number"},
     {"station_off_profile.par",
      "One or more X positions do not exactly match mandrel points: point number 2 X 151.0000"},
     {"last_angle_not_hoop.par", "First & last points must have 90 degrees wind angle"},
     // The path cannot start: the first point is named.
     {"mandrel_path_name.par",
      "One or more X positions do not exactly match mandrel points: point number 1 X 20.0000"},
-    {"stations_missing.par", "Error reading parametric file line   10"},
+    {"stations_missing.par",
+     "Error Reading .PAR file: Station 4 X, Required Wind Angle (record 10) is missing"},
     {"station_repeated.par", "Error - repeated X positions: point number 2 X 20.0000"},
     {"friction_negative.par", "invalid friction coefficient: -2.50"},
     // A coefficient this large samples no friction a path could take.
@@ -420,8 +422,9 @@ const BadAutofib kBadFiles[] = {
     // command.
     {"band_width_zero.par", "invalid bandwidth: .00"},
     {"band_width_huge.par", "invalid bandwidth: 2000000.00"},
-    {"band_width_missing.par", "Error reading parametric file line    5"},
-    {"band_width_not_a_number.par", "Error reading parametric file line    5"},
+    {"band_width_missing.par", "Error Reading .PAR file: Band Width (record 5) is missing"},
+    {"band_width_not_a_number.par",
+     "Error Reading .PAR file: Band Width (record 5) is not a number"},
     // More circuits than a payout records: the count is told (a line that
     // ends in ": " is followed by it).
     {"band_width_too_fine.par", "Too many circuits, a payout file holds at most 99999: "},

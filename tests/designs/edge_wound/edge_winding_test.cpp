@@ -196,6 +196,10 @@ TEST_F(EdgeWindingTest, AnswersOutsideTheGeometryAreRefused) {
       {"negative width", "0", "1", "Tape Width must be above 0: -4.00000", "-4"},
       {"width beyond any band", "0", "1", "Tape Width must be at most 1000000: 0.100000E+301",
        "1e300"},
+      // The band width field is single-precision: a width it would store as
+      // 0 is refused, not written as a band its reader refuses.
+      {"width below any band", "0", "1",
+       "Tape Width too small for a single-precision field: 0.100000E-299", "1e-300"},
       {"finish before start", "0", "1",
        "Finish Mandrel X Position must lie beyond the start 10.0000: 5.00000", "4", "5"},
       {"negative free length", "0", "1", "Free Tape Length must not be below 0: -30.0000", "4",

@@ -33,10 +33,12 @@ void PrintTo(const BadFile& bad, std::ostream* out) {
 }
 
 const BadFile kBadFiles[] = {
-    {"plate_fifth_missing.par", "Error(s), Read text window",
-     "Error reading parametric file line 6"},
-    {"plate_letter_in_angle.par", "Error(s), Read text window",
-     "Error reading parametric file line 4"},
+    // A value that does not read is named with its record.
+    {"plate_fifth_missing.par", "Error Reading .PAR file: Fibre Band Width (record 6) is missing",
+     "Error Reading .PAR file: Fibre Band Width (record 6) is missing"},
+    {"plate_letter_in_angle.par",
+     "Error Reading .PAR file: Wind angle (degrees) (record 4) is not a number",
+     "Error Reading .PAR file: Wind angle (degrees) (record 4) is not a number"},
     {"plate_too_long.par", "Winding Is Too Long For The Plate, Generation Aborted",
      "Length          130.00"},
     {"plate_npt_above_sheet.par",
@@ -44,8 +46,9 @@ const BadFile kBadFiles[] = {
      "No. of points on turn radius: Value out of range"},
     {"elbow_legs_too_short.par", "Error(s), Read text window",
      "Cylinder too short, to turn fibre minumum is      36.96"},
-    {"elbow_ninth_missing.par", "Error(s), Read text window",
-     "Error reading parametric file line 10"},
+    {"elbow_ninth_missing.par",
+     "Error Reading .PAR file: Machine Clearance Distance (record 10) is missing",
+     "Error Reading .PAR file: Machine Clearance Distance (record 10) is missing"},
     {"elbow_npr_9.par", "", "Number of points per rotation"},
     {"elbow_hoop_angle.par", "", "Wind Angle (Degrees 40-90)"},
 };

@@ -7,6 +7,7 @@ namespace wyndra {
 
 struct Session;
 class ListReader;
+struct ParReadFault;
 
 // One station of an automated design: where the path must arrive with the
 // required wind angle (degrees from the axis, 90 a hoop). The design fills
@@ -36,9 +37,9 @@ struct AUTOFIB_T {
 
 // Reads the values of an AUTOFIB parameter file after its tag record: the
 // mandrel, elements per revolution, maximum friction, band width, station
-// count and the stations. The failing line (counting the tag as line 1) in
-// bad_line; false when a line does not read.
-bool read_autofib_values(ListReader& in, AUTOFIB_T& design, int& bad_line);
+// count and the stations. False when a line does not read, fault then naming
+// its record (the tag is record 1) and field.
+bool read_autofib_values(ListReader& in, AUTOFIB_T& design, ParReadFault& fault);
 
 // Solves the friction of every segment between the stations on the path
 // started at station 1, by a shooting search; the stations get their

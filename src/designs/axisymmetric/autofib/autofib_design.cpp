@@ -63,10 +63,9 @@ bool read_parameter_file(Session& session, std::string& name, int batch, AUTOFIB
     if (status != 0 || index == 0) return false;
   }
   ListReader in(channel);
-  int bad_line = 0;
-  if (!read_autofib_values(in, design, bad_line)) {
-    console_msg_int(session, kMsgLineUnread, "(I4)", 4, bad_line);
-    warning_box_by_number(session, kMsgReadTextWin);
+  ParReadFault fault;
+  if (!read_autofib_values(in, design, fault)) {
+    report_par_read_fault(session, fault);
     return false;
   }
   return true;

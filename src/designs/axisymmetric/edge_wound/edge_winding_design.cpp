@@ -10,6 +10,7 @@
 #include "base/question_dialog.h"
 #include "base/rounding.h"
 #include "base/session.h"
+#include "base/single_field.h"
 #include "base/text_output.h"
 #include "base/value_dialog.h"
 #include "base/warnings.h"
@@ -158,6 +159,7 @@ int wind_edge(Session& session, std::string& name) {
   // takes only above 0 and within a single-precision field.
   if (!(v.w > 0)) return refuse("Tape Width must be above 0", v.w);
   if (!(v.w <= kWidestTape)) return refuse("Tape Width must be at most 1000000", v.w);
+  if (!single_field_holds(v.w)) return refuse(single_field_fault("Tape Width", v.w), v.w);
   // The spiral runs from the start towards a finish beyond it.
   if (!(v.Xf > v.Xs))
     return refuse("Finish Mandrel X Position must lie beyond the start " +

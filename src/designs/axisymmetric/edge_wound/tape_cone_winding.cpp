@@ -9,6 +9,7 @@
 #include "base/header_variables.h"
 #include "base/rounding.h"
 #include "base/session.h"
+#include "base/single_field.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/edge_wound/tape_lean.h"
 #include "designs/axisymmetric/framework/formwiz_state.h"
@@ -134,6 +135,8 @@ int tape_cone_generate(Session& session, const TapeConeValues& v, const std::str
   const Spiral s = spiral_of(v);
   const double points = std::floor(s.length / s.pitch * 360 / kPointStep) + 2;
   if (!payout_points_fit(session, "the tape cone", points)) return -1;
+  // The payout states the tape's width as its band width.
+  if (!single_field_takes(session, "Tape Width", v.w)) return -1;
 
   session.program.winding_type = kPayoutTapeCone;
   EmitterSettings& settings = session.payout.emitter.settings;

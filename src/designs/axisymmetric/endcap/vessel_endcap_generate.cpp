@@ -13,6 +13,7 @@
 #include "base/log_record.h"
 #include "base/rounding.h"
 #include "base/session.h"
+#include "base/single_field.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/endcap/vessel_mandrel.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
@@ -97,7 +98,6 @@ constexpr std::array<std::pair<int, int>, 18> kSingleFields{{{vessel_p::cylinder
                                                              {vessel_p::direction, 416},
                                                              {vessel_p::join_end, 523},
                                                              {vessel_p::join_start, 524}}};
-constexpr double kLargestSingle = 3.4028234663852886e38;
 
 std::string field_name(Session& session, int label) {
   std::string name = platform::utf8_to_latin1(get_message_utf8(session, label));
@@ -158,13 +158,9 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
     const double value = v.at(n);
     // A friction refused above is told once.
     if (n == vessel_p::friction && friction_refused) continue;
-    const bool held = std::isfinite(value) && std::fabs(value) <= kLargestSingle &&
-                      (value == 0 || static_cast<float>(value) != 0.0f);
-    const std::string name = label > 0 ? field_name(session, label) : side_field(n);
-    const char* why = std::isnan(value)                              ? " is not a number"
-                      : std::isfinite(value) && std::fabs(value) < 1 ? " too small"
-                                                                     : " too large";
-    list(!held, "Error: " + name + why + " for a single-precision field", value);
+    const std::string fault =
+        single_field_fault(label > 0 ? field_name(session, label) : side_field(n), value);
+    list(!fault.empty(), "Error: " + fault, value);
   }
   return errors;
 }

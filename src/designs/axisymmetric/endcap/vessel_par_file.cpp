@@ -5,11 +5,13 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/design_values.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/framework/par_material.h"
 #include "mandrel/list_reader.h"
@@ -17,8 +19,21 @@
 namespace wyndra {
 namespace {
 
-constexpr int kMsgRecordUnread = 208;  // "Error reading parametric file line xxxx"
-constexpr int kMsgReadTextWindow = 694;
+// The sheet's labels of the values and options in file order (a label
+// message, or a name where the sheet shows none of its own).
+constexpr std::array<std::pair<int, const char*>, kVesselRealCount> kRealFields{{
+    {509, nullptr},     {510, nullptr}, {0, "LH encap R2"}, {0, "LH encap R3"}, {0, "RH encap R2"},
+    {0, "RH encap R3"}, {511, nullptr}, {512, nullptr},     {513, nullptr},     {514, nullptr},
+    {517, nullptr},     {360, nullptr}, {518, nullptr},     {519, nullptr},     {359, nullptr},
+    {416, nullptr},     {523, nullptr}, {524, nullptr},     {762, nullptr},     {763, nullptr},
+}};
+constexpr std::array<std::pair<int, const char*>, kVesselOptionCount> kOptionFields{{
+    {766, nullptr},
+    {0, "Non-Geodesic"},
+    {0, "Joining Path"},
+    {515, nullptr},
+    {0, "Zero Wind Mode"},
+}};
 
 }  // namespace
 
@@ -34,25 +49,33 @@ bool write_vessel_par_file(Session& session, const std::string& name, const Vess
   return out.commit();
 }
 
-int read_vessel_values(Session& session, RecordReader& channel, VesselParameters& v) {
+int read_vessel_values(Session& session, RecordReader& channel, VesselParameters& v,
+                       ParReadFault& fault) {
   ListReader in(channel);
-  int record = 2;
   int reals = 0;
   int options = 0;
-  if (in.read({reals}) != kReadOk) return record;
-  ++record;
-  if (in.read({options}) != kReadOk) return record;
+  if (!read_par_record(in, {reals}, false, fault, 0, "Number of values") ||
+      !read_par_record(in, {options}, false, fault, 0, "Number of options"))
+    return static_cast<int>(fault.record);
   for (int i = 1; i <= reals; ++i) {
-    ++record;
     double value = 0;
-    if (in.read({value}) != kReadOk) return record;
-    if (i <= kVesselRealCount) v.at(i) = value;
+    const bool shown = i <= kVesselRealCount;
+    const auto& [label, name] = shown ? kRealFields[static_cast<std::size_t>(i - 1)]
+                                      : std::pair<int, const char*>{0, nullptr};
+    if (!read_par_record(in, {value}, true, fault, label,
+                         name ? std::string(name) : "Value " + std::to_string(i)))
+      return static_cast<int>(fault.record);
+    if (shown) v.at(i) = value;
   }
   for (int i = 1; i <= options; ++i) {
-    ++record;
     int value = 0;
-    if (in.read({value}) != kReadOk) return record;
-    if (i <= kVesselOptionCount) v.option(i) = value;
+    const bool shown = i <= kVesselOptionCount;
+    const auto& [label, name] = shown ? kOptionFields[static_cast<std::size_t>(i - 1)]
+                                      : std::pair<int, const char*>{0, nullptr};
+    if (!read_par_record(in, {value}, false, fault, label,
+                         name ? std::string(name) : "Option " + std::to_string(i)))
+      return static_cast<int>(fault.record);
+    if (shown) v.option(i) = value;
   }
   read_par_material(session, in);
   // Values beyond the sheet's are skipped; the user learns that they were.
@@ -76,11 +99,8 @@ int open_vessel_par_file(Session& session, std::string& design_name, VesselParam
   if (status != 0) return -1;
   design_name = name;
   if (index == 0) return 1;
-  const int unread = read_vessel_values(session, channel, v);
-  if (unread != 0) {
-    console_msg_int(session, kMsgRecordUnread, "(I4)", 4, unread);
-    warning_box_by_number(session, kMsgReadTextWindow);
-  }
+  ParReadFault fault;
+  if (read_vessel_values(session, channel, v, fault) != 0) report_par_read_fault(session, fault);
   return 0;
 }
 

@@ -18,8 +18,10 @@ bool write_vessel_par_file(Session& session, const std::string& name, const Vess
 // each kept as soon as it is read, then the winding-material block. The list
 // lengths are taken from the file; values beyond the twenty reals and five
 // options are read and passed over. Returns 0, or the number of the first
-// record that did not read (the values before it kept).
-int read_vessel_values(Session& session, class RecordReader& channel, VesselParameters& v);
+// record that did not read (the values before it kept), fault then naming
+// its field.
+int read_vessel_values(Session& session, class RecordReader& channel, VesselParameters& v,
+                       struct ParReadFault& fault);
 
 // Open in the dialog: the file chosen in the open dialog and identified by
 // its tag. Returns -1 when nothing was chosen or the name was refused, 1

@@ -332,6 +332,13 @@ bool sheet_real_in_range(Session& session, int label, float value, float lower, 
   return false;
 }
 
+bool named_real_in_range(Session& session, std::string_view name, double value, float lower,
+                         float upper) {
+  if (value >= lower && value <= upper) return true;
+  show_error_text(session, std::string(name) + ": " + real_range_text(lower, upper));
+  return false;
+}
+
 void refuse_real_out_of_range(Session& session, int label, float lower, float upper) {
   show_error_text(session, label_of(session, label) + real_range_text(lower, upper));
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/dialog_model.h"
 
@@ -53,6 +54,9 @@ std::string sheet_label(Session& session, int label);
 // Value out of range ...".
 bool sheet_real_in_range(Session& session, int label, float value, float lower, float upper);
 bool sheet_integer_in_range(Session& session, int label, int value, float lower, float upper);
+// The same for a field no sheet row shows, named by its caption.
+bool named_real_in_range(Session& session, std::string_view name, double value, float lower,
+                         float upper);
 // The same message for a real value a design finds it cannot use.
 void refuse_real_out_of_range(Session& session, int label, float lower, float upper);
 

@@ -313,7 +313,14 @@ Outcome calculate(Session& session) {
   double b = d.dwell1 / kDegreesPerRadian;
   double c = d.dwell2 / kDegreesPerRadian;
   if (d.pattern == 1) {
-    path.no_passes = nint(kTwoPi * R * std::cos(alpha_rad) / d.band_width);
+    const double circuits = kTwoPi * R * std::cos(alpha_rad) / d.band_width;
+    // Told as the winding's own count, not as the integer it would overflow.
+    if (!(circuits < kMaxPayoutCircuits + 0.5)) {
+      refuse_circuit_count(session, circuits);
+      status = -1;
+      return Outcome::done;
+    }
+    path.no_passes = nint(circuits);
     double factor = 1;
     double split = 0.5;
     int dwell_mode = 1;

@@ -68,7 +68,7 @@ bool read_named_file(Session& session, const std::string& name, PlateValues& val
     warning_box_by_number(session, kMsgParFile);
     return false;
   }
-  return read_shaped_values<PlateValues>(session, channel, values, kRecords, false) &&
+  return read_shaped_values<PlateValues>(session, channel, values, kRecords, kRows, false) &&
          values_in_sheet_ranges<PlateValues>(session, values, kRows);
 }
 

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "design_bench.h"
+#include "designs/axisymmetric/formwiz_commands.h"
+
+namespace wyndra {
+namespace {
+
+using testing::DesignBench;
+using testing::ScratchFolder;
+
+// A batch that nobody watches: no entry opens a question, a file chooser or
+// any other dialog, whatever it meets. Each entry left out says why under
+// its name, in the text window and in the log, and the end list repeats it.
+class BatchAsksNobodyTest : public DesignBench {
+ protected:
+  void SetUp() override {
+    DesignBench::SetUp();
+    ASSERT_TRUE(session.program.log.open(path_of("wyndra.log")));
+    const std::string data = std::string(WYNDRA_TEST_DATA_DIR) + "/designs/";
+    std::filesystem::copy_file(data + "autofib/cyl.mnd", folder / "cyl.mnd");
+    std::filesystem::copy_file(data + "autofib/auto.par", folder / "auto.par");
+  }
+
+  // Runs the list; only the list itself was asked for.
+  void run(const std::string& entries) {
+    ScratchFolder::write(folder / "list.par", "PBATCH \n$BAND-PAT-MODE=1\n" + entries);
+    host.files.queue(path_of("list.par"));
+    run_par_batch(session);
+    for (const auto& box : host.dialog_host.boxes) ADD_FAILURE() << "a box: " << box.text;
+    for (const int dialog : host.dialog_host.shown) ADD_FAILURE() << "a dialog: " << dialog;
+    EXPECT_EQ(host.files.requests.size(), 1u) << "a file chooser opened";
+    EXPECT_TRUE(host.dialog_host.faults.empty());
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+  }
+
+  // The lines of the end list, after its head line.
+  std::vector<std::string> left_out(std::size_t count) const {
+    const std::vector<std::string> lines = host.text.lines();
+    const auto head =
+        std::find(lines.begin(), lines.end(), "Left out of the batch: " + std::to_string(count));
+    if (head == lines.end() || static_cast<std::size_t>(lines.end() - head) <= count) return {};
+    return {head + 1, head + 1 + static_cast<std::ptrdiff_t>(count)};
+  }
+
+  std::string log() const { return ScratchFolder::read(folder / "wyndra.log"); }
+
+  int times_written(const std::string& line) const {
+    const std::vector<std::string> lines = host.text.lines();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
+};
+
+// A pipe whose earlier mandrel file may not be replaced would ask for
+// another name, then whether to retry; an automated design whose mandrel is
+// missing would ask whether to retry. In a batch each is left out at once.
+TEST_F(BatchAsksNobodyTest, AnUnwritableOrMissingMandrelLeavesTheEntryOutWithoutAsking) {
+  use_fixture("pipe1.par");
+  ScratchFolder::write(folder / "pipe1.MND", "earlier\n");
+  host.disk.make_read_only(path_of("pipe1.MND"));
+  ScratchFolder::write(folder / "gone.par",
+                       "AUTOFIB\ngone.mnd\n60\n0.3\n10.0\n3\n 20.0 90.0\n150.0 45.0\n280.0 90.0\n");
+  run("pipe1.par\ngone.par\nauto.par\n");
+
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.pay\n");
+  EXPECT_EQ(ScratchFolder::read(folder / "pipe1.MND"), "earlier\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "pipe1.PAY"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "gone.PAY"));
+  const std::vector<std::string> out = left_out(2);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_TRUE(out[0].starts_with("pipe1.par: Error opening mandrel file")) << out[0];
+  EXPECT_NE(out[0].find("Mandrel Data has not been saved, Retry? No"), std::string::npos) << out[0];
+  EXPECT_TRUE(out[1].starts_with("gone.par: Mandrel File Not Found gone.mnd")) << out[1];
+  for (const char* line : {"pipe1.par: Error opening mandrel file",
+                           "pipe1.par: Mandrel Data has not been saved, Retry? No",
+                           "gone.par: Mandrel File Not Found gone.mnd"})
+    EXPECT_NE(log().find(line), std::string::npos) << line;
+}
+
+// The refusals a design lists itself (the automated design's data checks,
+// the pipe's input checks, the multi-hoop radius) and a file that does not
+// read are told under the entry's name as they happen and in the log, and
+// the end list gives the real reason, not a pointer to the text window.
+TEST_F(BatchAsksNobodyTest, EveryListedRefusalIsToldUnderItsEntryAndLogged) {
+  ScratchFolder::write(folder / "band0.par",
+                       "AUTOFIB\ncyl.mnd\n60\n0.3\n0\n3\n 20.0 90.0\n150.0 45.0\n280.0 90.0\n");
+  ScratchFolder::write(folder / "letter.par",
+                       "AUTOFIB\ncyl.mnd\n60\nmu\n10\n3\n 20.0 90.0\n150.0 45.0\n280.0 90.0\n");
+  ScratchFolder::write(folder / "pipe0.par",
+                       "PIPE1  \n 50.0\n 100.0\n 45.0\n 1000.0\n 0.2\n 0\n 12.0\n 1\n 0.0\n");
+  ScratchFolder::write(folder / "hoop0.par", "MHOOP  \n 0\n 100\n 10\n 12\n 1\n 1\n 100\n 0\n");
+  run("band0.par\nletter.par\npipe0.par\nhoop0.par\nauto.par\n");
+
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.pay\n");
+  const std::vector<std::string> out = left_out(4);
+  ASSERT_EQ(out.size(), 4u);
+  const std::string unread =
+      "letter.par: Error Reading .PAR file: Maximum Friction Coefficient (record 4) is not a "
+      "number";
+  EXPECT_EQ(out[0], "band0.par: invalid bandwidth: .00");
+  EXPECT_EQ(out[1], unread);
+  EXPECT_TRUE(out[2].starts_with("pipe0.par: ")) << out[2];
+  EXPECT_EQ(out[2].find("no payout file written"), std::string::npos) << out[2];
+  EXPECT_EQ(out[3], "hoop0.par: Invalid RAD Value");
+  // As it happened and in the end list; and in the log.
+  for (const std::string& line :
+       {std::string("band0.par: invalid bandwidth: .00"), unread, out[2], out[3]}) {
+    EXPECT_EQ(times_written(line), 2) << line;
+    EXPECT_NE(log().find(line), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
