@@ -110,6 +110,19 @@ TEST_F(FormwizMenuTest, ADesignThatGeneratesNothingOpensNothing) {
   EXPECT_FALSE(std::filesystem::exists(program.folder / "nopipe.PAR"));
   EXPECT_EQ(boxes_saying(kGoOn), 0);
 
+  // A wind angle of 0 left by the sheet is refused in the sheet's own
+  // range, not in another.
+  sheet({{1, "50"}, {2, "100"}, {3, "0"}, {4, "1000"}, {5, "0"}, {6, "0.2"}, {7, "10"}},
+        kSheetCalculate);
+  save_as("flatpipe.par");
+  program.procedure.on_command(kPipeWinding);
+  for (const auto& box : program.host.dialog_host.boxes)
+    EXPECT_EQ(box.text.find("0.1000000E-02 :     89.99000"), std::string::npos) << box.text;
+  EXPECT_GE(boxes_saying("Wind Angle (Degrees 0-90): Value out of range     1.000000     :     "
+                         "89.99000    "),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "flatpipe.PAY"));
+
   // A failed design neither.
   sheet({{1, "50"}, {2, "100"}, {3, "0"}, {4, "100"}, {5, "45"}, {6, "0.2"}, {7, "10"}},
         kSheetCalculate);

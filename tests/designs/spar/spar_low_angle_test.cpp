@@ -142,6 +142,33 @@ ShownView shown_view(StartedProgram& program) {
 
 // The view after the winding takes the points it wrote from memory: what it
 // shows is what viewing the file shows, to the last bit.
+// The sheet saved on Calculate is the run's parameter file: a run that
+// fails (its band pattern cancelled) puts the earlier file back.
+TEST_F(SparMenuTest, AFailedRunKeepsTheEarlierParameterFile) {
+  ScratchFolder::write(program.folder / "job.par", "earlier job.par\n");
+  auto fields = common();
+  fields[id::wind_angle] = "65";
+  fields[id::dome_sections] = "3";
+  program.host.dialog_host.queue(
+      [](platform::Dialog& d) { d.user_click(id::low_angle_end_plate); });
+  program.host.dialog_host.queue([this, fields](platform::Dialog& d) {
+    for (const auto& [box, text] : fields) d.user_set_text(box, text);
+    program.host.files.queue((program.folder / "job.par").string());
+    d.user_click(id::calculate);
+  });
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(id::cancel); });
+  program.procedure.on_command(kSparMenu);
+  EXPECT_EQ(std::count(program.host.dialog_host.shown.begin(), program.host.dialog_host.shown.end(),
+                       kBandPatternDialog),
+            1);
+  EXPECT_FALSE(program.wrote("Spar winding finished"));
+  EXPECT_EQ(ScratchFolder::read(program.folder / "job.par"), "earlier job.par\n");
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "job.PAY"));
+  for (const auto& entry : std::filesystem::directory_iterator(program.folder.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
 TEST_F(SparMenuTest, TheViewAfterTheWindingShowsWhatTheFileHolds) {
   auto fields = common();
   fields[id::wind_angle] = "65";

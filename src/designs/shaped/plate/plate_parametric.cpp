@@ -72,14 +72,8 @@ bool read_named_file(Session& session, const std::string& name, PlateValues& val
          values_in_sheet_ranges<PlateValues>(session, values, kRows);
 }
 
-// Saves the values under a name the user chooses. False after warning 94;
-// status is then the chooser's, or 0 when the file could not be written.
-bool save_values(Session& session, std::string& name, const PlateValues& values, int& status) {
-  if (!choose_par_save_name(session, name)) {
-    warning_box_by_number(session, kMsgParFile);
-    status = -1;
-    return false;
-  }
+// Writes the values as the parameter file name. False after warning 94.
+bool write_values(Session& session, const std::string& name, const PlateValues& values) {
   ParWriter out(session);
   bool written = out.open(name);
   if (written) {
@@ -87,16 +81,25 @@ bool save_values(Session& session, std::string& name, const PlateValues& values,
     write_par_values<PlateValues>(out, values, kRecords);
     written = out.commit();
   }
-  if (!written) {
-    warning_box_by_number(session, kMsgParFile);
-    status = 0;
-  }
+  if (!written) warning_box_by_number(session, kMsgParFile);
   return written;
 }
 
-int calculate(Session& session, const std::string& name, const PlateValues& values) {
+// Asks for the name to save the values under. False after warning 94, with
+// status -1.
+bool choose_name(Session& session, std::string& name, int& status) {
+  if (choose_par_save_name(session, name)) return true;
+  warning_box_by_number(session, kMsgParFile);
+  status = -1;
+  return false;
+}
+
+// The run; with save set, the values are saved as the run's parameter file
+// with its other files, so that a run that fails leaves the earlier one.
+int calculate(Session& session, const std::string& name, const PlateValues& values, bool save) {
   PlateParameters p = parameters_of(values);
-  return plate_path(session, name, p);
+  if (!save) return plate_path(session, name, p);
+  return plate_path(session, name, p, [&] { return write_values(session, name, values); });
 }
 
 }  // namespace
@@ -107,6 +110,7 @@ void plate_parametric(Session& session, std::string& name, int& name_length, int
   PlateValues values;
   FormwizState& fw = session.designs.formwiz;
   const auto hand_back = [&] { name_length = static_cast<int>(name.size()); };
+  bool save = false;
   if (batch == 1 && !read_named_file(session, name, values)) {
     status = -1;
     return;
@@ -143,14 +147,21 @@ void plate_parametric(Session& session, std::string& name, int& name_length, int
     int answer = 0;
     ask_yes_no(session, kAskSave, answer, 0);
     if (answer != kYes) break;
-    if (!save_values(session, name, values, status)) {
+    if (!choose_name(session, name, status)) {
       hand_back();
       return;
     }
     hand_back();
-    if (action == kActionCalculate) break;
+    if (action == kActionCalculate) {
+      save = true;
+      break;
+    }
+    if (!write_values(session, name, values)) {
+      status = 0;
+      return;
+    }
   }
-  status = calculate(session, name, values);
+  status = calculate(session, name, values, save);
   hand_back();
 }
 

@@ -180,7 +180,8 @@ float plate_start(Session& session, const PlateEnvelope& envelope, PlateParamete
 
 }  // namespace
 
-int plate_path(Session& session, const std::string& design_name, PlateParameters& p) {
+int plate_path(Session& session, const std::string& design_name, PlateParameters& p,
+               const std::function<bool()>& save_with) {
   if (!check_plate_parameters(session, p)) return -1;
   const bool centred = p.XSTART < 0;
   const std::string stem = stem_of(design_name);
@@ -260,6 +261,7 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   }
   written_payout_saved(session);
   if (!hoop) {
+    if (save_with && !save_with()) return -1;
     files->keep();
     session.designs.formwiz.result_written = true;
     warning_beep(session);
@@ -270,6 +272,7 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   warning_box_by_number(session, kMsgHoopTwoFiles);
   show_error_text(session, "FIRST (OUTWARD) PATH IS:  " + session.program.payout_file_name);
   if (wind_second_hoop_file(session, p, f, writer) != 1) return -1;
+  if (save_with && !save_with()) return -1;
   files->keep();
   session.designs.formwiz.result_written = true;
   return 1;

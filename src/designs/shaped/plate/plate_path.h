@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace wyndra {
@@ -28,7 +29,10 @@ struct PlateParameters {
 // plate's section mandrel and winds the plate into the payout and fibre path
 // files named after design_name (upper-cased, up to its first "." or blank).
 // A hoop winding asks for a second payout file for its return pass.
+// save_with, when given, saves the run's parameter file with its other
+// files, last: a run refused or failed leaves the earlier one.
 // Returns 1 when every file is complete, -1 otherwise.
-int plate_path(Session& session, const std::string& design_name, PlateParameters& p);
+int plate_path(Session& session, const std::string& design_name, PlateParameters& p,
+               const std::function<bool()>& save_with = {});
 
 }  // namespace wyndra

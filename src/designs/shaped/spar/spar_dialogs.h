@@ -81,6 +81,7 @@ void spar_setup_mode_fields(Session& session, platform::Dialog& dialog, int mode
 
 // The low-angle spar winding of modes 4 (turns over an end dome) and 5 (turns
 // round an elliptical boss), from the spar parameter file design_file_name.
-void spar_low_angle_generate(Session& session, int mode);
+// True when its payout was written.
+bool spar_low_angle_generate(Session& session, int mode);
 
 }  // namespace wyndra

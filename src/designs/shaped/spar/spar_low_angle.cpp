@@ -356,7 +356,7 @@ void refuse_turn_on_the_shaft(Session& session, const SparDome& dome, double win
 
 // The run after the opening line; false when the band pattern was given up,
 // which ends the run without its closing line.
-bool run_generator(Session& session, int mode) {
+bool run_generator(Session& session, int mode, bool& written) {
   SaveGroup files(session);
   SparParameters p;
   if (!read_spar_parameters(session, mode, p)) return true;
@@ -524,6 +524,7 @@ bool run_generator(Session& session, int mode) {
     return true;
   }
   files.keep();
+  written = true;
   written_payout_saved(session);
   console_write_msg(session, kMsgPayoutsCreated);
   view_design_payout(session);
@@ -532,18 +533,20 @@ bool run_generator(Session& session, int mode) {
 
 }  // namespace
 
-void spar_low_angle_generate(Session& session, int mode) {
+bool spar_low_angle_generate(Session& session, int mode) {
   say(session, "Spar winding started");
   if (mode != 4 && mode != 5) {
     warning_beep(session);
     say(session, " IOPT INVALID IN SPAR, la");
-    return;
+    return false;
   }
   // The view after the run takes the points it wrote from memory.
   expect_payout_view(session);
-  const bool finished = run_generator(session, mode);
+  bool written = false;
+  const bool finished = run_generator(session, mode, written);
   forget_written_payout(session);
   if (finished) say(session, "Spar winding finished");
+  return written;
 }
 
 }  // namespace wyndra

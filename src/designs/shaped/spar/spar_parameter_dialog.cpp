@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/file_save.h"
 #include "base/help_topics.h"
 #include "base/select_file.h"
 #include "base/session.h"
@@ -97,13 +98,16 @@ void command(Session& session, Dialog& d, int mode, int control) {
     case id::write_params:
       save_spar_sheet(session, d, spar_tag(mode));
       break;
-    case id::calculate:
+    case id::calculate: {
       // A sheet that was not saved leaves the generator nothing of its own
-      // to read.
+      // to read. The file is the run's: a run that fails puts the earlier
+      // one back.
+      SaveGroup run_files(session);
       if (!save_spar_sheet(session, d, spar_tag(mode))) break;
-      if (mode == 4 || mode == 5) spar_low_angle_generate(session, mode);
+      if (!(mode == 4 || mode == 5) || spar_low_angle_generate(session, mode)) run_files.keep();
       d.end(0);
       break;
+    }
     case id::browse_dxf:
       browse_dxf(session, d);
       break;
