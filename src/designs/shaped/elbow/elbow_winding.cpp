@@ -10,6 +10,7 @@
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
+#include "base/single_field.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/cylindrical_axis_envelope.h"
@@ -213,7 +214,9 @@ int check_elbow_values(Session& session, const ElbowValues& v) {
       {!(v.bend > 0 && v.bend <= 90), 427},
       {!(v.L > 0 && std::isfinite(v.L)), 558},
       {v.NPR < 10 || v.NPR > 40, 188},
-      {!(v.band_width > 0 && std::isfinite(v.band_width)), 414},
+      // The payout's band width is single-precision: a width it would hold
+      // as 0 is none.
+      {!(v.band_width > 0 && single_field_holds(v.band_width)), 414},
       {v.clearance_method < 1 || v.clearance_method > 3, 560},
       {!(v.clearance > 0 && std::isfinite(v.clearance)), 561},
       {!(v.mu > 0 && std::isfinite(v.mu)), 413},
