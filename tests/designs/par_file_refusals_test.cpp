@@ -61,7 +61,7 @@ const Refused kRefused[] = {
      "Error Reading .PAR file: Pipe Datum X Position (record 8) is not a number"},
     {"emhoop_dwell_negative.par", 22, Route::multihoop,
      "Initial Dwell (Deg) 2: Value out of range     0.000000     :     1000000."},
-    {"mhoop2_spacing_too_fine.par", 11, Route::multihoop,
+    {"mhoop2_spacing_2.par", 11, Route::multihoop,
      "Angular Point Spacing(Deg.): Value out of range     5.000000     :     175.0000"},
     {"mhoop2_count_not_whole.par", 11, Route::multihoop,
      "Error Reading .PAR file: No. of X positions (record 7) is not a whole number"},
