@@ -44,12 +44,12 @@ const BadDesign kBadDesigns[] = {
     {"length_too_long.par",
      "Total Length of Winding: Value out of range    -1000000.     :     1000000.    "},
     // Inside the sheet's range, but more circuits than a payout records:
-    // one band of advance a circuit round the eye's radius 100 at 45
-    // degrees, 222,144 for a band of 0.002 and 4.443e42 for one of 1e-40.
+    // one band of advance a circuit round the mandrel's radius 50 at 45
+    // degrees, 222,144 for a band of 0.001 and 2.221e42 for one of 1e-40.
     {"band_width_fine.par", "Too many circuits, a payout file holds at most 99999: 222144"},
     {"band_width_vanishing.par",
      "Too many circuits, a payout file holds at most 99999: " +
-         format_real("(G0.4)", 2 * std::numbers::pi * 100 * std::cos(std::numbers::pi / 4) / 1e-40)
+         format_real("(G0.4)", 2 * std::numbers::pi * 50 * std::cos(std::numbers::pi / 4) / 1e-40)
              .value_or("?")},
     // Multi-hoop files.
     {"mhoop_count_zero.par", "Point count is less than 1"},
@@ -76,7 +76,9 @@ TEST_P(BadDesignFilesTest, RunsInABatchWithinTheSheetsRanges) {
   EXPECT_TRUE(host.dialog_host.boxes.empty());
   std::string said = bad.message;
   while (!said.empty() && said.back() == ' ') said.pop_back();
-  EXPECT_TRUE(wrote(std::string(bad.name) + ": " + said)) << said;
+  std::string all;
+  for (const std::string& line : host.text.lines()) all += line + "\n";
+  EXPECT_TRUE(wrote(std::string(bad.name) + ": " + said)) << said << "\nwritten:\n" << all;
   EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), bad.control);
 }
 

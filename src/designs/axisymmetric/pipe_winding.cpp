@@ -308,7 +308,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
     // rounded into an integer that cannot hold it.
     if (!(exact < kMaxPayoutCircuits + 0.5)) {
       warning_beep(session);
-      refuse_circuit_count(session, exact);
+      refuse_circuit_count(session, std::round(exact));  // as the winding counts them
       return -1;
     }
     circuits = nint(exact);

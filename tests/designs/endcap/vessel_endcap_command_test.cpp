@@ -245,10 +245,13 @@ TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {
     std::string radius, angle;
     int right_cap;
   } cases[] = {
-      {"ends_after_record_10.par", "Error reading parametric file line   11",
-       "Error(s), Read text window", "100.000", "0.000", 0},
-      {"letter_in_wind_angle.par", "Error reading parametric file line   14",
-       "Error(s), Read text window", "100.000", "0.000", 0},
+      // A value that does not read is named with its field and record.
+      {"ends_after_record_10.par", "",
+       "Error Reading .PAR file: Axial clearance (C2) (record 11) is missing", "100.000", "0.000",
+       0},
+      {"letter_in_wind_angle.par", "",
+       "Error Reading .PAR file: Wind Angle (A 0-90) (record 14) is not a number", "100.000",
+       "0.000", 0},
       {"another_design.par", "", "Invalid parametric file type", "0.000", "0.000", 0},
       {"surplus_values.par",
        "Parameter file holds 22 values and 6 options: only the first 20 and 5 are read", "",
