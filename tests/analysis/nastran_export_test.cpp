@@ -14,11 +14,13 @@
 #include "../support/bulk_data_check.h"
 #include "../support/numbers.h"
 #include "../support/scratch_folder.h"
+#include "../support/started_program.h"
 #include "../support/text_lines.h"
 #include "analysis/nastran/laminate_table.h"
 #include "analysis/nastran/thickness_table.h"
 #include "base/session.h"
 #include "mandrel/mandrel_reader.h"
+#include "mandrel/point_database.h"
 #include "platform/fake/fake_host.h"
 
 namespace wyndra {
@@ -156,8 +158,7 @@ TEST_F(NastranBench, PliesInterpolatedAtEachIntervalsMidpoint) {
 }
 
 // An element outside every interval, and an interval that no table reaches,
-// both lead to PCOMP 99: a laminate of zero thickness of the first table's
-// material, written after the others.
+// both lead to PCOMP 99, written after the others.
 TEST_F(NastranBench, ElementsOutsideTheProfileAndIntervalsNoTableReachesTakePid99) {
   session.mandrel.NOPNT = 1;
   export_with({"A.TH2"});
@@ -173,15 +174,24 @@ TEST_F(NastranBench, MeshMandrelWithMoreNodesThanProfileRowsHasNoIntervals) {
   for (const auto& card : cards("CQUAD4")) EXPECT_EQ(card.substr(16, 8), "      99");
 }
 
+// PCOMP 99 is a placeholder a solver takes: one ply of material 1, 1.0 mm
+// at 0 degrees, after lines that say what it stands for; the warning counts
+// the elements that have it.
 TEST_F(NastranBench, IntervalNoTableReachesHasNoPcompAndPcomp99FollowsTheOthers) {
   export_with({"SHORT.TH2"});
   const auto lines = text_lines(deck());
-  const std::vector<std::string> tail(lines.end() - 3, lines.end());
+  const std::vector<std::string> tail(lines.end() - 6, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
-                      "PCOMP         99   0.000",
-                      "               3   0.000   0.000 YES           3   0.000   0.000 YES    ",
+                      "$Placeholder laminate for elements that carry no wound laminate",
+                      "$No thickness table reaches these elements (PCOMP 99)",
+                      "$Replace the ply below with the laminate of these elements",
+                      "PCOMP         99   0.000", "               1   1.000   0.000 YES    ",
                       "ENDDATA"}));
   EXPECT_EQ(cards("PCOMP").size(), 1u);
+  EXPECT_TRUE(box_shown(
+      "No thickness table reaches 3 elements (1-3): given PCOMP 99, a placeholder ply of 1.0 mm "
+      "of material 1 at 0 degrees, to be replaced in the deck"));
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
 }
 
 // The profile interval of every element counts, not only the last
@@ -544,6 +554,22 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
       {fixed({"CORD2R", "1", "", "0.", "0.", "0.", "0.", "0.", "0.", "1."}) +
            fixed({"", "0.", "0."}),
        "CORD2R 1 does not define axes"},
+      // C on the line through A and B, and C at A.
+      {fixed({"CORD2R", "1", "", "0.", "0.", "0.", "0.", "0.", "1."}) +
+           fixed({"", "0.", "0.", "2."}),
+       "CORD2R 1 does not define axes: A, B and C lie on one line"},
+      {fixed({"CORD2R", "1", "", "0.", "0.", "0.", "0.", "0.", "1."}) +
+           fixed({"", "0.", "0.", "0."}),
+       "CORD2R 1 does not define axes: A, B and C lie on one line"},
+      // Two grids at one point: a bar of no length.
+      {grids + fixed({"GRID", "4", "", "1.", "0.", "0."}) +
+           fixed({"CBAR", "2", "4", "2", "4", "0.", "1.", "0."}),
+       "CBAR 2 joins grids 2 and 4 at one point: it has no length"},
+      {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "0.", "0.", "YES"}),
+       "PCOMP 99 ply 1 has thickness 0., not above 0"},
+      {fixed({"PCOMP", "99", "0."}) +
+           fixed({"", "1", "0.1", "0.", "YES", "1", "-0.1", "0.", "YES"}),
+       "PCOMP 99 ply 2 has thickness -0.1, not above 0"},
   };
   for (const auto& c : planted) {
     const std::string all = faults(c.cards);
@@ -711,9 +737,9 @@ TEST_F(NastranBench, DeckWithoutProfileOrTablesCrossReferences) {
   export_with({});
   EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
   for (const auto& card : cards("CQUAD4")) EXPECT_EQ(card.substr(16, 8), "      99");
-  EXPECT_TRUE(
-      box_shown("No thickness table reaches elements 1-3: given PCOMP 99, whose plies have no "
-                "thickness"));
+  EXPECT_TRUE(box_shown(
+      "No thickness table reaches 3 elements (1-3): given PCOMP 99, a placeholder ply of 1.0 mm "
+      "of material 1 at 0 degrees, to be replaced in the deck"));
 }
 
 // A FETXT mesh numbered 10, 20, 30...: its grids under its own numbers, the
@@ -845,6 +871,151 @@ TEST_F(NastranBench, ExportAfterTheLaminateTableAsksForTheMandrel) {
       box_shown("The mandrel's nodes are no longer held: read the mandrel again before "
                 "the Nastran export"));
   EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
+}
+
+// MAT8 1 takes the values of a composite record 1 of the material table, as
+// every other material number does, and says where they come from; without
+// one it is the sample with the lines that say so.
+TEST_F(NastranBench, Mat8OneIsTheTablesCompositeOneElseTheSample) {
+  auto& db = session.analysis.materials;
+  db.record(1)->set_column('D', "140.0E9");
+  export_with({"A.TH2", "B.TH2"});
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  auto lines = text_lines(deck());
+  const auto mat1 = std::find_if(lines.begin(), lines.end(), [](const auto& l) {
+    return l.rfind("MAT8*                  1", 0) == 0;
+  });
+  ASSERT_NE(mat1, lines.end());
+  EXPECT_EQ(*(mat1 - 2), "$Material 1 from the material table: Carbon epoxy");
+  EXPECT_EQ(*(mat1 - 1), "$Note units are N,Kg and mm e.g. N/mm2, Kg/mm3");
+  EXPECT_DOUBLE_EQ(testing::read_double(mat1->substr(24, 16)), 140000.0);
+  EXPECT_DOUBLE_EQ(testing::read_double((mat1 + 1)->substr(8, 16)), 5500.0);
+  EXPECT_TRUE(std::find(lines.begin(), lines.end(),
+                        "$Material 2 from the material table: Carbon epoxy") != lines.end());
+  EXPECT_TRUE(std::find(lines.begin(), lines.end(), "$SCOTCHPLY 1002  - Glass-Epoxy") ==
+              lines.end());
+
+  // Record 1 a fibre, not a composite: the sample values and their lines.
+  db.record(1)->kind = kFibre;
+  std::filesystem::remove(folder / "deck.bdf");
+  export_with({"A.TH2", "B.TH2"});
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  lines = text_lines(deck());
+  const std::vector<std::string> sample{
+      "$Sample Unidirectional material data", "$Replace with correct data to suit materials used",
+      "$SCOTCHPLY 1002  - Glass-Epoxy", "$Note units are N,Kg and mm e.g. N/mm2, Kg/mm3",
+      "MAT8*                  1  0.38600000E+05  0.82700000E+04  "
+      "0.26000000E+00*mat8n01"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.begin() + 13), sample);
+
+  // A composite record 1 with a value that does not read stops the export,
+  // as any other material number does.
+  db.record(1)->kind = kComposite;
+  db.record(1)->set_column('E', "");
+  std::filesystem::remove(folder / "deck.bdf");
+  export_with({"B.TH2"});
+  EXPECT_TRUE(box_shown(
+      "Material number 1 has a blank modulus Ey in the material table: the deck is not written"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
+}
+
+// The grids of a path whose eye stands still between records (a dwell, a
+// turnaround): points the deck writes alike are one grid, and no bar joins
+// a grid to a point it already stands at.
+TEST_F(NastranBench, PathGridsShareTheirPointWhereTheEyeStandsStill) {
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 12};
+  // Eyes (the even slots) at x 10, 10, 20, 20 + 1e-7 (the same in six
+  // digits), 20, 30.
+  const double eye_x[] = {10, 10, 20, 20 + 1e-7, 20, 30};
+  for (int k = 0; k < 6; ++k) {
+    session.payout.path_xyz[static_cast<std::size_t>(2 * k + 1)] = {eye_x[k], 25, 0};
+    session.payout.path_xyz[static_cast<std::size_t>(2 * k + 2)] = {eye_x[k], 30, 40};
+  }
+  export_with({"A.TH2"}, 1);
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  const auto grids = cards("GRID*");
+  ASSERT_EQ(grids.size(), 7u + 3u);
+  // Numbered on from the mandrel's, marked with the slot of their first point.
+  EXPECT_EQ(grids[7],
+            "GRID*                  8                    0.100000E+02    0.300000E+02*G000009");
+  EXPECT_EQ(grids[8],
+            "GRID*                  9                    0.200000E+02    0.300000E+02*G000013");
+  EXPECT_EQ(grids[9],
+            "GRID*                 10                    0.300000E+02    0.300000E+02*G000019");
+  const auto bars = cards("CBAR");
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_EQ(bars[0].substr(0, 40), "CBAR           5       4       8       9");
+  EXPECT_EQ(bars[1].substr(0, 40), "CBAR           6       4       9      10");
+
+  // An eye that never moves: one grid, no bar.
+  for (int k = 0; k < 6; ++k)
+    session.payout.path_xyz[static_cast<std::size_t>(2 * k + 2)] = {10, 30, 40};
+  std::filesystem::remove(folder / "deck.bdf");
+  export_with({"A.TH2"}, 1);
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  EXPECT_EQ(cards("GRID*").size(), 8u);
+  EXPECT_TRUE(cards("CBAR").empty());
+}
+
+// A box-section mesh closed by one quadrilateral at each end: the end caps
+// lie across the axis with their centres on it, where there is no radial
+// direction. Their x axis runs along their own first edge; the sides' along
+// the mandrel axis.
+TEST_F(NastranBench, EndCapsCentredOnTheAxisTakeTheirXAxisFromTheirOwnEdge) {
+  MandrelState& m = session.mandrel;
+  m.NOPNT = 0;
+  m.mesh_nodes_direct = 0;
+  m.mesh_mandrel = 1;
+  const double h = 20;
+  const std::vector<Vec3> corners{{0, -h, -h}, {0, h, -h}, {0, h, h}, {0, -h, h}};
+  for (int end = 0; end < 2; ++end)
+    for (int k = 0; k < 4; ++k) {
+      const Vec3 c = corners[static_cast<std::size_t>(k)];
+      add_mesh_node(session, 4 * end + k + 1, {100.0 * end, c[1], c[2]}, 0);
+    }
+  m.IPTOT = 8;
+  const std::vector<std::array<int, 4>> elements{{1, 2, 6, 5}, {2, 3, 7, 6},
+                                                 {3, 4, 8, 7}, {4, 1, 5, 8},   // sides
+                                                 {1, 4, 3, 2}, {5, 6, 7, 8}};  // end caps
+  for (std::size_t e = 0; e < elements.size(); ++e) m.element_nodes[e] = elements[e];
+  m.element_count = 6;
+  export_with({});
+  EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
+  const auto systems = coordinate_systems(deck());
+  ASSERT_EQ(systems.size(), 6u);
+  for (std::size_t e = 0; e < 4; ++e) {
+    EXPECT_NEAR(std::fabs(systems[e].c[0]), 1.0, 1e-12) << e;
+  }
+  // Cap 5 from node 1 (0, -20, -20) to node 4 (0, -20, 20): along +z, its
+  // normal along -x; cap 6 from node 5 to node 6: along +y, normal +x.
+  const std::vector<CardVector> caps{{{-1, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}}};
+  for (std::size_t k = 0; k < 2; ++k)
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(systems[4 + k].b[i], caps[k].b[i], 1e-12) << k << i;
+      EXPECT_NEAR(systems[4 + k].c[i], caps[k].c[i], 1e-12) << k << i;
+    }
+}
+
+// The cam designer's own payout, with the path: its eye stands still where
+// the hoop turns over the cam's tips, and the deck still reads.
+TEST(NastranCamPath, DeckOfTheCamsPayoutCrossReferences) {
+  testing::StartedProgram program;
+  std::filesystem::current_path(program.folder.path());
+  ScratchFolder::write(program.folder / "cam.par",
+                       "cam01\n0\n0\n50\n100\n0\n20\n200\n0\n10\n36\n6.5\n1\n");
+  program.host.files.queue((program.folder / "cam.par").string());
+  program.procedure.on_command(326);  // Formwiz cam
+  ASSERT_TRUE(std::filesystem::exists(program.folder / "cam.pay"));
+  ASSERT_GT(program.session.mandrel.element_count, 0);
+  ASSERT_GT(program.session.payout.path_count, 0);
+  program.host.files.queue((program.folder / "deck.bdf").string());
+  program.host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // no list file
+  program.host.files.queue(std::nullopt);                                // no table
+  export_nastran_bdf(program.session, 1);
+  const std::string deck = ScratchFolder::read(program.folder / "deck.bdf");
+  EXPECT_EQ(bulk_data_faults(deck), std::vector<std::string>{});
+  EXPECT_NE(deck.find("CBAR"), std::string::npos);
 }
 
 }  // namespace

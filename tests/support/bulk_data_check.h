@@ -4,9 +4,12 @@
 // card in its fixed 8-column or large 16-column format with matching
 // continuation markers, every field of the kind its card takes, every id
 // unique in its family, and every grid, coordinate system, property and
-// material that a card names defined in the deck; every bar oriented. It
-// knows the cards the export writes and refuses any other.
+// material that a card names defined in the deck; every bar oriented and of
+// some length, every coordinate system's three points spanning a plane, and
+// every ply of some thickness, as a solver takes them. It knows the cards the
+// export writes and refuses any other.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -301,7 +304,11 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
       property(c, f[1], "PBAR");
       const Vec* a = grid(c, f[2]);
       const Vec* b = grid(c, f[3]);
-      if (f[2] == f[3]) fault(c.line, "CBAR " + f[0] + " joins a grid to itself");
+      if (f[2] == f[3])
+        fault(c.line, "CBAR " + f[0] + " joins a grid to itself");
+      else if (a && b && norm(sub(*b, *a)) <= 1e-12 * std::max({1.0, norm(*a), norm(*b)}))
+        fault(c.line, "CBAR " + f[0] + " joins grids " + f[2] + " and " + f[3] +
+                          " at one point: it has no length");
       Vec v{};
       if (kind_of(f[4]) == Kind::integer) {
         const Vec* g0 = grid(c, f[4]);
@@ -320,14 +327,21 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
     } else if (c.name == "CORD2R") {
       coord(c, f[1]);
       const auto& p = coords.at(std::stol(f[0]));
+      // A, B and C on one line (two of them at one point among them) leave
+      // the x axis undefined.
       const Vec ab = sub(p[1], p[0]);
-      if (norm(ab) == 0 || norm(cross(ab, sub(p[2], p[0]))) <= 1e-9 * norm(ab))
-        fault(c.line, "CORD2R " + f[0] + " does not define axes");
+      const Vec ac = sub(p[2], p[0]);
+      if (norm(cross(ab, ac)) <= 1e-9 * norm(ab) * norm(ac))
+        fault(c.line, "CORD2R " + f[0] + " does not define axes: A, B and C lie on one line");
     } else if (c.name == "PBAR") {
       material(c, f[1], "MAT1");
     } else if (c.name == "PCOMP") {
-      for (std::size_t k = 8; k < f.size(); k += 4)
+      for (std::size_t k = 8; k < f.size(); k += 4) {
         if (!f[k].empty()) material(c, f[k], "MAT8");
+        if (k + 1 < f.size() && !(real_of(f[k + 1]) > 0))
+          fault(c.line, "PCOMP " + f[0] + " ply " + std::to_string((k - 8) / 4 + 1) +
+                            " has thickness " + f[k + 1] + ", not above 0");
+      }
     }
   }
   return faults;

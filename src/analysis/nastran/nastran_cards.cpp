@@ -13,6 +13,7 @@ struct CardFormats {
   EditFormat mat8_2 = *EditFormat::compile("(A8,4E16.8)");
   EditFormat grid_1 = *EditFormat::compile("(A8,I16,16X,2E16.6,A2,I6.6)");
   EditFormat grid_2 = *EditFormat::compile("(A2,I6.6,E16.6)");
+  EditFormat grid_point = *EditFormat::compile("(3E16.6)");
   EditFormat shell = *EditFormat::compile("(A8,7I8)");
   EditFormat bar = *EditFormat::compile("(A8,4I8,3F8.5)");
   EditFormat pbar = *EditFormat::compile("(A8,2I8,F8.3)");
@@ -22,6 +23,7 @@ struct CardFormats {
   EditFormat cord_3 = *EditFormat::compile("(A3,I5.5,3E16.8)");
   EditFormat pcomp = *EditFormat::compile("(A8,I8,F8.3)");
   EditFormat ply = *EditFormat::compile("(8X,I8,2F8.3,A8,I8,2F8.3,A8)");
+  EditFormat single_ply = *EditFormat::compile("(8X,I8,2F8.3,A8)");
 };
 
 const CardFormats& formats() {
@@ -53,6 +55,12 @@ void write_grid_card(FileSave& deck, int id, const Vec3& point, int marker) {
   const CardFormats& f = formats();
   line(deck, f.grid_1, "GRID*   ", id, point[0], point[1], "*G", marker);
   line(deck, f.grid_2, "*G", marker, point[2]);
+}
+
+std::string grid_point_text(const Vec3& point) {
+  std::string text;
+  formats().grid_point(text, point[0], point[1], point[2]);
+  return text;
 }
 
 void write_shell_card(FileSave& deck, int id, int pid, std::span<const int> nodes) {
@@ -87,6 +95,10 @@ void write_pcomp_card(FileSave& deck, int pid) {
 void write_ply_pair(FileSave& deck, int matl_no, float thickness, float angle, float second_angle) {
   line(deck, formats().ply, matl_no, thickness, angle, " YES    ", matl_no, thickness, second_angle,
        " YES    ");
+}
+
+void write_ply(FileSave& deck, int matl_no, float thickness, float angle) {
+  line(deck, formats().single_ply, matl_no, thickness, angle, " YES    ");
 }
 
 }  // namespace wyndra

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "base/vectors.h"
 
@@ -21,6 +22,9 @@ void write_mat8_card(FileSave& deck, int id, const Mat8Values& v);
 void write_mat1_card(FileSave& deck, int id, double e, double nu, double rho);
 // Grid id at the point, with the number its continuation markers carry.
 void write_grid_card(FileSave& deck, int id, const Vec3& point, int marker);
+// The point's three coordinates as a GRID card writes them: two points with
+// the same text are one point in the deck.
+std::string grid_point_text(const Vec3& point);
 // CQUAD4 for four nodes, CTRIA3 for three; the element's own id names its
 // material coordinate system.
 void write_shell_card(FileSave& deck, int id, int pid, std::span<const int> nodes);
@@ -36,5 +40,7 @@ void write_coordinate_card(FileSave& deck, int id, const Vec3& b, const Vec3& c)
 void write_pcomp_card(FileSave& deck, int pid);
 // One line of two plies of the material and thickness, at the two angles.
 void write_ply_pair(FileSave& deck, int matl_no, float thickness, float angle, float second_angle);
+// A line of one ply.
+void write_ply(FileSave& deck, int matl_no, float thickness, float angle);
 
 }  // namespace wyndra

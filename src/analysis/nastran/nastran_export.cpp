@@ -41,14 +41,32 @@ constexpr int kYes = 1;
 constexpr int kOutsidePid = 99;        // elements outside every profile interval
 constexpr int kIntervalPidBase = 100;  // PID 100 + k for profile interval k
 constexpr const char* kMakerAddress = "https://wyndra.example";
+// A centre this close to the axis, against the element's size, gives no
+// radial direction worth the name: rounding alone can put it there.
+constexpr double kOnTheAxis = 1e-9;
 
 constexpr std::string_view kHeader[] = {
     "$-------------------------------------------------", "$CARDS USED:",
     "$MAT8, GRID, CQUAD4, CTRIA3, CORD2R, PCOMP",         "$REPLACE MAT8 DATA BELOW WITH OWN DATA",
-    "$-------------------------------------------------", "$Sample Unidirectional material data",
-    "$Replace with correct data to suit materials used",  "$SCOTCHPLY 1002  - Glass-Epoxy",
-    "$Note units are N,Kg and mm e.g. N/mm2, Kg/mm3",
+    "$-------------------------------------------------",
 };
+constexpr std::string_view kSampleMaterial[] = {
+    "$Sample Unidirectional material data",
+    "$Replace with correct data to suit materials used",
+    "$SCOTCHPLY 1002  - Glass-Epoxy",
+};
+constexpr std::string_view kUnits = "$Note units are N,Kg and mm e.g. N/mm2, Kg/mm3";
+// Elements no thickness table reaches: a solver refuses a laminate without
+// plies, so they get one ply the user is told to replace.
+constexpr std::string_view kPlaceholderLaminate[] = {
+    "$Placeholder laminate for elements that carry no wound laminate",
+    "$No thickness table reaches these elements (PCOMP 99)",
+    "$Replace the ply below with the laminate of these elements",
+};
+constexpr float kPlaceholderPly = 1.0f;  // mm, of material 1 at 0 degrees
+constexpr int kPlaceholderMaterial = 1;
+// The element ranges a warning names before it stops listing them.
+constexpr std::size_t kListedRanges = 60;
 
 Vec3 minus(const Vec3& a, const Vec3& b) {
   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -67,19 +85,29 @@ struct IntervalPlies {
   std::vector<std::pair<int, TablePly>> plies;  // table index, ply
 };
 
-// Elements as ranges, "1-3, 7".
+// Elements as ranges, "1-3, 7"; a list longer than a warning can show ends
+// in "...".
 std::string element_ranges(const std::vector<int>& ids) {
   std::string text;
   for (std::size_t i = 0; i < ids.size();) {
     std::size_t j = i;
     while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
     if (!text.empty()) text += ", ";
+    if (text.size() > kListedRanges) return text + "...";
     text += std::to_string(ids[i]);
     if (j > i) text += "-" + std::to_string(ids[j]);
     i = j + 1;
   }
   return text;
 }
+
+// A material of the deck: the sample values, or a composite of the
+// material table by its name.
+struct DeckMaterial {
+  int number = 0;
+  Mat8Values values;
+  std::string table_name;  // empty for the sample values
+};
 
 // A vector square to the bar from a to b: the radial direction at a with
 // its part along the bar taken out, else (on the axis, or a radial bar)
@@ -130,20 +158,18 @@ class NastranExport {
       }
     }
     if (!plies_fit(tables, intervals)) return;
-    const int outside_material = tables.empty() ? 1 : tables.front().matl_no;
-    std::vector<std::pair<int, Mat8Values>> materials;
-    if (!collect_materials(tables, intervals, unreached.empty() ? 0 : outside_material, materials))
-      return;
+    std::vector<DeckMaterial> materials;
+    if (!collect_materials(tables, intervals, materials)) return;
 
-    write_header();
-    for (const auto& [id, values] : materials) write_mat8_card(deck_, id, values);
+    write_header(materials);
     for (int n : grid_ids) write_grid_card(deck_, n, node(n), n);
-    const int path_grids = path_flag_ == 1 ? write_path_grids(path_base) : 0;
+    const std::vector<int> path_grids =
+        path_flag_ == 1 ? write_path_grids(path_base) : std::vector<int>{};
     for (const Element& element : elements)
       write_shell_card(
           deck_, element.id, element.pid,
           std::span<const int>(element.grids.data(), static_cast<std::size_t>(element.nodes)));
-    if (path_grids > 1) write_bars(path_base, path_grids, materials.back().first + 1);
+    if (path_grids.size() > 1) write_bars(path_grids, materials.back().number + 1);
     for (const Element& element : elements) write_coordinate_system(element);
     for (const IntervalPlies& interval : intervals) {
       write_pcomp_card(deck_, kIntervalPidBase + interval.interval);
@@ -151,20 +177,23 @@ class NastranExport {
         write_ply_pair(deck_, tables[i].matl_no, ply.thickness, ply.angle, -ply.angle);
     }
     if (!unreached.empty()) {
+      for (std::string_view line : kPlaceholderLaminate) deck_.write_record(line);
       write_pcomp_card(deck_, kOutsidePid);
-      write_ply_pair(deck_, outside_material, 0.0f, 0.0f, 0.0f);
+      write_ply(deck_, kPlaceholderMaterial, kPlaceholderPly, 0.0f);
     }
     deck_.write_record("ENDDATA");
     if (!deck_.commit()) {
       file_warning_box(session_, kMsgWriteError, name_);
       return;
     }
-    if (!unreached.empty())
-      show_error_text(session_,
-                      std::string(unreached.size() == 1 ? "No thickness table reaches element "
-                                                        : "No thickness table reaches elements ") +
-                          element_ranges(unreached) +
-                          ": given PCOMP 99, whose plies have no thickness");
+    if (!unreached.empty()) {
+      const std::size_t count = unreached.size();
+      show_error_text(session_, "No thickness table reaches " + std::to_string(count) +
+                                    (count == 1 ? " element (" : " elements (") +
+                                    element_ranges(unreached) +
+                                    "): given PCOMP 99, a placeholder ply of 1.0 mm of material 1 "
+                                    "at 0 degrees, to be replaced in the deck");
+    }
     if (!tables.empty() && !offer_laminate_table(session_, name_, tables)) return;
     view_in_text_editor(session_, name_);
     session_.program.pending_os_error = 0;
@@ -272,12 +301,24 @@ class NastranExport {
     return false;
   }
 
-  void write_header() {
+  // The header, then the materials: MAT8 1 of sample values with the lines
+  // that say so, or from the material table like every other number.
+  void write_header(const std::vector<DeckMaterial>& materials) {
     deck_.write_record("BEGIN BULK");
     deck_.write_record(std::string("$Nastran bdf file from wyndra, ") + kMakerAddress);
     deck_.write_record("$" + std::string(without_trailing_blanks(date_text(session_))) +
                        "NASTRAN V12");
     for (std::string_view line : kHeader) deck_.write_record(line);
+    for (const DeckMaterial& material : materials) {
+      if (material.table_name.empty()) {
+        for (std::string_view line : kSampleMaterial) deck_.write_record(line);
+      } else {
+        deck_.write_record("$Material " + std::to_string(material.number) +
+                           " from the material table: " + material.table_name);
+      }
+      if (material.number == 1) deck_.write_record(kUnits);
+      write_mat8_card(deck_, material.number, material.values);
+    }
   }
 
   Vec3 node(int n) {
@@ -288,31 +329,41 @@ class NastranExport {
   }
 
   // Every second point of the store: the payout eye of a payout held two
-  // slots a record, numbered after the mandrel's highest grid. Returns the
-  // number of path grids.
-  int write_path_grids(int base) {
+  // slots a record, numbered after the mandrel's highest grid. Where the eye
+  // stands still (a dwell, a turnaround) consecutive points are one point
+  // in the deck, and they share its grid: a bar between two grids at one
+  // point has no length. Returns the store slot of each path grid.
+  std::vector<int> write_path_grids(int base) {
     const PayoutState& path = session_.payout;
     const CircuitRecord& last = path.circuit_table[static_cast<std::size_t>(path.path_count)];
     const int end = std::min(last.first + last.count - 1, kPathCapacity);
-    const int grids = std::max(end / 2, 0);
-    for (int i = 1; i <= grids; ++i)
-      write_grid_card(deck_, base + i, path.path_xyz[static_cast<std::size_t>(2 * i)],
-                      base + 2 * i);
-    return grids;
+    std::vector<int> slots;
+    std::string previous;
+    for (int i = 1; i <= end / 2; ++i) {
+      const Vec3& point = path.path_xyz[static_cast<std::size_t>(2 * i)];
+      std::string text = grid_point_text(point);
+      if (!slots.empty() && text == previous) continue;
+      slots.push_back(2 * i);
+      write_grid_card(deck_, base + static_cast<int>(slots.size()), point, base + 2 * i);
+      previous = std::move(text);
+    }
+    path_base_ = base;
+    return slots;
   }
 
   // The bars chaining the path grids, oriented along the radius at their
   // first grid, with a property and material of sample values.
-  void write_bars(int base, int grids, int material) {
+  void write_bars(const std::vector<int>& slots, int material) {
     const PayoutState& path = session_.payout;
     int pid = m_.NOPNT + 1;
     const int rows = profile_rows();
     if (pid == kOutsidePid || (pid > kIntervalPidBase && pid < kIntervalPidBase + rows))
       pid = kIntervalPidBase + rows;  // past every interval's PCOMP
-    for (int i = 1; i <= grids - 1; ++i) {
-      const Vec3& a = path.path_xyz[static_cast<std::size_t>(2 * i)];
-      const Vec3& b = path.path_xyz[static_cast<std::size_t>(2 * i + 2)];
-      write_bar_card(deck_, m_.element_count + i, pid, base + i, base + i + 1,
+    for (std::size_t i = 1; i < slots.size(); ++i) {
+      const Vec3& a = path.path_xyz[static_cast<std::size_t>(slots[i - 1])];
+      const Vec3& b = path.path_xyz[static_cast<std::size_t>(slots[i])];
+      const int grid = path_base_ + static_cast<int>(i);
+      write_bar_card(deck_, m_.element_count + static_cast<int>(i), pid, grid, grid + 1,
                      bar_orientation(a, b));
     }
     deck_.write_record("$Fibre path bars: sample section and material, replace with own data");
@@ -384,6 +435,8 @@ class NastranExport {
 
   // The element's normal as z axis and the mandrel axis (the radial
   // direction on a face across the axis) projected into its plane as x axis.
+  // A face across the axis whose centre lies on it has no radial direction:
+  // its x axis runs along its own first edge.
   void write_coordinate_system(const Element& element) {
     const int e = element.id;
     Vec3 n = corner_normal(element);
@@ -396,7 +449,10 @@ class NastranExport {
     } else {
       Vec3 radial = centroid(e);
       radial[0] = 0;
-      cross_product(t, n, radial);
+      const Vec3 edge = minus(node(element.grids[1]), node(element.grids[0]));
+      const double size = std::sqrt(edge[0] * edge[0] + edge[1] * edge[1] + edge[2] * edge[2]);
+      const double off_axis = std::sqrt(radial[1] * radial[1] + radial[2] * radial[2]);
+      cross_product(t, n, off_axis > kOnTheAxis * size ? radial : edge);
     }
     Vec3 c{};
     cross_product(c, t, n);
@@ -443,34 +499,46 @@ class NastranExport {
     return true;
   }
 
-  // MAT8 1 of sample values, and every other material number a PCOMP names
-  // from the material table; false after a message when one is not there.
+  // MAT8 1, which the placeholder laminate and the bars' neighbours name,
+  // and every other material number a PCOMP names, from the material table:
+  // material 1 falls back to the sample values where the table holds no
+  // composite of that number. False after a message when a number has no
+  // usable record.
   bool collect_materials(const std::vector<ThicknessTable>& tables,
-                         const std::vector<IntervalPlies>& intervals, int outside_material,
-                         std::vector<std::pair<int, Mat8Values>>& materials) {
-    std::vector<std::pair<int, std::string>> named;  // number, the table naming it
+                         const std::vector<IntervalPlies>& intervals,
+                         std::vector<DeckMaterial>& materials) {
+    std::vector<std::pair<int, std::string>> named{{1, ""}};  // number, the table naming it
     const auto name = [&](int number, const std::string& table) {
-      for (const auto& n : named)
-        if (n.first == number) return;
+      for (auto& n : named)
+        if (n.first == number) {
+          if (n.second.empty()) n.second = table;
+          return;
+        }
       named.emplace_back(number, table);
     };
     for (const IntervalPlies& interval : intervals)
       for (const auto& ply : interval.plies)
         name(tables[std::size_t(ply.first)].matl_no, tables[std::size_t(ply.first)].name);
-    if (outside_material != 0) name(outside_material, tables.empty() ? "" : tables.front().name);
     std::sort(named.begin(), named.end());
-    materials.emplace_back(1, Mat8Values{});
+    const MaterialDatabase& db = session_.analysis.materials;
     for (const auto& [number, table] : named) {
-      if (number == 1) continue;
+      const MaterialRecord* record =
+          number >= 1 && number <= db.material_count ? db.record(number) : nullptr;
+      if (number == 1 && (!record || record->kind != kComposite)) {
+        materials.push_back({1, Mat8Values{}, ""});
+        continue;
+      }
       std::string why;
       const auto values = table_material(number, why);
       if (!values) {
         show_error_text(session_, "Material number " + std::to_string(number) +
-                                      " of thickness table " + table + " " + why +
-                                      ": the deck is not written");
+                                      (table.empty() ? "" : " of thickness table " + table) + " " +
+                                      why + ": the deck is not written");
         return false;
       }
-      materials.emplace_back(number, *values);
+      std::string material_name(without_trailing_blanks(record->name()));
+      if (material_name.empty()) material_name = "record " + std::to_string(number);
+      materials.push_back({number, *values, material_name});
     }
     return true;
   }
@@ -527,6 +595,7 @@ class NastranExport {
   FileSave deck_;
   std::string name_;
   int last_interval_ = 0;  // the highest profile interval an element lies in
+  int path_base_ = 0;      // the path grids are numbered after it
 };
 
 }  // namespace
