@@ -10,16 +10,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/session.h"
 #include "first_run.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_build.h"
 #include "graphics/gl/scene_lists.h"
+#include "graphics/graphics_commands.h"
 #include "graphics/tools3d/tools3d.h"
 #include "mandrel/mandrel_reader.h"
 #include "mandrel/point_database.h"
 #include "platform/fake/fake_host.h"
+#include "thread_time.h"
 
 namespace wyndra {
 namespace {
@@ -152,6 +155,58 @@ BENCHMARK(BM_PayoutSceneFrame)
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
+// Resident memory of the process in MiB.
+double resident_mib() {
+  long pages = 0;
+  long resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
+}
+
+// The memory a 3D window of the 100,000-marker payout leaves behind: resident
+// memory before the first window, while it is open (after a build and ten
+// frames, stopped and playing) and after it has closed, over three opens and
+// closes. A window that gives its memory back leaves the process where it
+// was after the first close, with no growth from one close to the next.
+void BM_GlWindowMemory(benchmark::State& state) {
+  Scene scene;
+  if (!scene.mandrel_loaded) {
+    state.SkipWithError("the benchmark's mandrel did not load");
+    return;
+  }
+  auto& playback = scene.session.graphics.gl3d.playback;
+  const double before = resident_mib();
+  std::vector<double> open;
+  std::vector<double> closed;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      build_3d_scene(scene.session, 4);
+      playback.playback_first = 2;
+      playback.playback_last = 2 * kRecords;
+      playback.playback_step = 2;
+      playback.playback_slot = 2;
+      for (int frame = 0; frame < 10; ++frame) {
+        playback.playback_mode = frame < 5 ? 1 : 3;
+        scene.host.gl.request_paint();
+        scene.finish();
+      }
+      open.push_back(resident_mib());
+      gl_window_destroy(scene.session);
+      closed.push_back(resident_mib());
+    }
+  }
+  state.counters["before_MiB"] = before;
+  for (std::size_t i = 0; i < closed.size() && i < 3; ++i) {
+    state.counters["open" + std::to_string(i + 1) + "_MiB"] = open[i];
+    state.counters["closed" + std::to_string(i + 1) + "_MiB"] = closed[i];
+  }
+}
+BENCHMARK(BM_GlWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The self-intersection check of 20,000 payout records over a cylinder mesh
 // of 31,360 quadrilaterals (160 rings of 196), every eighth free fibre
 // running back through the mandrel: the mesh and the payout, and the scene
@@ -203,6 +258,24 @@ bool check_intersections(platform::fake::FakeHost& host, Session& session) {
   return session.graphics.gl3d.tools.selected_point_count == 200;
 }
 
+// The check's floor: what any check must read once, every element's corners
+// and every payout record's two points.
+bool read_intersection_input(Session& session) {
+  double sum = 0;
+  const MandrelState& m = session.mandrel;
+  for (int e = 0; e < m.element_count; ++e)
+    for (const int n : m.element_nodes[static_cast<std::size_t>(e)]) {
+      Vec3 p{};
+      double value = 0;
+      dNODPT(session, n, p, value);
+      sum += p[0] + p[1] + p[2];
+    }
+  for (int slot = 1; slot <= 2 * kChecked; ++slot)
+    sum += session.payout.path_xyz[static_cast<std::size_t>(slot)][0];
+  benchmark::DoNotOptimize(sum);
+  return true;
+}
+
 void BM_SelfIntersection(benchmark::State& state) {
   platform::fake::FakeHost host;
   Session session{host};
@@ -218,14 +291,17 @@ BENCHMARK(BM_SelfIntersection)->Unit(benchmark::kMillisecond);
 // the first scene build of a session.
 const bool first_runs_registered =
     bench::register_first_run({.name = "BM_SelfIntersection",
-                               .variants = {"command"},
+                               .variants = {"command", "read"},
                                .prepare = {},
                                .run =
                                    [](bench::FirstRun& run) {
                                      platform::fake::FakeHost host;
                                      Session session{host};
                                      intersection_scene(session);
-                                     run.time([&] { return check_intersections(host, session); });
+                                     if (run.variant() == "command")
+                                       run.time([&] { return check_intersections(host, session); });
+                                     else
+                                       run.time([&] { return read_intersection_input(session); });
                                      host.gl.close();
                                    }}) &&
     bench::register_first_run({.name = "BM_PayoutSceneBuild",

@@ -24,7 +24,7 @@ bool FakeGlWindow::open(const std::string& window_title, const Rect& placement) 
   scheduled_delay.reset();
   size_ = {placement.width() > 0 ? placement.width() : 640,
            placement.height() > 0 ? placement.height() : 480};
-  keep_freed_memory_for_frames();
+  if (render_size && render_size->width > 0 && render_size->height > 0) size_ = *render_size;
   auto ctx = std::make_unique<Context>();
   ctx->context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
   if (!ctx->context) return false;
@@ -47,6 +47,7 @@ void FakeGlWindow::close() {
   OSMesaDestroyContext(context_->context);
   context_.reset();
   scheduled_delay.reset();
+  release_freed_memory();
 }
 
 bool FakeGlWindow::make_current() {

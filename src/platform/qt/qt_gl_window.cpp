@@ -96,8 +96,10 @@ QtGlWindow::~QtGlWindow() {
 
 bool QtGlWindow::open(const std::string& title, const Rect& placement) {
   close();
-  keep_freed_memory_for_frames();
   auto* view = new GlView(*this);
+  // The renderer's memory goes back to the system once the view and its
+  // context are gone, however the window closes.
+  QObject::connect(view, &QObject::destroyed, [] { release_freed_memory(); });
   view->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
   if (placement.width() > 0 && placement.height() > 0) {
     view->resize(placement.width(), placement.height());
