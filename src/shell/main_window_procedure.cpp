@@ -1,5 +1,6 @@
 #include "shell/main_window_procedure.h"
 
+#include "base/last_resort.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "graphics/graphics_commands.h"
@@ -21,7 +22,7 @@ void MainWindowProcedure::on_command(int command) {
 }
 
 void MainWindowProcedure::on_paint() {
-  paint_main_window(session_);
+  run_guarded(session_, "The main window's paint", [this] { paint_main_window(session_); });
 }
 
 void MainWindowProcedure::on_size(int width, int height) {
@@ -30,11 +31,12 @@ void MainWindowProcedure::on_size(int width, int height) {
 }
 
 void MainWindowProcedure::on_mouse_release(int button, int x, int y) {
-  forward_mouse_pick(session_, button, x, y);
+  run_guarded(session_, "The pick in the main window",
+              [&] { forward_mouse_pick(session_, button, x, y); });
 }
 
 void MainWindowProcedure::on_close_request() {
-  close_main_window(session_);
+  run_guarded(session_, "Closing the main window", [this] { close_main_window(session_); });
 }
 
 void close_main_window(Session& session) {

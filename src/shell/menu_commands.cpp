@@ -9,6 +9,7 @@
 #include "analysis/payout_creation/create_payout.h"
 #include "base/catalogue.h"
 #include "base/help_topics.h"
+#include "base/last_resort.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -290,24 +291,6 @@ constexpr MenuCommand kMenuCommands[] = {
     {606, "load_language", switch_language, -1},
 };
 
-// A command ended by an exception (a failed allocation, a size a library
-// refuses): logged with the command, said to the user, and the session goes
-// on. Saves are atomic and their groups roll back as the stack unwinds, so
-// no file of the user's is left half-written.
-void report_failure(Session& session, const std::string& which, std::exception_ptr failure) {
-  std::string what = "an unknown exception";
-  try {
-    std::rethrow_exception(std::move(failure));
-  } catch (const std::exception& error) {
-    what = error.what();
-  } catch (...) {
-  }
-  auto& log = session.program.log;
-  if (log.is_open()) log.write_line(which + " stopped by an exception: " + what);
-  show_error_text(session, which + " failed and was stopped (" + what +
-                               "). Files it had not finished saving were left as they were.");
-}
-
 }  // namespace
 
 std::span<const MenuCommand> menu_commands() {
@@ -328,7 +311,7 @@ bool dispatch_menu_command(Session& session, int id) {
   try {
     command->run(session, command->first, command->second);
   } catch (...) {
-    report_failure(
+    report_stopped_work(
         session,
         "Command " + std::to_string(command->id) + " (" + std::string(command->entry_point) + ")",
         std::current_exception());
@@ -338,8 +321,9 @@ bool dispatch_menu_command(Session& session, int id) {
 
 void report_failed_dialog(Session& session, const platform::Dialog& dialog,
                           std::exception_ptr failure) {
-  report_failure(session, "Dialog " + std::to_string(dialog.number()) + " (" + dialog.title() + ")",
-                 std::move(failure));
+  report_stopped_work(session,
+                      "Dialog " + std::to_string(dialog.number()) + " (" + dialog.title() + ")",
+                      std::move(failure));
 }
 
 }  // namespace wyndra

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,10 @@
 #include <string>
 
 #include "../support/started_program.h"
+#include "base/higher_layers.h"
+#include "graphics/gl/gl_window.h"
+#include "graphics/graphics_commands.h"
+#include "graphics/views2d/paused_drawing.h"
 #include "post/machine_type_menu.h"
 
 namespace wyndra {
@@ -447,6 +452,67 @@ TEST(CommandDispatch, AModelessDialogsExceptionIsReportedAndTheSessionGoesOn) {
   answer_question(program, kYesButton);
   program.procedure.on_command(604);
   EXPECT_EQ(program.session.program.web_help, 1);
+}
+
+// A drawing of the main window that asks a question at its first pause.
+DrawingTask asking_drawing() {
+  co_yield DrawingPause{.kind = DrawingPause::Kind::question, .message = 702};
+}
+
+// The 3D window's keys and mouse and the tasks posted to the main window run
+// outside any command, from the host's event loop: what they throw meets the
+// same last-resort catch as a command, and the session goes on.
+TEST(CommandDispatch, WindowEventsAndPostedTasksMeetTheSameLastResortCatch) {
+  StartedProgram program;
+  ASSERT_EQ(program.start_status, 0);
+  Session& session = program.session;
+  auto& host = program.host;
+  advanced_graphics_build(session, 0);
+  ASSERT_TRUE(gl_window_open(session));
+  program.clear_output();
+  const auto reported = [&](const std::string& which) {
+    const std::string said = which + " failed and was stopped (vector too long)";
+    const bool shown = std::any_of(host.dialog_host.boxes.begin(), host.dialog_host.boxes.end(),
+                                   [&](const auto& b) { return b.text.starts_with(said); });
+    const bool logged =
+        ScratchFolder::read(session.program.log_path)
+            .find(which + " stopped by an exception: vector too long") != std::string::npos;
+    host.dialog_host.boxes.clear();
+    return shown && logged;
+  };
+  const auto raise = [](const auto&...) { throw std::length_error("vector too long"); };
+
+  // H shows help with the browser, whose start fails.
+  session.program.web_help = 1;
+  host.process_host.on_start = raise;
+  host.gl.on_char('H');
+  EXPECT_TRUE(reported("The 3D window's key handling"));
+  host.process_host.on_start = nullptr;
+  host.gl.on_char('H');
+  EXPECT_EQ(host.process_host.started.size(), 1u);
+
+  // A double click while paused hands the point to the dialog that asked
+  // for it, which fails.
+  auto asking = std::make_shared<platform::Dialog>(169, "Start Position");
+  asking->on_command = raise;
+  session.graphics.gl3d.frame.gl_pick_window = asking;
+  session.graphics.gl3d.frame.gl_pick_command = 1001;
+  session.graphics.gl3d.playback.playback_mode = 2;
+  host.gl.on_double_click(10, 10);
+  EXPECT_TRUE(reported("The 3D window's pick"));
+  EXPECT_TRUE(gl_window_open(session));
+
+  // A drawing's question, taken up from the message loop, fails.
+  start_paused_drawing(session, asking_drawing());
+  host.dialog_host.queue(raise);
+  host.window.run_posted_tasks();
+  EXPECT_TRUE(reported("The drawing in the main window"));
+  EXPECT_FALSE(paused_drawing_running(session));
+
+  // The session goes on: a command runs as usual.
+  answer_question(program, kYesButton);
+  program.procedure.on_command(604);
+  EXPECT_EQ(session.program.web_help, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/last_resort.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/value_dialog.h"
@@ -27,7 +28,17 @@ void schedule(const std::shared_ptr<PausedDrawing>& run) {
   const int delay = pause.kind == DrawingPause::Kind::wait ? pause.milliseconds : 0;
   std::weak_ptr<PausedDrawing> weak = run;
   run->session->host.main_window().post_task(delay, [weak] {
-    if (auto held = weak.lock()) take_up(held);
+    auto held = weak.lock();
+    if (!held) return;
+    // From the message loop, as a command is: through the last-resort catch.
+    // A drawing stopped by an exception is not taken up again.
+    Session& session = *held->session;
+    bool ended = true;
+    run_guarded(session, "The drawing in the main window", [&] {
+      take_up(held);
+      ended = false;
+    });
+    if (ended && session.graphics.views2d.drawing == held) session.graphics.views2d.drawing.reset();
   });
 }
 

@@ -124,6 +124,7 @@ void FakeMainWindow::destroy() {
 // ---- processes, system, downloads ----
 
 int FakeProcesses::start(const std::vector<std::string>& argv, bool) {
+  if (on_start) on_start(argv);
   started.push_back(argv);
   std::error_code ec;
   started_in.push_back(std::filesystem::current_path(ec).string());

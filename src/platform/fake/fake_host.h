@@ -136,6 +136,9 @@ class FakeGlWindow : public GlWindow {
   int swaps = 0;
   int focus_requests = 0;
   std::optional<int> scheduled_delay;  // the delay of the paint waiting for its timer
+  // When set, the window renders at this size whatever size it is opened
+  // with: a fuzz target draws its frames on a small canvas.
+  std::optional<Size> render_size;
   std::string title;
   Rect placement;
 
@@ -148,6 +151,8 @@ class FakeGlWindow : public GlWindow {
 class FakeProcesses : public Processes {
  public:
   int start(const std::vector<std::string>& argv, bool wait) override;
+  // Called as a program starts: a test throws from it as a library may.
+  std::function<void(const std::vector<std::string>&)> on_start;
   std::vector<std::vector<std::string>> started;
   std::vector<std::string> started_in;  // the working folder of each start
   int result = 0;
