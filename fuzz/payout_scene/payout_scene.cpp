@@ -72,6 +72,9 @@ WYNDRA_FUZZ_TARGET(payout_scene) {
   const auto parts = wyndra::fuzz::split_input(input, 3);
   wyndra::fuzz::FuzzSession fuzz;
   wyndra::Session& session = fuzz.session;
+  // Frames on a small canvas: what is fuzzed is the scene and the playback,
+  // not the renderer's fill rate, and an input then takes milliseconds.
+  fuzz.host.gl.render_size = wyndra::platform::Size{64, 48};
   fuzz.write_file("FUZZ.PAY", parts[0]);
   fuzz.write_file(wyndra::fuzz::named_file(parts[0], 1, 0, 30, "FUZZ.MND", {"FUZZ.PAY"}), parts[1]);
   session.program.payout_file_name = "FUZZ.PAY";

@@ -170,6 +170,10 @@ class Dialog {
   // A dialog that controls the 3D window: owned by it, so that it stays
   // above that window and closes with it.
   bool owned_by_3d_window = false;
+  // The host opens it beside the 3D window, where it hides none of the
+  // scene, when the screen has room on either side; at its placement when
+  // not.
+  bool beside_3d_window = false;
 
  private:
   void changed(int id);

@@ -106,8 +106,9 @@ class Gl3dFixture : public ::testing::Test {
   }
 
   // The vertices a list draws, in its own coordinates (the model-view matrix
-  // it is called under is the identity), read back through GL feedback.
-  std::vector<Vec3> list_vertices(unsigned list) {
+  // it is called under is the identity), read back through GL feedback;
+  // those of its polygons alone when asked.
+  std::vector<Vec3> list_vertices(unsigned list, bool polygons_only = false) {
     EXPECT_TRUE(host.gl.make_current());
     constexpr double kHalf = 5000;
     glPushAttrib(GL_VIEWPORT_BIT | GL_TRANSFORM_BIT | GL_ENABLE_BIT);
@@ -144,6 +145,10 @@ class Gl3dFixture : public ::testing::Test {
         const auto n = static_cast<GLint>(buffer[static_cast<std::size_t>(i++)]);
         for (GLint k = 0; k < n; ++k) take(i);
       } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+        if (polygons_only) {
+          i += 6;
+          continue;
+        }
         take(i);
         take(i);
       } else if (token == GL_PASS_THROUGH_TOKEN) {

@@ -1,11 +1,13 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "graphics/gl/payout_head.h"
 #include "graphics/gl/scene_build.h"
 #include "graphics/gl/simulation_window.h"
+#include "graphics/tools3d/tools3d.h"
+#include "mandrel/point_database.h"
 #include "post/kinematics/head_kinematics.h"
 #include "post/post_commands.h"
 
@@ -177,6 +181,98 @@ TEST_F(SimulationTest, AComposedFramePosesTheHeadByTheKinematics) {
     EXPECT_TRUE(near(v, add(rotate_x(P, A[0]), axis, -h)));
   }
   EXPECT_EQ(log_text().find("gl error"), std::string::npos) << log_text();
+}
+
+// The window takes the keyboard focus when it first shows, and not at every
+// paint of the playback: a prompt or field the user types into keeps it.
+// A new window takes it again.
+TEST_F(SimulationTest, TheWindowTakesTheFocusAtItsFirstPaintOnly) {
+  payout_scene();
+  host.gl.run_scheduled_paint();
+  EXPECT_EQ(host.gl.focus_requests, 1);
+  for (int i = 0; i < 5; ++i) play_one_frame();
+  host.gl.run_scheduled_paint();
+  EXPECT_EQ(host.gl.focus_requests, 1);
+  advanced_graphics_build(session, 4);
+  host.gl.run_scheduled_paint();
+  EXPECT_EQ(host.gl.focus_requests, 2);
+}
+
+// The head clash check tests the head where the simulation draws it, for
+// every machine type: a head of one cylinder (radius 1, from z -10 to 10 in
+// its own frame) is drawn for record 2, its drawn vertices are read back
+// and turned into the mandrel's frame (by -A about X, as the mandrel is
+// drawn turned by A). A node at the middle of the drawn cylinder is a
+// clash at slot 4; one 4 to its side, where the drawn head is not, is none.
+TEST_F(SimulationTest, TheClashCheckTestsTheHeadWhereTheSimulationDrawsIt) {
+  write("one_payhead_def.txt",
+        "$PAYHEAD-DEF-TYPE=CUSTOM\n$PAYHEAD-DEF-R1=1\n$PAYHEAD-DEF-P1X=0\n$PAYHEAD-DEF-P1Y=0\n"
+        "$PAYHEAD-DEF-P1Z=-10\n$PAYHEAD-DEF-P2X=0\n$PAYHEAD-DEF-P2Y=0\n$PAYHEAD-DEF-P2Z=10\n"
+        "$PAYHEAD-DEF-TRN=0\n");
+  session.program.arguments = {"wyndra", "/head", "one_payhead_def.txt"};
+  read_cylinder_mandrel();
+  load_payout(8);
+  session.program.view_2d.shown_winding = 4;
+  advanced_graphics_build(session, 4);
+  ASSERT_TRUE(gl_window_open(session));
+  ASSERT_EQ(session.graphics.gl3d.head.cylinders.size(), 1u);
+  // The mandrel's nodes give way to the probe and two far ones.
+  MandrelState& m = session.mandrel;
+  m.mesh_mandrel = 1;
+  const auto probe = [&](const Vec3& at) {
+    m.node_max = 0;
+    add_mesh_node(session, 1, at, 0);
+    add_mesh_node(session, 2, {-5000, 0, 0}, 0);
+    add_mesh_node(session, 3, {5000, 0, 0}, 0);
+    m.IPTOT = 3;
+    host.text = platform::fake::FakeTextWindow();
+    head_clash_check(session);
+    std::vector<int> slots;
+    bool listed = false;
+    for (const std::string& line : host.text.lines()) {
+      if (listed) {
+        std::istringstream numbers(line);
+        for (int slot = 0; numbers >> slot;) slots.push_back(slot);
+      }
+      listed = listed || line == "head clash points list";
+    }
+    return std::find(slots.begin(), slots.end(), 4) != slots.end();
+  };
+  int posed = 0;
+  for (int type = 1; type <= 16; ++type) {
+    SCOPED_TRACE(type);
+    playback().playback_mode = 1;
+    playback().sim_machine_type = type;
+    playback().sim_transform_angle = type == 6   ? 1.5707963267948966
+                                     : type == 7 ? 0.7853981633974483
+                                                 : 0;
+    playback().playback_slot = 4;
+    playback().playback_direction = 1;
+    host.dialog_host.boxes.clear();
+    play_one_frame();
+    if (playback().sim_machine_type != type) continue;  // refused by the kinematics
+    ++posed;
+    const std::vector<Vec3> drawn = list_vertices(frame().frame_list, true);
+    ASSERT_FALSE(drawn.empty());
+    Vec3 middle{0, 0, 0};
+    for (const Vec3& v : drawn) middle = add(middle, v, 1.0 / static_cast<double>(drawn.size()));
+    // The axis: from the middle towards the farthest vertex, a cap's rim.
+    Vec3 far = middle;
+    for (const Vec3& v : drawn)
+      if (std::hypot(v[0] - middle[0], v[1] - middle[1], v[2] - middle[2]) >
+          std::hypot(far[0] - middle[0], far[1] - middle[1], far[2] - middle[2]))
+        far = v;
+    const Vec3 along = add(far, middle, -1);
+    Vec3 side{along[1], -along[0], 0};
+    if (std::hypot(side[0], side[1]) < 1e-6) side = {0, along[2], -along[1]};
+    side = add({0, 0, 0}, side, 4 / std::hypot(side[0], side[1], side[2]));
+    const double a = frame().sim_pose_angles[0] / kDeg;  // degrees once drawn
+    EXPECT_TRUE(probe(rotate_x(middle, -a))) << middle[0] << " " << middle[1] << " " << middle[2];
+    // The check may have turned to type 4 only where the simulation did.
+    EXPECT_EQ(playback().sim_machine_type, type);
+    EXPECT_FALSE(probe(rotate_x(add(middle, side), -a)));
+  }
+  EXPECT_GE(posed, 10);
 }
 
 TEST_F(SimulationTest, ARefusedMachineTypeTurnsLaterFramesToType4) {

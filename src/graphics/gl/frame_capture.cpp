@@ -1,7 +1,10 @@
 #include "graphics/gl/frame_capture.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "base/file_save.h"
 #include "base/session.h"
@@ -25,9 +28,39 @@ void put32(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
+std::optional<int> movie_frame_number(std::string_view file_name) {
+  if (file_name.size() != 13 || !file_name.starts_with("mov") || !file_name.ends_with(".bmp"))
+    return std::nullopt;
+  int number = 0;
+  for (const char c : file_name.substr(3, 6)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = 10 * number + (c - '0');
+  }
+  return number;
+}
+
+std::vector<int> movie_frames_in(const std::string& folder) {
+  std::vector<int> frames;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::optional<int> number = movie_frame_number(entry.path().filename().string());
+    if (number && entry.is_regular_file(error)) frames.push_back(*number);
+  }
+  std::sort(frames.begin(), frames.end());
+  return frames;
+}
+
 int capture_buffer_alloc(Session& session, int on) {
   auto& gl3d = session.graphics.gl3d;
   std::vector<std::uint8_t>& buffer = gl3d.frame.capture_buffer;
+  // A capture that starts numbers its frames on from those already in the
+  // working folder; one that goes on (a new buffer for a new window size)
+  // keeps its numbering.
+  if (on != 0 && gl3d.frame.frame_capture_on == 0) {
+    std::error_code error;
+    const std::vector<int> kept = movie_frames_in(std::filesystem::current_path(error).string());
+    gl3d.frame.next_movie_frame = kept.empty() ? 0 : kept.back() + 1;
+  }
   if (on == 0) {
     console_write_msg(session, 691);  // "Graphics Window Image Capture is OFF"
     std::vector<std::uint8_t>().swap(buffer);

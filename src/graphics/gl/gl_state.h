@@ -46,6 +46,13 @@ struct GlWindowState {
   std::array<double, 6> overlay_ortho{};
   double trackball_radius = 0;
   std::array<int, 2> options_dialog_position{20, 200};
+  // Set once a 3D window has closed with the dialog: from then on the dialog
+  // opens where it was left; before, beside the 3D window.
+  bool options_dialog_left = false;
+  // The window has had the keyboard focus given once, at its first paint;
+  // after that it takes it only when the user clicks into it, so that a
+  // prompt or field keeps the keys while the playback paints.
+  bool focus_given = false;
   // Shapes that lists of many markers call at every point, compiled once per
   // context for their size (0: none yet).
   unsigned marker_shape_list = 0;
@@ -82,6 +89,10 @@ struct SimulationFrame {
   Vec3 sim_pose_angles{};  // A, about Y, about Z: radians, degrees once compiled
   int frame_capture_on = 0;
   std::vector<std::uint8_t> capture_buffer;  // width x height BGRA pixels
+  // The number of the next movie frame: frames are numbered in the order
+  // they are captured, after those the working folder holds when the
+  // capture starts, so that a movie takes every one of them in that order.
+  int next_movie_frame = 0;
   std::array<int, 2> last_mouse_position{};
   std::weak_ptr<platform::Dialog> gl_pick_window;
   int gl_pick_command = 0;

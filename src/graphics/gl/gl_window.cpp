@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/last_resort.h"
 #include "base/session.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/gl/display_list_registry.h"
@@ -57,16 +58,46 @@ void build_caption_font(Session& session) {
   }
 }
 
+// A list left open by work that was stopped would take every later drawing
+// call into it; the playback that was going on ends.
+void after_stopped_work(Session& session) {
+  session.graphics.gl3d.playback.playback_mode = 1;
+  if (!gl_make_current(session)) return;
+  GLint open_list = 0;
+  glGetIntegerv(GL_LIST_INDEX, &open_list);
+  if (open_list != 0) glEndList();
+}
+
+// The window's events reach the system through the last-resort catch, as a
+// menu command does: an exception in one ends that event's work, not the
+// program.
 void connect_window_events(Session& session) {
   platform::GlWindow& gl = session.host.gl_window();
-  gl.on_paint = [&session] { simulation_paint(session); };
-  gl.on_resize = [&session](int width, int height) { simulation_resize(session, width, height); };
-  gl.on_mouse_move = [&session](int x, int y, int buttons) {
-    simulation_mouse_move(session, x, y, buttons);
+  gl.on_paint = [&session] {
+    if (!run_guarded(session, "The 3D window's paint", [&] { simulation_paint(session); }))
+      after_stopped_work(session);
   };
-  gl.on_double_click = [&session](int x, int y) { simulation_double_click(session, x, y); };
-  gl.on_char = [&session](int character) { simulation_char(session, character); };
-  gl.on_close = [&session] { gl_window_destroy(session); };
+  gl.on_resize = [&session](int width, int height) {
+    run_guarded(session, "The 3D window's resizing",
+                [&] { simulation_resize(session, width, height); });
+  };
+  gl.on_mouse_move = [&session](int x, int y, int buttons) {
+    run_guarded(session, "The 3D window's mouse handling",
+                [&] { simulation_mouse_move(session, x, y, buttons); });
+  };
+  gl.on_double_click = [&session](int x, int y) {
+    if (!run_guarded(session, "The 3D window's pick",
+                     [&] { simulation_double_click(session, x, y); }))
+      after_stopped_work(session);
+  };
+  gl.on_char = [&session](int character) {
+    if (!run_guarded(session, "The 3D window's key handling",
+                     [&] { simulation_char(session, character); }))
+      after_stopped_work(session);
+  };
+  gl.on_close = [&session] {
+    run_guarded(session, "The 3D window's closing", [&] { gl_window_destroy(session); });
+  };
 }
 
 }  // namespace
@@ -86,6 +117,7 @@ void CREATEOPENGLWINDOW(Session& session, std::string_view title, int x, int y, 
     return;
   }
   window.open = true;
+  window.focus_given = false;
   window.width = width;
   window.height = height;
   const platform::Size actual = gl.size();
@@ -119,6 +151,9 @@ void gl_window_destroy(Session& session) {
     if (gl.is_open()) gl.close();
     return;
   }
+  // The markers of the window's scene go with it.
+  std::vector<Vec3>().swap(gl3d.window.marker_centres);
+  gl3d.window.marker_list = 0;
   // The dialog ends first: its host notes where the user left it as it
   // closes, and that is where the next one opens.
   auto closing = std::move(gl3d.window.options_dialog);
@@ -127,6 +162,7 @@ void gl_window_destroy(Session& session) {
   gl3d.window.options_dialog_position =
       closing ? std::array<int, 2>{closing->placement.left, closing->placement.top}
               : std::array<int, 2>{5, 5};
+  if (closing) gl3d.window.options_dialog_left = true;
   gl.close();
   gl3d.window.open = false;
   // The main window paints its own view again now that the 3D one is gone.

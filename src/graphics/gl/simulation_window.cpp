@@ -88,8 +88,10 @@ void draw_caption(Session& session) {
   check_gl_error(session, "display_02");
 }
 
-// The frame into the capture buffer and on to its BMP file: mov + the
-// record number while playing, else the single capture img000001.bmp.
+// The frame into the capture buffer and on to its BMP file: while playing
+// the next movie frame, numbered in the order captured (a playback that
+// wraps past the last record goes on numbering), else the single capture
+// img000001.bmp.
 void capture_frame(Session& session) {
   auto& gl3d = session.graphics.gl3d;
   auto& frame = gl3d.frame;
@@ -98,17 +100,22 @@ void capture_frame(Session& session) {
   if (w < 1 || h < 1 ||
       frame.capture_buffer.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
     return;
+  const bool playing = gl3d.playback.playback_mode == 3;
+  if (playing && frame.next_movie_frame > kLastMovieFrame) {
+    show_error_text(session, "The movie frames have reached mov" + int_to_text(kLastMovieFrame) +
+                                 ".bmp, frame capture ended");
+    frame.frame_capture_on = capture_buffer_alloc(session, 0);
+    return;
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   check_gl_error(session, "display_04");
   glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, frame.capture_buffer.data());
   check_gl_error(session, "display_05");
-  std::string name;
-  const bool playing = gl3d.playback.playback_mode == 3;
-  std::string number = int_to_cstring(
-      playing ? gl3d.playback.playback_slot / 2 - 1 : frame.frame_capture_on, "(I6.6)");
+  std::string number =
+      int_to_cstring(playing ? frame.next_movie_frame : frame.frame_capture_on, "(I6.6)");
   if (!number.empty() && number.back() == '\0') number.pop_back();
-  name = (playing ? "mov" : "img") + number + ".bmp";
+  const std::string name = (playing ? "mov" : "img") + number + ".bmp";
   int status = 0;
   write_bmp_file(session, frame.capture_buffer, w, h, name, status);
   // A frame that cannot be written would leave a gap in the movie, and every
@@ -119,6 +126,7 @@ void capture_frame(Session& session) {
     frame.frame_capture_on = capture_buffer_alloc(session, 0);
     return;
   }
+  if (playing) ++frame.next_movie_frame;
   if (!playing) frame.frame_capture_on = capture_buffer_alloc(session, 0);
 }
 
@@ -145,6 +153,37 @@ void line(const Vec3& a, const Vec3& b) {
 }
 
 }  // namespace
+
+int pose_payout_head(Session& session, int machine_type, double transform_angle, const Vec3& P,
+                     const Vec3& D, const Vec3& N, const Vec3& Q, Vec3& position, Vec3& angles) {
+  const SmValues& sm = session.post.sm;
+  int status = 0;
+  if (machine_type == 11) {
+    // The cylindrical-axis winder's kinematics give its axis values (arm
+    // angle in degrees, arm length), not a point: the arm reaches the eye,
+    // which stands where the mandrel's turn by A takes it.
+    Vec3 axes{};
+    payout_eye_transform(session, P, D, N, 0, 0, 0, sm.eye_yaw_limit, 11, axes, angles, status);
+    if (status == 0) {
+      const double c = std::cos(angles[0]);
+      const double s = std::sin(angles[0]);
+      position = {P[0], P[1] * c - P[2] * s, P[1] * s + P[2] * c};
+    }
+  } else {
+    double kappa = 0;
+    Vec3 twist{};
+    const int negative = session.payout.file.payout_angt <= 0 ? 1 : 0;
+    trans_all(session, position, angles, kappa, twist, P, D, N, Q, transform_angle, sm.ax5_zoffset,
+              negative, sm.eye_yaw_limit, machine_type, status, false);
+  }
+  return status;
+}
+
+Vec3 drawn_head_angles(int machine_type, const Vec3& angles) {
+  Vec3 drawn = angles;
+  if (machine_type == 10) drawn[1] = 1.570625f;
+  return drawn;
+}
 
 double trackball_depth(double r, double x, double y) {
   const double d = std::sqrt(x * x + y * y);
@@ -179,24 +218,14 @@ void compose_frame(Session& session) {
     return;
   }
 
-  const SmValues& sm = session.post.sm;
-  int status = 0;
-  if (playback.sim_machine_type == 11) {
-    payout_eye_transform(session, P, D, N, 0, 0, 0, sm.eye_yaw_limit, 11, frame.sim_head_position,
-                         frame.sim_pose_angles, status);
-  } else {
-    double kappa = 0;
-    Vec3 twist{};
-    const int negative = session.payout.file.payout_angt <= 0 ? 1 : 0;
-    trans_all(session, frame.sim_head_position, frame.sim_pose_angles, kappa, twist, P, D, N, Q,
-              playback.sim_transform_angle, sm.ax5_zoffset, negative, sm.eye_yaw_limit,
-              playback.sim_machine_type, status, false);
-  }
+  const int status =
+      pose_payout_head(session, playback.sim_machine_type, playback.sim_transform_angle, P, D, N, Q,
+                       frame.sim_head_position, frame.sim_pose_angles);
   // A point the pose cannot place falls back to the plain view.
   if (status != 0) playback.sim_machine_type = 4;
 
   Vec3& angles = frame.sim_pose_angles;
-  if (playback.sim_machine_type == 10) angles[1] = 1.570625f;
+  angles = drawn_head_angles(playback.sim_machine_type, angles);
   const double h = 0.5 * session.payout.band_width;
   const Vec3 B = unit_or_zero(
       {N[1] * D[2] - N[2] * D[1], N[2] * D[0] - N[0] * D[2], N[0] * D[1] - N[1] * D[0]});
@@ -245,7 +274,10 @@ void simulation_paint(Session& session) {
   auto& gl3d = session.graphics.gl3d;
   if (!gl_make_current(session)) return;
   platform::GlWindow& gl = session.host.gl_window();
-  gl.take_focus();
+  if (!gl3d.window.focus_given) {
+    gl3d.window.focus_given = true;
+    gl.take_focus();
+  }
   check_gl_error(session, "display_01");
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);

@@ -17,13 +17,12 @@
 #include "graphics/gl/display_list_registry.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_lists.h"
+#include "graphics/gl/simulation_window.h"
 #include "graphics/tools3d/options_dialog.h"
 #include "graphics/tools3d/tool_geometry.h"
 #include "graphics/tools3d/tools3d.h"
 #include "mandrel/intersections.h"
 #include "mandrel/point_database.h"
-#include "post/kinematics/head_kinematics.h"
-#include "post/post_commands.h"
 
 namespace wyndra {
 namespace {
@@ -303,7 +302,6 @@ void head_clash_check(Session& session) {
   std::vector<int> clashes;
   PlaybackState& playback = gl3d.playback;
   Vec3& angles = gl3d.tools.clash_angles;
-  const SmValues& sm = session.post.sm;
   bool full = false;
   int k = 0;
   for (int j = first; c.count >= 2 && j <= last && !full; j += 2) {
@@ -318,36 +316,30 @@ void head_clash_check(Session& session) {
     if (!(free_length > 0)) continue;
     const Vec3 u{(E[0] - F[0]) / free_length, (E[1] - F[1]) / free_length,
                  (E[2] - F[2]) / free_length};
+    // The head where the simulation draws it: at the position the machine
+    // type's kinematics give, in the machine frame, seen from the mandrel
+    // turned by A: group 1 turned about Z, group 0 first about Y and then
+    // about Z (the Z turn carries the Y turn), both then by -A about X.
     Vec3 head_position{};
-    int status = 0;
-    if (playback.sim_machine_type == 11) {
-      // The cylindrical-axis winder, posed as the simulation poses it.
-      payout_eye_transform(session, E, u, nF, 0, 0, 0, sm.eye_yaw_limit, 11, head_position, angles,
-                           status);
-    } else {
-      double kappa = 0;
-      Vec3 twist{};
-      const int negative = session.payout.file.payout_angt <= 0 ? 1 : 0;
-      trans_all(session, head_position, angles, kappa, twist, E, u, nF, F,
-                playback.sim_transform_angle, sm.ax5_zoffset, negative, sm.eye_yaw_limit,
-                playback.sim_machine_type, status, false);
-    }
-    // A point the pose cannot place falls back to the plain view.
+    const int status =
+        pose_payout_head(session, playback.sim_machine_type, playback.sim_transform_angle, E, u, nF,
+                         F, head_position, angles);
+    // A point the pose cannot place falls back to the plain view; it is
+    // tested at its eye with the angles the check had last.
     if (status != 0) playback.sim_machine_type = 4;
-    // The head as the simulation poses it, seen from the mandrel turned by
-    // A: group 1 turned about Z, group 0 first about Y and then about Z
-    // (the Z turn carries the Y turn), both then by -A about X.
-    const Matrix turn_x = about_x(-angles[0]);
-    const Matrix group1 = multiply(turn_x, about_z(angles[2]));
-    const Matrix group0 = multiply(group1, about_y(angles[1]));
+    const Vec3 drawn = drawn_head_angles(playback.sim_machine_type, angles);
+    const Matrix turn_x = about_x(-drawn[0]);
+    const Matrix group1 = multiply(turn_x, about_z(drawn[2]));
+    const Matrix group0 = multiply(group1, about_y(drawn[1]));
+    const Vec3 origin = status == 0 ? apply(turn_x, head_position) : E;
 
     bool clash = false;
     for (const Segment& s : segments) {
       const Matrix& M = s.group == 1 ? group1 : group0;
       const Vec3 a = apply(M, s.p1);
       const Vec3 b = apply(M, s.p2);
-      const Vec3 A{a[0] + E[0], a[1] + E[1], a[2] + E[2]};
-      const Vec3 B{b[0] + E[0], b[1] + E[1], b[2] + E[2]};
+      const Vec3 A{a[0] + origin[0], a[1] + origin[1], a[2] + origin[2]};
+      const Vec3 B{b[0] + origin[0], b[1] + origin[1], b[2] + origin[2]};
       const Vec3 V = minus(B, A);
       for (const ClashZone& zone : zones) {
         if (clash || full) break;

@@ -13,6 +13,7 @@
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "graphics/gl/frame_capture.h"
 #include "graphics/tools3d/tools3d.h"
 
 namespace wyndra {
@@ -51,16 +52,23 @@ std::string ffmpeg_program(const Session& session) {
   return std::filesystem::exists(beside, error) ? beside : "ffmpeg";
 }
 
-// The lowest frame number of the movie frames in the folder.
-std::optional<int> first_movie_frame(const std::string& folder) {
-  std::optional<int> first;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    const std::optional<int> number = movie_frame_number(name);
-    if (number && (!first || *number < *first) && entry.is_regular_file(error)) first = number;
+// The frames as ranges of their file names, "mov000200.bmp-mov000210.bmp,
+// mov000300.bmp".
+std::string frame_ranges(const std::vector<int>& frames) {
+  const auto name = [](int n) {
+    std::string digits = std::to_string(n);
+    return "mov" + std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits + ".bmp";
+  };
+  std::string text;
+  for (std::size_t i = 0; i < frames.size();) {
+    std::size_t j = i;
+    while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1) ++j;
+    if (!text.empty()) text += ", ";
+    text += name(frames[i]);
+    if (j > i) text += "-" + name(frames[j]);
+    i = j + 1;
   }
-  return first;
+  return text;
 }
 
 void make_movie(Session& session, platform::Dialog& d) {
@@ -97,10 +105,11 @@ void make_movie(Session& session, platform::Dialog& d) {
     warning_box_by_number(session, 437);  // "Read Wyndra Text Window for errors and warnings"
     return;
   }
-  // A capture started after the first record has no frame 0: the video
-  // starts at the first frame there is.
-  const std::optional<int> first = first_movie_frame(folder);
-  if (!first) {
+  // The video starts at the first frame there is and takes the frames that
+  // follow it without a gap, as ffmpeg reads a numbered series; frames past
+  // a gap (some deleted by hand) are named, not lost without a word.
+  const std::vector<int> frames = movie_frames_in(folder);
+  if (frames.empty()) {
     text_window_write(session, "Bitmap mov??????.bmp not found in folder " + folder);
     warning_box_by_number(session, 437);
     return;
@@ -112,7 +121,7 @@ void make_movie(Session& session, platform::Dialog& d) {
                                          "-framerate",
                                          int_to_text(rate),
                                          "-start_number",
-                                         int_to_text(*first),
+                                         int_to_text(frames.front()),
                                          "-i",
                                          folder + "/mov%06d.bmp",
                                          "-y",
@@ -124,22 +133,17 @@ void make_movie(Session& session, platform::Dialog& d) {
     warning_box_by_number(session, 437);
     return;
   }
+  std::size_t run = 1;
+  while (run < frames.size() && frames[run] == frames[run - 1] + 1) ++run;
   text_window_write(session, "Movie made > " + name);
+  if (run < frames.size())
+    show_error_text(session, "Frames left out of the movie after a gap in their numbers: " +
+                                 frame_ranges({frames.begin() + static_cast<std::ptrdiff_t>(run),
+                                               frames.end()}));
   d.end(platform::id_ok);
 }
 
 }  // namespace
-
-std::optional<int> movie_frame_number(std::string_view file_name) {
-  if (file_name.size() != 13 || !file_name.starts_with("mov") || !file_name.ends_with(".bmp"))
-    return std::nullopt;
-  int number = 0;
-  for (const char c : file_name.substr(3, 6)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = 10 * number + (c - '0');
-  }
-  return number;
-}
 
 std::unique_ptr<platform::Dialog> make_movie_dialog(Session& session) {
   auto dialog = std::make_unique<platform::Dialog>(kMakeMovieDialog, "Make Movie");

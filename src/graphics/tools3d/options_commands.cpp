@@ -20,6 +20,7 @@
 #include "base/value_dialog.h"
 #include "base/warnings.h"
 #include "graphics/gl/display_list_registry.h"
+#include "graphics/gl/frame_capture.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_lists.h"
 #include "graphics/tools3d/options_dialog.h"

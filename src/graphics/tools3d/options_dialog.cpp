@@ -318,6 +318,9 @@ std::shared_ptr<platform::Dialog> make_graphics_options_dialog(Session& session)
   const auto& at = session.graphics.gl3d.window.options_dialog_position;
   d.placement = {at[0], at[1], at[0] + 1, at[1] + 1};
   d.owned_by_3d_window = true;
+  // Until the user has left it somewhere, it opens beside the 3D window,
+  // over none of the scene, where the screen has room.
+  d.beside_3d_window = !session.graphics.gl3d.window.options_dialog_left;
   d.on_init = [&session](platform::Dialog& dlg) { graphics_options_dialog_init(session, dlg); };
   d.on_command = [&session](platform::Dialog& dlg, int control, int notification) {
     graphics_options_dialog_proc(session, dlg, control, notification);

@@ -41,9 +41,6 @@ void apply_pay_adjustments(Session& session, int& status);
 inline constexpr int kCsvNoDataLine = -1;
 void read_csv_frame(Session& session, int mode, int& status);
 
-// The frame number of a movie frame's file name: "mov", six digits, ".bmp".
-std::optional<int> movie_frame_number(std::string_view file_name);
-
 // Dialog 116 "Make Movie", with its procedure.
 inline constexpr int kMakeMovieDialog = 116;
 std::unique_ptr<platform::Dialog> make_movie_dialog(Session& session);

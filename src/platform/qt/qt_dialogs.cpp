@@ -826,8 +826,6 @@ void keep_caption_whole(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-// Right of the main window when that side has room for the dialog, else
-// left of it; level with its top as far as the screen allows.
 // The screen row just below the main window's menu bar, where a dialog that
 // cannot stand beside the window may begin without hiding a menu.
 int below_menu_bar(const QWidget& main) {
@@ -840,17 +838,19 @@ int below_menu_bar(const QWidget& main) {
   return main.geometry().top() + height;
 }
 
-void place_beside(DialogWindow& window, const QWidget* main) {
-  if (!main) return;
+// Right of the window when that side has room for the dialog, else left of
+// it; level with its top as far as the screen allows. Where neither side
+// has room: beside the main window, at the screen's edge on the roomier side
+// and below the menu bar, so that the dialog covers as little of the drawing
+// as it can and hides no menu; beside the 3D window, where its placement
+// put it. False when it was not placed.
+bool place_beside(DialogWindow& window, const QWidget* beside, bool main_window) {
+  if (!beside) return false;
   constexpr int kGap = 8;
   if (!window.testAttribute(Qt::WA_Resized)) window.adjustSize();
-  const QRect frame = main->frameGeometry();
-  const QRect area = main->screen()->availableGeometry();
+  const QRect frame = beside->frameGeometry();
+  const QRect area = beside->screen()->availableGeometry();
   const QSize size = window.frameGeometry().size();
-  // Beside the main window where the screen has room; where it has none on
-  // either side, at the screen's edge on the roomier side and below the main
-  // window's menu bar, so that the dialog covers as little of the drawing as
-  // it can and hides no menu.
   const int room_right = area.right() - frame.right() - kGap;
   const int room_left = frame.left() - kGap - area.left();
   int x = 0;
@@ -859,13 +859,16 @@ void place_beside(DialogWindow& window, const QWidget* main) {
     x = frame.right() + kGap;
   } else if (room_left >= size.width()) {
     x = frame.left() - kGap - size.width();
-  } else {
+  } else if (main_window) {
     x = room_right >= room_left ? area.right() - size.width() : area.left();
-    top = below_menu_bar(*main) + kGap;
+    top = below_menu_bar(*beside) + kGap;
+  } else {
+    return false;
   }
   x = std::max(area.left(), x);
   const int y = std::max(area.top(), std::min(top, area.bottom() - size.height()));
-  place_frame_corner(window, QPoint(x, y), main);
+  place_frame_corner(window, QPoint(x, y), beside);
+  return true;
 }
 
 }  // namespace
@@ -915,7 +918,8 @@ int QtDialogs::run_modal(Dialog& dialog) {
     if (window) window->finish();
   };
   place_at(*window, dialog.placement, parent());
-  if (dialog.beside_main_window) place_beside(*window, parent());
+  if (dialog.beside_main_window) place_beside(*window, parent(), true);
+  if (dialog.beside_3d_window) place_beside(*window, gl_window(), false);
   dialog.initialise();
   if (!dialog.ended() && window) window->exec();
   // A handler's exception was held back from Qt's event loop: it goes on to
@@ -941,7 +945,8 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
     if (on_dialog_failure) on_dialog_failure(model, std::move(failure));
   };
   place_at(*window, model.placement, parent());
-  if (model.beside_main_window) place_beside(*window, parent());
+  if (model.beside_main_window) place_beside(*window, parent(), true);
+  if (model.beside_3d_window) place_beside(*window, gl, false);
   modeless_.erase(std::remove(modeless_.begin(), modeless_.end(), nullptr), modeless_.end());
   modeless_.emplace_back(window);
   try {

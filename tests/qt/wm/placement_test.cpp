@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -31,6 +33,7 @@
 #include "graphics/gl/scene_lists.h"
 #include "graphics/gl/simulation_window.h"
 #include "graphics/tools3d/options_dialog.h"
+#include "graphics/tools3d/tools3d.h"
 #include "graphics/views2d/view_panel.h"
 #include "path/friction_dialog.h"
 #include "path/path_tool_support.h"
@@ -141,34 +144,6 @@ TEST_F(QtPlacement, RestoredFramesAreTheSavedOnesAndStayOnTheScreen) {
   EXPECT_EQ(text.str(), " 10 20 810 620\n 0 0 800 1000\n");
 }
 
-// A tool that opens beside the main window where neither side has room for
-// it (the text window's quarter is too narrow) stands at the screen's edge
-// below the main window's menu bar: every menu stays in sight and clickable.
-TEST_F(QtPlacement, ToolWithNoRoomBesideTheMainWindowHidesNoMenu) {
-  wait_until_settled();
-  auto tool = std::make_shared<Dialog>(137, "Set Friction");
-  tool->beside_main_window = true;
-  tool->add({.id = 1000, .kind = ControlKind::label, .caption = std::string(80, 'W')});
-  tool->add({.id = id_cancel, .kind = ControlKind::button, .caption = "Cancel"});
-  tool->on_command = [](Dialog& dlg, int id, int) {
-    if (id == id_cancel) dlg.end(id_cancel);
-  };
-  host.dialogs().open_modeless(tool);
-  settle(300);
-  const std::vector<DialogWindow*> open = host.qt_dialogs().modeless();
-  ASSERT_EQ(open.size(), 1u);
-  const QRect dialog = open.front()->frameGeometry();
-  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  ASSERT_GT(dialog.width(), 416) << "the tool fits beside the main window; the case is not shown";
-  EXPECT_TRUE(area.contains(dialog));
-  auto* frame = qobject_cast<QMainWindow*>(main_window());
-  ASSERT_NE(frame, nullptr);
-  const QMenuBar* bar = frame->menuBar();
-  const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-  EXPECT_FALSE(dialog.intersects(menus)) << "the tool hides the main window's menus";
-  tool->end(id_cancel);
-}
-
 // Runs action on the next modal dialog once the window manager has framed
 // it and it stands still.
 void when_settled(std::function<void(DialogWindow&)> action) {
@@ -215,6 +190,33 @@ QRect settled_frame(QWidget& window) {
   }
   EXPECT_GE(steady, 5) << "the window did not settle under the window manager";
   return last;
+}
+
+// A tool that opens beside the main window where neither side has room for
+// it (the text window's quarter is too narrow) stands at the screen's edge
+// below the main window's menu bar: every menu stays in sight and clickable.
+TEST_F(QtPlacement, ToolWithNoRoomBesideTheMainWindowHidesNoMenu) {
+  wait_until_settled();
+  auto tool = std::make_shared<Dialog>(137, "Set Friction");
+  tool->beside_main_window = true;
+  tool->add({.id = 1000, .kind = ControlKind::label, .caption = std::string(80, 'W')});
+  tool->add({.id = id_cancel, .kind = ControlKind::button, .caption = "Cancel"});
+  tool->on_command = [](Dialog& dlg, int id, int) {
+    if (id == id_cancel) dlg.end(id_cancel);
+  };
+  host.dialogs().open_modeless(tool);
+  const std::vector<DialogWindow*> open = host.qt_dialogs().modeless();
+  ASSERT_EQ(open.size(), 1u);
+  const QRect dialog = settled_frame(*open.front());
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GT(dialog.width(), 416) << "the tool fits beside the main window; the case is not shown";
+  EXPECT_TRUE(area.contains(dialog));
+  auto* frame = qobject_cast<QMainWindow*>(main_window());
+  ASSERT_NE(frame, nullptr);
+  const QMenuBar* bar = frame->menuBar();
+  const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  EXPECT_FALSE(dialog.intersects(menus)) << "the tool hides the main window's menus";
+  tool->end(id_cancel);
 }
 
 // The question box reopens where the user left it: answered five times
@@ -377,10 +379,23 @@ TEST_F(QtPlacement, AResizableDialogReopensWithTheSizeItWasLeftWith) {
   }
 }
 
+// Pumps events until the condition holds or the time is up; whether it held.
+bool wait_for(const std::function<bool()>& condition, int ms = 10000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!condition()) {
+    if (waited.elapsed() > ms) return false;
+    settle(20);
+  }
+  return true;
+}
+
 // The 3D window with its options dialog under the window manager: the
-// dialog is owned by the 3D window, stays above it while the playback paints
-// (each paint makes the 3D window active), and reopens where the user left
-// it.
+// dialog is owned by the 3D window, first opens beside it, stays above it
+// while the playback paints, reopens where the user left it, and a prompt
+// it opens keeps the keys typed while the playback goes on. The tests wait
+// for what they look at (a window framed and still, frames painted), never
+// for a time, so that they hold on a loaded machine.
 class QtGlOptionsStacking : public QtPlacement {
  protected:
   QtGlOptionsStacking() {
@@ -399,12 +414,29 @@ class QtGlOptionsStacking : public QtPlacement {
       if (w->model().number() == 102) return w;
     return nullptr;
   }
-  // Waits until the window manager has framed the window.
-  static void wait_framed(QWidget* w) {
-    QElapsedTimer waited;
-    waited.start();
-    while (w->frameGeometry() == w->geometry() && waited.elapsed() < 5000) settle(20);
-    settle(200);
+  // Builds the scene: the 3D window and its dialog, both framed and still.
+  void open_scene() {
+    advanced_graphics_build(session, 4);
+    view_ = host.qt_gl_window().widget();
+    ASSERT_NE(view_, nullptr);
+    settled_frame(*view_);
+    options_ = options_window();
+    ASSERT_NE(options_, nullptr);
+    settled_frame(*options_);
+  }
+  PlaybackState& playback() { return session.graphics.gl3d.playback; }
+  // Waits until the playback has shown `frames` more frames.
+  void wait_frames(int frames) {
+    int seen_frames = 0;
+    int slot = playback().playback_slot;
+    EXPECT_TRUE(wait_for([&] {
+      if (playback().playback_slot != slot) {
+        slot = playback().playback_slot;
+        ++seen_frames;
+      }
+      return seen_frames >= frames;
+    })) << "the playback did not paint "
+        << frames << " frames";
   }
   // The share of the widget's pixels that the screen shows as the widget
   // draws them: near 1 when nothing covers it.
@@ -421,52 +453,117 @@ class QtGlOptionsStacking : public QtPlacement {
       for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == screen.pixel(x, y);
     return static_cast<double>(same) / (own.width() * own.height());
   }
+  // Answers the value prompts the next command opens, one after another,
+  // by typing each answer and Return on the keyboard (xdotool, through the
+  // X server to the window that has the focus) while the playback goes on
+  // painting; each prompt is typed into once it has the focus and the
+  // playback has painted again.
+  void type_into_prompts(const std::vector<std::string>& answers) {
+    auto pending = std::make_shared<std::vector<std::string>>(answers);
+    auto typed_into = std::make_shared<QPointer<QWidget>>();
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [this, pending, typed_into, poll] {
+      QWidget* prompt = QApplication::activeModalWidget();
+      QWidget* focus = QApplication::focusWidget();
+      if (pending->empty() || !prompt || prompt == typed_into->data() ||
+          !prompt->isActiveWindow() || !focus || !prompt->isAncestorOf(focus))
+        return;
+      poll->stop();
+      *typed_into = prompt;
+      wait_frames(3);
+      const std::string keys = pending->front();
+      pending->erase(pending->begin());
+      for (const QStringList& command :
+           {QStringList{"type", "--delay", "120", QString::fromStdString(keys)},
+            QStringList{"key", "Return"}}) {
+        QProcess xdotool;
+        xdotool.start("xdotool", command);
+        EXPECT_TRUE(wait_for([&] { return xdotool.state() == QProcess::NotRunning; }))
+            << "xdotool did not end";
+      }
+      if (pending->empty())
+        poll->deleteLater();
+      else
+        poll->start();
+    });
+    poll->start();
+  }
+
   fs::path saved_;
+  QWidget* view_ = nullptr;
+  DialogWindow* options_ = nullptr;
 };
+
+// The dialog first opens beside the 3D window, over none of the scene.
+TEST_F(QtGlOptionsStacking, TheDialogFirstOpensBesideThe3DWindow) {
+  wait_until_settled();
+  open_scene();
+  const QRect view = settled_frame(*view_);
+  const QRect dialog = settled_frame(*options_);
+  EXPECT_FALSE(dialog.intersects(view)) << "the dialog covers the 3D window";
+  EXPECT_GT(dialog.left(), view.right());
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog));
+}
 
 TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWhereLeft) {
   wait_until_settled();
-  advanced_graphics_build(session, 4);
-  settle(300);
-  QWidget* view = host.qt_gl_window().widget();
-  ASSERT_NE(view, nullptr);
-  DialogWindow* options = options_window();
-  ASSERT_NE(options, nullptr);
-  wait_framed(options);
-  EXPECT_EQ(options->parentWidget() ? options->parentWidget()->window() : nullptr, view);
+  open_scene();
+  EXPECT_EQ(options_->parentWidget() ? options_->parentWidget()->window() : nullptr, view_);
   // The dialog and the 3D window overlap, so that one can hide the other.
-  view->move(options->frameGeometry().topLeft());
-  settle(300);
-  ASSERT_TRUE(view->frameGeometry().intersects(options->frameGeometry()));
+  view_->move(options_->frameGeometry().topLeft());
+  ASSERT_TRUE(settled_frame(*view_).intersects(settled_frame(*options_)));
 
-  auto* play = qobject_cast<QPushButton*>(options->control_widget(options_id::play));
-  auto* track = options->control_widget(options_id::slot_trackbar);
+  auto* play = qobject_cast<QPushButton*>(options_->control_widget(options_id::play));
+  auto* track = options_->control_widget(options_id::slot_trackbar);
   ASSERT_NE(play, nullptr);
   ASSERT_NE(track, nullptr);
   play->click();
-  settle(800);  // a run of paints, each making the 3D window active
-  EXPECT_EQ(session.graphics.gl3d.playback.playback_mode, 3);
-  EXPECT_GT(seen(play), 0.9) << "the 3D window covers the Play button";
-  EXPECT_GT(seen(track), 0.9) << "the 3D window covers the track bar";
+  wait_frames(20);  // a run of paints
+  EXPECT_EQ(playback().playback_mode, 3);
+  // Stopped, so that the track bar stands still while it is compared.
+  simulation_char(session, 'z');
+  EXPECT_TRUE(wait_for([&] { return seen(play) > 0.9 && seen(track) > 0.9; }))
+      << "the 3D window covers the dialog: Play " << seen(play) << ", track bar " << seen(track);
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   screen.save(
       QString::fromStdString((fs::temp_directory_path() / "wyndra_gl_options.png").string()));
-  simulation_char(session, 'z');
 
   // Moved by the user, closed with the window, back where it was left.
-  options->move(1020, 100);
-  settle(300);
-  const QPoint left = options->frameGeometry().topLeft();
+  options_->move(1020, 100);
+  const QPoint left = settled_frame(*options_).topLeft();
   simulation_char(session, 'q');
-  settle(200);
-  ASSERT_FALSE(gl_window_open(session));
-  advanced_graphics_build(session, 4);
-  settle(300);
-  DialogWindow* again = options_window();
-  ASSERT_NE(again, nullptr);
-  wait_framed(again);
-  EXPECT_LE((again->frameGeometry().topLeft() - left).manhattanLength(), 30)
-      << again->frameGeometry().left() << "," << again->frameGeometry().top();
+  ASSERT_TRUE(wait_for([&] { return !gl_window_open(session) && !options_window(); }));
+  open_scene();
+  EXPECT_LE((options_->frameGeometry().topLeft() - left).manhattanLength(), 30)
+      << options_->frameGeometry().left() << "," << options_->frameGeometry().top();
+}
+
+// Keys typed while the playback runs reach the field that has the focus: a
+// frame delay typed into "Set Delay mS" and a slot range typed into
+// "Payout Range Selection", each read back, the playback going on.
+TEST_F(QtGlOptionsStacking, KeysTypedWhilePlayingReachTheFieldThatHasTheFocus) {
+  wait_until_settled();
+  open_scene();
+  auto* play = qobject_cast<QPushButton*>(options_->control_widget(options_id::play));
+  auto* delay = qobject_cast<QPushButton*>(options_->control_widget(options_id::set_delay));
+  ASSERT_NE(play, nullptr);
+  ASSERT_NE(delay, nullptr);
+  play->click();
+  wait_frames(5);
+
+  type_into_prompts({"310"});
+  delay->click();  // the prompt runs here, typed into while the frames go on
+  EXPECT_EQ(playback().playback_delay_ms, 310);
+  EXPECT_EQ(playback().playback_mode, 3);
+
+  type_into_prompts({"3", "10"});
+  options_->model().user_menu(40008);  // Payout Range Selection
+  EXPECT_EQ(session.graphics.gl3d.tools.point_range_first, 3);
+  EXPECT_EQ(session.graphics.gl3d.tools.point_range_last, 10);
+  EXPECT_EQ(playback().playback_mode, 3);
+  wait_frames(2);
+  simulation_char(session, 'z');
 }
 
 // Seen from afar, where a marker sphere would show under 4 pixels across,
@@ -475,18 +572,14 @@ TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWh
 // left as screenshots.
 TEST_F(QtGlOptionsStacking, MarkersSeenFromAfarArePointsInTheYellowOfTheirSpheres) {
   wait_until_settled();
-  advanced_graphics_build(session, 4);
-  settle(300);
-  QWidget* view = host.qt_gl_window().widget();
-  ASSERT_NE(view, nullptr);
-  wait_framed(view);
+  open_scene();
   auto& window = session.graphics.gl3d.window;
   const auto look = [&](double zoom, const char* file) {
     window.view_zoom = zoom;
     gl_projection_setup(session);
     window.view_zoom = 1;
-    gl_post_paint(session);
-    settle(400);
+    host.gl_window().request_paint();
+    settle(50);
     QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
         QString::fromStdString((fs::temp_directory_path() / file).string()));
   };
