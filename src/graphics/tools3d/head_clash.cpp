@@ -55,7 +55,7 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
   return m;
 }
 
-Vec3 apply(const Matrix& m, const Vec3& p) {
+Vec3 times(const Matrix& m, const Vec3& p) {
   return {m[0][0] * p[0] + m[0][1] * p[1] + m[0][2] * p[2],
           m[1][0] * p[0] + m[1][1] * p[1] + m[1][2] * p[2],
           m[2][0] * p[0] + m[2][1] * p[1] + m[2][2] * p[2]};
@@ -331,13 +331,13 @@ void head_clash_check(Session& session) {
     const Matrix turn_x = about_x(-drawn[0]);
     const Matrix group1 = multiply(turn_x, about_z(drawn[2]));
     const Matrix group0 = multiply(group1, about_y(drawn[1]));
-    const Vec3 origin = status == 0 ? apply(turn_x, head_position) : E;
+    const Vec3 origin = status == 0 ? times(turn_x, head_position) : E;
 
     bool clash = false;
     for (const Segment& s : segments) {
       const Matrix& M = s.group == 1 ? group1 : group0;
-      const Vec3 a = apply(M, s.p1);
-      const Vec3 b = apply(M, s.p2);
+      const Vec3 a = times(M, s.p1);
+      const Vec3 b = times(M, s.p2);
       const Vec3 A{a[0] + origin[0], a[1] + origin[1], a[2] + origin[2]};
       const Vec3 B{b[0] + origin[0], b[1] + origin[1], b[2] + origin[2]};
       const Vec3 V = minus(B, A);
