@@ -131,6 +131,28 @@ TEST_F(MovieDialogTest, CapturedFramesFromAnyRecordBecomeAVideoOfEveryFrame) {
   EXPECT_EQ(frames, kFrames);
 }
 
+// ffmpeg reads a numbered series up to its first gap: frames past a gap
+// (some deleted by hand) are named, not left out without a word.
+TEST_F(MovieDialogTest, FramesPastAGapAreNamed) {
+  for (const char* name : {"mov000003.bmp", "mov000004.bmp", "mov000007.bmp", "mov000008.bmp",
+                           "mov000009.bmp", "mov000012.bmp"})
+    write(name, "BM");
+  run([&](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  ASSERT_EQ(host.process_host.started.size(), 1u);
+  EXPECT_EQ(host.process_host.started[0][6], "3");  // -start_number
+  EXPECT_EQ(text_lines_equal_to("Movie made > movie.avi"), 1);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text,
+            "Frames left out of the movie after a gap in their numbers: "
+            "mov000007.bmp-mov000009.bmp, mov000012.bmp");
+  // Without a gap, nothing is said.
+  host.dialog_host.boxes.clear();
+  for (const char* name : {"mov000007.bmp", "mov000008.bmp", "mov000009.bmp", "mov000012.bmp"})
+    std::filesystem::remove(folder / name);
+  run([&](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
 // ffmpeg's failure is told, and the dialog stays open to mend what failed.
 TEST_F(MovieDialogTest, AFailedFfmpegIsReported) {
   write("mov000007.bmp", "BM");

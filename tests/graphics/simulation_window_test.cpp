@@ -370,6 +370,41 @@ TEST_F(SimulationTest, CaptureWritesOneBmpPerFrameAndASingleCaptureOnce) {
   EXPECT_FALSE(std::filesystem::exists(folder / "img000001.bmp"));
 }
 
+// Movie frames are numbered in the order they are captured: a playback that
+// runs past the last record to the first goes on numbering, and a second
+// capture in the same folder numbers on after the first; each file holds
+// the frame shown when it was written.
+TEST_F(SimulationTest, MovieFramesAreNumberedInTheOrderCaptured) {
+  payout_scene(8);
+  auto& f = frame();
+  const auto capture = [&](int first_slot, int frames, int first_number) {
+    f.frame_capture_on = capture_buffer_alloc(session, 1);
+    playback().playback_mode = 3;
+    playback().playback_slot = first_slot;
+    for (int k = 0; k < frames; ++k) {
+      SCOPED_TRACE(k);
+      host.gl.request_paint();
+      host.gl.scheduled_delay.reset();
+      std::string number = std::to_string(first_number + k);
+      number.insert(0, 6 - number.size(), '0');
+      const std::string bmp = read_file(folder / ("mov" + number + ".bmp"));
+      ASSERT_EQ(bmp.size(), 54u + 4u * 900u * 700u);
+      forget_frame();
+      const auto c = pixel(450, 350);
+      const std::size_t at = 54 + (static_cast<std::size_t>(699 - 350) * 900 + 450) * 4;
+      EXPECT_EQ(static_cast<unsigned char>(bmp[at + 2]), c[0]);
+      EXPECT_EQ(static_cast<unsigned char>(bmp[at + 1]), c[1]);
+      EXPECT_EQ(static_cast<unsigned char>(bmp[at]), c[2]);
+    }
+    simulation_char(session, 'Z');
+  };
+  // Records 7 and 8, then 1 to 3.
+  capture(14, 5, 0);
+  capture(4, 2, 5);
+  std::vector<int> numbers = movie_frames_in(folder.str());
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(SimulationTest, CaptureFollowsResizesStopsWithZAndEndsAtAFileThatCannotBeMade) {
   payout_scene();
   auto& f = frame();

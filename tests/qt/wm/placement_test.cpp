@@ -456,24 +456,46 @@ class QtGlOptionsStacking : public QtPlacement {
   // Answers the value prompts the next command opens, one after another,
   // by typing each answer and Return on the keyboard (xdotool, through the
   // X server to the window that has the focus) while the playback goes on
-  // painting; each prompt is typed into once it has the focus and the
-  // playback has painted again.
+  // painting. A prompt is typed into once it has the focus (or has waited
+  // 5 s for it) and the playback has painted again; a prompt the keys did
+  // not reach is cancelled after 5 s, so that the test goes on to fail.
   void type_into_prompts(const std::vector<std::string>& answers) {
-    auto pending = std::make_shared<std::vector<std::string>>(answers);
-    auto typed_into = std::make_shared<QPointer<QWidget>>();
+    struct Typing {
+      std::vector<std::string> pending;
+      QPointer<QWidget> prompt;  // the prompt typed into last
+      QElapsedTimer since;       // since it was found, or typed into
+      bool typed = false;
+    };
+    auto typing = std::make_shared<Typing>();
+    typing->pending = answers;
     auto* poll = new QTimer;
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [this, pending, typed_into, poll] {
-      QWidget* prompt = QApplication::activeModalWidget();
-      QWidget* focus = QApplication::focusWidget();
-      if (pending->empty() || !prompt || prompt == typed_into->data() ||
-          !prompt->isActiveWindow() || !focus || !prompt->isAncestorOf(focus))
+    QObject::connect(poll, &QTimer::timeout, [this, typing, poll] {
+      QWidget* open = QApplication::activeModalWidget();
+      if (typing->typed && typing->prompt && typing->prompt == open) {
+        if (typing->since.elapsed() < 5000) return;
+        ADD_FAILURE() << "the prompt did not take the keys typed into it";
+        if (auto* dialog = qobject_cast<QDialog*>(open)) dialog->reject();
         return;
+      }
+      if (typing->pending.empty()) {
+        poll->stop();
+        poll->deleteLater();
+        return;
+      }
+      if (!open || (typing->typed && open == typing->prompt)) return;
+      if (open != typing->prompt) {
+        typing->prompt = open;
+        typing->typed = false;
+        typing->since.start();
+      }
+      QWidget* focus = QApplication::focusWidget();
+      const bool focused = open->isActiveWindow() && focus && open->isAncestorOf(focus);
+      if (!focused && typing->since.elapsed() < 5000) return;
       poll->stop();
-      *typed_into = prompt;
       wait_frames(3);
-      const std::string keys = pending->front();
-      pending->erase(pending->begin());
+      const std::string keys = typing->pending.front();
+      typing->pending.erase(typing->pending.begin());
       for (const QStringList& command :
            {QStringList{"type", "--delay", "120", QString::fromStdString(keys)},
             QStringList{"key", "Return"}}) {
@@ -482,10 +504,9 @@ class QtGlOptionsStacking : public QtPlacement {
         EXPECT_TRUE(wait_for([&] { return xdotool.state() == QProcess::NotRunning; }))
             << "xdotool did not end";
       }
-      if (pending->empty())
-        poll->deleteLater();
-      else
-        poll->start();
+      typing->typed = true;
+      typing->since.start();
+      poll->start();
     });
     poll->start();
   }
