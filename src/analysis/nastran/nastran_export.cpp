@@ -106,7 +106,7 @@ std::string element_ranges(const std::vector<int>& ids) {
 struct DeckMaterial {
   int number = 0;
   Mat8Values values;
-  std::string table_name;  // empty for the sample values
+  std::string table_name;  // its name in the material table; empty for the sample values
 };
 
 // A vector square to the bar from a to b: the radial direction at a with
@@ -313,8 +313,11 @@ class NastranExport {
       if (material.table_name.empty()) {
         for (std::string_view line : kSampleMaterial) deck_.write_record(line);
       } else {
-        deck_.write_record("$Material " + std::to_string(material.number) +
-                           " from the material table: " + material.table_name);
+        // A comment line within the 80 columns of a card.
+        std::string line = "$Material " + std::to_string(material.number) +
+                           " from the material table: " + material.table_name;
+        if (line.size() > 80) line.resize(80);
+        deck_.write_record(line);
       }
       if (material.number == 1) deck_.write_record(kUnits);
       write_mat8_card(deck_, material.number, material.values);
