@@ -77,13 +77,16 @@ TEST(QtFileChooser, TheOpenChooserShowsEveryDetailColumnWhole) {
     detail = dialog->viewMode() == QFileDialog::Detail;
     auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_TRUE(view);
-    // The folder is read in the background: wait for its entries, then let
-    // the chooser settle.
+    // The folder is read in the background and the columns are fitted to
+    // what it holds: wait for its entries and for columns that show them
+    // whole, or for the time to run out.
     QElapsedTimer waited;
     waited.start();
-    while (view->model()->rowCount(view->rootIndex()) < 3 && waited.elapsed() < 5000) settle(20);
-    settle(500);
-    seen = check_columns(*view);
+    do {
+      settle(20);
+      seen = check_columns(*view);
+    } while ((seen.rows < 3 || !seen.cut.isEmpty() || seen.columns_end > seen.view_width) &&
+             waited.elapsed() < 10000);
     dialog->reject();
   });
   EXPECT_FALSE(host.file_chooser().choose(request).has_value());

@@ -192,6 +192,17 @@ QRect settled_frame(QWidget& window) {
   return last;
 }
 
+// Pumps events until the condition holds or the time is up; whether it held.
+bool wait_for(const std::function<bool()>& condition, int ms = 10000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!condition()) {
+    if (waited.elapsed() > ms) return false;
+    settle(20);
+  }
+  return true;
+}
+
 // A tool that opens beside the main window where neither side has room for
 // it (the text window's quarter is too narrow) stands at the screen's edge
 // below the main window's menu bar: every menu stays in sight and clickable.
@@ -287,9 +298,11 @@ TEST_F(QtPlacement, ThePathToolAndTheViewPanelReopenWhereTheyWereLeft) {
       EXPECT_EQ(frame.topLeft(), first);
       EXPECT_FALSE(frame.intersects(menus)) << "the tool hides the main window's menus";
       testing::click(*window, tool.close_button);
-      settle(100);
-      for (DialogWindow* w : host.qt_dialogs().modeless())
-        ASSERT_NE(w->model().number(), tool.number) << "still open";
+      ASSERT_TRUE(wait_for([&] {
+        for (DialogWindow* w : host.qt_dialogs().modeless())
+          if (w->model().number() == tool.number) return false;
+        return true;
+      })) << "still open";
     }
   }
 }
@@ -317,7 +330,7 @@ TEST_F(QtPlacement, TheStartDialogsStandBesideTheMainWindow) {
         << "the dialog hides part of the main window";
     EXPECT_TRUE(area.contains(frame)) << "off the screen";
     dialog->end(id_cancel);
-    settle(100);
+    ASSERT_TRUE(wait_for([&] { return host.qt_dialogs().modeless().empty(); })) << "still open";
   }
 }
 
@@ -377,17 +390,6 @@ TEST_F(QtPlacement, AResizableDialogReopensWithTheSizeItWasLeftWith) {
       }
     }
   }
-}
-
-// Pumps events until the condition holds or the time is up; whether it held.
-bool wait_for(const std::function<bool()>& condition, int ms = 10000) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!condition()) {
-    if (waited.elapsed() > ms) return false;
-    settle(20);
-  }
-  return true;
 }
 
 // The 3D window with its options dialog under the window manager: the
