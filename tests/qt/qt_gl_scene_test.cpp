@@ -182,7 +182,10 @@ TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
     if (w->model().number() == kGraphicsOptionsDialog) options = w;
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->windowTitle(), "3D Graphics Options");
-  EXPECT_EQ(options->pos(), QPoint(20, 200));
+  // Beside the 3D window, where the screen has room.
+  const QRect view = host.qt_gl_window().widget()->frameGeometry();
+  EXPECT_GT(options->frameGeometry().left(), view.right());
+  EXPECT_EQ(options->frameGeometry().top(), view.top());
 
   // The track bar stands upright over the payout's eye slots; a drag of its
   // thumb moves the playback slot.
