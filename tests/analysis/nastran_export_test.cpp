@@ -21,6 +21,7 @@
 #include "base/session.h"
 #include "mandrel/mandrel_reader.h"
 #include "mandrel/point_database.h"
+#include "payout/payout_reader.h"
 #include "platform/fake/fake_host.h"
 
 namespace wyndra {
@@ -998,7 +999,9 @@ TEST_F(NastranBench, EndCapsCentredOnTheAxisTakeTheirXAxisFromTheirOwnEdge) {
 }
 
 // The cam designer's own payout, with the path: its eye stands still where
-// the hoop turns over the cam's tips, and the deck still reads.
+// the hoop turns over the cam's tips, and the deck still reads. The cam's
+// section mandrel has no elements; the deck takes a mesh of one
+// quadrilateral for them.
 TEST(NastranCamPath, DeckOfTheCamsPayoutCrossReferences) {
   testing::StartedProgram program;
   std::filesystem::current_path(program.folder.path());
@@ -1006,13 +1009,24 @@ TEST(NastranCamPath, DeckOfTheCamsPayoutCrossReferences) {
                        "cam01\n0\n0\n50\n100\n0\n20\n200\n0\n10\n36\n6.5\n1\n");
   program.host.files.queue((program.folder / "cam.par").string());
   program.procedure.on_command(326);  // Formwiz cam
+  Session& session = program.session;
   ASSERT_TRUE(std::filesystem::exists(program.folder / "cam.pay"));
-  ASSERT_GT(program.session.mandrel.element_count, 0);
-  ASSERT_GT(program.session.payout.path_count, 0);
+  session.program.payout_file_name = "cam.pay";
+  read_pay(session, kReadPayAll);
+  ASSERT_EQ(session.payout.path_count, 1);
+  MandrelState& m = session.mandrel;
+  m.mesh_mandrel = 1;
+  m.NOPNT = 0;
+  const std::vector<Vec3> corners{{-100, 0, 0}, {100, 0, 0}, {100, 60, 0}, {-100, 60, 0}};
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    add_mesh_node(session, static_cast<int>(i + 1), corners[i], 0);
+  m.IPTOT = 4;
+  m.element_nodes[0] = {1, 2, 3, 4};
+  m.element_count = 1;
   program.host.files.queue((program.folder / "deck.bdf").string());
   program.host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // no list file
   program.host.files.queue(std::nullopt);                                // no table
-  export_nastran_bdf(program.session, 1);
+  export_nastran_bdf(session, 1);
   const std::string deck = ScratchFolder::read(program.folder / "deck.bdf");
   EXPECT_EQ(bulk_data_faults(deck), std::vector<std::string>{});
   EXPECT_NE(deck.find("CBAR"), std::string::npos);

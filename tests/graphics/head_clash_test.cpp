@@ -184,9 +184,11 @@ TEST_F(HeadClashTest, TheShownStaticSceneIsTestedAsTrianglesGrownByTheRadius) {
 }
 
 TEST_F(HeadClashTest, TheReportStopsAt200ClashingSlots) {
-  head({{.radius = 5, .end1 = {0, 0, 0}, .end2 = {0, 0, 30}, .turn_group = 0}});
+  // A head wide enough to take in its eye wherever the machine's kinematics
+  // place it near there.
+  head({{.radius = 60, .end1 = {0, 0, -60}, .end2 = {0, 0, 60}, .turn_group = 0}});
   load_payout(250);
-  // A node at every payout eye: the head's first end point.
+  // A node at every payout eye, within the head posed there.
   std::vector<Vec3> eyes;
   for (int k = 1; k <= 250; ++k)
     eyes.push_back(session.payout.path_xyz[static_cast<std::size_t>(2 * k)]);

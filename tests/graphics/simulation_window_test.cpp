@@ -145,7 +145,11 @@ TEST_F(SimulationTest, AComposedFramePosesTheHeadByTheKinematics) {
     Vec3 A{};
     int status = 0;
     if (type == 11) {
-      payout_eye_transform(session, P, D, N, 0, 0, 0, 0, 11, E, A, status);
+      // The kinematics give the arm's axis values; the head stands at the
+      // eye, turned with the mandrel by A.
+      Vec3 axes{};
+      payout_eye_transform(session, P, D, N, 0, 0, 0, 0, 11, axes, A, status);
+      E = rotate_x(P, A[0]);
     } else {
       double kappa = 0;
       Vec3 twist{};
@@ -154,7 +158,7 @@ TEST_F(SimulationTest, AComposedFramePosesTheHeadByTheKinematics) {
     }
     ASSERT_EQ(status, 0);
     if (type == 10) A[1] = 1.570625f;
-    EXPECT_EQ(frame().sim_head_position, E);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(frame().sim_head_position[i], E[i], 1e-9);
     for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(frame().sim_pose_angles[i], A[i] * kDeg);
 
     const std::vector<Vec3> v = list_vertices(frame().frame_list);

@@ -337,8 +337,9 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
       material(c, f[1], "MAT1");
     } else if (c.name == "PCOMP") {
       for (std::size_t k = 8; k < f.size(); k += 4) {
-        if (!f[k].empty()) material(c, f[k], "MAT8");
-        if (k + 1 < f.size() && !(real_of(f[k + 1]) > 0))
+        if (f[k].empty()) continue;  // no ply in this group
+        material(c, f[k], "MAT8");
+        if (k + 1 < f.size() && !f[k + 1].empty() && !(real_of(f[k + 1]) > 0))
           fault(c.line, "PCOMP " + f[0] + " ply " + std::to_string((k - 8) / 4 + 1) +
                             " has thickness " + f[k + 1] + ", not above 0");
       }
