@@ -531,6 +531,14 @@ SlotRange fibre_slot_range(const Session& session, int first, int valid, int las
   return {std::max(1, down_to_odd(first)), std::min(down_to_odd(last), circuit_last)};
 }
 
+MarkerShape marker_sphere_shape(Session& session) {
+  auto& window = session.graphics.gl3d.window;
+  const double radius = scene_length(session, 8.0);
+  return {
+      shape_list(window.marker_shape_list, window.marker_shape_size, radius, draw_marker_sphere),
+      radius};
+}
+
 void payout_markers_range_list(Session& session, int first, int valid, int last) {
   const CircuitSlots c = last_circuit(session);
   const SlotRange slots = payout_slot_range(session, first, valid, last);

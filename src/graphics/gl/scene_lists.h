@@ -33,6 +33,17 @@ void mandrel_display_list(Session& session);
 // "Origin/Axes" with size unit s.
 void origin_axes_list(Session& session, double s);
 
+// The marker sphere (6 slices, 6 stacks) that marker lists call at every
+// point, compiled once per context at the size of the payout markers, 8 mm;
+// 0 when no list can be had. Asked for before the list that calls it is
+// opened: a list of thousands of spheres then holds thousands of calls, not
+// thousands of spheres, and compiles in a moment.
+struct MarkerShape {
+  unsigned list = 0;
+  double radius = 0;
+};
+MarkerShape marker_sphere_shape(Session& session);
+
 // "Payout Markers": a sphere at every payout eye point of the last circuit;
 // grows the scene sphere to take in the payout.
 void payout_markers_list(Session& session);

@@ -53,16 +53,15 @@ void adjusted_points_list(Session& session) {
   const KeptView kept_view;
   const unsigned list =
       named_display_list(session, "AdjPts Pay Mark", {0.15f, 0.7f, 0.4f}, 3, 'V', 1);
-  GLUquadric* quadric = gluNewQuadric();
+  const MarkerShape sphere = marker_sphere_shape(session);
   glNewList(list, GL_COMPILE);
-  for (int i = 0; quadric && i < tools.selected_point_count; ++i) {
+  for (int i = 0; sphere.list != 0 && i < tools.selected_point_count; ++i) {
     const SelectedPoint& p = tools.selected_points[static_cast<std::size_t>(i)];
     if (p.adjusted != 1) continue;
-    sphere_at(quadric, p.adjusted_xyz, radius);
+    sphere_at(sphere, p.adjusted_xyz, radius);
     if (const Vec3* pay = store_slot(session, 2 * p.point)) line_between(p.adjusted_xyz, *pay);
   }
   glEndList();
-  if (quadric) gluDeleteQuadric(quadric);
 }
 
 void cloud_point_lists(Session& session, int first, int last) {
@@ -77,11 +76,9 @@ void cloud_point_lists(Session& session, int first, int last) {
   if (!gl_make_current(session)) return;
   const KeptView kept_view;
   unsigned list = named_display_list(session, "Cloud Point Markers", {1, 1, 0}, 1, 'V', 1);
+  const MarkerShape sphere = marker_sphere_shape(session);
   glNewList(list, GL_COMPILE);
-  if (GLUquadric* quadric = gluNewQuadric()) {
-    for (const Vec3& p : nodes) sphere_at(quadric, p, radius);
-    gluDeleteQuadric(quadric);
-  }
+  for (const Vec3& p : nodes) sphere_at(sphere, p, radius);
   glEndList();
   glLoadIdentity();
   list = named_display_list(session, "Cloud Pt Connectors", {0, 1, 1}, 1, 'V', 1);

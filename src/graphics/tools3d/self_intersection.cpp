@@ -27,16 +27,21 @@ namespace {
 
 using Triangle = std::array<Vec3, 3>;
 
-// The triangles of an element in the order they are tested: a triangle as
-// (c, b, a), a quadrilateral as (d, c, b) and then (d, b, a).
-struct ElementTriangles {
-  int count = 0;
-  std::array<Triangle, 2> triangles{};
-};
-
-std::vector<ElementTriangles> element_triangles(Session& session) {
+// The triangles of the elements in the order they are tested: a triangle as
+// (c, b, a), a quadrilateral as (d, c, b) and then (d, b, a); elements of
+// any other node count give none, and a triangle with a corner that is not
+// a number is never hit. Made straight into one vector: on a large mesh a
+// first check in a session spends its time taking fresh memory.
+std::vector<Triangle> element_triangles(Session& session) {
   const MandrelState& m = session.mandrel;
-  std::vector<ElementTriangles> out(static_cast<std::size_t>(std::max(m.element_count, 0)));
+  std::vector<Triangle> triangles;
+  triangles.reserve(2 * static_cast<std::size_t>(std::max(m.element_count, 0)));
+  const auto add = [&](const Vec3& a, const Vec3& b, const Vec3& c) {
+    for (const Vec3* p : {&a, &b, &c})
+      for (const double v : *p)
+        if (!std::isfinite(v)) return;
+    triangles.push_back({a, b, c});
+  };
   for (int e = 0; e < m.element_count; ++e) {
     std::array<Vec3, 4> corner{};
     int n = 0;
@@ -46,17 +51,14 @@ std::vector<ElementTriangles> element_triangles(Session& session) {
       dNODPT(session, node, corner[static_cast<std::size_t>(n)], value);
       ++n;
     }
-    ElementTriangles& t = out[static_cast<std::size_t>(e)];
     if (n == 3) {
-      t.count = 1;
-      t.triangles[0] = {corner[2], corner[1], corner[0]};
+      add(corner[2], corner[1], corner[0]);
     } else if (n == 4) {
-      t.count = 2;
-      t.triangles[0] = {corner[3], corner[2], corner[1]};
-      t.triangles[1] = {corner[3], corner[1], corner[0]};
+      add(corner[3], corner[2], corner[1]);
+      add(corner[3], corner[1], corner[0]);
     }
   }
-  return out;
+  return triangles;
 }
 
 // Whether the free fibre from F along u (length C) crosses the triangle
@@ -73,18 +75,7 @@ bool crosses(const Triangle& t, const Vec3& F, const Vec3& u, double C, double e
 // same crossings as testing every element.
 class TriangleTree {
  public:
-  explicit TriangleTree(const std::vector<ElementTriangles>& elements) {
-    // A triangle with a corner that is not a number is never hit.
-    const auto finite = [](const Triangle& t) {
-      for (const Vec3& p : t)
-        for (const double c : p)
-          if (!std::isfinite(c)) return false;
-      return true;
-    };
-    for (const ElementTriangles& e : elements)
-      for (int t = 0; t < e.count; ++t)
-        if (finite(e.triangles[static_cast<std::size_t>(t)]))
-          triangles_.push_back(e.triangles[static_cast<std::size_t>(t)]);
+  explicit TriangleTree(std::vector<Triangle> triangles) : triangles_(std::move(triangles)) {
     std::vector<Box> boxes(triangles_.size());
     std::vector<Vec3> centres(triangles_.size());
     for (std::size_t i = 0; i < triangles_.size(); ++i) {
@@ -95,6 +86,9 @@ class TriangleTree {
     order_.resize(triangles_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
     if (order_.empty()) return;
+    // A range of more than kLeafSize triangles is halved, so a leaf holds
+    // two at least: at most n / 2 leaves and n nodes, taken at once.
+    nodes_.reserve(triangles_.size() + 1);
     nodes_.emplace_back();
     build(0, boxes, centres, 0, order_.size());
   }
@@ -103,10 +97,13 @@ class TriangleTree {
   // triangle farther than exclusion x C from F.
   bool crossed(const Vec3& F, const Vec3& u, double C, double exclusion) const {
     if (nodes_.empty()) return false;
-    std::vector<std::size_t> stack{0};
-    while (!stack.empty()) {
-      const Node& n = nodes_[stack.back()];
-      stack.pop_back();
+    // The tree halves its triangles at each level: its depth (17 for 100,000
+    // triangles) stays far below the stack's room.
+    std::array<std::size_t, 128> stack;
+    std::size_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+      const Node& n = nodes_[stack[--depth]];
       if (!meets(n.box, F, u, C)) continue;
       if (n.count > 0) {
         for (std::size_t i = n.first; i < n.first + n.count; ++i)
@@ -114,8 +111,8 @@ class TriangleTree {
             return true;
         continue;
       }
-      stack.push_back(n.first);
-      stack.push_back(n.first + 1);
+      stack[depth++] = n.first;
+      stack[depth++] = n.first + 1;
     }
     return false;
   }
@@ -251,12 +248,14 @@ void self_intersection_check(Session& session) {
   const double fraction = tools.intersection_exclusion;
 
   // The tests run first and the list is compiled after them, so that the
-  // progress bar may repaint while no list is open.
-  GLUquadric* quadric = gl_make_current(session) ? gluNewQuadric() : nullptr;
+  // progress bar may repaint while no list is open. The list calls the
+  // shared marker sphere at each crossing.
+  const MarkerShape sphere =
+      gl_make_current(session) ? marker_sphere_shape(session) : MarkerShape{};
   std::vector<std::array<Vec3, 2>> crossed_fibres;
   options_progress_reset(session);
   int k = 0;
-  for (int j = first; quadric && c.count >= 2 && j <= last; j += 2) {
+  for (int j = first; sphere.list != 0 && c.count >= 2 && j <= last; j += 2) {
     ++k;
     if (steps > 0 && (20 * k) % steps < 20) options_progress_step(session);
     const Vec3& P = *store_slot(session, j);
@@ -283,13 +282,15 @@ void self_intersection_check(Session& session) {
     const KeptView kept_view;
     const unsigned list = named_display_list(session, "Payout Intersections", {0, 0, 1}, 1, 'V', 1);
     glNewList(list, GL_COMPILE);
+    for (const auto& fibre : crossed_fibres) sphere_at(sphere, fibre[1], radius);
+    glBegin(GL_LINES);
     for (const auto& [F, P] : crossed_fibres) {
-      sphere_at(quadric, P, radius);
-      line_between(F, P);
+      glVertex3d(F[0], F[1], F[2]);
+      glVertex3d(P[0], P[1], P[2]);
     }
+    glEnd();
     glEndList();
   }
-  if (quadric) gluDeleteQuadric(quadric);
   if (crossings > 0) {
     text_window_write(session, "Self Intersections found");
     text_window_write(session, int_to_text(crossings) + " points");

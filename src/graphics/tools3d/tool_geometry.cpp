@@ -11,10 +11,20 @@ const Vec3* store_slot(const Session& session, int slot) {
   return &session.payout.path_xyz[static_cast<std::size_t>(slot)];
 }
 
-void sphere_at(GLUquadric* quadric, const Vec3& p, double radius) {
+void sphere_at(const MarkerShape& shape, const Vec3& p, double radius) {
+  if (shape.list == 0 || !(shape.radius > 0)) return;
   glPushMatrix();
   glTranslated(p[0], p[1], p[2]);
-  gluSphere(quadric, radius, 6, 6);
+  const bool scaled = radius != shape.radius;
+  if (scaled) {
+    // Normals scaled with the sphere would light it brighter.
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_NORMALIZE);
+    const double k = radius / shape.radius;
+    glScaled(k, k, k);
+  }
+  glCallList(shape.list);
+  if (scaled) glPopAttrib();
   glPopMatrix();
 }
 

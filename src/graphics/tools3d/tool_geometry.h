@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/vectors.h"
+#include "graphics/gl/scene_lists.h"
 
 namespace wyndra {
 
@@ -14,8 +15,9 @@ struct Session;
 // store.
 const Vec3* store_slot(const Session& session, int slot);
 
-// A marker sphere of 6 slices and 6 stacks at p, into the list being compiled.
-void sphere_at(GLUquadric* quadric, const Vec3& p, double radius);
+// A marker sphere of the radius at p, into the list being compiled: a call of
+// the shared marker shape (marker_sphere_shape), scaled to the radius.
+void sphere_at(const MarkerShape& shape, const Vec3& p, double radius);
 
 // One line from a to b, into the list being compiled.
 void line_between(const Vec3& a, const Vec3& b);
