@@ -161,6 +161,53 @@ TEST(FakeGlWindow, RendersOffScreenWithADepthBuffer) {
   EXPECT_FALSE(gl.is_open());
 }
 
+// Windows drawing in one kept context each meet it as a fresh one: no
+// display list of the window before, GL's defaults, identity matrices, and a
+// window of another size drawn whole.
+TEST(FakeGlWindow, AKeptContextStartsEachWindowAfresh) {
+  fake::KeptGlContext kept;
+  for (const Size size : {Size{64, 48}, Size{40, 30}}) {
+    fake::FakeGlWindow gl;
+    gl.kept_context = &kept;
+    ASSERT_TRUE(gl.open("3D", {0, 0, size.width, size.height}));
+    EXPECT_EQ(glIsList(1), GL_FALSE);
+    EXPECT_EQ(glGenLists(1), 1u);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
+    GLint depth = -1;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    GLdouble m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    EXPECT_EQ(m[0], 1.0);
+    EXPECT_EQ(m[5], 1.0);
+    glGetIntegerv(GL_MATRIX_MODE, &depth);
+    EXPECT_EQ(depth, GL_MODELVIEW);
+    GLfloat clear[4] = {1, 1, 1, 1};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[2], 0.0f);
+    glViewport(0, 0, size.width, size.height);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<std::uint8_t> rgba;
+    Size read{};
+    ASSERT_TRUE(gl.read_pixels(rgba, read));
+    ASSERT_EQ(read, size);
+    EXPECT_EQ(rgba[rgba.size() - 2], 255);  // the last pixel's blue
+    // What this window leaves behind: a list, state, stacked matrices and
+    // attributes, the projection changed.
+    glNewList(glGenLists(1), GL_COMPILE);
+    glEndList();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glPushAttrib(GL_ENABLE_BIT);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-5, 5, -5, 5, -5, 5);
+    gl.close();
+  }
+}
+
 TEST(LogFile, SecondOpenOfTheSameLogFails) {
   const auto path = (temp_dir() / "wyndra.log").string();
   LogFile first;

@@ -1,6 +1,8 @@
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
+#include <utility>
+
 #include "platform/fake/fake_host.h"
 #include "platform/renderer_memory.h"
 
@@ -9,7 +11,48 @@ namespace wyndra::platform::fake {
 struct FakeGlWindow::Context {
   OSMesaContext context = nullptr;
   std::vector<std::uint8_t> buffer;
+  KeptGlContext* kept = nullptr;  // the context is this one's, not the window's
 };
+
+namespace {
+
+// A kept context keeps one level of GL's defaults below everything a window
+// pushes, to go back to them when the window closes.
+void save_defaults() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+}
+
+// Back to a fresh context as the next window meets it: its display lists
+// gone, GL's defaults restored and the matrices identities.
+void restore_defaults() {
+  // The first free list name lies past the highest in use.
+  const GLuint past = glGenLists(1);
+  if (past != 0) glDeleteLists(1, static_cast<GLsizei>(past));
+  GLint depth = 0;
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+  for (; depth > 0; --depth) glPopAttrib();
+  glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+  for (; depth > 0; --depth) glPopClientAttrib();
+  for (const auto [mode, depth_query] : {std::pair{GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH},
+                                         std::pair{GL_PROJECTION, GL_PROJECTION_STACK_DEPTH},
+                                         std::pair{GL_TEXTURE, GL_TEXTURE_STACK_DEPTH}}) {
+    glMatrixMode(mode);
+    glGetIntegerv(depth_query, &depth);
+    for (; depth > 1; --depth) glPopMatrix();
+    glLoadIdentity();
+  }
+  glMatrixMode(GL_MODELVIEW);
+  save_defaults();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+}  // namespace
+
+KeptGlContext::~KeptGlContext() {
+  if (context_) OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+}
 
 FakeGlWindow::FakeGlWindow() = default;
 
@@ -26,14 +69,21 @@ bool FakeGlWindow::open(const std::string& window_title, const Rect& placement) 
            placement.height() > 0 ? placement.height() : 480};
   if (render_size && render_size->width > 0 && render_size->height > 0) size_ = *render_size;
   auto ctx = std::make_unique<Context>();
-  ctx->context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+  const bool fresh = !kept_context || !kept_context->context_;
+  ctx->context = fresh ? OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr)
+                       : static_cast<OSMesaContext>(kept_context->context_);
   if (!ctx->context) return false;
+  if (kept_context) {
+    kept_context->context_ = ctx->context;
+    ctx->kept = kept_context;
+  }
   ctx->buffer.assign(static_cast<std::size_t>(size_.width) * size_.height * 4, 0);
   context_ = std::move(ctx);
   if (!make_current()) {
     close();
     return false;
   }
+  if (kept_context && fresh) save_defaults();
   if (on_resize) on_resize(size_.width, size_.height);
   return true;
 }
@@ -44,7 +94,12 @@ bool FakeGlWindow::is_open() const {
 
 void FakeGlWindow::close() {
   if (!context_) return;
-  OSMesaDestroyContext(context_->context);
+  if (!context_->kept)
+    OSMesaDestroyContext(context_->context);
+  else if (make_current()) {
+    restore_defaults();
+    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);  // its buffer goes with the window
+  }
   context_.reset();
   scheduled_delay.reset();
   release_freed_memory();

@@ -112,6 +112,22 @@ class FakeMainWindow : public MainWindow {
   long long task_order_ = 0;
 };
 
+// A Mesa context kept from one window to the next, for a caller that opens
+// thousands of windows (a fuzz target): a fresh context of Mesa's llvmpipe
+// compiles its shaders anew, seconds a window under the sanitizers. Each
+// window still starts from GL's defaults and no display lists.
+class KeptGlContext {
+ public:
+  KeptGlContext() = default;
+  KeptGlContext(const KeptGlContext&) = delete;
+  KeptGlContext& operator=(const KeptGlContext&) = delete;
+  ~KeptGlContext();
+
+ private:
+  friend class FakeGlWindow;
+  void* context_ = nullptr;  // the OSMesaContext
+};
+
 // A 3D window rendered off screen by Mesa, so GL tests need no display.
 class FakeGlWindow : public GlWindow {
  public:
@@ -139,6 +155,8 @@ class FakeGlWindow : public GlWindow {
   // When set, the window renders at this size whatever size it is opened
   // with: a fuzz target draws its frames on a small canvas.
   std::optional<Size> render_size;
+  // When set, the window draws in this context instead of one of its own.
+  KeptGlContext* kept_context = nullptr;
   std::string title;
   Rect placement;
 
