@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "base/log_file.h"
 #include "platform/canvas.h"
@@ -166,12 +167,12 @@ TEST(FakeGlWindow, RendersOffScreenWithADepthBuffer) {
 // window of another size drawn whole.
 TEST(FakeGlWindow, AKeptContextStartsEachWindowAfresh) {
   fake::KeptGlContext kept;
-  for (const Size size : {Size{64, 48}, Size{40, 30}}) {
+  std::vector<GLuint> left_behind;  // the lists of the windows before
+  for (const Size size : {Size{64, 48}, Size{40, 30}, Size{64, 48}}) {
     fake::FakeGlWindow gl;
     gl.kept_context = &kept;
     ASSERT_TRUE(gl.open("3D", {0, 0, size.width, size.height}));
-    EXPECT_EQ(glIsList(1), GL_FALSE);
-    EXPECT_EQ(glGenLists(1), 1u);
+    for (const GLuint list : left_behind) EXPECT_EQ(glIsList(list), GL_FALSE) << list;
     EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_FALSE);
     EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
     GLint depth = -1;
@@ -196,8 +197,14 @@ TEST(FakeGlWindow, AKeptContextStartsEachWindowAfresh) {
     EXPECT_EQ(rgba[rgba.size() - 2], 255);  // the last pixel's blue
     // What this window leaves behind: a list, state, stacked matrices and
     // attributes, the projection changed.
-    glNewList(glGenLists(1), GL_COMPILE);
-    glEndList();
+    // Two lists with the first deleted, so a name is freed below one in use.
+    const GLuint lists = glGenLists(2);
+    for (const GLuint list : {lists, lists + 1}) {
+      glNewList(list, GL_COMPILE);
+      glEndList();
+    }
+    glDeleteLists(lists, 1);
+    left_behind.push_back(lists + 1);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glPushAttrib(GL_ENABLE_BIT);

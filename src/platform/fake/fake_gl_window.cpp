@@ -26,7 +26,8 @@ void save_defaults() {
 // Back to a fresh context as the next window meets it: its display lists
 // gone, GL's defaults restored and the matrices identities.
 void restore_defaults() {
-  // The first free list name lies past the highest in use.
+  // Mesa gives list names past the highest it has given, freed or not, so
+  // every list of the windows before lies below the next name.
   const GLuint past = glGenLists(1);
   if (past != 0) glDeleteLists(1, static_cast<GLsizei>(past));
   GLint depth = 0;
