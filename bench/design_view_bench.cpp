@@ -260,9 +260,9 @@ const std::vector<Design>& designs() {
          p.click(id::low_angle_end_plate);
          const std::map<int, std::string> boxes{
              {id::start_x, "0"},        {id::finish_x, "1000"},
-             {id::min_arc, "0.3"},      {id::end_plane_1, "-10"},
+             {id::min_arc, "0.45"},     {id::end_plane_1, "-10"},
              {id::end_plane_2, "1010"}, {id::band_width, "25"},
-             {id::wind_angle, "12"},    {id::dxf_name, "spar_pair.mnd"},
+             {id::wind_angle, "65"},    {id::dxf_name, "spar_pair.mnd"},
              {id::dome_length, "40"},   {id::dwell_hold_radius, "100"},
              {id::dome_sections, "3"},  {id::shaft_radius, "10"},
              {id::shaft_length, "20"}};
