@@ -32,10 +32,10 @@ struct EmitterSettings {
 };
 
 // A point record as a reader takes it back from the text written: every
-// value rounded to its printed field.
+// value rounded to its printed field. Of the directions the view takes the
+// first record's only, kept beside the records.
 struct KeptPayRecord {
   Vec3 fibre{};
-  Vec3 direction{};
   Vec3 third{};
   Vec3 eye{};
 };
@@ -45,6 +45,7 @@ struct KeptPayRecord {
 // would not read back (an overflowed field), and the file must be read.
 struct KeptPayRecords {
   std::vector<KeptPayRecord> records;
+  Vec3 first_direction{};
   bool whole = true;
 };
 

@@ -281,7 +281,7 @@ int PayoutLoad::take_kept_points() {
     path.path_xyz[s] = r.fibre;
     path.path_normal[s] = r.third;
     path.path_xyz[s + 1] = r.eye;
-    if (records == 0) path.circuit_start_dir[path.path_count] = r.direction;
+    if (records == 0) path.circuit_start_dir[path.path_count] = kept_->first_direction;
     finish_point(*layout, s);
     ++records;
   }

@@ -114,19 +114,18 @@ class KeptLines {
     if (!plain_fields(text, kWidths, v)) return line1(text);
     KeptPayRecord& r = record_;
     r.fibre = {v[0], v[1], v[2]};
-    r.direction = {v[3], v[4], v[5]};
+    direction_ = {v[3], v[4], v[5]};
     r.third = {v[6], v[7], v[8]};
     read_ = true;
   }
   void line1(std::string_view text) {
     if (kept_ == nullptr) return;
     KeptPayRecord& r = record_;
-    read_ =
-        (third_vector_
-             ? parse_free_form(text, r.fibre[0], r.fibre[1], r.fibre[2], r.direction[0],
-                               r.direction[1], r.direction[2], r.third[0], r.third[1], r.third[2])
-             : parse_free_form(text, r.fibre[0], r.fibre[1], r.fibre[2], r.direction[0],
-                               r.direction[1], r.direction[2])) == ReadStatus::ok;
+    read_ = (third_vector_
+                 ? parse_free_form(text, r.fibre[0], r.fibre[1], r.fibre[2], direction_[0],
+                                   direction_[1], direction_[2], r.third[0], r.third[1], r.third[2])
+                 : parse_free_form(text, r.fibre[0], r.fibre[1], r.fibre[2], direction_[0],
+                                   direction_[1], direction_[2])) == ReadStatus::ok;
   }
   void line2(std::string_view text) {
     if (kept_ == nullptr) return;
@@ -146,10 +145,12 @@ class KeptLines {
   }
   void done() {
     if (kept_ == nullptr) return;
-    if (read_)
-      kept_->records.push_back(record_);
-    else
+    if (!read_) {
       kept_->whole = false;
+      return;
+    }
+    if (kept_->records.empty()) kept_->first_direction = direction_;
+    kept_->records.push_back(record_);
   }
 
  private:
@@ -172,6 +173,7 @@ class KeptLines {
   KeptPayRecords* kept_;
   bool third_vector_;
   KeptPayRecord record_;
+  Vec3 direction_{};
   bool read_ = false;
 };
 

@@ -123,7 +123,8 @@ TEST_F(WindingViewerTest, ViewerThatEndsEarlyLeavesMandrelStoreAndViewAsTheyWere
 TEST_F(WindingViewerTest, TheViewOfAFileJustWrittenThatEndsEarlyLeavesNothingHalfRead) {
   write_payout("LOST.PAY", 15, "GONE.MND", helix(3));
   KeptPayRecords kept;
-  for (int k = 0; k < 3; ++k) kept.records.push_back({{1.0 * k, 0, 50}, {1, 0, 0}, {}, {0, 0, 80}});
+  for (int k = 0; k < 3; ++k) kept.records.push_back({{1.0 * k, 0, 50}, {}, {0, 0, 80}});
+  kept.first_direction = {1, 0, 0};
   MandrelState& m = session.mandrel;
   m.MAN[0] = {0, 7, 0, 0};
   m.MAN[1] = {70, 7, 0, 0};

@@ -174,8 +174,9 @@ TEST_F(PayoutReaderTest, KeptRecordsStandInForTheFileOnlyWhenTheyAreAllOfIt) {
   const auto kept_of = [](int n, bool whole) {
     KeptPayRecords kept;
     kept.whole = whole;
+    kept.first_direction = {1, 0, 0};
     for (int k = 1; k <= n; ++k)
-      kept.records.push_back({{100.0 + k, 0, 50}, {1, 0, 0}, {0, 0, 0}, {0, 0, 80}});
+      kept.records.push_back({{100.0 + k, 0, 50}, {0, 0, 0}, {0, 0, 80}});
     return kept;
   };
   const struct {

@@ -5,6 +5,7 @@
 #include "base/session.h"
 #include "designs/axisymmetric/designer_state.h"
 #include "graphics/graphics_commands.h"
+#include "payout/payout_point_limit.h"
 
 namespace wyndra {
 
@@ -23,6 +24,10 @@ KeptPayRecords* keep_written_payout(Session& session) {
   if (!w.expected) return nullptr;
   w.file_name.clear();
   w.records.records.clear();
+  // Room for as many records as a payout holds, taken once: grown step by
+  // step, the copies and the pages touched twice cost more than reading the
+  // file back would. Pages never written are never taken.
+  w.records.records.reserve(static_cast<std::size_t>(kMaxPayoutPoints) + 1);
   w.records.whole = true;
   w.filling = true;
   return &w.records;

@@ -80,8 +80,10 @@ const char* spar_tag(int mode);
 void spar_setup_mode_fields(Session& session, platform::Dialog& dialog, int mode);
 
 // The low-angle spar winding of modes 4 (turns over an end dome) and 5 (turns
-// round an elliptical boss), from the spar parameter file design_file_name.
-// True when its payout was written.
+// round an elliptical boss), from the spar parameter file design_file_name;
+// its payout is shown after it, from the points it wrote when the caller
+// said a view follows (expect_payout_view), else from the file. True when
+// its payout was written.
 bool spar_low_angle_generate(Session& session, int mode);
 
 }  // namespace wyndra

@@ -540,8 +540,6 @@ bool spar_low_angle_generate(Session& session, int mode) {
     say(session, " IOPT INVALID IN SPAR, la");
     return false;
   }
-  // The view after the run takes the points it wrote from memory.
-  expect_payout_view(session);
   bool written = false;
   const bool finished = run_generator(session, mode, written);
   forget_written_payout(session);

@@ -8,6 +8,7 @@
 #include "base/help_topics.h"
 #include "base/select_file.h"
 #include "base/session.h"
+#include "designs/axisymmetric/framework/written_payout.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "designs/shaped/spar/spar_sheet_file.h"
 #include "path/dialog_controls.h"
@@ -104,7 +105,13 @@ void command(Session& session, Dialog& d, int mode, int control) {
       // one back.
       SaveGroup run_files(session);
       if (!save_spar_sheet(session, d, spar_tag(mode))) break;
-      if (!(mode == 4 || mode == 5) || spar_low_angle_generate(session, mode)) run_files.keep();
+      if (mode == 4 || mode == 5) {
+        // The winding's view follows: it takes the points from memory.
+        expect_payout_view(session);
+        if (spar_low_angle_generate(session, mode)) run_files.keep();
+      } else {
+        run_files.keep();
+      }
       d.end(0);
       break;
     }
