@@ -1,16 +1,13 @@
 #include "payout/payout_stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <numbers>
 #include <string>
 
 #include "base/edit_format.h"
 #include "base/fixed_fields.h"
-#include "base/folder_paths.h"
 #include "base/free_form.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -69,49 +66,20 @@ void show_scan_error(Session& session, long line_number) {
   show_error_text(session, text);
 }
 
-// Whether the line holds a comma, slash or asterisk, by which a list read
-// may leave a value out. Every record passes here: each character is looked
-// for with the library's block search, which takes many bytes at a step.
-bool leaves_values_out(std::string_view line) {
-  const auto holds = [&](char c) { return std::memchr(line.data(), c, line.size()) != nullptr; };
-  return !line.empty() && (holds(',') || holds('/') || holds('*'));
-}
-
 // Reads one point record for the scan, which needs only its fibre point and
 // its eye's X: 0, 1 at the end of the file, -1 on failure. The rest of the
 // record is read by the point loop, which reports it when it does not read.
-// With kept (and its record kept_record), the whole record is read as the
-// point loop reads it and kept; kept is cleared at the first record that
-// does not read that way, and the loop then reads the file itself. A list
-// read of a record's first values gives what a read of the whole record
-// gives for them: the scan's values come from the whole record where both
-// read it free-form and every value is written out.
-int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record,
-                        ScannedPayRecords* kept, PayRecord& kept_record, bool third_vector) {
+int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record) {
   // Line 1 is a view into the channel, taken apart before line 2 is read.
   std::string_view line;
   ReadStatus status = ReadStatus::ok;
-  for (;;) {
+  do {
     status = channel.read_record(line);
-    if (status != ReadStatus::ok || !is_annotation(line)) break;
-    if (kept) kept->add_annotation(line);
-  }
+  } while (status == ReadStatus::ok && is_annotation(line));
   if (status == ReadStatus::end_of_file) return 1;
   if (status != ReadStatus::ok) return -1;
   Vec3& c = record.fibre;
-  bool whole = false;
-  if (kept) {
-    bool fixed = false;
-    bool plain = false;
-    whole = read_line1(line, third_vector, kept_record, fixed, plain);
-    if (!whole) kept->clear();
-    // A null value, a slash or a repeat leaves a value out: the scan keeps
-    // the one before there, where the whole record reads 0. A line of plain
-    // numbers has none: it is not searched for them.
-    whole = whole && !fixed && (plain || !leaves_values_out(line));
-    if (whole) c = kept_record.fibre;
-  }
-  if (!whole && parse_free_form(line, c[0], c[1], c[2]) != ReadStatus::ok) {
+  if (parse_free_form(line, c[0], c[1], c[2]) != ReadStatus::ok) {
     double v[3] = {};
     if (!read_line1_fixed(line, v, 3)) return -1;
     c = {v[0], v[1], v[2]};
@@ -119,15 +87,6 @@ int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record,
   ++counter;
   std::string_view line2;
   if (channel.read_record(line2) != ReadStatus::ok) return -1;
-  if (kept && kept->complete()) {
-    Vec3& e = kept_record.eye;
-    if (parse_free_form(line2, e[0], e[1], e[2], kept_record.free_length) == ReadStatus::ok) {
-      record.eye[0] = e[0];
-      kept->add(kept_record, third_vector);
-      return 0;
-    }
-    kept->clear();
-  }
   return parse_free_form(line2, record.eye[0]) == ReadStatus::ok ? 0 : -1;
 }
 
@@ -260,124 +219,14 @@ int parse_pay_record(Session& session, long& line_counter, RecordReader& channel
   return -1;
 }
 
-void ScannedPayRecords::clear() {
-  points_.clear();
-  thirds_.clear();
-  annotations_.clear();
-  next_annotation_ = 0;
-  complete_ = false;
-  added_ = 0;
-  scratch_.close();
-  spilled_ = 0;
-  block_.clear();
-  block_thirds_.clear();
-  block_first_ = 0;
-}
-
-void ScannedPayRecords::spill_to(platform::FileSystem& disk, std::string folder) {
-  if (!scratch_.create(disk, folder, "wyndra_points_")) {
-    clear();
-    return;
-  }
-  complete_ = true;
-}
-
-void ScannedPayRecords::add(const PayRecord& record, bool third_vector) {
-  if (!complete_) return;
-  ++added_;
-  std::vector<Point>& points = scratch_.is_open() ? block_ : points_;
-  points.push_back({record.fibre, record.direction, record.eye, record.free_length});
-  if (third_vector) (scratch_.is_open() ? block_thirds_ : thirds_).push_back(record.third);
-  third_vector_ = third_vector;
-  if (scratch_.is_open() && block_.size() == block_points() && !write_block()) clear();
-}
-
-void ScannedPayRecords::add_annotation(std::string_view record) {
-  // Annotations stay in memory: a file that holds more of them than are
-  // kept is read again instead, and none are kept from there on.
-  if (!complete_) return;
-  if (annotations_.size() >= static_cast<std::size_t>(annotation_limit_)) {
-    clear();
-    return;
-  }
-  annotations_.emplace_back(size(), record);
-}
-
-// A block on the disk: its points, then their third vectors where the type
-// carries them. Every block but the last is full.
-bool ScannedPayRecords::write_block() {
-  if (block_.empty()) return true;
-  if (!scratch_.write(block_.data(), block_.size() * sizeof(Point)) ||
-      !scratch_.write(block_thirds_.data(), block_thirds_.size() * sizeof(Vec3)))
-    return false;
-  spilled_ += block_.size();
-  block_.clear();
-  block_thirds_.clear();
-  return true;
-}
-
-void ScannedPayRecords::finish() {
-  if (!scratch_.is_open()) return;
-  if (!write_block()) {
-    clear();
-    return;
-  }
-  block_first_ = spilled_;  // no block held
-}
-
-// get's point i from the scratch file, the block that holds it read in
-// where another is held.
-bool ScannedPayRecords::get_spilled(std::size_t i, PayRecord& record) const {
-  if (i >= spilled_) return false;
-  if (i < block_first_ || i >= block_first_ + block_.size()) {
-    const std::size_t block = block_points();
-    const std::size_t first = i - i % block;
-    const std::size_t n = std::min(block, spilled_ - first);
-    const std::size_t point_bytes = sizeof(Point) + (third_vector_ ? sizeof(Vec3) : 0);
-    block_.resize(n);
-    block_thirds_.resize(third_vector_ ? n : 0);
-    block_first_ = spilled_;
-    if (!scratch_.seek(static_cast<off_t>(first * point_bytes)) ||
-        !scratch_.read(block_.data(), n * sizeof(Point)) ||
-        !scratch_.read(block_thirds_.data(), block_thirds_.size() * sizeof(Vec3))) {
-      block_.clear();
-      return false;
-    }
-    block_first_ = first;
-  }
-  const Point& p = block_[i - block_first_];
-  record.fibre = p.fibre;
-  record.direction = p.direction;
-  record.eye = p.eye;
-  record.free_length = p.free_length;
-  if (third_vector_) record.third = block_thirds_[i - block_first_];
-  return true;
-}
-
-int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
-                  ScannedPayRecords* kept) {
-  if (kept) kept->clear();
+int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan) {
   if (type == kIncrementsPayoutType) return 0;
-  // The records are kept in memory while the file fits the path store; a
-  // larger one's go to a scratch file, so that memory does not grow with it.
-  if (kept) {
-    if (count > kept->memory_limit())
-      kept->spill_to(session.host.file_system(), scratch_folder());
-    else
-      kept->set_complete(true);
-    if (count > 0 && count <= kept->memory_limit()) kept->reserve(static_cast<std::size_t>(count));
-  }
-  const bool third_vector = JPID(session, kThirdVector, type);
-  PayRecord kept_record;
   // The message gives the reader's own line number, which counts the header
   // variables and annotation records too.
   long counter = 0;
   std::string line;
   PayRecord record;
-  const auto next = [&] {
-    if (kept && !kept->complete()) kept = nullptr;
-    return next_scanned_record(channel, counter, record, kept, kept_record, third_vector);
-  };
+  const auto next = [&] { return next_scanned_record(channel, counter, record); };
   if (next() != 0) {
     show_scan_error(session, channel.record_number());
     return -1;
@@ -433,7 +282,6 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
       return -1;
     }
   }
-  if (kept) kept->finish();
   return 0;
 }
 

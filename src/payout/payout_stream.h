@@ -12,7 +12,6 @@
 #include "mandrel/mandrel_state.h"
 #include "payout/payout_file_state.h"
 #include "platform/file_system.h"
-#include "platform/unnamed_scratch.h"
 
 namespace wyndra {
 
@@ -23,8 +22,7 @@ struct Session;
 // planes or direction components below 0.1 take the exponent form and run
 // past column 132, so the readers keep the whole record.
 inline constexpr int kPayLineLength = static_cast<int>(RecordReader::kMaxRecord);
-// The point records read from a file that states no count; also how many
-// points, and annotation records, a first pass keeps in memory.
+// The point records read from a file that states no count.
 inline constexpr int kMaxStreamedRecords = 200000;
 
 // Expands the machine configuration's template block of a code into the NC
@@ -83,99 +81,6 @@ struct PayScan {
   double scale = 1.0;
 };
 
-// The point records a first pass read, kept for the second so that it need
-// not read and convert them again: each as parse_pay_record (without the
-// running length) gives it, and the annotation records that stood before
-// each point, in file order. Complete only when every record of the pass
-// read that way; the second pass reads the file itself otherwise. A file of
-// more points than memory keeps (kMaxStreamedRecords) puts them in a scratch
-// file instead, a block at a time, so that memory does not grow with the
-// points; when that file cannot be made or written, the records are not kept.
-// The scratch file has no name in the folder from the moment it is made, so
-// that a run that is killed leaves nothing behind. The annotation records
-// stay in memory; a file of more of them than the annotation limit is not
-// kept either.
-class ScannedPayRecords {
- public:
-  ScannedPayRecords() = default;
-  ScannedPayRecords(const ScannedPayRecords&) = delete;
-  ScannedPayRecords& operator=(const ScannedPayRecords&) = delete;
-  ~ScannedPayRecords() { clear(); }
-
-  void clear();
-  // From now on the records go to a scratch file in folder of disk.
-  void spill_to(platform::FileSystem& disk, std::string folder);
-  void add(const PayRecord& record, bool third_vector);
-  void add_annotation(std::string_view record);
-  // Writes out what the scratch file still lacks; not complete when it fails.
-  void finish();
-  void set_complete(bool complete) { complete_ = complete; }
-  void reserve(std::size_t points) { points_.reserve(points); }
-
-  // How many points memory keeps (kMaxStreamedRecords unless set); a file
-  // of more goes to the scratch file, a block of at most this many points
-  // at a time.
-  void set_memory_limit(int points) { memory_limit_ = std::max(1, points); }
-  int memory_limit() const { return memory_limit_; }
-  // How many annotation records are kept (kMaxStreamedRecords unless set).
-  void set_annotation_limit(int records) { annotation_limit_ = std::max(0, records); }
-
-  bool complete() const { return complete_; }
-  std::size_t size() const { return added_; }
-  // Point i (from 0) into record; its third vector is left as it was for a
-  // type that carries none. False when the scratch file did not read back:
-  // the reader then takes the points from the payout file itself.
-  bool get(std::size_t i, PayRecord& record) const {
-    if (scratch_.is_open()) return get_spilled(i, record);
-    const Point& p = points_[i];
-    record.fibre = p.fibre;
-    record.direction = p.direction;
-    record.eye = p.eye;
-    record.free_length = p.free_length;
-    if (i < thirds_.size()) record.third = thirds_[i];
-    return true;
-  }
-  // Calls visit with each annotation record that stood before point i, in
-  // file order; the points are visited in order from the first.
-  template <class Visit>
-  void annotations_before(std::size_t i, Visit&& visit) const {
-    if (i == 0) next_annotation_ = 0;
-    for (; next_annotation_ < annotations_.size() && annotations_[next_annotation_].first <= i;
-         ++next_annotation_)
-      visit(std::string_view(annotations_[next_annotation_].second));
-  }
-
- private:
-  struct Point {
-    Vec3 fibre;
-    Vec3 direction;
-    Vec3 eye;
-    double free_length;
-  };
-  static constexpr std::size_t kBlockPoints = 4096;
-  bool write_block();
-  bool get_spilled(std::size_t i, PayRecord& record) const;
-  std::size_t block_points() const {
-    return std::min(kBlockPoints, static_cast<std::size_t>(memory_limit_));
-  }
-
-  std::vector<Point> points_;
-  std::vector<Vec3> thirds_;  // for the types that carry a third vector
-  std::vector<std::pair<std::size_t, std::string>> annotations_;
-  mutable std::size_t next_annotation_ = 0;
-  bool complete_ = false;
-  std::size_t added_ = 0;  // points kept, in memory or the scratch file
-  int memory_limit_ = kMaxStreamedRecords;
-  int annotation_limit_ = kMaxStreamedRecords;
-  // The scratch file: its points, a block of them in memory at a time.
-  platform::UnnamedScratchFile scratch_;
-  std::size_t spilled_ = 0;
-  bool third_vector_ = false;
-  mutable std::vector<Point> block_;
-  mutable std::vector<Vec3> block_thirds_;
-  mutable std::size_t block_first_ = 0;  // the first point block_ holds
-};
-
 // Reads every point record from the channel's position (the first body line)
 // without applying annotations: counts them (count -1 reads to the end of
 // the file, at most 200,000 records) and measures the eye's axial range and
@@ -185,10 +90,7 @@ class ScannedPayRecords {
 // "Error reading payout file line number " with the line, leaving what was
 // measured so far; a file without a count that holds more than 200,000
 // records shows "Path data storage full". Returns 0, or -1 after such a message.
-// With kept, the records are also left there (in memory up to its limit,
-// else in its scratch file), complete when every one of them read whole and
-// went where it belongs.
-int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
-                  ScannedPayRecords* kept = nullptr);
+// Nothing of the records is kept: a second pass reads the file again.
+int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan);
 
 }  // namespace wyndra

@@ -27,9 +27,6 @@ struct PostState {
   KinematicsState kinematics;
   // The post-processor run in work, or the last one.
   PostRunState run;
-  // How many points of a payout file a run keeps in memory between its two
-  // passes; a file of more keeps them in a scratch file.
-  int points_in_memory = kMaxStreamedRecords;
 };
 
 }  // namespace wyndra

@@ -319,64 +319,35 @@ TEST_F(FailedRuns, APointPairFileThatCannotBeMadeEndsTheRun) {
   EXPECT_EQ(testing::folder_snapshot(folder()), before);
 }
 
-// A payout of more points than a run keeps in memory keeps them in a scratch
-// file between its two passes. One that cannot take them all, or does not
-// give them all back, leaves the rest to be read from the payout again: the
-// program is the same in every case, each annotation acted on once, and the
-// temporary folder is left empty.
-TEST_F(FailedRuns, APayoutTooLargeForMemoryGivesTheSameProgramWhateverItsScratchFileDoes) {
+// The payout is read twice, once by the scan and once by the point loop, and
+// nothing of it is kept between: each annotation is acted on once, in its
+// place, and the temporary folder is left empty.
+TEST_F(FailedRuns, EachAnnotationOfAPayoutReadTwiceActsOnce) {
   ASSERT_EQ(read_config(testing::gcode_machine("$BLOCK-ANR01=(ANR01 BLOCK @@ANR-TXT@@)\n"
                                                "$BLOCK-ANR02=(ANR02 BLOCK @@ANR-TXT@@)\n")),
             0);
   Helix helix;
   helix.points = 60;
-  // Annotations on both sides of where a scratch file fails (the points in
-  // blocks of eight), so that one applied twice or not at all shows.
   helix.annotations = {{3, "ANR01THREE"},
                        {5, "ANR08"},
                        {9, "ANR01NINE"},
                        {17, "ANR02SEVENTEEN"},
                        {40, "ANR01FORTY"}};
   write("HELIX.PAY", helix.text());
-  const auto post = [&] {
-    std::filesystem::remove(path("HELIX.PRG"));
-    host.files.queue(path("HELIX.PAY"));
-    host.files.queue(path("HELIX.PRG"));
-    answer_value(0.0);
-    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
-    run(5);
-    EXPECT_TRUE(host.dialog_host.boxes.empty()) << last_box();
-    EXPECT_TRUE(std::filesystem::is_empty(scratch_));
-    return read_text(path("HELIX.PRG"));
-  };
-  const std::string in_memory = post();
-  // Each annotation's block once, in its place.
+  host.files.queue(path("HELIX.PAY"));
+  host.files.queue(path("HELIX.PRG"));
+  answer_value(0.0);
+  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+  run(5);
+  EXPECT_TRUE(host.dialog_host.boxes.empty()) << last_box();
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_));
+  const std::string program = read_text(path("HELIX.PRG"));
   for (const char* text : {"THREE)", "NINE)", "SEVENTEEN)", "FORTY)"}) {
-    const auto at = in_memory.find(text);
+    const auto at = program.find(text);
     EXPECT_NE(at, std::string::npos) << text;
-    EXPECT_EQ(in_memory.find(text, at + 1), std::string::npos) << text;
-  }
-  struct Case {
-    const char* what;
-    long long written;  // bytes the scratch file takes (-1: all)
-    long long read;     // bytes it gives back (-1: all)
-    bool faults;
-  } cases[] = {
-      {"the points in the scratch file", -1, -1, false},
-      {"a scratch file that takes nothing: the payout read again", 0, -1, true},
-      {"a scratch file that fills up midway", 1000, -1, true},
-      {"a scratch file that gives nothing back", -1, 0, true},
-      {"a scratch file that fails to read back midway", -1, 1000, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    reset();
-    session.post.points_in_memory = 8;
-    host.disk.break_files_named("wyndra_points_", c.written, c.read);
-    EXPECT_EQ(post(), in_memory);
-    EXPECT_EQ(host.disk.faults > 0, c.faults);
+    EXPECT_EQ(program.find(text, at + 1), std::string::npos) << text;
   }
 }
 

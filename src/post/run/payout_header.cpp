@@ -115,7 +115,7 @@ double header_real(Session& session, std::string_view key, bool& found) {
 
 }  // namespace
 
-int read_payout_header(Session& session, ScannedPayRecords& scanned) {
+int read_payout_header(Session& session) {
   PostRunState& run = session.post.run;
   RecordReader pay;
   run.return_flags = {0, 1, 1, 1, 1, 1};
@@ -150,8 +150,7 @@ int read_payout_header(Session& session, ScannedPayRecords& scanned) {
     return -1;
   PayScan scan;
   // A point that does not read ends the run: a shortened program is never finished.
-  scanned.set_memory_limit(session.post.points_in_memory);
-  if (scan_pay_file(session, pay, count, run.payout_type, scan, &scanned) < 0) return -1;
+  if (scan_pay_file(session, pay, count, run.payout_type, scan) < 0) return -1;
   run.point_count = count;
   run.total_rotation = scan.total_rotation / kDegreesPerRadian;
   run.direction_flag = scan.direction_flag;

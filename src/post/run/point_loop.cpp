@@ -90,10 +90,9 @@ int count_moving(const AxisArray& increments) {
 
 class PointLoop {
  public:
-  PointLoop(Session& session, RecordReader& pay, const ScannedPayRecords& scanned)
+  PointLoop(Session& session, RecordReader& pay)
       : session_(session),
         pay_(pay),
-        scanned_(scanned),
         run_(session.post.run),
         sm_(session.post.sm),
         feed_(session.post.feed),
@@ -127,11 +126,9 @@ class PointLoop {
   void refuse_off_grid(int n, const std::string& what, const char* quantity, double number);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
   int read_error();
-  int skip_pay_records(int records, long& counter);
 
   Session& session_;
   RecordReader& pay_;
-  const ScannedPayRecords& scanned_;
   PostRunState& run_;
   const SmValues& sm_;
   FeedState& feed_;
@@ -164,19 +161,6 @@ int PointLoop::read_error() {
   return -1;
 }
 
-// Steps over the payout's first records, whose annotations have been
-// applied already: 0, or -1 when one does not read.
-int PointLoop::skip_pay_records(int records, long& counter) {
-  std::string_view line;
-  AnnotationState ignored;
-  for (int r = 0; r < records; ++r) {
-    if (read_pay_line(pay_, line, ignored, nullptr) != ReadStatus::ok) return -1;
-    ++counter;
-    if (pay_.read_record(line) != ReadStatus::ok) return -1;
-  }
-  return 0;
-}
-
 int PointLoop::run() {
   count_ = run_.point_count;
   expand_ = sm_.expand_nc_loops == 1;
@@ -196,31 +180,14 @@ int PointLoop::run() {
   std::string_view line;
   long counter = 0;
   PayRecord record;
-  // The first pass kept the records when they all read: they are not read
-  // and converted again.
-  const ScannedPayRecords& kept = scanned_;
-  bool from_kept = kept.complete() && kept.size() == static_cast<std::size_t>(count_);
   for (k_ = 1; k_ <= count_; ++k_) {
     run_.point_index = k_;
-    const std::size_t i = static_cast<std::size_t>(k_ - 1);
-    // The points of a large file come back from a scratch file: where one
-    // does not read back, the rest are read from the payout file, as when
-    // that file could not be made.
-    if (from_kept && !kept.get(i, record)) {
-      from_kept = false;
-      if (skip_pay_records(k_ - 1, counter) != 0) return read_error();
-    }
-    if (from_kept) {
-      kept.annotations_before(
-          i, [&](std::string_view annotation) { apply_annotation(annotation, anr_, blocks); });
-    } else {
-      // A read error or an unreadable point ends the run: the program would be cut short.
-      // The line is a view into the reader, taken apart before the next line is read; the
-      // running length has no part in a move.
-      if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
-      if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record, false) != 0)
-        return read_error();
-    }
+    // A read error or an unreadable point ends the run: the program would be cut short.
+    // The line is a view into the reader, taken apart before the next line is read; the
+    // running length has no part in a move.
+    if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
+    if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record, false) != 0)
+      return read_error();
     const int status = point(record);
     if (status < 0) return -1;
     if (status == 1) break;
@@ -717,8 +684,8 @@ int PointLoop::emit(const AxisArray& increments, bool last_line) {
 
 }  // namespace
 
-int process_points(Session& session, RecordReader& pay, const ScannedPayRecords& scanned) {
-  PointLoop loop(session, pay, scanned);
+int process_points(Session& session, RecordReader& pay) {
+  PointLoop loop(session, pay);
   const int status = loop.run();
   thaw_template_lookup(session);
   return status;

@@ -88,9 +88,7 @@ bool passes_fit_program(Session& session, bool expand) {
 
 int process_item(Session& session, bool more_items) {
   PostRunState& run = session.post.run;
-  // The scan's records, kept for the point loop while the item is in work.
-  ScannedPayRecords scanned;
-  if (read_payout_header(session, scanned) < 0) return -1;
+  if (read_payout_header(session) < 0) return -1;
   const bool expand = session.post.sm.expand_nc_loops == 1 && run.items.back().repeated == 0;
   if (!passes_fit_program(session, expand)) return -1;
   run.item_entry_values = run.last_output_values;
@@ -100,9 +98,8 @@ int process_item(Session& session, bool more_items) {
     if (reopen_payout_file(session, pay) < 0) return -1;
     if (run.pay_item_index == 1 && run.cycle == 1 && set_up_run(session) < 0) return -1;
     start_payout_file(session);
-    const int status = run.payout_type == kIncrementsPayoutType
-                           ? process_increments(session, pay)
-                           : process_points(session, pay, scanned);
+    const int status = run.payout_type == kIncrementsPayoutType ? process_increments(session, pay)
+                                                                : process_points(session, pay);
     if (status < 0) return -1;
   }
   run.cycle = cycles;

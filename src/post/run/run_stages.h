@@ -7,7 +7,6 @@ namespace wyndra {
 
 struct Session;
 class RecordReader;
-class ScannedPayRecords;
 
 inline constexpr int kMsgNcOpenError = 60;    // "Error opening NC file"
 inline constexpr int kMsgNcWriteError = 866;  // "Error writing NC file"
@@ -26,9 +25,8 @@ int start_nc_output(Session& session);
 // The next control-file item (or the single payout file): its name, repeat
 // count, feed lines and sub-program number and name.
 int take_next_item(Session& session, RecordReader& control);
-// Header, mandrel and scan of the item's payout file (first pass); the
-// records the scan read are left in scanned.
-int read_payout_header(Session& session, ScannedPayRecords& scanned);
+// Header, mandrel and scan of the item's payout file (first pass).
+int read_payout_header(Session& session);
 // Opens the payout file again and reads the header variables the run uses
 // (once per expansion cycle); the reader stands at the first point.
 int reopen_payout_file(Session& session, RecordReader& pay);
@@ -36,9 +34,8 @@ int reopen_payout_file(Session& session, RecordReader& pay);
 int set_up_run(Session& session);
 // The per-file state the point loop starts from.
 void start_payout_file(Session& session);
-// The points of the open payout file (one expansion cycle), taken from
-// scanned when it holds them all, else read from pay.
-int process_points(Session& session, RecordReader& pay, const ScannedPayRecords& scanned);
+// The points of the open payout file (one expansion cycle), read from pay.
+int process_points(Session& session, RecordReader& pay);
 // A payout increments file (type 40).
 int process_increments(Session& session, RecordReader& pay);
 // End of a payout file: totals, start-position block, sub-program file.
