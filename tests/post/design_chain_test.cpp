@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../designs/shaped/shaped_sheets.h"
@@ -27,6 +29,8 @@
 #include "designs/axisymmetric/reducer/reducer.h"
 #include "designs/shaped/formwiz_shaped.h"
 #include "designs/shaped/shaped_commands.h"
+#include "designs/shaped/spar/spar_dialogs.h"
+#include "machine_cases.h"
 #include "nc_chain_check.h"
 #include "post_run_fixture.h"
 #include "shell/connect_layers.h"
@@ -158,7 +162,9 @@ class DesignChain : public testing::PostRunFixture {
     host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
     run(kMachineType);
     EXPECT_TRUE(host.dialog_host.faults.empty());
-    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    std::string shown;
+    for (const auto& box : host.dialog_host.boxes) shown += box.text + "\n";
+    EXPECT_EQ(host.dialog_host.pending(), 0u) << shown;
     return check_program(input);
   }
   // Replays the program the run wrote and holds it to the input's payouts.
@@ -178,6 +184,44 @@ struct Family {
   const char* name;
   std::function<std::string(DesignChain&)> design;
 };
+
+// A section mandrel of a circle of radius 30 and its envelope of 60.
+std::string circle_section() {
+  std::string text = "SECTION   (WYNDRA SPAR)\n     1\n     2\n    36\n";
+  char line[120];
+  for (double r : {30.0, 60.0}) {
+    for (int i = 0; i < 36; ++i) {
+      const double t = 2 * M_PI * i / 36;
+      std::snprintf(line, sizeof line, "%6d  0.0  ", i + 1);
+      text += line + testing::fixed(r * std::sin(t), 9) + "  " +
+              testing::fixed(r * std::cos(t), 9) + "\n";
+    }
+  }
+  return text;
+}
+
+std::string spar(DesignChain& t, bool rotation_plus) {
+  t.write("circle.mnd", circle_section());
+  const std::map<int, std::string> fields{
+      {spar_id::start_x, "0"},        {spar_id::finish_x, "1000"},
+      {spar_id::min_arc, "20"},       {spar_id::end_plane_1, "-10"},
+      {spar_id::end_plane_2, "1010"}, {spar_id::band_width, "25"},
+      {spar_id::wind_angle, "20"},    {spar_id::dxf_name, "circle.mnd"},
+      {spar_id::dome_length, "40"},   {spar_id::dwell_hold_radius, "100"},
+      {spar_id::dome_sections, "3"},  {spar_id::shaft_radius, "10"},
+      {spar_id::shaft_length, "20"}};
+  t.click(spar_id::low_angle_end_plate);
+  t.host.dialog_host.queue([&t, fields, rotation_plus](platform::Dialog& d) {
+    for (const auto& [box, text] : fields) d.user_set_text(box, text);
+    d.user_check(spar_id::rotation_plus, rotation_plus);
+    t.save_as("spar.par");
+    d.user_click(spar_id::calculate);
+  });
+  t.first_pattern();
+  t.click(spar_id::cancel);
+  t.formwiz(16);
+  return "spar.PAY";
+}
 
 // The end-cap vessel: R1 100, cylinder 600, as the vessel tests make it.
 std::string vessel(DesignChain& t, int left, int right) {
@@ -337,6 +381,8 @@ const Family kFamilies[] = {
        EXPECT_TRUE(dispatch_menu_command(t.session, 321));
        return std::string("auto.PAY");
      }},
+    {"spar_rotation_plus", [](DesignChain& t) { return spar(t, true); }},
+    {"spar_rotation_minus", [](DesignChain& t) { return spar(t, false); }},
     {"plate",
      [](DesignChain& t) {
        t.sheet(testing::kPlateSheet);
@@ -441,6 +487,35 @@ TEST_F(DesignChain, AControlFileOfDesignsWindsEachItemWhereItsPayoutIs) {
   EXPECT_GT(report.points_checked, 100);
 }
 
+// A hundred circuits of a helix whose start angle lies 0.27 of a step past
+// the grid and whose turn per circuit 0.4 of a step short of it: each
+// circuit turns the mandrel by its demanded turn on the grid, so that the
+// last ends a hundred such turns from the start, not a step short each time.
+TEST_F(DesignChain, AHundredCircuitsEndAHundredDemandedTurnsOn) {
+  testing::Helix helix;
+  helix.type = 22;  // the first point sets the mandrel's angle
+  helix.normal = true;
+  helix.passes = 100;
+  helix.dphi = 335.1826 / 39 / 57.29577951308232;
+  helix.turn_at = 20;
+  helix.return_flags = " 0 1 1 1 1 1";
+  write("HUNDRED.PAY", helix.text());
+  const testing::ChainReport report = post_and_check("HUNDRED.PAY");
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+
+  // The fibre turns 39 dphi a circuit (the mandrel the same way); the first
+  // eye lies `lag` round from the fibre, a quarter turn from the machine's plane.
+  const double start = std::round((helix.lag * 57.29577951308232 - 90) * 1000) / 1000;
+  const double turn = std::round(39 * helix.dphi * 57.29577951308232 * 1000) / 1000;
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  ASSERT_FALSE(nc.moves().empty());
+  EXPECT_NEAR(nc.moves().front().to[0], start, 1e-9);
+  EXPECT_NEAR(nc.position()[0], start + 100 * turn, 1e-6);
+}
+
 // A vessel of 45 circuits: the sub program's moves add up, circuit after
 // circuit, to what the payout demands, so that after the last circuit
 // every axis stands where the demanded motion puts it.
@@ -493,6 +568,130 @@ TEST_P(DesignFamilyChain, TheShippedMachineWindsWhatThePayoutSays) {
 
 INSTANTIATE_TEST_SUITE_P(Families, DesignFamilyChain, ::testing::ValuesIn(kFamilies),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The test machines of the sixteen kinematics, each on the shipped machine's
+// templates.
+const testing::MachineCase kMachines[] = {
+    {.name = "two_axis", .machine_type = 1},
+    {.name = "three_plane",
+     .machine_type = 2,
+     .answers = {{"Enter end plane clearance", 20}},
+     .control_plane = true},
+    {.name = "yaw_across_the_fibre",
+     .machine_type = 3,
+     .settings = "$AX-3-ROTN-OFFSET=5\n",
+     .yaw_arm = 15},
+    {.name = "geared_axes_with_offsets",
+     .machine_type = 4,
+     .gearing = {1.5, 1.25, 0.5, 2, 1.5, 1},
+     .offsets = {-30, 250, 40, -12, 15, -7},
+     .eye_length = 4,
+     .datum = 3,
+     .settings = "$AX5-ZOFFSET=7\n"},
+    {.name = "three_axis", .machine_type = 5},
+    {.name = "six_axis_from_the_fibre",
+     .machine_type = 6,
+     .answers = {{"Enter 6 axis transform angle deg.", 60}},
+     .yaw_arm = 10},
+    {.name = "six_axis",
+     .machine_type = 7,
+     .answers = {{"Enter 6 axis transform angle deg.", 45}},
+     .yaw_arm = 10},
+    {.name = "yaw", .machine_type = 10, .yaw_arm = 10},
+    {.name = "cylindrical_axis",
+     .machine_type = 11,
+     .settings = "$T11-CENTRE-AX4-COORD=40\n$T11-CENTRE-AX5-COORD=30\n",
+     .centre = {40, 30}},
+    {.name = "inclined_plane",
+     .machine_type = 12,
+     .answers = {{"Enter plane inclination angle (deg.)", 10}}},
+    {.name = "yaw_across_the_normal", .machine_type = 13, .yaw_arm = 10},
+    {.name = "roll_across", .machine_type = 14},
+    {.name = "cylindrical_axis_with_eye_yaw",
+     .machine_type = 15,
+     .gearing = {2, 1, 2, 1, 1, 1.5},
+     .settings = "$T11-CENTRE-AX4-COORD=-20\n$T11-CENTRE-AX5-COORD=50\n$AX-3-ROTN-OFFSET=5\n",
+     .centre = {-20, 25},
+     .yaw_arm = 15},
+    {.name = "from_the_fibre_with_yaw", .machine_type = 16, .yaw_arm = 10},
+};
+
+// The payouts the machines are run on.
+const Family kMachinePayouts[] = {
+    {"pipe", [](DesignChain& t) { return pipe(t, "job", "50", "0"); }},
+    {"open_end_cap_vessel", [](DesignChain& t) { return vessel(t, kCapSpherical, kCapNone); }},
+};
+
+// The X of the first and the last point of an X,R mandrel's profile.
+std::array<double, 2> profile_ends(const std::string& text) {
+  const std::vector<std::string> lines = testing::text_lines(text);
+  const int count = std::stoi(lines.at(2));
+  return {testing::read_double(lines.at(3)),
+          testing::read_double(lines.at(static_cast<std::size_t>(2 + count)))};
+}
+
+class MachineChain
+    : public DesignChain,
+      public ::testing::WithParamInterface<std::tuple<testing::MachineCase, Family>> {
+ protected:
+  void answer(const std::string& question, double value) {
+    host.dialog_host.queue([question, value](platform::Dialog& d) {
+      EXPECT_EQ(d.find(1037)->caption.substr(0, question.size()), question);
+      d.user_set_text(testing::kValueEntry, format_real("(G0)", value).value());
+      d.user_click(platform::id_ok);
+    });
+  }
+};
+
+// Each machine puts the payout eye where the payout has it, at every written
+// point, and turns the mandrel on by the demanded rotation, circuit after
+// circuit.
+TEST_P(MachineChain, EveryKinematicsHoldsTheEyeWhereThePayoutHasIt) {
+  const auto& [c, family] = GetParam();
+  const std::string input = family.design(*this);
+  ASSERT_TRUE(exists(input));
+  // One move a point: the steps a yaw split writes between payout points
+  // are held to their eyes by the post-processor's path tests.
+  const std::string machine = read_text(kShippedMachine) + c.keys() +
+                              "$ASK-FOR-PAYOUT-EYE-LEN=0\n$MAX-AX-3-INCR=360\n"
+                              "$BLOCK-MAIN-PROGRAM=(RCLR @@RCLR@@)\n";
+  ASSERT_EQ(read_config(machine), 0);
+  host.dialog_host.boxes.clear();
+  host.files.queue(path(input));
+  host.files.queue(path("CHAIN.PRG"));
+  answer("Enter mandrel datum (Xdat)", c.datum);
+  for (const auto& [question, value] : c.answers) answer(question, value);
+  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+  run(c.machine_type);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  const std::vector<std::string> program = lines_of(session.post.run.output_file_list.back());
+  NcReplay nc(program);
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+
+  std::vector<ChainItem> items = items_of(input);
+  ASSERT_EQ(items.size(), 1u);
+  testing::EyeDemand demand;
+  for (const std::string& line : program)
+    if (line.starts_with("(RCLR ")) demand.clearance = testing::read_double(line.substr(6));
+  const auto ends = profile_ends(read_text(path(items[0].pay.mandrel)));
+  demand.end_planes = {ends[0] - 20, ends[1] + 20};
+  const testing::ChainReport report = testing::check_chain_eyes(nc, items[0], c, demand, 0.001);
+  RecordProperty("largest_eye_difference", std::to_string(report.largest[1]));
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+  EXPECT_GT(report.points_checked, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, MachineChain,
+                         ::testing::Combine(::testing::ValuesIn(kMachines),
+                                            ::testing::ValuesIn(kMachinePayouts)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace wyndra

@@ -75,10 +75,6 @@ inline double wrap(double angle) {
   return std::remainder(angle, 2 * kChainPi);
 }
 
-inline Vec3 turn_x(const Vec3& v, double a) {
-  return {v[0], v[1] * std::cos(a) - v[2] * std::sin(a), v[1] * std::sin(a) + v[2] * std::cos(a)};
-}
-
 inline double degrees(double radians) {
   return radians * 180.0 / kChainPi;
 }
@@ -89,6 +85,31 @@ inline bool keeps_first_angle(int type) {
   for (const int t : {17, 18, 19, 22, 31, 32, 41, 42, 43})
     if (t == type) return true;
   return false;
+}
+
+// The mandrel's turn under the fibre from the first point to the last
+// (radians, the way the mandrel turns: against the fibre's angle round the axis).
+inline double fibre_turn_of(const ChainPayout& pay) {
+  double turn = 0;
+  for (std::size_t i = 1; i < pay.points.size(); ++i) {
+    const Vec3& a = pay.points[i - 1].fibre;
+    const Vec3& b = pay.points[i].fibre;
+    turn += wrap(std::atan2(a[2], a[1]) - std::atan2(b[2], b[1]));
+  }
+  return turn;
+}
+
+// On an X,R mandrel the file ends on the mandrel's rotation under the
+// fibre, first point to last, so that the circuits advance by the fibre's
+// own turn, not the eye's; not a path complete as generated (types 13, 21,
+// 27, 45, 47), nor one whose header returns no axis (a dome vessel's
+// joining path, an edge winding), which runs once between unlike ends and
+// ends where its eye asks.
+inline bool ends_on_fibre_turn(const ChainPayout& pay) {
+  if (pay.return_flags == std::array<int, 6>{}) return false;
+  for (const int t : {13, 21, 27, 45, 47})
+    if (t == pay.type) return false;
+  return pay.xr_mandrel;
 }
 
 // What one payout demands of the machine, point by point, within one run of
@@ -107,12 +128,7 @@ inline Demand demand_of(const ChainPayout& pay, const ChainMachine& m) {
   const std::size_t n = pay.points.size();
   if (n == 0) return d;
   // The way the fibre turns round the axis sets the roll's sign.
-  double fibre_turn = 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const Vec3& a = pay.points[i - 1].fibre;
-    const Vec3& b = pay.points[i].fibre;
-    fibre_turn += wrap(std::atan2(a[2], a[1]) - std::atan2(b[2], b[1]));
-  }
+  const double fibre_turn = fibre_turn_of(pay);
   const double roll_sign = fibre_turn <= 0 ? -1.0 : 1.0;
   double turned = 0;
   double previous = 0;
@@ -140,16 +156,7 @@ inline Demand demand_of(const ChainPayout& pay, const ChainMachine& m) {
       d.start_angle = m.offsets[0] + m.gearing[0] * (degrees(first) - angle_offset);
     }
   }
-  // On an X,R mandrel the file ends on the mandrel's rotation under the
-  // fibre, first point to last, so that the circuits advance by the fibre's
-  // own turn, not the eye's; not a path complete as generated (types 13, 21,
-  // 27, 45, 47), nor one whose header returns no axis (a dome vessel's
-  // joining path, an edge winding), which runs once between unlike ends and
-  // ends where its eye asks.
-  bool complete_path = pay.return_flags == std::array<int, 6>{};
-  for (const int t : {13, 21, 27, 45, 47})
-    if (t == pay.type) complete_path = true;
-  if (pay.xr_mandrel && !complete_path) d.at[n - 1][0] = m.gearing[0] * degrees(fibre_turn);
+  if (ends_on_fibre_turn(pay)) d.at[n - 1][0] = m.gearing[0] * degrees(fibre_turn);
   // The axes the payout brings back end where they started.
   for (std::size_t j = 0; j < 6; ++j)
     if (pay.return_flags[j] == 1) d.at[n - 1][j] = d.at[0][j];
@@ -243,18 +250,26 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
     // Every run of the sub program: each written point on the demand of a
     // payout point further on than the last, the last on the payout's last.
     // Each run moves an axis by the same steps, those between its start and
-    // its end on the grid; the mandrel starts on the item's start angle, the
-    // whole turns it stands at taken from the machine.
+    // its end on the grid. A payout that ends on its rotation turns the
+    // mandrel each run by that rotation on the grid, so that each run ends
+    // that far on from where the one before ended (the runs add up without
+    // creep); one that does not (a mesh, a path complete as generated, a
+    // joining path) ends where its last eye asks. Within a run the mandrel
+    // follows the payout from the item's start angle, the whole turns it
+    // stands at taken from the machine.
     const std::size_t n = d.at.size();
     const double exact_start = start[0] - angle_diff;
+    const bool ends_on_rotation = ends_on_fibre_turn(item.pay);
     NcAxes per_run{};
     for (std::size_t j = 0; j < 6; ++j)
-      per_run[j] = j == 0 ? on_grid(exact_start + d.rotation, m.step[0]) - start[0]
-                          : on_grid(d.at[n - 1][j], m.step[j]) - on_grid(d.at[0][j], m.step[j]);
+      per_run[j] = j > 0 ? on_grid(d.at[n - 1][j], m.step[j]) - on_grid(d.at[0][j], m.step[j])
+                   : ends_on_rotation ? on_grid(d.rotation, m.step[0])
+                                      : on_grid(exact_start + d.rotation, m.step[0]) - start[0];
     const auto demand = [&](int run, std::size_t i) {
       NcAxes v = d.at[i];
       for (std::size_t j = 0; j < 6; ++j) v[j] += run * per_run[j];
-      v[0] += exact_start;
+      v[0] =
+          i + 1 == n && ends_on_rotation ? start[0] + (run + 1) * per_run[0] : v[0] + exact_start;
       return v;
     };
     int item_faults = 0;
@@ -332,7 +347,8 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
 
 // The eyes the machine of a test case must hold for a payout: the payout's
 // own, or, on the machines that place the eye themselves, the point of the
-// free fibre on the clearance cylinder (types 1 and 9, radius `clearance`)
+// free fibre on the clearance cylinder (types 1 and 9, radius `clearance`,
+// for a payout that sets the mandrel's first angle)
 // or on the control plane at that distance from the axis, within the end
 // planes (type 2).
 struct EyeDemand {
@@ -340,13 +356,16 @@ struct EyeDemand {
   std::array<double, 2> end_planes{-1e300, 1e300};  // type 2
 };
 
-inline Vec3 demanded_eye(const MachineCase& c, const ChainPayout::Point& p, const EyeDemand& e) {
+inline Vec3 demanded_eye(const MachineCase& c, int payout_type, const ChainPayout::Point& p,
+                         const EyeDemand& e) {
   const Vec3& C = p.fibre;
   const Vec3& D = p.direction;
   const auto along = [&](double t) {
     return Vec3{C[0] + t * D[0], C[1] + t * D[1], C[2] + t * D[2]};
   };
-  if (c.machine_type == 1 || c.machine_type == 9) {
+  // A payout that starts the mandrel at its zero keeps its own eyes.
+  if ((c.machine_type == 1 || c.machine_type == 9) &&
+      chain_detail::keeps_first_angle(payout_type)) {
     // The farther crossing of the fibre's line with the cylinder.
     const double a = D[1] * D[1] + D[2] * D[2];
     const double b = 2 * (C[1] * D[1] + C[2] * D[2]);
@@ -399,7 +418,7 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
   std::vector<double> tolerance;
   std::vector<double> eye_angle;  // unwrapped, radians
   for (std::size_t i = 0; i < n; ++i) {
-    const Vec3 eye = demanded_eye(c, pay.points[i], e);
+    const Vec3 eye = demanded_eye(c, pay.type, pay.points[i], e);
     eyes.push_back(eye);
     const double reach = std::hypot(eye[1], eye[2]) + c.ring_radius + c.yaw_arm +
                          std::hypot(c.centre[0] - eye[0], c.centre[1]) +
@@ -422,6 +441,27 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
   NcAxes at{};
   while (next < moves.size() && moves[next].call == 0) at = moves[next++].to;
   const NcAxes start = at;
+  // Where the mandrel's zero lies: a payout that keeps its first point's
+  // angle is wound from the mandrel's own zero (less the pipe's angle
+  // offset); every other starts with the mandrel at its zero on the first
+  // point, the eye there in the machine's plane.
+  double zero_turn = 0;
+  if (keeps_first_angle(pay.type)) {
+    if (pay.type == 42 && pay.has("PW-ANGLE-OFFSET"))
+      zero_turn = pay.var("PW-ANGLE-OFFSET") / kDegreesPerRadian;
+  } else {
+    const Vec3 held = eye_from_axes(c, start, pay.points[0].direction);
+    zero_turn = std::atan2(held[2], held[1]) - std::atan2(eyes[0][2], eyes[0][1]);
+  }
+  // Each run turns the mandrel on by the payout's demanded rotation, on the
+  // grid: a later run's eyes are the first run's, turned on by as much.
+  const double demanded_turn =
+      ends_on_fibre_turn(pay) ? fibre_turn_of(pay) : -(eye_angle[n - 1] - eye_angle[0]);
+  const double per_run = on_grid(c.gearing[0] * degrees(demanded_turn), step);
+  const double per_run_turn = per_run / (c.gearing[0] * kDegreesPerRadian);
+  const auto eye_held = [&](const NcAxes& axes, std::size_t i, int run) {
+    return turn_x(eye_from_axes(c, axes, pay.points[i].direction), run * per_run_turn - zero_turn);
+  };
   double far = 0;
   for (int run = 0; run < item.runs; ++run) {
     std::size_t point = 0;
@@ -431,7 +471,7 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       double nearest = 1e300;
       std::size_t nearest_at = point + 1;
       for (std::size_t i = point + 1; i < n; ++i) {
-        const Vec3 held = eye_from_axes(c, move.to, pay.points[i].direction);
+        const Vec3 held = eye_held(move.to, i, run);
         const double off = std::sqrt((held[0] - eyes[i][0]) * (held[0] - eyes[i][0]) +
                                      (held[1] - eyes[i][1]) * (held[1] - eyes[i][1]) +
                                      (held[2] - eyes[i][2]) * (held[2] - eyes[i][2]));
@@ -455,8 +495,8 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       ++report.points_checked;
       // The mandrel turns back only where the eye goes back round the axis.
       const double turn = (move.to[0] - move.from[0]) * a_sense;
-      const double demanded_turn = a_turn(eye_angle[found] - eye_angle[point]) * a_sense;
-      if (turn < -step && demanded_turn >= -1e-9)
+      const double asked = a_turn(eye_angle[found] - eye_angle[point]) * a_sense;
+      if (turn < -step && asked >= -1e-9)
         fault("run " + std::to_string(run + 1) + ": the mandrel turns back in " + move.line);
       point = found;
       at = move.to;
@@ -465,9 +505,8 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       fault("run " + std::to_string(run + 1) + ": ends at point " + std::to_string(point) + " of " +
             std::to_string(n - 1));
   }
-  // The mandrel ends the runs' demanded rotation from its start: the eye's
-  // rotation round the axis, each run's on the grid.
-  const double per_run = on_grid(a_turn(eye_angle[n - 1] - eye_angle[0]), step);
+  // The mandrel ends the runs' demanded rotation from its start, each run's
+  // on the grid.
   report.end_error[0] = std::fabs(at[0] - (start[0] + item.runs * per_run));
   if (report.end_error[0] > 0.5 * step * (1 + 1e-9) + 1e-9)
     fault("the mandrel ends at " + std::to_string(at[0]) + ", not " +

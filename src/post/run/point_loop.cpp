@@ -406,13 +406,11 @@ int PointLoop::move(const Step& step) {
     const std::optional<double> start_angle =
         later_item_start ? turn_on_to_start(values[0]) : std::nullopt;
     take_into_ranges(values, first_file);
-    const double unrounded_mandrel = values[0];
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] = value_on_grid(values[static_cast<std::size_t>(j)],
                                                           resolution[static_cast<std::size_t>(j)]);
     if (start_angle) values[0] = *start_angle;
     if (run_.cycle == 1) {
-      run_.start_mandrel_value = unrounded_mandrel;
       run_.axis_start_values = values;
       for (int j = 0; j < kAxisCount; ++j)
         run_.start_move[static_cast<std::size_t>(j)] =
@@ -429,8 +427,10 @@ int PointLoop::move(const Step& step) {
   take_into_ranges(values, false);
   const bool last = last_point_ && step.last_of_point;
   if (last) {
+    // From the start on the grid: every circuit then turns the mandrel by
+    // its scanned rotation on the grid, and repeated circuits do not creep.
     if (mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type))
-      values[0] = run_.total_rotation * f[0] + run_.start_mandrel_value + repeat;
+      values[0] = run_.total_rotation * f[0] + run_.axis_start_values[0] + repeat;
     if (sm_.kuka_mode == 0 || sm_.kuka_mode == 5)
       for (int j = 0; j < kAxisCount; ++j)
         if (run_.return_flags[static_cast<std::size_t>(j)] == 1)

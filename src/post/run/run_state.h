@@ -233,12 +233,8 @@ struct PostRunState {
   AxisArray axis_start_values{};
   AxisArray start_move{};         // "@@SPOS-INC-n@@"
   AxisArray item_entry_values{};  // where the machine stood when the item began
-  // The mandrel axis at the file's first point before it goes on the grid:
-  // the last point ends the scanned rotation from there, so that every
-  // circuit ends on the grid nearest its demand.
-  double start_mandrel_value = 0;
-  int mandrel_sense = 1;      // the way the mandrel turned over the last item that turned it
-  bool closing_move = false;  // the line being written ends the payout file
+  int mandrel_sense = 1;          // the way the mandrel turned over the last item that turned it
+  bool closing_move = false;      // the line being written ends the payout file
   std::array<double, 12> axis_range{};
   std::array<double, 6> eye_range{};
   bool ranges_started = false;
