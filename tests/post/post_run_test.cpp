@@ -704,6 +704,36 @@ TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
   }
 }
 
+// A later item of a control file starts with the mandrel turned on, the way
+// it last turned, to the item's start angle: a turn that carries the mandrel
+// past what its grid holds stops the run there, naming the axis, as a point
+// of the item would; the item's own points are not needed to show it (the
+// same payout again writes no points of its own).
+TEST_F(PostRun, ALaterItemTurnedOnPastItsGridStopsTheRun) {
+  // The grid holds 2^52 - 1 thousandths. The helix turns the mandrel (geared
+  // 2) 670 degrees from its offset, 700 short of that; the second item starts
+  // at the offset a whole turn (720) on, 20 past it.
+  const double last = static_cast<double>((1LL << 52) - 1) / 1000;
+  write("HELIX.PAY", Helix{}.text());
+  write("TWICE.CTL", "2\n 1\nHELIX.PAY\n 1\nHELIX.PAY\n");
+  ASSERT_EQ(read_config(testing::gcode_machine(
+                "$FORMAT-AXIS-1=(F25.3)\n$OFFSET-AX-1=" + testing::to_text(last - 700) + "\n")),
+            0);
+  host.files.queue(path("TWICE.CTL"));
+  host.files.queue(path("TWICE.PRG"));
+  answer_value(0.0);                                                                // the datum
+  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });  // feed
+  run(5);
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  const auto [first, rest] = refusal(host.dialog_host.boxes);
+  EXPECT_EQ(first, "NC axis value too large for its output grid, no NC program written");
+  ASSERT_TRUE(rest.starts_with("axis A, point 1, value ")) << rest;
+  EXPECT_NEAR(testing::read_double(rest.substr(23)), last + 20, 1e-3) << rest;
+  EXPECT_FALSE(exists("TWICE.PRG"));
+  EXPECT_TRUE(session.post.run.output_file_list.empty());
+}
+
 // The start move a template writes ("@@SPOS-INC-n@@") counts as a move: a
 // roll axis far below its offset whose first position fits, but whose move
 // from the offset does not, stops the run at the first point; the same

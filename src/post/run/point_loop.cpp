@@ -405,6 +405,8 @@ int PointLoop::move(const Step& step) {
     if (!on_the_grids(values, false)) return -1;
     const std::optional<double> start_angle =
         later_item_start ? turn_on_to_start(values[0]) : std::nullopt;
+    // Turned on to the item's start, the mandrel may pass what its grid holds.
+    if (start_angle && !on_the_grids(values, false)) return -1;
     take_into_ranges(values, first_file);
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] = value_on_grid(values[static_cast<std::size_t>(j)],
