@@ -487,6 +487,41 @@ TEST_F(DesignChain, AControlFileOfDesignsWindsEachItemWhereItsPayoutIs) {
   EXPECT_GT(report.points_checked, 100);
 }
 
+// On a machine that writes four decimals, a later item whose start lies less
+// than a thousandth along the mandrel from where the item before it ended is
+// brought there: the start move is written, not left out and counted.
+TEST_F(DesignChain, AStartMoveBelowAThousandthIsWritten) {
+  testing::Helix helix;
+  helix.return_flags = " 0 1 1 1 1 1";
+  write("ONE.PAY", helix.text());
+  helix.x0 += 0.0004;
+  write("TWO.PAY", helix.text());
+  write("TWO.CTL", "2\n 1\nONE.PAY\n 1\nTWO.PAY\n");
+  std::string four_decimals = read_text(kShippedMachine);
+  for (int n = 1; n <= 6; ++n) four_decimals += "$FORMAT-AXIS-" + std::to_string(n) + "=(F10.4)\n";
+  ASSERT_EQ(read_config(four_decimals), 0);
+  host.files.queue(path("TWO.CTL"));
+  host.files.queue(path("TWO.PRG"));
+  answer_value(kDatum);
+  answer_value(kEyeLength);
+  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+  run(kMachineType);
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  testing::ChainMachine m = machine();
+  m.step.fill(0.0001);
+  m.tolerance = testing::NcAxes{};
+  m.tolerance->fill(0.001);  // a move below a thousandth waits for the next
+  const testing::ChainReport report = testing::check_chain(nc, items_of("TWO.CTL"), m);
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+  for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(report.largest_start[j], 0.00005) << j;
+}
+
 // A hundred circuits of a helix whose start angle lies 0.27 of a step past
 // the grid and whose turn per circuit 0.4 of a step short of it: each
 // circuit turns the mandrel by its demanded turn on the grid, so that the

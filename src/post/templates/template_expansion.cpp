@@ -305,6 +305,12 @@ class Expander {
   bool moves(int n, double move) const {
     return move_written(move, null_ok(n)) || (run_.closing_move && move != 0.0);
   }
+  // Whether the start line writes an axis's start move: every move it holds,
+  // however small, as the line that ends a file does. Held back, it would go
+  // into the sub program's first move and come again with every run.
+  bool start_moves(int n, double move) const {
+    return move_written(move, null_ok(n)) || move != 0.0;
+  }
   bool null_ok(int n) const {
     return sm_.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0;
   }
@@ -505,7 +511,7 @@ void Expander::value_of(const Token& token, std::string& out) {
       return append_number_field(token, out);
     case Kind::lab_ax: {
       const bool start_move_shown =
-          move_written(run_.start_move[static_cast<std::size_t>(k - 1)], null_ok(n));
+          start_moves(n, run_.start_move[static_cast<std::size_t>(k - 1)]);
       const bool placed = line_has(Kind::spos, n) || line_has(Kind::pos, n);
       // A start line names every axis, but not one whose start move, all it
       // holds of the axis, is left out: a label without its number.
@@ -631,7 +637,7 @@ char* Expander::put_number_field(const Token& token, char* p) {
       return line_number(run_.spf_start_line, p);
     case Kind::spos_inc: {
       const double move = run_.start_move[static_cast<std::size_t>(k - 1)];
-      return move_written(move, null_ok(n)) ? axis_number(move, n, p) : p;
+      return start_moves(n, move) ? axis_number(move, n, p) : p;
     }
     case Kind::ax_inc_u:
       return moves(n, increment(k)) ? axis_number(std::fabs(increment(k)), n, p) : p;
