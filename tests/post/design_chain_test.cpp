@@ -563,29 +563,37 @@ TEST_F(DesignChain, TheCircuitsOfAVesselAddUpWithoutCreep) {
 
   // A machine that writes four decimals leaves out the moves below a
   // thousandth: they go into the next move written, and the circuits still
-  // add up.
-  std::string four_decimals = read_text(kShippedMachine);
-  for (int n = 1; n <= 6; ++n) four_decimals += "$FORMAT-AXIS-" + std::to_string(n) + "=(F10.4)\n";
-  ASSERT_EQ(read_config(four_decimals), 0);
-  host.files.queue(path(input));
-  host.files.queue(path("FOUR.PRG"));
-  answer_value(kDatum);
-  answer_value(kEyeLength);
-  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
-  run(kMachineType);
-  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
-  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
-  std::string fault;
-  ASSERT_TRUE(nc.run(fault)) << fault;
-  testing::ChainMachine m = machine();
-  m.step.fill(0.0001);
-  m.tolerance = testing::NcAxes{};
-  m.tolerance->fill(0.001);
-  const testing::ChainReport four = testing::check_chain(nc, items_of(input), m);
-  EXPECT_EQ(four.fault_count, 0) << ::testing::PrintToString(four.faults);
-  for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(four.end_error[j], 0.00005) << j;
+  // add up. Its small-move filter holds them back first; with the filter
+  // off the moves the program would leave out are held back all the same.
+  for (const std::string small_moves : {"", "0"}) {
+    SCOPED_TRACE("small-move limits " + small_moves);
+    std::string four_decimals = read_text(kShippedMachine);
+    for (int n = 1; n <= 6; ++n) {
+      four_decimals += "$FORMAT-AXIS-" + std::to_string(n) + "=(F10.4)\n";
+      if (!small_moves.empty())
+        four_decimals += "$SMALL-MOVE-AX-" + std::to_string(n) + "=" + small_moves + "\n";
+    }
+    ASSERT_EQ(read_config(four_decimals), 0);
+    host.files.queue(path(input));
+    host.files.queue(path("FOUR.PRG"));
+    answer_value(kDatum);
+    answer_value(kEyeLength);
+    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+    run(kMachineType);
+    ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+    NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+    std::string fault;
+    ASSERT_TRUE(nc.run(fault)) << fault;
+    testing::ChainMachine m = machine();
+    m.step.fill(0.0001);
+    m.tolerance = testing::NcAxes{};
+    m.tolerance->fill(0.001);
+    const testing::ChainReport four = testing::check_chain(nc, items_of(input), m);
+    EXPECT_EQ(four.fault_count, 0) << ::testing::PrintToString(four.faults);
+    for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(four.end_error[j], 0.00005) << j;
+  }
 }
 
 // Every written point within half an output step of what the payout
