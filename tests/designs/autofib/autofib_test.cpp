@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../support/folder_snapshot.h"
+#include "../../support/numbers.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -476,17 +477,15 @@ TEST_F(AutofibTest, ThePayoutTurnsAtTheFarHoopStation) {
   for (int k = 0; k <= 25; ++k)
     rows.emplace_back(length + r1 * std::sin(at(3 * k)), r1 * std::cos(at(3 * k)));
   mandrel += " " + std::to_string(rows.size()) + "\n";
-  char line[80];
-  for (const auto& [x, r] : rows) {
-    std::snprintf(line, sizeof line, "%.6f %.6f 0 0\n", x, r);
-    mandrel += line;
-  }
+  for (const auto& [x, r] : rows)
+    mandrel += testing::to_text(x) + " " + testing::to_text(r) + " 0 0\n";
   mandrel += " 4\n-150 20 0 0\n-100 130 0 0\n500 130 0 0\n550 20 0 0\n";
   ScratchFolder::write(folder / "tank.mnd", mandrel);
 
   const double opening = r1 * std::sin(at(45));
-  const double near_x = std::stod(std::to_string(-r1 * std::sin(at(45))));
-  const double far_x = std::stod(std::to_string(length + r1 * std::sin(at(45))));
+  // The stations on the rows as the file holds them.
+  const double near_x = testing::read_double(testing::to_text(-r1 * std::sin(at(45))));
+  const double far_x = testing::read_double(testing::to_text(length + r1 * std::sin(at(45))));
   AUTOFIB_T record;
   record.mandrel_file_name = "tank.mnd";
   record.elements_per_rev = 60;
