@@ -34,12 +34,16 @@ void take_records(VelocitySummary& summary, std::span<const VelocityRecord> reco
   // Two axes a lane. maxpd (f, h) is f > h ? f : h, which is std::max(h, f)
   // to the bit, a -0, +0 or not a number included; minpd (f, l) is
   // f < l ? f : l, which is std::min(l, f).
-  std::array<__m128d, 3> h;
-  std::array<__m128d, 3> l;
-  std::array<__m128d, 3> bits_or;
-  h.fill(_mm_set1_pd(summary.v_max));
-  l.fill(_mm_set1_pd(summary.v_min));
-  bits_or.fill(_mm_setzero_pd());
+  // Plain arrays: a template argument drops the vector type's may_alias
+  // attribute, which GCC warns of.
+  __m128d h[3];
+  __m128d l[3];
+  __m128d bits_or[3];
+  for (std::size_t j = 0; j < 3; ++j) {
+    h[j] = _mm_set1_pd(summary.v_max);
+    l[j] = _mm_set1_pd(summary.v_min);
+    bits_or[j] = _mm_setzero_pd();
+  }
   for (const VelocityRecord& r : records)
     for (std::size_t j = 0; j < 3; ++j) {
       const __m128d f = _mm_loadu_pd(r.speed_fractions.data() + 2 * j);
