@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/scratch_folder.h"
+#include "../support/vector_distance.h"
 #include "base/catalogue.h"
 #include "base/session.h"
 #include "mandrel/mandrel_reader.h"
@@ -102,11 +103,6 @@ inline void expect_closed_consistent_mesh(const MandrelState& m) {
     EXPECT_TRUE(reverse != edges.end() && reverse->second == 1)
         << "edge " << edge.first << "-" << edge.second << " has no opposite";
   }
-}
-
-inline double distance(const Vec3& a, const Vec3& b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 }  // namespace wyndra::testing

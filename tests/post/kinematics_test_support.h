@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../support/vector_distance.h"
 #include "mandrel/mandrel_state.h"
 
 namespace wyndra::testing {
@@ -53,11 +54,6 @@ inline Vec3 turn_x(const Vec3& v, double a) {
 // A value as the NC program holds it: rounded to 4 decimals.
 inline double on_output_grid(double v) {
   return std::round(v * 1e4) / 1e4;
-}
-
-inline double distance(const Vec3& a, const Vec3& b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 }  // namespace wyndra::testing
