@@ -13,5 +13,10 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWYNDRA_SANITIZE=ON >/dev/null
+# Line tables are all the sanitizers' reports need (functions, files, lines,
+# inlined frames); the objects come out half the size of full debug
+# information's, so they link and cache lighter. WYNDRA_DEBUG_FLAGS=-g gives
+# the full information back.
+CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWYNDRA_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="${WYNDRA_DEBUG_FLAGS:--gline-tables-only}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
