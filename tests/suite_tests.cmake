@@ -1,0 +1,35 @@
+# Run by CTest before the tests (a test include file): adds one test per test
+# suite of PROGRAM, which runs the suite's tests in one process. Starting a
+# sanitizer build of the core tests costs about a CPU-second, more than most
+# of its tests; a process per suite instead of per test takes most of that
+# away, and the suite's output still names each test that failed.
+#
+# Set by the include file: PROGRAM, LIST_FILE (the suites, listed again when
+# the program is newer), ENVIRONMENT (the tests' environment), TIMEOUT
+# (seconds the listing may take).
+if(NOT EXISTS "${PROGRAM}")
+  add_test(wyndra_tests_NOT_BUILT "${PROGRAM}")
+  return()
+endif()
+if(NOT EXISTS "${LIST_FILE}" OR "${PROGRAM}" IS_NEWER_THAN "${LIST_FILE}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${ENVIRONMENT} "${PROGRAM}" --gtest_list_tests
+    TIMEOUT ${TIMEOUT} OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${result}):\n${listing}${errors}")
+  endif()
+  # A suite is a line that does not start with a blank: "Suite." or
+  # "Prefix/Suite.  # TypeParam = ...".
+  string(REGEX MATCHALL "(^|\n)[^ \n][^ \n]*\\." suites "${listing}")
+  set(names "")
+  foreach(suite IN LISTS suites)
+    string(STRIP "${suite}" suite)
+    list(APPEND names "${suite}")
+  endforeach()
+  file(WRITE "${LIST_FILE}" "${names}")
+endif()
+file(READ "${LIST_FILE}" suites)
+foreach(suite IN LISTS suites)
+  string(REGEX REPLACE "\\.$" "" name "${suite}")
+  add_test("${name}" "${PROGRAM}" "--gtest_filter=${suite}*")
+  set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${ENVIRONMENT}")
+endforeach()
