@@ -32,6 +32,9 @@ seconds=$3
 mode=${4:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 program="$build/bin/fuzz_$name"
+# The fuzz program holds every target; this one is fuzzed, and so are the
+# processes it starts for a merge.
+export WYNDRA_FUZZ_TARGET="$name"
 folder="$root/fuzz/$name"
 out="$build/fuzz/$name"
 if [ ! -x "$program" ]; then
