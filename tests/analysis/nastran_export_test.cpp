@@ -1,4 +1,5 @@
 #include "analysis/nastran/nastran_export.h"
+#include "../support/choice_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,6 @@ using testing::text_lines;
 
 using platform::Dialog;
 using testing::ScratchFolder;
-
-constexpr int kYes = 3;  // buttons of the question "Select Choice"
-constexpr int kNo = 2;
 
 std::string nastran_data(const std::string& name) {
   return std::string(WYNDRA_TEST_DATA_DIR) + "/analysis/nastran/" + name;
@@ -95,10 +93,10 @@ class NastranBench : public ::testing::Test {
   // The deck with the tables picked one by one and no laminate table.
   void export_with(const std::vector<std::string>& tables, int path_flag = 0) {
     pick("deck.bdf");
-    answer(kNo);  // no list file
+    answer(testing::kNoButton);  // no list file
     for (const auto& table : tables) pick(table);
     cancel_pick();
-    if (!tables.empty()) answer(kNo);  // no laminate table
+    if (!tables.empty()) answer(testing::kNoButton);  // no laminate table
     export_nastran_bdf(session, path_flag);
   }
   std::string deck() const { return ScratchFolder::read(folder / "deck.bdf"); }
@@ -295,7 +293,7 @@ TEST_F(NastranBench, DeckNameCancelledOrShortBeepsAndWritesNothing) {
   EXPECT_TRUE(host.dialog_host.shown.empty());
 
   pick("a.bdf");  // five characters will do
-  answer(kNo);
+  answer(testing::kNoButton);
   cancel_pick();
   export_nastran_bdf(session, 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "a.bdf"));
@@ -304,7 +302,7 @@ TEST_F(NastranBench, DeckNameCancelledOrShortBeepsAndWritesNothing) {
 TEST_F(NastranBench, OverwriteRefusedLeavesTheDeckAsItWas) {
   ScratchFolder::write(folder / "deck.bdf", "old deck\n");
   pick("deck.bdf");
-  answer(kNo);
+  answer(testing::kNoButton);
   export_nastran_bdf(session, 0);
   EXPECT_EQ(deck(), "old deck\n");
   EXPECT_TRUE(host.process_host.started.empty());
@@ -315,9 +313,9 @@ TEST_F(NastranBench, OverwriteRefusedLeavesTheDeckAsItWas) {
 // with no plies (and not made).
 TEST_F(NastranBench, ListFileNamesTheTablesInOrder) {
   pick("deck.bdf");
-  answer(kYes);
+  answer(testing::kYesButton);
   pick("list.txt");
-  answer(kNo);
+  answer(testing::kNoButton);
   export_nastran_bdf(session, 0);
   EXPECT_TRUE(wrote("TH2 Files picked=  3"));
   EXPECT_TRUE(wrote("Thickness file name is not a bare name, left out: ../A.TH2"));
@@ -329,11 +327,11 @@ TEST_F(NastranBench, ListFileNamesTheTablesInOrder) {
 
 TEST_F(NastranBench, ListFileCancelledFallsBackToPicking) {
   pick("deck.bdf");
-  answer(kYes);
+  answer(testing::kYesButton);
   cancel_pick();
   pick("B.TH2");
   cancel_pick();
-  answer(kNo);
+  answer(testing::kNoButton);
   export_nastran_bdf(session, 0);
   EXPECT_TRUE(wrote("TH2 Files picked=  1"));
 }
@@ -341,12 +339,12 @@ TEST_F(NastranBench, ListFileCancelledFallsBackToPicking) {
 // Standard layout: x, y, z of every grid, then per table the + and - ply.
 TEST_F(NastranBench, LaminateTableListsThePliesAtEveryGrid) {
   pick("deck.bdf");
-  answer(kNo);
+  answer(testing::kNoButton);
   pick("A.TH2");
   pick("B.TH2");
   cancel_pick();
-  answer(kYes);  // laminate table
-  answer(kNo);   // standard layout
+  answer(testing::kYesButton);  // laminate table
+  answer(testing::kNoButton);   // standard layout
   export_nastran_bdf(session, 0);
   const auto table = text_lines(ScratchFolder::read(folder / "deck_P_LAM.csv"));
   ASSERT_EQ(table.size(), 9u);
@@ -379,11 +377,11 @@ TEST_F(NastranBench, AlternativeLaminateTableListsThePointFileInItsOwnFrame) {
   ScratchFolder::write(folder / "points.csv",
                        "$ORIGIN 5,0,0\n$XAXIS 1,0,0\n$YAXIS 0,0,1\n7,0,50,0\n");
   pick("deck.bdf");
-  answer(kNo);
+  answer(testing::kNoButton);
   pick("A.TH2");
   cancel_pick();
-  answer(kYes);  // laminate table
-  answer(kYes);  // alternative layout
+  answer(testing::kYesButton);  // laminate table
+  answer(testing::kYesButton);  // alternative layout
   pick("points.csv");
   export_nastran_bdf(session, 0);
   const auto table = text_lines(ScratchFolder::read(folder / "deck_P_LAM.csv"));
@@ -409,11 +407,11 @@ TEST_F(NastranBench, AlternativeLaminateTableListsThePointFileInItsOwnFrame) {
 // A cancelled point file ends the export: the table keeps its headers.
 TEST_F(NastranBench, AlternativeLaminateTableEndsWithoutItsPointFile) {
   pick("deck.bdf");
-  answer(kNo);
+  answer(testing::kNoButton);
   pick("A.TH2");
   cancel_pick();
-  answer(kYes);
-  answer(kYes);
+  answer(testing::kYesButton);
+  answer(testing::kYesButton);
   cancel_pick();
   export_nastran_bdf(session, 0);
   EXPECT_EQ(ScratchFolder::read(folder / "deck_P_LAM.csv"),
@@ -625,7 +623,7 @@ TEST_F(NastranBench, MaterialNumberNotInTheTableStopsTheExport) {
   for (const auto& c : cases) {
     c.change(session.analysis.materials);
     pick("deck.bdf");
-    answer(kNo);
+    answer(testing::kNoButton);
     pick("B.TH2");
     cancel_pick();
     export_nastran_bdf(session, 0);
@@ -794,11 +792,11 @@ TEST_F(NastranBench, LaminateTableOfAMeshNumberedFromTenListsItsNodes) {
   read_mnd(session, 0, ask_name, status);
   ASSERT_EQ(status, 0);
   pick("deck.bdf");
-  answer(kNo);
+  answer(testing::kNoButton);
   pick("A.TH2");
   cancel_pick();
-  answer(kYes);  // laminate table
-  answer(kNo);   // standard layout
+  answer(testing::kYesButton);  // laminate table
+  answer(testing::kNoButton);   // standard layout
   export_nastran_bdf(session, 0);
   const auto table = text_lines(ScratchFolder::read(folder / "deck_P_LAM.csv"));
   const std::vector<Vec3> points{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 10}};
@@ -859,11 +857,11 @@ TEST_F(NastranBench, AMandrelWithoutElementsWritesNoDeckAndSaysWhy) {
 
 TEST_F(NastranBench, ExportAfterTheLaminateTableAsksForTheMandrel) {
   pick("deck.bdf");
-  answer(kNo);
+  answer(testing::kNoButton);
   pick("A.TH2");
   cancel_pick();
-  answer(kYes);  // laminate table
-  answer(kNo);   // standard layout
+  answer(testing::kYesButton);  // laminate table
+  answer(testing::kNoButton);   // standard layout
   export_nastran_bdf(session, 0);
   ASSERT_EQ(session.mandrel.IPTOT, 0);
   std::filesystem::remove(folder / "deck.bdf");
@@ -1024,8 +1022,9 @@ TEST(NastranCamPath, DeckOfTheCamsPayoutCrossReferences) {
   m.element_nodes[0] = {1, 2, 3, 4};
   m.element_count = 1;
   program.host.files.queue((program.folder / "deck.bdf").string());
-  program.host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // no list file
-  program.host.files.queue(std::nullopt);                                // no table
+  program.host.dialog_host.queue(
+      [](Dialog& d) { d.user_click(testing::kNoButton); });  // no list file
+  program.host.files.queue(std::nullopt);                    // no table
   export_nastran_bdf(session, 1);
   const std::string deck = ScratchFolder::read(program.folder / "deck.bdf");
   EXPECT_EQ(bulk_data_faults(deck), std::vector<std::string>{});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/choice_buttons.h"
 #include "analysis/analysis_commands.h"
 #include "analysis/material_dialogs.h"
 #include "analysis/material_text.h"
@@ -33,8 +34,6 @@ constexpr int kEpoxy = 1;
 constexpr int kOtherResin = 2;
 
 constexpr int kQuestionDialog = 109;
-constexpr int kYes = 3;
-constexpr int kNo = 2;
 
 constexpr const char* kDatabase =
     "; name, type, tex, density, strength, modulus, elongation, filaments, diameter, width\n"
@@ -175,7 +174,7 @@ TEST_F(SelectMaterialsTest, TypedRovingWidthIsTakenOnOkAndDroppedOnCancel) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(material.roving_width, 7.25);
   EXPECT_EQ(without_trailing_blanks(database.record(1)->column('K')), "7.25");
-  answer_question(kYes);
+  answer_question(testing::kYesButton);
   choose([&](Dialog& d) {
     shown_next_time = d.text(kRovingWidth);
     d.user_click(platform::id_cancel);
@@ -191,14 +190,14 @@ TEST_F(SelectMaterialsTest, SecondCallAsksForANewMaterialAndNeverReadsTheFileAga
   std::filesystem::remove(folder / "work" / "wyndra_material_data.csv");
 
   host.dialog_host.shown.clear();
-  answer_question(kNo);
+  answer_question(testing::kNoButton);
   host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_cancel); });
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(host.dialog_host.shown, (std::vector<int>{kQuestionDialog, 176}));
   EXPECT_EQ(session.program.question.message, 475);
 
   host.dialog_host.shown.clear();
-  answer_question(kYes);
+  answer_question(testing::kYesButton);
   choose([](Dialog& d) { d.user_click(platform::id_cancel); });
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(host.dialog_host.shown, (std::vector<int>{kQuestionDialog, 195, 176}));

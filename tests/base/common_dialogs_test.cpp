@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/choice_buttons.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/value_dialog.h"
@@ -18,8 +19,6 @@ using Lines = std::vector<std::string>;
 constexpr int kEntry = 1036;
 constexpr int kPrompt = 1037;
 constexpr int kValueHelp = 1055;
-constexpr int kYes = 3;
-constexpr int kNo = 2;
 constexpr int kQuestionHelp = 4;
 
 class CommonDialogsTest : public ::testing::Test {
@@ -53,12 +52,12 @@ TEST_F(CommonDialogsTest, QuestionAnswersYesOrNoAndReopensWhereItWasLeft) {
     EXPECT_EQ(d.placement.left, 100);
     EXPECT_EQ(d.placement.top, 100);
     d.placement = {340, 220, 806, 328};  // the user moves it
-    d.user_click(kYes);
+    d.user_click(testing::kYesButton);
   });
   host.dialog_host.queue([](Dialog& d) {
     EXPECT_EQ(d.placement.left, 340);
     EXPECT_EQ(d.placement.top, 220);
-    d.user_click(kNo);  // also what Escape and the close box send
+    d.user_click(testing::kNoButton);  // also what Escape and the close box send
   });
   int first = 0;
   int second = 0;
@@ -75,7 +74,7 @@ TEST_F(CommonDialogsTest, QuestionHelpOpensItsTopicAndKeepsTheDialogOpen) {
     ASSERT_TRUE(d.at(kQuestionHelp).enabled);
     d.user_click(kQuestionHelp);
     EXPECT_FALSE(d.ended());
-    d.user_click(kYes);
+    d.user_click(testing::kYesButton);
   });
   int answer = 0;
   ask_yes_no(session, 486, answer, 21);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../support/choice_buttons.h"
 #include "../support/text_lines.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/endcap/vessel_endcap_dialog.h"
@@ -18,9 +19,6 @@
 #include "designs/shaped/tee/tee_mandrel.h"
 
 namespace wyndra::testing {
-
-inline constexpr int kYes = 3;  // the buttons of the "Select Choice" question
-inline constexpr int kNo = 2;
 
 // How the user reads a design's parameter file and calculates it.
 enum class Route {
@@ -58,10 +56,10 @@ class DesignRouteBench : public DesignBench {
       case Route::sheet:
       case Route::javelin:
         click_next_dialog(kSheetReadParams);
-        if (route == Route::javelin) click_next_dialog(kYes);
+        if (route == Route::javelin) click_next_dialog(kYesButton);
         host.files.queue(file);
         click_next_dialog(kSheetCalculate);
-        if (route == Route::javelin) click_next_dialog(kNo);  // "Save Plate Data?"
+        if (route == Route::javelin) click_next_dialog(kNoButton);  // "Save Plate Data?"
         host.files.queue(path_of("OUT.PAR"));
         take_first_pattern();
         break;
@@ -94,7 +92,7 @@ class DesignRouteBench : public DesignBench {
           d.user_click(vessel_id::calculate);
         });
         host.files.queue(file);
-        click_next_dialog(kNo);  // "View Errors"
+        click_next_dialog(kNoButton);  // "View Errors"
         click_next_dialog(vessel_id::exit);
         vessel_endcap_command(session);
         return;
@@ -114,10 +112,10 @@ class DesignRouteBench : public DesignBench {
         return;
       case Route::plate:
         click_next_dialog(kSheetReadParams);
-        click_next_dialog(kYes);  // "Load Existing Plate Data?"
+        click_next_dialog(kYesButton);  // "Load Existing Plate Data?"
         host.files.queue(file);
         click_next_dialog(kSheetCalculate);
-        click_next_dialog(kNo);  // "Save Plate Data?"
+        click_next_dialog(kNoButton);  // "Save Plate Data?"
         break;
       case Route::duct:
         host.dialog_host.queue([](platform::Dialog& d) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "../support/choice_buttons.h"
 #include "../support/started_program.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/designer_state.h"
@@ -22,9 +23,6 @@ namespace {
 using testing::ScratchFolder;
 using testing::ShownView;
 using testing::StartedProgram;
-
-constexpr int kYes = 3;  // the question's buttons
-constexpr int kNo = 2;
 
 void sheet(StartedProgram& program, const std::map<int, std::string>& rows, int button) {
   program.host.dialog_host.queue([rows, button](platform::Dialog& d) {
@@ -78,7 +76,7 @@ const DesignRun kDesigns[] = {
          d.user_click(platform::id_ok);
        });
        choose(p, "tee.mnd");
-       answer(p, kNo);                  // no sphere
+       answer(p, testing::kNoButton);   // no sphere
        answer(p, platform::id_cancel);  // offset 0
        answer(p, platform::id_cancel);  // the T winding dialog closed
        p.procedure.on_command(323);
@@ -95,10 +93,10 @@ const DesignRun kDesigns[] = {
      [](StartedProgram& p) {
        data_file(p, "designs/javelin.par", "javelin.par");
        answer(p, kSheetReadParams);
-       answer(p, kYes);  // "Load Existing parameter Data?"
+       answer(p, testing::kYesButton);  // "Load Existing parameter Data?"
        choose(p, "javelin.par");
        answer(p, kSheetCalculate);
-       answer(p, kNo);  // not saved again
+       answer(p, testing::kNoButton);  // not saved again
        first_pattern(p);
        p.procedure.on_command(318);
      },
@@ -128,7 +126,7 @@ const DesignRun kDesigns[] = {
     {"plate",
      [](StartedProgram& p) {
        sheet(p, testing::kPlateSheet, kSheetCalculate);
-       answer(p, kYes);  // "Save Plate Data?"
+       answer(p, testing::kYesButton);  // "Save Plate Data?"
        choose(p, "job.par");
        p.procedure.on_command(309);
      },
@@ -207,7 +205,7 @@ TEST(DesignView, ARefusedOrCancelledDesignLeavesNothingKept) {
                kSheetCalculate);
          choose(p, "pipe.par");
          first_pattern(p);
-         answer(p, kNo);  // the mandrel file not opened: not tried again
+         answer(p, testing::kNoButton);  // the mandrel file not opened: not tried again
          p.procedure.on_command(304);
        }},
       {"pipe with its band pattern cancelled",

@@ -1,4 +1,5 @@
 #include "designs/axisymmetric/multihoop_design.h"
+#include "../support/choice_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ namespace id = multihoop_id;
 
 constexpr int kMultiHoopMenu = 306;
 constexpr int kElbowHoopMenu = 311;
-constexpr int kYes = 3;  // the question's buttons
-constexpr int kNo = 2;
 
 class MultihoopMenuTest : public ::testing::Test {
  protected:
@@ -69,7 +68,7 @@ TEST_F(MultihoopMenuTest, DialogToParameterFileMandrelAndPayout) {
     type_design(d, {"0", "200", "400"}, {"90", "0", "180"});
     d.user_click(id::calculate);
   });
-  answer(kYes);  // "Save Multi-Hoop Data?"
+  answer(testing::kYesButton);  // "Save Multi-Hoop Data?"
   save_as("mh.par");
   program.procedure.on_command(kMultiHoopMenu);
 
@@ -110,7 +109,7 @@ TEST_F(MultihoopMenuTest, PagesWrapAroundAndKeepWhatWasTyped) {
     seen.push_back(d.text(id::count));
     d.user_click(id::cancel);
   });
-  answer(kNo);
+  answer(testing::kNoButton);
   program.procedure.on_command(kMultiHoopMenu);
   EXPECT_EQ(seen, (std::vector<std::string>{"091| ", "020|0.000", "001|7.000", "100"}));
   EXPECT_TRUE(program.host.dialog_host.faults.empty());
@@ -131,7 +130,7 @@ TEST_F(MultihoopMenuTest, ElbowHoopOnAPipeSavesItsPlacement) {
     d.user_set_text(id::rotation_x, "30");
     d.user_click(id::calculate);
   });
-  answer(kYes);
+  answer(testing::kYesButton);
   save_as("eh.par");
   program.procedure.on_command(kElbowHoopMenu);
 
@@ -155,7 +154,7 @@ TEST_F(MultihoopMenuTest, ElbowHoopOnAPipeSavesItsPlacement) {
     d.user_click(id::cancel);
   });
   program.host.files.queue((program.folder / "eh.PAR").string());
-  answer(kNo);
+  answer(testing::kNoButton);
   program.procedure.on_command(kElbowHoopMenu);
   EXPECT_EQ(shown, (std::map<int, std::string>{{id::radius, "50.000"},
                                                {id::clearance, "80.000"},
@@ -172,7 +171,7 @@ TEST_F(MultihoopMenuTest, NothingIsWoundWithoutANameOrARadius) {
     type_design(d, {"0"}, {"90"});
     d.user_click(id::calculate);
   });
-  answer(kNo);
+  answer(testing::kNoButton);
   program.procedure.on_command(kMultiHoopMenu);
   ASSERT_EQ(program.host.dialog_host.boxes.size(), 1u);
   EXPECT_EQ(program.host.dialog_host.boxes[0].text, "No parametric file name loaded");
@@ -183,7 +182,7 @@ TEST_F(MultihoopMenuTest, NothingIsWoundWithoutANameOrARadius) {
     d.user_set_text(id::radius, "0");
     d.user_click(id::calculate);
   });
-  answer(kYes);
+  answer(testing::kYesButton);
   save_as("flat.par");
   program.procedure.on_command(kMultiHoopMenu);
   EXPECT_TRUE(program.wrote("Invalid RAD Value"));
@@ -199,7 +198,7 @@ TEST_F(MultihoopMenuTest, ANegativeCountIsRefused) {
     d.user_set_text(id::count, "-3");
     d.user_click(id::calculate);
   });
-  answer(kYes);
+  answer(testing::kYesButton);
   save_as("neg.par");
   program.procedure.on_command(kMultiHoopMenu);
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());

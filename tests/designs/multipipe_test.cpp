@@ -1,3 +1,4 @@
+#include "../support/choice_buttons.h"
 #include "designs/axisymmetric/multipipe_design.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,6 @@ namespace id = multipipe_id;
 
 constexpr int kMultiPipeMenu = 307;
 constexpr int kValueEntry = 1036;
-constexpr int kYes = 3;  // the question's buttons
-constexpr int kNo = 2;
 
 // The axial length of a friction turn from angle a to the hoop.
 double turn_fit(double a, double radius, double mu) {
@@ -282,14 +281,14 @@ TEST_F(MultiPipeDialogTest, EarlierFormIsConvertedOnlyWhenAsked) {
   ScratchFolder::write(
       program.folder / "v1.par",
       ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/mpipe1.par"));
-  for (int answer : {kNo, kYes}) {
+  for (int answer : {testing::kNoButton, testing::kYesButton}) {
     SCOPED_TRACE(answer);
     program.host.files.queue((program.folder / "v1.par").string());
     run([&](platform::Dialog& d) {
       program.host.dialog_host.queue([answer](platform::Dialog& q) { q.user_click(answer); });
       d.user_click(id::open);
     });
-    EXPECT_EQ(pipe().pipe_layer_count, answer == kYes ? 1 : 0);
+    EXPECT_EQ(pipe().pipe_layer_count, answer == testing::kYesButton ? 1 : 0);
   }
   const PipeLayer& layer = pipe().pipe_layer_table[0];
   EXPECT_EQ(layer.layer_total_length, 800);
@@ -456,7 +455,7 @@ TEST_F(MultiPipeNcTest, GenerateNcDataFillsTheWindTimes) {
     d.user_click(id::calculate);
     // The machine positions of the run, then no editor.
     program.host.dialog_host.queue([](platform::Dialog& s) { s.user_click(platform::id_ok); });
-    program.host.dialog_host.queue([](platform::Dialog& q) { q.user_click(kNo); });
+    program.host.dialog_host.queue([](platform::Dialog& q) { q.user_click(testing::kNoButton); });
     d.user_click(id::generate_nc);
     for (int box : {cell(1, kColumnWindTime), cell(2, kColumnWindTime), id::wind_time})
       times.push_back(d.text(box));

@@ -1,4 +1,5 @@
 #include "mandrel/iges_command.h"
+#include "../support/choice_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@ namespace {
 
 using testing::ScratchFolder;
 using testing::StartedProgram;
-
-constexpr int kYes = 3;
-constexpr int kNo = 2;
 
 TEST(IgesCommand, ACancelledChoiceChangesNothing) {
   StartedProgram program;
@@ -32,9 +30,9 @@ TEST(IgesCommand, TheAnswersChooseWhatIsSearchedFor) {
     std::vector<int> answers;
     std::string announced;
   } cases[] = {
-      {{kYes}, "Search IGES for Axisymmetric (Z=0) section?"},
-      {{kNo, kYes}, "Searching IGES for axial (YZ) sections/frames"},
-      {{kNo, kNo}, "Searching IGES for duct spine"},
+      {{testing::kYesButton}, "Search IGES for Axisymmetric (Z=0) section?"},
+      {{testing::kNoButton, testing::kYesButton}, "Searching IGES for axial (YZ) sections/frames"},
+      {{testing::kNoButton, testing::kNoButton}, "Searching IGES for duct spine"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.announced);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/choice_buttons.h"
 #include "../support/started_program.h"
 #include "mandrel/mandrel_commands.h"
 #include "mandrel/xr_entry_dialog.h"
@@ -26,7 +27,6 @@ constexpr int kAdd = 4, kDelete = 3, kFlip = 1074, kDatum = 1073, kScale = 1076,
 constexpr int kEnvelopeData = 1022, kXMinus = 1024, kXPlus = 1025, kSpine = 1029, kList = 1055;
 constexpr int kX = 1022, kR = 1024, kPoints = 1026, kRadius = 1028;
 constexpr int kValueEntry = 1036;
-constexpr int kYes = 3, kNo = 2;
 
 using Row = std::array<float, 4>;
 
@@ -275,14 +275,14 @@ TEST_F(XrEditorTest, WholeTableCommandsMoveProfileAndEnvelope) {
       {"flip X",
        [](XrEditorTest& t) {
          t.editor([](Dialog& d) { d.user_click(kFlip); });
-         t.answer(kYes);
+         t.answer(testing::kYesButton);
        },
        {{-100, 20, 0, 0}, {-50, 20, 2, 0}, {0, 10, 0, 0}},
        {{-30, 20, 0, 0}, {10, 0, 0, 0}}},
       {"flip X declined",
        [](XrEditorTest& t) {
          t.editor([](Dialog& d) { d.user_click(kFlip); });
-         t.answer(kNo);
+         t.answer(testing::kNoButton);
        },
        flip_rows, kEnvelope},
       {"scale 2",
@@ -328,7 +328,7 @@ TEST_F(XrEditorTest, FlipSwapsTheEndOfSymmetry) {
       minus = d.checked(kXMinus);
       plus = d.checked(kXPlus);
     });
-    answer(kYes);
+    answer(testing::kYesButton);
     run();
     EXPECT_EQ(session.mandrel.symmetry_flag, to);
     EXPECT_EQ(minus, to == 1);
@@ -343,7 +343,7 @@ TEST_F(XrEditorTest, AFilletReplacesTheCornerByTwoTangentPoints) {
   editor([](Dialog& d) { d.user_click(kFillet); });
   value("-5");
   value("2");
-  answer(kYes);
+  answer(testing::kYesButton);
   run();
   const auto rows = profile_rows();
   ASSERT_EQ(rows.size(), 4u);
@@ -371,10 +371,13 @@ TEST_F(XrEditorTest, AFilletNotKeptOrNotPossibleChangesNothing) {
     int keep;
     std::string line;
   } cases[] = {
-      {"not kept", corner, "2", kNo, ""},
-      {"first row", corner, "1", kYes, "Can only fillet points BETWEEN first and last points"},
-      {"last row", corner, "3", kYes, "Can only fillet points BETWEEN first and last points"},
-      {"next to an arc", curved, "2", kYes, "Cannot filled curves, only lines can fillet"},
+      {"not kept", corner, "2", testing::kNoButton, ""},
+      {"first row", corner, "1", testing::kYesButton,
+       "Can only fillet points BETWEEN first and last points"},
+      {"last row", corner, "3", testing::kYesButton,
+       "Can only fillet points BETWEEN first and last points"},
+      {"next to an arc", curved, "2", testing::kYesButton,
+       "Cannot filled curves, only lines can fillet"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -404,7 +407,7 @@ TEST_F(XrEditorTest, AFullTableTakesNoMoreRows) {
   });
   value("1");
   value("61");
-  answer(kYes);
+  answer(testing::kYesButton);
   record({"-5", std::nullopt, std::nullopt, std::nullopt});
   run();
   EXPECT_EQ(session.mandrel.NOPNT, 127);

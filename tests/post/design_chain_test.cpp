@@ -51,8 +51,6 @@ constexpr int kMachineType = 5;  // A-X-Y: the roll leans with the fibre
 constexpr double kDatum = 3;
 constexpr double kEyeLength = 10;
 constexpr int kPatternList = 1046;
-constexpr int kYes = 3;  // the question's buttons
-constexpr int kNo = 2;
 
 class DesignChain : public testing::PostRunFixture {
  public:
@@ -289,7 +287,7 @@ const Family kFamilies[] = {
          }
          d.user_click(multihoop_id::calculate);
        });
-       t.click(kYes);  // "Save Multi-Hoop Data?"
+       t.click(testing::kYesButton);  // "Save Multi-Hoop Data?"
        t.save_as("mh.par");
        t.formwiz(11);
        return std::string("mh.PAY");
@@ -328,10 +326,10 @@ const Family kFamilies[] = {
      [](DesignChain& t) {
        t.copy_design_data("javelin.par", "javelin.par");
        t.click(kSheetReadParams);
-       t.click(kYes);  // "Load Existing parameter Data?"
+       t.click(testing::kYesButton);  // "Load Existing parameter Data?"
        t.save_as("javelin.par");
        t.click(kSheetCalculate);
-       t.click(kNo);  // "Save Plate Data?"
+       t.click(testing::kNoButton);  // "Save Plate Data?"
        t.first_pattern();
        t.formwiz(15);
        return std::string("javelin.PAY");
@@ -368,7 +366,7 @@ const Family kFamilies[] = {
        t.copy_design_data("javelin.MND", "javelin.MND");
        t.save_as("javelin.MND");
        t.values({"390", "1050", "30", "4", "2", "30", "8"});
-       t.click(kNo);  // "Change data?"
+       t.click(testing::kNoButton);  // "Change data?"
        t.formwiz(12);
        return std::string("javelin.PAY");
      }},
@@ -386,7 +384,7 @@ const Family kFamilies[] = {
     {"plate",
      [](DesignChain& t) {
        t.sheet(testing::kPlateSheet);
-       t.click(kNo);  // "Save Plate Data?"
+       t.click(testing::kNoButton);  // "Save Plate Data?"
        std::string name = "PLATE.par";
        int length = static_cast<int>(name.size());
        formwiz_dispatch(t.session, 2, name, length, 0, 30);
@@ -461,7 +459,7 @@ TEST_F(DesignChain, AMultiLayerPipeWindsEachLayerWhereItsPayoutIs) {
     d.user_click(multipipe_id::calculate);
     // The summary of the run, then no editor.
     click(platform::id_ok);
-    click(kNo);
+    click(testing::kNoButton);
     d.user_click(multipipe_id::generate_nc);
     d.user_click(multipipe_id::exit);
   });

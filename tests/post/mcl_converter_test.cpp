@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/choice_buttons.h"
 #include "../support/numbers.h"
 #include "post/mcl/mcl_records.h"
 #include "post/post_commands.h"
@@ -25,9 +26,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-constexpr int kYesButton = 3;  // of the "Select Choice" question
-constexpr int kNoButton = 2;
 
 class MclTest : public PostFixture {
  protected:
@@ -56,8 +54,8 @@ class MclTest : public PostFixture {
   // Runs the command: the inch and list questions, then the files chosen.
   void run_command(bool inch, std::optional<std::string> list,
                    const std::vector<std::string>& chosen = {}) {
-    answer(inch ? kYesButton : kNoButton);
-    answer(list ? kYesButton : kNoButton);
+    answer(inch ? testing::kYesButton : testing::kNoButton);
+    answer(list ? testing::kYesButton : testing::kNoButton);
     if (list) host.files.queue(path(*list));
     for (const std::string& name : chosen) host.files.queue(path(name));
     host.files.queue(std::nullopt);
@@ -452,8 +450,8 @@ TEST_F(MclTest, BadProgramsGiveTheirMessages) {
 
 TEST_F(MclTest, ListFileNotChosenFallsBackToSingleMode) {
   write("s.mcl", "STOP\n");
-  answer(kNoButton);
-  answer(kYesButton);
+  answer(testing::kNoButton);
+  answer(testing::kYesButton);
   host.files.queue(std::nullopt);  // the list file
   host.files.queue(path("s.mcl"));
   host.files.queue(std::nullopt);

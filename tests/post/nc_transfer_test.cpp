@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/choice_buttons.h"
 #include "post/post_commands.h"
 #include "post/transfer/nc_transfer.h"
 #include "post_fixture.h"
@@ -17,9 +18,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using Args = std::vector<std::string>;
-
-constexpr int kYesButton = 3;
-constexpr int kNoButton = 2;
 
 struct SplitCase {
   std::string line;
@@ -72,7 +70,7 @@ TEST_F(NcTransferTest, OtherModesStartTheConfiguredProgramAfterConfirmation) {
   for (const int mode : {2, 7, -1}) {
     host.process_host.started.clear();
     configure(mode, "/opt/dnc/send  ", "-port \"/dev/tty S0\" -baud 9600   ");
-    answer(kYesButton);
+    answer(testing::kYesButton);
     transfer_nc_program(session);
     EXPECT_TRUE(host.files.requests.empty()) << mode;
     ASSERT_EQ(host.process_host.started.size(), 1u) << mode;
@@ -88,7 +86,7 @@ TEST_F(NcTransferTest, OtherModesStartTheConfiguredProgramAfterConfirmation) {
 
 TEST_F(NcTransferTest, DecliningStartsNothing) {
   configure(2, "/opt/dnc/send", "-x");
-  answer(kNoButton);
+  answer(testing::kNoButton);
   transfer_nc_program(session);
   EXPECT_TRUE(host.process_host.started.empty());
   EXPECT_THAT(host.text.lines(), Contains("NC transfer program not started"));
@@ -96,7 +94,7 @@ TEST_F(NcTransferTest, DecliningStartsNothing) {
 
 TEST_F(NcTransferTest, BlankCommandLinePassesNoArguments) {
   configure(2, "dnc", "    ");
-  answer(kYesButton);
+  answer(testing::kYesButton);
   transfer_nc_program(session);
   ASSERT_EQ(host.process_host.started.size(), 1u);
   EXPECT_EQ(host.process_host.started[0], Args{"dnc"});
@@ -108,7 +106,7 @@ TEST_F(NcTransferTest, ModeOneStartsInTheChosenFilesFolderOrWhereItWasAfterCance
   write("cell2/PART.PRG", "%\n");
   configure(1, "dnc", "");
   host.files.queue(std::nullopt);
-  answer(kYesButton);
+  answer(testing::kYesButton);
   transfer_nc_program(session);
   ASSERT_EQ(host.files.requests.size(), 1u);
   ASSERT_FALSE(host.files.requests[0].filters.empty());
@@ -119,7 +117,7 @@ TEST_F(NcTransferTest, ModeOneStartsInTheChosenFilesFolderOrWhereItWasAfterCance
   EXPECT_EQ(host.process_host.started_in[0], start);
 
   host.files.queue(path("cell2/PART.PRG"));
-  answer(kYesButton);
+  answer(testing::kYesButton);
   transfer_nc_program(session);
   ASSERT_EQ(host.process_host.started.size(), 2u);
   EXPECT_EQ(host.process_host.started_in[1], path("cell2"));
@@ -141,7 +139,7 @@ TEST_F(NcTransferTest, StatusMinusOneIsReportedAsNotFound) {
     host.dialog_host.boxes.clear();
     host.process_host.result = c.status;
     configure(2, c.program, "");
-    answer(kYesButton);
+    answer(testing::kYesButton);
     transfer_nc_program(session);
     EXPECT_EQ(boxes(), c.boxes) << c.status;
   }

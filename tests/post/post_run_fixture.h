@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/choice_buttons.h"
 #include "../support/nc_words.h"
 #include "../support/numbers.h"
 #include "base/edit_format.h"
@@ -15,8 +16,6 @@
 namespace wyndra::testing {
 
 inline constexpr int kValueEntry = 1036;  // the "Enter Value" field
-inline constexpr int kYesButton = 3;      // of the "Select Choice" question
-inline constexpr int kNoButton = 2;
 
 // A helical winding on a cylinder of radius 50 (TUBE.MND) from X 10: fibre
 // point i at angle i dphi, the payout eye at radius 75 leading it by `lag`.

@@ -1,3 +1,4 @@
+#include "../support/choice_buttons.h"
 #include "post/viewer/sm_data_dialog.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,6 @@ namespace {
 
 using platform::Dialog;
 using testing::PostFixture;
-
-constexpr int kYes = 3;  // the "Select Choice" buttons
-constexpr int kNo = 2;
 
 class SmViewer : public PostFixture {
  protected:
@@ -138,9 +136,9 @@ TEST_F(SmViewer, SaveAsWritesAFileThatReadsBackToTheSameValues) {
   ASSERT_EQ(read_config_file(fixture("reference.sm")), 0);
   const auto before = loaded_settings();
   host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });  // save?
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kYesButton); });  // save?
   host.files.queue(path("saved.sm"));
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });  // read back?
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kYesButton); });  // read back?
   EXPECT_EQ(sm_data_dialog_proc(session, 117), 1);
   EXPECT_TRUE(host.dialog_host.faults.empty());
   EXPECT_EQ(host.text.lines().back(), "File Read with No errors");
@@ -163,9 +161,9 @@ TEST_F(SmViewer, SaveAsWritesAFileThatReadsBackToTheSameValues) {
 TEST_F(SmViewer, ABlockWithoutLinesIsSavedAsItsSeparatorAloneAndStaysEmpty) {
   ASSERT_EQ(read_config("$CONFIG=EMPTY-BLOCKS\n"), 0);
   host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kYesButton); });
   host.files.queue(path("blocks.sm"));
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kYesButton); });
   sm_data_dialog_proc(session, 117);
   const auto saved = lines_of(read_text(path("blocks.sm")));
   EXPECT_EQ(std::vector<std::string>(saved.end() - 3, saved.end()),
@@ -184,7 +182,7 @@ TEST_F(SmViewer, AFailedSaveKeepsTheEarlierFileAndIsNotReadBack) {
   const auto before = testing::folder_snapshot(folder());
   host.disk.fill_after(folder().string(), 40);
   host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kYesButton); });
   host.files.queue(path("saved.sm"));
   EXPECT_EQ(sm_data_dialog_proc(session, 117), 1);
   EXPECT_EQ(host.dialog_host.pending(), 0u);  // no offer to read it back
@@ -196,12 +194,12 @@ TEST_F(SmViewer, AFailedSaveKeepsTheEarlierFileAndIsNotReadBack) {
 TEST_F(SmViewer, NoFileIsWrittenWhenSavingIsDeclinedOrTheNameIsTooShort) {
   ASSERT_EQ(read_config("$CONFIG=KEEP\n"), 0);
   host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kNoButton); });
   EXPECT_EQ(sm_data_dialog_proc(session, 117), 1);
   EXPECT_TRUE(host.files.requests.empty());
 
   host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kYesButton); });
   host.files.queue(path("abc"));
   EXPECT_EQ(sm_data_dialog_proc(session, 117), 1);
   EXPECT_FALSE(std::filesystem::exists(path("abc")));

@@ -1,3 +1,4 @@
+#include "../support/choice_buttons.h"
 #include "shell/menu_commands.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@ using testing::ScratchFolder;
 using testing::StartedProgram;
 
 constexpr std::string_view kUnavailable = " is not available in this version";
-constexpr int kYesButton = 3;  // of the "Select Choice" question
-constexpr int kNoButton = 2;
 
 void with_default_machine(const ScratchFolder& folder) {
   ScratchFolder::write(
@@ -68,7 +67,7 @@ std::map<int, Carried> carried_commands() {
                                   EXPECT_FALSE(answered_unavailable(p));
                                 }};
   for (int id : {104, 106, 107, 504}) carried[id] = asks_for_a_file;
-  carried[105] = {[](StartedProgram& p) { answer_question(p, kNoButton); },
+  carried[105] = {[](StartedProgram& p) { answer_question(p, testing::kNoButton); },
                   [](StartedProgram& p) {
                     EXPECT_EQ(p.host.dialog_host.shown, std::vector<int>{109});
                     EXPECT_EQ(p.host.files.requests.size(), 1u);
@@ -119,7 +118,7 @@ std::map<int, Carried> carried_commands() {
   for (int id : {306, 311})
     carried[id] = {[](StartedProgram& p) {
                      p.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(2); });
-                     answer_question(p, kNoButton);
+                     answer_question(p, testing::kNoButton);
                    },
                    [](StartedProgram& p) {
                      EXPECT_EQ(p.host.dialog_host.shown, (std::vector<int>{213, 109}));
@@ -268,8 +267,8 @@ std::map<int, Carried> carried_commands() {
                   }};
   // No inch conversion, no list file, then the MCL file chooser is cancelled.
   carried[513] = {[](StartedProgram& p) {
-                    answer_question(p, kNoButton);
-                    answer_question(p, kNoButton);
+                    answer_question(p, testing::kNoButton);
+                    answer_question(p, testing::kNoButton);
                   },
                   [](StartedProgram& p) {
                     EXPECT_EQ(p.host.dialog_host.shown, (std::vector<int>{109, 109}));
@@ -294,7 +293,7 @@ std::map<int, Carried> carried_commands() {
                     EXPECT_EQ(p.host.web.requests.size(), 1u);
                     EXPECT_TRUE(p.wrote("Error reaching wyndra.example"));
                   }};
-  carried[604] = {[](StartedProgram& p) { answer_question(p, kYesButton); },
+  carried[604] = {[](StartedProgram& p) { answer_question(p, testing::kYesButton); },
                   [](StartedProgram& p) { EXPECT_EQ(p.session.program.web_help, 1); }};
   carried[605] = {{}, [](StartedProgram& p) {
                     EXPECT_EQ(p.host.window.menu().popups().size(), 5u);
@@ -425,7 +424,7 @@ TEST(CommandDispatch, AnExceptionStopsItsCommandAndTheSessionGoesOn) {
                   .find("Command 604 (web_help) stopped by an exception: " + c.what),
               std::string::npos);
 
-    answer_question(program, kYesButton);
+    answer_question(program, testing::kYesButton);
     program.procedure.on_command(604);
     EXPECT_EQ(program.session.program.web_help, 1);
     EXPECT_TRUE(program.host.dialog_host.faults.empty());
@@ -449,7 +448,7 @@ TEST(CommandDispatch, AModelessDialogsExceptionIsReportedAndTheSessionGoesOn) {
   EXPECT_NE(ScratchFolder::read(program.session.program.log_path)
                 .find("Dialog 150 (Path Tool) stopped by an exception: vector too long"),
             std::string::npos);
-  answer_question(program, kYesButton);
+  answer_question(program, testing::kYesButton);
   program.procedure.on_command(604);
   EXPECT_EQ(program.session.program.web_help, 1);
 }
@@ -510,7 +509,7 @@ TEST(CommandDispatch, WindowEventsAndPostedTasksMeetTheSameLastResortCatch) {
   EXPECT_FALSE(paused_drawing_running(session));
 
   // The session goes on: a command runs as usual.
-  answer_question(program, kYesButton);
+  answer_question(program, testing::kYesButton);
   program.procedure.on_command(604);
   EXPECT_EQ(session.program.web_help, 1);
 }

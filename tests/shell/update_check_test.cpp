@@ -1,4 +1,5 @@
 #include "shell/update_check.h"
+#include "../support/choice_buttons.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -20,9 +21,6 @@ namespace {
 
 using testing::ScratchFolder;
 using testing::StartedProgram;
-
-constexpr int kYesButton = 3;
-constexpr int kNoButton = 2;
 
 // Serves one page once on 127.0.0.1 (an ephemeral port), then stops by
 // itself; it gives up after a few seconds when nobody asks.
@@ -166,7 +164,7 @@ UpdateRun check_updates_at(const std::string& address, int answer) {
 TEST(UpdateCheck, ANewerVersionIsAnnounced) {
   OnePageServer server(200, "<html><p>Version_9.31</p>\n<p>Version_9.40 is out</p></html>\n");
   ASSERT_TRUE(server.ready());
-  const UpdateRun run = check_updates_at(server.url(), kYesButton);
+  const UpdateRun run = check_updates_at(server.url(), testing::kYesButton);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"Current Wyndra Version is xxxxx", "9.31",
                                                  "The latest Wyndra Version is xxxxx", "9.40"}));
   EXPECT_EQ(run.dialogs, std::vector<int>{109});
@@ -178,7 +176,7 @@ TEST(UpdateCheck, ANewerVersionIsAnnounced) {
 TEST(UpdateCheck, TheSameVersionIsUpToDate) {
   OnePageServer server(200, "Version_9.31\n");
   ASSERT_TRUE(server.ready());
-  const UpdateRun run = check_updates_at(server.url(), kNoButton);
+  const UpdateRun run = check_updates_at(server.url(), testing::kNoButton);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"Current Wyndra Version is xxxxx", "9.31",
                                                  "The latest Wyndra Version is xxxxx", "9.31",
                                                  "Wyndra is up to date"}));
@@ -189,7 +187,7 @@ TEST(UpdateCheck, TheSameVersionIsUpToDate) {
 TEST(UpdateCheck, APageWithoutAReadableVersion) {
   OnePageServer server(200, "<p>Version_9.4a</p>\n");
   ASSERT_TRUE(server.ready());
-  const UpdateRun run = check_updates_at(server.url(), kNoButton);
+  const UpdateRun run = check_updates_at(server.url(), testing::kNoButton);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"Error on Web page", "9.4a",
                                                  "Error finding updates in download"}));
   EXPECT_TRUE(run.dialogs.empty());
@@ -199,7 +197,7 @@ TEST(UpdateCheck, APageWithoutAReadableVersion) {
 TEST(UpdateCheck, AnUnreachablePageOpensTheUpdatesHelp) {
   OnePageServer server(404, "missing");
   ASSERT_TRUE(server.ready());
-  const UpdateRun run = check_updates_at(server.url(), kNoButton);
+  const UpdateRun run = check_updates_at(server.url(), testing::kNoButton);
   EXPECT_EQ(run.lines, std::vector<std::string>{"Error reaching 127.0.0.1"});
   EXPECT_TRUE(run.dialogs.empty());
   ASSERT_EQ(run.started.size(), 1u);

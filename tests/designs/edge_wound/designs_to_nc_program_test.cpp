@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../post/post_run_fixture.h"
+#include "../../support/choice_buttons.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
@@ -16,8 +17,6 @@
 namespace wyndra {
 namespace {
 
-constexpr int kYes = 3;  // the question's buttons
-constexpr int kNo = 2;
 constexpr int kPatternList = 1046;
 constexpr int kMachineType = 5;
 constexpr double kRotationGearing = 2.0;  // of the test machine's A axis
@@ -46,10 +45,10 @@ TEST_F(DesignsToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
        [this] {
          copy_fixture("javelin.par");
          click(kSheetReadParams);
-         click(kYes);  // "Load Existing parameter Data?"
+         click(testing::kYesButton);  // "Load Existing parameter Data?"
          host.files.queue(path("javelin.par"));
          click(kSheetCalculate);
-         click(kNo);  // "Save Plate Data?"
+         click(testing::kNoButton);  // "Save Plate Data?"
          host.dialog_host.queue([](platform::Dialog& d) {
            d.user_select(kPatternList, 0);
            d.user_click(platform::id_ok);
@@ -76,7 +75,7 @@ TEST_F(DesignsToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
              d.user_set_text(testing::kValueEntry, text);
              d.user_click(platform::id_ok);
            });
-         click(kNo);  // "Change data?"
+         click(testing::kNoButton);  // "Change data?"
        },
        "javelin.PAY", "EDGE.PRG"},
   };

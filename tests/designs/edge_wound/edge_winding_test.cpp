@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/choice_buttons.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "mandrel/mandrel_writer.h"
@@ -17,8 +18,6 @@ using testing::PayoutFile;
 constexpr int kEdgeWinding = 12;
 constexpr int kValueDialog = 108;
 constexpr int kValueEntry = 1036;
-constexpr int kYes = 3;  // the question's buttons
-constexpr int kNo = 2;
 
 struct Answers {
   std::string xs = "10", xf = "20", alpha = "0", w = "4", t = "1", free = "30", n = "2";
@@ -55,7 +54,7 @@ class EdgeWindingTest : public DesignBench {
   std::string run(const std::string& file, const Answers& a) {
     host.files.queue(path_of(file));
     answer_values(a);
-    answer(kNo);  // "Change data?"
+    answer(testing::kNoButton);  // "Change data?"
     std::string name;
     int length = 0;
     formwiz_dispatch(session, kEdgeWinding, name, length, 0, 30);
@@ -125,11 +124,11 @@ TEST_F(EdgeWindingTest, ChangedDataIsAskedAgainAndTheLastAnswersWind) {
   mandrel("CYL.MND", {{0, 50, 0, 0}, {100, 50, 0, 0}});
   host.files.queue(path_of("CYL.MND"));
   answer_values(Answers{});
-  answer(kYes);
+  answer(testing::kYesButton);
   Answers again;
   again.xf = "12";
   answer_values(again);
-  answer(kNo);
+  answer(testing::kNoButton);
   std::string name;
   int length = 0;
   formwiz_dispatch(session, kEdgeWinding, name, length, 0, 30);

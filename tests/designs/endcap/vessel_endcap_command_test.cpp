@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/choice_buttons.h"
 #include "../../support/numbers.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -22,8 +23,6 @@ using platform::Dialog;
 using testing::DesignBench;
 using testing::ScratchFolder;
 
-constexpr int kYes = 3;  // the buttons of the "Select Choice" question
-constexpr int kNo = 2;
 constexpr int kValueEntry = 1036;  // the entry of "Enter Value"
 
 std::string endcap_data(const std::string& name) {
@@ -69,7 +68,7 @@ TEST_F(VesselCommand, EveryShowingStartsFromTheDefaults) {
     d.user_select(vessel_id::left_cap, 3);
     d.user_click(vessel_id::calculate);
   });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // View Errors?
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kNoButton); });  // View Errors?
   on_dialog([&](Dialog& d) {
     second = shown(d);
     d.user_click(vessel_id::exit);
@@ -311,7 +310,7 @@ TEST_F(VesselCommand, CalculateWindsTheOpenedDesign) {
 // Input errors: the log on request, then the sheet again.
 TEST_F(VesselCommand, ErrorsOfferTheLogAndShowTheSheetAgain) {
   on_dialog([](Dialog& d) { d.user_click(vessel_id::calculate); });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });  // View Errors?
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kYesButton); });  // View Errors?
   on_dialog([](Dialog& d) { d.user_click(vessel_id::exit); });
   vessel_endcap_command(session);
   ASSERT_EQ(host.process_host.started.size(), 1u);
@@ -359,13 +358,14 @@ TEST_F(VesselCommand, CreateMultiHoopPreloadsAlternatingPositions) {
     answer(c.layers);
     answer("");  // ST1: cancelled, half the band width
     if (c.prompts == 3) answer("15");
-    host.dialog_host.queue([&](Dialog& d) { d.user_click(c.start_left ? kYes : kNo); });
+    host.dialog_host.queue(
+        [&](Dialog& d) { d.user_click(c.start_left ? testing::kYesButton : testing::kNoButton); });
     std::vector<std::string> rows;
     host.dialog_host.queue([&](Dialog& d) {
       for (int row = 1; row <= 5; ++row) rows.push_back(d.text(multihoop_position_box(row)));
       d.user_click(multihoop_id::cancel);
     });
-    host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // save?
+    host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kNoButton); });  // save?
     vessel_endcap_command(session);
     const MultihoopData& m = session.designs.multihoop;
     ASSERT_EQ(m.position_count, static_cast<int>(c.positions.size()));
@@ -397,9 +397,9 @@ TEST_F(VesselCommand, CreateMultiHoopWindsTheHoopsOnTheVesselMandrel) {
   host.files.queue(path_of("open_right_end.par"));
   for (int i = 0; i < 3; ++i)  // layers, ST1 and ST2 as preset
     host.dialog_host.queue([](Dialog& d) { d.user_click(platform::id_ok); });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kNo); });  // from the right
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kNoButton); });  // from the right
   host.dialog_host.queue([](Dialog& d) { d.user_click(multihoop_id::calculate); });
-  host.dialog_host.queue([](Dialog& d) { d.user_click(kYes); });  // save the hoops
+  host.dialog_host.queue([](Dialog& d) { d.user_click(testing::kYesButton); });  // save the hoops
   host.files.queue(path_of("hoops.par"));
   vessel_endcap_command(session);
   EXPECT_TRUE(host.dialog_host.faults.empty());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/choice_buttons.h"
 #include "../../support/folder_snapshot.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
@@ -25,8 +26,6 @@ constexpr int kJavelinMenu = 318;
 constexpr int kBandPatternDialog = 112;
 constexpr int kChoice = 109;
 constexpr int kViewPanel = 145;
-constexpr int kYes = 3;  // the question's buttons
-constexpr int kNo = 2;
 
 // javelin.par: nose radius 20 at X 100, tapers to 15 and 10, clearance 60,
 // angles 30, 35, 40, band 5, dwell 90, friction 0.3.
@@ -46,7 +45,7 @@ class JavelinTest : public DesignBench {
   }
   void read_params(const std::string& file) {
     click_next_dialog(kSheetReadParams);
-    answer(kYes);  // "Load Existing parameter Data?"
+    answer(testing::kYesButton);  // "Load Existing parameter Data?"
     host.files.queue(path_of(file));
   }
   int run(std::string& name) {
@@ -74,14 +73,15 @@ TEST(JavelinMenu, ParameterFileToMandrelAndOneCircuitOfPayout) {
   program.clear_output();
   auto& dialogs = program.host.dialog_host;
   dialogs.queue([](platform::Dialog& d) { d.user_click(kSheetReadParams); });
-  dialogs.queue([](platform::Dialog& d) { d.user_click(kYes); });
+  dialogs.queue([](platform::Dialog& d) { d.user_click(testing::kYesButton); });
   program.host.files.queue((program.folder / "javelin.par").string());
   std::vector<std::string> shown;
   dialogs.queue([&shown](platform::Dialog& d) {
     for (int row = 1; row <= 16; ++row) shown.push_back(d.text(formwiz_row_edit(row)));
     d.user_click(kSheetCalculate);
   });
-  dialogs.queue([](platform::Dialog& d) { d.user_click(kNo); });  // "Save Plate Data?"
+  dialogs.queue(
+      [](platform::Dialog& d) { d.user_click(testing::kNoButton); });  // "Save Plate Data?"
   dialogs.queue([](platform::Dialog& d) {
     d.user_select(1046, 0);
     d.user_click(platform::id_ok);
@@ -194,8 +194,8 @@ TEST_F(JavelinTest, DataErrorsOfferTheLogAndStartOverFromZero) {
                        "40\n 5\n 90\n 0.3\n");
   read_params("short.par");
   click_next_dialog(kSheetCalculate);
-  answer(kNo);   // "Save Plate Data?"
-  answer(kYes);  // "Errors in data, view LOG file Y/N?"
+  answer(testing::kNoButton);   // "Save Plate Data?"
+  answer(testing::kYesButton);  // "Errors in data, view LOG file Y/N?"
   std::vector<std::string> shown;
   capture_sheet(shown, kSheetCancel);
   std::string name;
@@ -211,11 +211,11 @@ TEST_F(JavelinTest, WriteParamsSavesAndShowsTheSheetAgainDeclinedItCalculates) {
   use_fixture("javelin.par");
   read_params("javelin.par");
   click_next_dialog(kSheetWriteParams);
-  answer(kYes);  // "Save Plate Data?"
+  answer(testing::kYesButton);  // "Save Plate Data?"
   host.files.queue(path_of("copy.par"));
   std::vector<std::string> shown;
   capture_sheet(shown, kSheetWriteParams);
-  answer(kNo);  // declined: the design runs as CALCULATE would
+  answer(testing::kNoButton);  // declined: the design runs as CALCULATE would
   take_first_pattern();
   std::string name;
   run(name);
@@ -325,7 +325,7 @@ TEST_F(JavelinTest, BatchReadsTheNamedFileOrSaysWhyNot) {
   std::filesystem::copy_file(folder / "javelin.par", folder / "A.B.PAR");
   std::vector<std::string> shown;
   capture_sheet(shown, kSheetCalculate);
-  answer(kNo);
+  answer(testing::kNoButton);
   take_first_pattern();
   std::string name = "A.B.PAR";
   int length = 7;
@@ -362,7 +362,7 @@ TEST_F(JavelinTest, BadFilesAreRefusedWithTheirMessage) {
     std::filesystem::copy_file(bad_folder / bad.name, folder / bad.name,
                                std::filesystem::copy_options::overwrite_existing);
     click_next_dialog(kSheetReadParams);
-    click_next_dialog(kYes);  // "Load Existing parameter Data?"
+    click_next_dialog(testing::kYesButton);  // "Load Existing parameter Data?"
     host.files.queue(path_of(bad.name));
     if (bad.sheet_again) click_next_dialog(kSheetCancel);
     std::string name;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../../support/choice_buttons.h"
 #include "../../support/folder_snapshot.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
@@ -14,7 +15,6 @@ namespace {
 using testing::DesignBench;
 using testing::ScratchFolder;
 
-constexpr int kYes = 3;  // the buttons of the "Select Choice" question
 constexpr int kPlateType = 2;
 
 class PlateParSavedWithRunTest : public DesignBench {
@@ -26,10 +26,10 @@ class PlateParSavedWithRunTest : public DesignBench {
                                                             "/designs/shaped/" + file));
     connect_shaped_designers(session);
     click_next_dialog(kSheetReadParams);
-    click_next_dialog(kYes);  // "Load Existing Plate Data?"
+    click_next_dialog(testing::kYesButton);  // "Load Existing Plate Data?"
     host.files.queue(path_of(file));
     click_next_dialog(kSheetCalculate);
-    click_next_dialog(kYes);  // "Save Plate Data?"
+    click_next_dialog(testing::kYesButton);  // "Save Plate Data?"
     host.files.queue(path_of("job.par"));
     std::string name(30, ' ');
     int length = 0;

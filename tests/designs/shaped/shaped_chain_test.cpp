@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../../post/post_run_fixture.h"
+#include "../../support/choice_buttons.h"
 #include "base/session.h"
 #include "designs/shaped/duct/mbd_parameters.h"
 #include "designs/shaped/shaped_commands.h"
@@ -29,7 +30,7 @@ class ShapedChain : public testing::PostRunFixture {
     host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_cancel); });
   }
   void no_to_next() {
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(kNoButton); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
   }
   // The moves of an NC program, each checked to be finite numbers.
   int moves_of(const std::string& program) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "../../support/choice_buttons.h"
 #include "../../support/started_program.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "shaped_files.h"
@@ -21,8 +22,6 @@ using testing::text_lines;
 constexpr int kPlateCommand = 309;
 constexpr int kElbowCommand = 310;
 constexpr int kQuestion = 109;
-constexpr int kYes = 3;
-constexpr int kNo = 2;
 constexpr int kViewPanel = 145;
 
 const std::map<int, std::string>& kPlateRows = testing::kPlateSheet;
@@ -72,7 +71,7 @@ class ShapedSheetTest : public ::testing::Test {
 
 TEST_F(ShapedSheetTest, PlateFromTheSheetToItsFilesShownInTheViewer) {
   sheet(kPlateRows, kSheetCalculate);
-  answer(kYes);  // "Save Plate Data?"
+  answer(testing::kYesButton);  // "Save Plate Data?"
   choose("job.par");
   program.procedure.on_command(kPlateCommand);
 
@@ -94,11 +93,11 @@ TEST_F(ShapedSheetTest, PlateFromTheSheetToItsFilesShownInTheViewer) {
 TEST_F(ShapedSheetTest, PlateReadsItsFileAndWriteWithoutSavingCalculates) {
   fixture("plate1.par");
   program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(kSheetReadParams); });
-  answer(kYes);  // "Load Existing Plate Data?"
+  answer(testing::kYesButton);  // "Load Existing Plate Data?"
   choose("plate1.par");
   std::vector<std::string> rows;
   capture(rows, kSheetWriteParams);
-  answer(kNo);  // "Save Plate Data?": calculate as CALCULATE does
+  answer(testing::kNoButton);  // "Save Plate Data?": calculate as CALCULATE does
   program.procedure.on_command(kPlateCommand);
 
   EXPECT_EQ(rows, (std::vector<std::string>{"7", "2", "80.00000", "100.0000", "10.00000",
@@ -117,10 +116,10 @@ TEST_F(ShapedSheetTest, PlateLoadDeclinedOrOfAnotherDesignKeepsTheSheet) {
     d.user_set_text(formwiz_row_edit(1), "9");
     d.user_click(kSheetReadParams);
   });
-  answer(kNo);
+  answer(testing::kNoButton);
   std::vector<std::string> declined;
   capture(declined, kSheetReadParams);
-  answer(kYes);
+  answer(testing::kYesButton);
   choose("pipe.par");
   std::vector<std::string> other;
   capture(other, kSheetCancel);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../post/post_run_fixture.h"
+#include "../../support/choice_buttons.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
@@ -17,7 +18,6 @@
 namespace wyndra {
 namespace {
 
-constexpr int kNo = 2;  // the question's button
 constexpr int kMachineType = 5;
 constexpr double kRotationGearing = 2.0;  // of the test machine's A axis
 
@@ -65,7 +65,8 @@ TEST_F(ShapedToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
     SCOPED_TRACE(chain.name);
     sheet(chain.rows);
     if (chain.type == 2) {
-      host.dialog_host.queue([](platform::Dialog& d) { d.user_click(kNo); });  // "Save Plate Data?"
+      host.dialog_host.queue(
+          [](platform::Dialog& d) { d.user_click(testing::kNoButton); });  // "Save Plate Data?"
     } else {
       host.files.queue(path("bend.par"));  // the elbow saves its sheet first
     }
