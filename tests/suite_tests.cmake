@@ -12,8 +12,19 @@ if(NOT EXISTS "${PROGRAM}")
   return()
 endif()
 if(NOT EXISTS "${LIST_FILE}" OR "${PROGRAM}" IS_NEWER_THAN "${LIST_FILE}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${ENVIRONMENT} "${PROGRAM}" --gtest_list_tests
+  # CTest reads this file without CMAKE_COMMAND, so the listing's environment
+  # is set here for the call and put back after it.
+  foreach(setting IN LISTS ENVIRONMENT)
+    string(REGEX MATCH "^([^=]+)=(.*)$" matched "${setting}")
+    set(saved_${CMAKE_MATCH_1} "$ENV{${CMAKE_MATCH_1}}")
+    set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+  endforeach()
+  execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
     TIMEOUT ${TIMEOUT} OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
+  foreach(setting IN LISTS ENVIRONMENT)
+    string(REGEX MATCH "^([^=]+)=" matched "${setting}")
+    set(ENV{${CMAKE_MATCH_1}} "${saved_${CMAKE_MATCH_1}}")
+  endforeach()
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${result}):\n${listing}${errors}")
   endif()
