@@ -61,6 +61,10 @@ struct EmitterState {
 
   int emitted_point_count = 0;
   double circuit_fibre_length = 0;
+  // The sense a design winds round the X axis in when its eye may never go
+  // back against it (the machine holds the mandrel while it would): +1 from
+  // +z towards +y, -1 the other way, 0 either way. Cleared with each file.
+  int eye_sense = 0;
   Vec3 last_fibre_point{};
   Vec3 last_eye_point{};
 

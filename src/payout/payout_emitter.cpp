@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -279,6 +280,57 @@ std::optional<Eye> sphere_eye(const Vec3& p, const Vec3& d, double c) {
   return Eye{along(p, d, t), t};
 }
 
+// The eye as its record reads back: E13.5, five significant digits.
+Vec3 eye_as_read(const Vec3& eye) {
+  constexpr int kEyeDigits = 5;
+  Vec3 read = eye;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (const auto v = exponent_read_back(eye[i], kEyeDigits)) read[i] = *v;
+  return read;
+}
+
+double eye_angle(const Vec3& eye) {
+  return std::atan2(eye[1], eye[2]);
+}
+
+// How far round the X axis rounding to its digits may move an eye.
+double angle_rounding(const Vec3& eye) {
+  constexpr int kEyeDigits = 5;
+  const auto half = [](double v) {
+    return v == 0 ? 0.0
+                  : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - kEyeDigits);
+  };
+  const double r2 = eye[1] * eye[1] + eye[2] * eye[2];
+  return r2 > 0 ? (half(eye[1]) * std::fabs(eye[2]) + half(eye[2]) * std::fabs(eye[1])) / r2 : 0;
+}
+
+// An eye that would go back round the X axis against `sense` from the last
+// eye, as the two records read back, slides on along the fibre's line, out
+// beyond where the mode put it, to the last eye's angle and on by what its
+// own digits may take away: the fibre's tangent line can swing back where
+// the surface under it is saddle-shaped (an end dome drawn in towards its
+// shaft), though the fibre goes on round. Where the line ahead never comes
+// to that angle the eye stays.
+void hold_eye_angle(Vec3& eye, const Vec3& p, const Vec3& d, const Vec3& last, int sense) {
+  const Vec3 last_read = eye_as_read(last);
+  const double from = eye_angle(last_read);
+  const auto back = [&](const Vec3& e) {
+    return sense * std::remainder(eye_angle(eye_as_read(e)) - from, 2 * std::numbers::pi) < 0;
+  };
+  if (!back(eye) || std::hypot(last_read[1], last_read[2]) == 0) return;
+  const double to = from + sense * 2 * angle_rounding(eye);
+  // The line (y, z) = P + t D meets the ray from the axis at that angle.
+  const double wy = std::sin(to), wz = std::cos(to);
+  const double across = d[1] * wz - d[2] * wy;
+  if (across == 0) return;
+  const double t = -(p[1] * wz - p[2] * wy) / across;
+  const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  const double at = ((eye[0] - p[0]) * d[0] + (eye[1] - p[1]) * d[1] + (eye[2] - p[2]) * d[2]) / dd;
+  const Vec3 held = along(p, d, t);
+  if (!(t > at) || held[1] * wy + held[2] * wz <= 0 || back(held)) return;
+  eye = held;
+}
+
 int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, const Eye& eye) {
   EmitterState& emitter = session.payout.emitter;
   if (emitter.payout_channel == nullptr)
@@ -308,6 +360,7 @@ void start_payout_emission(EmitterState& emitter) {
   emitter.emitted_point_count = 0;
   emitter.circuit_fibre_length = 0;
   emitter.reported_faults = 0;
+  emitter.eye_sense = 0;
 }
 
 bool write_payout_line(EmitterState& emitter, std::string_view text) {
@@ -477,6 +530,12 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
     default:
       report_once(session, kFaultModeUnavailable, kMsgClearanceModeUnavailable);
       return kEmitNoEye;
+  }
+
+  if (emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1 &&
+      s.clearance_mode_word != 1 && s.clearance_mode_word != 7) {
+    hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
+    found->free_length = norm(sub(found->point, p));
   }
 
   if (flag == kEmitComputeOnly) {

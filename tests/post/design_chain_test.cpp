@@ -198,16 +198,35 @@ std::string circle_section() {
   return text;
 }
 
-std::string spar(DesignChain& t, bool rotation_plus) {
-  t.write("circle.mnd", circle_section());
-  const std::map<int, std::string> fields{
-      {spar_id::start_x, "0"},        {spar_id::finish_x, "1000"},
-      {spar_id::min_arc, "20"},       {spar_id::end_plane_1, "-10"},
-      {spar_id::end_plane_2, "1010"}, {spar_id::band_width, "25"},
-      {spar_id::wind_angle, "20"},    {spar_id::dxf_name, "circle.mnd"},
-      {spar_id::dome_length, "40"},   {spar_id::dwell_hold_radius, "100"},
-      {spar_id::dome_sections, "3"},  {spar_id::shaft_radius, "10"},
-      {spar_id::shaft_length, "20"}};
+// A spar's section: the file its outline field names, the test data it
+// copies (the circle above when none) and a wind angle its end domes turn
+// the fibre at.
+struct SparSection {
+  const char* file;
+  const char* data;
+  const char* wind_angle;
+};
+constexpr SparSection kCircleSpar{"circle.mnd", "", "20"};
+constexpr SparSection kPairSpar{"spar_pair.mnd", "/designs/spar/spar_pair.mnd", "65"};
+constexpr SparSection kSlotSpar{"slot.dxf", "/mandrel/dxf/sec_snv_r12_slot.dxf", "75"};
+
+std::string spar(DesignChain& t, const SparSection& section, bool rotation_plus) {
+  t.write(section.file, *section.data
+                            ? t.read_text(std::string(WYNDRA_TEST_DATA_DIR) + section.data)
+                            : circle_section());
+  const std::map<int, std::string> fields{{spar_id::start_x, "0"},
+                                          {spar_id::finish_x, "1000"},
+                                          {spar_id::min_arc, "20"},
+                                          {spar_id::end_plane_1, "-10"},
+                                          {spar_id::end_plane_2, "1010"},
+                                          {spar_id::band_width, "25"},
+                                          {spar_id::wind_angle, section.wind_angle},
+                                          {spar_id::dxf_name, section.file},
+                                          {spar_id::dome_length, "40"},
+                                          {spar_id::dwell_hold_radius, "100"},
+                                          {spar_id::dome_sections, "3"},
+                                          {spar_id::shaft_radius, "10"},
+                                          {spar_id::shaft_length, "20"}};
   t.click(spar_id::low_angle_end_plate);
   t.host.dialog_host.queue([&t, fields, rotation_plus](platform::Dialog& d) {
     for (const auto& [box, text] : fields) d.user_set_text(box, text);
@@ -379,8 +398,12 @@ const Family kFamilies[] = {
        EXPECT_TRUE(dispatch_menu_command(t.session, 321));
        return std::string("auto.PAY");
      }},
-    {"spar_rotation_plus", [](DesignChain& t) { return spar(t, true); }},
-    {"spar_rotation_minus", [](DesignChain& t) { return spar(t, false); }},
+    {"spar_rotation_plus", [](DesignChain& t) { return spar(t, kCircleSpar, true); }},
+    {"spar_rotation_minus", [](DesignChain& t) { return spar(t, kCircleSpar, false); }},
+    {"spar_pair_rotation_plus", [](DesignChain& t) { return spar(t, kPairSpar, true); }},
+    {"spar_pair_rotation_minus", [](DesignChain& t) { return spar(t, kPairSpar, false); }},
+    {"spar_slot_rotation_plus", [](DesignChain& t) { return spar(t, kSlotSpar, true); }},
+    {"spar_slot_rotation_minus", [](DesignChain& t) { return spar(t, kSlotSpar, false); }},
     {"plate",
      [](DesignChain& t) {
        t.sheet(testing::kPlateSheet);

@@ -25,6 +25,7 @@ using testing::WrittenMandrel;
 
 constexpr double kArcStep = 20;  // record 4 of every file here
 constexpr int kFibreDigits = 5;  // of a payout point record
+constexpr int kEyeDigits = 5;    // of its eye record
 
 std::string data(const std::string& name) {
   return ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/" + name);
@@ -42,6 +43,17 @@ double polar(const Point3& p) {
 // How far a step turns round the spar axis, radians.
 double around(const Point3& from, const Point3& to) {
   return std::remainder(polar(to) - polar(from), 2 * M_PI);
+}
+// How far round the axis a point written with `digits` significant digits
+// in each coordinate may lie from where it was: half its last digit in y
+// and in z, each turned into an angle.
+double polar_rounding(const Point3& p, int digits) {
+  const auto half = [digits](double v) {
+    if (v == 0) return 0.0;
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - digits);
+  };
+  const double r2 = p[1] * p[1] + p[2] * p[2];
+  return r2 > 0 ? (half(p[1]) * std::fabs(p[2]) + half(p[2]) * std::fabs(p[1])) / r2 : M_PI;
 }
 
 class SparEndDomeTest : public DesignBench {
@@ -83,11 +95,16 @@ struct Section {
   const char* shaft_radius;
 };
 
+// On the pair and the slot a wider shaft draws the ends of each outline
+// segment in along more different directions, which twists the dome's
+// patches into saddles: over the crown the fibre's tangent line swings back.
 std::vector<Section> sections() {
   return {{"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20", "3"},
           {"circle_numbered_back", "circle.mnd", testing::circle_mandrel(30, -1), "20", "3"},
           {"pair", "spar_pair.mnd", data("designs/spar/spar_pair.mnd"), "65", "3"},
-          {"slot", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75", "3"}};
+          {"pair_shaft_10", "spar_pair.mnd", data("designs/spar/spar_pair.mnd"), "65", "10"},
+          {"slot", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75", "3"},
+          {"slot_shaft_10", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75", "10"}};
 }
 
 // The arc position of a point of the section along its outline, measured
@@ -146,7 +163,8 @@ struct ArcByTheta {
 //   sections included), wherever within its last written digit it lies,
 //   and no free span from a fibre point to its eye runs through it;
 // - in each end turn the eye goes round the axis one way only, the way of
-//   the winding, and so does the fibre;
+//   the winding (within the rounding of its written digits), and so does
+//   the fibre;
 // - each turn runs on within one arc step of where the pass before it
 //   ended, and each pass starts within one arc step of where the turn came
 //   down;
@@ -213,7 +231,9 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
         eyes.push_back(runs[k + 1].eye.front());
         fibre.push_back(runs[k + 1].fibre.front());
         for (std::size_t j = 1; j < eyes.size(); ++j) {
-          if (sense * around(eyes[j - 1], eyes[j]) < -1e-4)
+          const double written =
+              polar_rounding(eyes[j - 1], kEyeDigits) + polar_rounding(eyes[j], kEyeDigits);
+          if (sense * around(eyes[j - 1], eyes[j]) < -written)
             fault("eye", "turn " + std::to_string(k / 2) + ": the eye steps back by " +
                              std::to_string(around(eyes[j - 1], eyes[j]) * 180 / M_PI) +
                              " degrees at " + std::to_string(j) + " of " +

@@ -282,10 +282,10 @@ TEST_P(SparNcAxis, TheMandrelNeverTurnsBack) {
   // On the round section, move by move the A axis stands where the payout
   // eye's angle puts it, within half a step of its written digits at
   // either end: the mandrel is never held while the eye goes on. (An eye
-  // that stands still makes no move. On the other sections the eye, cut
-  // from the envelope along the fibre's line as it swings over the dome's
-  // crown, may fall back by hundredths of a degree, and the mandrel waits
-  // for it there.)
+  // that stands still makes no move. On the other sections the eye can
+  // stand still, or all but still, while the roll moves on, so moves and
+  // eyes do not pair one to one: the chain test holds them move by move to
+  // the payout.)
   if (std::string_view(outline.name) != "circle") return;
   const testing::PayoutFile pay = testing::PayoutFile::read(path("job.PAY"));
   std::size_t move = 0;

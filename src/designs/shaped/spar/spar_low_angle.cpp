@@ -499,6 +499,9 @@ bool run_generator(Session& session, int mode, bool& written) {
   // this record names: it names the sense the walk turns the mandrel, or
   // a winding the other way would never turn it at all.
   write_payout_line(emitter, run.dir * outline_sense(m) > 0 ? "ANR121" : "ANR131");
+  // Nor may the eye ask it to turn back where the fibre's line swings back
+  // over a dome's crown.
+  if (mode == 4) emitter.eye_sense = run.dir * outline_sense(m);
   if (!wind_bands(session, run, turns, bands)) {
     if (!run.failed)
       file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
