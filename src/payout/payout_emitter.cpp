@@ -532,8 +532,10 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
       return kEmitNoEye;
   }
 
+  // Only an eye cut from the section envelope moves on: a constant free
+  // length stays what the design asked.
   if (emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1 &&
-      s.clearance_mode_word != 1 && s.clearance_mode_word != 7) {
+      (s.clearance_mode_word == 6 || s.clearance_mode_word == 8)) {
     hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
     found->free_length = norm(sub(found->point, p));
   }

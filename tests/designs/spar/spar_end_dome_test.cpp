@@ -44,18 +44,6 @@ double polar(const Point3& p) {
 double around(const Point3& from, const Point3& to) {
   return std::remainder(polar(to) - polar(from), 2 * M_PI);
 }
-// How far round the axis a point written with `digits` significant digits
-// in each coordinate may lie from where it was: half its last digit in y
-// and in z, each turned into an angle.
-double polar_rounding(const Point3& p, int digits) {
-  const auto half = [digits](double v) {
-    if (v == 0) return 0.0;
-    return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - digits);
-  };
-  const double r2 = p[1] * p[1] + p[2] * p[2];
-  return r2 > 0 ? (half(p[1]) * std::fabs(p[2]) + half(p[2]) * std::fabs(p[1])) / r2 : M_PI;
-}
-
 class SparEndDomeTest : public DesignBench {
  protected:
   // A mode 4 file: the records given replace those of a spar from X 0 to
@@ -232,7 +220,8 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
         fibre.push_back(runs[k + 1].fibre.front());
         for (std::size_t j = 1; j < eyes.size(); ++j) {
           const double written =
-              polar_rounding(eyes[j - 1], kEyeDigits) + polar_rounding(eyes[j], kEyeDigits);
+              testing::polar_rounding(eyes[j - 1][1], eyes[j - 1][2], kEyeDigits) +
+              testing::polar_rounding(eyes[j][1], eyes[j][2], kEyeDigits);
           if (sense * around(eyes[j - 1], eyes[j]) < -written)
             fault("eye", "turn " + std::to_string(k / 2) + ": the eye steps back by " +
                              std::to_string(around(eyes[j - 1], eyes[j]) * 180 / M_PI) +

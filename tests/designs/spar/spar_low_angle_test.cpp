@@ -126,10 +126,13 @@ TEST_F(SparMenuTest, EndDomeWindingFromTheSheet) {
     } else {
       EXPECT_LE(std::min(std::fabs(p.x), std::fabs(p.x - 1000)), 40 + 1e-6) << i;
     }
-    // The eye on the envelope, or held on an end plane.
+    // The eye on the envelope, or held on an end plane; or beyond the
+    // envelope where it holds the angle round the axis of the eye before.
     const auto& e = pay.eye[i];
     const bool on_plane = std::fabs(e.x + 10) < 1e-3 || std::fabs(e.x - 1010) < 1e-3;
-    EXPECT_TRUE(on_plane || testing::off_outline(envelope, e.y, e.z) < 1e-2) << i;
+    const bool held =
+        i > 0 && testing::holds_angle_of(pay.eye[i - 1].y, pay.eye[i - 1].z, e.y, e.z);
+    EXPECT_TRUE(on_plane || held || testing::off_outline(envelope, e.y, e.z) < 1e-2) << i;
   }
   EXPECT_GT(on_section, 2 * bands * 40);
   // The result is shown.

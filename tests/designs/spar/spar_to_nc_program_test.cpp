@@ -423,14 +423,13 @@ std::vector<Stretch> turns_and_passes(const std::vector<std::string>& lines) {
 // end domes turn the fibre at), with the rotation box ticked and not,
 // measured as written and as the machine runs it:
 // - every eye ends its fibre's free span: on the fibre's line ahead of the
-//   point, within the envelope, the span clear of the mandrel the run wrote
-//   (its domes and shaft included), never beyond an end plane from a pass,
-//   and from one record to the next it moves no more than the fibre point,
-//   the fibre's turn over the free length and the change of free length
-//   move it; on the round section it goes round the axis one way only (on
-//   the others the fibre does, but the eye, cut from the envelope along the
-//   fibre's line as that line swings over the dome's crown, may fall back
-//   by a few hundredths of a degree);
+//   point, within the envelope (or beyond it where it holds the angle round
+//   the axis of the eye before, as the fibre's line swings back over a
+//   dome's crown), the span clear of the mandrel the run wrote (its domes
+//   and shaft included), never beyond an end plane from a pass, and from
+//   one record to the next it moves no more than the fibre point, the
+//   fibre's turn over the free length and the change of free length move
+//   it; it goes round the axis one way only, but for its written digits;
 // - post-processed, the A axis turns one way only, as far as the eye goes.
 TEST_F(SparToNcProgram, EndDomeWindingRunsOnSmoothlyWithTheEyeOnTheFreeSpan) {
   const struct {
@@ -440,16 +439,16 @@ TEST_F(SparToNcProgram, EndDomeWindingRunsOnSmoothlyWithTheEyeOnTheFreeSpan) {
     const char* wind_angle;
     const char* shaft_radius;
     Outline2 envelope;
-    double eye_back;  // degrees the eye may fall back at a step
   } outlines[] = {
-      {"circle", "circle.mnd", circle_mandrel(), "20", "5", round_outline(60, 60, 36), 1e-3},
+      {"circle", "circle.mnd", circle_mandrel(), "20", "5", round_outline(60, 60, 36)},
       {"pair", "spar_pair.mnd",
        read_text(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/spar/spar_pair.mnd"), "65", "10",
-       round_outline(70, 40, 16), 0.1},
+       round_outline(70, 40, 16)},
       {"slot", "slot.dxf",
        read_text(std::string(WYNDRA_TEST_DATA_DIR) + "/mandrel/dxf/sec_snv_r12_slot.dxf"), "75",
-       "10", Outline2{{80, 30}, {80, -30}, {-80, -30}, {-80, 30}}, 0.1},
+       "10", Outline2{{80, 30}, {80, -30}, {-80, -30}, {-80, 30}}},
   };
+  constexpr double kEyeBack = 1e-3;  // degrees: the eye's written digits at its radius
   const double plane_1 = -10;
   const double plane_2 = 1010;
   ASSERT_EQ(read_config(testing::gcode_machine("$EXPAND-NC-LOOPS=1\n")), 0);
@@ -526,7 +525,8 @@ TEST_F(SparToNcProgram, EndDomeWindingRunsOnSmoothlyWithTheEyeOnTheFreeSpan) {
           if (along < -0.1 || length(span - along * d) > 0.1)
             fault("not on the fibre's line ahead", p, d, e);
           if (!inside(outline.envelope, e.y, e.z) &&
-              nearest_on(outline.envelope, e.y, e.z).distance > 2e-3)
+              nearest_on(outline.envelope, e.y, e.z).distance > 2e-3 &&
+              !(last && testing::holds_angle_of(last->y, last->z, e.y, e.z)))
             fault("beyond the envelope", p, d, e);
           if (pass && (e.x < plane_1 - 1e-3 || e.x > plane_2 + 1e-3))
             fault("beyond an end plane", p, d, e);
@@ -560,7 +560,7 @@ TEST_F(SparToNcProgram, EndDomeWindingRunsOnSmoothlyWithTheEyeOnTheFreeSpan) {
       double worst_back = 0;
       for (const double step : steps_round)
         worst_back = std::max(worst_back, eye_turned > 0 ? -step : step);
-      EXPECT_LE(worst_back, outline.eye_back) << "of " << eye_turned;
+      EXPECT_LE(worst_back, kEyeBack) << "of " << eye_turned;
 
       answer_run(here + "/job.PAY", here + "/JOB.PRG", 3.0);
       run(kMachineType);

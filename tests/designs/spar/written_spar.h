@@ -128,6 +128,29 @@ struct WrittenMandrel {
 
 using Point3 = std::array<double, 3>;
 
+// How far round the spar axis (radians) a point written with `digits`
+// significant digits in each coordinate may lie from where it was: half
+// its last digit in y and in z, each turned into an angle.
+inline double polar_rounding(double y, double z, int digits) {
+  const auto half = [digits](double v) {
+    if (v == 0) return 0.0;
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - digits);
+  };
+  const double r2 = y * y + z * z;
+  return r2 > 0 ? (half(y) * std::fabs(z) + half(z) * std::fabs(y)) / r2 : M_PI;
+}
+
+// Whether an eye (y, z) stands round the axis where the eye before it
+// (by, bz) stood, as far as the five digits of their records tell: an eye
+// held at the angle of the one before, and moved on by what its own digits
+// may take away.
+inline bool holds_angle_of(double by, double bz, double y, double z) {
+  constexpr int kEyeDigits = 5;
+  const double turned = std::remainder(std::atan2(y, z) - std::atan2(by, bz), 2 * M_PI);
+  return std::fabs(turned) <=
+         4 * polar_rounding(y, z, kEyeDigits) + polar_rounding(by, bz, kEyeDigits);
+}
+
 // The records of a spar payout from its direction lock on, cut at its feed
 // records into the end turns and the passes, which alternate from a turn on:
 // for each record its fibre point, direction and eye.
