@@ -44,6 +44,16 @@ inline constexpr int join_start = 18;
 inline constexpr int left_cap = 19;
 inline constexpr int right_cap = 20;
 }  // namespace vessel_p
+
+// The label (a catalogue message) of P1..P18 as the dialog's rows show them
+// and the refusals name them; 0 for an end cap's R2 and R3, shown as "R2"
+// and "R3" beside their cap.
+inline constexpr int vessel_field_label(int n) {
+  constexpr std::array<int, 18> kLabels{509, 510, 0,   0,   0,   0,   511, 512, 513,
+                                        514, 517, 360, 518, 519, 359, 416, 523, 524};
+  return n >= 1 && n <= static_cast<int>(kLabels.size()) ? kLabels[static_cast<std::size_t>(n - 1)]
+                                                         : 0;
+}
 namespace vessel_o {
 inline constexpr int two_axis = 1;
 inline constexpr int non_geodesic = 2;

@@ -194,8 +194,8 @@ void add_layout(Session& session, Dialog& d) {
 
   // Mandrel geometry: the cylinder, then each cap with its lengths.
   add_control(d, 0, ControlKind::group_box, text(507), 6, 16, 214, 146);
-  value_row(d, text(509), vessel_value_box(1), 12, 28, 100);
-  value_row(d, text(510), vessel_value_box(2), 12, 43, 100);
+  for (int n : {vessel_p::cylinder_radius, vessel_p::cylinder_length})
+    value_row(d, text(vessel_field_label(n)), vessel_value_box(n), 12, 13 + 15 * n, 100);
   const std::array<std::pair<int, int>, 2> caps{
       {{vessel_id::left_cap, 762}, {vessel_id::right_cap, 763}}};
   for (std::size_t side = 0; side < 2; ++side) {
@@ -213,24 +213,16 @@ void add_layout(Session& session, Dialog& d) {
   // Envelope of the payout eye.
   add_control(d, 0, ControlKind::group_box, text(508), 6, 166, 214, 104);
   for (int n = vessel_p::cylinder_clearance; n <= vessel_p::right_shaft; ++n)
-    value_row(d, text(511 + n - vessel_p::cylinder_clearance), vessel_value_box(n), 12,
+    value_row(d, text(vessel_field_label(n)), vessel_value_box(n), 12,
               178 + 15 * (n - vessel_p::cylinder_clearance), 100);
   add_control(d, vessel_id::two_axis, ControlKind::check_box, text(766), 12, 240, 100, 10);
   add_control(d, vessel_id::help_envelope, ControlKind::button, text(1801), 164, 252, 50, 13);
 
   // Winding values and the path options.
   add_control(d, 0, ControlKind::group_box, text(516), 226, 16, 214, 254);
-  const std::array<std::pair<int, int>, 8> winding{{{vessel_p::wind_angle, 517},
-                                                    {vessel_p::band_width, 360},
-                                                    {vessel_p::left_opening, 518},
-                                                    {vessel_p::right_opening, 519},
-                                                    {vessel_p::friction, 359},
-                                                    {vessel_p::direction, 416},
-                                                    {vessel_p::join_end, 523},
-                                                    {vessel_p::join_start, 524}}};
-  for (std::size_t i = 0; i < winding.size(); ++i)
-    value_row(d, text(winding[i].second), vessel_value_box(winding[i].first), 232,
-              28 + 15 * static_cast<int>(i), 100);
+  for (int n = vessel_p::wind_angle; n <= vessel_p::join_start; ++n)
+    value_row(d, text(vessel_field_label(n)), vessel_value_box(n), 232,
+              28 + 15 * (n - vessel_p::wind_angle), 100);
   add_control(d, vessel_id::non_geodesic, ControlKind::check_box, "Non-Geodesic", 232, 154, 120,
               10);
   add_control(d, vessel_id::joining_path, ControlKind::check_box, "Joining Path", 232, 168, 120,

@@ -78,27 +78,6 @@ double band_edge_radius(Session& session, const VesselRun& run, int side) {
   return 0;
 }
 
-// The values of the sheet that single-precision fields hold, with their
-// labels (0: an end cap's R2 or R3, named by side_field).
-constexpr std::array<std::pair<int, int>, 18> kSingleFields{{{vessel_p::cylinder_radius, 509},
-                                                             {vessel_p::cylinder_length, 510},
-                                                             {vessel_p::left_r2, 0},
-                                                             {vessel_p::left_r3, 0},
-                                                             {vessel_p::right_r2, 0},
-                                                             {vessel_p::right_r3, 0},
-                                                             {vessel_p::cylinder_clearance, 511},
-                                                             {vessel_p::axial_clearance, 512},
-                                                             {vessel_p::left_shaft, 513},
-                                                             {vessel_p::right_shaft, 514},
-                                                             {vessel_p::wind_angle, 517},
-                                                             {vessel_p::band_width, 360},
-                                                             {vessel_p::left_opening, 518},
-                                                             {vessel_p::right_opening, 519},
-                                                             {vessel_p::friction, 359},
-                                                             {vessel_p::direction, 416},
-                                                             {vessel_p::join_end, 523},
-                                                             {vessel_p::join_start, 524}}};
-
 std::string field_name(Session& session, int label) {
   std::string name = platform::utf8_to_latin1(get_message_utf8(session, label));
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -154,8 +133,9 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   // The values go into single-precision fields (the mandrel's rows, the
   // payout's band width): one they cannot hold would be wound as another
   // (a band width of 1e-300 as 0) or make a file no reader takes.
-  for (const auto& [n, label] : kSingleFields) {
+  for (int n = vessel_p::cylinder_radius; n <= vessel_p::join_start; ++n) {
     const double value = v.at(n);
+    const int label = vessel_field_label(n);
     // A friction refused above is told once.
     if (n == vessel_p::friction && friction_refused) continue;
     const std::string fault =
