@@ -58,11 +58,17 @@ class ReducerMenuTest : public ::testing::Test {
     program.clear_output();
   }
   // Runs the reducer from the Formwiz menu: the fields typed, Calculate,
-  // the parameter file saved as name.
-  void calculate(const std::map<int, std::string>& fields, const std::string& name) {
-    program.host.dialog_host.queue([fields](platform::Dialog& d) {
+  // the parameter file saved as name. A refused run must leave the sheet up,
+  // which Exit then closes.
+  enum class Sheet { closes, stays };
+  void calculate(const std::map<int, std::string>& fields, const std::string& name,
+                 Sheet after = Sheet::closes) {
+    program.host.dialog_host.queue([fields, after](platform::Dialog& d) {
       for (const auto& [box, text] : fields) d.user_set_text(box, text);
       d.user_click(id::calculate);
+      if (after == Sheet::closes) return;
+      EXPECT_FALSE(d.ended());
+      d.user_click(id::exit);
     });
     program.host.files.queue((program.folder / name).string());
     program.procedure.on_command(kPipeReducerMenu);
@@ -157,15 +163,7 @@ TEST_F(ReducerMenuTest, AMandrelFileThatCannotBeWrittenWindsNothing) {
   // would be wound on whatever mandrel file stood there.
   std::filesystem::create_directory(program.folder / "stale.mnd");
   ScratchFolder::write(program.folder / "stale.pay", "earlier\n");
-  const auto fields = reducer_fields();
-  program.host.dialog_host.queue([fields](platform::Dialog& d) {
-    for (const auto& [box, text] : fields) d.user_set_text(box, text);
-    d.user_click(id::calculate);
-    EXPECT_FALSE(d.ended());
-    d.user_click(id::exit);
-  });
-  program.host.files.queue((program.folder / "stale.par").string());
-  program.procedure.on_command(kPipeReducerMenu);
+  calculate(reducer_fields(), "stale.par", Sheet::stays);
   EXPECT_EQ(ScratchFolder::read(program.folder / "stale.pay"), "earlier\n");
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());
   EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error opening mandrel file");
@@ -372,15 +370,7 @@ namespace {
 // sheet stays with its message, and no mandrel or payout is written.
 TEST_F(ReducerMenuTest, NoCircuitWritesNothingAndTheSheetStays) {
   // NINT(2 pi 50 cos 30 / 1000) = 0.
-  const auto fields = reducer_fields({{1179, "1000"}});
-  program.host.dialog_host.queue([fields](platform::Dialog& d) {
-    for (const auto& [box, text] : fields) d.user_set_text(box, text);
-    d.user_click(id::calculate);
-    EXPECT_FALSE(d.ended());
-    d.user_click(id::exit);
-  });
-  program.host.files.queue((program.folder / "zero.par").string());
-  program.procedure.on_command(kPipeReducerMenu);
+  calculate(reducer_fields({{1179, "1000"}}), "zero.par", Sheet::stays);
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());
   EXPECT_EQ(program.host.dialog_host.boxes.back().text,
             "No circuit to wind: band width 1000.000 covers the reducer in less than half a "
@@ -403,13 +393,7 @@ TEST_F(ReducerMenuTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
   program.host.disk.fill_after(program.folder.str(), room);
   program.host.dialog_host.boxes.clear();
   program.clear_output();
-  const auto fields = reducer_fields({{1176, "320"}});  // a longer reducer
-  program.host.dialog_host.queue([fields](platform::Dialog& d) {
-    for (const auto& [box, text] : fields) d.user_set_text(box, text);
-    d.user_click(id::calculate);
-  });
-  program.host.files.queue((program.folder / "red.par").string());
-  program.procedure.on_command(kPipeReducerMenu);
+  calculate(reducer_fields({{1176, "320"}}), "red.par");  // a longer reducer
   // The parameter file belongs to the run: it goes back with the others.
   EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
   // The mandrel the group put back was never created.
@@ -438,15 +422,7 @@ TEST_F(ReducerMenuTest, ARefusedRunSavesNoParameterFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     program.host.dialog_host.boxes.clear();
-    const auto fields = reducer_fields(c.changed);
-    program.host.dialog_host.queue([fields](platform::Dialog& d) {
-      for (const auto& [box, text] : fields) d.user_set_text(box, text);
-      d.user_click(id::calculate);
-      EXPECT_FALSE(d.ended());
-      d.user_click(id::exit);
-    });
-    program.host.files.queue((program.folder / "red.par").string());
-    program.procedure.on_command(kPipeReducerMenu);
+    calculate(reducer_fields(c.changed), "red.par", Sheet::stays);
     ASSERT_FALSE(program.host.dialog_host.boxes.empty());
     EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
     EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
@@ -455,15 +431,7 @@ TEST_F(ReducerMenuTest, ARefusedRunSavesNoParameterFile) {
   // A parameter file the disk will not take: its name is told.
   program.host.dialog_host.boxes.clear();
   program.host.disk.make_read_only(program.folder.str());
-  const auto fields = reducer_fields();
-  program.host.dialog_host.queue([fields](platform::Dialog& d) {
-    for (const auto& [box, text] : fields) d.user_set_text(box, text);
-    d.user_click(id::calculate);
-    EXPECT_FALSE(d.ended());
-    d.user_click(id::exit);
-  });
-  program.host.files.queue((program.folder / "red.par").string());
-  program.procedure.on_command(kPipeReducerMenu);
+  calculate(reducer_fields(), "red.par", Sheet::stays);
   program.host.disk = platform::fake::FakeFileSystem();
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());
   EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error opening file > red.par");
