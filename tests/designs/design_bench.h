@@ -93,6 +93,17 @@ class DesignBench : public ::testing::Test {
   Session session{host};
 };
 
+// A design bench whose log is wyndra.log in the scratch folder, where a
+// test reads what was logged.
+class LoggedDesignBench : public DesignBench {
+ protected:
+  void SetUp() override {
+    DesignBench::SetUp();
+    session.program.log_path = path_of("wyndra.log");
+    session.program.log.open(session.program.log_path);
+  }
+};
+
 // A payout file as the designs write it: header, variables, point records.
 struct PayoutFile {
   int type = 0;

@@ -37,12 +37,10 @@ enum class Route {
 
 // A design's parameter file run the way its user runs it, on the fake host
 // in a scratch folder with the log there.
-class DesignRouteBench : public DesignBench {
+class DesignRouteBench : public LoggedDesignBench {
  protected:
   void SetUp() override {
-    DesignBench::SetUp();
-    session.program.log_path = path_of("wyndra.log");
-    session.program.log.open(session.program.log_path);
+    LoggedDesignBench::SetUp();
     connect_shaped_designers(session);
   }
 

@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../support/folder_snapshot.h"
 #include "../../support/numbers.h"
@@ -23,6 +25,21 @@ using testing::StartedProgram;
 
 // The program started on the fake host, working in its folder with the
 // cylinder of the tests and its parameter file.
+// An automated design's record: its mandrel file meshed with `elements` a
+// revolution, the friction search's scale, the band width and the stations
+// (X, required angle).
+AUTOFIB_T design_record(const std::string& mandrel, int elements, double friction,
+                        double band_width, std::vector<AutofibStation> stations) {
+  AUTOFIB_T record;
+  record.mandrel_file_name = mandrel;
+  record.elements_per_rev = elements;
+  record.station_count = static_cast<int>(stations.size());
+  record.max_friction = friction;
+  record.band_width = band_width;
+  record.stations = std::move(stations);
+  return record;
+}
+
 class AutofibTest : public ::testing::Test {
  protected:
   AutofibTest() {
@@ -149,13 +166,7 @@ TEST_F(AutofibTest, TheMenuCommandAsksForTheFileAndShowsThePayout) {
 // A caller's record is not read from a file: a coefficient that is no
 // number is named as such, and no path is made.
 TEST_F(AutofibTest, RecordModeRefusesAFrictionThatIsNoNumber) {
-  AUTOFIB_T record;
-  record.mandrel_file_name = "cyl.mnd";
-  record.elements_per_rev = 60;
-  record.station_count = 2;
-  record.max_friction = std::nan("");
-  record.band_width = 10;
-  record.stations = {{20, 90}, {150, 45}};
+  AUTOFIB_T record = design_record("cyl.mnd", 60, std::nan(""), 10, {{20, 90}, {150, 45}});
   std::string name = "nan.par";
   int status = 99;
   autofib_design(session, status, name, 1, &record, 1);
@@ -165,13 +176,7 @@ TEST_F(AutofibTest, RecordModeRefusesAFrictionThatIsNoNumber) {
 }
 
 TEST_F(AutofibTest, RecordModeSolvesTwoStationsAndGivesTheFrictionBack) {
-  AUTOFIB_T record;
-  record.mandrel_file_name = "cyl.mnd";
-  record.elements_per_rev = 60;
-  record.station_count = 2;
-  record.max_friction = 0.3;
-  record.band_width = 10;
-  record.stations = {{20, 90}, {150, 45}};
+  AUTOFIB_T record = design_record("cyl.mnd", 60, 0.3, 10, {{20, 90}, {150, 45}});
   std::string name = "rec.par";
   int status = 99;
   autofib_design(session, status, name, 1, &record, 1);
@@ -280,12 +285,7 @@ TEST_F(AutofibTest, AGeodesicArrivalSearchesOnlyNearNoFriction) {
     SCOPED_TRACE(mu);
     const double window = std::min(std::sqrt(0.05 * mu), mu);
     // On a cylinder a geodesic keeps its angle: 45 degrees at both stations.
-    AUTOFIB_T record;
-    record.mandrel_file_name = "cyl.mnd";
-    record.elements_per_rev = 60;
-    record.station_count = 2;
-    record.max_friction = mu;
-    record.stations = {{20, 45}, {150, 45}};
+    AUTOFIB_T record = design_record("cyl.mnd", 60, mu, 0, {{20, 45}, {150, 45}});
     std::string name = mu > 0.1 ? "geo.par" : "geo_low.par";  // no earlier outputs
     int status = 99;
     const std::size_t logged =
@@ -323,13 +323,7 @@ TEST_F(AutofibTest, TheFrictionSearchEndsAtTheMaximum) {
   const double mu = 0.2;
   for (const double required : {40.0, 40.6}) {
     SCOPED_TRACE(required);
-    AUTOFIB_T record;
-    record.mandrel_file_name = "cyl.mnd";
-    record.elements_per_rev = 60;
-    record.station_count = 2;
-    record.max_friction = mu;
-    record.band_width = 10;
-    record.stations = {{20, 90}, {150, required}};
+    AUTOFIB_T record = design_record("cyl.mnd", 60, mu, 10, {{20, 90}, {150, required}});
     std::string name = required == 40 ? "forty.par" : "forty_six.par";
     const std::size_t logged =
         testing::text_lines(ScratchFolder::read(session.program.log_path)).size();
@@ -357,12 +351,7 @@ TEST_F(AutofibTest, TheFrictionSearchEndsAtTheMaximum) {
 // before it narrows nothing, and the segment fails after one pass of samples
 // instead of closing on the hoop turn.
 TEST_F(AutofibTest, ATurnBackBeyondTheRequiredAngleDoesNotNarrowTheSearch) {
-  AUTOFIB_T record;
-  record.mandrel_file_name = "cyl.mnd";
-  record.elements_per_rev = 16;
-  record.station_count = 2;
-  record.max_friction = 3;
-  record.stations = {{20, 45}, {150, 120}};
+  AUTOFIB_T record = design_record("cyl.mnd", 16, 3, 0, {{20, 45}, {150, 120}});
   std::string name = "beyond.par";
   int status = 99;
   autofib_design(session, status, name, 1, &record, 1);
@@ -486,13 +475,8 @@ TEST_F(AutofibTest, ThePayoutTurnsAtTheFarHoopStation) {
   // The stations on the rows as the file holds them.
   const double near_x = testing::read_double(testing::to_text(-r1 * std::sin(at(45))));
   const double far_x = testing::read_double(testing::to_text(length + r1 * std::sin(at(45))));
-  AUTOFIB_T record;
-  record.mandrel_file_name = "tank.mnd";
-  record.elements_per_rev = 60;
-  record.station_count = 3;
-  record.max_friction = 0.2;
-  record.band_width = 10;
-  record.stations = {{near_x, 90}, {length / 2, 44}, {far_x, 90}};
+  AUTOFIB_T record =
+      design_record("tank.mnd", 60, 0.2, 10, {{near_x, 90}, {length / 2, 44}, {far_x, 90}});
   std::string name = "tank.par";
   int status = 99;
   autofib_design(session, status, name, 1, &record, 0);

@@ -16,7 +16,7 @@
 namespace wyndra {
 namespace {
 
-using testing::DesignBench;
+using testing::LoggedDesignBench;
 using testing::PayoutFile;
 using testing::ScratchFolder;
 
@@ -27,13 +27,8 @@ struct Arc {
   std::vector<std::size_t> hoop_marks;  // number of points before each "ANR08"
 };
 
-class DomePathTest : public DesignBench {
+class DomePathTest : public LoggedDesignBench {
  protected:
-  void SetUp() override {
-    DesignBench::SetUp();
-    session.program.log_path = path_of("wyndra.log");
-    session.program.log.open(session.program.log_path);
-  }
   void TearDown() override { session.program.log.close(); }
   std::string log_text() const { return ScratchFolder::read(folder / "wyndra.log"); }
 

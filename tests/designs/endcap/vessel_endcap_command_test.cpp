@@ -20,7 +20,7 @@ namespace wyndra {
 namespace {
 
 using platform::Dialog;
-using testing::DesignBench;
+using testing::LoggedDesignBench;
 using testing::ScratchFolder;
 
 constexpr int kValueEntry = 1036;  // the entry of "Enter Value"
@@ -29,13 +29,8 @@ std::string endcap_data(const std::string& name) {
   return std::string(WYNDRA_TEST_DATA_DIR) + "/designs/endcap/" + name;
 }
 
-class VesselCommand : public DesignBench {
+class VesselCommand : public LoggedDesignBench {
  protected:
-  void SetUp() override {
-    DesignBench::SetUp();
-    session.program.log_path = path_of("wyndra.log");
-    session.program.log.open(session.program.log_path);
-  }
   // The next showing of the vessel dialog runs the script.
   void on_dialog(std::function<void(Dialog&)> script) { host.dialog_host.queue(std::move(script)); }
   void copy(const std::string& from, const std::string& name) {

@@ -23,7 +23,7 @@
 namespace wyndra {
 namespace {
 
-using testing::DesignBench;
+using testing::LoggedDesignBench;
 using testing::PayoutFile;
 using testing::ScratchFolder;
 
@@ -44,12 +44,10 @@ VesselParameters open_right_end() {
   return v;
 }
 
-class VesselGenerate : public DesignBench {
+class VesselGenerate : public LoggedDesignBench {
  protected:
   void SetUp() override {
-    DesignBench::SetUp();
-    session.program.log_path = path_of("wyndra.log");
-    session.program.log.open(session.program.log_path);
+    LoggedDesignBench::SetUp();
     session.program.design_file_name = "tank.par";
   }
   int generate(const VesselParameters& v) {
