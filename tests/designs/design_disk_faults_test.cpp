@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -8,7 +9,14 @@
 #include <vector>
 
 #include "../support/folder_snapshot.h"
+#include "analysis/analysis_commands.h"
+#include "analysis/nastran/nastran_export.h"
+#include "analysis/stress/stress_dialog.h"
 #include "design_routes.h"
+#include "mandrel/fe_mesh_writer.h"
+#include "mandrel/mandrel_reader.h"
+#include "post/config/sm_reader.h"
+#include "post/post_commands.h"
 #include "shell/connect_layers.h"
 
 namespace wyndra {
@@ -17,17 +25,23 @@ namespace {
 using testing::Route;
 using testing::ScratchFolder;
 
-// A design's sound parameter file, run as its user runs it, with the
-// mandrels it names.
+using Host = platform::fake::FakeHost;
+
+// A writer's sound run: a design's parameter file run as its user runs it,
+// or a command of its own, with the files it reads.
 struct SoundDesign {
   const char* name;
   std::string file;  // its parameter file, made from a fixture or written here
   int type;          // the design type of the Formwiz dispatcher
   Route route;
   std::vector<std::string> support;  // fixtures of tests/data/designs it reads
+  // A command in place of a design, with the file it writes and must name
+  // when it fails.
+  void (*command)(Session&, Host&, const ScratchFolder&) = nullptr;
+  const char* target = nullptr;
 };
 
-enum class Fault { full_disk, read_only, payout_is_a_folder };
+enum class Fault { full_disk, read_only, target_is_a_folder };
 
 struct DiskFault {
   SoundDesign design;
@@ -42,9 +56,77 @@ std::string data_file(const std::string& name) {
   return ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/" + name);
 }
 
-// The writers whose designs had no disk-fault case of their own: the hoop,
-// multi-hoop, automated, elbow and duct designs, their payout, mandrel and
-// parameter files.
+// The commands outside the designs, run as their users run them.
+namespace outside_designs {
+
+using testing::kNo;
+using testing::kYes;
+
+void answer(Host& host, int button) {
+  host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
+}
+
+// The finite element mesh of the folder's mesh_fetxt.mnd as the current
+// mandrel.
+void load_mesh(Session& session) {
+  session.mandrel.mandrel_file_name = "mesh_fetxt.mnd";
+  int ask = 0;
+  int status = 0;
+  read_mnd(session, 0, ask, status);
+  ASSERT_EQ(status, 0);
+}
+
+void save_mesh(Session& session, Host& host, const ScratchFolder& folder) {
+  load_mesh(session);
+  host.files.queue((folder / "mesh.mnd").string());
+  write_fe_mandrel(session);
+}
+
+// The deck with no list file and no thickness table.
+void export_deck(Session& session, Host& host, const ScratchFolder& folder) {
+  load_mesh(session);
+  host.files.queue((folder / "deck.bdf").string());
+  answer(host, kNo);
+  host.files.queue(std::nullopt);
+  export_nastran_bdf(session, 0);
+}
+
+// Millimetres, no list file: the one program chosen.
+void convert_mcl(Session& session, Host& host, const ScratchFolder& folder) {
+  answer(host, kNo);
+  answer(host, kNo);
+  host.files.queue((folder / "helix1.mcl").string());
+  host.files.queue(std::nullopt);
+  mcl_to_mpf(session);
+}
+
+// The configuration viewer's save as saved.sm, not read back.
+void save_machine_file(Session& session, Host& host, const ScratchFolder& folder) {
+  std::FILE* in = std::fopen((folder / "reference.sm").string().c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(read_sm_file(session, in), 0);  // which closes it
+  answer(host, platform::id_ok);
+  answer(host, kYes);
+  host.files.queue((folder / "saved.sm").string());
+  answer(host, kNo);
+  sm_data_dialog_proc(session, 117);
+}
+
+// The tube stress report of the sheet's first values and the working
+// folder's material database.
+void report_stresses(Session& session, Host& host, const ScratchFolder&) {
+  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(kPipeStresses); });
+  answer(host, platform::id_cancel);
+  session.analysis.analysis_mode = 1;
+  stress_analysis_main(session);
+}
+
+}  // namespace outside_designs
+
+// The writers whose designs or commands had no disk-fault case of their
+// own: the hoop, multi-hoop, automated, elbow and duct designs, their
+// payout, mandrel and parameter files; the finite element mesh, the Nastran
+// deck, the tube stress report, the MCL conversion and the machine file.
 const SoundDesign kSound[] = {
     {"hoop", "HOOP1  \n 50.0\n 80.0\n 5.0\n 100.0\n 10.0\n 5.0\n 180.0\n 6.0\n -1\n", 10,
      Route::sheet},
@@ -60,12 +142,47 @@ const SoundDesign kSound[] = {
      0,
      Route::duct,
      {"../mandrel/spine_mnd.mnd>spine.mnd"}},
+    {"fe_mesh",
+     "",
+     0,
+     Route::sheet,
+     {"../mandrel/mesh_fetxt.mnd"},
+     outside_designs::save_mesh,
+     "mesh.mnd"},
+    {"nastran",
+     "",
+     0,
+     Route::sheet,
+     {"../mandrel/mesh_fetxt.mnd"},
+     outside_designs::export_deck,
+     "deck.bdf"},
+    {"mcl",
+     "",
+     0,
+     Route::sheet,
+     {"../post/mcl/helix1.mcl"},
+     outside_designs::convert_mcl,
+     "helix1.MPF"},
+    {"stress_report",
+     "",
+     0,
+     Route::sheet,
+     {"../analysis/same/wyndra_material_data.csv"},
+     outside_designs::report_stresses,
+     "stress_output.txt"},
+    {"machine_file",
+     "",
+     0,
+     Route::sheet,
+     {"../post/reference.sm"},
+     outside_designs::save_machine_file,
+     "saved.sm"},
 };
 
 std::vector<DiskFault> all_cases() {
   std::vector<DiskFault> cases;
   for (const SoundDesign& d : kSound)
-    for (const Fault f : {Fault::full_disk, Fault::read_only, Fault::payout_is_a_folder})
+    for (const Fault f : {Fault::full_disk, Fault::read_only, Fault::target_is_a_folder})
       cases.push_back({d, f});
   return cases;
 }
@@ -78,7 +195,7 @@ class DesignDiskFault : public testing::DesignRouteBench,
     connect_higher_layers(session);  // the payout of a traced path
   }
   void lay_out(const SoundDesign& d) {
-    ScratchFolder::write(folder / "design.par", d.file);
+    if (!d.file.empty()) ScratchFolder::write(folder / "design.par", d.file);
     for (const std::string& s : d.support) {
       const auto arrow = s.find('>');
       const std::string from = s.substr(0, arrow);
@@ -94,13 +211,21 @@ class DesignDiskFault : public testing::DesignRouteBench,
     host.dialog_host.drop_pending();
     host.files.drop_pending();
   }
+  void run_sound(const SoundDesign& d) {
+    if (d.command) {
+      d.command(session, host, folder);
+    } else {
+      run("design.par", d.type, d.route);
+    }
+  }
 };
 
-// A sound run first shows what the design writes; then earlier files of
+// A sound run first shows what the writer writes; then earlier files of
 // those names stand in the folder and the disk fails under the next run:
 // full after half of what the run wrote, write-protected, or with a folder
-// where the payout goes. The folder keeps its earlier files byte for byte
-// and holds nothing hidden or temporary.
+// where the payout (or the command's file) goes. The folder keeps its
+// earlier files byte for byte and holds nothing hidden or temporary; a
+// command names the file it could not write.
 TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
   const DiskFault& c = GetParam();
   lay_out(c.design);
@@ -110,7 +235,7 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
     if (c.design.route == Route::batch) take_first_pattern();
   };
   asks_pattern();
-  run("design.par", c.design.type, c.design.route);
+  run_sound(c.design);
   auto written = testing::folder_snapshot(folder.path());
   long long bytes = 0;
   std::string payout;
@@ -124,16 +249,18 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
     if (ext == ".PAY" || ext == ".pay") payout = it->first;
     ++it;
   }
-  ASSERT_FALSE(payout.empty()) << "the sound run wrote no payout\n" << everything_said();
+  if (c.design.target) payout = c.design.target;
+  ASSERT_TRUE(written.count(payout)) << "the sound run wrote no " << payout << "\n"
+                                     << everything_said();
 
   for (const auto& [name, bytes_of] : written) {
     std::filesystem::remove(folder / name);
     if (laid.count(name)) ScratchFolder::write(folder / name, laid.at(name));
   }
   for (const auto& [name, bytes_of] : written)
-    if (!laid.count(name) && !(c.fault == Fault::payout_is_a_folder && name == payout))
+    if (!laid.count(name) && !(c.fault == Fault::target_is_a_folder && name == payout))
       ScratchFolder::write(folder / name, "earlier " + name + "\n");
-  if (c.fault == Fault::payout_is_a_folder) std::filesystem::create_directory(folder / payout);
+  if (c.fault == Fault::target_is_a_folder) std::filesystem::create_directory(folder / payout);
   const auto before = testing::folder_snapshot(folder.path());
   forget_what_was_said();
   asks_pattern();
@@ -145,10 +272,10 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
     case Fault::read_only:
       host.disk.make_read_only(folder.str());
       break;
-    case Fault::payout_is_a_folder:
+    case Fault::target_is_a_folder:
       break;
   }
-  run("design.par", c.design.type, c.design.route);
+  run_sound(c.design);
   host.disk = platform::fake::FakeFileSystem();
 
   EXPECT_EQ(testing::folder_snapshot(folder.path()), before) << everything_said();
@@ -158,11 +285,19 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
     EXPECT_EQ(name.find("wyndra-"), std::string::npos) << name;
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder / payout) ==
-              (c.fault == Fault::payout_is_a_folder));
+              (c.fault == Fault::target_is_a_folder));
+  if (c.design.command) {
+    // In a box, or the text window's last line.
+    bool named =
+        !host.text.lines().empty() && host.text.lines().back().find(payout) != std::string::npos;
+    for (const auto& box : host.dialog_host.boxes)
+      named = named || box.text.find(payout) != std::string::npos;
+    EXPECT_TRUE(named) << everything_said();
+  }
 }
 
 std::string case_name(const ::testing::TestParamInfo<DiskFault>& c) {
-  static const char* const kFaults[] = {"full_disk", "read_only", "payout_is_a_folder"};
+  static const char* const kFaults[] = {"full_disk", "read_only", "target_is_a_folder"};
   return std::string(c.param.design.name) + "_" + kFaults[static_cast<int>(c.param.fault)];
 }
 
