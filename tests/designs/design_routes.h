@@ -17,6 +17,7 @@
 #include "designs/shaped/shaped_commands.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "designs/shaped/tee/tee_mandrel.h"
+#include "path/band_pattern_dialog.h"
 
 namespace wyndra::testing {
 
@@ -59,7 +60,15 @@ class DesignRouteBench : public LoggedDesignBench {
         click_next_dialog(kSheetCalculate);
         if (route == Route::javelin) click_next_dialog(kNoButton);  // "Save Plate Data?"
         host.files.queue(path_of("OUT.PAR"));
-        take_first_pattern();
+        // The band pattern, or the sheet again when Calculate refused a value.
+        host.dialog_host.queue([](platform::Dialog& d) {
+          if (d.number() == kBandPatternDialog) {
+            d.user_select(1046, 0);
+            d.user_click(platform::id_ok);
+          } else {
+            d.user_click(platform::id_cancel);
+          }
+        });
         break;
       case Route::tee:
         click_next_dialog(kSheetReadParams);

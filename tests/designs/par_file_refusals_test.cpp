@@ -80,6 +80,10 @@ const Refused kRefused[] = {
      "not a whole number"},
     {"sphere2_angle_negative.par", 6, Route::sheet,
      " Wind Angle Sequence: Value out of range     0.000000     :     89.99000"},
+    {"sphere3_clearance_neg.par", 8, Route::sheet,
+     "Spherical clearance radius: Value out of range    0.1000000E-02 :     1000000."},
+    {"sphere3_band_nan.par", 8, Route::sheet,
+     "Error Reading .PAR file: Band Width (record 3) is not a number"},
     {"vessal3_length_minus.par", 0, Route::vessel, "Error: Cylinder Length zero or negative"},
     {"vessal3_band_tiny.par", 0, Route::vessel,
      "Error: Band Width too small for a single-precision field"},
@@ -109,16 +113,27 @@ const Refused kRefused[] = {
      "Wind angle (degrees): Value out of range    -90.00000     :     90.00000"},
     {"plates_band_nan.par", 2, Route::plate,
      "Error Reading .PAR file: Fibre Band Width (record 6) is not a number"},
+    // A band width a payout's single-precision field would hold as 0.
+    {"plates_band_tiny.par", 2, Route::plate, "Band width cannot be zero. BWID=      0.00"},
     {"elbow0_bend_100.par", 1, Route::sheet,
      "Bend Angle (Degrees 0-90): Value out of range     1.000000     :     90.01000"},
     {"elbow0_points_frac.par", 1, Route::sheet,
      "Error Reading .PAR file: Number of points per rotation (record 7) is not a whole number"},
+    {"elbow0_band_tiny.par", 1, Route::sheet, "Fibre Band Width"},
     {"mbduct_dwell_negative.par", 0, Route::duct, "MBD_END1_DWELL cannot be negative"},
     {"mbduct_band_nan.par", 0, Route::duct, "MBD_BANDWIDTH must be a finite number"},
+    {"mbduct_band_tiny.par", 0, Route::duct,
+     "MBD_BANDWIDTH too small for a single-precision field: 0.100000E-299"},
+    // One way only, the payout still states a band width, which its reader
+    // takes only above 0.
+    {"mbduct_band_zero_one_way.par", 0, Route::duct,
+     "MBD_WIND_ANG must lie between 0 and 90, MBD_FRIC_COEF, MBD_ANGLE_STEP and MBD_BANDWIDTH "
+     "above 0"},
     {"spar2_hold_minus.par", 0, Route::spar,
      "Error: Dwell Hold radius must be a number from 0 to 1000000"},
     {"spar2_start_nan.par", 0, Route::spar,
      "Error: Mandrel Start X must be a number from -1000000 to 1000000"},
+    {"spar2_band_tiny.par", 0, Route::spar, "Error: Band Width must be above 0"},
 };
 
 class ParFileRefusal : public testing::DesignRouteBench,
