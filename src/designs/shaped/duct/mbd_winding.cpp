@@ -13,6 +13,7 @@
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
+#include "base/single_field.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
@@ -246,12 +247,18 @@ Outcome calculate(Session& session) {
     text_window_write(session, "data error MBD_RETURN_PATH=0 assumed");
     d.return_path = 0;
   }
-  // The kernel divides by these and steps by the angle: none may be 0.
-  if (!(d.alpha > 0 && d.alpha < 90) || !(d.mu > 0) || !(d.angle_step > 0) ||
-      (d.pattern == 1 && !(d.band_width > 0))) {
+  // The kernel divides by these and steps by the angle: none may be 0. The
+  // payout's reader takes no band width of 0, one way or not.
+  if (!(d.alpha > 0 && d.alpha < 90) || !(d.mu > 0) || !(d.angle_step > 0) || !(d.band_width > 0)) {
     missing(session,
             "MBD_WIND_ANG must lie between 0 and 90, MBD_FRIC_COEF, MBD_ANGLE_STEP and "
             "MBD_BANDWIDTH above 0");
+    return Outcome::ask_again;
+  }
+  // The payout's band width is single-precision: a width it would hold as 0
+  // is none.
+  if (const std::string fault = single_field_fault("MBD_BANDWIDTH", d.band_width); !fault.empty()) {
+    missing(session, fault + ": " + format_real("(G0.6)", d.band_width).value_or(""));
     return Outcome::ask_again;
   }
   if (!set_clearance(session, d)) return Outcome::ask_again;
