@@ -40,7 +40,7 @@ bool open_mandrel_output(Session& session, bool ask, int retry_message, FileSave
       }
     }
     if (!out.open(current)) {
-      warning_box_by_number(session, 59);  // "Error opening mandrel file"
+      file_warning_box(session, 59, current);  // "Error opening mandrel file"
       if (retry_message == 0) return false;
       ask = true;
       continue;

@@ -105,7 +105,7 @@ FileResult MclCommand::convert(const std::string& mcl_name) {
   }
   FileSave out(session_);
   if (!out.open(output)) {
-    text_window_write(session_, "error openening output file");
+    text_window_write(session_, "error openening output file " + output);
     return FileResult::end_command;
   }
   written_.push_back(output);

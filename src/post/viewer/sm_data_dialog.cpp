@@ -123,7 +123,7 @@ void save_configuration(Session& session) {
   path += name;
   FileSave file(session);
   if (!file.open(path)) {
-    warning_box_by_number(session, 45);  // "Error Opening Config File"
+    file_warning_box(session, 45, name);  // "Error Opening Config File"
     return;
   }
   write_sm_file(session, file);

@@ -166,7 +166,7 @@ TEST_F(ReducerMenuTest, AMandrelFileThatCannotBeWrittenWindsNothing) {
   calculate(reducer_fields(), "stale.par", Sheet::stays);
   EXPECT_EQ(ScratchFolder::read(program.folder / "stale.pay"), "earlier\n");
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());
-  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error opening mandrel file");
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error opening mandrel file stale.mnd");
 }
 
 TEST_F(ReducerMenuTest, OpenShowsTheFileAndTheGeodesicAngle) {
