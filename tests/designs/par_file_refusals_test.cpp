@@ -124,6 +124,8 @@ const Refused kRefused[] = {
     {"mbduct_band_nan.par", 0, Route::duct, "MBD_BANDWIDTH must be a finite number"},
     {"mbduct_band_tiny.par", 0, Route::duct,
      "MBD_BANDWIDTH too small for a single-precision field: 0.100000E-299"},
+    {"mbduct_band_huge.par", 0, Route::duct,
+     "MBD_BANDWIDTH too large for a single-precision field: 0.100000E+301"},
     // One way only, the payout still states a band width, which its reader
     // takes only above 0.
     {"mbduct_band_zero_one_way.par", 0, Route::duct,
