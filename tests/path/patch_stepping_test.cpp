@@ -96,21 +96,50 @@ TEST_F(PatchSteppingTest, FibpntWithoutAnExitEdgeShowsMessage13AndFails) {
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Unexpected *Fatal* Error In Fibpnt"});
 }
 
+// Far from the middle single precision spaces X wider than twice 0.001: a
+// start on a profile point is moved off it by one step of single precision
+// there, or it would stay on the point and outside the patch its edge
+// search finds.
 TEST_F(PatchSteppingTest, StartPointAtXIsMovedOffProfilePointsAndLandsOnTheMesh) {
-  write_file("three.mnd", "XRDATA\n0\n3\n0 50 0 0\n50 50 0 0\n100 50 0 0\n" + testing::kEnvelope);
-  session.mandrel.NOELEM = 60;
-  ASSERT_EQ(read_mandrel("three.mnd"), 0);
+  // Rows at origin, origin + 50 and origin + 100.
+  const auto read_three = [&](double origin) {
+    std::string rows;
+    for (double x : {origin, origin + 50, origin + 100}) rows += testing::to_text(x) + " 50 0 0\n";
+    write_file("three.mnd", "XRDATA\n0\n3\n" + rows + "2\n" + testing::to_text(origin - 10) +
+                                " 80 0 0\n" + testing::to_text(origin + 110) + " 80 0 0\n");
+    session.mandrel.NOELEM = 60;
+    ASSERT_EQ(read_mandrel("three.mnd"), 0);
+  };
+  // From 32768 on single precision spaces X 2^-8 apart, and X + 0.001 rounds
+  // back to X.
+  const double far = 40000;
+  const double step = std::ldexp(1.0, 15 - 23);
   struct Case {
+    double origin;
     int symmetry;
     double x;
     double moved;
     int status;
   } cases[] = {
-      {0, 30, 30, 0},    {0, 50, 50.001, 0}, {0, 100, 99.999, 0},
-      {0, 0, 0.001, 0},  {1, 0, 0.01, 0},    {1, -5, -4.99, -1},
-      {2, 75, 74.99, 0}, {2, 100, 99.99, 0}, {0, 100.5, 100.5, -1},
+      {0, 0, 30, 30, 0},
+      {0, 0, 50, 50.001, 0},
+      {0, 0, 100, 99.999, 0},
+      {0, 0, 0, 0.001, 0},
+      {0, 1, 0, 0.01, 0},
+      {0, 1, -5, -4.99, -1},
+      {0, 2, 75, 74.99, 0},
+      {0, 2, 100, 99.99, 0},
+      {0, 0, 100.5, 100.5, -1},
+      {far, 0, far + 30, far + 30, 0},
+      {far, 0, far + 50, far + 50 + step, 0},
+      {far, 0, far + 100, far + 100 - step, 0},
+      {far, 0, far, far + step, 0},
+      {far, 1, far, far + 0.01, 0},
   };
+  double read_at = -1;
   for (const auto& c : cases) {
+    if (c.origin != read_at) read_three(c.origin);
+    read_at = c.origin;
     session.mandrel.symmetry_flag = c.symmetry;
     open_circuit();
     double x = c.x;
