@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -262,12 +263,22 @@ void mesh_start_point_at_x(Session& session, double& x, int& status) {
     return;
   }
 
+  // The move takes X off the profile point as single precision sees it: far
+  // from the middle (beyond 32768), where X + 0.001 rounds back to the
+  // point, by one of its steps, or the start would stay on the point and
+  // outside the patch its edge search finds.
+  const auto move = [&](double by) {
+    x += by;
+    if (static_cast<float>(x) == xs)
+      x = std::nextafter(xs, by > 0 ? std::numeric_limits<float>::infinity()
+                                    : -std::numeric_limits<float>::infinity());
+  };
   if (m.symmetry_flag == 1 && k == 1)
-    x += 0.01;
+    move(0.01);
   else if (m.symmetry_flag == 2 && k == rows)
-    x -= 0.01;
+    move(-0.01);
   else if (xs == row_x(k))
-    x += k == rows ? -0.001 : 0.001;
+    move(k == rows ? -0.001 : 0.001);
 
   PathState& path = session.path;
   const int c = std::clamp(session.payout.path_count, 0, kCircuitCapacity);
