@@ -121,12 +121,27 @@ void report_stresses(Session& session, Host& host, const ScratchFolder&) {
   stress_analysis_main(session);
 }
 
+// The pole's bending data: a tip of 0.8 and a base wall of 0.01 under a tip
+// force of 100.
+void report_pole(Session& session, Host& host, const ScratchFolder&) {
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_set_text(1067, "0.8");
+    d.user_set_text(1013, "0.01");
+    d.user_set_text(1058, "100");
+    d.user_click(kPipeStresses);  // "Pole Calculations"
+  });
+  answer(host, platform::id_cancel);
+  session.analysis.analysis_mode = 2;
+  stress_analysis_main(session);
+}
+
 }  // namespace outside_designs
 
 // The writers whose designs or commands had no disk-fault case of their
 // own: the hoop, multi-hoop, automated, elbow and duct designs, their
 // payout, mandrel and parameter files; the finite element mesh, the Nastran
-// deck, the tube stress report, the MCL conversion and the machine file.
+// deck, the tube stress report, the pole's data, the MCL conversion and the
+// machine file.
 const SoundDesign kSound[] = {
     {"hoop", "HOOP1  \n 50.0\n 80.0\n 5.0\n 100.0\n 10.0\n 5.0\n 180.0\n 6.0\n -1\n", 10,
      Route::sheet},
@@ -170,6 +185,13 @@ const SoundDesign kSound[] = {
      {"../analysis/same/wyndra_material_data.csv"},
      outside_designs::report_stresses,
      "stress_output.txt"},
+    {"pole_data",
+     "",
+     0,
+     Route::sheet,
+     {"../analysis/same/wyndra_material_data.csv"},
+     outside_designs::report_pole,
+     "wyndra_pole_data.csv"},
     {"machine_file",
      "",
      0,
