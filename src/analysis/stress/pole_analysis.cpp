@@ -49,7 +49,7 @@ void pole_bend(Session& session, double e, double rho, double d0, double d1, dou
   text_window_write(session, "pole_bend start");
   FileSave out(session);
   if (!out.open(kName)) {
-    warning_box_by_number(session, kMsgOpenError);
+    file_warning_box(session, kMsgOpenError, kName);
     status = -1;
     return;
   }
