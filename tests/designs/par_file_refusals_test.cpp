@@ -128,7 +128,7 @@ const Refused kRefused[] = {
      "MBD_BANDWIDTH too large for a single-precision field: 0.100000E+301"},
     // One way only, the payout still states a band width, which its reader
     // takes only above 0.
-    {"mbduct_band_zero_one_way.par", 0, Route::duct,
+    {"mbduct_band0_one_way.par", 0, Route::duct,
      "MBD_WIND_ANG must lie between 0 and 90, MBD_FRIC_COEF, MBD_ANGLE_STEP and MBD_BANDWIDTH "
      "above 0"},
     {"spar2_hold_minus.par", 0, Route::spar,
