@@ -59,8 +59,8 @@ std::string data_file(const std::string& name) {
 // The commands outside the designs, run as their users run them.
 namespace outside_designs {
 
-using testing::kNo;
-using testing::kYes;
+using testing::kNoButton;
+using testing::kYesButton;
 
 void answer(Host& host, int button) {
   host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
@@ -86,15 +86,15 @@ void save_mesh(Session& session, Host& host, const ScratchFolder& folder) {
 void export_deck(Session& session, Host& host, const ScratchFolder& folder) {
   load_mesh(session);
   host.files.queue((folder / "deck.bdf").string());
-  answer(host, kNo);
+  answer(host, kNoButton);
   host.files.queue(std::nullopt);
   export_nastran_bdf(session, 0);
 }
 
 // Millimetres, no list file: the one program chosen.
 void convert_mcl(Session& session, Host& host, const ScratchFolder& folder) {
-  answer(host, kNo);
-  answer(host, kNo);
+  answer(host, kNoButton);
+  answer(host, kNoButton);
   host.files.queue((folder / "helix1.mcl").string());
   host.files.queue(std::nullopt);
   mcl_to_mpf(session);
@@ -106,9 +106,9 @@ void save_machine_file(Session& session, Host& host, const ScratchFolder& folder
   ASSERT_NE(in, nullptr);
   ASSERT_EQ(read_sm_file(session, in), 0);  // which closes it
   answer(host, platform::id_ok);
-  answer(host, kYes);
+  answer(host, kYesButton);
   host.files.queue((folder / "saved.sm").string());
-  answer(host, kNo);
+  answer(host, kNoButton);
   sm_data_dialog_proc(session, 117);
 }
 
