@@ -569,6 +569,19 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
       {fixed({"PCOMP", "99", "0."}) +
            fixed({"", "1", "0.1", "0.", "YES", "1", "-0.1", "0.", "YES"}),
        "PCOMP 99 ply 2 has thickness -0.1, not above 0"},
+      // A ply without its material or thickness, the second ply's group
+      // left blank before a third, and a material with nothing after it.
+      {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "0.1", "0.", "YES", "", "0.1", "0.", "YES"}),
+       "PCOMP 99 ply 2 has no material"},
+      {fixed({"PCOMP", "99", "0."}) + fixed({"", "", "0.1", "0.", "YES"}),
+       "PCOMP 99 ply 1 has no material"},
+      {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "0.1", "0.", "YES"}) +
+           fixed({"", "1", "0.1", "0.", "YES"}),
+       "PCOMP 99 ply 2 has no material"},
+      {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "", "0.", "YES"}),
+       "PCOMP 99 ply 1 has no thickness"},
+      {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "0.1", "0.", "YES", "1"}),
+       "PCOMP 99 ply 2 has no thickness"},
   };
   for (const auto& c : planted) {
     const std::string all = faults(c.cards);

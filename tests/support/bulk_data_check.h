@@ -6,8 +6,8 @@
 // unique in its family, and every grid, coordinate system, property and
 // material that a card names defined in the deck; every bar oriented and of
 // some length, every coordinate system's three points spanning a plane, and
-// every ply of some thickness, as a solver takes them. It knows the cards the
-// export writes and refuses any other.
+// every ply of some material and thickness, as a solver takes them. It knows
+// the cards the export writes and refuses any other.
 
 #include <algorithm>
 #include <array>
@@ -90,7 +90,7 @@ inline const std::map<std::string, Schema>& schemas() {
       {"MAT8", {"IRRRrrrr", ""}},
       {"MAT1", {"Irrrrrrr", ""}},
       {"PBAR", {"IIrrrrr", ""}},
-      {"PCOMP", {"IrrrWrrW", "IRrW"}},
+      {"PCOMP", {"IrrrWrrW", "irrW"}},  // plies checked apart
   };
   return s;
 }
@@ -336,12 +336,21 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
     } else if (c.name == "PBAR") {
       material(c, f[1], "MAT1");
     } else if (c.name == "PCOMP") {
-      for (std::size_t k = 8; k < f.size(); k += 4) {
-        if (f[k].empty()) continue;  // no ply in this group
-        material(c, f[k], "MAT8");
-        if (k + 1 < f.size() && !f[k + 1].empty() && !(real_of(f[k + 1]) > 0))
-          fault(c.line, "PCOMP " + f[0] + " ply " + std::to_string((k - 8) / 4 + 1) +
-                            " has thickness " + f[k + 1] + ", not above 0");
+      // The plies run to the last field given: the blanks after it fill the
+      // line, they are no ply. A ply before it names its material and its
+      // thickness; solvers refuse a ply without them.
+      std::size_t given = f.size();
+      while (given > 8 && f[given - 1].empty()) --given;
+      for (std::size_t k = 8; k < given; k += 4) {
+        const std::string ply = "PCOMP " + f[0] + " ply " + std::to_string((k - 8) / 4 + 1);
+        if (f[k].empty())
+          fault(c.line, ply + " has no material");
+        else
+          material(c, f[k], "MAT8");
+        if (k + 1 >= given || f[k + 1].empty())
+          fault(c.line, ply + " has no thickness");
+        else if (!(real_of(f[k + 1]) > 0))
+          fault(c.line, ply + " has thickness " + f[k + 1] + ", not above 0");
       }
     }
   }
