@@ -1009,10 +1009,31 @@ TEST_F(NastranBench, EndCapsCentredOnTheAxisTakeTheirXAxisFromTheirOwnEdge) {
     }
 }
 
+// A deck's GRID* cards with their ids and points, in the order written.
+struct DeckGrid {
+  int id = 0;
+  Vec3 at{};
+};
+std::vector<DeckGrid> large_grids(const std::string& deck) {
+  std::vector<DeckGrid> grids;
+  const auto lines = text_lines(deck);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("GRID*", 0) != 0) continue;
+    const auto field = [](const std::string& line, std::size_t from) {
+      return testing::read_double(line.substr(from, 16));
+    };
+    grids.push_back({std::stoi(lines[i].substr(8, 16)),
+                     {field(lines[i], 40), field(lines[i], 56), field(lines[i + 1], 8)}});
+  }
+  return grids;
+}
+
 // The cam designer's own payout, with the path: its eye stands still where
 // the hoop turns over the cam's tips, and the deck still reads. The cam's
 // section mandrel has no elements; the deck takes a mesh of one
-// quadrilateral for them.
+// quadrilateral for them. Measured against the payout's eyes: one grid a
+// place the eye stands, in the order it goes there, and one bar from each
+// place to the next.
 TEST(NastranCamPath, DeckOfTheCamsPayoutCrossReferences) {
   testing::StartedProgram program;
   std::filesystem::current_path(program.folder.path());
@@ -1041,7 +1062,44 @@ TEST(NastranCamPath, DeckOfTheCamsPayoutCrossReferences) {
   export_nastran_bdf(session, 1);
   const std::string deck = ScratchFolder::read(program.folder / "deck.bdf");
   EXPECT_EQ(bulk_data_faults(deck), std::vector<std::string>{});
-  EXPECT_NE(deck.find("CBAR"), std::string::npos);
+
+  // The eyes (the even slots of the circuit) and where the eye stands still:
+  // a move below the deck's six digits but above nothing would be neither.
+  const PayoutState& pay = session.payout;
+  const CircuitRecord& circuit = pay.circuit_table[1];
+  std::vector<Vec3> eyes;
+  for (int slot = 2; slot <= circuit.first + circuit.count - 1; slot += 2)
+    eyes.push_back(pay.path_xyz[static_cast<std::size_t>(slot)]);
+  ASSERT_GT(eyes.size(), 2u);
+  const auto scale = [](const Vec3& p) {
+    return std::max({1.0, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
+  };
+  std::vector<std::size_t> place_of(eyes.size(), 0);  // the place each eye stands at
+  std::size_t stills = 0;
+  for (std::size_t i = 1; i < eyes.size(); ++i) {
+    double moved = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      moved = std::max(moved, std::fabs(eyes[i][k] - eyes[i - 1][k]));
+    ASSERT_TRUE(moved == 0 || moved > 1e-4 * scale(eyes[i])) << "eye " << i << " moves " << moved;
+    stills += moved == 0;
+    place_of[i] = place_of[i - 1] + (moved == 0 ? 0 : 1);
+  }
+  EXPECT_GT(stills, 0u) << "the cam's eye never stands still: the case shows nothing";
+
+  std::vector<DeckGrid> path;
+  for (const DeckGrid& g : large_grids(deck))
+    if (g.id > m.IPTOT) path.push_back(g);
+  ASSERT_EQ(path.size(), eyes.size() - stills);
+  for (std::size_t i = 0; i < eyes.size(); ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(path[place_of[i]].at[k], eyes[i][k], 1e-5 * scale(eyes[i])) << i << " " << k;
+  std::vector<std::pair<int, int>> bars;
+  for (const auto& line : text_lines(deck))
+    if (line.rfind("CBAR", 0) == 0)
+      bars.emplace_back(std::stoi(line.substr(24, 8)), std::stoi(line.substr(32, 8)));
+  ASSERT_EQ(bars.size(), path.size() - 1);
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    EXPECT_EQ(bars[i], std::make_pair(path[i].id, path[i + 1].id)) << i;
 }
 
 }  // namespace
