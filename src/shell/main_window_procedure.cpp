@@ -39,6 +39,10 @@ void MainWindowProcedure::on_close_request() {
   run_guarded(session_, "Closing the main window", [this] { close_main_window(session_); });
 }
 
+void MainWindowProcedure::on_task_failed(const std::string& what, std::exception_ptr failure) {
+  report_stopped_work(session_, what, std::move(failure));
+}
+
 void close_main_window(Session& session) {
   gl_window_destroy(session);
   open_text_window(session, 0);

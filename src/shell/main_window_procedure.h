@@ -16,6 +16,7 @@ class MainWindowProcedure : public platform::MainWindowEvents {
   void on_size(int width, int height) override;
   void on_mouse_release(int button, int x, int y) override;
   void on_close_request() override;
+  void on_task_failed(const std::string& what, std::exception_ptr failure) override;
 
  private:
   Session& session_;

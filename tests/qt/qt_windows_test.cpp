@@ -81,6 +81,7 @@ struct Recorder : MainWindowEvents {
   void on_size(int width, int height) override { last_size = {width, height}; }
   void on_mouse_release(int button, int x, int y) override { releases.push_back({button, x, y}); }
   void on_close_request() override { ++close_requests; }
+  void on_task_failed(const std::string&, std::exception_ptr) override {}
 };
 
 QAction* find_action(const QList<QAction*>& actions, const QString& text) {

@@ -508,6 +508,15 @@ TEST(CommandDispatch, WindowEventsAndPostedTasksMeetTheSameLastResortCatch) {
   EXPECT_TRUE(reported("The drawing in the main window"));
   EXPECT_FALSE(paused_drawing_running(session));
 
+  // Any task posted to the main window meets the catch by being posted,
+  // and the tasks after it still run.
+  bool later_ran = false;
+  host.window.post_task(0, "The test's task", raise);
+  host.window.post_task(0, "The test's next task", [&] { later_ran = true; });
+  host.window.run_posted_tasks();
+  EXPECT_TRUE(reported("The test's task"));
+  EXPECT_TRUE(later_ran);
+
   // The session goes on: a command runs as usual.
   answer_question(program, testing::kYesButton);
   program.procedure.on_command(604);

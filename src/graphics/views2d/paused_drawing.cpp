@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/last_resort.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/value_dialog.h"
@@ -27,18 +26,18 @@ void schedule(const std::shared_ptr<PausedDrawing>& run) {
   const DrawingPause& pause = run->task.pause();
   const int delay = pause.kind == DrawingPause::Kind::wait ? pause.milliseconds : 0;
   std::weak_ptr<PausedDrawing> weak = run;
-  run->session->host.main_window().post_task(delay, [weak] {
+  run->session->host.main_window().post_task(delay, "The drawing in the main window", [weak] {
     auto held = weak.lock();
     if (!held) return;
-    // From the message loop, as a command is: through the last-resort catch.
-    // A drawing stopped by an exception is not taken up again.
-    Session& session = *held->session;
-    bool ended = true;
-    run_guarded(session, "The drawing in the main window", [&] {
+    // A drawing stopped by an exception is not taken up again; the
+    // exception goes on to the message loop's last-resort catch.
+    try {
       take_up(held);
-      ended = false;
-    });
-    if (ended && session.graphics.views2d.drawing == held) session.graphics.views2d.drawing.reset();
+    } catch (...) {
+      auto& drawing = held->session->graphics.views2d.drawing;
+      if (drawing == held) drawing.reset();
+      throw;
+    }
   });
 }
 

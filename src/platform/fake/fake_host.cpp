@@ -96,7 +96,7 @@ void FakeMainWindow::create(const std::string& title, MainWindowEvents& events) 
   canvas_.on_invalidate = [this] { ++invalidations; };
 }
 
-void FakeMainWindow::post_task(int delay_ms, std::function<void()> task) {
+void FakeMainWindow::schedule_task(int delay_ms, std::function<void()> task) {
   tasks_.push_back({task_clock_ms + std::max(0, delay_ms), task_order_++, std::move(task)});
 }
 

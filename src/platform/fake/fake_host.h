@@ -83,7 +83,6 @@ class FakeMainWindow : public MainWindow {
   }
   Canvas& canvas() override { return canvas_; }
   void destroy() override;
-  void post_task(int delay_ms, std::function<void()> task) override;
   // Runs the posted tasks in the order they fall due (tasks they post
   // included), at most limit of them; returns how many ran.
   int run_posted_tasks(int limit = 1000000);
@@ -93,7 +92,7 @@ class FakeMainWindow : public MainWindow {
 
   const std::string& title() const { return title_; }
   const MenuBar& menu() const { return menu_; }
-  MainWindowEvents* events() const { return events_; }
+  MainWindowEvents* events() const override { return events_; }
   int menu_updates = 0;
   int invalidations = 0;
 
@@ -103,6 +102,7 @@ class FakeMainWindow : public MainWindow {
   Canvas canvas_;
   MainWindowEvents* events_ = nullptr;
   bool exists_ = false;
+  void schedule_task(int delay_ms, std::function<void()> task) override;
   struct PostedTask {
     double due_ms = 0;
     long long order = 0;

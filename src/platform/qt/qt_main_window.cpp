@@ -201,13 +201,13 @@ void QtMainWindow::set_menu(const MenuBar& menu) {
   build_menu();
 }
 
-void QtMainWindow::post_task(int delay_ms, std::function<void()> task) {
+void QtMainWindow::schedule_task(int delay_ms, std::function<void()> task) {
   QObject* context = frame_ ? static_cast<QObject*>(frame_.data()) : QCoreApplication::instance();
   QTimer::singleShot(std::max(0, delay_ms), context, [this, task = std::move(task)]() mutable {
     // The main loop's work: while a modal window runs its own loop, the task
     // waits for it to close.
     if (QApplication::activeModalWidget()) {
-      post_task(kModalRetryMs, std::move(task));
+      schedule_task(kModalRetryMs, std::move(task));
       return;
     }
     task();

@@ -68,7 +68,7 @@ class QtMainWindow : public MainWindow {
 
   MainFrame* frame() const { return frame_; }
   CanvasView* view() const { return view_; }
-  MainWindowEvents* events() const { return events_; }
+  MainWindowEvents* events() const override { return events_; }
   // A menu command has been chosen and has not finished yet (it may be
   // waiting in the queue or running, with its dialogs open).
   bool command_pending() const { return commands_pending_ > 0; }
@@ -81,7 +81,7 @@ class QtMainWindow : public MainWindow {
   void build_menu();
   void add_items(QMenu& menu, const std::vector<MenuItem>& items);
   void post_command(int command);
-  void post_task(int delay_ms, std::function<void()> task) override;
+  void schedule_task(int delay_ms, std::function<void()> task) override;
 
   QPointer<MainFrame> frame_;
   QPointer<CanvasView> view_;
