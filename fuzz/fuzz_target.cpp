@@ -10,8 +10,8 @@ std::vector<Target>& table() {
 
 }  // namespace
 
-int register_target(std::string_view name, TargetFunction run) {
-  table().push_back({name, run});
+int register_target(std::string_view name, Runner (*start)()) {
+  table().push_back({name, start});
   return static_cast<int>(table().size()) - 1;
 }
 

@@ -11,7 +11,9 @@
 
 namespace {
 
-const wyndra::fuzz::Target* chosen = nullptr;
+// libFuzzer's entry points take no state of the caller's: the runner of the
+// chosen target, made once, is the one thing this file keeps between inputs.
+wyndra::fuzz::Runner runner;
 
 std::string_view wanted_name(const char* program) {
   if (const char* name = std::getenv("WYNDRA_FUZZ_TARGET"); name && *name) return name;
@@ -27,6 +29,7 @@ std::string_view wanted_name(const char* program) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   const std::string_view name = wanted_name(*argc > 0 ? (*argv)[0] : nullptr);
+  const wyndra::fuzz::Target* chosen = nullptr;
   for (const auto& target : wyndra::fuzz::targets())
     if (target.name == name) chosen = &target;
   if (!chosen) {
@@ -38,12 +41,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
       std::fprintf(stderr, "  %.*s\n", int(target.name.size()), target.name.data());
     std::exit(2);
   }
+  runner = chosen->start();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // -1 keeps an input over the cap out of the corpus.
   if (size > wyndra::fuzz::kMaxInputBytes) return -1;
-  chosen->run({reinterpret_cast<const char*>(data), size});
+  runner({reinterpret_cast<const char*>(data), size});
   return 0;
 }

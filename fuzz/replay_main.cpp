@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   std::signal(SIGABRT, on_fatal_signal);
   std::signal(SIGFPE, on_fatal_signal);
   std::size_t skipped = 0;
+  const wyndra::fuzz::Runner run = found->start();
   for (const auto& file : files) {
     std::snprintf(current_input, sizeof current_input, "%s", file.c_str());
     const std::string bytes = read_file(file);
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
       continue;
     }
     ::alarm(timeout);
-    found->run(bytes);
+    run(bytes);
     ::alarm(0);
   }
   std::printf("%s: %zu inputs replayed", args[0].c_str(), files.size() - skipped);

@@ -69,17 +69,16 @@ void play(wyndra::fuzz::FuzzSession& fuzz, char action) {
 
 }  // namespace
 
-WYNDRA_FUZZ_TARGET(payout_scene) {
+// One Mesa context for every input of a run, each window starting from GL's
+// defaults: a fresh context compiles its shaders anew, seconds an input.
+WYNDRA_FUZZ_TARGET_KEEPING(payout_scene, wyndra::platform::fake::KeptGlContext) {
   const auto parts = wyndra::fuzz::split_input(input, 3);
   wyndra::fuzz::FuzzSession fuzz;
   wyndra::Session& session = fuzz.session;
   // Frames on a small canvas: what is fuzzed is the scene and the playback,
   // not the renderer's fill rate, and an input then takes milliseconds.
   fuzz.host.gl.render_size = wyndra::platform::Size{64, 48};
-  // One Mesa context for every input, each window starting from GL's
-  // defaults: a fresh context compiles its shaders anew, seconds an input.
-  static wyndra::platform::fake::KeptGlContext kept_context;
-  fuzz.host.gl.kept_context = &kept_context;
+  fuzz.host.gl.kept_context = &kept;
   fuzz.write_file("FUZZ.PAY", parts[0]);
   fuzz.write_file(wyndra::fuzz::named_file(parts[0], 1, 0, 30, "FUZZ.MND", {"FUZZ.PAY"}), parts[1]);
   session.program.payout_file_name = "FUZZ.PAY";
