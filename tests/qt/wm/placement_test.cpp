@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -498,19 +499,22 @@ class QtGlOptionsStacking : public QtPlacement {
       wait_frames(3);
       const std::string keys = typing->pending.front();
       typing->pending.erase(typing->pending.begin());
-      for (const QStringList& command :
-           {QStringList{"type", "--delay", "120", QString::fromStdString(keys)},
-            QStringList{"key", "Return"}}) {
-        QProcess xdotool;
-        xdotool.start("xdotool", command);
-        EXPECT_TRUE(wait_for([&] { return xdotool.state() == QProcess::NotRunning; }))
-            << "xdotool did not end";
-      }
+      xdotool({"type", "--delay", "120", QString::fromStdString(keys)});
+      xdotool({"key", "Return"});
       typing->typed = true;
       typing->since.start();
       poll->start();
     });
     poll->start();
+  }
+
+  // The user's keys and mouse, through the X server as the window manager
+  // passes them on.
+  void xdotool(const QStringList& command) {
+    QProcess program;
+    program.start("xdotool", command);
+    EXPECT_TRUE(wait_for([&] { return program.state() == QProcess::NotRunning; }))
+        << "xdotool did not end";
   }
 
   fs::path saved_;
@@ -564,7 +568,10 @@ TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWh
 
 // Keys typed while the playback runs reach the field that has the focus: a
 // frame delay typed into "Set Delay mS" and a slot range typed into
-// "Payout Range Selection", each read back, the playback going on.
+// "Payout Range Selection", each read back, the playback going on. The slot
+// field shows the slot and takes no keys (the track bar sets the slot):
+// clicked and typed into while playing, it keeps the focus and its number,
+// and on a pause it reads back the slot where the playback stands.
 TEST_F(QtGlOptionsStacking, KeysTypedWhilePlayingReachTheFieldThatHasTheFocus) {
   wait_until_settled();
   open_scene();
@@ -585,7 +592,25 @@ TEST_F(QtGlOptionsStacking, KeysTypedWhilePlayingReachTheFieldThatHasTheFocus) {
   EXPECT_EQ(session.graphics.gl3d.tools.point_range_first, 3);
   EXPECT_EQ(session.graphics.gl3d.tools.point_range_last, 10);
   EXPECT_EQ(playback().playback_mode, 3);
-  wait_frames(2);
+
+  auto* slot = qobject_cast<QLineEdit*>(options_->control_widget(options_id::slot_field));
+  ASSERT_NE(slot, nullptr);
+  const QString shown = slot->text();
+  options_->activateWindow();
+  slot->setFocus(Qt::MouseFocusReason);
+  EXPECT_TRUE(wait_for([&] { return QApplication::focusWidget() == slot; }))
+      << "the slot field did not take the focus: "
+      << (QApplication::activeWindow() ? "another window is active" : "no window is active");
+  xdotool({"type", "--delay", "120", "57"});
+  wait_frames(3);
+  EXPECT_EQ(QApplication::focusWidget(), slot) << "the playback took the focus from the slot field";
+  EXPECT_EQ(slot->text(), shown);
+  EXPECT_EQ(playback().playback_mode, 3);
+  simulation_char(session, 'p');
+  EXPECT_EQ(playback().playback_mode, 2);
+  EXPECT_TRUE(wait_for([&] { return slot->text() == QString::number(playback().playback_slot); }))
+      << "the slot field shows " << slot->text().toStdString() << ", the playback stands at "
+      << playback().playback_slot;
   simulation_char(session, 'z');
 }
 
