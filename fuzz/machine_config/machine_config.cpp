@@ -35,8 +35,9 @@ WYNDRA_FUZZ_TARGET(machine_config) {
   // The program's top and bottom blocks are gathered in memory for it.
   units.nc_program_path = "FUZZ.NC";
   wyndra::platform::FileSystem& disk = session.host.file_system();
-  if (!units.main_program.create(disk) || !units.sub_programs.create(disk) ||
-      !units.start_positions.create(disk)) {
+  units.main_program.open();
+  units.start_positions.open();
+  if (!units.sub_programs.create(disk, units.program_folder())) {
     units.close_all();
     return;
   }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -153,6 +154,30 @@ void FileSave::write(std::string_view bytes) {
   make_room(buffer_, bytes.size());
   buffer_ += bytes;
   if (buffer_.size() >= kFlushSize) flush();
+}
+
+bool FileSave::append_to(FileSave& out) {
+  flush();
+  if (failed_) return false;
+  platform::FileSystem& disk = session_.host.file_system();
+  if (disk.seek(fd_, 0, SEEK_SET) != 0) {
+    fail(errno);
+    return false;
+  }
+  std::string chunk(kFirstBuffer, '\0');
+  for (;;) {
+    const ssize_t n = disk.read(fd_, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail(errno);
+      return false;
+    }
+    if (n == 0) break;
+    out.write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+  }
+  // Whatever is written after goes on at the end.
+  if (disk.seek(fd_, 0, SEEK_END) < 0) fail(errno);
+  return !failed_ && !out.failed();
 }
 
 std::string name_on_disk(const FileSave& save, const std::string& name) {

@@ -55,6 +55,12 @@ class FileSave {
   // when that file may not be replaced or lies in another folder.
   bool retarget(const std::string& target);
 
+  // Appends what this save holds so far to out, read back from its
+  // temporary: a part that must stand after one written later goes to the
+  // disk once and is copied, instead of being held in memory. False when it
+  // did not write or read whole.
+  bool append_to(FileSave& out);
+
   // True once a write has failed (or nothing is open).
   bool failed() const { return failed_; }
   // Writes what is buffered, flushes, closes and puts the file in the

@@ -7,6 +7,7 @@
 
 #include "analysis/thickness/mandrel_growth.h"
 #include "analysis/thickness/point_records.h"
+#include "base/folder_paths.h"
 #include "base/free_form.h"
 #include "thickness_fixture.h"
 
@@ -42,7 +43,7 @@ class ThicknessFilesTest : public testing::ThicknessTest {
   void scratch_of(float area, const std::vector<std::pair<double, double>>& records, int passes,
                   float t_min) {
     ScratchTextFile& scratch = session.analysis.thickness_scratch;
-    ASSERT_TRUE(scratch.create(host.disk));
+    ASSERT_TRUE(scratch.create(host.disk, scratch_folder()));
     scratch.write_line(count_record_text(static_cast<int>(records.size()), area));
     int number = 0;
     for (const auto& [x, q] : records)

@@ -16,15 +16,25 @@ class BlockEmission : public testing::PostFixture {
   void configure(const std::string& blocks) {
     ASSERT_EQ(read_config("Emission test\n$FORMAT-LINE-NO=(I3)\n" + blocks), 0);
     NcUnits& units = session.post.run.units;
-    ASSERT_TRUE(units.sub_programs.create(host.disk));
-    ASSERT_TRUE(units.main_program.create(host.disk));
-    ASSERT_TRUE(units.start_positions.create(host.disk));
+    ASSERT_TRUE(units.sub_programs.create(host.disk, folder().string()));
+    units.main_program.open();
+    units.start_positions.open();
   }
   static std::vector<std::string> lines(ScratchTextFile& file) {
     std::vector<std::string> out;
     file.rewind();
     for (std::string line; file.read_line(line) == 1;) out.push_back(line);
     std::fseek(file.stream(), 0, SEEK_END);
+    return out;
+  }
+  static std::vector<std::string> lines(const TextSection& section) {
+    std::vector<std::string> out;
+    std::string_view text = section.text();
+    for (auto end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+      out.emplace_back(text.substr(0, end));
+      text.remove_prefix(end + 1);
+    }
+    EXPECT_TRUE(text.empty()) << "a line without its end";
     return out;
   }
   NcUnits& units = session.post.run.units;
@@ -39,24 +49,35 @@ TEST_F(BlockEmission, BlankLinesStayOneBlankAndEmptyFieldsDropTheirLine) {
   EXPECT_EQ(lines(units.sub_programs), (std::vector<std::string>{"G01", " "}));
 }
 
-// Sub programs that follow the program's start go straight into the program:
-// each line as the program takes it from a section, with no CR at its end,
-// no trailing blanks or NULs, and a blank line as one blank.
-TEST_F(BlockEmission, ASectionSentStraightIntoTheProgramTakesItsLinesAsTheProgramDoes) {
-  FileSave program(session);
-  ASSERT_TRUE(program.open(path("DIRECT.PRG")));
-  program.write("%\n");
-  units.sub_programs.attach(program);
-  units.sub_programs.write_line("G01 X1  ");
-  units.sub_programs.write_line("");
-  units.sub_programs.write_line(std::string("M99\r", 4));
-  units.sub_programs.write_line(std::string("N1 \0 \nN2\0", 9));
-  EXPECT_TRUE(units.sub_programs.rewind());
-  EXPECT_FALSE(units.sub_programs.failed());
-  EXPECT_FALSE(units.sub_programs.copy_to(program));  // nothing to read back
-  units.sub_programs.remove();
-  ASSERT_TRUE(program.commit());
-  EXPECT_EQ(read_text(path("DIRECT.PRG")), "%\nG01 X1\n \nM99\nN1\nN2\n");
+// Sub programs sent straight into a save: into the program, each line as
+// the program takes it from a section, with no CR at its end, no trailing
+// blanks or NULs, and a blank line as one blank; into a file of their own,
+// as written.
+TEST_F(BlockEmission, ASectionSentStraightIntoASaveTakesItsLinesAsItsFileDoes) {
+  const struct {
+    bool as_program_lines;
+    std::string expected;
+  } cases[] = {
+      {true, "%\nG01 X1\n \nM99\nN1\nN2\n"},
+      {false, std::string("%\nG01 X1  \n\nM99\r\nN1 \0 \nN2\0\n", 27)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.as_program_lines ? "as program lines" : "as written");
+    FileSave program(session);
+    ASSERT_TRUE(program.open(path("DIRECT.PRG")));
+    program.write("%\n");
+    units.sub_programs.attach(program, c.as_program_lines);
+    units.sub_programs.write_line("G01 X1  ");
+    units.sub_programs.write_line("");
+    units.sub_programs.write_line(std::string("M99\r", 4));
+    units.sub_programs.write_line(std::string("N1 \0 \nN2\0", 9));
+    EXPECT_TRUE(units.sub_programs.rewind());
+    EXPECT_FALSE(units.sub_programs.failed());
+    EXPECT_FALSE(units.sub_programs.copy_to(program));  // nothing to read back
+    units.sub_programs.remove();
+    ASSERT_TRUE(program.commit());
+    EXPECT_EQ(read_text(path("DIRECT.PRG")), c.expected);
+  }
 }
 
 TEST_F(BlockEmission, FirstSubProgramMarkersFollowThePayoutItem) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "../support/folder_snapshot.h"
 #include "../support/scratch_folder.h"
 #include "../support/started_program.h"
 #include "../support/temporary_folder.h"
@@ -171,11 +172,12 @@ TEST_F(PostResults, VelocityCurvesCoverEveryStepOfTheStaircase) {
   EXPECT_TRUE(host.text.lines().empty());
 }
 
-// Records moved out of memory to a temporary folder that fills are not
-// drawn as if the ones after them followed on; the graph says it lacks them.
-TEST_F(PostResults, VelocityRecordsLostToAFullTemporaryFolderAreTold) {
+// Records moved out of memory, beside the program, to a disk that fills are
+// not drawn as if the ones after them followed on; the graph says it lacks
+// them.
+TEST_F(PostResults, VelocityRecordsLostToAFullDiskAreTold) {
   host.window.canvas().client_size = {800, 500};
-  host.disk.fill_after(std::filesystem::temp_directory_path().string(), 1000);
+  host.disk.fill_after(folder().string(), 1000);
   VelocityScratch& scratch = session.post.feed.velocity_scratch;
   scratch.open = true;
   for (int round = 0; round < 2; ++round) {
@@ -204,10 +206,11 @@ class TemporaryFolder {
 // Records that went out to the temporary file come back bit for bit, across
 // blocks of every kind: times that run on from the record before and times
 // that start again, axes that stand still (+0) in a block, a -0, tiny and
-// large fractions. While they are out the temporary folder holds no file a
-// killed run could leave behind.
+// large fractions. While they are out the program's folder holds no file a
+// killed run could leave behind, and the temporary folder none at all.
 TEST_F(PostResults, VelocityRecordsComeBackFromTheTemporaryFileBitForBit) {
   TemporaryFolder temporary;
+  const auto before = testing::folder_snapshot(folder());
   VelocityScratch& scratch = session.post.feed.velocity_scratch;
   scratch.open = true;
   std::vector<VelocityRecord> all;
@@ -236,6 +239,7 @@ TEST_F(PostResults, VelocityRecordsComeBackFromTheTemporaryFileBitForBit) {
     time += r.move_time;
     if (i == count / 2) {
       EXPECT_GT(session.post.run.velocity_spilled, 0);
+      EXPECT_EQ(testing::folder_snapshot(folder()), before);
       EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
     }
   }
@@ -261,27 +265,25 @@ TEST_F(PostResults, VelocityRecordsComeBackFromTheTemporaryFileBitForBit) {
   EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
 }
 
-// The program's sections are built in temporary files that have no name in
-// the temporary folder while they are written and read back: a run that is
-// killed leaves none of them behind.
-TEST_F(PostResults, TheProgramsSectionsLeaveNoFileInTheTemporaryFolder) {
+// The point-pair sections are built in files that have no name in their
+// folder while they are written and read back: a run that is killed leaves
+// none of them behind.
+TEST_F(PostResults, ScratchSectionsLeaveNoFileInTheirFolder) {
   TemporaryFolder temporary;
-  NcUnits& units = session.post.run.units;
-  for (ScratchTextFile* section :
-       {&units.sub_programs, &units.main_program, &units.start_positions}) {
-    ASSERT_TRUE(section->create(host.disk));
-    section->write_line("N1 G01 X1.5");
-    section->write_line("M99");
+  auto& sections = session.post.run.point_pairs.files;
+  for (ScratchTextFile& section : sections) {
+    ASSERT_TRUE(section.create(host.disk, temporary.folder().str()));
+    section.write_line("N1 G01 X1.5");
+    section.write_line("M99");
   }
   EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
-  for (ScratchTextFile* section :
-       {&units.sub_programs, &units.main_program, &units.start_positions}) {
-    ASSERT_TRUE(section->rewind());
+  for (ScratchTextFile& section : sections) {
+    ASSERT_TRUE(section.rewind());
     std::vector<std::string> lines;
-    for (std::string line; section->read_line(line) == 1;) lines.push_back(line);
+    for (std::string line; section.read_line(line) == 1;) lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"N1 G01 X1.5", "M99"}));
-    EXPECT_FALSE(section->failed());
-    section->remove();
+    EXPECT_FALSE(section.failed());
+    section.remove();
   }
   EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
 }
@@ -363,8 +365,8 @@ TEST_F(PostResults, VelocitySummaryTakesTheExtremesAsInRecordOrder) {
 TEST_F(PostResults, VelocityGraphSaysSoWhenItsTemporaryFileFailsAnywhere) {
   struct Case {
     const char* what;
-    long long room;      // bytes the temporary folder takes (-1: no limit)
-    bool unreadable;     // reads in the temporary folder fail
+    long long room;      // bytes the program's folder takes (-1: no limit)
+    bool unreadable;     // reads in the program's folder fail
     long long readable;  // bytes the temporary file gives back (-1: no limit)
   };
   const Case cases[] = {
@@ -377,12 +379,12 @@ TEST_F(PostResults, VelocityGraphSaysSoWhenItsTemporaryFileFailsAnywhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TemporaryFolder temporary;
+    const auto before = testing::folder_snapshot(folder());
     host.text = platform::fake::FakeTextWindow();
     host.disk = platform::fake::FakeFileSystem();
     host.window.canvas().client_size = {800, 500};
-    if (c.room >= 0) host.disk.fill_after(temporary.folder().str(), c.room);
-    if (c.unreadable) host.disk.make_unreadable(temporary.folder().str());
+    if (c.room >= 0) host.disk.fill_after(folder().string(), c.room);
+    if (c.unreadable) host.disk.make_unreadable(folder().string());
     if (c.readable >= 0) host.disk.break_files_named("wyndra_", -1, c.readable);
     VelocityScratch& scratch = session.post.feed.velocity_scratch;
     scratch.open = true;
@@ -395,7 +397,7 @@ TEST_F(PostResults, VelocityGraphSaysSoWhenItsTemporaryFileFailsAnywhere) {
               std::vector<std::string>{
                   "Velocity graph incomplete: its temporary file did not write or read whole"});
     EXPECT_GT(host.disk.faults, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
+    EXPECT_EQ(testing::folder_snapshot(folder()), before);
   }
 }
 

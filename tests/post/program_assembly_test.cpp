@@ -8,6 +8,7 @@
 #include <set>
 
 #include "../support/folder_snapshot.h"
+#include "post/run/velocity_spill.h"
 #include "post_run_fixture.h"
 
 namespace wyndra {
@@ -251,29 +252,34 @@ class FailedRuns : public ProgramAssembly {
 };
 
 TEST_F(FailedRuns, AFailedRunKeepsTheEarlierProgramAndLeavesNoScratch) {
-  ASSERT_EQ(read_config(testing::gcode_machine()), 0);
-  session.post.kinematics.dump_kinematics = 1;
   write("HELIX.PAY", Helix{}.text());
   write("HELIX.PRG", "%\n(the program the machine runs today)\nM30\n%\n");
   write("dump.csv", " the kinematics table of the run before\n");
-  const auto before = testing::folder_snapshot(folder());
+  // Sub programs behind the main program are held in a save of their own
+  // beside the program until the main program is known.
+  const std::string behind_main = "$MPF-FIRST-IN-NC=1\n";
   struct Case {
     const char* what;
+    std::string settings;
     std::function<void()> fault;
     std::string message;
   } cases[] = {
-      {"working folder fills", [&] { host.disk.fill_after(folder().string(), 300); },
+      {"working folder fills", "", [&] { host.disk.fill_after(folder().string(), 300); },
        "Error writing NC file HELIX.PRG"},
-      {"temporary folder full", [&] { host.disk.fill_after(scratch_, 100); },
+      {"working folder fills, sub programs held", behind_main,
+       [&] { host.disk.fill_after(folder().string(), 300); }, "Error writing NC file HELIX.PRG"},
+      {"held sub programs do not read back", behind_main,
+       [&] { host.disk.break_files_named(".HELIX.PRG.wyndra-", -1, 0); },
        "Error writing NC file HELIX.PRG"},
-      {"scratch section unreadable", [&] { host.disk.make_unreadable(scratch_); },
-       "Error writing NC file HELIX.PRG"},
-      {"read-only working folder", [&] { host.disk.make_read_only(folder().string()); },
+      {"read-only working folder", "", [&] { host.disk.make_read_only(folder().string()); },
        "Error opening NC file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset();
+    ASSERT_EQ(read_config(testing::gcode_machine(c.settings)), 0);
+    session.post.kinematics.dump_kinematics = 1;
+    const auto before = testing::folder_snapshot(folder());
     c.fault();
     host.files.queue(path("HELIX.PAY"));
     host.files.queue(path("HELIX.PRG"));
@@ -303,12 +309,12 @@ TEST_F(FailedRuns, APointPairFileThatCannotBeMadeEndsTheRun) {
   host.files.queue(path("HELIX.PAY"));
   host.files.queue(path("HELIX.PRG"));
   host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kYesButton); });
-  // Once the datum is given (the sections are open by then), nothing more
-  // can be made in the temporary folder.
+  // Once the datum is given (the sections are open by then), no pair file
+  // can be made beside the program: the name they are made under is closed.
   host.dialog_host.queue([this](platform::Dialog& d) {
     d.user_set_text(testing::kValueEntry, "0");
     d.user_click(platform::id_ok);
-    host.disk.make_read_only(scratch_);
+    host.disk.make_read_only(path("wyndra_nc_XXXXXX"));
   });
   host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
   host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
@@ -317,6 +323,51 @@ TEST_F(FailedRuns, APointPairFileThatCannotBeMadeEndsTheRun) {
   EXPECT_EQ(last_box(), "Error writing NC file HELIX.PRG");
   EXPECT_TRUE(session.post.run.output_file_list.empty());
   EXPECT_EQ(testing::folder_snapshot(folder()), before);
+}
+
+// Nothing a run makes goes to the temporary folder, whatever the layout of
+// its programs: with that folder closed, every layout is written as before
+// and the folder stays empty. So are a long payout's velocity records and
+// an MCL machine's point pairs.
+TEST_F(FailedRuns, NoRunUsesTheTemporaryFolder) {
+  host.disk.make_read_only(scratch_);
+  for (int mode = 0; mode <= 4; ++mode) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    for (const auto& [name, text] : outputs()) std::filesystem::remove(path(name));
+    ASSERT_EQ(read_config(layout_machine(mode)), 0);
+    write_control_run();
+    answer_run("WIND.CTL", "WIND.PRG", 0.0);
+    run(5);
+    EXPECT_TRUE(host.dialog_host.boxes.empty()) << last_box();
+    expect_golden("mode" + std::to_string(mode), outputs());
+  }
+  const struct {
+    const char* what;
+    std::string machine;
+    int points;
+  } singles[] = {
+      {"velocity records past those memory holds", testing::gcode_machine(),
+       2 * static_cast<int>(kVelocityRecordsInMemory) + 10},
+      {"MCL point pairs", testing::gcode_machine("$MCCLEAN-PPAIR-ON=1\n"), 8},
+  };
+  for (const auto& c : singles) {
+    SCOPED_TRACE(c.what);
+    host.text = platform::fake::FakeTextWindow();
+    std::filesystem::remove(path("HELIX.PRG"));
+    ASSERT_EQ(read_config(c.machine), 0);
+    Helix helix;
+    helix.points = c.points;
+    helix.pitch = 0.01;
+    write("HELIX.PAY", helix.text());
+    answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    run(5);
+    EXPECT_TRUE(host.dialog_host.boxes.empty()) << last_box();
+    EXPECT_EQ(session.post.run.output_file_list, std::vector<std::string>{"HELIX.PRG"});
+    for (const std::string& line : host.text.lines())
+      EXPECT_EQ(line.find("incomplete"), std::string::npos) << line;
+  }
+  EXPECT_EQ(host.disk.faults, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_));
 }
 
 // The payout is read twice, once by the scan and once by the point loop, and

@@ -120,12 +120,9 @@ TEST_F(VelocitySummaryBits, ANumberLastInABlockDoesNotLoseTheExtreme) {
 // it: its records are not drawn, so they do not set the graph's scale.
 TEST_F(VelocitySummaryBits, ABlockThatDidNotGoOutLeavesTheSummary) {
   const int block = static_cast<int>(kVelocityRecordsInMemory);
-  testing::ScratchFolder temporary;
-  const std::filesystem::path folder = temporary.path() / "tmp";
-  testing::TemporaryFolderOverride override_tmp(folder);
-  // Room for the first block, not for the second: a block packs a move time
-  // and two fractions a record, its times running on.
-  host.disk.fill_after(folder.string(), 4 * block * 8);
+  // Room beside the program for the first block, not for the second: a
+  // block packs a move time and two fractions a record, its times running on.
+  host.disk.fill_after(folder().string(), 4 * block * 8);
   VelocityScratch& scratch = session.post.feed.velocity_scratch;
   scratch.open = true;
   double time = 0;

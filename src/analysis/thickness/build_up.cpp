@@ -11,6 +11,7 @@
 #include "analysis/thickness/thickness_dialog.h"
 #include "analysis/thickness/thickness_options.h"
 #include "base/edit_format.h"
+#include "base/folder_paths.h"
 #include "base/log_record.h"
 #include "base/rounding.h"
 #include "base/session.h"
@@ -224,7 +225,8 @@ void BILDUP(Session& session, int interactive, int& write_thk, int& write_th2, i
     write_thk = 0;
     status = -1;
   };
-  if (write_thk != 0 && !scratch.create(session.host.file_system())) return scratch_failed();
+  if (write_thk != 0 && !scratch.create(session.host.file_system(), scratch_folder()))
+    return scratch_failed();
 
   const float area = band_width * o.ply_thickness;
   const std::span<const Vec3> points = path_points(session, n);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/fatal_stop.h"
 #include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -77,15 +78,25 @@ int write_sub_program_file(Session& session, std::string_view name) {
     show_error_text(session, "Too many output files for one run");
     return -1;
   }
-  FileSave out(session);
-  if (!out.open(std::string(name))) {
-    warning_box_by_number(session, kMsgNcOpenError);
-    return -1;
+  FileSave* held = run.units.sub_program_save.get();
+  if (!held) fatal_stop(session, "write_sub_program_file: no sub programs held");
+  // The lines are in a save beside the program already: it takes the name.
+  // A name that leads to another folder (a link) is made there, and the
+  // lines are copied across.
+  FileSave elsewhere(session);
+  FileSave* out = held;
+  if (!held->retarget(std::string(name))) {
+    if (!elsewhere.open(std::string(name))) {
+      warning_box_by_number(session, kMsgNcOpenError);
+      return -1;
+    }
+    if (!held->append_to(elsewhere) && !elsewhere.failed())
+      return scratch_section_failed(session, "lspf i/o err 005");
+    out = &elsewhere;
   }
-  if (!run.units.sub_programs.copy_to(out)) {
-    if (!out.failed()) return scratch_section_failed(session, "lspf i/o err 005");
-  }
-  if (out.failed() || !out.commit()) {
+  if (run.units.sub_programs.lost_lines())
+    return scratch_section_failed(session, "lspf i/o err 005");
+  if (out->failed() || !out->commit()) {
     file_warning_box(session, kMsgNcWriteError, name);
     return -1;
   }
@@ -120,11 +131,8 @@ int end_payout_file(Session& session, bool more_items) {
     if (write_sub_program_file(session, std::string(trim_right(name))) < 0) return -1;
   }
   if (more_items) {
-    if ((mode == 3 || mode == 4) && item.repeated == 0 &&
-        !run.units.sub_programs.create(session.host.file_system())) {
-      show_error_text(session, "NC scratch files cannot be made");
+    if ((mode == 3 || mode == 4) && item.repeated == 0 && !start_sub_program_save(session))
       return -1;
-    }
     run.spf_start_line = run.spf_line;
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "post/run/run_state.h"
 
+#include <filesystem>
+
 namespace wyndra {
 
 void NcUnits::close_all() {
@@ -10,6 +12,12 @@ void NcUnits::close_all() {
   sub_programs.remove();
   start_positions.remove();
   program.reset();
+  sub_program_save.reset();
+}
+
+std::string NcUnits::program_folder() const {
+  const std::string folder = std::filesystem::path(nc_program_path).parent_path().string();
+  return folder.empty() ? std::string(".") : folder;
 }
 
 }  // namespace wyndra

@@ -1,8 +1,6 @@
 // End of a run: the main program, and the sections joined into the NC
 // program and its separate files.
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,52 +17,16 @@
 namespace wyndra {
 namespace {
 
-// Copies a section into the NC program, each line without a CR at its end
-// and without trailing blanks and NULs (a blank line as one blank), and
-// removes it. The section is read a block at a time, not a line and an
-// allocation at a time; the block is not cleared before it is read into.
-// False when the section did not read whole.
-bool copy_section(ScratchTextFile& section, FileSave& nc) {
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
-  std::FILE* in = section.stream();
-  if (!in) {
-    section.remove();
-    return false;
-  }
-  const auto put_line = [&](std::string_view line) {
-    nc.write(nc_program_line(line));
+// Copies a section's lines into the NC program, each without a CR at its
+// end and without trailing blanks and NULs (a blank line as one blank).
+void copy_lines(std::string_view text, FileSave& nc) {
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    nc.write(nc_program_line(text.substr(0, end)));
     nc.write("\n");
-  };
-  std::size_t size = kBlock;
-  auto block = std::make_unique_for_overwrite<char[]>(size);
-  std::size_t held = 0;  // bytes of an unfinished line at the start of block
-  for (;;) {
-    if (held == size) {  // a line longer than a block
-      auto longer = std::make_unique_for_overwrite<char[]>(2 * size);
-      std::memcpy(longer.get(), block.get(), held);
-      block = std::move(longer);
-      size *= 2;
-    }
-    const std::size_t got = std::fread(block.get() + held, 1, size - held, in);
-    const std::size_t end = held + got;
-    std::size_t start = 0;
-    for (;;) {
-      const void* lf = std::memchr(block.get() + start, '\n', end - start);
-      if (!lf) break;
-      const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - block.get());
-      put_line(std::string_view(block.get() + start, stop - start));
-      start = stop + 1;
-    }
-    held = end - start;
-    if (got == 0) break;
-    std::memmove(block.get(), block.get() + start, held);
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
   }
-  const bool read = !std::ferror(in);
-  // A last line without its line end; none after an error, as line by line.
-  if (read && held > 0) put_line(std::string_view(block.get(), held));
-  if (!read) section.set_failed();
-  section.remove();
-  return read;
 }
 
 std::string nc_base(const PostRunState& run) {
@@ -121,7 +83,6 @@ int assemble_nc_program(Session& session) {
   SM_PRGLIN(session, 5);
   if (nc_output_stopped(session)) return -1;
   units.start_positions.remove();
-  if (!units.main_program.rewind()) return scratch_section_failed(session, "lmpf i/o err 003");
   const int mode = sm.mpf_first_in_nc;
   if (mode == 2) {
     const std::string name = std::string(trim_right(nc_base(run) + "." + sm.spf_file_ext));
@@ -153,8 +114,14 @@ int assemble_nc_program(Session& session) {
     program->write(units.program_start);
   }
   FileSave& nc = *program;
-  sections = sections && copy_section(units.main_program, nc);
-  if (mode == 1) sections = sections && copy_section(units.sub_programs, nc);
+  copy_lines(units.main_program.text(), nc);
+  units.main_program.remove();
+  if (mode == 1) {
+    sections = !units.sub_programs.failed() && units.sub_program_save &&
+               units.sub_program_save->append_to(nc);
+    units.sub_programs.remove();
+    units.sub_program_save.reset();
+  }
   if (!sections) return scratch_section_failed(session, "lnc i/o err 006");
   nc.write(units.program_end);
   if (!nc.commit()) {

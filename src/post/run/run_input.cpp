@@ -184,21 +184,34 @@ int open_run_input(Session& session, std::string& control_name) {
   return 0;
 }
 
+bool start_sub_program_save(Session& session) {
+  NcUnits& units = session.post.run.units;
+  if (!units.sub_program_save) units.sub_program_save = std::make_unique<FileSave>(session);
+  // Made beside the program under its name, the save takes its own name
+  // when it is kept.
+  if (!units.sub_program_save->open(units.nc_program_path)) {
+    warning_box_by_number(session, kMsgNcOpenError);
+    return false;
+  }
+  // Behind the main program the lines go as the program takes them; a file
+  // of their own takes them as written.
+  units.sub_programs.attach(*units.sub_program_save, session.post.sm.mpf_first_in_nc == 1);
+  return true;
+}
+
 int start_nc_output(Session& session) {
   PostRunState& run = session.post.run;
   if (open_nc_program(session) < 0) return -1;
   SM_PRGLIN(session, 8);
   if (nc_output_stopped(session)) return -1;
-  platform::FileSystem& disk = session.host.file_system();
   NcUnits& units = run.units;
-  if (!units.start_positions.create(disk) || !units.main_program.create(disk) ||
-      (!units.program && !units.sub_programs.create(disk))) {
-    show_error_text(session, "NC scratch files cannot be made");
-    return -1;
-  }
+  units.start_positions.open();
+  units.main_program.open();
   if (units.program) {
     units.program->write(units.program_start);
-    units.sub_programs.attach(*units.program);
+    units.sub_programs.attach(*units.program, true);
+  } else if (!start_sub_program_save(session)) {
+    return -1;
   }
   session.mandrel.mandrel_file_name.clear();
   run.item_repeats = 1;

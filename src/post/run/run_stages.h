@@ -20,7 +20,7 @@ int open_run_input(Session& session, std::string& control_name);
 // Reads the control file's item count ("SPCTL" marks two feed lines an item).
 int open_control_file(Session& session, RecordReader& control);
 // Opens the NC program (asking before it replaces one), writes its top
-// block and starts the scratch sections.
+// block and starts the sections.
 int start_nc_output(Session& session);
 // The next control-file item (or the single payout file): its name, repeat
 // count, feed lines and sub-program number and name.
@@ -40,6 +40,10 @@ int process_points(Session& session, RecordReader& pay);
 int process_increments(Session& session, RecordReader& pay);
 // End of a payout file: totals, start-position block, sub-program file.
 int end_payout_file(Session& session, bool more_items);
+// Starts the save the sub programs go into where they do not follow the
+// program's start (every mode but 0), and points the section at it; false
+// after message 60.
+bool start_sub_program_save(Session& session);
 // Saves the sub-program section as its own file (a name the run has not
 // written or read before) and lists it; -1 after message 60 or 866.
 int write_sub_program_file(Session& session, std::string_view name);

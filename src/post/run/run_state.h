@@ -14,6 +14,7 @@
 #include "post/config/sm_registry.h"
 #include "post/feed/feed_state.h"
 #include "post/run/scratch_text_file.h"
+#include "post/run/text_section.h"
 #include "post/run/velocity_spill.h"
 #include "post/templates/template_numbers.h"
 
@@ -48,22 +49,32 @@ struct ControlItem {
   std::array<double, kAxisCount> run_motion{};
 };
 
-// The four outputs of a run: the NC program (channel 12) and the scratch
-// sections for the main program (15), the sub programs (16) and the start
-// positions (17). The program is saved only at the end of the run, from its
-// top and end blocks and the sections, so that a run that fails leaves an
-// earlier program of that name as it was.
+// The outputs of a run: the NC program (channel 12) and its sections, the
+// main program (15), the sub programs (16) and the start positions (17).
+// The program is saved only at the end of the run, from its top and end
+// blocks and the sections, so that a run that fails leaves an earlier
+// program of that name as it was. Nothing goes to the temporary folder: the
+// main program and the start positions are a few lines an item and stay in
+// memory; the sub programs, which grow with the points, go straight into a
+// save in the program's folder.
 struct NcUnits {
   std::string nc_program_path;  // the program the run replaces, found ignoring case
   std::string program_start;    // lines of block 8, each ended by LF
   std::string program_end;      // lines of block 9
-  ScratchTextFile main_program;
+  TextSection main_program;
   ScratchTextFile sub_programs;
-  ScratchTextFile start_positions;
+  TextSection start_positions;
   // The NC program itself while the run writes its sub programs straight
   // into it (they follow the program's start, and nothing comes between).
   std::unique_ptr<FileSave> program;
+  // Otherwise the save the sub programs go into: their own file (one for
+  // the run, or one an item), or, where they follow the main program in the
+  // NC program, the part copied in behind it at the end.
+  std::unique_ptr<FileSave> sub_program_save;
   void close_all();
+  // The NC program's folder, where the run keeps what it must set aside
+  // (never the temporary folder).
+  std::string program_folder() const;
 };
 
 // The seven files of an MCL point-pair segment (axes 1..6, then the feed).

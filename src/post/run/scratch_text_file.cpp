@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "base/file_save.h"
-#include "base/folder_paths.h"
 #include "post/run/run_stages.h"
 
 namespace wyndra {
@@ -63,9 +62,9 @@ std::string_view nc_program_line(std::string_view line) {
   return last == std::string_view::npos ? std::string_view(" ") : line.substr(0, last + 1);
 }
 
-bool ScratchTextFile::create(platform::FileSystem& disk) {
+bool ScratchTextFile::create(platform::FileSystem& disk, const std::string& folder) {
   remove();
-  std::string pattern = scratch_folder() + "/wyndra_nc_XXXXXX";
+  std::string pattern = folder + "/wyndra_nc_XXXXXX";
   const int fd = disk.create_unique(pattern);
   if (fd < 0) return false;
   auto* cookie = new Cookie{&disk, fd};
@@ -93,9 +92,10 @@ bool ScratchTextFile::create(platform::FileSystem& disk) {
   return true;
 }
 
-void ScratchTextFile::attach(FileSave& out) {
+void ScratchTextFile::attach(FileSave& out, bool as_program_lines) {
   remove();
   save_ = &out;
+  as_program_lines_ = as_program_lines;
   failed_ = false;
 }
 
@@ -104,6 +104,10 @@ bool ScratchTextFile::failed() const {
 }
 
 void ScratchTextFile::write_line(std::string_view text) {
+  if (save_ && !as_program_lines_) {
+    save_->write_record(text);
+    return;
+  }
   if (save_) {
     // Each line of the text as the program takes it.
     for (;;) {

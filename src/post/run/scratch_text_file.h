@@ -31,6 +31,7 @@ class ScratchTextFile {
       stream_ = std::exchange(other.stream_, nullptr);
       buffer_ = std::move(other.buffer_);
       save_ = std::exchange(other.save_, nullptr);
+      as_program_lines_ = other.as_program_lines_;
       disk_ = other.disk_;
       path_ = std::move(other.path_);
       other.path_.clear();
@@ -40,16 +41,22 @@ class ScratchTextFile {
   }
   ~ScratchTextFile() { remove(); }
 
-  // Starts a new empty file, removing the one held before. false when no
-  // file could be made.
-  bool create(platform::FileSystem& disk);
-  // Sends the lines straight into a save instead, each as it is copied into
-  // an NC program (without a CR at its end and without trailing blanks and
-  // NULs, a blank line as one blank): a section that stands at the end of
-  // the program so far need not be written twice. It cannot be read back.
-  void attach(FileSave& out);
+  // Starts a new empty file in folder, removing the one held before. false
+  // when no file could be made.
+  bool create(platform::FileSystem& disk, const std::string& folder);
+  // Sends the lines straight into a save instead: as written, or each as it
+  // is copied into an NC program (without a CR at its end and without
+  // trailing blanks and NULs, a blank line as one blank). A section need then
+  // not be written twice, and no scratch file holds it. It cannot be read
+  // back.
+  void attach(FileSave& out, bool as_program_lines);
   bool is_open() const { return stream_ != nullptr || save_ != nullptr; }
   bool is_attached() const { return save_ != nullptr; }
+  // The save an attached section writes into, and whether its lines go as
+  // the program takes them: a writer that fills a line in place may put it
+  // there itself.
+  FileSave* attached_save() const { return save_; }
+  bool as_program_lines() const { return as_program_lines_; }
   std::FILE* stream() const { return stream_; }
 
   // Appends the text and a line end.
@@ -67,6 +74,9 @@ class ScratchTextFile {
   // that lost lines on their way into it.
   bool failed() const;
   void set_failed() { failed_ = true; }
+  // Whether lines were lost on their way in (set_failed), as against a
+  // write that failed.
+  bool lost_lines() const { return failed_; }
   // Closes and deletes the file.
   void remove();
 
@@ -74,6 +84,7 @@ class ScratchTextFile {
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the stream's, while it is open
   FileSave* save_ = nullptr;
+  bool as_program_lines_ = true;
   platform::FileSystem* disk_ = nullptr;
   std::string path_;  // only while its name could not be removed
   bool failed_ = false;

@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/folder_paths.h"
 #include "base/session.h"
 
 namespace wyndra {
@@ -116,9 +115,9 @@ std::size_t record_words(std::uint64_t head) {
 
 }  // namespace
 
-bool VelocitySpillFile::create(platform::FileSystem& disk) {
+bool VelocitySpillFile::create(platform::FileSystem& disk, const std::string& folder) {
   remove();
-  return file_.create(disk, scratch_folder(), "wyndra_velocity_");
+  return file_.create(disk, folder, "wyndra_velocity_");
 }
 
 bool VelocitySpillFile::write(std::span<const VelocityRecord> records, VelocitySummary* summary) {
@@ -216,7 +215,8 @@ void spill_velocity_records(Session& session) {
   // Once a spill has failed no more go after it: the records after a gap
   // would be drawn as if they followed on.
   if (run.control_file_run == 0 && !run.velocity_spill.failed()) {
-    if (!run.velocity_spill.is_open() && !run.velocity_spill.create(session.host.file_system()))
+    if (!run.velocity_spill.is_open() &&
+        !run.velocity_spill.create(session.host.file_system(), run.units.program_folder()))
       run.velocity_spill.set_failed();
     // The summary is taken as the blocks are packed, and kept only when
     // every record went out.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/unnamed_scratch.h"
@@ -24,15 +25,14 @@ struct VelocitySummary {
 };
 
 // Velocity records moved out of memory: a scratch file with no name in the
-// temporary folder, a block of records at a time, each block packed without
-// what it can be rebuilt from bit for bit: the winding time before each
-// record where it runs on from the record before, and an axis whose speed
-// fractions are all +0 (a -0 keeps it). A failure the run marks
-// (set_failed) is kept until the file is removed: no block goes after a gap.
+// NC program's folder (never the temporary folder), a block of records at a time, each block packed
+// without what it can be rebuilt from bit for bit: the winding time before each record where it
+// runs on from the record before, and an axis whose speed fractions are all +0 (a -0 keeps it). A
+// failure the run marks (set_failed) is kept until the file is removed: no block goes after a gap.
 class VelocitySpillFile {
  public:
   bool is_open() const { return file_.is_open(); }
-  bool create(platform::FileSystem& disk);
+  bool create(platform::FileSystem& disk, const std::string& folder);
   // Appends the records, in blocks of at most kVelocityRecordsInMemory;
   // where summary is given, takes them into it as it packs them.
   bool write(std::span<const VelocityRecord> records, VelocitySummary* summary = nullptr);

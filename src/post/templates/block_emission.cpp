@@ -28,11 +28,14 @@ void write_to(Session& session, int icase, std::string_view text) {
     block += '\n';
     return;
   }
-  ScratchTextFile& file = icase == 3   ? units.start_positions
-                          : icase == 5 ? units.main_program
-                                       : units.sub_programs;
-  if (!file.is_open()) fatal_stop(session, "SM_PRGLIN: output section not open");
-  file.write_line(text);
+  if (icase == 3 || icase == 5) {
+    TextSection& section = icase == 3 ? units.start_positions : units.main_program;
+    if (!section.is_open()) fatal_stop(session, "SM_PRGLIN: output section not open");
+    section.write_line(text);
+    return;
+  }
+  if (!units.sub_programs.is_open()) fatal_stop(session, "SM_PRGLIN: output section not open");
+  units.sub_programs.write_line(text);
 }
 
 // Writes an expanded line, unless nothing is left of it.
@@ -49,24 +52,19 @@ void emit_line(Session& session, int icase, std::string& line) {
 }
 
 // The start-position lines, expanded again for the main program.
-bool insert_start_positions(Session& session) {
-  ScratchTextFile& positions = session.post.run.units.start_positions;
-  if (!positions.rewind()) {
-    show_error_text(session, "lspb i/o err 001");
-    return false;
-  }
+void insert_start_positions(Session& session) {
+  std::string_view positions = session.post.run.units.start_positions.text();
   std::string line;
-  int status = 0;
-  while ((status = positions.read_line(line)) == 1 && !nc_output_stopped(session)) {
+  while (!positions.empty() && !nc_output_stopped(session)) {
+    const auto end = positions.find('\n');
+    std::string_view text = positions.substr(0, end);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    line.assign(text);
     line.resize(significant_template_length(line), ' ');
     emit_line(session, 5, line);
+    if (end == std::string_view::npos) break;
+    positions.remove_prefix(end + 1);
   }
-  std::fseek(positions.stream(), 0, SEEK_END);
-  if (status < 0) {
-    show_error_text(session, "lspb i/o err 002");
-    return false;
-  }
-  return true;
 }
 
 // A block's lines: each left out where its markers say so, the start
@@ -79,7 +77,7 @@ void emit_block(Session& session, int icase, const PreparedTemplateBlock& block)
   for (const PreparedTemplateLine& line : block.lines) {
     if (nc_output_stopped(session)) return;
     if (icase == 5 && line.start_positions) {
-      if (!insert_start_positions(session)) return;
+      insert_start_positions(session);
       continue;
     }
     if (item == 1 && line.later_files_only) continue;
@@ -151,7 +149,7 @@ void write_point_pairs(Session& session, int icase) {
       ScratchTextFile& file = files[static_cast<std::size_t>(axis)];
       // A pair file that cannot be made would leave its axis out of the
       // sub program: the section is marked failed and the run ends on it.
-      if (!file.create(session.host.file_system())) {
+      if (!file.create(session.host.file_system(), run.units.program_folder())) {
         run.units.sub_programs.set_failed();
         continue;
       }
@@ -165,7 +163,7 @@ void write_point_pairs(Session& session, int icase) {
       pair_line(session, file, t, run.axis_values[static_cast<std::size_t>(axis)]);
     }
     ScratchTextFile& env = files[kPointPairFeed];
-    if (!env.create(session.host.file_system())) {
+    if (!env.create(session.host.file_system(), run.units.program_folder())) {
       run.units.sub_programs.set_failed();
     } else {
       env.write_line(" DEFENV");
