@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "base/file_save.h"
+#include "post/run/run_stages.h"
 #include "post/templates/template_expansion.h"
 #include "post_fixture.h"
 
@@ -123,9 +125,9 @@ TEST_F(BlockEmission, TheMainProgramTakesInTheStartPositionsWithItsLineNumbers) 
 }
 
 // While points stream the blocks are prepared once and their number lines
-// written in one pass: every line, counter, line number, log line and
-// overflow report must be what the block gives when each line is expanded
-// afresh.
+// written in one pass, a sub program's straight into the save it goes to:
+// every line, counter, line number, log line and overflow report must be
+// what the block gives when each line is expanded afresh.
 TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
   struct Case {
     const char* name;
@@ -164,6 +166,7 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
        "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ G01 A@@AX-INC-1@@  X@@AX-INC-4@@ Y@@AX-INC-5@@ "
        "B@@POS-2@@ "
        "R@@MODSPOS-2@@ I@@SPOS-INC-4@@ F@@FEED@@\n"
+       "$BLOCK-SPF-MIDDLE=G01 X@@AX-INC-4@@ @@AX-INC-5@@\n"
        "$BLOCK-SPF-END=\n" +
            main_program,
        0,
@@ -196,14 +199,20 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
                                      {2, 1, 0, 0, 0, 0},      {1, 1, 0, 0, 0, 0},
                                      {1, 1, 0, 0, 0, 0},      {1, 1, 0, 0, 0, 0},
                                      {-0.5, 1e7, 0, 0, 0, 0}};
+  // Line by line, prepared, and prepared into a save (the program, where
+  // its lines go as the program takes them, or a file of their own).
+  enum Way { line_by_line, prepared, into_program, into_own_file };
+  constexpr const char* kWays[] = {", line by line", ", prepared", ", into the program",
+                                   ", into a file of their own"};
   for (const Case& c : cases) {
-    std::vector<std::string> written[2];
-    std::vector<std::string> main_lines[2];
-    std::vector<std::string> logged[2];
-    std::string faults[2];
-    int line_numbers[2] = {};
-    for (const bool frozen : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (frozen ? ", prepared" : ", line by line"));
+    std::vector<std::string> written[4];
+    std::vector<std::string> main_lines[4];
+    std::vector<std::string> logged[4];
+    std::string faults[4];
+    int line_numbers[4] = {};
+    for (const Way way : {line_by_line, prepared, into_program, into_own_file}) {
+      SCOPED_TRACE(std::string(c.name) + kWays[way]);
+      const bool frozen = way != line_by_line;
       session.post.run = PostRunState{};
       session.post.feed.axis_increments = {};
       session.post.feed.nc_feed = 0;
@@ -213,6 +222,11 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
           c.blocks);
       session.post.sm.kill_white_space = c.kill_white_space;
       session.program.payout_file_name = "ONE.PAY";
+      FileSave save(session);
+      if (way == into_program || way == into_own_file) {
+        ASSERT_TRUE(save.open(path("SUB.SPF")));
+        units.sub_programs.attach(save, way == into_program);
+      }
       PostRunState& run = session.post.run;
       run.spf_line = 7;
       run.mpf_line = 3;
@@ -240,21 +254,36 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
       }
       SM_PRGLIN(session, 2);
       thaw_template_lookup(session);
-      written[frozen] = lines(units.sub_programs);
-      main_lines[frozen] = lines(units.main_program);
+      if (save.is_open()) {
+        ASSERT_TRUE(save.commit());
+        std::istringstream file(read_text(path("SUB.SPF")));
+        for (std::string line; std::getline(file, line);) written[way].push_back(line);
+      } else {
+        written[way] = lines(units.sub_programs);
+      }
+      main_lines[way] = lines(units.main_program);
       const auto logs = log_lines();
-      logged[frozen].assign(logs.begin() + static_cast<std::ptrdiff_t>(logs_before), logs.end());
-      faults[frozen] = run.output_fault;
-      line_numbers[frozen] = run.spf_line;
+      logged[way].assign(logs.begin() + static_cast<std::ptrdiff_t>(logs_before), logs.end());
+      faults[way] = run.output_fault;
+      line_numbers[way] = run.spf_line;
       units.sub_programs.remove();
       units.main_program.remove();
       units.start_positions.remove();
     }
     SCOPED_TRACE(c.name);
     EXPECT_GE(written[0].size(), moves.size() - 1);
-    EXPECT_EQ(written[1], written[0]);
-    EXPECT_EQ(main_lines[1], main_lines[0]);
-    EXPECT_EQ(logged[1], logged[0]);
+    std::vector<std::string> as_program;
+    for (const std::string& line : written[0]) as_program.emplace_back(nc_program_line(line));
+    EXPECT_EQ(written[into_program], as_program);
+    EXPECT_EQ(written[into_own_file], written[0]);
+    for (const Way way : {prepared, into_program, into_own_file}) {
+      SCOPED_TRACE(kWays[way]);
+      if (way == prepared) EXPECT_EQ(written[way], written[0]);
+      EXPECT_EQ(main_lines[way], main_lines[0]);
+      EXPECT_EQ(logged[way], logged[0]);
+      EXPECT_EQ(faults[way], faults[0]);
+      EXPECT_EQ(line_numbers[way], line_numbers[0]);
+    }
     EXPECT_EQ(std::any_of(logged[0].begin(), logged[0].end(),
                           [](const std::string& line) { return line.starts_with("WRITE_ERR"); }),
               c.too_long);
@@ -264,8 +293,6 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
                   written[0].begin() + static_cast<std::ptrdiff_t>(c.first_lines.size())),
               c.first_lines);
     EXPECT_NE(faults[0].find("value 10000000"), std::string::npos) << faults[0];
-    EXPECT_EQ(faults[1], faults[0]);
-    EXPECT_EQ(line_numbers[1], line_numbers[0]);
   }
 }
 

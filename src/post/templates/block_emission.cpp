@@ -9,6 +9,7 @@
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
+#include "base/file_save.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "post/config/sm_text.h"
@@ -67,6 +68,58 @@ void insert_start_positions(Session& session) {
   }
 }
 
+// The size of a filled line of `size` characters at `line` as it goes out:
+// squeezed where its words may not keep one blank apart, and, where it goes
+// as the program takes it, without a CR at its end, without trailing blanks
+// and NULs, a blank line as one blank (room for one character is there).
+std::size_t finished_line(Session& session, const PreparedTemplateLine& prepared,
+                          bool as_program_line, char* line, std::size_t size) {
+  if (session.post.sm.kill_white_space == 1 && !prepared.blank_free)
+    size = squeeze_white_space(line, size);
+  if (!as_program_line) return size;
+  if (line[size - 1] == '\r') --size;
+  while (size > 0 && (line[size - 1] == ' ' || line[size - 1] == '\0')) --size;
+  if (size == 0) line[size++] = ' ';
+  return size;
+}
+
+// A prepared line filled in one pass: a sub-program line straight into the
+// save its section writes into, as it will stand there, any other in the
+// lookup's room first. False where the line must be expanded step by step.
+bool emit_prepared_line(Session& session, int icase, const PreparedTemplateLine& line) {
+  ScratchTextFile& section = session.post.run.units.sub_programs;
+  const bool sub_program = icase != 3 && icase != 5 && icase != 8 && icase != 9;
+  FileSave* save = sub_program ? section.attached_save() : nullptr;
+  // Where the save's buffer has no room for the line at its widest, the line
+  // goes the usual way, which grows the buffer as the save grows it: once,
+  // to the size it writes out at.
+  if (save && save->buffer().capacity() - save->buffer().size() >= kPreparedLineRoom) {
+    std::string& buffer = save->buffer();
+    const std::size_t at = buffer.size();
+    buffer.resize(at + kPreparedLineRoom);
+    char* const start = buffer.data() + at;
+    const char* const end = fill_prepared_template_line(session, line, icase, start);
+    // Nothing left of the line: it is not written.
+    const std::size_t size = end ? static_cast<std::size_t>(end - start) : 0;
+    if (size == 0) {
+      buffer.resize(at);
+      return end != nullptr;
+    }
+    buffer.resize(at + finished_line(session, line, section.as_program_lines(), start, size));
+    save->end_record();
+    return true;
+  }
+  std::string& room = session.post.run.lookup.out;
+  if (room.size() < kPreparedLineRoom) room.resize(kPreparedLineRoom);
+  const char* const end = fill_prepared_template_line(session, line, icase, room.data());
+  if (!end) return false;
+  const std::size_t size = static_cast<std::size_t>(end - room.data());
+  if (size == 0) return true;
+  write_to(session, icase,
+           std::string_view(room.data(), finished_line(session, line, false, room.data(), size)));
+  return true;
+}
+
 // A block's lines: each left out where its markers say so, the start
 // positions put in place of their marker in the main program, the rest
 // expanded, in one pass where the frozen run prepared that.
@@ -82,15 +135,7 @@ void emit_block(Session& session, int icase, const PreparedTemplateBlock& block)
     }
     if (item == 1 && line.later_files_only) continue;
     if (item >= 2 && line.first_file_only) continue;
-    if (const auto size = expand_prepared_template_line(session, line, icase, lookup.out)) {
-      // Nothing is left to squeeze where the line's words are known to keep one blank apart.
-      std::size_t n = *size;
-      if (n == 0) continue;
-      if (session.post.sm.kill_white_space == 1 && !line.blank_free)
-        n = squeeze_white_space(lookup.out.data(), n);
-      write_to(session, icase, std::string_view(lookup.out.data(), n));
-      continue;
-    }
+    if (emit_prepared_line(session, icase, line)) continue;
     lookup.line = line.text;
     emit_line(session, icase, lookup.line);
   }

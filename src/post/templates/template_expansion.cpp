@@ -232,9 +232,9 @@ class Expander {
   ParsedTemplateLine take_apart(std::string_view text);
   // Whether the line's fields can be written in line order: see fill_in_place.
   bool may_expand_in_place(std::string_view text, std::span<const Token> tokens) const;
-  // The frozen line, expanded in line order at the start of room: its size.
-  // Nothing, with nothing changed, where it must be expanded step by step.
-  std::optional<std::size_t> expand_frozen(const PreparedTemplateLine& frozen, std::string& room);
+  // The frozen line, expanded in line order at `at`: where it ends. nullptr,
+  // with nothing changed, where it must be expanded step by step.
+  char* fill_frozen(const PreparedTemplateLine& frozen, char* at);
   // Whether the line's text, filled in one pass with blank-free numbers or
   // nothing for each field, can hold no blank at either end and no two in a row.
   bool blank_free(std::string_view text, std::span<const Token> tokens) const;
@@ -777,18 +777,12 @@ bool Expander::expand_in_place(std::string& line) {
   return true;
 }
 
-std::optional<std::size_t> Expander::expand_frozen(const PreparedTemplateLine& frozen,
-                                                   std::string& room) {
-  if (!frozen.in_place || !run_.overflow_format.empty()) return std::nullopt;
+char* Expander::fill_frozen(const PreparedTemplateLine& frozen, char* at) {
+  if (!frozen.in_place || !run_.overflow_format.empty()) return nullptr;
   text_ = frozen.text;
   tokens_ = frozen.parsed->tokens;
-  // Any line filled in one pass fits (may_expand_in_place): the room is
-  // made that large once and kept.
-  constexpr std::size_t kRoom = kTemplateLineLength + 2 * kNumberTextRoom;
-  if (room.size() < kRoom) room.resize(kRoom);
-  const char* end = fill_in_place(room.data());
-  if (!end) return std::nullopt;
-  return static_cast<std::size_t>(end - room.data());
+  // Any line filled in one pass fits in kPreparedLineRoom (may_expand_in_place).
+  return fill_in_place(at);
 }
 
 bool Expander::blank_free(std::string_view text, std::span<const Token> tokens) const {
@@ -1004,11 +998,10 @@ int expand_template_line(Session& session, std::string& line, int block_kind) {
   return expander.expand(line);
 }
 
-std::optional<std::size_t> expand_prepared_template_line(Session& session,
-                                                         const PreparedTemplateLine& line,
-                                                         int block_kind, std::string& room) {
+char* fill_prepared_template_line(Session& session, const PreparedTemplateLine& line,
+                                  int block_kind, char* at) {
   Expander expander(session, block_kind);
-  return expander.expand_frozen(line, room);
+  return expander.fill_frozen(line, at);
 }
 
 void freeze_template_lookup(Session& session) {

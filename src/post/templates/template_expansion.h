@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "post/templates/template_numbers.h"
+
 namespace wyndra {
 
 struct Session;
@@ -44,15 +46,19 @@ std::size_t significant_template_length(std::string_view line);
 // The lines of block `code` (1..10) as SM_PRGLIN writes them, not taken apart.
 PreparedTemplateBlock template_block_lines(const Session& session, int code);
 
-// A line of a block prepared by freeze_template_lookup, expanded at the
-// start of room as expand_template_line expands its text, where its fields
-// allow that in one pass: the expanded size. room keeps its size, enough
-// for any such line and one character more. Nothing, room aside, with
-// nothing else changed, where the fields do not allow it:
-// expand_template_line then takes the line (and reports what does not fit).
-std::optional<std::size_t> expand_prepared_template_line(Session& session,
-                                                         const PreparedTemplateLine& line,
-                                                         int block_kind, std::string& room);
+// Room enough for any prepared line filled in one pass, and one character
+// more.
+inline constexpr std::size_t kPreparedLineRoom = kTemplateLineLength + 2 * kNumberTextRoom;
+
+// A line of a block prepared by freeze_template_lookup, expanded at `at`
+// (room for kPreparedLineRoom characters) as expand_template_line expands
+// its text, where its fields allow that in one pass: where it ends. The
+// line is taken apart once a run, so a point's line is written straight
+// where it goes. nullptr, with nothing changed but the room, where the
+// fields do not allow it: expand_template_line then takes the line (and
+// reports what does not fit).
+char* fill_prepared_template_line(Session& session, const PreparedTemplateLine& line,
+                                  int block_kind, char* at);
 
 // While the point loop runs, the header variables and the configuration's
 // names do not change: the run builds their lookup once (freeze) and lets
