@@ -34,12 +34,23 @@ struct ChainPayout {
   std::array<int, 6> return_flags{0, 1, 1, 1, 1, 1};  // A X Y Z B C: back to the start at the end
   std::string mandrel;
   bool xr_mandrel = false;  // the mandrel file beside it is an X,R profile
+  // The mesh beside it asks for the payout to be turned for posting
+  // ("$PAYTRANFORM=1"): every point, its fibre and its eye turned together.
+  bool turned = false;
   int passes = 0;
   std::map<std::string, std::string> vars;  // "KEY" -> value text
   std::vector<Point> points;
 
   bool has(const std::string& key) const { return vars.count(key) != 0; }
   double var(const std::string& key) const { return read_double(vars.at(key)); }
+
+  // A point turned for posting: turned 45 degrees about Y, the
+  // rotation [[c, 0, s], [0, 1, 0], [-s, 0, c]] applied to the point as a row.
+  static Vec3 turned_for_posting(const Vec3& v) {
+    const double c = std::sqrt(0.5);
+    const double s = std::sqrt(0.5);
+    return {v[0] * c - v[2] * s, v[1], v[0] * s + v[2] * c};
+  }
 
   // Reads the file; a line that does not read fails the test and leaves the
   // points read so far.
@@ -100,6 +111,9 @@ struct ChainPayout {
         std::string first;
         std::getline(mandrel, first);
         pay.xr_mandrel = first.starts_with("XRDATA");
+        for (std::string key; std::getline(mandrel, key) && key.starts_with("$");)
+          if (key.starts_with("$PAYTRANFORM="))
+            pay.turned = std::lround(read_double(key.substr(13))) == 1;
       }
     }
     next();
@@ -135,6 +149,9 @@ struct ChainPayout {
       pay.points.push_back(std::move(p));
     }
     EXPECT_EQ(static_cast<long long>(pay.points.size()), count) << path;
+    if (pay.turned)
+      for (Point& p : pay.points)
+        for (Vec3* v : {&p.fibre, &p.direction, &p.eye}) *v = turned_for_posting(*v);
     return pay;
   }
 };

@@ -30,6 +30,8 @@
 #include "designs/shaped/formwiz_shaped.h"
 #include "designs/shaped/shaped_commands.h"
 #include "designs/shaped/spar/spar_dialogs.h"
+#include "designs/shaped/tee/pipe_payout_conversion.h"
+#include "designs/shaped/tee/tee_mandrel.h"
 #include "machine_cases.h"
 #include "nc_chain_check.h"
 #include "post_run_fixture.h"
@@ -443,6 +445,35 @@ const Family kFamilies[] = {
        EXPECT_TRUE(dispatch_menu_command(t.session, 325));
        return std::string("duct.pay");
      }},
+    {"tee",
+     [](DesignChain& t) {
+       TeeValues tee;
+       tee.MD = 100;
+       tee.MBR = 20;
+       tee.MCPL = 200;
+       tee.MBCL = 150;
+       tee.EC = tee.EB = 300;
+       tee.ED = 250;
+       tee.EOD = 120;
+       t.session.payout.band_width = 10;
+       t.save_as("tee.mnd");
+       t.save_as("tee_fe.mnd");
+       EXPECT_TRUE(tee_mandrel_generate(t.session, tee));
+       // A pipe payout converted onto the tee.
+       testing::Helix helix;
+       helix.type = 23;
+       helix.return_flags = " 0 1 1 1 1 1";
+       t.write("PIPE.PAY", helix.text());
+       t.save_as("PIPE.PAY");
+       t.click(platform::id_cancel);  // the circuits stay
+       t.save_as("tee_fe.mnd");
+       t.click(testing::kNoButton);   // no sphere
+       t.click(platform::id_cancel);  // no offset
+       int status = -9;
+       convert_pipe_payfile(t.session, status);
+       EXPECT_EQ(status, 0);
+       return std::string("PIPE.PAY");
+     }},
     {"cam",
      [](DesignChain& t) {
        t.write("cam.par", "cam01\n0\n0\n50\n100\n0\n20\n200\n0\n10\n36\n6.5\n1\n");
@@ -661,6 +692,14 @@ const testing::MachineCase kMachines[] = {
      .machine_type = 7,
      .answers = {{"Enter 6 axis transform angle deg.", 45}},
      .yaw_arm = 10},
+    {.name = "feed_ring",
+     .machine_type = 8,
+     .answers = {{"Enter payout ring radius", 20}},
+     .ring_radius = 20},
+    {.name = "feed_ring_two_axis",
+     .machine_type = 9,
+     .answers = {{"Enter payout ring radius", 12}},
+     .ring_radius = 12},
     {.name = "yaw", .machine_type = 10, .yaw_arm = 10},
     {.name = "cylindrical_axis",
      .machine_type = 11,

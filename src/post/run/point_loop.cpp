@@ -205,12 +205,16 @@ int PointLoop::run() {
 int PointLoop::point(const PayRecord& record) {
   const int type = run_.machine_type;
   Vec3 C = record.fibre;
-  const Vec3 D = record.direction;
+  Vec3 D = record.direction;
   Vec3 N = record.third;
   Vec3 E = record.eye;
   double free_length = record.free_length;
+  // The fibre turns with its contact point and its eye: a direction left
+  // as read would lean the eye and place the eye of types 1 and 9 along a
+  // line that no longer joins them.
   if (mandrel_.pay_transform_on == 1) {
     C = times_transform(C, mandrel_.pay_transform);
+    D = times_transform(D, mandrel_.pay_transform);
     N = times_transform(N, mandrel_.pay_transform);
     E = times_transform(E, mandrel_.pay_transform);
   }
