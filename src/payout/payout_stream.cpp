@@ -9,6 +9,7 @@
 #include "base/edit_format.h"
 #include "base/fixed_fields.h"
 #include "base/free_form.h"
+#include "base/row_vector.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "payout/payout_types.h"
@@ -219,14 +220,22 @@ int parse_pay_record(Session& session, long& line_counter, RecordReader& channel
   return -1;
 }
 
-int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan) {
+int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
+                  const Mat3* turn) {
   if (type == kIncrementsPayoutType) return 0;
   // The message gives the reader's own line number, which counts the header
   // variables and annotation records too.
   long counter = 0;
   std::string line;
   PayRecord record;
-  const auto next = [&] { return next_scanned_record(channel, counter, record); };
+  const auto next = [&] {
+    const int status = next_scanned_record(channel, counter, record);
+    if (status == 0 && turn) {
+      record.fibre = vec::row_times(record.fibre, *turn);
+      record.eye = vec::row_times(record.eye, *turn);
+    }
+    return status;
+  };
   if (next() != 0) {
     show_scan_error(session, channel.record_number());
     return -1;

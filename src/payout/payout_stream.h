@@ -91,6 +91,10 @@ struct PayScan {
 // measured so far; a file without a count that holds more than 200,000
 // records shows "Path data storage full". Returns 0, or -1 after such a message.
 // Nothing of the records is kept: a second pass reads the file again.
-int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan);
+// With a turn, each point is measured turned as it is posted (the row
+// vector times the matrix), so that the rotation is the one the posted
+// points make.
+int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
+                  const Mat3* turn = nullptr);
 
 }  // namespace wyndra

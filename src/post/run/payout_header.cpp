@@ -149,8 +149,12 @@ int read_payout_header(Session& session) {
   if (run.payout_type != kIncrementsPayoutType && read_mandrel(session, mandrel_line) < 0)
     return -1;
   PayScan scan;
+  // The roll's sense and the rotation are those of the points as posted:
+  // turned, where the mandrel turns them.
+  const MandrelState& mandrel = session.mandrel;
+  const Mat3* turn = mandrel.pay_transform_on == 1 ? &mandrel.pay_transform : nullptr;
   // A point that does not read ends the run: a shortened program is never finished.
-  if (scan_pay_file(session, pay, count, run.payout_type, scan) < 0) return -1;
+  if (scan_pay_file(session, pay, count, run.payout_type, scan, turn) < 0) return -1;
   run.point_count = count;
   run.total_rotation = scan.total_rotation / kDegreesPerRadian;
   run.direction_flag = scan.direction_flag;

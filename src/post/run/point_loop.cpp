@@ -10,6 +10,7 @@
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/rounding.h"
+#include "base/row_vector.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -42,16 +43,6 @@ constexpr int kMaxHoopCount = 9;
 double distance(const Vec3& a, const Vec3& b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
                    (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-// v T for a row vector v; the matrix is stored column by column.
-Vec3 times_transform(const Vec3& v, const Mat3& t) {
-  Vec3 out{};
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
-      out[static_cast<std::size_t>(j)] +=
-          v[static_cast<std::size_t>(i)] * t[static_cast<std::size_t>(j * 3 + i)];
-  return out;
 }
 
 // Whether a template line holds a field whose name holds `name` ("TSW-" for
@@ -213,10 +204,10 @@ int PointLoop::point(const PayRecord& record) {
   // as read would lean the eye and place the eye of types 1 and 9 along a
   // line that no longer joins them.
   if (mandrel_.pay_transform_on == 1) {
-    C = times_transform(C, mandrel_.pay_transform);
-    D = times_transform(D, mandrel_.pay_transform);
-    N = times_transform(N, mandrel_.pay_transform);
-    E = times_transform(E, mandrel_.pay_transform);
+    C = vec::row_times(C, mandrel_.pay_transform);
+    D = vec::row_times(D, mandrel_.pay_transform);
+    N = vec::row_times(N, mandrel_.pay_transform);
+    E = vec::row_times(E, mandrel_.pay_transform);
   }
   if (anr_.anr10_flag != 0) {
     anr_.anr10_flag = 0;
