@@ -56,8 +56,9 @@ struct MachineCase {
   }
 };
 
-// The eye (mandrel frame) that the axes at `at` (internal order) hold, for
-// the fibre leaving the point along `direction`.
+// The eye that the axes at `at` (internal order) hold, in the frame of the
+// mandrel standing at its zero, for the fibre leaving the point along
+// `direction` in that same frame.
 inline Vec3 eye_from_axes(const MachineCase& c, const std::array<double, 6>& at,
                           const Vec3& direction) {
   std::array<double, 6> u{};

@@ -459,8 +459,12 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       ends_on_fibre_turn(pay) ? fibre_turn_of(pay) : -(eye_angle[n - 1] - eye_angle[0]);
   const double per_run = on_grid(c.gearing[0] * degrees(demanded_turn), step);
   const double per_run_turn = per_run / (c.gearing[0] * kDegreesPerRadian);
+  // The axes' frame is the payout's turned back by the mandrel's zero and
+  // the runs before: the fibre's direction goes into it the same way.
   const auto eye_held = [&](const NcAxes& axes, std::size_t i, int run) {
-    return turn_x(eye_from_axes(c, axes, pay.points[i].direction), run * per_run_turn - zero_turn);
+    const double frame = run * per_run_turn - zero_turn;
+    const Vec3 direction = turn_x(pay.points[i].direction, -frame);
+    return turn_x(eye_from_axes(c, axes, direction), frame);
   };
   double far = 0;
   for (int run = 0; run < item.runs; ++run) {
