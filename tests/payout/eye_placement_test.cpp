@@ -127,6 +127,40 @@ TEST_F(EyePlacementTest, TheReverseFilterDropsEyesSteppingBackAgainstTheTurn) {
   }
 }
 
+// The turning point of a path with a mirrored return half is the hoop the
+// payout turns at: whatever the filters, it is written, and the hoop marker
+// follows it, even where its eye steps back against the turn.
+TEST_F(EyePlacementTest, TheTurningPointIsKeptByEveryFilter) {
+  // The last point, the turn, steps back round the axis; and lies closer
+  // to the one before than the filter's length, straight on.
+  const std::vector<Vec3> points{at(20, 0), at(25, -0.1), at(30, -0.2), at(35, -0.3),
+                                 at(35.5, -0.28)};
+  const struct {
+    bool no_filter, no_reverse_filter;
+    float length;
+  } cases[] = {{false, false, 10}, {false, true, 10},     {true, false, 10},
+               {true, true, 10},   {false, false, 1e-6f}, {false, false, 1e6f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.no_filter) + std::to_string(c.no_reverse_filter) + " " +
+                 std::to_string(c.length));
+    set_path(points, 15, {0, 0, 1});
+    PayoutRun run;
+    run.options.clearance = 30;
+    run.options.constant_length = true;
+    run.options.no_filter = c.no_filter;
+    run.options.no_reverse_filter = c.no_reverse_filter;
+    run.options.filter_length = c.length;
+    run.options.filter_cosine = static_cast<float>(std::cos(12.0 / 57.2957795130823));
+    run.turn_sense = 1;
+    ASSERT_EQ(place_payout_eyes(session, run), 0);
+    ASSERT_GE(run.hoop_record, 1);
+    ASSERT_LE(run.hoop_record, run.point_count);
+    // Seven digits in the scratch payout.
+    expect_near(session.payout.path_xyz[static_cast<std::size_t>(run.hoop_record)], points.back(),
+                1e-4);
+  }
+}
+
 TEST_F(EyePlacementTest, WithoutAnEnvelopeCutTheEyeSitsAtTheClearanceWithOneMessageARun) {
   session.mandrel.envelope_count = 1;  // no segment at all
   const std::vector<Vec3> points = helix(4);

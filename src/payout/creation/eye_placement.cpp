@@ -102,7 +102,7 @@ class EyePlacement {
       pending_ += vec::norm(step);
       Vec3 d = vec::unit(step);
       const bool last = k == m;
-      // The turning point the return half mirrors about is the hoop: the
+      // The turning point the return half mirrors about is the hoop: every
       // filter keeps it, or the payout would turn short of it.
       const bool turning = m > n_ && k == n_;
       if (last) {
@@ -117,7 +117,7 @@ class EyePlacement {
         // The angle of the last written eye is kept from its own test.
         if (!last_angle_known_) last_angle_ = axis_angle(last_.eye);
         const double angle = axis_angle(eye);
-        if (wrap_step(last_angle_ - angle) * run_.turn_sense < 0.0) continue;
+        if (!turning && wrap_step(last_angle_ - angle) * run_.turn_sense < 0.0) continue;
         if (!write({p, d, eye}, k >= n_)) return -1;
         last_angle_ = angle;
         last_angle_known_ = true;
