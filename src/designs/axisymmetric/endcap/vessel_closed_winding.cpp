@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/angle_constants.h"
+#include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/header_variables.h"
 #include "base/higher_layers.h"
@@ -27,6 +28,20 @@
 namespace wyndra {
 namespace {
 
+// Starts the circuit again round the hoop at the automatic start's X: one
+// point, on the mesh. When it cannot, it says so and gives false: a path
+// traced on would go on from the last trial's end, or from a start at
+// another X.
+bool start_circuit_again(Session& session) {
+  int status = 0;
+  LAMSTT(session, 3, status);
+  const PayoutState& store = session.payout;
+  if (status == 0 && store.path_count == 1 && store.circuit_table[1].count == 1) return true;
+  show_error_text(session, "No start for the path round the opening on the mesh at X " +
+                               readable_real(session.path.auto_start.auto_start_x, 4));
+  return false;
+}
+
 constexpr int kWindingType = 37;
 constexpr int kMsgNoFriction = 632;  // "no solution found, check input data"
 constexpr double kAtEnd = 0.001;
@@ -39,8 +54,9 @@ constexpr int kMostFarTrials = 200;
 
 // The friction state of the path steps for a friction value f: right-hand
 // friction for f > 0, left-hand for f < 0, geodesic for 0; restart empties
-// the path and starts the circuit again.
-void set_path_friction(Session& session, double f, int restart) {
+// the path and starts the circuit again. false when the circuit could not
+// start again: the path would go on from where the last trial ended.
+bool set_path_friction(Session& session, double f, int restart) {
   FrictionState& friction = session.path.friction;
   if (f > 0) {
     friction.path_type = kFrictionRightPath;
@@ -53,10 +69,8 @@ void set_path_friction(Session& session, double f, int restart) {
     friction.friction_percent = 0;
   }
   friction.friction_coefficient = std::fabs(f);
-  if (restart != 0) {
-    int status = 0;
-    LAMSTT(session, 3, status);
-  }
+  if (restart == 0) return true;
+  return start_circuit_again(session);
 }
 
 class Tracer {
@@ -124,15 +138,18 @@ class Tracer {
   PathState& path_;
 };
 
+enum class Search { found, not_found, step_failed, not_restarted };
+
 // The friction on the start dome that brings the path to the cylinder at
-// the wind angle. false when none was found within the misses allowed.
-bool start_dome(Session& session, const VesselRun& run, double start_x, double s,
-                double& friction) {
+// the wind angle. not_found when none was found within the misses allowed.
+Search start_dome(Session& session, const VesselRun& run, double start_x, double s,
+                  double& friction) {
   Tracer t(session);
   const double alpha = run.wind_angle / kDegreesPerRadian;
   const double end = -s * run.length / 2;
   const double step = s * run.mu / 50;
   bool started = false;
+  bool restarted = true;
   // The path traced with friction value, the circuit started again but for
   // the first trace; its arrival holds the angle error at the cylinder end,
   // and is not reached for a path past the turn towards the pole (the
@@ -142,7 +159,8 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
     double error = 0;
   };
   const auto trace = [&](double value, Arrival& arrival) {
-    set_path_friction(session, value, started ? 1 : 0);
+    restarted = set_path_friction(session, value, started ? 1 : 0);
+    if (!restarted) return false;
     started = true;
     arrival = {};
     for (;;) {
@@ -162,6 +180,8 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
     return arrival.reached && std::fabs(arrival.error) <= kAngleTolerance;
   };
 
+  // A trial that could not start the circuit again has said why.
+  const auto failed = [&] { return restarted ? Search::not_found : Search::not_restarted; };
   double f = -s * run.mu;
   int misses = 0;
   double last_error = 0;
@@ -175,17 +195,17 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
   };
   for (;;) {
     Arrival arrival;
-    if (!trace(f, arrival)) return false;
+    if (!trace(f, arrival)) return failed();
     if (meets(arrival)) break;
     if (!arrival.reached) {
-      if (!next(f + step)) return false;
+      if (!next(f + step)) return failed();
       continue;
     }
     const double error = arrival.error;
     (error > 0 ? on_high : on_low) = f;
     if (last_error != 0 && (error > 0) != (last_error > 0)) bracketed = true;
     last_error = error;
-    if (!next(bracketed ? (on_low + on_high) / 2 : f + step)) return false;
+    if (!next(bracketed ? (on_low + on_high) / 2 : f + step)) return failed();
   }
 
   // Any value within the tolerance brings the path to the angle; the one
@@ -199,7 +219,7 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
     Arrival arrival;
     for (int k = 0; k < kNearestHalvings; ++k) {
       const double trial = k == 0 ? 0.0 : (inside + outside) / 2;
-      if (!trace(trial, arrival)) return false;
+      if (!trace(trial, arrival)) return failed();
       if (meets(arrival)) {
         inside = trial;
         if (trial == 0) break;
@@ -208,11 +228,11 @@ bool start_dome(Session& session, const VesselRun& run, double start_x, double s
       }
     }
     // The path must stand as traced with the value kept.
-    if (!meets(arrival) && (!trace(inside, arrival) || !meets(arrival))) return false;
+    if (!meets(arrival) && (!trace(inside, arrival) || !meets(arrival))) return failed();
     f = inside;
   }
   friction = f;
-  return true;
+  return Search::found;
 }
 
 // Geodesic over the cylinder to the far end.
@@ -223,8 +243,6 @@ bool cross_cylinder(Session& session, double far_end) {
     if (!t.step()) return false;
   return true;
 }
-
-enum class Search { found, not_found, step_failed };
 
 // The X at which the mesh's profile has radius r on the cap beyond the
 // cylinder end at `end` (side -1: the cap at lower X, +1 at higher X),
@@ -320,19 +338,19 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   // cap's: at the cap's own X the hoop would start short of the opening (by
   // 1 % near a pole), keep that radius over the cylinder and turn as short
   // on the far cap. It starts where the mesh has the opening's radius.
-  if (const auto x = mesh_x_at_radius(session.mandrel, run.opening[si], -s * run.length / 2, -s);
-      x && *x != start_x) {
+  // Started there, checked: a path traced on from no start, or from the
+  // earlier one, would be wound as though it began at the opening.
+  if (const auto x = mesh_x_at_radius(session.mandrel, run.opening[si], -s * run.length / 2, -s)) {
     start_x = *x;
     auto_start.auto_start_x = start_x;
-    int restarted = 0;
-    LAMSTT(session, 3, restarted);
   }
+  if (!start_circuit_again(session)) return false;
 
   double f1 = 0;
   double f2 = 0;
-  const bool traced =
-      start_dome(session, run, start_x, s, f1) && cross_cylinder(session, s * run.length / 2);
-  if (!traced) {
+  const Search start_search = start_dome(session, run, start_x, s, f1);
+  if (start_search == Search::not_restarted) return false;
+  if (start_search != Search::found || !cross_cylinder(session, s * run.length / 2)) {
     warning_box_by_number(session, kMsgNoFriction);
     return false;
   }
