@@ -39,6 +39,8 @@ const Refused kRefused[] = {
     // Pipes and hoops: the sheet's range with its label, as when typed.
     {"pipe_length_too_long.par", 4, Route::sheet,
      "Total Length of Winding: Value out of range    -1000000.     :     1000000.    "},
+    {"pipe_friction_huge.par", 4, Route::batch,
+     "Friction Coefficient e.g.0.2: Value out of range     0.000000     :     1000000."},
     {"pipe_band_width_nan.par", 4, Route::sheet,
      "Error Reading .PAR file: Fibre Band Width (record 7) is not a number"},
     {"jpipe_spacing_too_fine.par", 13, Route::sheet,
@@ -66,6 +68,7 @@ const Refused kRefused[] = {
     {"mhoop2_count_not_whole.par", 11, Route::multihoop,
      "Error Reading .PAR file: No. of X positions (record 7) is not a whole number"},
     {"mpipe_radius_negative.par", 19, Route::multipipe, "Value error: Cylinder Radius"},
+    {"mpipe_friction_huge.par", 19, Route::multipipe, "Value error: Friction Coefficient e.g.0.2"},
     {"mpipe_angle_nan.par", 19, Route::multipipe,
      "Error Reading .PAR file: Wind Angle (record 19) is not a number"},
     // Vessels and spheres.
@@ -102,6 +105,9 @@ const Refused kRefused[] = {
     {"tcone_circuits_frac.par", 21, Route::sheet,
      "Error Reading .PAR file: Rotations before cooling on (record 12) is not a whole number"},
     {"reduce2_radius_minus.par", 20, Route::reducer, "Invalid R1"},
+    // Beyond the pipe's largest friction: turns of nothing.
+    {"reduce2_friction_huge.par", 20, Route::reducer,
+     "Friction Coefficient MU: Value out of range     0.000000     :     1000000."},
     {"reduce2_band_nan.par", 20, Route::reducer,
      "Error Reading .PAR file: Bandwidth BW (record 9) is not a number"},
     {"teegen_band_minus.par", 0, Route::tee,
@@ -121,6 +127,7 @@ const Refused kRefused[] = {
      "Error Reading .PAR file: Number of points per rotation (record 7) is not a whole number"},
     {"elbow0_band_tiny.par", 1, Route::sheet, "Fibre Band Width"},
     {"mbduct_dwell_negative.par", 0, Route::duct, "MBD_END1_DWELL cannot be negative"},
+    {"mbduct_friction_huge.par", 0, Route::duct, "MBD_FRIC_COEF must lie between 0 and 1000000"},
     {"mbduct_band_nan.par", 0, Route::duct, "MBD_BANDWIDTH must be a finite number"},
     {"mbduct_band_tiny.par", 0, Route::duct,
      "MBD_BANDWIDTH too small for a single-precision field: 0.100000E-299"},

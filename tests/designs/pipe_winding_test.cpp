@@ -221,6 +221,13 @@ TEST_F(PipeWindingTest, RefusedInputWritesNothing) {
          return w;
        },
        "friction value not valid"},
+      // Finite, but beyond what the sheet takes: a turn of nothing.
+      {"friction beyond the sheet",
+       [](PipeWinding w) {
+         w.friction = 1e300;
+         return w;
+       },
+       "Friction Coefficient e.g.0.2: Value out of range     0.000000     :     1000000."},
       {"friction negative",
        [](PipeWinding w) {
          w.friction = -0.2;

@@ -60,6 +60,7 @@ constexpr int kMsgWindAngle = 292;
 constexpr int kMsgLengthAtAngle = 205;
 constexpr int kMsgValueZero = 778;
 constexpr int kMsgFriction = 503;
+constexpr int kFrictionLabel = 413;  // "Friction Coefficient e.g.0.2"
 constexpr int kMsgNoName = 111;
 constexpr int kMsgEnd1Position = 428;
 constexpr int kMsgEnd2Position = 430;
@@ -88,7 +89,13 @@ bool check_input(Session& session, PipeWinding& w, double& rs, double& re) {
   if (w.band_width <= 0) error(kMsgBandWidth);
   // The turns are fitted to the friction: one of no finite size winds turns
   // of nothing.
-  if (!(w.friction > 0) || !std::isfinite(w.friction)) error(kMsgFriction);
+  if (!(w.friction > 0) || !std::isfinite(w.friction)) {
+    error(kMsgFriction);
+  } else if (w.friction > kMostPipeFriction) {
+    list_refusal(session, sheet_label(session, kFrictionLabel) + ": " +
+                              real_range_text(0, kMostPipeFriction));
+    ++errors;
+  }
   if (is_cone(w.type)) {
     const double xs = w.start;
     const double xf = w.start + w.length;

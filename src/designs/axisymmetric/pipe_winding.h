@@ -14,6 +14,10 @@ inline constexpr int kPayoutJoiningPath = 27;
 inline constexpr int kPayoutTaperTwoAxis = 29;
 inline constexpr int kPayoutTaperSurface = 35;
 
+// The largest friction coefficient a pipe's turns are fitted to, as its
+// sheet takes it: beyond it a turn is of nothing.
+inline constexpr float kMostPipeFriction = 1000000.0f;
+
 // The arguments of one pipe winding; lengths in the user's unit, angles in
 // degrees.
 struct PipeWinding {

@@ -158,11 +158,6 @@ void init_sheet(Session& session, Dialog& d) {
   }
 }
 
-std::string real_range_text(float lower, float upper) {
-  return "Value out of range " + format_real("(G16.7)", lower).value_or("") + " : " +
-         format_real("(G16.7)", upper).value_or("");
-}
-
 std::string integer_range_text(int lower, int upper) {
   return "Value out of range " + format_int("(I7)", lower).value_or("") + " : " +
          format_int("(I7)", upper).value_or("");
@@ -318,6 +313,11 @@ void sheet_command(Session& session, Dialog& d, int id) {
 }
 
 }  // namespace
+
+std::string real_range_text(float lower, float upper) {
+  return "Value out of range " + format_real("(G16.7)", lower).value_or("") + " : " +
+         format_real("(G16.7)", upper).value_or("");
+}
 
 std::string sheet_label(Session& session, int label) {
   if (label <= 0) return {};

@@ -1,17 +1,21 @@
 // The pipe reducer's data checks and its mandrel: the symmetric profile with
 // the two wind start stations, and the clearance envelope round it.
 #include <cmath>
+#include <string>
 
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/axisymmetric/pipe_winding.h"
 #include "designs/axisymmetric/reducer/reducer.h"
 #include "mandrel/xr_table.h"
 
 namespace wyndra {
 namespace {
 
-constexpr int kMsgSeeTextWindow = 437;  // "Read Wyndra Text Window for errors and warnings"
+constexpr int kMsgSeeTextWindow = 437;      // "Read Wyndra Text Window for errors and warnings"
+constexpr std::size_t kFrictionField = 12;  // MU among the fields
 
 // Inserts a row at x on the profile between its neighbours, when x lies
 // strictly inside it and no row has that X.
@@ -35,7 +39,7 @@ void insert_station(Session& session, double x, int& count, ProfileTable& table)
 void check_reducer_data(Session& session, ReducerParameters& p, int& status) {
   p.wind_kind = p.LW > p.L2 ? kFullWind : kPartWind;
   int errors = 0;
-  const auto check = [&](bool failed, const char* line) {
+  const auto check = [&](bool failed, const std::string& line) {
     if (!failed) return;
     text_window_write(session, line);
     ++errors;
@@ -58,6 +62,9 @@ void check_reducer_data(Session& session, ReducerParameters& p, int& status) {
   check(p.BW <= 0, "Invalid BW");
   check(p.MR != 1 && p.MR != -1, "Invalid MR");
   check(!(p.MU > 0), "Invalid MU");  // a NaN as well: the turns are fitted to it
+  // Beyond the pipe's largest a turn is of nothing and no taper path solves.
+  check(p.MU > kMostPipeFriction, std::string(kReducerFieldLabels[kFrictionField]) + ": " +
+                                      real_range_text(0, kMostPipeFriction));
   check(p.band_pattern_mode < 0 || p.band_pattern_mode > 2, "Invalid BP MODE");
   check(p.NELE < 30, "NELE < 30");
   text_window_write(session, p.wind_kind == kFullWind ? "Full Wind LW>L2" : "Part Wind LW<L2");

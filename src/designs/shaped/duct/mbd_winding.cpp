@@ -42,6 +42,7 @@ constexpr int kTurnRecordInterval = 3;
 constexpr char kHoopPointRecord[] = "ANR08 ; previous point was hoop point";
 // Payout points a duct winding may have; more comes of a mistyped value.
 constexpr double kMostPoints = 2000000;
+constexpr double kMostFriction = 1000000;  // MBD_FRIC_COEF, as the pipe sheet takes it
 
 // The parameters as the calculation reads them.
 struct Duct {
@@ -259,6 +260,11 @@ Outcome calculate(Session& session) {
   // is none.
   if (const std::string fault = single_field_fault("MBD_BANDWIDTH", d.band_width); !fault.empty()) {
     missing(session, fault + ": " + format_real("(G0.6)", d.band_width).value_or(""));
+    return Outcome::ask_again;
+  }
+  // Beyond the largest a pipe takes, the duct's turns would be of nothing.
+  if (d.mu > kMostFriction) {
+    missing(session, "MBD_FRIC_COEF must lie between 0 and 1000000");
     return Outcome::ask_again;
   }
   if (!set_clearance(session, d)) return Outcome::ask_again;
