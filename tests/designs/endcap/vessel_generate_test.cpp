@@ -792,25 +792,32 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
 
       // The payout turns every point about the axis by the band pattern's
       // factor on the rotation it has come (the circuits then close the
-      // pattern): over the cylinder the fibre winds at atan(factor tan a).
-      // The way out over the cylinder gives the factor; the steps over the
-      // cap are measured with their rotation taken back by it.
+      // pattern), the factor its header states. Taken back by it, the way
+      // over the cylinder winds at the wind angle (Clairaut from the hoop
+      // at the opening, R1 sin a), out and back.
+      const double factor = pay.var("$PROGRESSION=");
+      ASSERT_GT(factor, 0.5);
       const auto angle_of = [](const PayoutFile::Point& p) { return std::atan2(p.z, p.y); };
       const auto turned = [&](const PayoutFile::Point& a, const PayoutFile::Point& b) {
         return std::remainder(angle_of(b) - angle_of(a), 2 * M_PI);
       };
-      double turned_over_cylinder = 0;
-      double along_cylinder = 0;
-      for (std::size_t i = 1; i < turn; ++i) {
-        const PayoutFile::Point& a = pay.fibre[i - 1];
-        const PayoutFile::Point& b = pay.fibre[i];
-        if (std::fabs(a.x) > half || std::fabs(b.x) > half) continue;
-        turned_over_cylinder += std::fabs(turned(a, b));
-        along_cylinder += std::fabs(b.x - a.x);
+      for (const bool out_way : {true, false}) {
+        double turned_over_cylinder = 0;
+        double along_cylinder = 0;
+        for (std::size_t i = 1; i < pay.fibre.size(); ++i) {
+          const PayoutFile::Point& a = pay.fibre[i - 1];
+          const PayoutFile::Point& b = pay.fibre[i];
+          if ((i <= turn) != out_way || std::fabs(a.x) > half || std::fabs(b.x) > half) continue;
+          turned_over_cylinder += std::fabs(turned(a, b)) / factor;
+          along_cylinder += std::fabs(b.x - a.x);
+        }
+        ASSERT_GT(along_cylinder, half) << "no way over the cylinder";
+        // The mesh's facets lie up to cos(pi / 60) inside R1: 0.04 degrees
+        // at 45.
+        EXPECT_NEAR(std::atan(r1 * turned_over_cylinder / along_cylinder) * 180 / M_PI, c.angle,
+                    0.1)
+            << (out_way ? "out" : "back");
       }
-      ASSERT_GT(along_cylinder, half) << "no way over the cylinder";
-      const double factor =
-          turned_over_cylinder * r1 / (along_cylinder * std::tan(c.angle * M_PI / 180));
       const auto as_traced = [&](const PayoutFile::Point& a, const PayoutFile::Point& b) {
         const double theta = angle_of(a) + turned(a, b) / factor;
         const double r = radius(b);
@@ -818,12 +825,15 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       };
 
       // The legs over the far cap: the way out up to the turn, the way back
-      // after it.
+      // from it. Each is measured on its own against the opening radius, the
+      // way back from the turn itself: mirrored about any other point it
+      // would leave the turn off its geodesic.
       std::vector<PayoutFile::Point> out;
       std::vector<PayoutFile::Point> back;
       for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
         if (far * pay.fibre[i].x < half) continue;
-        (i <= turn ? out : back).push_back(pay.fibre[i]);
+        if (i <= turn) out.push_back(pay.fibre[i]);
+        if (i >= turn) back.push_back(pay.fibre[i]);
       }
       ASSERT_GE(out.size(), 2u);
       ASSERT_GE(back.size(), 2u);
@@ -843,12 +853,19 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
         return v == 0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - 5);
       };
       constexpr int kElementsRound = 60;  // of the mandrel's mesh
+      // Chords of at least 2 mm: the rounding of the written digits weighs
+      // on a short step's direction as the curve does not on a long one.
+      constexpr double kLeastChord = 2;
       for (const auto* leg : {&out, &back}) {
-        for (std::size_t k = 1; k < leg->size(); ++k) {
-          const PayoutFile::Point& a = (*leg)[k - 1];
-          const PayoutFile::Point b = as_traced(a, (*leg)[k]);
+        for (std::size_t k = 0; k + 1 < leg->size(); ++k) {
+          const PayoutFile::Point& a = (*leg)[k];
+          std::size_t j = k + 1;
+          while (j + 1 < leg->size() &&
+                 vec::distance(as_vec(a), as_vec(as_traced(a, (*leg)[j]))) < kLeastChord)
+            ++j;
+          const PayoutFile::Point b = as_traced(a, (*leg)[j]);
           const double s = vec::distance(as_vec(a), as_vec(b));
-          if (s == 0) continue;
+          if (s < kLeastChord) continue;
           const double moment = std::fabs(a.y * b.z - a.z * b.y) / s;
           // Rounding of the four coordinates in the moment and of the step;
           // the chord under the arc (cos(s / 2 rho)); the facets of the
