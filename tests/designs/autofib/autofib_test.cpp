@@ -453,7 +453,8 @@ TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
 // right dome: the design solves the path to turn there, at R sin 45 =
 // 70.71. The payout cut at the last hoop turns there too, within 0.1 %: on
 // the turn itself, not on a traced point short of it, which lies some
-// 0.2 % further out.
+// 0.2 % further out. At 45 degrees over the cylinder the geodesic itself
+// turns at that station (Clairaut: R sin 45), and is wound as well.
 TEST_F(AutofibTest, ThePayoutTurnsAtTheFarHoopStation) {
   const double r1 = 100;
   const double length = 400;
@@ -475,22 +476,30 @@ TEST_F(AutofibTest, ThePayoutTurnsAtTheFarHoopStation) {
   // The stations on the rows as the file holds them.
   const double near_x = testing::read_double(testing::to_text(-r1 * std::sin(at(45))));
   const double far_x = testing::read_double(testing::to_text(length + r1 * std::sin(at(45))));
-  AUTOFIB_T record =
-      design_record("tank.mnd", 60, 0.2, 10, {{near_x, 90}, {length / 2, 44}, {far_x, 90}});
-  std::string name = "tank.par";
-  int status = 99;
-  autofib_design(session, status, name, 1, &record, 0);
-  ASSERT_EQ(status, 0) << host.text.raw;
-  const PayoutFile pay = PayoutFile::read(folder / "tank.PAY");
-  ASSERT_GT(pay.fibre.size(), 10u);
+  for (const double middle : {44.0, 45.0}) {
+    SCOPED_TRACE(middle);
+    const std::filesystem::path run = folder / ("at " + std::to_string(int(middle)));
+    std::filesystem::create_directories(run);
+    std::filesystem::copy_file(folder / "tank.mnd", run / "tank.mnd");
+    std::filesystem::current_path(run);
+    host.text.raw.clear();
+    AUTOFIB_T record =
+        design_record("tank.mnd", 60, 0.2, 10, {{near_x, 90}, {length / 2, middle}, {far_x, 90}});
+    std::string name = "tank.par";
+    int status = 99;
+    autofib_design(session, status, name, 1, &record, 0);
+    ASSERT_EQ(status, 0) << host.text.raw;
+    const PayoutFile pay = PayoutFile::read(run / "tank.PAY");
+    ASSERT_GT(pay.fibre.size(), 10u);
 
-  // The far turn: the written point furthest along the axis.
-  std::size_t turn = 0;
-  for (std::size_t i = 0; i < pay.fibre.size(); ++i)
-    if (pay.fibre[i].x > pay.fibre[turn].x) turn = i;
-  const auto radius = [&](std::size_t i) { return std::hypot(pay.fibre[i].y, pay.fibre[i].z); };
-  EXPECT_NEAR(radius(turn) / opening, 1, 0.001) << radius(turn);
-  EXPECT_NEAR(pay.fibre[turn].x, far_x, 0.5);
+    // The far turn: the written point furthest along the axis.
+    std::size_t turn = 0;
+    for (std::size_t i = 0; i < pay.fibre.size(); ++i)
+      if (pay.fibre[i].x > pay.fibre[turn].x) turn = i;
+    const auto radius = [&](std::size_t i) { return std::hypot(pay.fibre[i].y, pay.fibre[i].z); };
+    EXPECT_NEAR(radius(turn) / opening, 1, 0.001) << radius(turn);
+    EXPECT_NEAR(pay.fibre[turn].x, far_x, 0.5);
+  }
 }
 
 }  // namespace

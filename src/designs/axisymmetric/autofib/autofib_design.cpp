@@ -174,7 +174,7 @@ void write_summary(Session& session, const AUTOFIB_T& design) {
 void extend_path(Session& session) {
   for (int k = 0; k < kExtensionSteps; ++k) {
     int status = 0;
-    FRICTN(session, status);
+    FRICTN(session, status, true);  // as the segments were solved
     if (status != kStepAdded) return;
   }
 }

@@ -118,7 +118,11 @@ Sample run_sample(Session& session, const PathSnapshot& start, double f, double 
     if (last < 1 || last + 1 >= kPathCapacity) return sample;
     const Vec3 p = session.payout.path_xyz[static_cast<std::size_t>(last)];
     int status = 0;
-    FRICTN(session, status);
+    // Over the vessel, not the chords of its mesh: the path keeps r sin(angle
+    // to the meridian) where it crosses a ring edge off a chord's middle, so
+    // a geodesic turns where its radius meets that moment, on a hoop station
+    // there as well.
+    FRICTN(session, status, true);
     if (status != kStepAdded) return sample;
     const Vec3 q = session.payout.path_xyz[static_cast<std::size_t>(last) + 1];
     sample.x = q[0];
