@@ -3,12 +3,7 @@
 # time a core file takes to compile there; a target parses them once instead.
 # The other builds compile each file from its own includes alone, so that a
 # missing include still fails to compile there.
-if(WYNDRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(pch_default ON)
-else()
-  set(pch_default OFF)
-endif()
-option(WYNDRA_PCH "Precompile the shared headers (clang)" ${pch_default})
+option(WYNDRA_PCH "Precompile the shared headers (clang)" ${WYNDRA_CLANG_TEST_BUILD})
 
 set(WYNDRA_PCH_STANDARD <algorithm> <array> <cmath> <cstddef> <cstdint> <cstring>
     <filesystem> <functional> <memory> <optional> <span> <string> <string_view> <utility>
