@@ -171,7 +171,12 @@ class DesignChain : public testing::PostRunFixture {
   testing::ChainReport check_program(const std::string& input) {
     const auto& outputs = session.post.run.output_file_list;
     EXPECT_EQ(outputs.size(), 1u);
-    if (outputs.empty()) return {};
+    if (outputs.empty()) {
+      testing::ChainReport none;
+      none.faults.push_back("no NC program written");
+      none.fault_count = 1;
+      return none;
+    }
     NcReplay nc(lines_of(outputs.back()));
     std::string fault;
     EXPECT_TRUE(nc.run(fault)) << fault;
@@ -257,6 +262,35 @@ std::string vessel(DesignChain& t, int left, int right) {
   t.first_pattern();
   EXPECT_TRUE(dispatch_menu_command(t.session, 301));
   return left == kCapNone || right == kCapNone ? "vessel.pay" : "vessel.PAY";
+}
+
+// A tee (main pipe 100, branch 20) and a pipe payout, the helix given,
+// converted onto it as a user does: the circuits kept, no sphere, no offset.
+std::string tee_pipe(DesignChain& t, testing::Helix helix) {
+  TeeValues tee;
+  tee.MD = 100;
+  tee.MBR = 20;
+  tee.MCPL = 200;
+  tee.MBCL = 150;
+  tee.EC = tee.EB = 300;
+  tee.ED = 250;
+  tee.EOD = 120;
+  t.session.payout.band_width = 10;
+  t.save_as("tee.mnd");
+  t.save_as("tee_fe.mnd");
+  EXPECT_TRUE(tee_mandrel_generate(t.session, tee));
+  helix.type = 23;
+  helix.return_flags = " 0 1 1 1 1 1";
+  t.write("PIPE.PAY", helix.text());
+  t.save_as("PIPE.PAY");
+  t.click(platform::id_cancel);  // the circuits stay
+  t.save_as("tee_fe.mnd");
+  t.click(testing::kNoButton);   // no sphere
+  t.click(platform::id_cancel);  // no offset
+  int status = -9;
+  convert_pipe_payfile(t.session, status);
+  EXPECT_EQ(status, 0);
+  return "PIPE.PAY";
 }
 
 const std::map<int, std::string> kDomeVessel{
@@ -445,35 +479,7 @@ const Family kFamilies[] = {
        EXPECT_TRUE(dispatch_menu_command(t.session, 325));
        return std::string("duct.pay");
      }},
-    {"tee",
-     [](DesignChain& t) {
-       TeeValues tee;
-       tee.MD = 100;
-       tee.MBR = 20;
-       tee.MCPL = 200;
-       tee.MBCL = 150;
-       tee.EC = tee.EB = 300;
-       tee.ED = 250;
-       tee.EOD = 120;
-       t.session.payout.band_width = 10;
-       t.save_as("tee.mnd");
-       t.save_as("tee_fe.mnd");
-       EXPECT_TRUE(tee_mandrel_generate(t.session, tee));
-       // A pipe payout converted onto the tee.
-       testing::Helix helix;
-       helix.type = 23;
-       helix.return_flags = " 0 1 1 1 1 1";
-       t.write("PIPE.PAY", helix.text());
-       t.save_as("PIPE.PAY");
-       t.click(platform::id_cancel);  // the circuits stay
-       t.save_as("tee_fe.mnd");
-       t.click(testing::kNoButton);   // no sphere
-       t.click(platform::id_cancel);  // no offset
-       int status = -9;
-       convert_pipe_payfile(t.session, status);
-       EXPECT_EQ(status, 0);
-       return std::string("PIPE.PAY");
-     }},
+    {"tee", [](DesignChain& t) { return tee_pipe(t, testing::Helix{}); }},
     {"cam",
      [](DesignChain& t) {
        t.write("cam.par", "cam01\n0\n0\n50\n100\n0\n20\n200\n0\n10\n36\n6.5\n1\n");
@@ -572,6 +578,45 @@ TEST_F(DesignChain, AStartMoveBelowAThousandthIsWritten) {
   const testing::ChainReport report = testing::check_chain(nc, items_of("TWO.CTL"), m);
   EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
   for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(report.largest_start[j], 0.00005) << j;
+}
+
+// A pipe payout converted onto a tee, run ten times from a control file.
+// On a mesh the file ends where its last eye asks, not on a scanned
+// rotation. Its start lies 0.42 of a step before the output grid and its
+// turn 0.37 of a step short of it: a run that ended where its unrounded
+// start plus its turn rounds to would turn the mandrel a step less than its
+// turn on the grid, every run. Each run turns it by its turn on the grid.
+TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
+  testing::Helix helix;
+  helix.lag = 0.31003;  // radians
+  const std::string input = tee_pipe(*this, helix);
+  write("REPEAT.CTL", "1\n 10\n" + input + "\n");
+  const testing::ChainReport report = post_and_check("REPEAT.CTL");
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+
+  // The mandrel's turn a run: the eye's turn round the axis, first point to
+  // last, on the grid; the runs start that far apart.
+  const ChainPayout pay = ChainPayout::read(path(input));
+  ASSERT_GT(pay.points.size(), 2u);
+  double eye_turn = 0;
+  for (std::size_t i = 1; i < pay.points.size(); ++i) {
+    const Vec3& a = pay.points[i - 1].eye;
+    const Vec3& b = pay.points[i].eye;
+    eye_turn += std::remainder(std::atan2(a[2], a[1]) - std::atan2(b[2], b[1]), 2 * M_PI);
+  }
+  const double turn = std::round(eye_turn * 180 / M_PI * 1000) / 1000;
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  std::vector<double> starts;  // A where each run starts, and where the last ends
+  for (const NcReplay::Move& move : nc.moves())
+    if (move.call == 1 && static_cast<int>(starts.size()) == move.pass)
+      starts.push_back(move.from[0]);
+  starts.push_back(nc.position()[0]);
+  ASSERT_EQ(starts.size(), 11u);
+  for (std::size_t run = 1; run < starts.size(); ++run)
+    EXPECT_NEAR(starts[run] - starts[0], turn * static_cast<double>(run), 1e-6) << "run " << run;
 }
 
 // A hundred circuits of a helix whose start angle lies 0.27 of a step past

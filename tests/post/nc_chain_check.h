@@ -250,16 +250,17 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
     // Every run of the sub program: each written point on the demand of a
     // payout point further on than the last, the last on the payout's last.
     // Each run moves an axis by the same steps, those between its start and
-    // its end on the grid. A payout that ends on its rotation turns the
-    // mandrel each run by that rotation on the grid, so that each run ends
-    // that far on from where the one before ended (the runs add up without
-    // creep); one that does not (a mesh, a path complete as generated, a
-    // joining path) ends where its last eye asks. Within a run the mandrel
-    // follows the payout from the item's start angle, the whole turns it
-    // stands at taken from the machine.
+    // its end on the grid. A payout that returns to run again turns the
+    // mandrel each run by its demanded rotation on the grid (the fibre's on
+    // an X,R mandrel, the eye's on a mesh or a path complete as generated),
+    // so that each run ends that far on from where the one before ended and
+    // the runs add up without creep; one that returns no axis (a joining
+    // path, an edge winding) runs once and ends where its last eye asks.
+    // Within a run the mandrel follows the payout from the item's start
+    // angle, the whole turns it stands at taken from the machine.
     const std::size_t n = d.at.size();
     const double exact_start = start[0] - angle_diff;
-    const bool ends_on_rotation = ends_on_fibre_turn(item.pay);
+    const bool ends_on_rotation = item.pay.return_flags != std::array<int, 6>{};
     NcAxes per_run{};
     for (std::size_t j = 0; j < 6; ++j)
       per_run[j] = j > 0 ? on_grid(d.at[n - 1][j], m.step[j]) - on_grid(d.at[0][j], m.step[j])

@@ -133,6 +133,7 @@ class PointLoop {
   bool expand_ = false;
   int cycles_ = 1;
   bool last_point_ = false;
+  double start_mandrel_value_ = 0;   // A at the file's first point, before it went on the grid
   AxisArray held_increments_{};      // what an ANR05 run holds back
   bool twist_written_ = true;        // a template block writes the twist values
   bool start_move_written_ = true;   // a template block writes the start move
@@ -402,6 +403,7 @@ int PointLoop::move(const Step& step) {
         later_item_start ? turn_on_to_start(values[0]) : std::nullopt;
     // Turned on to the item's start, the mandrel may pass what its grid holds.
     if (start_angle && !on_the_grids(values, false)) return -1;
+    start_mandrel_value_ = values[0];
     take_into_ranges(values, first_file);
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] = value_on_grid(values[static_cast<std::size_t>(j)],
@@ -426,8 +428,15 @@ int PointLoop::move(const Step& step) {
   if (last) {
     // From the start on the grid: every circuit then turns the mandrel by
     // its scanned rotation on the grid, and repeated circuits do not creep.
+    // A file that comes back to run again from its sub program (on a mesh,
+    // or a path complete as generated) turns the mandrel by its own turn on
+    // the grid from its start on the grid, the same every run: an end rounded
+    // from the unrounded start could turn each run a step more, and the runs
+    // would drift.
     if (mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type))
       values[0] = run_.total_rotation * f[0] + run_.axis_start_values[0] + repeat;
+    else if (!expand_ && run_.return_flags != std::array<int, kAxisCount>{})
+      values[0] += run_.axis_start_values[0] - start_mandrel_value_;
     if (sm_.kuka_mode == 0 || sm_.kuka_mode == 5)
       for (int j = 0; j < kAxisCount; ++j)
         if (run_.return_flags[static_cast<std::size_t>(j)] == 1)
