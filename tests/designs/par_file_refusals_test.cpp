@@ -90,6 +90,8 @@ const Refused kRefused[] = {
     {"vessal3_length_minus.par", 0, Route::vessel, "Error: Cylinder Length zero or negative"},
     {"vessal3_band_tiny.par", 0, Route::vessel,
      "Error: Band Width too small for a single-precision field"},
+    {"vessal3_friction_huge.par", 0, Route::vessel,
+     "Error: FRiction Coefficient: Value out of range     0.000000     :     1000000."},
     {"vessal3_angle_nan.par", 0, Route::vessel,
      "Error Reading .PAR file: Wind Angle (A 0-90) (record 14) is not a number"},
     {"autofib_band_zero.par", 23, Route::batch, "invalid bandwidth: .00"},

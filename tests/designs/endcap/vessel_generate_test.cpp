@@ -64,6 +64,9 @@ class VesselGenerate : public LoggedDesignBench {
   }
 };
 
+constexpr char kFrictionBeyond[] =
+    "Error: FRiction Coefficient: Value out of range     0.000000     :     1000000.";
+
 // Each check lists its line and the value it checked; a second fault keeps
 // the generator from going on where the case itself passes.
 TEST_F(VesselGenerate, ChecksListEachErrorInTheLog) {
@@ -139,6 +142,27 @@ TEST_F(VesselGenerate, ChecksListEachErrorInTheLog) {
       // 4.8e76 that overflows, and the turns fitted to it would be nothing.
       {"friction the friction step cannot compute",
        [](auto& v) { v.at(vessel_p::friction) = 1e300; },
+       {"Error: Friction value too large for the friction step"},
+       {"Error: Friction value zero or negative"},
+       1},
+      // Beyond the largest a pipe's sheet takes, the open ends' turns
+      // (R1 / mu long) would be of nothing: refused by the field's label.
+      {"friction 1000000 passes",
+       [](auto& v) {
+         v.at(vessel_p::friction) = 1e6;
+         v.at(vessel_p::cylinder_clearance) = 0;
+       },
+       {"Error: Cylinder clearance zero or negative"},
+       {kFrictionBeyond, "Error: Friction value too large for the friction step"},
+       1},
+      {"friction just above 1000000",
+       [](auto& v) { v.at(vessel_p::friction) = 1000000.1; },
+       {kFrictionBeyond},
+       {"Error: Friction value too large for the friction step"},
+       1},
+      {"friction 1e20", [](auto& v) { v.at(vessel_p::friction) = 1e20; }, {kFrictionBeyond}, {}, 1},
+      {"friction infinite",
+       [](auto& v) { v.at(vessel_p::friction) = INFINITY; },
        {"Error: Friction value too large for the friction step"},
        {"Error: Friction value zero or negative"},
        1},

@@ -17,6 +17,8 @@
 #include "base/warnings.h"
 #include "designs/axisymmetric/endcap/vessel_mandrel.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "designs/axisymmetric/pipe_winding.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/friction_step.h"
 #include "path/turn_fits.h"
@@ -84,6 +86,11 @@ std::string field_name(Session& session, int label) {
   return name;
 }
 
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 std::string side_field(int n) {
   const bool left = n == vessel_p::left_r2 || n == vessel_p::left_r3;
   const bool r2 = n == vessel_p::left_r2 || n == vessel_p::right_r2;
@@ -109,10 +116,16 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   // The turns are fitted to it and the closed vessel steps with it: one the
   // friction step cannot compute winds turns of nothing.
   list(std::isnan(run.mu), "Error: Friction value is not a number", run.mu);
-  const bool friction_refused =
-      std::isnan(run.mu) || run.mu <= 0 || !friction_coefficient_computable(run.mu);
-  list(run.mu > 0 && !friction_coefficient_computable(run.mu),
-       "Error: Friction value too large for the friction step", run.mu);
+  const bool computable = friction_coefficient_computable(run.mu);
+  list(run.mu > 0 && !computable, "Error: Friction value too large for the friction step", run.mu);
+  // Beyond the largest a pipe's sheet takes, the open ends' turns (R1 / mu
+  // long) would be of nothing, as a pipe's would.
+  const bool beyond_pipe = computable && run.mu > kMostPipeFriction;
+  list(beyond_pipe,
+       "Error: " + field_name(session, vessel_field_label(vessel_p::friction)) + ": " +
+           trimmed(real_range_text(0, kMostPipeFriction)),
+       run.mu);
+  const bool friction_refused = std::isnan(run.mu) || run.mu <= 0 || !computable || beyond_pipe;
   list(run.opening[0] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
        run.opening[0]);
   list(run.opening[1] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
