@@ -182,7 +182,7 @@ void GETRWA(Session& session, float& radius, float& angle, const Vec3& point, co
 }
 
 void TRHOOP(Session& session, std::array<Vec3, 5>& points, int& hoop_index,
-            const ProfileTable& profile, int rows, int ihp, int& status) {
+            const ProfileTable& profile, int rows, int ihp, int& status, bool quiet) {
   if (ihp != 1 && ihp != 2) fatal_stop(session, " STOP 40 TRHOOP: INVALID IHP");
   rows = std::clamp(rows, 0, kProfileCapacity);
   std::array<double, 5> rho{};
@@ -262,8 +262,10 @@ void TRHOOP(Session& session, std::array<Vec3, 5>& points, int& hoop_index,
   } else if (vertex == phi[4]) {
     hoop_index = 5;
   } else {
-    warning_beep(session);
-    text_window_write(session, "***ERROR**** UNBOUNDED TRHOOP SOLUTION ");
+    if (!quiet) {
+      warning_beep(session);
+      text_window_write(session, "***ERROR**** UNBOUNDED TRHOOP SOLUTION ");
+    }
     status = 2;
     return;
   }

@@ -27,10 +27,11 @@ void GETRWA(Session& session, float& radius, float& angle, const Vec3& point, co
 // the points; kHoopOffMandrel when the point by the vertex lies outside the
 // mandrel's X range, which ends the calling command. An ihp other than 1 or 2
 // is a caller's error that stops the program. No vertex among the points is
-// reported as an error.
+// reported as an error, unless quiet: a caller with a sound cut of its own
+// there tells what it did instead.
 inline constexpr int kHoopOffMandrel = -1;
 void TRHOOP(Session& session, std::array<Vec3, 5>& points, int& hoop_index,
-            const ProfileTable& profile, int rows, int ihp, int& status);
+            const ProfileTable& profile, int rows, int ihp, int& status, bool quiet = false);
 
 // On an X,R mandrel: finds the axial reversals of the current circuit (at
 // most 10), refines each with TRHOOP on copies of its neighbours and keeps

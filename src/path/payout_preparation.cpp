@@ -109,7 +109,8 @@ int symmetry_mode(Session& session, PreparedPath& path) {
 // TRHOOP on the five points from `from`, centred on the reversal; the
 // points it moves are kept. Returns its status: 0 fitted, kHoopOffMandrel to
 // end the command, else no fit (the cut falls on the reversal's traced
-// point, or at the start next to it).
+// point, or at the start next to it). No vertex among the points is no
+// error: the traced point is a sound cut, and the caller says where it fell.
 int fit_hoop(Session& session, PreparedPath& path, int from, int kind, int& offset) {
   const int n = static_cast<int>(path.points.size());
   if (from < 1 || from + 4 > n) return 1;
@@ -118,11 +119,17 @@ int fit_hoop(Session& session, PreparedPath& path, int from, int kind, int& offs
     window[static_cast<std::size_t>(i)] = path.points[static_cast<std::size_t>(from - 1 + i)];
   int status = 0;
   const MandrelState& mandrel = session.mandrel;
-  TRHOOP(session, window, offset, mandrel.MAN, mandrel.NOPNT, kind, status);
+  TRHOOP(session, window, offset, mandrel.MAN, mandrel.NOPNT, kind, status, true);
   if (status != 0) return status;
   for (int i = 0; i < 5; ++i)
     path.points[static_cast<std::size_t>(from - 1 + i)] = window[static_cast<std::size_t>(i)];
   return 0;
+}
+
+// Where the path was cut at a hoop the fit found no vertex for.
+void tell_unfitted_cut(Session& session, const Vec3& point) {
+  text_window_write(session, "Info: Hoop not fitted, path cut at traced point X= " +
+                                 format_real("(F0.4)", point[0]).value_or(""));
 }
 
 // The circumferential tangent at point 1, in the sense of the first step.
@@ -155,6 +162,7 @@ int cut_first_hoop(Session& session, PreparedPath& path) {
   const int first = fit == 0 ? offset + j - 3 : j + 1;
   path.points.erase(path.points.begin(), path.points.begin() + (first - 1));
   path.elements.erase(path.elements.begin(), path.elements.begin() + (first - 1));
+  if (fit == 2) tell_unfitted_cut(session, path.points.front());
   start = start_direction(session, path.points);
   return 0;
 }
@@ -190,6 +198,7 @@ int cut_last_hoop(Session& session, PreparedPath& path) {
   const int last = fit == 0 ? offset + i - 3 : i;
   path.points.resize(static_cast<std::size_t>(last));
   path.elements.resize(static_cast<std::size_t>(last));
+  if (fit == 2) tell_unfitted_cut(session, path.points.back());
   return 0;
 }
 

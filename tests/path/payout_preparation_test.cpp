@@ -145,9 +145,11 @@ TEST_F(PayoutPreparationTest, TheFirstHoopIsCutAtTheFittedVertexOrEndsOffTheMand
 }
 
 // A first reversal whose radius still falls beyond the fitted points has no
-// vertex among them: the user is told, and the path starts after the
-// reversal point unfitted. The radius of this path falls through its last
-// reversal too, which is told as well.
+// vertex among them: the path starts after the reversal point unfitted. The
+// radius of this path falls through its last reversal too, and the path
+// ends on its traced reversal point. Neither is an error, and the payout is
+// made: the text window tells where each cut fell, with no beep and no
+// line that calls it an error.
 TEST_F(PayoutPreparationTest, AFirstHoopWithoutAVertexInItsPointsIsReported) {
   const std::vector<double> xs{50, 40, 30, 20, 15, 20, 30, 40, 50, 60, 70, 60, 50, 40};
   std::vector<Vec3> points;
@@ -163,8 +165,12 @@ TEST_F(PayoutPreparationTest, AFirstHoopWithoutAVertexInItsPointsIsReported) {
   session.path.step.path_direction = {-1, 0, 0};
   PreparedPath prepared;
   ASSERT_EQ(cut_payout_path(session, prepared), 0);
-  EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION"), 2);
+  EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION"), 0);
+  EXPECT_TRUE(host.sys.beeps.empty());
+  EXPECT_EQ(lines_equal_to("Info: Hoop not fitted, path cut at traced point X= 20.0000"), 1);
+  EXPECT_EQ(lines_equal_to("Info: Hoop not fitted, path cut at traced point X= 70.0000"), 1);
   EXPECT_EQ(point(1), points[5]);
+  EXPECT_EQ(point(circuit().count), points[10]);
 }
 
 // The last reversal on a cone: the radius falls to 10 at angle 0.94, between
