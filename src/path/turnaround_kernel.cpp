@@ -70,17 +70,27 @@ int friction_turnaround(Session& session, double& x, int axial_direction,
   // Point i's fit angle: the end angle alone when n is 0.
   const auto angle_of = [&](int i) { return n == 0 ? alpha_end : alpha0 + i * d; };
   // The rotation (radians, unsigned) of the step that arrives at point i
-  // when the path winds at the fit angle midway along it while the length
-  // fit moves it on (r dphi = tan a ds). Summed over the steps it stays
+  // when the path winds at its fit angle all along while the length fit
+  // moves it on (r dphi = tan a ds), each of kParts parts of the step at the
+  // angle midway along it: at low angles the fit is so steep that one step
+  // of the angle spans much of the turn's length, and a single midpoint
+  // turned a 1 degree turn 2 % too far. Summed over the steps it stays
   // finite at the hoop, where the integral of the angle itself is not.
+  constexpr int kParts = 16;
   const auto wound_step = [&](int i) {
     const double a = i == 0 ? alpha0 : angle_of(i - 1);
     const double b = angle_of(i);
     if (a == b) return 0.0;
-    const double xa = x_at(a);
-    const double xb = x_at(b);
-    return std::tan(0.5 * (a + b) * 3.141592653589793 / 180) * std::fabs(xb - xa) * lm /
-           radius_at(0.5 * (xa + xb));
+    double turned = 0;
+    double x_from = x_at(a);
+    for (int part = 1; part <= kParts; ++part) {
+      const double x_to = x_at(a + (b - a) * part / kParts);
+      const double mid = a + (b - a) * (part - 0.5) / kParts;
+      turned += std::tan(mid * 3.141592653589793 / 180) * std::fabs(x_to - x_from) * lm /
+                radius_at(0.5 * (x_from + x_to));
+      x_from = x_to;
+    }
+    return turned;
   };
   // The rotation of each point from the start, asked for in order.
   double wound_sum = 0;

@@ -21,7 +21,7 @@ struct ProfileLine {
 // at other angles than the one they are fitted for: by a degree or two above
 // some 10 degrees, by far more below (10 degrees where 3 are fitted).
 // wind_angle: the rotation follows the fit angle along the length fit
-// (r dphi = tan a ds, each step at the fit angle midway along it), so that
+// (r dphi = tan a ds, summed over parts of each step), so that
 // the path winds at the angle it is at and meets the pieces before and after
 // it without a kink; each record states the angle at which its points wind
 // on to the next one. The last point

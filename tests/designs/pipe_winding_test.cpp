@@ -5,9 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "../support/folder_snapshot.h"
 #include "../support/small_disk.h"
+#include "../support/turn_angle_law.h"
 #include "../support/turn_step_angles.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/taper_interpolation.h"
@@ -159,6 +161,102 @@ TEST_F(PipeWindingTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
         worst = std::max(worst, std::fabs(s.wound - s.stated) - s.rounding);
     EXPECT_LT(worst, 0.1);
   }
+}
+
+// The rotation (radians) a payout's fibre points turn the mandrel from the
+// first to the last, and the rotation per circuit its header states.
+double written_rotation_of(const PayoutFile& pay) {
+  double turned = 0;
+  for (std::size_t i = 1; i < pay.fibre.size(); ++i)
+    turned += std::remainder(std::atan2(pay.fibre[i].y, pay.fibre[i].z) -
+                                 std::atan2(pay.fibre[i - 1].y, pay.fibre[i - 1].z),
+                             2 * M_PI);
+  return std::fabs(turned);
+}
+
+double stated_rotation_of(const std::filesystem::path& pay) {
+  std::istringstream in(testing::ScratchFolder::read(pay));
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  std::istringstream fields(line);
+  std::string field;
+  for (int i = 0; i < 5; ++i) fields >> field;  // passes, elements, clearance, band, rotation
+  return testing::read_double(field);
+}
+
+// A joining path's turns checked from its points against the length fit's
+// angle law (tests/support/turn_angle_law.h), from 20 degrees down to 1: each
+// step of a turn winds (tan a = R dphi / dx) at an angle between those the
+// turn has reached at its two ends, the helix between them at the wind
+// angle, and over each turn the mandrel turns by the integral of tan a / R
+// along it, as a fibre that winds at its angle all along. The header states
+// the rotation the points turn.
+TEST_F(PipeWindingTest, JoiningPathTurnsWindByTheirAngleLawDownToOneDegree) {
+  struct Case {
+    double angle, friction, length;
+  };
+  // Shorter than 1000, so that the records' five digits hold X to 0.005.
+  const Case cases[] = {{1, 2, 900}, {3, 1, 990}, {20, 0.2, 990}};
+  const std::filesystem::path home = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    const std::filesystem::path here = home / ("angle " + testing::to_text(c.angle));
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    PipeWinding w = pipe();
+    w.type = kPayoutJoiningPath;
+    w.wind_angle = c.angle;
+    w.friction = c.friction;
+    w.length = c.length;
+    w.band_width = 1;
+    ASSERT_EQ(pipe_winding_generate(session, w), 0);
+    ASSERT_EQ(w.wind_angle, c.angle);  // the turns fit at the angle asked
+    const double r = 50;
+    const double scale = r / c.friction;
+    const double turn =
+        scale * (testing::turn_length_shape(c.angle) - testing::turn_length_shape(90));
+    const auto steps = testing::cylinder_steps(here / "pipe.PAY", r);
+    ASSERT_GT(steps.size(), 20u);
+    double turned = 0;
+    double expected = 0;
+    int turn_steps = 0;
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s.x);
+      const double slack = testing::fifth_digit(s.x) + testing::fifth_digit(s.next_x);
+      const double lo = std::min(s.x, s.next_x);
+      const double hi = std::max(s.x, s.next_x);
+      // How far each end has unfolded from the hoop its turn leaves or
+      // arrives at; the helix lies between the turns.
+      double ua = 0, ub = 0;
+      if (hi <= turn + slack) {
+        ua = s.x;
+        ub = s.next_x;
+      } else if (lo >= c.length - turn - slack) {
+        ua = c.length - s.x;
+        ub = c.length - s.next_x;
+      } else {
+        EXPECT_NEAR(s.wound, c.angle, 0.1 + s.rounding);
+        continue;
+      }
+      ++turn_steps;
+      const double near_hoop = testing::turn_angle_after(std::min(ua, ub) - slack, scale);
+      const double far_from_it = testing::turn_angle_after(std::max(ua, ub) + slack, scale);
+      EXPECT_GE(s.wound, far_from_it - s.rounding - 1e-9);
+      EXPECT_LE(s.wound, near_hoop + s.rounding + 1e-9);
+      const double a = testing::turn_angle_after(ua, scale);
+      const double b = testing::turn_angle_after(ub, scale);
+      // Near the hoop the rotation grows without bound, and the written
+      // digits of X weigh on it by tan a / R.
+      if (std::max(a, b) > 80) continue;
+      turned += std::tan(s.wound * M_PI / 180) * std::fabs(s.next_x - s.x) / r;
+      expected += testing::turn_rotation_between(a, b, scale, r);
+    }
+    EXPECT_GT(turn_steps, 20);
+    EXPECT_NEAR(turned, expected, 0.001 * expected);
+    EXPECT_NEAR(stated_rotation_of(here / "pipe.PAY"),
+                written_rotation_of(PayoutFile::read(here / "pipe.PAY")), 1e-4);
+  }
+  std::filesystem::current_path(home);
 }
 
 TEST_F(PipeWindingTest, JoiningPathRaisesTheAngleUntilTheTurnsFit) {

@@ -126,8 +126,9 @@ TEST_F(TurnTest, ConeTurnaroundFollowsTheProfileRadius) {
 }
 
 // With the wind angle law a turn on the cone r = 50 + 0.2 x from 40 to 90
-// degrees winds each step at the fit angle midway between its points: tan a
-// = r dphi / ds with ds the step along the cone's meridian. Each record
+// degrees winds each step at an angle between the fit angles of its points
+// (it winds at its angle all along): tan a = r dphi / ds with ds the step
+// along the cone's meridian. Each record
 // states that angle against the meridian, and without writing the turn
 // ends at the same X and rotation as the points it writes.
 TEST_F(TurnTest, WindAngleLawWindsEachStepAtItsAngleOnACone) {
@@ -152,7 +153,8 @@ TEST_F(TurnTest, WindAngleLawWindsEachStepAtItsAngleOnACone) {
     EXPECT_LT(dphi, 0);  // the rotation's sense
     const double wound = std::atan2(r * std::fabs(dphi), std::fabs(b[0] - a[0]) * lm) * 180 / M_PI;
     // Five digits of coordinates some 0.5 apart.
-    EXPECT_NEAR(wound, 40 + (static_cast<double>(i) + 0.5) * d, 0.02);
+    EXPECT_GT(wound, 40 + static_cast<double>(i) * d - 0.02);
+    EXPECT_LT(wound, 40 + static_cast<double>(i + 1) * d + 0.02);
     const Vec3 meridian{1 / lm, g * std::sin(phi_of(a)) / lm, g * std::cos(phi_of(a)) / lm};
     const Vec3& u = records[i].direction;
     const double cosine = std::fabs(u[0] * meridian[0] + u[1] * meridian[1] + u[2] * meridian[2]) /

@@ -404,6 +404,9 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
   if (!set_up_mandrel(session, w)) return -1;
 
   // The writing pass, to a scratch file: the header needs the point count.
+  // A joining path winds one way only, its turns by their wind angle: its
+  // circuit turns the mandrel by what its points turn.
+  double laid_rotation = 0;
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
@@ -429,6 +432,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
       return type == kPayoutJoiningPath || wind_pass(session, w, back, mode, x, phi) >= 0;
     };
     const bool done = laid();
+    laid_rotation = std::fabs(phi);
     if (!done || !points.commit()) {
       if (done) warning_box_by_number(session, kMsgPayoutWriteError);
       return -1;
@@ -439,7 +443,9 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
   if (!write_mnd(session, ask, 1)) return -1;
 
   record_header_keys(session, w);
-  if (!write_payout_file(session, w, scratch.path(), rotation_per_circuit)) return -1;
+  if (!write_payout_file(session, w, scratch.path(),
+                         type == kPayoutJoiningPath ? laid_rotation : rotation_per_circuit))
+    return -1;
   files.keep();
   w.dwell1 = d1 * kDegreesPerRadian;
   w.dwell2 = d2 * kDegreesPerRadian;

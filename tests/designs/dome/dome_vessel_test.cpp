@@ -10,6 +10,7 @@
 #include "../../support/numbers.h"
 #include "../../support/point_limit_message.h"
 #include "../../support/started_program.h"
+#include "../../support/turn_angle_law.h"
 #include "../../support/turn_step_angles.h"
 #include "../design_bench.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
@@ -661,6 +662,49 @@ TEST_F(DomeVesselTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
     EXPECT_LT(worst, 0.1) << "least angle stated " << least;
     EXPECT_GT(arrivals, 0);
     EXPECT_LT(worst_arrival, 0.1);
+
+    // The turn, from the points, against the length fit's angle law
+    // (tests/support/turn_angle_law.h): it unfolds over every pass of the
+    // cylinder from the hoop at the start to the end's great circle, whose
+    // angle c at the cylinder's end puts its apex at h + R cos c. Each step
+    // winds between the angles the law gives its two ends, the mandrel
+    // turns by the integral of tan a / R, and the last pass arrives at c.
+    const double joined =
+        std::acos((std::fabs(testing::read_double(c.end)) - 200) / kR) * 180 / M_PI;
+    double unfolded = 0;
+    for (const auto& s : steps) unfolded += std::fabs(s.next_x - s.x);
+    const double scale =
+        unfolded / (testing::turn_length_shape(joined) - testing::turn_length_shape(90));
+    double u = 0;
+    double slack = 0;  // the written digits of X, over the passes so far
+    double off_law = 0;
+    double turned = 0;
+    double expected = 0;
+    double last_arrival = 0;
+    double last_rounding = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const auto& s = steps[i];
+      if (i == 0 || s.x != steps[i - 1].next_x) slack += 0.01;
+      const double next_u = u + std::fabs(s.next_x - s.x);
+      const double near_hoop = testing::turn_angle_after(u - slack, scale);
+      const double far_from_it = testing::turn_angle_after(next_u + slack, scale);
+      off_law =
+          std::max({off_law, far_from_it - s.rounding - s.wound, s.wound - near_hoop - s.rounding});
+      const double a = testing::turn_angle_after(u, scale);
+      const double b = testing::turn_angle_after(next_u, scale);
+      if (std::max(a, b) <= 89) {  // the hoop's own rotation grows without bound
+        turned += std::tan(s.wound * M_PI / 180) * std::fabs(s.next_x - s.x) / kR;
+        expected += testing::turn_rotation_between(a, b, scale, kR);
+      }
+      if (std::fabs(s.next_x) > end - 0.01) {
+        last_arrival = s.wound;
+        last_rounding = s.rounding;
+      }
+      u = next_u;
+    }
+    EXPECT_LT(off_law, 1e-6) << "joined at " << joined;
+    EXPECT_NEAR(turned, expected, 0.002 * expected);
+    EXPECT_NEAR(last_arrival, joined, 0.1 + last_rounding);
   }
 }
 
