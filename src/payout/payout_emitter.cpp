@@ -309,26 +309,43 @@ double angle_rounding(const Vec3& eye) {
 // beyond where the mode put it, to the last eye's angle and on by what its
 // own digits may take away: the fibre's tangent line can swing back where
 // the surface under it is saddle-shaped (an end dome drawn in towards its
-// shaft), though the fibre goes on round. Where the line ahead never comes
-// to that angle the eye stays.
-void hold_eye_angle(Vec3& eye, const Vec3& p, const Vec3& d, const Vec3& last, int sense) {
+// shaft) or where it leaves a cylinder for a widening cone, though the fibre
+// goes on round. Where the line ahead never comes to that angle there is no
+// such eye.
+std::optional<Vec3> hold_eye_angle(const Vec3& eye, const Vec3& p, const Vec3& d, const Vec3& last,
+                                   int sense) {
   const Vec3 last_read = eye_as_read(last);
   const double from = eye_angle(last_read);
   const auto back = [&](const Vec3& e) {
     return sense * std::remainder(eye_angle(eye_as_read(e)) - from, 2 * std::numbers::pi) < 0;
   };
-  if (!back(eye) || std::hypot(last_read[1], last_read[2]) == 0) return;
+  if (!back(eye) || std::hypot(last_read[1], last_read[2]) == 0) return std::nullopt;
   const double to = from + sense * 2 * angle_rounding(eye);
   // The line (y, z) = P + t D meets the ray from the axis at that angle.
   const double wy = std::sin(to), wz = std::cos(to);
   const double across = d[1] * wz - d[2] * wy;
-  if (across == 0) return;
+  if (across == 0) return std::nullopt;
   const double t = -(p[1] * wz - p[2] * wy) / across;
   const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   const double at = ((eye[0] - p[0]) * d[0] + (eye[1] - p[1]) * d[1] + (eye[2] - p[2]) * d[2]) / dd;
   const Vec3 held = along(p, d, t);
-  if (!(t > at) || held[1] * wy + held[2] * wz <= 0 || back(held)) return;
-  eye = held;
+  if (!(t > at) || held[1] * wy + held[2] * wz <= 0 || back(held)) return std::nullopt;
+  return held;
+}
+
+// Whether a point lies inside the envelope profile turned about X, nearer
+// the axis than the profile at its X (the largest radius where rows meet).
+bool inside_envelope_profile(const MandrelState& mandrel, const Vec3& point) {
+  const double x = point[0];
+  const double r = std::hypot(point[1], point[2]);
+  for (int i = 0; i + 1 < mandrel.envelope_count; ++i) {
+    const ProfileRow& a = mandrel.envelope_profile[static_cast<std::size_t>(i)];
+    const ProfileRow& b = mandrel.envelope_profile[static_cast<std::size_t>(i) + 1];
+    const double xa = a.x, xb = b.x, ra = a.r, rb = b.r;
+    if (xa == xb || (x - xa) * (x - xb) > 0) continue;
+    if (r < ra + (x - xa) / (xb - xa) * (rb - ra)) return true;
+  }
+  return false;
 }
 
 int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, const Eye& eye) {
@@ -532,12 +549,17 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
       return kEmitNoEye;
   }
 
-  // Only an eye cut from the section envelope moves on: a constant free
-  // length stays what the design asked.
+  // Only an eye cut from an envelope moves on: a constant free length stays
+  // what the design asked. On the envelope profile it moves only where it
+  // stays outside the profile; the line beyond its cut may run back inside
+  // where the profile widens ahead of it.
   if (emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1 &&
-      (s.clearance_mode_word == 6 || s.clearance_mode_word == 8)) {
-    hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
-    found->free_length = norm(sub(found->point, p));
+      (s.clearance_mode_word == 3 || s.clearance_mode_word == 6 || s.clearance_mode_word == 8)) {
+    const auto held = hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
+    if (held && !(s.clearance_mode_word == 3 && inside_envelope_profile(session.mandrel, *held))) {
+      found->point = *held;
+      found->free_length = norm(sub(found->point, p));
+    }
   }
 
   if (flag == kEmitComputeOnly) {

@@ -8,8 +8,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../../support/folder_snapshot.h"
+#include "../../support/numbers.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -436,6 +439,127 @@ TEST_F(ReducerMenuTest, ARefusedRunSavesNoParameterFile) {
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());
   EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error opening file > red.par");
   EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// A record of a payout as written: fibre point, its direction and the eye.
+struct ReducerRecord {
+  double fx, fy, fz, dx, dy, dz, ex, ey, ez;
+};
+std::vector<ReducerRecord> reducer_records(const std::filesystem::path& path) {
+  const auto numbers = [](std::string_view line) {
+    std::vector<double> values;
+    std::size_t used = 0;
+    for (; line.find_first_not_of(" \t\r") != line.npos; line.remove_prefix(used))
+      values.push_back(testing::read_double(line, &used));
+    return values;
+  };
+  // The type, the mandrel, the passes, the header's variables, the count.
+  const auto lines = text_lines(ScratchFolder::read(path));
+  std::size_t i = 3;
+  while (i < lines.size() && lines[i].starts_with("$")) ++i;
+  std::vector<ReducerRecord> records;
+  for (++i; i + 1 < lines.size(); ++i) {
+    if (lines[i].starts_with("ANR")) continue;
+    const auto a = numbers(lines[i]);
+    const auto b = numbers(lines[++i]);
+    if (a.size() < 6 || b.size() < 3) break;
+    records.push_back({a[0], a[1], a[2], a[3], a[4], a[5], b[0], b[1], b[2]});
+  }
+  return records;
+}
+
+// The clearance envelope round the reducer, as its sheet asks it: C2
+// beyond the mandrel's ends and kinks, C1 over the middle and C3 over the
+// ends. Its radius at x.
+double reducer_envelope_radius(const ReducerParameters& p, double x) {
+  const double a = std::fabs(x);
+  const double points[][2] = {{0, p.R2 + p.C1},
+                              {p.L1 + p.C2, p.R2 + p.C1},
+                              {p.L2 + p.C2, p.R1 + p.C3},
+                              {p.L3 + p.C2, p.R1 + p.C3},
+                              {p.L3 + p.C2 + p.C1, 0}};
+  for (std::size_t i = 1; i < std::size(points); ++i)
+    if (a <= points[i][0])
+      return points[i - 1][1] + (a - points[i - 1][0]) / (points[i][0] - points[i - 1][0]) *
+                                    (points[i][1] - points[i - 1][1]);
+  return 0;
+}
+
+// Half the last of the five digits a record gives v.
+double half_last_digit(double v) {
+  return v == 0 ? 0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
+}
+
+// How far round the axis the five digits of (y, z) may leave it.
+double digits_round_axis(double y, double z) {
+  const double r2 = y * y + z * z;
+  return r2 > 0 ? (half_last_digit(y) * std::fabs(z) + half_last_digit(z) * std::fabs(y)) / r2
+                : M_PI;
+}
+
+double turned_round_axis(double from_y, double from_z, double y, double z) {
+  return std::remainder(std::atan2(y, z) - std::atan2(from_y, from_z), 2 * M_PI);
+}
+
+// The eye of each record lies on its fibre's line ahead of the fibre point,
+// never inside the clearance envelope, and never goes back round the axis
+// against the mandrel's turn while the fibre goes on: the machine would turn
+// the mandrel back under a fibre going on round it.
+TEST_F(ReducerMenuTest, TheEyeGoesOnRoundTheAxisWithTheFibre) {
+  const struct {
+    const char* name;
+    std::map<int, std::string> changed;
+  } cases[] = {
+      {"full wind", {}},
+      {"full wind, the mandrel turning back", {{1164, "-1"}}},
+      {"part wind", {{1165, "140"}, {1166, "60"}}},
+      {"envelope kinks over the mandrel's", {{1178, "0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(program.folder / "eye");
+    std::filesystem::create_directory(program.folder / "eye");
+    const auto fields = reducer_fields(c.changed);
+    calculate(fields, "eye/eye.par");
+    ReducerParameters p;
+    const auto number = [&](int box) { return testing::read_double(fields.at(box)); };
+    p.R1 = number(1196), p.R2 = number(1197), p.L1 = number(1198), p.L2 = number(1175);
+    p.L3 = number(1176), p.C1 = number(1177), p.C2 = number(1178), p.C3 = number(1180);
+    const int sense = std::stoi(fields.at(1164));
+    const auto records = reducer_records(program.folder / "eye/eye.pay");
+    ASSERT_EQ(static_cast<long long>(records.size()), payout("eye/eye.pay").stated_count);
+    double worst = 0;
+    std::string where;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const ReducerRecord& r = records[i];
+      const double ux = r.ex - r.fx, uy = r.ey - r.fy, uz = r.ez - r.fz;
+      EXPECT_GT(ux * r.dx + uy * r.dy + uz * r.dz, 0) << "record " << i;
+      EXPECT_LT(std::hypot(uy * r.dz - uz * r.dy, uz * r.dx - ux * r.dz, ux * r.dy - uy * r.dx),
+                0.02)
+          << "record " << i << ": the eye is off the fibre's line";
+      EXPECT_GE(std::hypot(r.ey, r.ez) + half_last_digit(r.ey) + half_last_digit(r.ez),
+                reducer_envelope_radius(p, r.ex) - 2 * half_last_digit(r.ex))
+          << "record " << i << ": the eye at x " << r.ex << " is inside the envelope";
+      if (i == 0) continue;
+      const ReducerRecord& b = records[i - 1];
+      if (sense * turned_round_axis(b.fy, b.fz, r.fy, r.fz) < 0) continue;
+      const double back = -sense * turned_round_axis(b.ey, b.ez, r.ey, r.ez) -
+                          digits_round_axis(b.ey, b.ez) - digits_round_axis(r.ey, r.ez);
+      if (back > worst) {
+        worst = back;
+        where = "record " + std::to_string(i) + ", fibre at x " + testing::to_text(r.fx) +
+                ", eye at x " + testing::to_text(r.ex) + " from " + testing::to_text(b.ex);
+      }
+    }
+    EXPECT_EQ(where, "") << "the eye steps back by " << testing::to_text(worst * 180 / M_PI)
+                         << " degrees";
+  }
 }
 
 }  // namespace

@@ -300,6 +300,10 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
   {
     EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points,
                            keep_written_payout(session));
+    // The eye goes round the axis with the mandrel's turn: where a pass
+    // leaves an end cylinder for a taper, the fibre's line swings out and
+    // its cut with the envelope would step back.
+    session.payout.emitter.eye_sense = p.MR;
     const Vec3 zero{};
     const int mr = p.MR;
     double x = -p.LW;
