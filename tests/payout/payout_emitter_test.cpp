@@ -333,3 +333,87 @@ TEST_F(EmitterTest, AFailedPayoutFileIsReportedOnce) {
 
 }  // namespace
 }  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// An eye cut from the envelope profile that would go back round the axis
+// against the design's sense slides on along the fibre's line to the last
+// eye's angle, out beyond the envelope; where the line runs back inside a
+// widening profile before it comes round that far, the eye stays on its cut.
+TEST_F(EmitterTest, AnEnvelopeProfileEyeGoesOnRoundTheAxisOutsideTheProfile) {
+  // A cylinder of 100 up to X 0, widening by 3 a unit to 700 at X 200.
+  const double rows[][2] = {{-1000, 100}, {0, 100}, {200, 700}, {1000, 700}};
+  MandrelState& m = session_.mandrel;
+  m.envelope_count = 4;
+  for (std::size_t i = 0; i < 4; ++i)
+    m.envelope_profile[i] = {static_cast<float>(rows[i][0]), static_cast<float>(rows[i][1])};
+  const auto profile_radius = [&](double x) {
+    for (std::size_t i = 1; i < 4; ++i)
+      if (x <= rows[i][0])
+        return rows[i - 1][1] +
+               (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]) * (rows[i][1] - rows[i - 1][1]);
+    return rows[3][1];
+  };
+  const auto angle = [](const Vec3& v) { return std::atan2(v[1], v[2]); };
+  const double degree = M_PI / 180;
+  // The fibre on a mandrel of 50, first at angle 0 leaving round the axis:
+  // its eye on the cylinder of 100 stands 60 degrees on. Then 10 degrees on,
+  // its line leaning out by 20 degrees across the axis (and along X by 0.6
+  // of its length in the second case) cuts the envelope at 52 degrees.
+  const struct {
+    const char* name;
+    double x;
+    double along_x;
+    bool goes_on;
+  } cases[] = {
+      {"over the cylinder", -500, 0, true},
+      {"into the widening profile", -60, 0.6, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writer_.open(path_));
+    start_payout_emission(session_.payout.emitter);
+    session_.payout.emitter.eye_sense = 1;
+    settings().clearance_mode_word = 3;
+    settings().clearance_distance = 100;
+    Vec3 first{};
+    ASSERT_EQ(emit_path_point(session_, first, kEmitWrite, {c.x, 0, 50}, {0, 1, 0}, {0, 0, 1},
+                              kZero, kZero),
+              kEmitWritten);
+    EXPECT_NEAR(angle(first), 60 * degree, 1e-9);
+    const double at = 10 * degree;
+    const double lean = 20 * degree;
+    const double across = std::sqrt(1 - c.along_x * c.along_x);
+    const Vec3 p{c.x, 50 * std::sin(at), 50 * std::cos(at)};
+    const Vec3 d{c.along_x,
+                 across * (std::cos(lean) * std::cos(at) + std::sin(lean) * std::sin(at)),
+                 across * (-std::cos(lean) * std::sin(at) + std::sin(lean) * std::cos(at))};
+    Vec3 eye{};
+    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, kZero, kZero),
+              kEmitWritten);
+    const Vec3 v{eye[0] - p[0], eye[1] - p[1], eye[2] - p[2]};
+    const double t = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
+    EXPECT_GT(t, 0);
+    EXPECT_NEAR(std::hypot(v[0] - t * d[0], v[1] - t * d[1], v[2] - t * d[2]), 0, 1e-9);
+    const double radius = std::hypot(eye[1], eye[2]);
+    EXPECT_GE(radius, profile_radius(eye[0]) - 1e-9) << "the eye at X " << eye[0];
+    if (c.goes_on) {
+      EXPECT_GE(angle(eye), angle(first));
+      EXPECT_LT(angle(eye), angle(first) + 0.001 * degree);
+      EXPECT_GT(radius, 100);
+    } else {
+      // The line leaves the cylinder at X about -6.6 and is back inside the
+      // cone before it comes round to 60 degrees: the cut stands, where
+      // s^2 + 100 sin(lean) s - 7500 = 0 across the axis.
+      const double s =
+          (-100 * std::sin(lean) + std::sqrt(std::pow(100 * std::sin(lean), 2) + 4 * 7500)) / 2;
+      EXPECT_NEAR(radius, 100, 1e-9);
+      EXPECT_LT(eye[0], 0);
+      EXPECT_NEAR(angle(eye), at + std::atan2(s * std::cos(lean), 50 + s * std::sin(lean)), 1e-9);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
