@@ -105,7 +105,8 @@ void hoops_on_profile(Session& session, int quiet) {
             session.payout.path_xyz[static_cast<std::size_t>(t - 2 + i)];
       int index = 0;
       int status = 0;
-      TRHOOP(session, window, index, mandrel.MAN, mandrel.NOPNT, 2, status);
+      // Quiet, as a design asks, the traced point is taken without a word.
+      TRHOOP(session, window, index, mandrel.MAN, mandrel.NOPNT, 2, status, quiet != 0);
       if (status == 0) {
         const Vec3& v = window[static_cast<std::size_t>(index - 1)];
         hx = v[0];

@@ -205,6 +205,32 @@ TEST_F(HoopReversalTest, AHoopAwayFromThePathEndsIsRefinedOnACopy) {
   EXPECT_EQ(point(6), points[5]);  // the path itself stays
 }
 
+// A hoop whose fit has no vertex among its points takes the traced point;
+// asked quietly (as a design asks), nothing is said of it, and asked with
+// reports the text window has the fit's line.
+TEST_F(HoopReversalTest, AHoopWithoutAVertexIsTheTracedPointAndQuietlySo) {
+  set_profile(profile({{0, 10}, {100, 60}}), 2);
+  const std::array<Vec3, 5> w = parabola_window(1.0);
+  std::vector<Vec3> points = {at(0, 20, -0.2), at(5, 15, -0.1), w[0], w[1], w[2]};
+  points.push_back({20, w[3][1], w[3][2]});
+  points.push_back({10, w[4][1], w[4][2]});
+  points.push_back(at(5, 15, 0.5));
+  points.push_back(at(0, 20, 0.6));
+  for (const int quiet : {1, 0}) {
+    SCOPED_TRACE(quiet);
+    host.sys.beeps.clear();
+    const int said = lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION");
+    set_path(points);
+    test_hoop_points(session, quiet);
+    const HoopTable& hoops = session.path.hoops;
+    ASSERT_EQ(hoops.hoop_count, 1);
+    EXPECT_EQ(hoops.hoop_point_x[1], points[4][0]);
+    EXPECT_EQ(hoops.hoop_point_r[1], std::hypot(points[4][1], points[4][2]));
+    EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION") - said, quiet ? 0 : 1);
+    EXPECT_EQ(host.sys.beeps.size(), quiet ? 0u : 1u);
+  }
+}
+
 TEST_F(HoopReversalTest, APathStartedRoundTheHoopCountsItsFirstPoint) {
   set_profile(profile({{0, 50}, {100, 50}}), 2);
   set_path({at(40, 50, 0), at(41, 50, 1), at(42, 50, 2), at(43, 50, 3)}, {0, 1, 0});
