@@ -204,7 +204,10 @@ void friction_create(Session& session, platform::Dialog& dialog) {
         constant_angle_step(session, status);
         break;
       default:
-        FRICTN(session, status);
+        // On an X,R mandrel the fibre keeps its moment about the axis over
+        // ring edges, as a vessel's path does: unfolded alone it changed by
+        // a percent at a cone's rim.
+        FRICTN(session, status, true);
         break;
     }
     cc_GetLastError(session);

@@ -386,6 +386,48 @@ TEST_F(FrictionToolTest, ConstantAngleAndPitchAdvanceTheirPitchPerTurn) {
   EXPECT_NEAR(advance_per_turn(pitch_from, last()), 40 * chord, 0.04);
 }
 
+// A geodesic the tool traces from the cylinder of radius 50 over the rim of
+// a cone down to radius 30 keeps the fibre's moment about the axis,
+// r sin(angle to the meridian) = 50 sin 45 (Clairaut), over the rim, on the
+// cone where it turns back at that radius, and back over the rim: each step
+// is a straight chord, whose moment |a x b|_x / |b - a| is the same along
+// it. The mesh's 60 facets a round hold it to cos(pi / 60).
+TEST_F(FrictionToolTest, AGeodesicKeepsItsMomentOverAConesRim) {
+  write_file("cone.mnd", "XRDATA\n0\n3\n0 50 0 0\n100 50 0 0\n200 30 0 0\n" + testing::kEnvelope);
+  session.mandrel.NOELEM = 60;
+  ASSERT_EQ(read_mandrel("cone.mnd"), 0);
+  AutoStartRecord& start = session.path.auto_start;
+  start.auto_band_width = 5;
+  start.auto_start_x = 20;
+  start.auto_start_sense = 1;
+  start.preset_angle_on = 1;
+  start.preset_start_angle = 45;
+  int status = 0;
+  LAMSTT(session, 3, status);
+  ASSERT_EQ(status, 0);
+  open_tool();
+  for (int i = 0; i < 3; ++i) create(100);
+  const int first = circuit(1).first;
+  double furthest = 0;
+  double worst = 0;
+  int over_cone = 0;
+  for (int i = first + 1; i <= last(); ++i) {
+    const Vec3& a = point(i - 1);
+    const Vec3& b = point(i);
+    const double s = vec::distance(a, b);
+    if (s < 1e-6) continue;
+    const double moment = std::fabs(a[1] * b[2] - a[2] * b[1]) / s;
+    worst = std::max(worst, std::fabs(moment / (kRadius * std::sqrt(0.5)) - 1));
+    furthest = std::max(furthest, b[0]);
+    if (a[0] > 100 || b[0] > 100) ++over_cone;
+  }
+  // It went over the rim, turned on the cone and came back over it.
+  EXPECT_GT(over_cone, 10);
+  EXPECT_LT(furthest, 200);
+  EXPECT_LT(point(last())[0], 100);
+  EXPECT_LE(worst, 1 - std::cos(M_PI / 60) + 1e-9) << worst;
+}
+
 TEST_F(FrictionToolTest, ConstantStepsStopSafely) {
   start_on_cylinder(20, 75);
   create(2);
