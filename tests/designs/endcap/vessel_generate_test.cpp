@@ -738,10 +738,13 @@ namespace {
 // path from the hoop at the start opening crosses the cylinder at a with no
 // friction, whatever the caps (Clairaut: r sin(angle) stays R1 sin a), and
 // turns on the far cap where its radius meets that opening. Both legs over
-// the far cap keep r sin(angle to the meridian) at the opening radius. Each
-// case runs in a folder of its own, once with the payout's point filter and
-// once with a machine that filters nothing, whose payout holds every traced
-// point of both legs.
+// the far cap keep r sin(angle to the meridian) at the opening radius. With
+// openings of their own (Non-Geodesic) the friction searched on each dome
+// brings the path to the cylinder at a and turns it at the far opening.
+// Each case runs in a folder of its own, once with the payout's point
+// filter and once with a machine that filters nothing, whose payout holds
+// every traced point of both legs: there the way back lies on the way out
+// mirrored through the turn's meridian.
 TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
@@ -750,6 +753,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
     double angle;     // degrees
     int start_right;
     int direction;
+    double opening = 0;  // of both caps, Non-Geodesic; 0: the geodesic R1 sin a
   };
   const Case cases[] = {
       {kCapSpherical, kCapSpherical, 45, 0, 1},
@@ -766,6 +770,10 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       {kCapTorispherical, kCapElliptical, 60, 1, 1},
       {kCapElliptical, kCapConical, 30, 0, -1},
       {kCapConical, kCapSpherical, 20, 1, 1},
+      {kCapSpherical, kCapElliptical, 30, 0, 1},
+      // The friction searched on the far dome decides where it turns.
+      {kCapSpherical, kCapSpherical, 45, 0, 1, 65},
+      {kCapTorispherical, kCapElliptical, 30, 1, -1, 45},
   };
   const double r1 = 100;
   const double half = 200;  // of the cylinder
@@ -775,7 +783,8 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
     for (const bool every_point : {false, true}) {
       const std::string name = "caps " + std::to_string(c.left) + std::to_string(c.right) + " at " +
                                std::to_string(int(c.angle)) + (c.start_right ? " right" : " left") +
-                               (c.direction > 0 ? " +1" : " -1") + (every_point ? " all" : "");
+                               (c.direction > 0 ? " +1" : " -1") +
+                               (c.opening > 0 ? " non-geodesic" : "") + (every_point ? " all" : "");
       SCOPED_TRACE(name);
       const std::filesystem::path run = folder / name;
       std::filesystem::create_directories(run);
@@ -796,6 +805,11 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       v.at(vessel_p::wind_angle) = c.angle;
       v.at(vessel_p::direction) = c.direction;
       v.option(vessel_o::start_right) = c.start_right;
+      if (c.opening > 0) {
+        v.option(vessel_o::non_geodesic) = 1;
+        v.at(vessel_p::left_opening) = c.opening;
+        v.at(vessel_p::right_opening) = c.opening;
+      }
       host.dialog_host.boxes.clear();
       take_first_pattern();
       ASSERT_EQ(generate(v), 0);
@@ -803,7 +817,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       const PayoutFile pay = PayoutFile::read(run / "tank.PAY");
       ASSERT_GT(pay.fibre.size(), 20u);
 
-      const double opening = r1 * std::sin(c.angle * M_PI / 180);
+      const double opening = c.opening > 0 ? c.opening : r1 * std::sin(c.angle * M_PI / 180);
       const double far = c.start_right ? -1 : 1;  // the side of the far cap
       // The far turn: the point of least radius over the far cap (its X,
       // five digits in the records, ties with its neighbours').
@@ -861,6 +875,10 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       }
       ASSERT_GE(out.size(), 2u);
       ASSERT_GE(back.size(), 2u);
+      // With friction on the far dome the moment changes along the legs.
+      const std::vector<const std::vector<PayoutFile::Point>*> geodesic_legs =
+          c.opening > 0 ? std::vector<const std::vector<PayoutFile::Point>*>{}
+                        : std::vector<const std::vector<PayoutFile::Point>*>{&out, &back};
       // Clairaut: on the far cap r sin(angle to the meridian) stays the
       // opening radius on both legs. For the straight step a -> b it is
       // (a x b)_x / |b - a|, the same at every point of the step.
@@ -880,7 +898,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       // Chords of at least 2 mm: the rounding of the written digits weighs
       // on a short step's direction as the curve does not on a long one.
       constexpr double kLeastChord = 2;
-      for (const auto* leg : {&out, &back}) {
+      for (const auto* leg : geodesic_legs) {
         for (std::size_t k = 0; k + 1 < leg->size(); ++k) {
           const PayoutFile::Point& a = (*leg)[k];
           std::size_t j = k + 1;
@@ -905,6 +923,55 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
           const double tolerance = rounding + chord + facets;
           EXPECT_NEAR(moment, opening, tolerance) << a.x << " to " << b.x;
         }
+      }
+
+      // Unfiltered, the payout holds every traced point of both legs, and
+      // the way back over the far cap is the way out mirrored through the
+      // turn's meridian: each of its points, its angle about the axis
+      // reflected about the turn's, lies within 0.1 (and what the written
+      // digits leave unknown) of the way out, a point of it or the chord
+      // between two. Mirrored about a point a step from the turn it would
+      // lie some r times twice that step's turn away, millimetres.
+      if (every_point) {
+        std::vector<double> theta(pay.fibre.size());
+        theta[0] = angle_of(pay.fibre[0]);
+        for (std::size_t i = 1; i < pay.fibre.size(); ++i)
+          theta[i] = theta[i - 1] + turned(pay.fibre[i - 1], pay.fibre[i]);
+        std::size_t first_out = turn;
+        while (first_out > 0 && far * pay.fibre[first_out - 1].x >= half) --first_out;
+        ASSERT_LT(first_out, turn);
+        const auto off_chord = [](const Vec3& q, const Vec3& a, const Vec3& b) {
+          const Vec3 ab = vec::sub(b, a);
+          const double t = std::clamp(
+              vec::dot(vec::sub(q, a), ab) / std::max(vec::dot(ab, ab), 1e-300), 0.0, 1.0);
+          return vec::distance(q, vec::add(a, vec::scale(ab, t)));
+        };
+        double worst = 0;
+        double worst_x = 0;
+        int mirrored_points = 0;
+        for (std::size_t i = turn + 1; i < pay.fibre.size() && far * pay.fibre[i].x >= half; ++i) {
+          const PayoutFile::Point& p = pay.fibre[i];
+          const double m = 2 * theta[turn] - theta[i];
+          const Vec3 q{p.x, radius(p) * std::cos(m), radius(p) * std::sin(m)};
+          // Off the nearest chord, less its sag under the arc (s^2 / 8 rho)
+          // where the payout's filters left a gap in the way out.
+          double nearest = 1e300;
+          for (std::size_t k = first_out; k < turn; ++k) {
+            const Vec3 a = as_vec(pay.fibre[k]);
+            const Vec3 b = as_vec(pay.fibre[k + 1]);
+            const double s = vec::distance(a, b);
+            nearest = std::min(nearest, off_chord(q, a, b) - s * s / (8 * rho));
+          }
+          // The digits of this point, of the turn's and of the way out's.
+          const double digits = 6 * std::max({unit(p.x), unit(p.y), unit(p.z), unit(radius(p))});
+          if (nearest - digits > worst) {
+            worst = nearest - digits;
+            worst_x = p.x;
+          }
+          ++mirrored_points;
+        }
+        EXPECT_GT(mirrored_points, 2);
+        EXPECT_LT(worst, 0.1) << "at X " << worst_x;
       }
     }
   }
