@@ -44,22 +44,37 @@ void stl_like_mesh(int facets, std::vector<Vec3>& xyz, std::vector<std::array<in
 // ---- the floor of the merge ----
 //
 // A tight hash grid: cells of the merge's own edge (eight tolerances) in one
-// open-addressing table that doubles when half full, each slot holding its
-// cell's key (its three indices) and the head of the cell's chain of nodes,
-// so that a probe compares keys and works out no cell again. A node at the
-// very place of a node of its own cell goes where that one went; any other
-// is searched in the cells its tolerance box touches, goes to the earliest
-// node within the tolerance (or where that one went) and joins its cell's
-// chain. Then the numbering is closed from the top and the elements
-// renumbered and cleaned, as the merge must. Returns the nodes left.
+// open-addressing table that doubles when half full, each 16-byte slot
+// holding its cell's key (its three indices) and the head of the cell's chain
+// of nodes, so that a probe compares keys and cuts no cell again. A node's
+// cell and its tolerance box are cut once each. Its own cell's chain is
+// walked once, both for a node at its very place (whose way it takes
+// without a search) and for the nodes within the tolerance; the box's other
+// cells only when it reaches past its own. A node goes to the earliest node
+// within the tolerance (or where that one went) and joins its cell's chain.
+// Then the numbering is closed from the top (in the chains' room, done
+// with), and the elements renumbered and cleaned, the merged nodes they use
+// counted, as the merge must. Returns the nodes left.
 int floor_merge(std::vector<Vec3>& xyz, std::vector<double>& value,
-                std::vector<std::array<int, 4>>& elements) {
+                std::vector<std::array<int, 4>>& elements, int& collapsed) {
   constexpr double kTolerance = 0.0005;
   constexpr double kPerCell = 1 / (8 * kTolerance);
   const int n = static_cast<int>(xyz.size());
-  const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(v * kPerCell)); };
+  struct Key {
+    std::int32_t x, y, z;
+    bool operator==(const Key&) const = default;
+  };
+  // Cells cut by truncation, one step down below zero: the floor, for the
+  // magnitudes of the mesh.
+  const auto down = [](double v) {
+    const auto t = static_cast<std::int32_t>(v);
+    return t - static_cast<std::int32_t>(v < t);
+  };
+  const auto cell = [&](const Vec3& p) {
+    return Key{down(p[0] * kPerCell), down(p[1] * kPerCell), down(p[2] * kPerCell)};
+  };
   struct Slot {
-    std::int64_t x, y, z;
+    Key key;
     int head = -1;  // -1: an empty slot
   };
   std::vector<Slot> table(1024);
@@ -67,38 +82,52 @@ int floor_merge(std::vector<Vec3>& xyz, std::vector<double>& value,
   std::size_t cells = 0;  // slots in use
   std::vector<int> next(xyz.size(), -1);
   std::vector<int> target(xyz.size());
-  const auto hash = [](std::int64_t x, std::int64_t y, std::int64_t z) {
-    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
-                      static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
-                      static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull;
+  const auto hash = [](const Key& k) {
+    std::uint64_t h =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.x)) * 0x9E3779B97F4A7C15ull ^
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.y)) * 0xC2B2AE3D27D4EB4Full ^
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.z)) * 0x165667B19E3779F9ull;
     return h ^ (h >> 31);
   };
   // The slot of the cell, or the empty one where it would go.
-  const auto slot = [&](std::int64_t x, std::int64_t y, std::int64_t z) -> Slot& {
-    for (std::size_t s = hash(x, y, z) & mask;; s = (s + 1) & mask) {
+  const auto slot = [&](const Key& key) -> Slot& {
+    for (std::size_t s = hash(key) & mask;; s = (s + 1) & mask) {
       Slot& k = table[s];
-      if (k.head < 0 || (k.x == x && k.y == y && k.z == z)) return k;
+      if (k.head < 0 || k.key == key) return k;
     }
+  };
+  const auto near = [&](int i, const Vec3& p) {
+    const Vec3& q = xyz[static_cast<std::size_t>(i)];
+    const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
+    return dx * dx + dy * dy + dz * dz < 2.5e-7;
   };
   for (int j = 0; j < n; ++j) {
     const Vec3& p = xyz[static_cast<std::size_t>(j)];
-    const std::int64_t own[3] = {cell(p[0]), cell(p[1]), cell(p[2])};
-    Slot* home = &slot(own[0], own[1], own[2]);
+    const Key own = cell(p);
+    Slot* home = &slot(own);
     int same = -1;
-    for (int i = home->head; i >= 0 && same < 0; i = next[static_cast<std::size_t>(i)])
-      if (xyz[static_cast<std::size_t>(i)] == p) same = i;
+    int first = -1;
+    for (int i = home->head; i >= 0; i = next[static_cast<std::size_t>(i)]) {
+      if (xyz[static_cast<std::size_t>(i)] == p) {
+        same = i;
+        break;
+      }
+      if ((first < 0 || i < first) && near(i, p)) first = i;
+    }
     if (same >= 0) {
       target[static_cast<std::size_t>(j)] = target[static_cast<std::size_t>(same)];
       continue;
     }
-    int first = -1;
-    for (std::int64_t x = cell(p[0] - kTolerance); x <= cell(p[0] + kTolerance); ++x)
-      for (std::int64_t y = cell(p[1] - kTolerance); y <= cell(p[1] + kTolerance); ++y)
-        for (std::int64_t z = cell(p[2] - kTolerance); z <= cell(p[2] + kTolerance); ++z)
-          for (int i = slot(x, y, z).head; i >= 0; i = next[static_cast<std::size_t>(i)]) {
-            const Vec3& q = xyz[static_cast<std::size_t>(i)];
-            const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
-            if ((first < 0 || i < first) && dx * dx + dy * dy + dz * dz < 2.5e-7) first = i;
+    const Key low = cell({p[0] - kTolerance, p[1] - kTolerance, p[2] - kTolerance});
+    const Key high = cell({p[0] + kTolerance, p[1] + kTolerance, p[2] + kTolerance});
+    if (!(low == own && high == own))
+      for (std::int32_t x = low.x; x <= high.x; ++x)
+        for (std::int32_t y = low.y; y <= high.y; ++y)
+          for (std::int32_t z = low.z; z <= high.z; ++z) {
+            const Key key{x, y, z};
+            if (key == own) continue;
+            for (int i = slot(key).head; i >= 0; i = next[static_cast<std::size_t>(i)])
+              if ((first < 0 || i < first) && near(i, p)) first = i;
           }
     target[static_cast<std::size_t>(j)] = first < 0 ? j : target[static_cast<std::size_t>(first)];
     if (home->head < 0) {
@@ -108,17 +137,19 @@ int floor_merge(std::vector<Vec3>& xyz, std::vector<double>& value,
         old.swap(table);
         mask = table.size() - 1;
         for (const Slot& k : old)
-          if (k.head >= 0) slot(k.x, k.y, k.z) = k;
-        home = &slot(own[0], own[1], own[2]);
+          if (k.head >= 0) slot(k.key) = k;
+        home = &slot(own);
       }
-      *home = {own[0], own[1], own[2], -1};
+      home->key = own;
       ++cells;
     }
     next[static_cast<std::size_t>(j)] = home->head;
     home->head = j;
   }
-  // Gaps filled by the highest survivors; number[i] is node i's new number.
-  std::vector<int> number(xyz.size());
+  // Gaps filled by the highest survivors; number[i] is node i's new number,
+  // and a merged node's entry marks it counted (a chain link is never -2).
+  constexpr int kCounted = -2;
+  std::vector<int>& number = next;
   const auto survives = [&](int i) { return target[static_cast<std::size_t>(i)] == i; };
   int low = 0;
   int high = n - 1;
@@ -132,10 +163,18 @@ int floor_merge(std::vector<Vec3>& xyz, std::vector<double>& value,
     ++low;
     --high;
   }
+  collapsed = 0;
   for (auto& e : elements) {
     for (int& node : e)
-      if (node >= 1 && node <= n)
-        node = number[static_cast<std::size_t>(target[static_cast<std::size_t>(node - 1)])];
+      if (node >= 1 && node <= n) {
+        const auto i = static_cast<std::size_t>(node - 1);
+        const auto t = static_cast<std::size_t>(target[i]);
+        if (t != i && number[i] != kCounted) {
+          number[i] = kCounted;
+          ++collapsed;
+        }
+        node = number[t];
+      }
     for (std::size_t a = 0; a < 4; ++a)
       for (std::size_t b = a + 1; b < 4; ++b)
         if (e[a] != 0 && e[b] == e[a]) e[b] = 0;
@@ -161,6 +200,7 @@ void BM_MergeStlNodes(benchmark::State& state) {
   std::vector<std::array<int, 4>> source_elements;
   stl_like_mesh(static_cast<int>(state.range(0)), source_xyz, source_elements);
   int nodes_after = 0;
+  int collapsed = 0;
   double merge_seconds = 0;
   double floor_seconds = 0;
   double merge_cpu = 0;
@@ -173,8 +213,10 @@ void BM_MergeStlNodes(benchmark::State& state) {
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double start_cpu = bench::thread_seconds();
-    nodes_after =
-        merge_coincident_nodes(xyz, value, static_cast<int>(xyz.size()), elements).nodes_after;
+    const NodeMergeCounts counts =
+        merge_coincident_nodes(xyz, value, static_cast<int>(xyz.size()), elements);
+    nodes_after = counts.nodes_after;
+    collapsed = counts.collapsed;
     benchmark::DoNotOptimize(elements.data());
     merge_seconds += seconds_since(start);
     merge_cpu += bench::thread_seconds() - start_cpu;
@@ -184,10 +226,11 @@ void BM_MergeStlNodes(benchmark::State& state) {
     std::vector<std::array<int, 4>> floor_elements = source_elements;
     const auto floor_start = std::chrono::steady_clock::now();
     const double floor_start_cpu = bench::thread_seconds();
-    const int floor_after = floor_merge(floor_xyz, floor_value, floor_elements);
+    int floor_collapsed = 0;
+    const int floor_after = floor_merge(floor_xyz, floor_value, floor_elements, floor_collapsed);
     floor_seconds += seconds_since(floor_start);
     floor_cpu += bench::thread_seconds() - floor_start_cpu;
-    if (floor_after != nodes_after ||
+    if (floor_after != nodes_after || floor_collapsed != collapsed ||
         std::memcmp(xyz.data(), floor_xyz.data(),
                     static_cast<std::size_t>(nodes_after) * sizeof(Vec3)) != 0 ||
         elements != floor_elements) {
@@ -198,6 +241,7 @@ void BM_MergeStlNodes(benchmark::State& state) {
   }
   state.counters["nodes"] = static_cast<double>(source_xyz.size());
   state.counters["merged_to"] = nodes_after;
+  state.counters["collapsed"] = collapsed;
   if (floor_seconds > 0) state.counters["floor_ratio"] = merge_seconds / floor_seconds;
   if (floor_cpu > 0) state.counters["floor_ratio_cpu"] = merge_cpu / floor_cpu;
 }
@@ -214,8 +258,10 @@ const bool first_runs_registered = bench::register_first_run(
        std::vector<std::array<int, 4>> elements;
        stl_like_mesh(1000000, xyz, elements);
        std::vector<double> value(xyz.size(), 0.0);
-       if (run.variant() == "floor")
-         return run.time([&] { return floor_merge(xyz, value, elements) > 0; });
+       if (run.variant() == "floor") {
+         int collapsed = 0;
+         return run.time([&] { return floor_merge(xyz, value, elements, collapsed) > 0; });
+       }
        run.time([&] {
          return merge_coincident_nodes(xyz, value, static_cast<int>(xyz.size()), elements)
                     .nodes_after > 0;
