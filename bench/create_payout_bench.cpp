@@ -56,6 +56,15 @@ std::string file_text(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The first lines of a file, without their line ends.
+std::vector<std::string> first_lines(const std::filesystem::path& file, int count) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; static_cast<int>(lines.size()) < count && std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
 // What the payout holds, taken apart untimed: the lines that are not point
 // records as they stand, and the values of each record.
 struct PayoutContent {
@@ -250,23 +259,20 @@ bool write_computing_floor(Session& session, const FloorPath& in, const std::str
     records.resize(records.size() - overshooting);
   }
 
-  // The machine values of each point: the mandrel turns the eye into the
-  // working plane, the eye rolls to the fibre, the carriage follows X.
-  std::vector<MergeAxes> axes(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const Vec3& e = records[i].eye;
-    const Vec3& d = records[i].direction;
+  // The machine values of each point, taken point by point: the mandrel
+  // turns the eye into the working plane, the eye rolls to the fibre, the
+  // carriage follows X.
+  MergeRunFinder finder(records.size());
+  for (const Record& record : records) {
+    const Vec3& e = record.eye;
+    const Vec3& d = record.direction;
     const double r = std::hypot(e[1], e[2]);
     const double c = e[1] / r;
     const double s = -e[2] / r;
-    axes[i] = {-std::atan2(e[2], e[1]),
-               -std::atan2(std::abs(d[2] * c + d[1] * s), d[0]),
-               0.0,
-               e[0],
-               r,
-               0.0};
+    finder.add({-std::atan2(e[2], e[1]), -std::atan2(std::abs(d[2] * c + d[1] * s), d[0]), 0.0,
+                e[0], r, 0.0});
   }
-  const MergeRuns runs = find_merge_runs(axes);
+  const MergeRuns runs = finder.finish();
 
   FileSave out(session);
   if (!out.open(name)) return false;
@@ -486,13 +492,16 @@ bool register_first_runs() {
                if (run.variant() == "command") return run.time([&] { return bench.create() == 0; });
                int lines = 0;
                std::ifstream("HEADER") >> lines;
-               const std::optional<PayoutContent> content =
-                   take_apart(file_text("PREPARED.PAY"), lines);
-               if (!content) return run.fail("the prepared payout does not read");
-               if (run.variant() == "format_floor")
+               if (run.variant() == "format_floor") {
+                 const std::optional<PayoutContent> content =
+                     take_apart(file_text("PREPARED.PAY"), lines);
+                 if (!content) return run.fail("the prepared payout does not read");
                  return run.time(
                      [&] { return write_floor(bench.session, *content, "FORMAT.PAY"); });
-               const FloorPath floor = bench.floor_path(path, content->lines_before.front());
+               }
+               // The header alone, as the command has it: a set-up that read
+               // the whole payout would leave the floor heap it freed.
+               const FloorPath floor = bench.floor_path(path, first_lines("PREPARED.PAY", lines));
                run.time([&] { return write_computing_floor(bench.session, floor, "FLOOR.PAY"); });
              }});
   }
