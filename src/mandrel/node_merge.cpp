@@ -1,11 +1,9 @@
 #include "mandrel/node_merge.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <utility>
 
 #include "base/rounding.h"
 #include "base/session.h"
@@ -19,126 +17,91 @@ namespace {
 // in its own cell or, near a face, the one beyond it.
 constexpr double kTolerance = 0.0005;  // sqrt(kMergeTolerance2)
 constexpr double kCell = 8 * kTolerance;
-constexpr double kFarthestCell = 4.0e18;  // within int64, whatever the coordinate
+// Cell numbers are held to 32 bits: the cells beyond (past 4,000,000 units)
+// are wider, which the search does not mind.
+constexpr double kFarthestCell = 1.0e9;
 
 // Any monotonic cut into cells will do, as long as every caller uses this
-// one: a multiplication, not a division, a point.
-std::int64_t cell_of(double v) {
+// one: a multiplication, not a division, a point, and the floor taken by
+// truncation and a step down below zero.
+std::int32_t cell_of(double v) {
   constexpr double kCellsPerUnit = 1.0 / kCell;
-  const double c = std::floor(v * kCellsPerUnit);
-  if (!(c == c)) return 0;  // NaN: alone in any cell, it meets no node
-  return static_cast<std::int64_t>(std::clamp(c, -kFarthestCell, kFarthestCell));
+  const double c = v * kCellsPerUnit;
+  if (std::fabs(c) < kFarthestCell) {
+    const auto t = static_cast<std::int32_t>(c);
+    return t - static_cast<std::int32_t>(c < t);
+  }
+  constexpr auto kFarthest = static_cast<std::int32_t>(kFarthestCell);
+  if (c > 0) return kFarthest;
+  if (c < 0) return -kFarthest;
+  return 0;  // NaN: alone in any cell, it meets no node
 }
 
 struct CellKey {
-  std::int64_t x = 0, y = 0, z = 0;
+  std::int32_t x = 0, y = 0, z = 0;
   bool operator==(const CellKey&) const = default;
-};
-
-// A point by the bits of its coordinates: equal keys, identical points.
-struct PointKey {
-  std::uint64_t x = 0, y = 0, z = 0;
-  bool operator==(const PointKey&) const = default;
-};
-
-std::uint64_t hash_of(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
-  std::uint64_t h = x * 0x9E3779B97F4A7C15ull;
-  h ^= y * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-  h ^= z * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-  // The table takes the low bits: mix the high ones down (coordinates whose
-  // low mantissa bits are all zero would otherwise share a few slots).
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 33);
-}
-
-std::uint64_t hash_of(const CellKey& key) {
-  return hash_of(static_cast<std::uint64_t>(key.x), static_cast<std::uint64_t>(key.y),
-                 static_cast<std::uint64_t>(key.z));
-}
-
-std::uint64_t hash_of(const PointKey& key) {
-  return hash_of(key.x, key.y, key.z);
-}
-
-// Open addressing from a key to a node number. A slot holds the node and a
-// tag of the key's hash; the key itself is the node's, worked out again on a
-// matching tag, so a slot is 8 bytes. The table grows with the keys in use,
-// which in a mesh of shared corners are far fewer than the nodes: fresh
-// memory costs a page fault a page, and a small table stays in the cache.
-template <class Key, class KeyOfNode>
-class NodeTable {
- public:
-  explicit NodeTable(KeyOfNode key_of) : key_of_(key_of) {}
-
-  int find(const Key& key) const {
-    if (slots_.empty()) return -1;
-    const std::uint64_t h = hash_of(key);
-    const auto tag = static_cast<std::uint32_t>(h >> 32);
-    for (std::size_t s = h & mask_;; s = (s + 1) & mask_) {
-      const Slot& slot = slots_[s];
-      if (slot.node < 0) return -1;
-      if (slot.tag == tag && key_of_(slot.node) == key) return slot.node;
-    }
-  }
-  // Keys the key to node n; returns the node it was keyed to before (-1).
-  int exchange(const Key& key, int n) { return std::exchange(slot(key).node, n); }
-  // Keys the key to node n unless it is keyed already; returns that node (-1).
-  int keep_first(const Key& key, int n) {
-    Slot& found = slot(key);
-    if (found.node >= 0) return found.node;
-    found.node = n;
-    return -1;
-  }
-
- private:
-  struct Slot {
-    std::uint32_t tag = 0;
-    int node = -1;
-  };
-  // The slot of the key; an empty one (node -1) takes the key's tag.
-  Slot& slot(const Key& key) {
-    if (2 * (used_ + 1) > slots_.size()) grow();
-    const std::uint64_t h = hash_of(key);
-    const auto tag = static_cast<std::uint32_t>(h >> 32);
-    for (std::size_t s = h & mask_;; s = (s + 1) & mask_) {
-      Slot& slot = slots_[s];
-      if (slot.node < 0) {
-        slot.tag = tag;
-        ++used_;
-        return slot;
-      }
-      if (slot.tag == tag && key_of_(slot.node) == key) return slot;
-    }
-  }
-  void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
-    mask_ = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.node < 0) continue;
-      std::size_t s = hash_of(key_of_(slot.node)) & mask_;
-      while (slots_[s].node >= 0) s = (s + 1) & mask_;
-      slots_[s] = slot;
-    }
-  }
-
-  KeyOfNode key_of_;
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-  std::size_t mask_ = 0;
 };
 
 CellKey cell_key(const Vec3& p) {
   return {cell_of(p[0]), cell_of(p[1]), cell_of(p[2])};
 }
 
-PointKey point_key(const Vec3& p) {
-  return {std::bit_cast<std::uint64_t>(p[0]), std::bit_cast<std::uint64_t>(p[1]),
-          std::bit_cast<std::uint64_t>(p[2])};
+// The table takes the low bits: each index spreads over all of them.
+std::uint64_t hash_of(const CellKey& key) {
+  const std::uint64_t h =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.x)) * 0x9E3779B97F4A7C15ull ^
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.y)) * 0xC2B2AE3D27D4EB4Full ^
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.z)) * 0x165667B19E3779F9ull;
+  return h ^ (h >> 31);
 }
+
+// The cells in use, by open addressing: a slot keeps its cell's key, so a
+// probe compares keys and cuts no coordinate again, and the head of the
+// cell's chain of nodes (-1: the slot is free). A slot is 16 bytes and the
+// table grows with the cells in use, far fewer than the nodes of a mesh of
+// shared corners: fresh memory costs a page fault a page.
+class CellGrid {
+ public:
+  struct Slot {
+    CellKey key;
+    int head = -1;
+  };
+
+  // The cell's slot, or the free one it would take.
+  Slot& slot(const CellKey& key) {
+    for (std::size_t s = hash_of(key) & mask_;; s = (s + 1) & mask_) {
+      Slot& found = slots_[s];
+      if (found.head < 0 || found.key == key) return found;
+    }
+  }
+  // Puts node n at the head of the cell's chain, s being the slot found for
+  // it; a new cell may double the table first.
+  void push(Slot* s, const CellKey& key, int n, std::vector<int>& next) {
+    if (s->head < 0) {
+      if (2 * (used_ + 1) > slots_.size()) {
+        grow();
+        s = &slot(key);
+      }
+      s->key = key;
+      ++used_;
+    }
+    next[static_cast<std::size_t>(n)] = s->head;
+    s->head = n;
+  }
+
+ private:
+  void grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (const Slot& s : old)
+      if (s.head >= 0) slot(s.key) = s;
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  std::size_t used_ = 0;
+  std::size_t mask_ = slots_.size() - 1;
+};
 
 double distance2(const Vec3& a, const Vec3& b) {
   const double dx = a[0] - b[0];
@@ -173,93 +136,94 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
   const int n = std::clamp(node_count, 0, static_cast<int>(std::min(xyz.size(), value.size())));
   counts.nodes_before = n;
   const auto index = [](int node) { return static_cast<std::size_t>(node - 1); };
+  const auto at = [](int node) { return static_cast<std::size_t>(node); };
   const auto in_range = [n](int node) { return node >= 1 && node <= n; };
-
-  std::vector<std::uint8_t> used(static_cast<std::size_t>(n) + 1, 0);
-  for (const auto& e : elements)
-    for (const int node : e)
-      if (in_range(node)) used[static_cast<std::size_t>(node)] = 1;
 
   // target[j]: the surviving node j merges into (j itself when it does not).
   std::vector<int> target(static_cast<std::size_t>(n) + 1, 0);
+  // The nodes of a cell are chained through `next`, the latest first.
   std::vector<int> next(static_cast<std::size_t>(n) + 1, -1);
-  // Each cell keys the last node put in it; the nodes of a cell are
-  // chained through `next`. Each point keys the first node at it.
-  const auto cell_of_node = [&](int node) { return cell_key(xyz[index(node)]); };
-  const auto point_of_node = [&](int node) { return point_key(xyz[index(node)]); };
-  NodeTable<CellKey, decltype(cell_of_node)> cells(cell_of_node);
-  NodeTable<PointKey, decltype(point_of_node)> points(point_of_node);
+  CellGrid cells;
+  const bool reports = static_cast<bool>(progress);
   for (int j = 1; j <= n; ++j) {
-    if (progress) progress(j);
+    if (reports) progress(j);
     const Vec3& p = xyz[index(j)];
-    // A copy of an earlier point: every node near it is near that point,
-    // and the nodes before that point come first, so it merges as that
-    // point did. It need not be searched, nor searched for later.
-    if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) {
-      const int same = points.keep_first(point_key(p), j);
-      if (same > 0) {
-        target[static_cast<std::size_t>(j)] = target[static_cast<std::size_t>(same)];
-        if (used[static_cast<std::size_t>(j)]) ++counts.collapsed;
-        continue;
-      }
-    }
-    std::array<std::int64_t, 3> low{}, high{};
-    for (std::size_t a = 0; a < 3; ++a) {
-      low[a] = cell_of(p[a] - kTolerance);
-      high[a] = cell_of(p[a] + kTolerance);
-    }
+    const CellKey own = cell_key(p);
+    CellGrid::Slot* home = &cells.slot(own);
+    // A copy of an earlier point (in its cell): every node near it is near
+    // that point, and the nodes before that point come first, so it merges
+    // as that point did. It need not be searched, nor searched for later.
+    // Infinite points are never one: their distance is no number.
     int first = 0;  // the earliest node within the tolerance
-    for (std::int64_t cx = low[0]; cx <= high[0]; ++cx)
-      for (std::int64_t cy = low[1]; cy <= high[1]; ++cy)
-        for (std::int64_t cz = low[2]; cz <= high[2]; ++cz)
-          for (int i = cells.find({cx, cy, cz}); i > 0; i = next[static_cast<std::size_t>(i)])
-            if ((first == 0 || i < first) && distance2(xyz[index(i)], p) < kMergeTolerance2)
-              first = i;
-    if (first == 0) {
-      target[static_cast<std::size_t>(j)] = j;
-    } else {
-      target[static_cast<std::size_t>(j)] = target[static_cast<std::size_t>(first)];
-      if (used[static_cast<std::size_t>(j)]) ++counts.collapsed;
+    int same = 0;
+    for (int i = home->head; i > 0; i = next[at(i)]) {
+      const Vec3& q = xyz[index(i)];
+      if (q == p && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) {
+        same = i;
+        break;
+      }
+      if ((first == 0 || i < first) && distance2(q, p) < kMergeTolerance2) first = i;
     }
-    next[static_cast<std::size_t>(j)] = cells.exchange(cell_key(p), j);
+    if (same > 0) {
+      target[at(j)] = target[at(same)];
+      continue;
+    }
+    const CellKey low = cell_key({p[0] - kTolerance, p[1] - kTolerance, p[2] - kTolerance});
+    const CellKey high = cell_key({p[0] + kTolerance, p[1] + kTolerance, p[2] + kTolerance});
+    if (!(low == own && high == own)) {
+      for (std::int32_t cx = low.x; cx <= high.x; ++cx)
+        for (std::int32_t cy = low.y; cy <= high.y; ++cy)
+          for (std::int32_t cz = low.z; cz <= high.z; ++cz) {
+            const CellKey key{cx, cy, cz};
+            if (key == own) continue;  // searched above
+            for (int i = cells.slot(key).head; i > 0; i = next[at(i)])
+              if ((first == 0 || i < first) && distance2(xyz[index(i)], p) < kMergeTolerance2)
+                first = i;
+          }
+    }
+    target[at(j)] = first == 0 ? j : target[at(first)];
+    cells.push(home, own, j, next);
   }
 
-  // Fill the numbers of merged nodes with the highest surviving ones.
-  std::vector<int> renumbered(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<std::uint8_t> gone(static_cast<std::size_t>(n) + 1, 0);
-  for (int j = 1; j <= n; ++j) {
-    gone[static_cast<std::size_t>(j)] = target[static_cast<std::size_t>(j)] != j;
-    renumbered[static_cast<std::size_t>(j)] = j;
+  // Fill the numbers of merged nodes with the highest surviving ones:
+  // number[k] is survivor k's new number (the chains are done with, so
+  // their room takes it).
+  std::vector<int>& number = next;
+  const auto survives = [&](int k) { return target[at(k)] == k; };
+  int low = 1;
+  int high = n;
+  for (;;) {
+    for (; low <= high && survives(low); ++low) number[at(low)] = low;
+    while (high >= low && !survives(high)) --high;
+    if (low >= high) break;
+    xyz[index(low)] = xyz[index(high)];
+    value[index(low)] = value[index(high)];
+    number[at(high)] = low;
+    ++low;
+    --high;
   }
-  int last = n;
-  for (int i = 1; i <= last; ++i) {
-    if (!gone[static_cast<std::size_t>(i)]) continue;
-    int k = last;
-    while (k > i && gone[static_cast<std::size_t>(k)]) --k;
-    if (k == i) {
-      last = i - 1;
-      break;
-    }
-    xyz[index(i)] = xyz[index(k)];
-    value[index(i)] = value[index(k)];
-    renumbered[static_cast<std::size_t>(k)] = i;
-    gone[static_cast<std::size_t>(i)] = 0;
-    gone[static_cast<std::size_t>(k)] = 1;
-    last = k - 1;
-  }
-  counts.nodes_after = last;
+  counts.nodes_after = low - 1;
 
+  // A merged node's own number is no one's: it marks the node counted once
+  // an element is found to use it (a chain link it held is -1 or a node,
+  // never 0).
+  constexpr int kCounted = 0;
   for (auto& e : elements) {
-    for (int& node : e)
-      if (in_range(node))
-        node = renumbered[static_cast<std::size_t>(target[static_cast<std::size_t>(node)])];
+    for (int& node : e) {
+      if (!in_range(node)) continue;
+      const int t = target[at(node)];
+      if (t != node && number[at(node)] != kCounted) {
+        number[at(node)] = kCounted;
+        ++counts.collapsed;
+      }
+      node = number[at(t)];
+    }
     clean_element(e);
   }
   // The beams of a section mandrel join its section centres: they follow
   // their nodes, but two ends on one node are still a beam.
   for (int& node : beam_nodes)
-    if (in_range(node))
-      node = renumbered[static_cast<std::size_t>(target[static_cast<std::size_t>(node)])];
+    if (in_range(node)) node = number[at(target[at(node)])];
   return counts;
 }
 
