@@ -71,11 +71,18 @@ class EyePlacement {
     type_ = session_.program.winding_type;
 
     // Each record is kept as its text reads back: the payout written
-    // later holds these values, rounded to their fields. The direction and
-    // running length go to their slots at once; the points wait for the
-    // count, which places the eyes.
-    points_.clear();
-    points_.reserve(static_cast<std::size_t>(std::max(1, m)));
+    // later holds these values, rounded to their fields. The fibre point,
+    // the direction and the running length go to their slots at once; the
+    // eyes wait for the count, which places them. A record's slot is never
+    // beyond the point it came from, so the points still to come are not
+    // written over, but the return half reads the points again backwards:
+    // it reads them from a copy.
+    if (m > n_) {
+      const auto from = path.path_xyz.begin() + first_;
+      kept_points_.assign(from, from + n_);
+    }
+    eyes_.clear();
+    eyes_.reserve(static_cast<std::size_t>(std::max(1, m)));
     const Vec3 p1 = point(1);
     const Vec3 d1 = path.circuit_start_dir[static_cast<std::size_t>(path.path_count)];
     if (!write({p1, d1, payout_eye(session_, run_, p1, d1)}, false)) return -1;
@@ -136,6 +143,7 @@ class EyePlacement {
 
  private:
   const Vec3& point(int k) const {
+    if (!kept_points_.empty()) return kept_points_[static_cast<std::size_t>(k - 1)];
     return session_.payout.path_xyz[static_cast<std::size_t>(first_ + k - 1)];
   }
 
@@ -148,12 +156,14 @@ class EyePlacement {
     PayRecordValues read;
     if (!pay_record_as_read(session_, text_, w.eye, w.fibre, w.direction, running_, type_, read))
       return false;
-    points_.push_back({read.fibre, read.eye});
+    eyes_.push_back(read.eye);
     ++count_;
     // More records than slots are refused once all are counted.
     PayoutState& path = session_.payout;
     const auto slot = static_cast<std::size_t>(count_);
-    if (slot < path.path_normal.size() && slot < path.path_value.size()) {
+    if (slot < path.path_xyz.size() && slot < path.path_normal.size() &&
+        slot < path.path_value.size()) {
+      path.path_xyz[slot] = read.fibre;
       path.path_normal[slot] = read.direction;
       path.path_value[slot] = read.running_length;
     }
@@ -166,15 +176,12 @@ class EyePlacement {
     return true;
   }
 
-  // The kept points into the store: fibre point i in slot i, its eye in
-  // slot count + i.
+  // The kept eyes into the store: the eye of fibre point i in slot
+  // count + i.
   void store_records() {
     PayoutState& path = session_.payout;
-    for (int i = 1; i <= count_; ++i) {
-      const KeptPoint& r = points_[static_cast<std::size_t>(i - 1)];
-      path.path_xyz[static_cast<std::size_t>(i)] = r.fibre;
-      path.path_xyz[static_cast<std::size_t>(count_ + i)] = r.eye;
-    }
+    for (int i = 1; i <= count_; ++i)
+      path.path_xyz[static_cast<std::size_t>(count_ + i)] = eyes_[static_cast<std::size_t>(i - 1)];
     run_.point_count = count_;
     run_.eye_base = count_;
   }
@@ -215,12 +222,8 @@ class EyePlacement {
   Written last_;
   double last_angle_ = 0;  // axis_angle(last_.eye) while last_angle_known_
   bool last_angle_known_ = false;
-  // A record's fibre point and eye as they read back.
-  struct KeptPoint {
-    Vec3 fibre;
-    Vec3 eye;
-  };
-  std::vector<KeptPoint> points_;
+  std::vector<Vec3> eyes_;         // each record's eye as it reads back
+  std::vector<Vec3> kept_points_;  // the path's points, for a return half
   std::string text_;
 };
 
