@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <set>
@@ -359,6 +360,25 @@ TEST(NodeMerge, NearPointsMergeWithinTheToleranceOnly) {
     const NodeMergeCounts counts = merge_coincident_nodes(xyz, value, 6, elements);
     EXPECT_EQ(counts.nodes_after, merged ? 4 : 5) << gap;
     EXPECT_EQ(elements[1][0] == elements[0][0], merged) << gap;
+  }
+}
+
+TEST(NodeMerge, FarPointsMergeWithinTheToleranceOnly) {
+  // Far out the cells are held to the farthest one (from 4,000,000 on) and
+  // are wider there; a point of no number is met by none.
+  for (const double x : {-3.0e8, -4.0e6 + 0.0002, 4.0e6 - 0.0002, 4.0e6, 1.0e7, 1.0e300}) {
+    const double y = x > 1e299 ? 0.0 : x;  // where y + 0.0006 is still y
+    std::vector<Vec3> xyz{{x, y, 1}, {x + 0.0003, y, 1},      {x, y + 0.0006, 1},  {x, y, 1.0007},
+                          {x, y, 1}, {x - 0.0004, y, 1.0001}, {std::nan(""), y, 1}};
+    std::vector<double> value(xyz.size(), 0.0);
+    std::vector<std::array<int, 4>> elements{{1, 2, 3, 0}, {4, 5, 6, 7}};
+    const NodeMergeCounts counts =
+        merge_coincident_nodes(xyz, value, static_cast<int>(xyz.size()), elements);
+    // 2, 5 and 6 go to 1; 3, 4 and the point of no number stay.
+    EXPECT_EQ(counts.nodes_after, 4) << x;
+    EXPECT_EQ(counts.collapsed, 3) << x;
+    EXPECT_EQ(elements[0], (std::array<int, 4>{})) << x;
+    EXPECT_EQ(elements[1], (std::array<int, 4>{4, 1, 2, 0})) << x;
   }
 }
 
