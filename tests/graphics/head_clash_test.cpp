@@ -16,9 +16,8 @@ using testing::Tools3dFixture;
 
 constexpr double kQuarter = 1.5707963267948966;
 
-// A head of one cylinder of radius 5 from the eye 100 along x, posed by
-// angles the test gives: machine type 2 is refused by the kinematics, so
-// the first payout point keeps the angles the check last had.
+// A head of one cylinder of radius 5 from the eye 100 along x, posed at the
+// eye by angles the test gives (check()), or by the machine's kinematics.
 class HeadClashTest : public Tools3dFixture {
  protected:
   HeadClashTest() {
@@ -42,9 +41,21 @@ class HeadClashTest : public Tools3dFixture {
     session.payout.path_xyz[2] = eye;
     session.payout.circuit_table[1] = {1, 2};
     session.payout.path_count = 1;
-    tools().clash_angles = angles;
-    session.graphics.gl3d.playback.sim_machine_type = 2;
+    posed_by = angles;
   }
+  // The check with the head at the eye, turned by the angles one_record
+  // gave.
+  void check() {
+    head_clash_check(session, [this](const Vec3& E, const Vec3&, const Vec3&, const Vec3&,
+                                     Vec3& position, Vec3& angles) {
+      angles = posed_by;
+      const double c = std::cos(angles[0]);
+      const double s = std::sin(angles[0]);
+      position = {E[0], E[1] * c - E[2] * s, E[1] * s + E[2] * c};  // E turned by A
+      return true;
+    });
+  }
+  Vec3 posed_by{};
   std::vector<std::string> report() {
     const std::vector<std::string> lines = host.text.lines();
     std::vector<std::string> out;
@@ -86,10 +97,9 @@ TEST_F(HeadClashTest, SegmentsArePosedAsTheSimulationDrawsTheHead) {
     session.mandrel.node_max = 0;
     nodes({c.node, {-500, 0, 0}, {-400, 0, 0}, {500, 500, 500}});
     one_record(c.angles);
-    head_clash_check(session);
+    check();
     EXPECT_EQ(report(), c.clash ? (std::vector<std::string>{"head clash points list", "2"})
                                 : (std::vector<std::string>{"no head clash points detected"}));
-    EXPECT_EQ(session.graphics.gl3d.playback.sim_machine_type, 4);
   }
 }
 
@@ -149,7 +159,7 @@ TEST_F(HeadClashTest, AHeadMeetsTheNodesOfZonesOfOneOrTwoNodes) {
     all.insert(all.end(), small.begin(), small.end());
     nodes(all);
     one_record({0, 0, kQuarter}, {1000, 0, 0});  // the head along y from the eye
-    head_clash_check(session);
+    check();
     EXPECT_EQ(report(), (std::vector<std::string>{"head clash points list", "2"}));
   }
 }
@@ -177,7 +187,7 @@ TEST_F(HeadClashTest, TheShownStaticSceneIsTestedAsTrianglesGrownByTheRadius) {
         .entries[static_cast<std::size_t>(find_display_list(session, "Static Scene"))]
         .shown = c.shown ? 1 : 0;
     one_record({0, 0, 0});
-    head_clash_check(session);
+    check();
     EXPECT_EQ(report().front(),
               c.clash ? "head clash points list" : "no head clash points detected");
   }

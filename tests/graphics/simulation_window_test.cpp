@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -134,55 +135,76 @@ TEST_F(SimulationTest, AComposedFramePosesTheHeadByTheKinematics) {
     playback().playback_direction = 1;
     play_one_frame();
     ASSERT_NE(frame().frame_list, 0u);
-    // The pose, from the kinematics of the type.
     const Vec3 P = session.payout.path_xyz[4];
     const Vec3 Q = session.payout.path_xyz[3];
     const Vec3 N = session.payout.path_normal[3];
     const double free = std::sqrt((P[0] - Q[0]) * (P[0] - Q[0]) + (P[1] - Q[1]) * (P[1] - Q[1]) +
                                   (P[2] - Q[2]) * (P[2] - Q[2]));
     const Vec3 D{(P[0] - Q[0]) / free, (P[1] - Q[1]) / free, (P[2] - Q[2]) / free};
+    const auto unit = [](const Vec3& c) {
+      const double l = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+      return Vec3{c[0] / l, c[1] / l, c[2] / l};
+    };
+    const Vec3 B =
+        unit({N[1] * D[2] - N[2] * D[1], N[2] * D[0] - N[0] * D[2], N[0] * D[1] - N[1] * D[0]});
+    // The pose: the head's origin E in the machine frame, the mandrel's turn
+    // A, the eye's axis (the head's z axis) and where a point of each turn
+    // group stands.
     Vec3 E{};
-    Vec3 A{};
-    int status = 0;
+    double turn = 0;
+    Vec3 axis{};
+    std::function<Vec3(const Vec3&)> group0;
+    std::function<Vec3(const Vec3&)> group1;
     if (type == 11) {
-      // The kinematics give the arm's axis values; the head stands at the
-      // eye, turned with the mandrel by A.
-      Vec3 axes{};
-      payout_eye_transform(session, P, D, N, 0, 0, 0, 0, 11, axes, A, status);
-      E = rotate_x(P, A[0]);
+      // The cylindrical-axis winder: the mandrel turns the eye into the
+      // plane z = 0 on the side y > 0, and the arm reaches there from the
+      // axis centre (the origin) in that plane. The head hangs on the arm,
+      // its y axis along it; its eye's axis is the one across the arm
+      // nearest the band's (D x N).
+      turn = -std::atan2(P[2], P[1]);
+      E = rotate_x(P, turn);
+      ASSERT_NEAR(E[2], 0, 1e-9);
+      ASSERT_GT(std::fabs(E[0]), 1) << "the probe leaves the arm upright";
+      const Vec3 arm = unit(E);
+      const Vec3 band = rotate_x(add({0, 0, 0}, B, -1), turn);
+      const double along = band[0] * arm[0] + band[1] * arm[1] + band[2] * arm[2];
+      axis = unit(add(band, arm, -along));
+      group0 = [=](const Vec3& p) { return add(E, axis, p[2]); };
+      group1 = [=](const Vec3& p) { return add(E, arm, p[1]); };
     } else {
+      Vec3 A{};
       double kappa = 0;
       Vec3 twist{};
+      int status = 0;
       // payout_angt 0: the rotation is not positive.
       trans_all(session, E, A, kappa, twist, P, D, N, Q, 0, 0, 1, 0, type, status, false);
+      ASSERT_EQ(status, 0);
+      if (type == 10) A[1] = 1.570625f;
+      for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(frame().sim_pose_angles[i], A[i] * kDeg);
+      turn = A[0];
+      axis = rotate_z(rotate_y({0, 0, 1}, A[1]), A[2]);
+      // Group 0 turned about Y then Z; group 1 about Z only.
+      group0 = [=](const Vec3& p) { return add(E, rotate_z(rotate_y(p, A[1]), A[2])); };
+      group1 = [=](const Vec3& p) { return add(E, rotate_z(p, A[2])); };
     }
-    ASSERT_EQ(status, 0);
-    if (type == 10) A[1] = 1.570625f;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(frame().sim_head_position[i], E[i], 1e-9);
-    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(frame().sim_pose_angles[i], A[i] * kDeg);
+    EXPECT_NEAR(frame().sim_pose_angles[0], turn * kDeg, 1e-9);
 
     const std::vector<Vec3> v = list_vertices(frame().frame_list);
-    // Group 0 turned about Y then Z; group 1 about Z only.
     for (const Vec3& end : {Vec3{0, 0, -10}, Vec3{0, 0, 10}})
-      EXPECT_TRUE(near(v, add(E, rotate_z(rotate_y(end, A[1]), A[2])))) << end[2];
+      EXPECT_TRUE(near(v, group0(end))) << end[2];
     for (const Vec3& end : {Vec3{0, 20, 0}, Vec3{0, 60, 0}})
-      EXPECT_TRUE(near(v, add(E, rotate_z(end, A[2])))) << end[1];
+      EXPECT_TRUE(near(v, group1(end))) << end[1];
     // The lines, turned by A about X: the free fibre and the band edges at
     // half the band width across the band at the fibre point and along the
     // eye's axis at the eye.
     const double h = 3;
-    const Vec3 B = [&] {
-      const Vec3 c{N[1] * D[2] - N[2] * D[1], N[2] * D[0] - N[0] * D[2], N[0] * D[1] - N[1] * D[0]};
-      const double l = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-      return Vec3{c[0] / l, c[1] / l, c[2] / l};
-    }();
-    const Vec3 axis = rotate_z(rotate_y({0, 0, 1}, A[1]), A[2]);
-    EXPECT_TRUE(near(v, rotate_x(P, A[0])));
-    EXPECT_TRUE(near(v, rotate_x(Q, A[0])));
-    EXPECT_TRUE(near(v, rotate_x(add(Q, B, -h), A[0])));
-    EXPECT_TRUE(near(v, rotate_x(add(Q, B, h), A[0])));
-    EXPECT_TRUE(near(v, add(rotate_x(P, A[0]), axis, h)));
-    EXPECT_TRUE(near(v, add(rotate_x(P, A[0]), axis, -h)));
+    EXPECT_TRUE(near(v, rotate_x(P, turn)));
+    EXPECT_TRUE(near(v, rotate_x(Q, turn)));
+    EXPECT_TRUE(near(v, rotate_x(add(Q, B, -h), turn)));
+    EXPECT_TRUE(near(v, rotate_x(add(Q, B, h), turn)));
+    EXPECT_TRUE(near(v, add(rotate_x(P, turn), axis, h)));
+    EXPECT_TRUE(near(v, add(rotate_x(P, turn), axis, -h)));
   }
   EXPECT_EQ(log_text().find("gl error"), std::string::npos) << log_text();
 }
@@ -254,8 +276,11 @@ TEST_F(SimulationTest, TheClashCheckTestsTheHeadWhereTheSimulationDrawsIt) {
     playback().playback_direction = 1;
     host.dialog_host.boxes.clear();
     play_one_frame();
-    if (playback().sim_machine_type != type) continue;  // refused by the kinematics
-    ++posed;
+    // A type the kinematics refuse is drawn as type 4, which it turns to,
+    // and tested so.
+    const bool refused = playback().sim_machine_type != type;
+    EXPECT_EQ(playback().sim_machine_type, refused ? 4 : type);
+    posed += refused ? 0 : 1;
     const std::vector<Vec3> drawn = list_vertices(frame().frame_list, true);
     ASSERT_FALSE(drawn.empty());
     Vec3 middle{0, 0, 0};
@@ -271,12 +296,16 @@ TEST_F(SimulationTest, TheClashCheckTestsTheHeadWhereTheSimulationDrawsIt) {
     if (std::hypot(side[0], side[1]) < 1e-6) side = {0, along[2], -along[1]};
     side = add({0, 0, 0}, side, 4 / std::hypot(side[0], side[1], side[2]));
     const double a = frame().sim_pose_angles[0] / kDeg;  // degrees once drawn
+    // The check meets the type as the frame did.
+    playback().sim_machine_type = type;
     EXPECT_TRUE(probe(rotate_x(middle, -a))) << middle[0] << " " << middle[1] << " " << middle[2];
-    // The check may have turned to type 4 only where the simulation did.
-    EXPECT_EQ(playback().sim_machine_type, type);
+    // The check turns to type 4 only where the simulation did.
+    EXPECT_EQ(playback().sim_machine_type, refused ? 4 : type);
+    playback().sim_machine_type = type;
     EXPECT_FALSE(probe(rotate_x(add(middle, side), -a)));
   }
   EXPECT_GE(posed, 10);
+  EXPECT_LT(posed, 16);  // and some were refused
 }
 
 TEST_F(SimulationTest, ARefusedMachineTypeTurnsLaterFramesToType4) {

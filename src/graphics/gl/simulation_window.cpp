@@ -154,35 +154,43 @@ void line(const Vec3& a, const Vec3& b) {
 
 }  // namespace
 
-int pose_payout_head(Session& session, int machine_type, double transform_angle, const Vec3& P,
-                     const Vec3& D, const Vec3& N, const Vec3& Q, Vec3& position, Vec3& angles) {
+bool pose_payout_head(Session& session, PlaybackState& playback, const Vec3& P, const Vec3& D,
+                      const Vec3& N, const Vec3& Q, Vec3& position, Vec3& angles) {
   const SmValues& sm = session.post.sm;
-  int status = 0;
-  if (machine_type == 11) {
-    // The cylindrical-axis winder's kinematics give its axis values (arm
-    // angle in degrees, arm length), not a point: the arm reaches the eye,
-    // which stands where the mandrel's turn by A takes it.
-    Vec3 axes{};
-    payout_eye_transform(session, P, D, N, 0, 0, 0, sm.eye_yaw_limit, 11, axes, angles, status);
-    if (status == 0) {
-      const double c = std::cos(angles[0]);
-      const double s = std::sin(angles[0]);
-      position = {P[0], P[1] * c - P[2] * s, P[1] * s + P[2] * c};
+  const auto pose = [&](int machine_type) {
+    int status = 0;
+    if (machine_type == 11) {
+      // The cylindrical-axis winder's kinematics give its axis values (arm
+      // angle in degrees, arm length), not a point. The arm swings about the
+      // z axis through its centre (the origin here) in the plane the
+      // mandrel's turn by A takes the eye into: the eye stands at the arm's
+      // end, and the head, carried by the arm, is turned by the arm's angle
+      // about Z before its roll about Y.
+      Vec3 axes{};
+      payout_eye_transform(session, P, D, N, 0, 0, 0, sm.eye_yaw_limit, 11, axes, angles, status);
+      if (status == 0) {
+        const double c = std::cos(angles[0]);
+        const double s = std::sin(angles[0]);
+        position = {P[0], P[1] * c - P[2] * s, P[1] * s + P[2] * c};
+        angles[2] = -std::atan2(position[0], position[1]);
+      }
+    } else {
+      double kappa = 0;
+      Vec3 twist{};
+      const int negative = session.payout.file.payout_angt <= 0 ? 1 : 0;
+      trans_all(session, position, angles, kappa, twist, P, D, N, Q, playback.sim_transform_angle,
+                sm.ax5_zoffset, negative, sm.eye_yaw_limit, machine_type, status, false);
     }
-  } else {
-    double kappa = 0;
-    Vec3 twist{};
-    const int negative = session.payout.file.payout_angt <= 0 ? 1 : 0;
-    trans_all(session, position, angles, kappa, twist, P, D, N, Q, transform_angle, sm.ax5_zoffset,
-              negative, sm.eye_yaw_limit, machine_type, status, false);
-  }
-  return status;
-}
-
-Vec3 drawn_head_angles(int machine_type, const Vec3& angles) {
-  Vec3 drawn = angles;
-  if (machine_type == 10) drawn[1] = 1.570625f;
-  return drawn;
+    // Type 10's head keeps its fixed turn about Y.
+    if (status == 0 && machine_type == 10) angles[1] = 1.570625f;
+    return status == 0;
+  };
+  if (pose(playback.sim_machine_type)) return true;
+  // A point the type's kinematics refuse (they said why) is posed as type
+  // 4, as every later one is: never with what a refused call left behind.
+  if (playback.sim_machine_type == 4) return false;
+  playback.sim_machine_type = 4;
+  return pose(4);
 }
 
 double trackball_depth(double r, double x, double y) {
@@ -218,14 +226,14 @@ void compose_frame(Session& session) {
     return;
   }
 
-  const int status =
-      pose_payout_head(session, playback.sim_machine_type, playback.sim_transform_angle, P, D, N, Q,
-                       frame.sim_head_position, frame.sim_pose_angles);
-  // A point the pose cannot place falls back to the plain view.
-  if (status != 0) playback.sim_machine_type = 4;
+  // A point no kinematics can pose has no head to draw.
+  if (!pose_payout_head(session, playback, P, D, N, Q, frame.sim_head_position,
+                        frame.sim_pose_angles)) {
+    glEndList();
+    return;
+  }
 
   Vec3& angles = frame.sim_pose_angles;
-  angles = drawn_head_angles(playback.sim_machine_type, angles);
   const double h = 0.5 * session.payout.band_width;
   const Vec3 B = unit_or_zero(
       {N[1] * D[2] - N[2] * D[1], N[2] * D[0] - N[0] * D[2], N[0] * D[1] - N[1] * D[0]});

@@ -5,6 +5,7 @@
 namespace wyndra {
 
 struct Session;
+struct PlaybackState;
 
 // The 3D window's event handling (the window procedure of the 3D window):
 // paint, resize, mouse, double click and keys. Positions are client pixels,
@@ -28,18 +29,15 @@ void simulation_char(Session& session, int character);
 void compose_frame(Session& session);
 
 // The payout head's pose at a payout point (eye P, free fibre direction D,
-// fibre point Q with its surface normal N) as the machine type's kinematics
-// give it: the head's position in the machine frame, where the mandrel is
-// turned by A about X, and the angles A, about Y and about Z in radians.
-// angles holds the angles before and is handed to the kinematics. Returns
-// the kinematics' status: 0 posed; otherwise, after their message, position
-// and angles are what they left. The simulation draws the head so, and the
+// fibre point Q with its surface normal N) for the playback's machine type:
+// the head's position in the machine frame, where the mandrel is turned by
+// A about X, and the angles it is drawn with, A, about Y and about Z in
+// radians. A point the type's kinematics refuse turns the playback to type
+// 4, after their message, and is posed as type 4. False when no type could
+// pose it: no head stands there. The simulation draws the head so, and the
 // head clash check tests it so.
-int pose_payout_head(Session& session, int machine_type, double transform_angle, const Vec3& P,
-                     const Vec3& D, const Vec3& N, const Vec3& Q, Vec3& position, Vec3& angles);
-// The angles the head is drawn with: type 10's head keeps its fixed turn
-// about Y.
-Vec3 drawn_head_angles(int machine_type, const Vec3& angles);
+bool pose_payout_head(Session& session, PlaybackState& playback, const Vec3& P, const Vec3& D,
+                      const Vec3& N, const Vec3& Q, Vec3& position, Vec3& angles);
 
 // Height of the virtual trackball of radius r above the point (x, y).
 double trackball_depth(double r, double x, double y);

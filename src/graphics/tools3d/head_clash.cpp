@@ -260,6 +260,14 @@ void clash_zones_list(Session& session, int shown) {
 }
 
 void head_clash_check(Session& session) {
+  PlaybackState& playback = session.graphics.gl3d.playback;
+  head_clash_check(session, [&](const Vec3& E, const Vec3& u, const Vec3& nF, const Vec3& F,
+                                Vec3& position, Vec3& angles) {
+    return pose_payout_head(session, playback, E, u, nF, F, position, angles);
+  });
+}
+
+void head_clash_check(Session& session, const HeadPose& pose) {
   auto& gl3d = session.graphics.gl3d;
   const PayoutHeadState& head = gl3d.head;
   if (head.cylinders.empty()) return;
@@ -300,7 +308,6 @@ void head_clash_check(Session& session) {
 
   options_progress_reset(session);
   std::vector<int> clashes;
-  PlaybackState& playback = gl3d.playback;
   Vec3& angles = gl3d.tools.clash_angles;
   bool full = false;
   int k = 0;
@@ -321,17 +328,12 @@ void head_clash_check(Session& session) {
     // turned by A: group 1 turned about Z, group 0 first about Y and then
     // about Z (the Z turn carries the Y turn), both then by -A about X.
     Vec3 head_position{};
-    const int status =
-        pose_payout_head(session, playback.sim_machine_type, playback.sim_transform_angle, E, u, nF,
-                         F, head_position, angles);
-    // A point the pose cannot place falls back to the plain view; it is
-    // tested at its eye with the angles the check had last.
-    if (status != 0) playback.sim_machine_type = 4;
-    const Vec3 drawn = drawn_head_angles(playback.sim_machine_type, angles);
-    const Matrix turn_x = about_x(-drawn[0]);
-    const Matrix group1 = multiply(turn_x, about_z(drawn[2]));
-    const Matrix group0 = multiply(group1, about_y(drawn[1]));
-    const Vec3 origin = status == 0 ? times(turn_x, head_position) : E;
+    // A point no kinematics can pose has no head there, drawn or tested.
+    if (!pose(E, u, nF, F, head_position, angles)) continue;
+    const Matrix turn_x = about_x(-angles[0]);
+    const Matrix group1 = multiply(turn_x, about_z(angles[2]));
+    const Matrix group0 = multiply(group1, about_y(angles[1]));
+    const Vec3 origin = times(turn_x, head_position);
 
     bool clash = false;
     for (const Segment& s : segments) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "base/vectors.h"
 #include "platform/dialog_model.h"
 
 namespace wyndra {
@@ -14,6 +16,16 @@ struct Session;
 // reports the payout slots at which it meets a mandrel node or, while the
 // "Static Scene" list is shown, a static scene triangle.
 void head_clash_check(Session& session);
+
+// The head's pose at a payout point (eye E, unit free fibre direction u,
+// fibre point F with its surface normal nF): its position in the machine
+// frame, where the mandrel is turned by A about X, and the angles A, about Y
+// and about Z in radians; false where no head stands.
+using HeadPose = std::function<bool(const Vec3& E, const Vec3& u, const Vec3& nF, const Vec3& F,
+                                    Vec3& position, Vec3& angles)>;
+// The check with the head posed by `pose` in place of the simulation's
+// kinematics.
+void head_clash_check(Session& session, const HeadPose& pose);
 
 // Sorts the mandrel nodes into ten x-slabs with bounding spheres and draws
 // the first `shown` of them as "Clash Zones".
