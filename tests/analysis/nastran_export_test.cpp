@@ -100,6 +100,25 @@ class NastranBench : public ::testing::Test {
     export_nastran_bdf(session, path_flag);
   }
   std::string deck() const { return ScratchFolder::read(folder / "deck.bdf"); }
+
+  // The export, with every deck it writes read by the strict bulk-data
+  // reader: the tests call it by the export's own name.
+  void export_nastran_bdf(Session& s, int path_flag) {
+    const auto decks = [&] {
+      std::map<std::string, std::string> found;
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().extension() == ".bdf")
+          found[entry.path().filename().string()] = ScratchFolder::read(entry.path());
+      return found;
+    };
+    const auto before = decks();
+    wyndra::export_nastran_bdf(s, path_flag);
+    for (const auto& [name, text] : decks()) {
+      const auto old = before.find(name);
+      if (old == before.end() || old->second != text)
+        EXPECT_EQ(bulk_data_faults(text), std::vector<std::string>{}) << name;
+    }
+  }
   bool wrote(const std::string& line) const {
     const auto all = host.text.lines();
     return std::find(all.begin(), all.end(), line) != all.end();
@@ -516,7 +535,7 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
                             fixed({"GRID", "3", "", "0.", "1.", "0."});
   const std::string sound =
       grids + fixed({"CTRIA3", "1", "99", "1", "2", "3", "0"}) + fixed({"PCOMP", "99", "0."}) +
-      fixed({"", "1", "0.1", "0.", "YES"}) + fixed({"MAT8", "1", "10.", "1.", "0.3"}) +
+      fixed({"", "1", "0.1", "0.", "YES"}) + fixed({"MAT8", "1", "10.", "1.", "0.3", "0.5"}) +
       fixed({"CBAR", "2", "4", "1", "2", "0.", "1.", "0."}) + fixed({"PBAR", "4", "2", "1."}) +
       fixed({"MAT1", "2", "10.", "", "0.3"});
   const auto faults = [](const std::string& cards) {
@@ -582,6 +601,12 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
        "PCOMP 99 ply 1 has no thickness"},
       {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "0.1", "0.", "YES", "1"}),
        "PCOMP 99 ply 2 has no thickness"},
+      // Moduli a solver refuses: E1 or E2 of 0, a negative shear modulus,
+      // and none given.
+      {fixed({"MAT8", "1", "0.", "1.", "0.3", "0.5"}), "MAT8 1 has E1 0., not above 0"},
+      {fixed({"MAT8", "1", "10.", "0.", "0.3", "0.5"}), "MAT8 1 has E2 0., not above 0"},
+      {fixed({"MAT8", "1", "10.", "1.", "0.3", "-0.5"}), "MAT8 1 has G12 -0.5, not above 0"},
+      {fixed({"MAT8", "1", "10.", "1.", "0.3"}), "MAT8 1 has G12 blank, not above 0"},
   };
   for (const auto& c : planted) {
     const std::string all = faults(c.cards);

@@ -245,6 +245,14 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
                                 Vec{real(8), real(9), real(10)}},
              c);
     if (c.name == "MAT8" || c.name == "MAT1") add_id(materials, id, c.name, c);
+    // A solver builds no laminate stiffness on a modulus of 0 or below.
+    if (c.name == "MAT8")
+      for (const auto& [k, name] :
+           {std::pair{std::size_t{1}, "E1"}, std::pair{std::size_t{2}, "E2"},
+            std::pair{std::size_t{4}, "G12"}})
+        if (!(real(k) > 0))
+          fault(c.line, "MAT8 " + f[0] + " has " + name + " " +
+                            (k < f.size() && !f[k].empty() ? f[k] : "blank") + ", not above 0");
     if (c.name == "PCOMP" || c.name == "PBAR") add_id(properties, id, c.name, c);
     if (c.name[0] == 'C' && c.name != "CORD2R") {
       if (!elements.insert(id).second)

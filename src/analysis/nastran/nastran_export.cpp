@@ -464,7 +464,7 @@ class NastranExport {
 
   // A PCOMP for every profile interval that an element lies in and where a
   // table reaches with a ply of some thickness; elements elsewhere take
-  // PCOMP 99, of zero thickness.
+  // PCOMP 99, the placeholder laminate.
   std::vector<IntervalPlies> interval_plies(const std::vector<ThicknessTable>& tables) const {
     std::vector<IntervalPlies> intervals;
     if (tables.empty()) return intervals;
