@@ -163,8 +163,8 @@ TEST(FakeGlWindow, RendersOffScreenWithADepthBuffer) {
 }
 
 // Windows drawing in one kept context each meet it as a fresh one: no
-// display list of the window before, GL's defaults, identity matrices, and a
-// window of another size drawn whole.
+// display list of the window before, none still being compiled, GL's
+// defaults, identity matrices, and a window of another size drawn whole.
 TEST(FakeGlWindow, AKeptContextStartsEachWindowAfresh) {
   fake::KeptGlContext kept;
   std::vector<GLuint> left_behind;  // the lists of the windows before
@@ -173,6 +173,9 @@ TEST(FakeGlWindow, AKeptContextStartsEachWindowAfresh) {
     gl.kept_context = &kept;
     ASSERT_TRUE(gl.open("3D", {0, 0, size.width, size.height}));
     for (const GLuint list : left_behind) EXPECT_EQ(glIsList(list), GL_FALSE) << list;
+    GLint compiling = -1;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    EXPECT_EQ(compiling, 0);
     EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_FALSE);
     EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
     GLint depth = -1;
@@ -211,6 +214,11 @@ TEST(FakeGlWindow, AKeptContextStartsEachWindowAfresh) {
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
     glOrtho(-5, 5, -5, 5, -5, 5);
+    // And a list still being compiled, as an input may end inside one.
+    const GLuint open = glGenLists(1);
+    left_behind.push_back(open);
+    glNewList(open, GL_COMPILE);
+    glPushMatrix();
     gl.close();
   }
 }

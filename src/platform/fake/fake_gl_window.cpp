@@ -26,6 +26,11 @@ void save_defaults() {
 // Back to a fresh context as the next window meets it: its display lists
 // gone, GL's defaults restored and the matrices identities.
 void restore_defaults() {
+  // A list left open would take every call below into it instead of
+  // running it.
+  GLint compiling = 0;
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  if (compiling != 0) glEndList();
   // Mesa gives list names past the highest it has given, freed or not, so
   // every list of the windows before lies below the next name.
   const GLuint past = glGenLists(1);
