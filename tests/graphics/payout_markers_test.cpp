@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/live_heap.h"
 #include "base/higher_layers.h"
 #include "gl3d_fixture.h"
 #include "graphics/gl/display_list_registry.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_lists.h"
+#include "graphics/graphics_commands.h"
 
 namespace wyndra {
 namespace {
@@ -518,6 +520,25 @@ TEST_F(PayoutMarkersTest, EveryOneOfThousandsOfSmallMarkersShows) {
     EXPECT_TRUE(shown) << "record " << k + 1;
   }
   EXPECT_EQ(missing, 0);
+}
+
+// A window whose small markers were drawn gives back, once closed, all it
+// took: opened, drawn and closed four times, the process holds no more
+// after the last close than after the second.
+TEST_F(PayoutMarkersTest, ClosedWindowsOfSmallMarkersKeepNoMemory) {
+  build(View::top, 1);
+  frame();
+  const double at_zoom_1 = marker_diameter_on_screen();
+  std::vector<std::size_t> held;
+  for (int round = 0; round < 4; ++round) {
+    build(View::top, at_zoom_1 / 3.5);
+    frame();
+    ASSERT_LT(marker_diameter_on_screen(), 4);
+    gl_window_destroy(session);
+    held.push_back(testing::live_heap_bytes());
+  }
+  EXPECT_LT(held[3], held[1] + 256 * 1024)
+      << held[1] << " bytes after the second close, " << held[3] << " after the fourth";
 }
 
 // In wireframe, or with the faces that face the viewer culled, a sphere

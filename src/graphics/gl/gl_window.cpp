@@ -11,6 +11,7 @@
 #include "graphics/gl/frame_capture.h"
 #include "graphics/gl/simulation_window.h"
 #include "graphics/graphics_commands.h"
+#include "platform/renderer_memory.h"
 
 namespace wyndra {
 namespace {
@@ -171,6 +172,9 @@ void gl_window_destroy(Session& session) {
   // of the next context.
   gl3d.frame.frame_list = 0;
   gl3d.frame.frame_capture_on = capture_buffer_alloc(session, 0);
+  // Last, once the window's context and buffers are freed: what they took
+  // goes back to the system.
+  platform::release_freed_memory();
 }
 
 void gl_projection_setup(Session& session) {

@@ -14,6 +14,7 @@
 #include "base/session.h"
 #include "graphics/gl/display_list_registry.h"
 #include "graphics/gl/gl_window.h"
+#include "graphics/gl/glu_sphere_strips.h"
 
 namespace wyndra {
 namespace {
@@ -43,10 +44,13 @@ unsigned shape_list(unsigned& list, double& built_size, double size, void (*draw
   return list;
 }
 
+constexpr int kMarkerSlices = 6;
+constexpr int kMarkerStacks = 6;
+
 void draw_marker_sphere(double radius) {
   GLUquadric* quadric = gluNewQuadric();
   if (quadric == nullptr) return;
-  gluSphere(quadric, radius, 6, 6);
+  gluSphere(quadric, radius, kMarkerSlices, kMarkerStacks);
   gluDeleteQuadric(quadric);
 }
 
@@ -185,12 +189,26 @@ bool shaded_sphere_faces(const GlWindowState& w, const GLdouble* m,
   glRenderMode(GL_FEEDBACK);
   glPushMatrix();
   glLoadMatrixd(at);
-  // Drawn as the shape list was compiled, not called: Mesa's feedback fails
-  // on compiled lists.
-  draw_marker_sphere(w.marker_shape_size);
-  glBegin(GL_POINTS);  // the centre
-  glVertex3d(0, 0, 0);
-  glEnd();
+  // The sphere the shape list was compiled from, not the list: Mesa's
+  // feedback fails on compiled lists. From arrays: a context that fed back
+  // anything drawn between glBegin and glEnd keeps its vertex buffer (half a
+  // megabyte) for good once it is destroyed.
+  const GLfloat centre_point[3] = {0, 0, 0};
+  glPushAttrib(GL_CURRENT_BIT);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  for (const SphereStrip& strip :
+       glu_sphere_strips(w.marker_shape_size, kMarkerSlices, kMarkerStacks)) {
+    glVertexPointer(3, GL_FLOAT, 0, strip.points.data());
+    glNormalPointer(GL_FLOAT, 0, strip.normals.data());
+    glDrawArrays(strip.mode, 0, static_cast<GLsizei>(strip.points.size() / 3));
+  }
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, centre_point);
+  glDrawArrays(GL_POINTS, 0, 1);  // the centre
+  glPopClientAttrib();
+  glPopAttrib();
   glPopMatrix();
   const GLint n = glRenderMode(GL_RENDER);
   if (n <= 0) return false;
