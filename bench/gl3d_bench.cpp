@@ -3,6 +3,7 @@
 // (window, lists, lighting) and one frame, stopped and while playing.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -167,11 +168,18 @@ double resident_mib() {
          (1024.0 * 1024.0);
 }
 
+// The heap the process holds allocated, in MiB.
+double live_heap_mib() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 // The memory a 3D window of the 100,000-marker payout leaves behind: resident
 // memory before the first window, while it is open (after a build and ten
-// frames, stopped and playing) and after it has closed, over three opens and
-// closes. A window that gives its memory back leaves the process where it
-// was after the first close, with no growth from one close to the next.
+// frames, stopped and playing) and after it has closed, and the heap held
+// after each close, over five opens and closes. A window that gives its
+// memory back leaves the process where it was after the first close, with no
+// growth from one close to the next.
 void BM_GlWindowMemory(benchmark::State& state) {
   Scene scene;
   if (!scene.mandrel_loaded) {
@@ -180,10 +188,12 @@ void BM_GlWindowMemory(benchmark::State& state) {
   }
   auto& playback = scene.session.graphics.gl3d.playback;
   const double before = resident_mib();
+  constexpr int kRounds = 5;
   std::vector<double> open;
   std::vector<double> closed;
+  std::vector<double> held;
   for (auto _ : state) {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
       build_3d_scene(scene.session, 4);
       playback.playback_first = 2;
       playback.playback_last = 2 * kRecords;
@@ -197,12 +207,14 @@ void BM_GlWindowMemory(benchmark::State& state) {
       open.push_back(resident_mib());
       gl_window_destroy(scene.session);
       closed.push_back(resident_mib());
+      held.push_back(live_heap_mib());
     }
   }
   state.counters["before_MiB"] = before;
-  for (std::size_t i = 0; i < closed.size() && i < 3; ++i) {
+  for (std::size_t i = 0; i < closed.size() && i < kRounds; ++i) {
     state.counters["open" + std::to_string(i + 1) + "_MiB"] = open[i];
     state.counters["closed" + std::to_string(i + 1) + "_MiB"] = closed[i];
+    state.counters["heap" + std::to_string(i + 1) + "_MiB"] = held[i];
   }
 }
 BENCHMARK(BM_GlWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
