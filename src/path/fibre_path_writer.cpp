@@ -202,7 +202,7 @@ void write_fib_file(Session& session, int ask, int& status) {
   std::string name;
   const int type = record_type_code(session);
   if (!write_one(session, trimmed(program.fibre_file_name), type, false, name)) {
-    warning_box_by_number(session, kMsgCannotWrite);
+    file_warning_box(session, kMsgCannotWrite, trimmed(program.fibre_file_name));
     status = -1;
     return;
   }
@@ -216,7 +216,7 @@ void write_fib_file(Session& session, int ask, int& status) {
   const bool written = write_one(session, program.fibre_file_name, type, true, reversed);
   program.fibre_file_name = name;
   if (!written) {
-    warning_box_by_number(session, kMsgCannotWrite);
+    file_warning_box(session, kMsgCannotWrite, reversed_name(name));
     status = -1;
   }
 }

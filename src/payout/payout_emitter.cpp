@@ -8,6 +8,7 @@
 
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
+#include "base/named_file_warnings.h"
 #include "base/placement.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -357,7 +358,7 @@ int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, 
   // more records; its failure is shown once.
   if (out.failed()) {
     if (!(emitter.reported_faults & kFaultWrite))
-      warning_box_by_number(session, kMsgPayoutWriteError);
+      payout_file_warning(session, kMsgPayoutWriteError);
     emitter.reported_faults |= kFaultWrite;
     return kEmitWriteError;
   }

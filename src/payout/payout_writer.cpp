@@ -13,6 +13,7 @@
 #include "base/free_form.h"
 #include "base/header_variables.h"
 #include "base/log_record.h"
+#include "base/named_file_warnings.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "payout/payout_point_limit.h"
@@ -277,12 +278,12 @@ bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave*
   if (fibre != nullptr && payout_type_writes_fibre_header(header.type)) {
     write_fibre_header(session, *fibre, header, name);
     if (fibre->failed()) {
-      warning_box_by_number(session, kMsgWriteError);
+      fibre_file_warning(session, kMsgWriteError);
       return false;
     }
   }
   if (pay.failed()) {
-    warning_box_by_number(session, kMsgWriteError);
+    payout_file_warning(session, kMsgWriteError);
     return false;
   }
   return true;
@@ -306,7 +307,7 @@ void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Ve
   pay.end_record();
   keeping.done();
   if (pay.failed()) {
-    warning_box_by_number(session, kMsgWriteError);
+    payout_file_warning(session, kMsgWriteError);
     status = -1;
   }
 }
@@ -382,7 +383,7 @@ void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, 
   pay.end_record();
   keeping.done();
   if (pay.failed()) {
-    warning_box_by_number(session, kMsgWriteError);
+    payout_file_warning(session, kMsgWriteError);
     status = -1;
   }
 }

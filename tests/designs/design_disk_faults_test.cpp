@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -137,14 +138,18 @@ void report_pole(Session& session, Host& host, const ScratchFolder&) {
 
 }  // namespace outside_designs
 
-// The writers whose designs or commands had no disk-fault case of their
-// own: the hoop, multi-hoop, automated, elbow and duct designs, their
-// payout, mandrel and parameter files; the finite element mesh, the Nastran
-// deck, the tube stress report, the pole's data, the MCL conversion and the
-// machine file.
+// The writers of the designs and of the commands: the pipe, hoop,
+// multi-hoop, multi-layer pipe, reducer, automated, plate, elbow and duct
+// designs, their payout, mandrel and parameter files; the finite
+// element mesh, the Nastran deck, the tube stress report, the pole's data,
+// the MCL conversion and the machine file.
 const SoundDesign kSound[] = {
+    {"pipe", data_file("pipe1.par"), 4, Route::sheet},
     {"hoop", "HOOP1  \n 50.0\n 80.0\n 5.0\n 100.0\n 10.0\n 5.0\n 180.0\n 6.0\n -1\n", 10,
      Route::sheet},
+    {"multipipe", data_file("mpipe2.par"), 19, Route::multipipe},
+    {"reducer", data_file("reducer/red.par"), 20, Route::reducer},
+    {"plate", data_file("shaped/plate1.par"), 2, Route::plate},
     {"multihoop", data_file("mhoop.par"), 11, Route::multihoop},
     {"automated", data_file("autofib/auto.par"), 23, Route::batch, {"autofib/cyl.mnd"}},
     {"elbow", data_file("shaped/elbow1.par"), 1, Route::sheet},
@@ -308,14 +313,25 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder / payout) ==
               (c.fault == Fault::target_is_a_folder));
-  if (c.design.command) {
-    // In a box, or the text window's last line.
-    bool named =
-        !host.text.lines().empty() && host.text.lines().back().find(payout) != std::string::npos;
-    for (const auto& box : host.dialog_host.boxes)
-      named = named || box.text.find(payout) != std::string::npos;
-    EXPECT_TRUE(named) << everything_said();
-  }
+  // The file it could not write is named, in a box or the text window's
+  // last line: with a folder in its place, the payout (or the command's
+  // file); else one of the files the run writes.
+  const auto names = [&](const std::string& file) {
+    const auto in = [&file](const std::string& text) {
+      std::string lower = text;
+      std::string wanted = file;
+      for (std::string* s : {&lower, &wanted})
+        for (char& ch : *s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return lower.find(wanted) != std::string::npos;
+    };
+    bool named = !host.text.lines().empty() && in(host.text.lines().back());
+    for (const auto& box : host.dialog_host.boxes) named = named || in(box.text);
+    return named;
+  };
+  bool named = names(payout);
+  if (c.fault != Fault::target_is_a_folder)
+    for (const auto& [name, bytes_of] : written) named = named || names(name);
+  EXPECT_TRUE(named) << everything_said();
 }
 
 std::string case_name(const ::testing::TestParamInfo<DiskFault>& c) {

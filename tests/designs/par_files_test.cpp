@@ -231,7 +231,7 @@ TEST_F(ParFilesTest, AFailedSaveKeepsTheEarlierFileAndEndsTheSheet) {
       {"disk full", [](auto& disk, const auto& f) { disk.fill_after(f, 4); },
        "Error Writing .PAR file pipe.PAR"},
       {"read-only folder", [](auto& disk, const auto& f) { disk.make_read_only(f); },
-       "Error opening .PAR file"},
+       "Error opening .PAR file pipe.PAR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

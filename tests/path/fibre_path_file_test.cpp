@@ -201,9 +201,9 @@ TEST_F(FibrePathFileTest, ACancelledOrFailedSaveSaysSo) {
   std::filesystem::create_directory(folder / "busy.fib");
   EXPECT_EQ(write("busy.fib"), -1);
   EXPECT_EQ(write("../up.fib"), -1);
-  EXPECT_EQ(box_texts(),
-            (std::vector<std::string>{"Fibre Data Not Written", "Unable To Write To .FIB File",
-                                      "Unable To Write To .FIB File"}));
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Fibre Data Not Written",
+                                                   "Unable To Write To .FIB File busy.fib",
+                                                   "Unable To Write To .FIB File ../up.fib"}));
 }
 
 TEST_F(FibrePathFileTest, PointsAreDroppedMergedAndSlottedAsTheReaderRules) {

@@ -223,7 +223,7 @@ TEST_F(EyePlacementTest, AFullScratchFolderDoesNotStopTheStage) {
   PayoutRun run = unfiltered();
   run.turn_sense = 1;
   EXPECT_EQ(place_payout_eyes(session, run), 0);
-  EXPECT_EQ(boxes_of(29), 0);
+  EXPECT_EQ(boxes_of(29) + boxes_of(29, session.program.payout_file_name), 0);
   EXPECT_EQ(run.point_count, 6);
 }
 

@@ -42,6 +42,12 @@ class PayoutCreationFixture : public PathFixture {
     const auto texts = box_texts();
     return static_cast<int>(std::count(texts.begin(), texts.end(), get_message_utf8(session, n)));
   }
+  // Boxes of message n naming the file.
+  int boxes_of(int n, const std::string& file) const {
+    const auto texts = box_texts();
+    return static_cast<int>(
+        std::count(texts.begin(), texts.end(), get_message_utf8(session, n) + " " + file));
+  }
 
   static constexpr double kRadius = 50;
 };

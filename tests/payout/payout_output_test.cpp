@@ -154,7 +154,7 @@ TEST_F(PayoutOutputTest, AnUnwritablePayoutWithoutTheDialogEndsWithStatusMinusOn
   const PayoutRun run = stored_points(3, 3);
   host.disk.make_read_only(folder.str());
   EXPECT_EQ(write_payout_output(session, run, 0, {}), -1);
-  EXPECT_EQ(boxes_of(26), 1);
+  EXPECT_EQ(boxes_of(26, "OUT.PAY"), 1);
 }
 
 TEST_F(PayoutOutputTest, WithTheDialogAnUnwritablePayoutIsAskedForAgain) {
@@ -164,7 +164,7 @@ TEST_F(PayoutOutputTest, WithTheDialogAnUnwritablePayoutIsAskedForAgain) {
   host.files.queue((folder / "locked" / "A.PAY").string());
   host.files.queue((folder / "B.PAY").string());
   EXPECT_EQ(write_payout_output(session, run, 1, {}), 0);
-  EXPECT_EQ(boxes_of(26), 1);
+  EXPECT_EQ(boxes_of(26, "A.PAY"), 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "B.PAY"));
   EXPECT_EQ(session.program.payout_file_name, "B.PAY");
 }
@@ -186,7 +186,7 @@ TEST_F(PayoutOutputTest, AFullDiskIsAFailedWriteAndTheOldFileStays) {
     const PayoutRun run = stored_points(3, 3);
     host.disk.fill_after(folder.str(), room);
     EXPECT_EQ(write_payout_output(session, run, 0, {}), -1);
-    EXPECT_EQ(boxes_of(29), 1);
+    EXPECT_EQ(boxes_of(29, "OUT.PAY"), 1);
     EXPECT_EQ(boxes_of(28), 0);
     EXPECT_EQ(read_file("OUT.PAY"), "old\n");
   }

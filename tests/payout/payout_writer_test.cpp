@@ -247,6 +247,7 @@ TEST_F(PayoutWriterTest, AFailedWriteShowsMessage29AndFailsTheRecord) {
   testing::ScratchFolder::write(folder / "P.PAY", "the earlier file\n");
   host.disk.fill_after(folder.str(), 100000);
   FileSave pay(session);
+  session.program.payout_file_name = "P.PAY";
   ASSERT_TRUE(pay.open("P.PAY"));
   int status = 0;
   const Vec3 eye{0, 0, 80};
@@ -257,7 +258,7 @@ TEST_F(PayoutWriterTest, AFailedWriteShowsMessage29AndFailsTheRecord) {
     write_pay_record(session, pay, eye, fibre, direction, {}, 0, 15, status);
   }
   EXPECT_EQ(status, -1);
-  EXPECT_TRUE(message_shown(29));
+  EXPECT_TRUE(box_shown("Error writing to payout file P.PAY"));  // message 29, named
   EXPECT_FALSE(pay.commit());
   EXPECT_EQ(read_file("P.PAY"), "the earlier file\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);

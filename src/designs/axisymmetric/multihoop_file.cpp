@@ -142,7 +142,7 @@ int write_hoop_file(Session& session) {
   if (!choose_par_save_name(session, name)) return failed(session);
   ParWriter out(session);
   if (!out.open(name)) {
-    warning_box_by_number(session, kMsgParOpenError);
+    file_warning_box(session, kMsgParOpenError, name);
     return failed(session);
   }
   out.tag(tag_of(m.hoop_variant));

@@ -136,7 +136,7 @@ bool write_multipipe_file(Session& session, const std::string& name) {
   const Design& d = session.designs.multipipe;
   ParWriter out(session);
   if (!out.open(name)) {
-    warning_box_by_number(session, kMsgParOpenError);
+    file_warning_box(session, kMsgParOpenError, name);
     return false;
   }
   out.tag(kTag);

@@ -6,6 +6,7 @@
 
 #include "base/angle_constants.h"
 #include "base/file_save.h"
+#include "base/named_file_warnings.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -42,7 +43,7 @@ bool open_payout(Session& session, FileSave& pay, int ask_name) {
       if (status < 0) return false;
     }
     if (pay.open(name)) return true;
-    warning_box_by_number(session, kMsgCannotOpen);
+    payout_file_warning(session, kMsgCannotOpen);
     if (ask_name != 1) return false;
   }
 }
@@ -144,10 +145,10 @@ int write_payout_file(Session& session, const PayoutRun& run, int ask_name, cons
   const bool failed_before_commit = pay.failed();
   if (!pay.commit()) {
     if (failed_before_commit || is_write_error(pay.error())) {
-      warning_box_by_number(session, kMsgWriteError);
+      payout_file_warning(session, kMsgWriteError);
       return -1;
     }
-    warning_box_by_number(session, kMsgCloseError);
+    payout_file_warning(session, kMsgCloseError);
     return -2;
   }
   // The name kept is the one on disk (an earlier file in other letters).

@@ -12,6 +12,7 @@
 #include "base/free_form.h"
 #include "base/header_variables.h"
 #include "base/log_file.h"
+#include "base/named_file_warnings.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
 #include "base/scratch_file.h"
@@ -214,7 +215,7 @@ class MeshPayout {
     session_.payout.file.payout_angt = 0;
     if (path.band_width <= 0) path.band_width = 10.0f;
     if (scratch_.path().empty() || !records_.open_scratch(scratch_.path())) {
-      warning_box_by_number(session_, kMsgWriteError);
+      payout_file_warning(session_, kMsgWriteError);
       return -1;
     }
     session_.payout.build_up.circuit_fibre_length = 0;
@@ -292,7 +293,7 @@ class MeshPayout {
       }
     }
     if (!records_.commit()) {
-      warning_box_by_number(session_, kMsgWriteError);
+      payout_file_warning(session_, kMsgWriteError);
       return false;
     }
     return true;
@@ -310,7 +311,7 @@ class MeshPayout {
     mandrel.NOELEM = kMeshElementsPerRev;
     FileSave pay(session_);
     if (!pay.open(name)) {
-      warning_box_by_number(session_, kMsgCannotOpen);
+      payout_file_warning(session_, kMsgCannotOpen);
       return -1;
     }
     const auto start = mandrel.mandrel_file_name.find_first_not_of(' ');
@@ -332,7 +333,7 @@ class MeshPayout {
     if (!RHED(session_, pay, header, nullptr)) return -1;
     RecordReader in;
     if (!in.open(scratch_.path())) {
-      warning_box_by_number(session_, kMsgWriteError);
+      payout_file_warning(session_, kMsgWriteError);
       return -1;
     }
     std::string_view line;
@@ -343,12 +344,12 @@ class MeshPayout {
                                                      : line.substr(0, end + 1));
     }
     if (read == ReadStatus::error || pay.failed()) {
-      warning_box_by_number(session_, kMsgWriteError);
+      payout_file_warning(session_, kMsgWriteError);
       return -1;
     }
     if (!pay.commit()) {
       if (is_write_error(pay.error())) {
-        warning_box_by_number(session_, kMsgWriteError);
+        payout_file_warning(session_, kMsgWriteError);
         return -1;
       }
       warning_box_by_number(session_, kMsgCloseError);

@@ -246,7 +246,7 @@ TEST_F(TapeConeTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
   cone.R1 = 45;
   EXPECT_EQ(tape_cone_generate(session, cone, "t"), -1);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
-  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error writing to payout file");
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error writing to payout file t.pay");
   EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 

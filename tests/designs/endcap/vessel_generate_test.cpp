@@ -717,7 +717,9 @@ TEST_F(VesselGenerate, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
     host.disk = platform::fake::FakeFileSystem();
     const auto& boxes = host.dialog_host.boxes;
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
-      return box.text == "Error writing to payout file";
+      // The open vessel's payout is tank.pay, the closed vessel's tank.PAY.
+      return box.text == "Error writing to payout file tank.pay" ||
+             box.text == "Error writing to payout file tank.PAY";
     })) << (boxes.empty() ? "no box" : boxes.back().text);
     EXPECT_EQ(host.text.raw.find("Created Mandrel File"), std::string::npos);
     auto after = testing::folder_snapshot(folder.path());

@@ -255,7 +255,7 @@ TEST_F(JavelinTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
   longer.L0 = 350;
   take_first_pattern();
   EXPECT_EQ(javelin_generate(session, longer, "pole"), -1);
-  EXPECT_TRUE(box_said("Error writing to payout file"));
+  EXPECT_TRUE(box_said("Error writing to payout file pole.PAY"));
   EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 

@@ -337,7 +337,7 @@ TEST_F(PipePayoutConversionTest, PayoutThatCannotBeOpenedIsNamedAndKept) {
   EXPECT_EQ(convert(), -1);
   std::vector<std::string> boxes;
   for (const auto& box : host.dialog_host.boxes) boxes.push_back(box.text);
-  EXPECT_EQ(boxes, std::vector<std::string>{"Unable to open .PAY file"});
+  EXPECT_EQ(boxes, std::vector<std::string>{"Unable to open .PAY file pipe.pay"});
   EXPECT_EQ(ScratchFolder::read(folder / "pipe.pay"), original);
 }
 

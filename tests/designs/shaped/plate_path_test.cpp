@@ -501,7 +501,7 @@ TEST_F(PlatePathTest, APayoutThatCannotBeSavedTakesTheNewMandrelWithIt) {
   p = plate();
   p.PWID = 400;  // a new mandrel
   EXPECT_EQ(run(p), -1);
-  EXPECT_TRUE(boxed("Error writing to payout file"));
+  EXPECT_TRUE(boxed("Error writing to payout file PLATE.PAY"));
   EXPECT_FALSE(boxed("Payout files(s) created"));
   EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
@@ -525,7 +525,7 @@ TEST_F(PlatePathTest, AHoopReturnPassThatCannotBeSavedTakesTheWholeRunWithIt) {
   p.PWID = 400;  // a new mandrel
   host.files.queue(path_of("back.pay"));
   EXPECT_EQ(run(p), -1);
-  EXPECT_TRUE(boxed("Error writing to payout file"));
+  EXPECT_TRUE(boxed("Error writing to payout file back.pay"));
   EXPECT_FALSE(boxed("Payout files(s) created"));
   EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }

@@ -1,4 +1,5 @@
 #include "designs/axisymmetric/dome/dome_payout.h"
+#include "base/named_file_warnings.h"
 
 #include "base/session.h"
 #include "base/warnings.h"
@@ -11,7 +12,7 @@ namespace wyndra {
 
 bool DomePayout::open(const PayoutHeader& header) {
   if (scratch_.path().empty() || !file_.open_scratch(scratch_.path())) {
-    warning_box_by_number(session_, kMsgPayoutOpenError);
+    payout_file_warning(session_, kMsgPayoutOpenError);
     return false;
   }
   start_payout_emission(session_.payout.emitter);
@@ -20,7 +21,7 @@ bool DomePayout::open(const PayoutHeader& header) {
 
 int DomePayout::finish(PayoutHeader header, std::string_view what) {
   if (!file_.commit()) {
-    warning_box_by_number(session_, kMsgPayoutWriteError);
+    payout_file_warning(session_, kMsgPayoutWriteError);
     return -1;
   }
   const EmitterState& emitter = session_.payout.emitter;
@@ -28,7 +29,7 @@ int DomePayout::finish(PayoutHeader header, std::string_view what) {
   header.point_count = emitter.emitted_point_count;
   header.circuit_fibre_length = emitter.circuit_fibre_length;
   if (merge_subdome_pay(session_, scratch_.path(), header) < 0) {
-    warning_box_by_number(session_, kMsgPayoutWriteError);
+    payout_file_warning(session_, kMsgPayoutWriteError);
     return -1;
   }
   return 0;

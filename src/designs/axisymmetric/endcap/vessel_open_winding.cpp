@@ -8,6 +8,7 @@
 #include "base/angle_constants.h"
 #include "base/file_save.h"
 #include "base/header_variables.h"
+#include "base/named_file_warnings.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -139,7 +140,7 @@ bool lay_pass(Session& session, VesselRun& run, double scale, const std::array<d
               const std::string& scratch, double& rotation) {
   FileSave points(session);
   if (scratch.empty() || !points.open_scratch(scratch)) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     return false;
   }
   EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
@@ -151,7 +152,7 @@ bool lay_pass(Session& session, VesselRun& run, double scale, const std::array<d
   }
   if (laid != Laid::done) return false;
   if (!points.commit()) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     return false;
   }
   rotation = circuit.rotation();

@@ -133,7 +133,7 @@ bool write_design_file(Session& session, const std::string& name, const DesignSh
                        const V& values) {
   ParWriter out(session);
   if (!out.open(name)) {
-    warning_box_by_number(session, kMsgParOpenError);
+    file_warning_box(session, kMsgParOpenError, name);
     return false;
   }
   out.tag(sheet.tag);

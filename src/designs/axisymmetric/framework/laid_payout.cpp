@@ -1,6 +1,7 @@
 #include "designs/axisymmetric/framework/laid_payout.h"
 
 #include "base/file_save.h"
+#include "base/named_file_warnings.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -16,7 +17,7 @@ bool write_laid_payout(Session& session, PayoutHeader& header, const std::functi
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     return false;
   }
   {
@@ -24,7 +25,7 @@ bool write_laid_payout(Session& session, PayoutHeader& header, const std::functi
                            keep_written_payout(session));
     const bool laid = lay();
     if (!laid || !points.commit()) {
-      if (laid) warning_box_by_number(session, kMsgPayoutWriteError);
+      if (laid) payout_file_warning(session, kMsgPayoutWriteError);
       return false;
     }
   }

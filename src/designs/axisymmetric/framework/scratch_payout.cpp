@@ -1,4 +1,5 @@
 #include "designs/axisymmetric/framework/scratch_payout.h"
+#include "base/named_file_warnings.h"
 
 #include "base/record_reader.h"
 #include "base/session.h"
@@ -28,14 +29,14 @@ bool write_payout_behind_header(Session& session, const PayoutHeader& header,
   const std::string& name = session.program.payout_file_name;
   FileSave pay(session);
   if (!pay.open(name)) {
-    warning_box_by_number(session, kMsgPayoutOpenError);
+    payout_file_warning(session, kMsgPayoutOpenError);
     return false;
   }
   if (!RHED(session, pay, header, fibre)) return false;
 
   RecordReader points;
   if (!points.open(scratch)) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     return false;
   }
   std::string_view record;
@@ -45,7 +46,7 @@ bool write_payout_behind_header(Session& session, const PayoutHeader& header,
     pay.write_record(record);
   }
   if (read == ReadStatus::error || !pay.commit()) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     return false;
   }
   // A file of the same name in other letters was replaced and keeps its

@@ -13,6 +13,7 @@
 #include "base/angle_constants.h"
 #include "base/edit_format.h"
 #include "base/file_save.h"
+#include "base/named_file_warnings.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
@@ -292,7 +293,7 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     status = -1;
     return;
   }
@@ -352,7 +353,7 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
       turnaround(-1, -p.LW, -p.L2, p.A2, kHoop);
     }
     if (!laid || !points.commit()) {
-      if (laid) warning_box_by_number(session, kMsgPayoutWriteError);
+      if (laid) payout_file_warning(session, kMsgPayoutWriteError);
       status = -1;
       return;
     }

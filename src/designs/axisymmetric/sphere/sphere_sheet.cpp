@@ -112,7 +112,7 @@ bool save(Session& session, int mode, const SphereValues& v, std::string& name, 
   }
   ParWriter out(session);
   if (!out.open(name)) {
-    warning_box_by_number(session, kMsgParOpenError);
+    file_warning_box(session, kMsgParOpenError, name);
     return false;
   }
   write_sphere_values(out, mode, v);

@@ -6,6 +6,7 @@
 #include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/folder_paths.h"
+#include "base/named_file_warnings.h"
 #include "base/record_reader.h"
 #include "base/scratch_file.h"
 #include "base/select_file.h"
@@ -153,7 +154,7 @@ void cam_winding(Session& session) {
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    warning_box_by_number(session, kMsgPayoutWrite);
+    payout_file_warning(session, kMsgPayoutWrite);
     return;
   }
   {
@@ -167,7 +168,7 @@ void cam_winding(Session& session) {
         return;
     }
     if (!points.commit()) {
-      warning_box_by_number(session, kMsgPayoutWrite);
+      payout_file_warning(session, kMsgPayoutWrite);
       return;
     }
   }

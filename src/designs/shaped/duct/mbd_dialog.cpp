@@ -119,7 +119,7 @@ bool write_mbd_parameters(Session& session) {
   const std::string name = session.payout.build_up.work_file_name;
   FileSave out(session);
   if (!out.open(name)) {
-    warning_box_by_number(session, kMsgParOpenError);
+    file_warning_box(session, kMsgParOpenError, name);
     return false;
   }
   out.write_record(kTag);

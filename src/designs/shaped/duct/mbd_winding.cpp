@@ -10,6 +10,7 @@
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/header_variables.h"
+#include "base/named_file_warnings.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
@@ -407,7 +408,7 @@ Outcome calculate(Session& session) {
     };
     const bool done = laid();
     if (!done || !points.commit()) {
-      if (done) warning_box_by_number(session, kMsgPayoutWriteError);
+      if (done) payout_file_warning(session, kMsgPayoutWriteError);
       return Outcome::done;
     }
   }

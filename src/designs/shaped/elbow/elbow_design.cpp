@@ -71,7 +71,7 @@ bool save_values(Session& session, std::string& name, const ElbowValues& values,
   }
   if (!written) {
     warning_beep(session);
-    warning_box_by_number(session, kMsgParOpenError);
+    file_warning_box(session, kMsgParOpenError, name);
     status = -1;
   }
   return written;

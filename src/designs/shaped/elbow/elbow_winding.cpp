@@ -7,6 +7,7 @@
 #include "base/angle_constants.h"
 #include "base/edit_format.h"
 #include "base/file_save.h"
+#include "base/named_file_warnings.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
@@ -328,7 +329,7 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
   ScratchFile scratch;
   FileSave points_file(session);
   if (scratch.path().empty() || !points_file.open_scratch(scratch.path())) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     return -1;
   }
   double phi = v.phase / kDegreesPerRadian;
@@ -337,7 +338,7 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
                            keep_written_payout(session));
     const bool wound = wind_circuits(session, e, phi);
     if (!wound || !points_file.commit()) {
-      if (wound) warning_box_by_number(session, kMsgPayoutWriteError);
+      if (wound) payout_file_warning(session, kMsgPayoutWriteError);
       return -1;
     }
   }
@@ -360,12 +361,12 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
   session.payout.payout_type = kPayoutTypeElbow;
   FileSave fibre(session);
   if (!fibre.open(session.program.fibre_file_name)) {
-    warning_box_by_number(session, kMsgPayoutOpenError);
+    fibre_file_warning(session, kMsgPayoutOpenError);
     return -1;
   }
   if (!write_payout_behind_header(session, header, scratch.path(), &fibre)) return -1;
   if (!fibre.commit()) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    fibre_file_warning(session, kMsgPayoutWriteError);
     return -1;
   }
   files.keep();

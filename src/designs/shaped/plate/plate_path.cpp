@@ -7,6 +7,7 @@
 
 #include "base/edit_format.h"
 #include "base/file_save.h"
+#include "base/named_file_warnings.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -122,8 +123,9 @@ int wind_second_hoop_file(Session& session, const PlateParameters& p, const Plat
   writer.start(pay, fib, count);
   writer.emit_current();
   writer.circuit(f.a2, f.a3);
-  if (writer.failed() || !pay.commit() || !fib.commit()) {
-    warning_box_by_number(session, kMsgWriteError);
+  // The files of the user's choice, not the session's payout.
+  if (const bool saved = !writer.failed() && pay.commit(); !saved || !fib.commit()) {
+    file_warning_box(session, kMsgWriteError, saved ? fibre_name : name);
     return -1;
   }
   warning_beep(session);
@@ -208,8 +210,9 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   // when they are complete.
   FileSave pay(session);
   FileSave fib(session);
-  if (!pay.open(session.program.payout_file_name) || !fib.open(session.program.fibre_file_name)) {
-    warning_box_by_number(session, kMsgPayoutOpen);
+  if (const bool opened = pay.open(session.program.payout_file_name);
+      !opened || !fib.open(session.program.fibre_file_name)) {
+    (opened ? fibre_file_warning : payout_file_warning)(session, kMsgPayoutOpen);
     return -1;
   }
   // The mandrel and the payouts stand or fall together: a payout that
@@ -255,8 +258,8 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
   writer.start(pay, fib, count, keep_written_payout(session));
   writer.emit_current();
   wind_passes(writer, p, f, hoop, false);
-  if (writer.failed() || !pay.commit() || !fib.commit()) {
-    warning_box_by_number(session, kMsgWriteError);
+  if (const bool saved = !writer.failed() && pay.commit(); !saved || !fib.commit()) {
+    (saved ? fibre_file_warning : payout_file_warning)(session, kMsgWriteError);
     return -1;
   }
   written_payout_saved(session);
