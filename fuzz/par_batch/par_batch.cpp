@@ -1,8 +1,8 @@
 // "Batch Process PAR files": a batch list and the parameter file it names
 // run without their sheets. The input holds the batch list (FUZZ.PAR) and,
 // after a line "~~~~~", the parameter file, written under the first name
-// the list gives (when that is a bare name). The band pattern dialog, when
-// a file asks for it, takes the first pattern.
+// the list gives (when that is a bare name). No dialog opens in a batch;
+// one that did would take its first answer.
 #include <string>
 
 #include "base/folder_paths.h"

@@ -74,6 +74,15 @@ void unattended_warning(Session& session, std::string_view text, bool pointer) {
   if (!pointer || run->reasons_.empty()) run->reasons_.push_back(reason);
 }
 
+void unattended_note(Session& session, std::string_view text) {
+  const UnattendedRun* run = session.program.unattended;
+  const std::string line = run == nullptr || run->entry_.empty()
+                               ? std::string(text)
+                               : run->entry_ + ": " + std::string(text);
+  text_window_write(session, line);
+  if (session.program.log.is_open()) session.program.log.write_line(line);
+}
+
 void list_refusal(Session& session, std::string_view line) {
   if (is_unattended(session)) return unattended_warning(session, line);
   text_window_write(session, line);

@@ -43,6 +43,7 @@ class UnattendedRun {
 
  private:
   friend void unattended_warning(Session& session, std::string_view text, bool pointer);
+  friend void unattended_note(Session& session, std::string_view text);
 
   Session& session_;
   bool open_ = true;
@@ -64,6 +65,10 @@ bool is_unattended(const Session& session);
 // that only points to the text window (pointer) adds no reason to an entry
 // that has given one.
 void unattended_warning(Session& session, std::string_view text, bool pointer = false);
+
+// A choice the run made that a user would have made (no reason to leave the
+// entry out): to the text window and the log after the entry's name.
+void unattended_note(Session& session, std::string_view text);
 
 // A refusal its caller lists in the text window rather than in a box: the
 // line as it stands (or catalogue message n); in an unattended run as

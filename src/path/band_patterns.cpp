@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/edit_format.h"
 #include "base/header_variables.h"
 #include "base/session.h"
+#include "base/unattended_run.h"
 #include "base/warnings.h"
 #include "path/band_pattern_dialog.h"
 #include "payout/payout_point_limit.h"
@@ -19,6 +21,18 @@ namespace {
 
 constexpr int kMsgLessThanTwoCycles = 43;
 constexpr int kMsgNoPattern = 44;
+
+// A pattern taken in a batch, which nobody is there to choose: which one it
+// is and why, for the text window and the log.
+void tell_unasked_pattern(Session& session, const BandPatternState& bp) {
+  if (bp.candidate_count < 1) return;
+  unattended_note(session, "Band pattern " + std::to_string(bp.pattern_number) + " of " +
+                               std::to_string(session.payout.no_passes) +
+                               " circuits, progression " +
+                               format_real("(G0.6)", bp.progression_factor).value_or("") +
+                               ", taken automatically (the least change to the rotation): "
+                               "nobody is asked in a batch");
+}
 
 // The first m in 1..N/2 after which the band lies next to its start (slot 1
 // or N - 1 after advancing k slots m times), or 0: the least m with
@@ -191,8 +205,15 @@ void choose_band_pattern(Session& session, double rotation, double& factor, doub
   } else {
     split_rotation(bp);
     bp.first_circuits = bp.last_circuits = session.payout.no_passes;
+    // Nobody answers the dialog in a batch: the pattern closest to the
+    // rotation is taken, and the run says so.
+    const bool unasked = selection_mode == 2 && is_unattended(session);
+    if (unasked) bp.selection_mode = 0;
     band_pattern_list(session);
-    if (selection_mode == 2 && run_band_pattern_dialog(session) != 1) status = -1;
+    if (unasked)
+      tell_unasked_pattern(session, bp);
+    else if (selection_mode == 2 && run_band_pattern_dialog(session) != 1)
+      status = -1;
     if (bp.dwell_mode == 1 && bp.rotation > rotation)
       bp.progression_factor *= bp.rotation / rotation;
   }

@@ -28,8 +28,8 @@ class BatchAsksNobodyTest : public DesignBench {
   }
 
   // Runs the list; only the list itself was asked for.
-  void run(const std::string& entries) {
-    ScratchFolder::write(folder / "list.par", "PBATCH \n$BAND-PAT-MODE=1\n" + entries);
+  void run(const std::string& entries, const std::string& head = "$BAND-PAT-MODE=1\n") {
+    ScratchFolder::write(folder / "list.par", "PBATCH \n" + head + entries);
     host.files.queue(path_of("list.par"));
     run_par_batch(session);
     for (const auto& box : host.dialog_host.boxes) ADD_FAILURE() << "a box: " << box.text;
@@ -67,7 +67,7 @@ TEST_F(BatchAsksNobodyTest, AnUnwritableOrMissingMandrelLeavesTheEntryOutWithout
                        "AUTOFIB\ngone.mnd\n60\n0.3\n10.0\n3\n 20.0 90.0\n150.0 45.0\n280.0 90.0\n");
   run("pipe1.par\ngone.par\nauto.par\n");
 
-  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.pay\n");
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.PAY\n");
   EXPECT_EQ(ScratchFolder::read(folder / "pipe1.MND"), "earlier\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "pipe1.PAY"));
   EXPECT_FALSE(std::filesystem::exists(folder / "gone.PAY"));
@@ -96,22 +96,98 @@ TEST_F(BatchAsksNobodyTest, EveryListedRefusalIsToldUnderItsEntryAndLogged) {
   ScratchFolder::write(folder / "hoop0.par", "MHOOP  \n 0\n 100\n 10\n 12\n 1\n 1\n 100\n 0\n");
   run("band0.par\nletter.par\npipe0.par\nhoop0.par\nauto.par\n");
 
-  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.pay\n");
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.PAY\n");
   const std::vector<std::string> out = left_out(4);
   ASSERT_EQ(out.size(), 4u);
   const std::string unread =
       "letter.par: Error Reading .PAR file: Maximum Friction Coefficient (record 4) is not a "
       "number";
-  EXPECT_EQ(out[0], "band0.par: invalid bandwidth: .00");
+  EXPECT_EQ(out[0],
+            "band0.par: invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000");
   EXPECT_EQ(out[1], unread);
   EXPECT_TRUE(out[2].starts_with("pipe0.par: ")) << out[2];
   EXPECT_EQ(out[2].find("no payout file written"), std::string::npos) << out[2];
   EXPECT_EQ(out[3], "hoop0.par: Invalid RAD Value");
   // As it happened and in the end list; and in the log.
   for (const std::string& line :
-       {std::string("band0.par: invalid bandwidth: .00"), unread, out[2], out[3]}) {
+       {std::string(
+            "band0.par: invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000"),
+        unread, out[2], out[3]}) {
     EXPECT_EQ(times_written(line), 2) << line;
     EXPECT_NE(log().find(line), std::string::npos) << line;
+  }
+}
+
+// With no band pattern mode in the list each winding would show the band
+// pattern dialog. Nobody answers it in a batch: the entry takes the pattern
+// the automatic mode takes, and says which, under its name in the text window
+// and the log; the payout holds the pattern named.
+TEST_F(BatchAsksNobodyTest, WithNoBandPatternModeEachWindingTakesItsPatternWithoutAsking) {
+  use_fixture("pipe1.par");
+  use_fixture("mhoop.par");
+  ScratchFolder::write(folder / "tpipe.par",
+                       "TPIPE1 \n -10.0\n 40.0\n 1000.0\n 55.0\n 150.0\n 5.0\n 0.0\n 30.0\n"
+                       " 900.0\n 0.2\n 8.0\n 10.0\n 1\n 1\n");
+  ScratchFolder::write(folder / "jpipe.par",
+                       "JPIPE  \n 50.0\n 100.0\n 400.0\n 100.0\n 0.2\n 12.0\n 1\n");
+  run("pipe1.par\ntpipe.par\njpipe.par\nauto.par\nmhoop.par\n", "");
+
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"),
+            "   5\n1\npipe1.PAY\n1\ntpipe.PAY\n1\njpipe.PAY\n1\nauto.PAY\n1\nmhoop.PAY\n")
+      << host.text.raw;
+  EXPECT_TRUE(left_out(0).empty());
+  for (const char* entry : {"pipe1", "tpipe"}) {
+    SCOPED_TRACE(entry);
+    const std::string head = std::string(entry) + ".par: Band pattern ";
+    const std::vector<std::string> lines = host.text.lines();
+    const auto told = std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return l.starts_with(head); });
+    ASSERT_NE(told, lines.end()) << host.text.raw;
+    EXPECT_TRUE(told->ends_with(": nobody is asked in a batch")) << *told;
+    EXPECT_NE(log().find(*told), std::string::npos) << *told;
+    // "Band pattern m of N circuits, progression D, ..." as the payout has it.
+    const std::string pattern =
+        told->substr(head.size(), told->find(' ', head.size()) - head.size());
+    const testing::PayoutFile pay =
+        testing::PayoutFile::read(folder / (std::string(entry) + ".PAY"));
+    EXPECT_EQ(pay.vars.at("$BAND-PAT-NO="), pattern);
+    const std::string circuits = " of " + std::to_string(pay.passes) + " circuits, ";
+    EXPECT_NE(told->find(circuits), std::string::npos) << *told;
+  }
+}
+
+// An entry left out before its design runs (a file that does not open, a tag
+// the batch does not run, a first record that does not read, a name longer
+// than a design's name holds) is told under its name in the text window and
+// the log, and in the end list.
+TEST_F(BatchAsksNobodyTest, AnEntryLeftOutBeforeItsDesignRunsIsLogged) {
+  use_fixture("pipe1.par");
+  use_fixture("emhoop.par");
+  ScratchFolder::write(folder / "empty.par", "");
+  const std::string long_name = "pipe_of_the_first_layer_wound_now.par";  // 37 characters
+  ScratchFolder::write(folder / long_name, ScratchFolder::read(folder / "pipe1.par"));
+  run("missing.par\nemhoop.par\nempty.par\n" + long_name + "\npipe1.par\n");
+
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\npipe1.PAY\n");
+  const std::vector<std::string> expected = {
+      "missing.par: failed to open file",
+      "emhoop.par: unsupport parameter file type:EMHOOP ",
+      "empty.par: its first record does not read",
+      long_name + ": a parameter file's name holds at most 30 characters",
+  };
+  std::vector<std::string> out = left_out(4);
+  for (std::string& line : out)
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::vector<std::string> wanted = expected;
+  for (std::string& line : wanted)
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+  EXPECT_EQ(out, wanted);
+  for (const std::string& line : wanted) EXPECT_NE(log().find(line), std::string::npos) << line;
+  // Nothing was written under the long name, nor under its first 30
+  // characters.
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with("pipe_of_the_first") && name != long_name) << name;
   }
 }
 

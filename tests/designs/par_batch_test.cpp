@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "../support/folder_snapshot.h"
 #include "design_bench.h"
@@ -24,23 +27,31 @@ class ParBatchTest : public DesignBench {
   }
 };
 
+// The files a control file lists, one after each "1" record.
+std::vector<std::string> listed_files(const std::string& control) {
+  std::vector<std::string> names;
+  std::istringstream in(control);
+  std::string line;
+  std::getline(in, line);  // the count
+  while (std::getline(in, line) && std::getline(in, line)) names.push_back(line);
+  return names;
+}
+
 TEST_F(ParBatchTest, RunsTheListedPipesAndListsTheirPayouts) {
   host.files.queue(path_of("batch.par"));
-  // pipe1 runs with the dialog, pipe2 after "$BAND-PAT-MODE=1" without it.
-  std::string asked_for;
-  host.dialog_host.queue([this, &asked_for](platform::Dialog& d) {
-    asked_for = session.program.payout_file_name;
-    d.user_select(1046, 0);
-    d.user_click(platform::id_ok);
-  });
+  // pipe1 runs with no band pattern mode, pipe2 after "$BAND-PAT-MODE=1":
+  // neither asks.
   run_par_batch(session);
 
-  EXPECT_EQ(count_shown(112), 1);
-  EXPECT_EQ(asked_for, "pipe1.PAY");
+  EXPECT_EQ(count_shown(112), 0);
   EXPECT_EQ(count_shown(kFormwizSheet), 0);
   EXPECT_EQ(host.dialog_host.pending(), 0u);
   EXPECT_TRUE(host.dialog_host.faults.empty());
-  EXPECT_EQ(ScratchFolder::read(folder / "batch.ctl"), "   2\n1\npipe1.pay\n1\npipe2.pay\n");
+  // The payouts by the names they have on disk.
+  const std::string control = ScratchFolder::read(folder / "batch.ctl");
+  EXPECT_EQ(control, "   2\n1\npipe1.PAY\n1\npipe2.PAY\n");
+  for (const std::string& name : listed_files(control))
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << name;
   EXPECT_TRUE(wrote("File Created"));
   EXPECT_TRUE(wrote("batch.ctl"));
   EXPECT_TRUE(wrote("$NO-EQUALS"));
@@ -94,7 +105,7 @@ TEST_F(ParBatchTest, MultiHoopFilesRunWithoutTheirDialog) {
   host.files.queue(path_of("hoops.par"));
   run_par_batch(session);
   EXPECT_EQ(count_shown(213), 0);
-  EXPECT_EQ(ScratchFolder::read(folder / "hoops.ctl"), "   1\n1\nmhoop.pay\n");
+  EXPECT_EQ(ScratchFolder::read(folder / "hoops.ctl"), "   1\n1\nmhoop.PAY\n");
   const PayoutFile pay = PayoutFile::read(folder / "mhoop.PAY");
   EXPECT_EQ(pay.type, 30);
   EXPECT_NEAR(pay.fibre.back().x, 400, 1e-3);
@@ -122,7 +133,7 @@ TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
 
   for (const auto& box : host.dialog_host.boxes) ADD_FAILURE() << "a box: " << box.text;
   EXPECT_EQ(host.dialog_host.pending(), 0u);
-  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\npipe1.pay\n1\nauto.pay\n");
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\npipe1.PAY\n1\nauto.PAY\n");
   EXPECT_TRUE(std::filesystem::exists(folder / "pipe1.PAY"));
   EXPECT_TRUE(std::filesystem::exists(folder / "auto.PAY"));
   // The entries written are whole: each payout's records as many as its
@@ -178,7 +189,8 @@ TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
       << summary[2];
   EXPECT_TRUE(summary[2].ends_with(" (at most 99999)")) << summary[2];
   EXPECT_EQ(summary[3], "repeated.par: Error - repeated X positions: point number 3 X 150.0000");
-  EXPECT_EQ(summary[4], "band0.par: invalid bandwidth: .00");
+  EXPECT_EQ(summary[4],
+            "band0.par: invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000");
   // The summary comes last, after the control file.
   EXPECT_LT(std::find(lines.begin(), lines.end(), "list.ctl"), summary);
 }

@@ -83,7 +83,7 @@ TEST_F(AutofibTest, ABatchListRunsTheDesignToItsFibreAndPayoutFiles) {
   host.files.queue(path_of("list.par"));
   run_par_batch(session);
 
-  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.pay\n");
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   1\n1\nauto.PAY\n");
   EXPECT_TRUE(std::filesystem::exists(folder / "auto.fib"));
   const PayoutFile pay = PayoutFile::read(folder / "auto.PAY");
   EXPECT_EQ(pay.vars.at("$BAND-PAT-MODE="), "     1");
@@ -110,7 +110,7 @@ TEST_F(AutofibTest, EveryEntryOfABatchKeepsTheListsBandPatternMode) {
   host.files.queue(path_of("list.par"));
   run_par_batch(session);
 
-  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\nauto.pay\n1\nagain.pay\n");
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\nauto.PAY\n1\nagain.PAY\n");
   for (const char* name : {"auto.PAY", "again.PAY"}) {
     SCOPED_TRACE(name);
     const PayoutFile pay = PayoutFile::read(folder / name);
@@ -135,7 +135,7 @@ TEST_F(AutofibTest, EntriesAfterAPipeKeepTheListsBandPatternMode) {
   EXPECT_TRUE(host.dialog_host.shown.empty());
   EXPECT_TRUE(host.dialog_host.faults.empty());
   EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"),
-            "   3\n1\npipe1.pay\n1\npipe2.pay\n1\nauto.pay\n");
+            "   3\n1\npipe1.PAY\n1\npipe2.PAY\n1\nauto.PAY\n");
   // Mode 1 takes the best adjacent pattern for each pipe.
   for (const char* name : {"pipe1.PAY", "pipe2.PAY"}) {
     SCOPED_TRACE(name);
@@ -209,7 +209,7 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
     std::string line;
   };
   const Case cases[] = {
-      {{{5, "-2.5"}}, "invalid bandwidth: -2.50"},
+      {{{5, "-2.5"}}, "invalid bandwidth: -2.50 - Band Width must be above 0 and at most 1000000"},
       {{{4, "-3"}}, "invalid friction coefficient: -3.00"},
       {{{6, "2"}}, "Too few data points: 2"},
       {{{7, " 20.0 80.0"}}, "First & last points must have 90 degrees wind angle"},
@@ -410,8 +410,10 @@ const BadAutofib kBadFiles[] = {
     {"first_station_far_off.par", "Error: Start position outside Mandrel ends"},
     // The band width is the design's own: none is taken from an earlier
     // command.
-    {"band_width_zero.par", "invalid bandwidth: .00"},
-    {"band_width_huge.par", "invalid bandwidth: 2000000.00"},
+    {"band_width_zero.par",
+     "invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000"},
+    {"band_width_huge.par",
+     "invalid bandwidth: 2000000.00 - Band Width must be above 0 and at most 1000000"},
     {"band_width_missing.par", "Error Reading .PAR file: Band Width (record 5) is missing"},
     {"band_width_not_a_number.par",
      "Error Reading .PAR file: Band Width (record 5) is not a number"},

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,38 +34,56 @@ int batch_design_type(std::string_view tag) {
   return 0;
 }
 
+// Leaves the entry in work out before its design ran: the reason goes to
+// the text window and the log under its name, as a design's own refusals do.
+bool leave_out_unrun(Session& session, UnattendedRun& run, const std::string& reason) {
+  unattended_warning(session, reason);
+  run.leave_out(reason);
+  return false;
+}
+
 // Runs the parameter file named on one batch line; true when its design
 // wrote its payout file. An entry that is left out says why.
 bool run_listed_design(Session& session, UnattendedRun& run, const std::string& line) {
   run.start_entry(line);
+  // A design runs under its file's name, which the designs hold to 30
+  // characters: a longer one would run under another file's name.
+  if (line.size() > static_cast<std::size_t>(kParNameCapacity))
+    return leave_out_unrun(session, run,
+                           "a parameter file's name holds at most " +
+                               std::to_string(kParNameCapacity) + " characters");
   RecordReader channel;
   // Items name files in the batch list's folder, nowhere else.
   if (!is_bare_name(line) || !open_named_par_file(line, channel)) {
     text_window_write(session, "failed to open file >>>" + line);
-    run.leave_out("failed to open file");
-    return false;
+    return leave_out_unrun(session, run, "failed to open file");
   }
   std::string_view record;
-  if (channel.read_record(record) != ReadStatus::ok) {
-    run.leave_out("its first record does not read");
-    return false;
-  }
+  if (channel.read_record(record) != ReadStatus::ok)
+    return leave_out_unrun(session, run, "its first record does not read");
   const std::string tag = par_file_tag(record);
   channel.close();
   const int type = batch_design_type(tag);
   if (type == 0) {
     text_window_write(session, "unsupport parameter file type:" + tag + line);
-    run.leave_out("unsupport parameter file type:" + tag);
-    return false;
+    return leave_out_unrun(session, run, "unsupport parameter file type:" + tag);
   }
   FormwizState& fw = session.designs.formwiz;
-  std::string name = line.substr(0, kParNameCapacity);
+  std::string name = line;
   int name_length = static_cast<int>(name.size());
   fw.batch_error_flag = 0;
   formwiz_dispatch(session, type, name, name_length, 1, kParNameCapacity);
   if (fw.batch_error_flag == 0) return true;
   run.leave_out("no payout file written");
   return false;
+}
+
+// The payout a design of the batch wrote, by the name it has on disk: the
+// stem's ".pay" in whichever letters the design saved it.
+std::string listed_payout(const std::string& line) {
+  const std::string name = design_stem(line) + ".pay";
+  const std::optional<std::string> found = find_file_ignoring_case("", name);
+  return found ? std::filesystem::path(*found).filename().string() : name;
 }
 
 }  // namespace
@@ -107,8 +127,7 @@ void run_par_batch(Session& session) {
     }
     session.program.reapay_vars = list_vars;
     session.program.reapay_count = list_count;
-    if (run_listed_design(session, run, line))
-      payouts.push_back(design_stem(line.substr(0, kParNameCapacity)) + ".pay");
+    if (run_listed_design(session, run, line)) payouts.push_back(listed_payout(line));
   }
   list.close();
   run.close();
