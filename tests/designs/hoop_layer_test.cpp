@@ -166,7 +166,7 @@ TEST_F(HoopLayerTest, RefusedInputWritesNothing) {
       {"negative count", [](MultihoopData& m) { m.position_count = -3; },
        "Error less than 1 point"},
       {"negative band", [](MultihoopData& m) { m.hoop_band_width = -1; },
-       "Invalid BWID, cannot be negative. BWID=     -1.000"},
+       "Fibre Band Width: Invalid BWID, cannot be negative. BWID=     -1.000"},
       {"no band", [](MultihoopData& m) { m.hoop_band_width = 0; },
        "Error: Band width zero or negative"},
       {"closer than the turns", [](MultihoopData& m) { m.hoop_positions[1] = m.hoop_positions[0]; },
@@ -177,6 +177,15 @@ TEST_F(HoopLayerTest, RefusedInputWritesNothing) {
        "Too many payout points for one hoop layer: 0.1852E+305 (at most 99999)"},
       {"dwell without end", [](MultihoopData& m) { m.hoop_dwells[0] = 1e12; },
        "Too many payout points for one hoop layer: 83333334856 (at most 99999)"},
+      // The header keys are written (F10.3): more places would be asterisks.
+      {"radius beyond its header key",
+       [](MultihoopData& m) {
+         m.cylinder_radius = 1000000;
+         m.clearance_radius = 1000100;
+       },
+       "Cylinder Radius: Value out of range -99999.999 : 999999.999"},
+      {"position beyond its header key", [](MultihoopData& m) { m.hoop_positions[0] = -100000; },
+       "Position 1: Value out of range -99999.999 : 999999.999"},
   };
   const MultihoopData good = hoop();
   for (const Refusal& c : cases) {

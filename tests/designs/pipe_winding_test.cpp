@@ -362,6 +362,27 @@ TEST_F(PipeWindingTest, RefusedInputWritesNothing) {
          return w;
        },
        "Error: Start position outside Mandrel ends"},
+      // The header keys are written (F10.3): a value of more places would
+      // be asterisks in the payout and in the NC program that copies it.
+      {"start beyond its header key",
+       [](PipeWinding w) {
+         w.start = -100000;
+         return w;
+       },
+       "Start Position Along Mandrel: Value out of range -99999.999 : 999999.999"},
+      {"length beyond its header key",
+       [](PipeWinding w) {
+         w.length = 1000000;
+         return w;
+       },
+       "Total Length of Winding: Value out of range -99999.999 : 999999.999"},
+      {"radius beyond its header key",
+       [](PipeWinding w) {
+         w.cylinder_radius = 1000000;
+         w.clearance_radius = 1000100;
+         return w;
+       },
+       "Cylinder Radius: Value out of range -99999.999 : 999999.999"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -432,7 +453,7 @@ TEST_F(PipeWindingTest, AFailedSaveKeepsTheFilesOfTheRunBefore) {
     std::string message;
   } cases[] = {
       {"mandrel file", mandrel_size / 2, "Error writing mandrel file pipe.MND"},
-      {"payout file", mandrel_size + 5000, "Error writing to payout file"},
+      {"payout file", mandrel_size + 5000, "Error writing to payout file pipe.PAY"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -474,7 +495,7 @@ TEST_F(PipeWindingTest, AFullTmpfsKeepsTheFilesOfTheRunBefore) {
   again.length = 900;
   EXPECT_EQ(pipe_winding_generate(session, again), -1);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
-  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error writing to payout file");
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error writing to payout file pipe.PAY");
   std::filesystem::remove(work / "filler");
   EXPECT_EQ(testing::folder_snapshot(work), before);
   std::filesystem::current_path(folder.path());

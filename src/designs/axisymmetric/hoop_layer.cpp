@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/angle_constants.h"
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/file_save.h"
+#include "base/header_field.h"
 #include "base/header_variables.h"
+#include "base/named_file_warnings.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
 #include "base/single_field.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
 #include "designs/axisymmetric/framework/written_payout.h"
@@ -45,6 +50,11 @@ constexpr int kMsgMandrelOpenError = 59;
 constexpr int kMsgClearance = 84;
 constexpr int kMsgTooClose = 92;
 constexpr int kMsgNegativeBandWidth = 213;
+constexpr int kRadiusLabel = 409;      // "Cylinder Radius"
+constexpr int kClearanceLabel = 410;   // "Clearance Radius"
+constexpr int kBandWidthLabel = 414;   // "Fibre Band Width"
+constexpr int kFreeLengthLabel = 137;  // "Enter free fibre length", the elbow hoop's
+constexpr std::string_view kHeaderKeyFormat = "(f10.3)";
 constexpr int kMsgTurnLength = 206;
 constexpr int kMsgNoPosition = 720;
 constexpr int kMsgZeroBandWidth = 775;
@@ -149,11 +159,11 @@ bool check_input(Session& session, const MultihoopData& m, Hoop& h, bool free_le
     return false;
   }
   if (h.w < 0) {
-    // The message shows the value it refuses.
-    show_error_text(
-        session,
-        fill_xxx_real(platform::utf8_to_latin1(get_message_utf8(session, kMsgNegativeBandWidth)),
-                      "(F10.3)", h.w));
+    // The message shows the value it refuses, after the field's label.
+    show_error_text(session, sheet_label(session, kBandWidthLabel) + ": " +
+                                 fill_xxx_real(platform::utf8_to_latin1(get_message_utf8(
+                                                   session, kMsgNegativeBandWidth)),
+                                               "(F10.3)", h.w));
     return false;
   }
   // No band width: a wind angle of 90 degrees, from which no turn turns.
@@ -162,6 +172,19 @@ bool check_input(Session& session, const MultihoopData& m, Hoop& h, bool free_le
     return false;
   }
   if (!single_field_takes(session, "Fibre Band Width", h.w)) return false;
+  // The payout's header keys hold each in its field.
+  const std::pair<std::string, double> keys[] = {
+      {sheet_label(session, kRadiusLabel), h.R},
+      {sheet_label(session, free_length ? kFreeLengthLabel : kClearanceLabel), h.C},
+      {sheet_label(session, kBandWidthLabel), h.w},
+      {"Position 1", h.x.empty() ? 0.0 : h.x[0]},
+      {"Position 2", h.x.size() == 2 ? std::fabs(h.x[1] - h.x[0]) : 0.0}};
+  for (const auto& [label, value] : keys) {
+    const std::string fault = header_field_fault(label, kHeaderKeyFormat, value);
+    if (fault.empty()) continue;
+    show_error_text(session, fault);
+    return false;
+  }
   return variant_known(m.hoop_variant);
 }
 
@@ -256,15 +279,15 @@ bool lay_path(Session& session, const Hoop& h) {
 
 void record_header_keys(Session& session, const MultihoopData& m, const Hoop& h, int layer) {
   if (m.hoop_batch_flag != 1) session.program.reapay_count = 0;
-  pay_var_set_real(session, 1, "$PW-MANDREL-RAD=xxxxxxxxxx", "(f10.3)", h.R);
-  pay_var_set_real(session, 1, "$PW-CLEARANCE-RAD=xxxxxxxxxx", "(f10.3)", h.C);
-  pay_var_set_real(session, 1, "$PW-START-POS=xxxxxxxxxx", "(f10.3)", h.x[0]);
+  pay_var_set_real(session, 1, "$PW-MANDREL-RAD=xxxxxxxxxx", kHeaderKeyFormat, h.R);
+  pay_var_set_real(session, 1, "$PW-CLEARANCE-RAD=xxxxxxxxxx", kHeaderKeyFormat, h.C);
+  pay_var_set_real(session, 1, "$PW-START-POS=xxxxxxxxxx", kHeaderKeyFormat, h.x[0]);
   if (h.x.size() == 2)
-    pay_var_set_real(session, 1, "$PW-WIND-LENGTH=xxxxxxxxxx", "(f10.3)",
+    pay_var_set_real(session, 1, "$PW-WIND-LENGTH=xxxxxxxxxx", kHeaderKeyFormat,
                      std::fabs(h.x[1] - h.x[0]));
-  pay_var_set_real(session, 1, "$PW-WIND-ANGLE=xxxxxxxxxx", "(f10.3)", h.a);
+  pay_var_set_real(session, 1, "$PW-WIND-ANGLE=xxxxxxxxxx", kHeaderKeyFormat, h.a);
   pay_var_set_int(session, 1, "$PW-WIND-LAYER-NO=xxxxxx", "(I6)", layer);
-  pay_var_set_real(session, 1, "$BANDWIDTH=xxxxxxxxxx", "(f10.3)", h.w);
+  pay_var_set_real(session, 1, "$BANDWIDTH=xxxxxxxxxx", kHeaderKeyFormat, h.w);
 }
 
 }  // namespace
@@ -321,7 +344,7 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
   ScratchFile scratch;
   FileSave points_file(session);
   if (scratch.path().empty() || !points_file.open_scratch(scratch.path())) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     return failed(session);
   }
   {
@@ -329,7 +352,7 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
                            keep_written_payout(session));
     const bool laid = lay_path(session, h);
     if (!laid || !points_file.commit()) {
-      if (laid) warning_box_by_number(session, kMsgPayoutWriteError);
+      if (laid) payout_file_warning(session, kMsgPayoutWriteError);
       return failed(session);
     }
   }

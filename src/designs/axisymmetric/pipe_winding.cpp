@@ -1,16 +1,20 @@
 #include "designs/axisymmetric/pipe_winding.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/angle_constants.h"
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
 #include "base/file_save.h"
+#include "base/header_field.h"
 #include "base/header_variables.h"
+#include "base/named_file_warnings.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
@@ -61,6 +65,12 @@ constexpr int kMsgLengthAtAngle = 205;
 constexpr int kMsgValueZero = 778;
 constexpr int kMsgFriction = 503;
 constexpr int kFrictionLabel = 413;  // "Friction Coefficient e.g.0.2"
+constexpr int kCylinderRadiusLabel = 409;
+constexpr int kClearanceRadiusLabel = 410;
+constexpr int kWindAngleLabel = 411;
+constexpr int kLengthLabel = 412;
+constexpr int kStartLabel = 420;
+constexpr int kFinishLabel = 421;
 constexpr int kMsgNoName = 111;
 constexpr int kMsgEnd1Position = 428;
 constexpr int kMsgEnd2Position = 430;
@@ -75,6 +85,18 @@ double turn_length(double angle, double radius, double mu) {
 
 void write_number(Session& session, std::string_view format, double value) {
   text_window_write(session, format_real(format, value).value_or(""));
+}
+
+// The header keys' format, and the values the keys take from the sheet's
+// fields, by the fields' labels.
+constexpr std::string_view kHeaderKeyFormat = "(f10.3)";
+std::array<std::pair<int, double>, 5> header_key_values(const PipeWinding& w) {
+  const bool joining = w.type == kPayoutJoiningPath;
+  return {{{kCylinderRadiusLabel, w.cylinder_radius},
+           {kClearanceRadiusLabel, w.clearance_radius},
+           {kStartLabel, w.start},
+           {joining ? kFinishLabel : kLengthLabel, std::fabs(w.length)},
+           {kWindAngleLabel, w.wind_angle}}};
 }
 
 // Data checks; every error is listed in the text window. Returns false when
@@ -122,6 +144,14 @@ bool check_input(Session& session, PipeWinding& w, double& rs, double& re) {
     w.x2 = 100000;
     w.r1 = w.r2 = w.cylinder_radius;
     if (w.cylinder_radius > w.clearance_radius) error(kMsgClearance);
+  }
+  // The payout's header keys hold each in its field.
+  for (const auto& [label, value] : header_key_values(w)) {
+    const std::string fault =
+        header_field_fault(sheet_label(session, label), kHeaderKeyFormat, value);
+    if (fault.empty()) continue;
+    list_refusal(session, fault);
+    ++errors;
   }
   if (errors > 0 || taper_warning) {
     warning_beep(session);
@@ -240,11 +270,12 @@ double circuit_points(const PipeWinding& w, const Pass& there, double d1, double
 }
 
 void record_header_keys(Session& session, const PipeWinding& w) {
-  pay_var_set_real(session, 1, "$PW-MANDREL-RAD=xxxxxxxxxx", "(f10.3)", w.cylinder_radius);
-  pay_var_set_real(session, 1, "$PW-CLEARANCE-RAD=xxxxxxxxxx", "(f10.3)", w.clearance_radius);
-  pay_var_set_real(session, 1, "$PW-START-POS=xxxxxxxxxx", "(f10.3)", w.start);
-  pay_var_set_real(session, 1, "$PW-WIND-LENGTH=xxxxxxxxxx", "(f10.3)", std::fabs(w.length));
-  pay_var_set_real(session, 1, "$PW-WIND-ANGLE=xxxxxxxxxx", "(f10.3)", w.wind_angle);
+  pay_var_set_real(session, 1, "$PW-MANDREL-RAD=xxxxxxxxxx", kHeaderKeyFormat, w.cylinder_radius);
+  pay_var_set_real(session, 1, "$PW-CLEARANCE-RAD=xxxxxxxxxx", kHeaderKeyFormat,
+                   w.clearance_radius);
+  pay_var_set_real(session, 1, "$PW-START-POS=xxxxxxxxxx", kHeaderKeyFormat, w.start);
+  pay_var_set_real(session, 1, "$PW-WIND-LENGTH=xxxxxxxxxx", kHeaderKeyFormat, std::fabs(w.length));
+  pay_var_set_real(session, 1, "$PW-WIND-ANGLE=xxxxxxxxxx", kHeaderKeyFormat, w.wind_angle);
   pay_var_set_int(session, 1, "$PW-WIND-LAYER-NO=xxxxxx", "(I6)", w.layer_number);
   const EmitterSettings& pin = session.payout.emitter.settings;
   if (pin.pin_plunge_opt != 0) {
@@ -410,7 +441,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    warning_box_by_number(session, kMsgPayoutWriteError);
+    payout_file_warning(session, kMsgPayoutWriteError);
     return -1;
   }
   {
@@ -434,7 +465,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
     const bool done = laid();
     laid_rotation = std::fabs(phi);
     if (!done || !points.commit()) {
-      if (done) warning_box_by_number(session, kMsgPayoutWriteError);
+      if (done) payout_file_warning(session, kMsgPayoutWriteError);
       return -1;
     }
   }

@@ -209,8 +209,10 @@ const BadReducer kBadFiles[] = {
      "Error Reading .PAR file: Mandrel Rotation MR=+1/-1 (record 10) is not a whole number"},
     {"unknown_tag.par", "Invalid parametric file type"},
     {"mode_missing.par", "Error Reading .PAR file: Band Pattern Mode (record 17) is missing"},
-    {"lw_at_l3.par", "Error LW >= L3 or LW <= L1"},
-    {"r2_below_r1.par", "Error R2 <= R1"},
+    {"lw_at_l3.par",
+     "Error LW >= L3 or LW <= L1 - Wind start  Position LW must lie between Length L1 and "
+     "Length L3"},
+    {"r2_below_r1.par", "Error R2 <= R1 - Mandrel Radius R2 must be above Mandrel Radius R1"},
     {"turn_too_long.par", "Wind Length Is Too Short"},
 };
 
@@ -259,19 +261,43 @@ TEST_F(ReducerTest, EachCheckNamesItsField) {
     const char* line;
   };
   const Case cases[] = {
-      {[](auto& p) { p.R1 = 0; }, "Invalid R1"},
-      {[](auto& p) { p.R2 = 30; }, "Error R2 <= R1"},
-      {[](auto& p) { p.L1 = 160; }, "Error L2 <= L1"},
-      {[](auto& p) { p.L3 = 150; }, "Error L3 <= L2"},
-      {[](auto& p) { p.A1 = 45; }, "Error A2 <= A1"},
-      {[](auto& p) { p.LW = 300; }, "Error LW >= L3 or LW <= L1"},
-      {[](auto& p) { p.LW = 100; }, "Error LW >= L3 or LW <= L1"},
-      {[](auto& p) { p.C1 = 0; }, "Invalid C1"},
-      {[](auto& p) { p.C3 = -1; }, "Invalid C3"},
-      {[](auto& p) { p.MR = 0; }, "Invalid MR"},
-      {[](auto& p) { p.MU = std::nan(""); }, "Invalid MU"},
-      {[](auto& p) { p.band_pattern_mode = 3; }, "Invalid BP MODE"},
-      {[](auto& p) { p.NELE = 29; }, "NELE < 30"},
+      {[](auto& p) { p.R1 = 0; }, "Invalid R1 - Mandrel Radius R1 must be above 0"},
+      {[](auto& p) { p.R2 = 30; },
+       "Error R2 <= R1 - Mandrel Radius R2 must be above Mandrel Radius R1"},
+      {[](auto& p) { p.L1 = 160; }, "Error L2 <= L1 - Length L2 must be above Length L1"},
+      {[](auto& p) { p.L3 = 150; }, "Error L3 <= L2 - Length L3 must be above Length L2"},
+      {[](auto& p) { p.A1 = 45; },
+       "Error A2 <= A1 - Wind Angle A2 must be above Wind Angle A1 when the wind runs out to the "
+       "ends"},
+      {[](auto& p) { p.LW = 300; },
+       "Error LW >= L3 or LW <= L1 - Wind start  Position LW must lie between Length L1 and "
+       "Length L3"},
+      {[](auto& p) { p.LW = 100; },
+       "Error LW >= L3 or LW <= L1 - Wind start  Position LW must lie between Length L1 and "
+       "Length L3"},
+      {[](auto& p) { p.C1 = 0; }, "Invalid C1 - Clearance on Diameter C1 must be above 0"},
+      {[](auto& p) { p.C3 = -1; }, "Invalid C3 - Clearance on Small Diam C3 cannot be negative"},
+      {[](auto& p) { p.MR = 0; }, "Invalid MR - Mandrel Rotation MR=+1/-1 must be 1 or -1"},
+      {[](auto& p) { p.MU = std::nan(""); },
+       "Invalid MU - Friction Coefficient MU must be above 0"},
+      {[](auto& p) { p.band_pattern_mode = 3; },
+       "Invalid BP MODE - Band Pattern Mode must be 0, 1 or 2"},
+      {[](auto& p) { p.NELE = 29; }, "NELE < 30 - Mandrel Mesh NELE must be at least 30"},
+      // Values no single-precision row of the mandrel, its envelope or the
+      // payout holds.
+      {[](auto& p) { p.L3 = 1e300; },
+       "Length L3 too large for a single-precision field: 0.100000E+301"},
+      {[](auto& p) { p.C1 = 1e300; },
+       "Clearance on Diameter C1 too large for a single-precision field: 0.100000E+301"},
+      {[](auto& p) { p.C2 = 1e300; },
+       "End Clearance C2 too large for a single-precision field: 0.100000E+301"},
+      {[](auto& p) { p.C3 = 1e300; },
+       "Clearance on Small Diam C3 too large for a single-precision field: 0.100000E+301"},
+      {[](auto& p) { p.BW = 1e-300; },
+       "Bandwidth BW too small for a single-precision field: 0.100000E-299"},
+      {[](auto& p) { p.L3 = 3e38, p.C2 = 3e38; },
+       "Length L3 with End Clearance C2 and Clearance on Diameter C1 too large for a "
+       "single-precision field: 0.600000E+39"},
   };
   for (const Case& c : cases) {
     host.text = platform::fake::FakeTextWindow();
@@ -401,7 +427,7 @@ TEST_F(ReducerMenuTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
   EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
   // The mandrel the group put back was never created.
   ASSERT_FALSE(program.host.dialog_host.boxes.empty());
-  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error writing to payout file");
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text, "Error writing to payout file red.pay");
   for (const std::string& line : program.lines()) EXPECT_FALSE(line.starts_with("Created")) << line;
 }
 
@@ -417,10 +443,19 @@ TEST_F(ReducerMenuTest, ARefusedRunSavesNoParameterFile) {
     const char* name;
     std::map<int, std::string> changed;
     std::string box;
+    std::string line = {};  // the text window's line of a check's refusal
   } cases[] = {
       {"not a number", {{1179, "nan"}}, "Bandwidth BW: \"nan\" is not a number"},
       {"not whole", {{1164, "1.0"}}, "Mandrel Rotation MR=+1/-1: \"1.0\" is not a whole number"},
       {"refused by the checks", {{1196, "-40"}}, "Read Wyndra Text Window for errors and warnings"},
+      {"L3 beyond a single field",
+       {{kReducerFieldIds[4], "1e300"}},
+       "Read Wyndra Text Window for errors and warnings",
+       "Length L3 too large for a single-precision field: 0.100000E+301"},
+      {"C2 beyond a single field",
+       {{kReducerFieldIds[6], "1e300"}},
+       "Read Wyndra Text Window for errors and warnings",
+       "End Clearance C2 too large for a single-precision field: 0.100000E+301"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,6 +463,7 @@ TEST_F(ReducerMenuTest, ARefusedRunSavesNoParameterFile) {
     calculate(reducer_fields(c.changed), "red.par", Sheet::stays);
     ASSERT_FALSE(program.host.dialog_host.boxes.empty());
     EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
+    if (!c.line.empty()) EXPECT_TRUE(program.wrote(c.line));
     EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
   }
 

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "base/angle_constants.h"
 #include "base/edit_format.h"
 #include "base/file_save.h"
+#include "base/header_field.h"
 #include "base/header_variables.h"
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/single_field.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/edge_wound/tape_lean.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/formwiz_state.h"
 #include "designs/axisymmetric/framework/laid_payout.h"
 #include "mandrel/mandrel_writer.h"
@@ -26,6 +30,15 @@ constexpr double kChord = 0.0001;    // radians of spiral over which the directi
 // The longest spiral laid: beyond it the point count would not fit a count
 // record, and no machine winds it.
 constexpr double kMostPoints = 2.0e9;
+// The sheet's labels of the fields the header keys take.
+constexpr int kStartRadiusLabel = 464;
+constexpr int kFinishLabel = 465;
+constexpr int kLaybackLabel = 467;
+constexpr int kThicknessLabel = 468;
+constexpr int kWidthLabel = 469;
+constexpr int kUpperLabel = 472;
+constexpr int kLowerLabel = 473;
+constexpr int kSpeedLabel = 474;
 
 struct Spiral {
   double lean = 0;  // layback, radians
@@ -137,6 +150,30 @@ int tape_cone_generate(Session& session, const TapeConeValues& v, const std::str
   if (!payout_points_fit(session, "the tape cone", points)) return -1;
   // The payout states the tape's width as its band width.
   if (!single_field_takes(session, "Tape Width", v.w)) return -1;
+  // The payout's header keys hold each in its field, by the sheet's labels.
+  const struct {
+    int label;
+    std::string_view format;
+    double value;
+  } keys[] = {{kLaybackLabel, "(F10.3)", v.lambda},
+              {kThicknessLabel, "(F10.4)", v.t},
+              {kWidthLabel, "(F10.4)", v.w},
+              {kUpperLabel, "(F10.4)", v.U},
+              {kLowerLabel, "(F10.4)", v.D},
+              {kSpeedLabel, "(F10.4)", v.V},
+              {kStartRadiusLabel, "(F10.4)", 2 * v.R0},
+              {kFinishLabel, "(F10.4)", s.length}};
+  for (const auto& key : keys) {
+    // The start diameter and the length from the start are keys of their
+    // own, told by the field they come from.
+    std::string label = sheet_label(session, key.label);
+    if (key.label == kStartRadiusLabel) label += " (twice, as the start diameter)";
+    if (key.label == kFinishLabel) label += " (less the start, as the length)";
+    const std::string fault = header_field_fault(label, key.format, key.value);
+    if (fault.empty()) continue;
+    show_error_text(session, fault);
+    return -1;
+  }
 
   session.program.winding_type = kPayoutTapeCone;
   EmitterSettings& settings = session.payout.emitter.settings;

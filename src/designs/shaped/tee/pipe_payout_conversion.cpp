@@ -9,7 +9,9 @@
 #include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/folder_paths.h"
+#include "base/header_field.h"
 #include "base/header_variables.h"
+#include "base/named_file_warnings.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
 #include "base/select_file.h"
@@ -125,16 +127,32 @@ std::string count_text(double circuits) {
   return format_real("(G0)", circuits).value_or("?");
 }
 
-// Scales the fibre length and mass keys by q.
-void scale_length_keys(Session& session, double q) {
+// Scales the fibre length and mass keys by q. False, with the key named in
+// the text window, when a scaled value is more than its field holds: its
+// asterisks would reach the NC program.
+bool scale_length_keys(Session& session, double q) {
+  constexpr std::string_view kFormat = "(F16.3)";
   for (const char* key : {"TOT-FIB-LEN", "MASS-FIBRE", "MASS-RESIN", "MASS"}) {
     double value = 0;
     int found = 0;
     get_reapay_var(session, key, found, value);
     if (found != 0) continue;
-    pay_var_set_real(session, 1, std::string("$") + key + "=xxxxxxxxxxxxxxxx", "(F16.3)",
-                     value * q);
+    const std::string fault =
+        header_field_fault(std::string("$") + key + "= of the pipe payout, scaled to the circuits",
+                           kFormat, value * q);
+    if (!fault.empty()) {
+      text_window_write(session, fault);
+      return false;
+    }
   }
+  for (const char* key : {"TOT-FIB-LEN", "MASS-FIBRE", "MASS-RESIN", "MASS"}) {
+    double value = 0;
+    int found = 0;
+    get_reapay_var(session, key, found, value);
+    if (found != 0) continue;
+    pay_var_set_real(session, 1, std::string("$") + key + "=xxxxxxxxxxxxxxxx", kFormat, value * q);
+  }
+  return true;
 }
 
 // The point records of the pipe file, up to the end of the file or the
@@ -249,7 +267,10 @@ void convert_pipe_payfile(Session& session, int& status) {
   get_reapay_var(session, "TOT-FIB-LEN", found, fibre_length);
   if (path.no_passes != p0 && p0 != 0) {
     const double q = static_cast<float>(static_cast<float>(path.no_passes) / p0);
-    scale_length_keys(session, q);
+    if (!scale_length_keys(session, q)) {
+      fail(session, status);
+      return;
+    }
     fibre_length *= q;
   }
 
@@ -274,7 +295,7 @@ void convert_pipe_payfile(Session& session, int& status) {
   }
   FileSave out(session);
   if (!out.open(session.program.payout_file_name)) {
-    warning_box_by_number(session, kMsgPayoutOpenError);
+    payout_file_warning(session, kMsgPayoutOpenError);
     fail(session, status);
     return;
   }
@@ -320,7 +341,7 @@ void convert_pipe_payfile(Session& session, int& status) {
     }
   }
   if (write_status != 0 || !out.commit()) {
-    if (write_status == 0) warning_box_by_number(session, kMsgPayoutWriteError);
+    if (write_status == 0) payout_file_warning(session, kMsgPayoutWriteError);
     fail(session, status);
     return;
   }
