@@ -357,7 +357,7 @@ TEST_F(MultiPipeGenerateTest, AFailedLayerEndsTheRunWithoutAControlFile) {
   pipe().pipe_layer_table[0].layer_kind = "hp";
   pipe().pipe_layer_table[0].layer_repeats = 120;  // more courses than a hoop layer holds
   EXPECT_EQ(multilayer_pipe_generate(session, "bad"), -1);
-  EXPECT_TRUE(wrote("Value error: Number of Repeats"));
+  EXPECT_TRUE(wrote("Value error: Number of Repeats: Value out of range 0 : 99"));
   EXPECT_TRUE(files().empty());
 
   // A hoop layer whose positions lie closer than its turns: message 92, and
@@ -389,7 +389,7 @@ TEST_F(MultiPipeGenerateTest, AFailedLayerEndsTheRunWithoutAControlFile) {
   pipe().pipe_layer_table[0].layer_total_length = 2000;
   pipe().pipe_layer_table[0].layer_cover_percent = 0;
   EXPECT_EQ(multilayer_pipe_generate(session, "bad"), -1);
-  EXPECT_TRUE(wrote("Value error: % Cover Factor"));
+  EXPECT_TRUE(wrote("Value error: % Cover Factor: Value out of range, above 0 up to 1000"));
   EXPECT_TRUE(files().empty());
 }
 
@@ -429,7 +429,9 @@ TEST_F(MultiPipeNcTest, AFailedRunKeepsTheRunBeforeAndMakesNoNcProgram) {
   EXPECT_FALSE(nc_enabled);
   std::vector<std::string> boxes;
   for (const auto& box : program.host.dialog_host.boxes) boxes.push_back(box.text);
-  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Value error: % Cover Factor"), boxes.end());
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                      "Value error: % Cover Factor: Value out of range, above 0 up to 1000"),
+            boxes.end());
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Data *Not* saved"), boxes.end());
   for (const auto& [name, text] : before) {
     if (name == "wyndra.log") continue;

@@ -22,6 +22,7 @@
 #include "base/session.h"
 #include "base/value_dialog.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/multipipe_design.h"
 #include "mandrel/list_reader.h"
@@ -137,11 +138,15 @@ std::string long_value(double value, double fixed_limit, std::string_view fixed)
   return value > fixed_limit ? real_text("(EN10.1)", value) : real_text(fixed, value);
 }
 
-// "Value error: " and the field's label, in the warning box.
-void value_error(Session& session, const Dialog& d, int label, std::string_view caption) {
+// "Value error: " and the field's label, with the range it takes, in the
+// warning box.
+void value_error(Session& session, const Dialog& d, int label, std::string_view caption,
+                 double lower, double upper) {
   const std::string name =
       label != 0 ? platform::utf8_to_latin1(d.at(label).caption) : std::string(caption);
-  show_error_text(session, "Value error: " + name);
+  show_error_text(session,
+                  "Value error: " + name + ": " +
+                      real_range_text(static_cast<float>(lower), static_cast<float>(upper)));
 }
 
 std::string_view entry(const Dialog& d, int box) {
@@ -166,7 +171,7 @@ bool read_field(Session& session, const Dialog& d, int box, int label, std::stri
   }
   if (!read) value = 0;
   if (read && value >= lower && value <= upper) return true;
-  value_error(session, d, label, caption);
+  value_error(session, d, label, caption, lower, upper);
   return false;
 }
 

@@ -169,17 +169,19 @@ bool write_control_file(Session& session, const std::string& name, const MultiPi
 }
 
 // The field of a layer that lies outside the range the dialog gives it (the
-// file or the dialog may have kept it as typed); null when there is none.
+// file or the dialog may have kept it as typed), with its range; empty when
+// there is none.
 // Such a layer is not wound: its repeats would overrun the hoop record, its
 // cover make bands too fine for any pattern.
-const char* refused_field(const PipeLayer& layer) {
-  if (layer.layer_repeats < 0 || layer.layer_repeats > 99) return "Number of Repeats";
+std::string refused_field(const PipeLayer& layer) {
+  if (layer.layer_repeats < 0 || layer.layer_repeats > 99)
+    return "Number of Repeats: Value out of range 0 : 99";
   if (!layer.is_hoop() && !(layer.layer_wind_angle >= 0 && layer.layer_wind_angle <= 90))
-    return "Wind Angle";
+    return "Wind Angle: Value out of range 0 : 90";
   // No cover lays bands of no width: nothing to wind.
   if (!(layer.layer_cover_percent > 0 && layer.layer_cover_percent <= 1000))
-    return "% Cover Factor";
-  return nullptr;
+    return "% Cover Factor: Value out of range, above 0 up to 1000";
+  return {};
 }
 
 }  // namespace
@@ -207,8 +209,8 @@ int multilayer_pipe_generate(Session& session, const std::string& job) {
     const std::string stem = job + two_digits(i);
     layer.layer_pay_name = stem + ".pay";
     const double radius = d.pipe_mandrel_radius + b.thickness;
-    if (const char* field = refused_field(layer)) {
-      show_error_text(session, std::string("Value error: ") + field);
+    if (const std::string field = refused_field(layer); !field.empty()) {
+      show_error_text(session, "Value error: " + field);
       return -1;
     }
     if (layer.is_hoop()) {

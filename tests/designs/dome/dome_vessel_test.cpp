@@ -272,10 +272,15 @@ TEST_F(DomeVesselTest, TheSummaryShowsARotationTooLargeForItsField) {
   const auto shown = lines_after("Mandrel rotation (deg.)  xxxxxxxxxx");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].find('*'), std::string::npos) << shown[0];
-  const double degrees = program.session.payout.file.payout_angt * 180 / M_PI;
-  EXPECT_GT(degrees, 999999.999);  // beyond what (F10.3) holds
-  // The header's angle is held in single precision.
-  EXPECT_NEAR(testing::read_double(shown[0]), degrees, 1e-5 * degrees);
+  const double shown_degrees = testing::read_double(shown[0]);
+  EXPECT_GT(shown_degrees, 999999.999);  // beyond what (F10.3) holds
+  // The rotation from the geometry: the two helices over the cylinder each
+  // turn L tan(a) / R, the two dome turns less than a turn each, all by the
+  // progression the payout's header states; shown to single precision.
+  const double helices = 2 * 20000 * std::tan(89 * M_PI / 180) / kR * 180 / M_PI;
+  const double f = pay("long.PAY").var("$PROGRESSION=");
+  EXPECT_GE(shown_degrees / f, helices * (1 - 1e-6));
+  EXPECT_LE(shown_degrees / f, helices * (1 + 1e-6) + 720);
 }
 
 // Values that make no vessel or no circuit write nothing.
@@ -409,7 +414,7 @@ TEST_F(DomeVesselTest, APayoutThatCannotBeWrittenSaysSoAndKeepsTheRunBefore) {
   save_as("vessel.par");
   take_first_pattern();
   run();
-  EXPECT_EQ(boxes_saying("Error writing to payout file"), 1);
+  EXPECT_EQ(boxes_saying("Error writing to payout file vessel.PAY"), 1);
   for (const std::string& line : program.lines()) {
     EXPECT_FALSE(line.starts_with("Created")) << line;
     EXPECT_FALSE(line.starts_with(".PAY FILE")) << line;

@@ -87,7 +87,8 @@ int check_design(Session& session, const AUTOFIB_T& design, int no_payout) {
   // caller, with no payout, may go without.
   const bool banded = design.band_width > 0 || (no_payout == 1 && design.band_width == 0);
   if (!banded || !(design.band_width <= kMostBandWidth))
-    error(fill_xxx_real("invalid bandwidth: xxx", "(F0.2)", design.band_width));
+    error(fill_xxx_real("invalid bandwidth: xxx", "(F0.2)", design.band_width) +
+          " - Band Width must be above 0 and at most 1000000");
   // The coefficient scales the search window; a negative one turns the
   // window to the wrong side of no friction.
   if (std::isnan(design.max_friction))

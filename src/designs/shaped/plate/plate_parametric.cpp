@@ -65,11 +65,12 @@ bool read_named_file(Session& session, const std::string& name, PlateValues& val
   RecordReader channel;
   std::string_view tag;
   if (!open_named_par_file(name, channel) || channel.read_record(tag) != ReadStatus::ok) {
-    warning_box_by_number(session, kMsgParFile);
+    file_warning_box(session, kMsgParFile, name);
     return false;
   }
   return read_shaped_values<PlateValues>(session, channel, values, kRecords, kRows, false) &&
-         values_in_sheet_ranges<PlateValues>(session, values, kRows);
+         values_in_sheet_ranges<PlateValues>(session, values, kRows) &&
+         values_in_single_fields<PlateValues>(session, values, kRows);
 }
 
 // Writes the values as the parameter file name. False after warning 94.
@@ -81,7 +82,7 @@ bool write_values(Session& session, const std::string& name, const PlateValues& 
     write_par_values<PlateValues>(out, values, kRecords);
     written = out.commit();
   }
-  if (!written) warning_box_by_number(session, kMsgParFile);
+  if (!written) file_warning_box(session, kMsgParFile, name);
   return written;
 }
 
