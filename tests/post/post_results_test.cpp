@@ -103,7 +103,7 @@ TEST_F(PostResults, VelocityGraphDrawsEachAxisInItsColour) {
 
 // Each axis's curve keeps a few points a device column: it must cover the
 // same pixels as the staircase of every record, drawn step by step here,
-// across records that went out to the temporary file and back.
+// across records that were set aside beside the program and read back.
 TEST_F(PostResults, VelocityCurvesCoverEveryStepOfTheStaircase) {
   platform::Canvas& canvas = host.window.canvas();
   canvas.client_size = {640, 500};
@@ -189,7 +189,8 @@ TEST_F(PostResults, VelocityRecordsLostToAFullDiskAreTold) {
   velocity_graph(session);
   EXPECT_EQ(host.text.lines(),
             std::vector<std::string>{
-                "Velocity graph incomplete: its temporary file did not write or read whole"});
+                "Velocity graph incomplete: its records set aside beside the NC program did not "
+                "write or read whole"});
 }
 
 // The temporary folder of one test: TMPDIR points at a fresh folder while
@@ -203,12 +204,12 @@ class TemporaryFolder {
   testing::TemporaryFolderOverride override_{folder_.path()};
 };
 
-// Records that went out to the temporary file come back bit for bit, across
+// Records set aside beside the program come back bit for bit, across
 // blocks of every kind: times that run on from the record before and times
 // that start again, axes that stand still (+0) in a block, a -0, tiny and
 // large fractions. While they are out the program's folder holds no file a
 // killed run could leave behind, and the temporary folder none at all.
-TEST_F(PostResults, VelocityRecordsComeBackFromTheTemporaryFileBitForBit) {
+TEST_F(PostResults, VelocityRecordsComeBackFromBesideTheProgramBitForBit) {
   TemporaryFolder temporary;
   const auto before = testing::folder_snapshot(folder());
   VelocityScratch& scratch = session.post.feed.velocity_scratch;
@@ -360,14 +361,16 @@ TEST_F(PostResults, VelocitySummaryTakesTheExtremesAsInRecordOrder) {
   }
 }
 
-// A temporary file that does not take every record, or does not give every
-// one back, makes the graph say so, however far it got.
-TEST_F(PostResults, VelocityGraphSaysSoWhenItsTemporaryFileFailsAnywhere) {
+// Records set aside beside the program that do not all write, or do not all
+// read back, make the graph say so, however far it got, and none of them went
+// to the temporary folder.
+TEST_F(PostResults, VelocityGraphSaysSoWhenItsSetAsideRecordsFailAnywhere) {
+  TemporaryFolder temporary;
   struct Case {
     const char* what;
     long long room;      // bytes the program's folder takes (-1: no limit)
     bool unreadable;     // reads in the program's folder fail
-    long long readable;  // bytes the temporary file gives back (-1: no limit)
+    long long readable;  // bytes the set-aside file gives back (-1: no limit)
   };
   const Case cases[] = {
       {"no room for any record", 0, false, -1},
@@ -395,9 +398,11 @@ TEST_F(PostResults, VelocityGraphSaysSoWhenItsTemporaryFileFailsAnywhere) {
     velocity_graph(session);
     EXPECT_EQ(host.text.lines(),
               std::vector<std::string>{
-                  "Velocity graph incomplete: its temporary file did not write or read whole"});
+                  "Velocity graph incomplete: its records set aside beside the NC program did not "
+                  "write or read whole"});
     EXPECT_GT(host.disk.faults, 0);
     EXPECT_EQ(testing::folder_snapshot(folder()), before);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
   }
 }
 
