@@ -151,22 +151,31 @@ class PayoutMarkersTest : public Gl3dFixture {
 
   // Each marker a GLU sphere of radius 8 with 6 slices and 6 stacks, placed
   // by a translation to its eye point and back: the markers' list is
-  // replaced by this drawing.
+  // replaced by this drawing. The sphere is compiled once, in a list of its
+  // own that each marker calls: the same vertices under the same
+  // translation, where compiling a sphere per marker took minutes in the
+  // sanitizer build (GL keeps each strip compiled in a large block of its
+  // own, which the sanitizer maps and clears one at a time).
   void draw_one_sphere_per_marker() {
     ASSERT_TRUE(host.gl.make_current());
-    const unsigned list = glGenLists(1);
+    const unsigned sphere = glGenLists(2);
+    ASSERT_NE(sphere, 0u);
+    const unsigned list = sphere + 1;
     GLUquadric* quadric = gluNewQuadric();
     ASSERT_NE(quadric, nullptr);
+    glNewList(sphere, GL_COMPILE);
+    gluSphere(quadric, kMarkerRadius, 6, 6);
+    glEndList();
+    gluDeleteQuadric(quadric);
     glNewList(list, GL_COMPILE);
     for (int k = 1; k <= records_; ++k) {
       const Vec3 p = eye(k);
       glPushMatrix();
       glTranslated(p[0], p[1], p[2]);
-      gluSphere(quadric, kMarkerRadius, 6, 6);
+      glCallList(sphere);
       glPopMatrix();
     }
     glEndList();
-    gluDeleteQuadric(quadric);
     const int at = find_display_list(session, "Payout Markers");
     ASSERT_GT(at, 0);
     session.graphics.gl3d.registry.entries[static_cast<std::size_t>(at)].list = list;
