@@ -167,6 +167,26 @@ class DesignChain : public testing::PostRunFixture {
     EXPECT_EQ(host.dialog_host.pending(), 0u) << shown;
     return check_program(input);
   }
+  // Posts the input on the machine the configuration text describes
+  // (datum 3, payout eye length 10) into the program named; the program's
+  // lines, none when the run wrote no program.
+  std::vector<std::string> post_on(const std::string& config, const std::string& input,
+                                   const std::string& program) {
+    EXPECT_EQ(read_config(config), 0);
+    host.files.queue(path(input));
+    host.files.queue(path(program));
+    answer_value(kDatum);
+    answer_value(kEyeLength);
+    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+    run(kMachineType);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    const auto& outputs = session.post.run.output_file_list;
+    EXPECT_EQ(outputs.size(), 1u);
+    if (outputs.size() != 1) return {};
+    return lines_of(outputs.back());
+  }
   // Replays the program the run wrote and holds it to the input's payouts.
   testing::ChainReport check_program(const std::string& input) {
     const auto& outputs = session.post.run.output_file_list;
@@ -840,6 +860,41 @@ INSTANTIATE_TEST_SUITE_P(Machines, MachineChain,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// The shipped machine with its loops written out ("$EXPAND-NC-LOOPS"),
+// the sub program called once: every circuit written after the one
+// before, each on its own demand, none carrying the last one's rounding
+// on. A helix of a hundred circuits whose first point sets the mandrel's
+// angle, and an open vessel of 45.
+TEST_F(DesignChain, CircuitsWrittenOutAddUpWithoutCreep) {
+  testing::Helix helix;
+  helix.type = 22;
+  helix.normal = true;
+  helix.passes = 100;
+  helix.dphi = 335.1826 / 39 / 57.29577951308232;
+  helix.turn_at = 20;
+  helix.return_flags = " 0 1 1 1 1 1";
+  write("HUNDRED.PAY", helix.text());
+  std::string written_out = read_text(kShippedMachine) + "$EXPAND-NC-LOOPS=1\n";
+  const std::string call = "P@@NO-PASSES@@";
+  ASSERT_NE(written_out.find(call), std::string::npos);
+  written_out.replace(written_out.find(call), call.size(), "P1");
+  for (const std::string& input :
+       {std::string("HUNDRED.PAY"), vessel(*this, kCapSpherical, kCapNone)}) {
+    SCOPED_TRACE(input);
+    NcReplay nc(post_on(written_out, input, input.substr(0, 4) + ".PRG"));
+    std::string fault;
+    ASSERT_TRUE(nc.run(fault)) << fault;
+    std::vector<ChainItem> items = items_of(input);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_GT(items[0].runs, 40);
+    items[0].written_out = true;
+    const testing::ChainReport report = testing::check_chain(nc, items, machine());
+    EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+    EXPECT_EQ(report.points_checked, static_cast<int>(nc.moves().size()) - 1);
+    for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(report.end_error[j], 0.0005) << j;
+  }
+}
 
 }  // namespace
 }  // namespace wyndra

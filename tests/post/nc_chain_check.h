@@ -47,6 +47,9 @@ struct ChainMachine {
 struct ChainItem {
   ChainPayout pay;
   int runs = 1;
+  // The runs written out one after another in one run of the sub program
+  // ("$EXPAND-NC-LOOPS"), not the sub program called once a run.
+  bool written_out = false;
 };
 
 struct ChainReport {
@@ -208,9 +211,10 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
   for (std::size_t c = 0; c < items.size(); ++c) {
     const ChainItem& item = items[c];
     const std::string where = "item " + std::to_string(c + 1) + " (" + item.pay.name + ")";
-    if (replay.call_counts()[c] != item.runs)
+    const int calls = item.written_out ? 1 : item.runs;
+    if (replay.call_counts()[c] != calls)
       fault(where + ": runs " + std::to_string(replay.call_counts()[c]) + " times, not " +
-            std::to_string(item.runs));
+            std::to_string(calls));
     const Demand d = demand_of(item.pay, m);
     if (d.at.empty()) {
       fault(where + ": no points");
@@ -257,27 +261,32 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
     // the runs add up without creep; one that returns no axis (a joining
     // path, an edge winding) runs once and ends where its last eye asks.
     // Within a run the mandrel follows the payout from the item's start
-    // angle, the whole turns it stands at taken from the machine.
+    // angle, the whole turns it stands at taken from the machine. Runs
+    // written out repeat nothing: each turns the mandrel on by the demanded
+    // rotation itself, every point on its own demand from the exact start.
     const std::size_t n = d.at.size();
     const double exact_start = start[0] - angle_diff;
     const bool ends_on_rotation = item.pay.return_flags != std::array<int, 6>{};
     NcAxes per_run{};
     for (std::size_t j = 0; j < 6; ++j)
       per_run[j] = j > 0 ? on_grid(d.at[n - 1][j], m.step[j]) - on_grid(d.at[0][j], m.step[j])
-                   : ends_on_rotation ? on_grid(d.rotation, m.step[0])
-                                      : on_grid(exact_start + d.rotation, m.step[0]) - start[0];
+                   : ends_on_rotation
+                       ? (item.written_out ? d.rotation : on_grid(d.rotation, m.step[0]))
+                       : on_grid(exact_start + d.rotation, m.step[0]) - start[0];
+    const double runs_from = item.written_out ? exact_start : start[0];
     const auto demand = [&](int run, std::size_t i) {
       NcAxes v = d.at[i];
       for (std::size_t j = 0; j < 6; ++j) v[j] += run * per_run[j];
       v[0] =
-          i + 1 == n && ends_on_rotation ? start[0] + (run + 1) * per_run[0] : v[0] + exact_start;
+          i + 1 == n && ends_on_rotation ? runs_from + (run + 1) * per_run[0] : v[0] + exact_start;
       return v;
     };
     int item_faults = 0;
     for (int run = 0; run < item.runs; ++run) {
       std::size_t point = 0;
+      // Written out, a run ends at the move on its last point.
       while (next_move < moves.size() && moves[next_move].call == static_cast<int>(c + 1) &&
-             moves[next_move].pass == run) {
+             (item.written_out ? point + 1 < n : moves[next_move].pass == run)) {
         const NcReplay::Move& move = moves[next_move++];
         // The first point further on within half a step on every axis; or,
         // when none is, the nearest few, to tell how far off the move is.

@@ -134,6 +134,7 @@ class PointLoop {
   int cycles_ = 1;
   bool last_point_ = false;
   double start_mandrel_value_ = 0;   // A at the file's first point, before it went on the grid
+  double first_sum_mandrel_ = 0;     // the summed mandrel turn at the first point
   AxisArray held_increments_{};      // what an ANR05 run holds back
   bool twist_written_ = true;        // a template block writes the twist values
   bool start_move_written_ = true;   // a template block writes the start move
@@ -187,10 +188,19 @@ int PointLoop::run() {
   run_.point_index = 0;
   thaw_template_lookup(session_);
   finish_dump_csv(session_);
+  // Each cycle written out turns the mandrel on by the file's own turn: the
+  // scanned rotation where the file ends on it, else the turn from its
+  // first point (not from the mandrel's zero, where the first point sets
+  // the angle).
+  // The next cycle starts from the first point's turn again, the repeat
+  // adding the cycles before.
   if (expand_ && run_.cycle == 1) {
-    run_.repeat_rotation = run_.sum_mandrel;
-    run_.sum_mandrel = 0;
+    const bool on_rotation =
+        mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type);
+    run_.repeat_rotation =
+        on_rotation ? run_.total_rotation : run_.sum_mandrel - first_sum_mandrel_;
   }
+  if (expand_) run_.sum_mandrel = first_sum_mandrel_;
   return 0;
 }
 
@@ -358,7 +368,10 @@ int PointLoop::move(const Step& step) {
     cy = -(1 - std::cos(step.yaw)) * run_.yaw_arm;
   }
   const bool later_item_start = k_ == 1 && run_.cycle == 1 && run_.pay_item_index > 1;
-  if (k_ == 1 && sm_.kuka_mode == 0 && JPID(session_, kPostFirstPoint, run_.payout_type))
+  if (k_ == 1 && run_.cycle > 1) {
+    // A later cycle starts from the first cycle's start, where the cycle
+    // before left the sum; the repeat below turns it on by the cycles before.
+  } else if (k_ == 1 && sm_.kuka_mode == 0 && JPID(session_, kPostFirstPoint, run_.payout_type))
     run_.sum_mandrel = 0;
   else if (later_item_start)
     run_.sum_mandrel = run_.angles[0];  // the payout's own angle, whatever the items before did
@@ -404,6 +417,7 @@ int PointLoop::move(const Step& step) {
     // Turned on to the item's start, the mandrel may pass what its grid holds.
     if (start_angle && !on_the_grids(values, false)) return -1;
     start_mandrel_value_ = values[0];
+    first_sum_mandrel_ = run_.sum_mandrel;
     take_into_ranges(values, first_file);
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] = value_on_grid(values[static_cast<std::size_t>(j)],
@@ -416,8 +430,11 @@ int PointLoop::move(const Step& step) {
             values[static_cast<std::size_t>(j)] -
             run_.last_output_values[static_cast<std::size_t>(j)];
       if (!start_moves_fit()) return -1;
+      run_.last_output_values = values;
     }
-    run_.last_output_values = values;
+    // A later cycle's first point is where the cycle before ended, as
+    // demanded; the machine stands where that cycle's last move put it,
+    // and any difference goes into the next move written.
     run_.axis_values = values;
     run_.start_winding_time = feed_.winding_time;
     return run_.items.back().repeated == 1 ? 1 : 0;
@@ -432,9 +449,11 @@ int PointLoop::move(const Step& step) {
     // or a path complete as generated) turns the mandrel by its own turn on
     // the grid from its start on the grid, the same every run: an end rounded
     // from the unrounded start could turn each run a step more, and the runs
-    // would drift.
+    // would drift. Written out, nothing repeats: each cycle ends its
+    // rotation on from the cycle's own start as demanded, not rounded.
     if (mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type))
-      values[0] = run_.total_rotation * f[0] + run_.axis_start_values[0] + repeat;
+      values[0] = run_.total_rotation * f[0] +
+                  (expand_ ? start_mandrel_value_ : run_.axis_start_values[0] + repeat);
     else if (!expand_ && run_.return_flags != std::array<int, kAxisCount>{})
       values[0] += run_.axis_start_values[0] - start_mandrel_value_;
     if (sm_.kuka_mode == 0 || sm_.kuka_mode == 5)
