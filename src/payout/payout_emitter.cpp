@@ -305,6 +305,11 @@ double angle_rounding(const Vec3& eye) {
   return r2 > 0 ? (half(eye[1]) * std::fabs(eye[2]) + half(eye[2]) * std::fabs(eye[1])) / r2 : 0;
 }
 
+// How far at most an eye held on the section envelope slides on beyond its
+// cut: where the fibre's line runs nearly along the ray to the last eye's
+// angle the slide would have no end.
+constexpr double kMostEyeSlide = 0.25;
+
 // An eye that would go back round the X axis against `sense` from the last
 // eye, as the two records read back, slides on along the fibre's line, out
 // beyond where the mode put it, to the last eye's angle and on by what its
@@ -557,7 +562,10 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
   if (emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1 &&
       (s.clearance_mode_word == 3 || s.clearance_mode_word == 6 || s.clearance_mode_word == 8)) {
     const auto held = hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
-    if (held && !(s.clearance_mode_word == 3 && inside_envelope_profile(session.mandrel, *held))) {
+    const bool far_out =
+        held && s.clearance_mode_word != 3 && norm(sub(*held, found->point)) > kMostEyeSlide;
+    if (held && !far_out &&
+        !(s.clearance_mode_word == 3 && inside_envelope_profile(session.mandrel, *held))) {
       found->point = *held;
       found->free_length = norm(sub(found->point, p));
     }
