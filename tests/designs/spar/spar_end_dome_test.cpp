@@ -2,10 +2,12 @@
 // the same run wrote and against the geodesic of a dome of revolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../design_bench.h"
@@ -81,6 +83,7 @@ struct Section {
   std::string file;
   const char* wind_angle;
   const char* shaft_radius;
+  const char* dome_sections = "6";
 };
 
 // On the pair and the slot a wider shaft draws the ends of each outline
@@ -89,6 +92,7 @@ struct Section {
 std::vector<Section> sections() {
   return {{"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20", "3"},
           {"circle_numbered_back", "circle.mnd", testing::circle_mandrel(30, -1), "20", "3"},
+          {"circle_no_dome_sections", "circle.mnd", testing::circle_mandrel(30, 1), "20", "3", "0"},
           {"pair", "spar_pair.mnd", data("designs/spar/spar_pair.mnd"), "65", "3"},
           {"pair_shaft_10", "spar_pair.mnd", data("designs/spar/spar_pair.mnd"), "65", "10"},
           {"slot", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75", "3"},
@@ -147,9 +151,17 @@ struct ArcByTheta {
 
 // Spar, circle section (numbered either way), the pair of sections of the
 // test data and the slot drawing, with the rotation box ticked and not:
-// - no fibre point lies inside the mandrel file the run wrote (the dome
-//   sections included), wherever within its last written digit it lies,
-//   and no free span from a fibre point to its eye runs through it;
+// - the mandrel file the run wrote holds both end domes, also where no
+//   number of dome sections was given;
+// - every fibre point lies on that mandrel, none inside it as far as its
+//   written digits tell, and over the domes none further off it than the
+//   chords between the dome's sections lie from the dome the fibre turns
+//   on (the elliptic meridian of semi-axes 40 and at most the section's
+//   largest radius, each chord over a span of pi / 2n of its parameter);
+//   no free span from a fibre point to its eye runs through it;
+// - no eye stands more than a quarter millimetre beyond the envelope (an
+//   eye held to the angle of the one before slides out along the fibre's
+//   line);
 // - in each end turn the eye goes round the axis one way only, the way of
 //   the winding (within the rounding of its written digits), and so does
 //   the fibre;
@@ -164,13 +176,26 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
     for (const char* box : {"+1", "-1"}) {
       const std::string name = std::string(section.name) + box;
       SCOPED_TRACE(name);
-      const auto here = wind(
-          name,
-          {{11, section.wind_angle}, {12, section.outline}, {16, box}, {19, section.shaft_radius}},
-          {{section.outline, section.file}});
+      const auto here = wind(name,
+                             {{11, section.wind_angle},
+                              {12, section.outline},
+                              {16, box},
+                              {18, section.dome_sections},
+                              {19, section.shaft_radius}},
+                             {{section.outline, section.file}});
       ASSERT_TRUE(wrote("Payout files(s) created")) << ::testing::PrintToString(host.text.lines());
       const WrittenMandrel mandrel = WrittenMandrel::read(ScratchFolder::read(here / "run.MND"));
-      ASSERT_GE(mandrel.sections.size(), 2u * 6 + 4);
+      // Dome length 40 and shaft length 20 beyond the spar at each end.
+      ASSERT_NEAR(mandrel.first_x(), -60, 1e-6) << "no dome at the start";
+      ASSERT_NEAR(mandrel.last_x(), 1060, 1e-6) << "no dome at the end";
+      // The sections: two of the body and at each end n of the dome and one
+      // more at the shaft's end.
+      const double n = (static_cast<double>(mandrel.sections.size()) - 4) / 2;
+      ASSERT_GE(n, 1);
+      double largest = 0;
+      for (const auto& point : mandrel.sections[static_cast<std::size_t>(n) + 1].outline)
+        largest = std::max(largest, std::hypot(point[0], point[1]));
+      const double chord = std::max(40.0, largest) * (1 - std::cos(M_PI / 4 / n));
       const std::string text = ScratchFolder::read(here / "run.PAY");
       const PayoutFile pay = PayoutFile::read(here / "run.PAY");
       const auto runs = testing::spar_turns_and_passes(text);
@@ -182,13 +207,27 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
       const auto fault = [&](const char* kind, const std::string& what) {
         if (faults[kind]++ < 4) ADD_FAILURE() << what;
       };
-      // On the mandrel, and the free spans clear of it.
+      // On the mandrel, and the free spans clear of it; the eyes as far
+      // beyond the envelope as they go.
+      Outline envelope;
+      for (int k = 0; k < session.mandrel.envelope_count; ++k) {
+        const ProfileRow& row = session.mandrel.envelope_profile[static_cast<std::size_t>(k)];
+        envelope.push_back({row.x, row.r});
+      }
+      ASSERT_GE(envelope.size(), 3u);
+      double beyond = 0;
       for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
         const auto& p = pay.fibre[i];
         const auto& e = pay.eye[i];
         if (mandrel.inside_as_written(p.x, p.y, p.z, kFibreDigits))
           fault("inside", "record " + std::to_string(i) + " inside the mandrel by " +
                               std::to_string(mandrel.depth(p.x, p.y, p.z)));
+        else if (!mandrel.on_as_written(p.x, p.y, p.z, kFibreDigits, chord))
+          fault("off", "record " + std::to_string(i) + " at " + std::to_string(p.x) + " " +
+                           std::to_string(p.y) + " " + std::to_string(p.z) +
+                           " lies off the mandrel");
+        if (!testing::inside_outline(envelope, e.y, e.z))
+          beyond = std::max(beyond, testing::off_outline(envelope, e.y, e.z));
         for (int m = 1; m <= 40; ++m) {
           const double f = m / 40.0;
           const double depth =
@@ -241,6 +280,7 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
         EXPECT_LE(norm(minus(runs[k + 1].fibre.front(), turn.fibre.back())), kArcStep) << k;
       }
       for (const auto& [kind, count] : faults) ADD_FAILURE() << count << " faults: " << kind;
+      EXPECT_LE(beyond, 0.25);
 
       // Where each band starts round the outline, on the spar's first
       // section as the mandrel file holds it.
@@ -280,67 +320,88 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
   }
 }
 
-// On a round section (72 points) with a dome closing on the axis the end
-// turn is the geodesic of the dome of revolution: r sin(b), b the fibre's
-// angle to the meridian, stays what the pass brings (Clairaut), and the turn
-// goes round as far as that geodesic does, 2 x the integral of
+// On a round section (72 points) the end dome is a surface of revolution,
+// its meridian x = L sin(u), r = Rs + (R - Rs) cos(u) from the section to the
+// shaft, and the end turn is its geodesic: r sin(b), b the fibre's angle to
+// the meridian, stays what the pass brings (Clairaut), and the turn goes
+// round as far as that geodesic does, 2 x the integral of
 // c ds / (r sqrt(r^2 - c^2)) over the meridian from the section to where
-// r = c, c = R sin(alpha): 201.9 degrees for R 30, L 40 and 20 degrees.
+// r = c, c = R sin(alpha): 201.9 degrees for R 30, L 40 and 20 degrees on
+// the axis. The dome closes on the axis or on a shaft, written in the
+// sections given or in those written when none were.
 TEST_F(SparEndDomeTest, ARoundDomeTurnsAlongItsGeodesic) {
-  const auto here = wind("round", {{11, "20"}, {12, "circle.mnd"}, {18, "0"}, {19, "0"}, {20, "0"}},
-                         {{"circle.mnd", testing::circle_mandrel(30, 1, 72)}});
-  ASSERT_TRUE(wrote("Payout files(s) created"));
-  const auto runs = testing::spar_turns_and_passes(ScratchFolder::read(here / "run.PAY"));
-  ASSERT_GE(runs.size(), 8u);
+  const struct {
+    const char* name;
+    const char* wind_angle;
+    const char* dome_sections;
+    double shaft;
+  } cases[] = {{"round_on_the_axis", "20", "0", 0},
+               {"round_on_a_shaft", "30", "0", 10},
+               {"round_on_a_shaft_in_six_sections", "30", "6", 10}};
   const double R = 30, L = 40;
-  // The geodesic's turn by the integral, the substitution
-  // u = sqrt(th_c - th) taking the root's zero out of it.
-  const auto turn_of = [&](double alpha) {
-    const double c = R * std::sin(alpha);
-    const double top = std::acos(c / R);
-    const int n = 200000;
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-      const double u = (i + 0.5) * std::sqrt(top) / n;
-      const double th = top - u * u;
-      const double r = R * std::cos(th);
-      sum += c * std::hypot(L * std::cos(th), R * std::sin(th)) / (r * std::sqrt(r * r - c * c)) *
-             2 * u * std::sqrt(top) / n;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto here = wind(c.name,
+                           {{11, c.wind_angle},
+                            {12, "circle.mnd"},
+                            {18, c.dome_sections},
+                            {19, testing::to_text(c.shaft)},
+                            {20, "0"}},
+                           {{"circle.mnd", testing::circle_mandrel(R, 1, 72)}});
+    ASSERT_TRUE(wrote("Payout files(s) created"));
+    const auto runs = testing::spar_turns_and_passes(ScratchFolder::read(here / "run.PAY"));
+    ASSERT_GE(runs.size(), 8u);
+    const double rs = c.shaft;
+    // The geodesic's turn by the integral, the substitution
+    // u = sqrt(th_c - th) taking the root's zero out of it.
+    const auto turn_of = [&](double alpha) {
+      const double cc = R * std::sin(alpha);
+      const double top = std::acos((cc - rs) / (R - rs));
+      const int steps = 200000;
+      double sum = 0;
+      for (int i = 0; i < steps; ++i) {
+        const double u = (i + 0.5) * std::sqrt(top) / steps;
+        const double th = top - u * u;
+        const double r = rs + (R - rs) * std::cos(th);
+        sum += cc * std::hypot(L * std::cos(th), (R - rs) * std::sin(th)) /
+               (r * std::sqrt(r * r - cc * cc)) * 2 * u * std::sqrt(top) / steps;
+      }
+      return 2 * sum;
+    };
+    for (std::size_t k = 2; k < runs.size(); k += 2) {
+      SCOPED_TRACE("turn " + std::to_string(k / 2));
+      const Stretch& before = runs[k - 1];
+      const Stretch& turn = runs[k];
+      const Stretch& after = runs[k + 1];
+      // The pass's angle to the axis where it meets the dome.
+      const Point3 d = before.direction.back();
+      const double alpha = std::acos(std::fabs(d[0]) / norm(d));
+      const double cc = R * std::sin(alpha);
+      for (std::size_t j = 0; j < turn.fibre.size(); ++j) {
+        const Point3& p = turn.fibre[j];
+        const Point3& t = turn.direction[j];
+        const double r = std::hypot(p[1], p[2]);
+        // Round the axis: the unit direction of growing theta at p.
+        const double across = std::fabs(t[1] * p[2] - t[2] * p[1]) / r;
+        EXPECT_NEAR(r * across / norm(t), cc, 0.01 * cc) << j;
+      }
+      // Round the axis the way the pass goes (the turns are less than one).
+      double pass_turned = 0;
+      for (std::size_t j = 1; j < before.fibre.size(); ++j)
+        pass_turned += around(before.fibre[j - 1], before.fibre[j]);
+      const double sense = pass_turned > 0 ? 1 : -1;
+      const double turned = std::fmod(
+          sense * (polar(after.fibre.front()) - polar(before.fibre.back())) + 4 * M_PI, 2 * M_PI);
+      EXPECT_NEAR(turned, turn_of(alpha), 0.5 * M_PI / 180);
     }
-    return 2 * sum;
-  };
-  for (std::size_t k = 2; k < runs.size(); k += 2) {
-    SCOPED_TRACE("turn " + std::to_string(k / 2));
-    const Stretch& before = runs[k - 1];
-    const Stretch& turn = runs[k];
-    const Stretch& after = runs[k + 1];
-    // The pass's angle to the axis where it meets the dome.
-    const Point3 d = before.direction.back();
-    const double alpha = std::acos(std::fabs(d[0]) / norm(d));
-    const double c = R * std::sin(alpha);
-    for (std::size_t j = 0; j < turn.fibre.size(); ++j) {
-      const Point3& p = turn.fibre[j];
-      const Point3& t = turn.direction[j];
-      const double r = std::hypot(p[1], p[2]);
-      // Round the axis: the unit direction of growing theta at p.
-      const double across = std::fabs(t[1] * p[2] - t[2] * p[1]) / r;
-      EXPECT_NEAR(r * across / norm(t), c, 0.01 * c) << j;
-    }
-    // Round the axis the way the pass goes (the turns are less than one).
-    double pass_turned = 0;
-    for (std::size_t j = 1; j < before.fibre.size(); ++j)
-      pass_turned += around(before.fibre[j - 1], before.fibre[j]);
-    const double sense = pass_turned > 0 ? 1 : -1;
-    const double turned = std::fmod(
-        sense * (polar(after.fibre.front()) - polar(before.fibre.back())) + 4 * M_PI, 2 * M_PI);
-    EXPECT_NEAR(turned, turn_of(alpha), 0.5 * M_PI / 180);
+    // The circuit the band pattern was offered: two passes and two turns at
+    // the wind angle typed.
+    const double alpha = testing::read_double(c.wind_angle) * M_PI / 180;
+    const double pass = 1000 * std::tan(alpha) / (2 * M_PI * R) * 360;
+    EXPECT_NEAR(session.path.band_pattern.rotation, 2 * pass + 2 * turn_of(alpha) * 180 / M_PI,
+                1.5);
+    if (rs == 0) EXPECT_NEAR(session.path.band_pattern.rotation, 1794.5, 1.5);
   }
-  // The circuit the band pattern was offered: two passes and two turns at
-  // the wind angle typed, 1794.5 degrees.
-  const double pass = 1000 * std::tan(20 * M_PI / 180) / (2 * M_PI * R) * 360;
-  EXPECT_NEAR(session.path.band_pattern.rotation,
-              2 * pass + 2 * turn_of(20 * M_PI / 180) * 180 / M_PI, 1.5);
-  EXPECT_NEAR(session.path.band_pattern.rotation, 1794.5, 1.5);
 }
 
 // A winding whose fibre would reach the shaft before it turns is refused

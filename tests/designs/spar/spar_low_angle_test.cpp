@@ -482,7 +482,7 @@ TEST_F(SparGeneratorTest, AMandrelTakenBackIsNotAnnounced) {
   take_first_pattern();
   spar_low_angle_generate(session, 4);
   ASSERT_EQ(count_starting(host.text.lines(), "Created Mandrel File>>> "), 1);
-  const std::string mandrel = ScratchFolder::read(folder / "run.mnd");
+  const std::string mandrel = ScratchFolder::read(folder / "run.MND");
   const std::string payout = ScratchFolder::read(folder / "run.PAY");
 
   // Room for the mandrel, not for the payout.
@@ -495,7 +495,7 @@ TEST_F(SparGeneratorTest, AMandrelTakenBackIsNotAnnounced) {
   EXPECT_EQ(host.dialog_host.boxes.back().text, "Error writing to payout file run.PAY");
   EXPECT_EQ(count_starting(host.text.lines(), "Created Mandrel File"), 0);
   EXPECT_FALSE(wrote("Payout files(s) created"));
-  EXPECT_EQ(ScratchFolder::read(folder / "run.mnd"), mandrel);
+  EXPECT_EQ(ScratchFolder::read(folder / "run.MND"), mandrel);
   EXPECT_EQ(ScratchFolder::read(folder / "run.PAY"), payout);
   host.disk.fill_after(folder.str(), 1LL << 40);
 
@@ -515,7 +515,7 @@ TEST_F(SparGeneratorTest, AMandrelTakenBackIsNotAnnounced) {
   EXPECT_TRUE(wrote("Layers SEC  SNV are essential"));
   EXPECT_TRUE(wrote("Spar winding finished"));
   EXPECT_EQ(count_starting(host.text.lines(), "Created Mandrel File"), 0);
-  EXPECT_EQ(ScratchFolder::read(folder / "run.mnd"), mandrel);
+  EXPECT_EQ(ScratchFolder::read(folder / "run.MND"), mandrel);
   EXPECT_EQ(ScratchFolder::read(folder / "run.PAY"), payout);
 }
 

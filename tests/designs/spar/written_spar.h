@@ -33,6 +33,13 @@ inline std::string circle_mandrel(double radius, int sense, int points = 36) {
   return text;
 }
 
+// Half the last of `digits` significant digits of v: how far the value
+// written may lie from v.
+inline double half_last_digit(double v, int digits) {
+  if (v == 0) return 0.0;
+  return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - digits);
+}
+
 // Whether (y, z) lies inside the closed polygon.
 inline bool inside_outline(const Outline& o, double y, double z) {
   bool in = false;
@@ -112,15 +119,23 @@ struct WrittenMandrel {
   // coordinate lies inside the solid, wherever within its last digit it
   // was: every corner of the box of its rounding inside.
   bool inside_as_written(double x, double y, double z, int digits) const {
-    const auto half = [digits](double v) {
-      if (v == 0) return 0.0;
-      return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - digits);
-    };
-    const double hx = half(x), hy = half(y), hz = half(z);
+    return corners_inside(x, y, z, digits) == 8;
+  }
+  // Whether such a point lies on the solid's surface as far as its digits
+  // tell, or within `reach` of it: the box of its rounding, grown by
+  // `reach`, holds points both inside the solid and out.
+  bool on_as_written(double x, double y, double z, int digits, double reach = 0) const {
+    const int inside = corners_inside(x, y, z, digits, reach);
+    return inside > 0 && inside < 8;
+  }
+  int corners_inside(double x, double y, double z, int digits, double reach = 0) const {
+    const double hx = half_last_digit(x, digits) + reach, hy = half_last_digit(y, digits) + reach,
+                 hz = half_last_digit(z, digits) + reach;
+    int inside = 0;
     for (int c = 0; c < 8; ++c)
-      if (depth(x + (c & 1 ? hx : -hx), y + (c & 2 ? hy : -hy), z + (c & 4 ? hz : -hz)) <= 0)
-        return false;
-    return true;
+      if (depth(x + (c & 1 ? hx : -hx), y + (c & 2 ? hy : -hy), z + (c & 4 ? hz : -hz)) > 0)
+        ++inside;
+    return inside;
   }
   double first_x() const { return sections.empty() ? 0 : sections.front().x; }
   double last_x() const { return sections.empty() ? 0 : sections.back().x; }
@@ -132,12 +147,11 @@ using Point3 = std::array<double, 3>;
 // significant digits in each coordinate may lie from where it was: half
 // its last digit in y and in z, each turned into an angle.
 inline double polar_rounding(double y, double z, int digits) {
-  const auto half = [digits](double v) {
-    if (v == 0) return 0.0;
-    return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - digits);
-  };
   const double r2 = y * y + z * z;
-  return r2 > 0 ? (half(y) * std::fabs(z) + half(z) * std::fabs(y)) / r2 : M_PI;
+  return r2 > 0 ? (half_last_digit(y, digits) * std::fabs(z) +
+                   half_last_digit(z, digits) * std::fabs(y)) /
+                      r2
+                : M_PI;
 }
 
 // Whether an eye (y, z) stands round the axis where the eye before it

@@ -45,6 +45,10 @@ constexpr double kPiForRadius = 3.14159265358979;
 constexpr double kDegreesPerRadian = 57.2957795130823;
 constexpr double kVertexOffset = 150.0;
 constexpr double kLongest = 1.0e6;  // the largest length or angle a field takes
+// A winding over the end domes given no number of their sections has them
+// written in this many: the chords between them lie within a 1900th of the
+// dome's length of the dome the fibre turns on.
+constexpr int kDomeSectionsWhenNone = 24;
 constexpr char kNormalFeed[] = "ANR04   1.000 ";
 constexpr char kRestart[] = "ANR14 INSERT RESTART BLOCK";
 
@@ -164,7 +168,12 @@ bool build_mandrel(Session& session, int mode, const SparParameters& p) {
   m.spar_start_x = p.xstart;
   m.spar_end_x = p.xfinish;
   m.spar_end_length = p.dome_length;
-  m.spar_end_steps = mode == 4 ? p.dome_sections : 0;
+  // The fibre turns on the domes the file holds: it holds them also where
+  // no number of their sections was given.
+  m.spar_end_steps = mode != 4 ? 0 : p.dome_sections > 0 ? p.dome_sections : kDomeSectionsWhenNone;
+  if (mode == 4 && p.dome_sections == 0)
+    say(session, "No. Dome sections 0: the end domes are written in " +
+                     int_to_text(kDomeSectionsWhenNone) + " sections");
   m.spar_core_radius = mode == 4 ? p.shaft_radius : 0;
   m.spar_end_extension = mode == 4 ? p.shaft_length : 0;
   const std::string name = trimmed_name(m.dxf_file_name);
