@@ -82,8 +82,13 @@ std::string stem_with_dot(std::string_view name) {
 bool values_hold(Session& session, int mode, const SparParameters& p) {
   int errors = 0;
   double& feed = shaped_designer_state(session).spar.end_zone_feed;
-  // Written so that a value that is no number is out of range too.
-  if (!(feed >= 0.01 && feed <= 2.0)) {
+  // A value that is no number is refused as such: it is not set to 1.0 and
+  // wound, as the message of a value out of range would say.
+  if (!std::isfinite(feed)) {
+    say(session, "Error: End zone speed over-ride must be a number from 0.01 to 2.0");
+    feed = 1.0;
+    --errors;
+  } else if (!(feed >= 0.01 && feed <= 2.0)) {
     say(session, "Error: 0.01>end feed over-ride> 2.0, value 1.0 set");
     feed = 1.0;
     --errors;
