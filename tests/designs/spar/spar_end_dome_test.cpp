@@ -433,5 +433,34 @@ TEST_F(SparEndDomeTest, AFibreThatWouldTurnOnTheShaftIsRefused) {
   EXPECT_TRUE(wrote("Payout files(s) created"));
 }
 
+// On a shaft of 9 the fibre at 17.7 degrees turns on the dome, but the band
+// pattern's correction lays a band at an angle that does not: the refusal
+// names the angle typed, and the smallest angle above it (in hundredths)
+// whose bands all turn with that pattern, which winds.
+TEST_F(SparEndDomeTest, APatternThatTakesABandOntoTheShaftNamesTheAngleTyped) {
+  const auto refused = [&](const std::string& angle) {
+    const std::string said = "Error: at Wind Angle " +
+                             testing::fixed(testing::read_double(angle), 3) +
+                             " the fibre does not turn on the dome";
+    const auto lines = host.text.lines();
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return l.starts_with(said); });
+    return line == lines.end() ? std::string() : *line;
+  };
+  const auto circle =
+      std::map<std::string, std::string>{{"circle.mnd", testing::circle_mandrel(30, 1)}};
+  const auto here = wind("pattern", {{11, "17.7"}, {12, "circle.mnd"}, {19, "9"}}, circle);
+  const std::string line = refused("17.7");
+  ASSERT_FALSE(line.empty()) << ::testing::PrintToString(host.text.lines());
+  EXPECT_FALSE(wrote("Payout files(s) created"));
+  EXPECT_EQ(files_in(here), (std::vector<std::string>{"circle.mnd", "run.PAR"}));
+  const std::string named = line.substr(line.rfind(' ') + 1);
+  const double smallest = testing::read_double(named);
+  EXPECT_GT(smallest, 17.7);
+  EXPECT_LE(smallest, 19.7);
+  wind("named", {{11, named}, {12, "circle.mnd"}, {19, "9"}}, circle);
+  EXPECT_TRUE(wrote("Payout files(s) created")) << named;
+}
+
 }  // namespace
 }  // namespace wyndra

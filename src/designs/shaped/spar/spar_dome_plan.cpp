@@ -20,7 +20,8 @@ constexpr double kSteepest = 89.99;  // degrees
 constexpr double kFlattest = 0.01;   // degrees
 constexpr int kMostTries = 100;
 constexpr int kMostHalvings = 30;
-constexpr double kClose = 1e-7;  // of the perimeter: where a band starts
+constexpr double kClose = 1e-7;     // of the perimeter: where a band starts
+constexpr int kPatternTries = 200;  // hundredths of a degree
 
 int arrivals(const SparDome& dome) {
   return std::clamp(2 * static_cast<int>(dome.vertex.size()), kFewestArrivals, kMostArrivals);
@@ -70,6 +71,25 @@ double spar_smallest_turning_angle(const Session& session, const SparDome& dome)
     (spar_mean_turn(session, dome, mid, arc) ? high : low) = mid;
   }
   return std::ceil(high * 100) / 100;
+}
+
+double spar_smallest_pattern_angle(const Session& session, const SparRun& run, double first_arc,
+                                   double factor, int bands, double from) {
+  const auto turns = [&](double wind_angle) {
+    double turn = 0;
+    if (!spar_mean_turn(session, run.dome, wind_angle, turn)) return false;
+    const double circuit = 2 * spar_pass_advance(session, run, wind_angle) + 2 * turn;
+    return !spar_band_angles(session, run, first_arc, circuit * factor, bands, wind_angle).on_shaft;
+  };
+  // The pattern's correction jumps with the angle, so no search by halves
+  // finds where it starts to turn: the hundredths above are tried in turn.
+  const double first = std::floor(from * 100) / 100;
+  for (int k = 1; k <= kPatternTries; ++k) {
+    const double wind_angle = first + k / 100.0;
+    if (wind_angle > kSteepest) break;
+    if (turns(wind_angle)) return wind_angle;
+  }
+  return 90;
 }
 
 BandAngles spar_band_angles(const Session& session, const SparRun& run, double first_arc,

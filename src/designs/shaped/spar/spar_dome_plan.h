@@ -32,4 +32,12 @@ struct BandAngles {
 BandAngles spar_band_angles(const Session& session, const SparRun& run, double first_arc,
                             double advance, int bands, double wind_angle);
 
+// The smallest wind angle (degrees, a whole hundredth) above `from`, and at
+// most two degrees above it, at which every band of the pattern turns on
+// the dome, each band's angle laid as spar_band_angles lays it for circuits
+// of `factor` times the rotation of a circuit at that angle; 90 when none
+// does.
+double spar_smallest_pattern_angle(const Session& session, const SparRun& run, double first_arc,
+                                   double factor, int bands, double from);
+
 }  // namespace wyndra

@@ -361,11 +361,12 @@ bool dome_closes_on_the_shaft(Session& session, const SparDome& dome) {
   return false;
 }
 
-void refuse_turn_on_the_shaft(Session& session, const SparDome& dome, double wind_angle) {
+// Names the wind angle typed and the smallest one that would turn.
+void refuse_turn_on_the_shaft(Session& session, double wind_angle, double smallest) {
   say(session, "Error: at Wind Angle " + trimmed_real("(F12.3)", wind_angle) +
                    " the fibre does not turn on the dome: it reaches the shaft or runs back "
                    "round the axis; the smallest wind angle that turns on the dome is " +
-                   trimmed_real("(F12.2)", spar_smallest_turning_angle(session, dome)));
+                   trimmed_real("(F12.2)", smallest));
 }
 
 // The run after the opening line; false when the band pattern was given up,
@@ -457,7 +458,8 @@ bool run_generator(Session& session, int mode, bool& written) {
     if (!dome_closes_on_the_shaft(session, run.dome)) return true;
     double turn = 0;
     if (!spar_mean_turn(session, run.dome, p.wind_angle, turn)) {
-      refuse_turn_on_the_shaft(session, run.dome, p.wind_angle);
+      refuse_turn_on_the_shaft(session, p.wind_angle,
+                               spar_smallest_turning_angle(session, run.dome));
       return true;
     }
     rotation = (2 * spar_pass_advance(session, run, p.wind_angle) + 2 * turn) / perimeter * 360;
@@ -491,8 +493,18 @@ bool run_generator(Session& session, int mode, bool& written) {
     const double first = walk == 1 ? cut.s : perimeter - cut.s;
     const BandAngles angles = spar_band_angles(
         session, run, first, rotation * factor / 360 * perimeter, bands, p.wind_angle);
+    // The pattern's correction took a band's angle below where it turns:
+    // the angle typed is named, and the smallest that turns with it.
     if (angles.on_shaft) {
-      refuse_turn_on_the_shaft(session, run.dome, angles.failing_angle);
+      const double smallest =
+          spar_smallest_pattern_angle(session, run, first, factor, bands, p.wind_angle);
+      if (smallest < 90)
+        refuse_turn_on_the_shaft(session, p.wind_angle, smallest);
+      else
+        say(session, "Error: at Wind Angle " + trimmed_real("(F12.3)", p.wind_angle) +
+                         " the fibre does not turn on the dome with this band pattern, nor at "
+                         "any wind angle up to " +
+                         trimmed_real("(F12.2)", p.wind_angle + 2) + ": choose another pattern");
       return true;
     }
     if (!angles.found) {
