@@ -279,7 +279,12 @@ double header_rotation(const std::filesystem::path& pay) {
 // A duct that repeats, by its return pass or by a band pattern, with dwells
 // of every kind: each circuit turns the mandrel by the rotation the header
 // states, as the records wind it (a return pass a whole number of turns),
-// and the circuits of a pattern together a whole number of turns.
+// and the circuits of a pattern together a whole number of turns. A circuit
+// is measured from where its helix leaves the start (the last record of
+// the stay at X 20) to where the next one's does, which takes in the next
+// circuit's start dwell in place of its own; the first circuit's dwell
+// before that record and the last one's way after it make one circuit more.
+// One way, the header states the way out with its two dwells, as wound.
 TEST_F(MbdWindingTest, RepeatedCircuitsTurnWhatTheHeaderStates) {
   ScratchFolder::write(program.folder / "spine.mnd",
                        "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 2\n"
@@ -288,14 +293,16 @@ TEST_F(MbdWindingTest, RepeatedCircuitsTurnWhatTheHeaderStates) {
     const char* d1;
     const char* d2;
   } dwells[] = {{"30", "40"}, {"90", "0"}, {"0", "0"}};
-  for (const bool pattern : {false, true}) {
+  for (const char* kind : {"one way", "return pass", "pattern"}) {
+    const bool pattern = std::string_view(kind) == "pattern";
+    const bool one_way = std::string_view(kind) == "one way";
     for (const auto& c : dwells) {
-      SCOPED_TRACE(std::string(pattern ? "pattern " : "return pass ") + c.d1 + "/" + c.d2);
+      SCOPED_TRACE(std::string(kind) + " " + c.d1 + "/" + c.d2);
       std::filesystem::remove(program.folder / "duct.pay");
       program.clear_output();
       auto values = kDuct;
       values["$MBD_BPAT_CALC"] = pattern ? "1" : "0";
-      values["$MBD_RETURN_PATH"] = "1";
+      values["$MBD_RETURN_PATH"] = one_way ? "0" : "1";
       values["$MBD_END1_DWELL"] = c.d1;
       values["$MBD_END2_DWELL"] = c.d2;
       dialog(values, mbd_id::calculate);
@@ -317,7 +324,23 @@ TEST_F(MbdWindingTest, RepeatedCircuitsTurnWhatTheHeaderStates) {
       ASSERT_GE(circuits, 1);
       const double stated = std::fabs(header_rotation(program.folder / "duct.pay"));
       EXPECT_NEAR(wound / circuits, stated, 0.05);
+      if (one_way) {
+        EXPECT_EQ(circuits, 1);
+        continue;
+      }
       EXPECT_NEAR(std::remainder(wound, 360.0), 0, 0.05) << wound;
+      std::vector<std::size_t> starts;
+      for (std::size_t i = 0; i + 1 < pay.fibre.size(); ++i)
+        if (std::fabs(pay.fibre[i].x - 20) < 1e-3 && pay.fibre[i + 1].x > 20 + 1e-3)
+          starts.push_back(i);
+      ASSERT_EQ(static_cast<double>(starts.size()), circuits);
+      for (std::size_t k = 0; k + 1 < starts.size(); ++k)
+        EXPECT_NEAR(std::fabs(angles[starts[k + 1]] - angles[starts[k]]), stated, 0.05)
+            << "circuit " << k + 1;
+      EXPECT_NEAR(std::fabs(angles[starts.front()] - angles.front()) +
+                      std::fabs(angles.back() - angles[starts.back()]),
+                  stated, 0.05)
+          << "the last circuit";
       if (!pattern) {
         EXPECT_EQ(circuits, 1);
         EXPECT_NEAR(std::remainder(stated, 360.0), 0, 0.01);
