@@ -186,6 +186,12 @@ TEST_F(HoopLayerTest, RefusedInputWritesNothing) {
        "Cylinder Radius: Value out of range -99999.999 : 999999.999"},
       {"position beyond its header key", [](MultihoopData& m) { m.hoop_positions[0] = -100000; },
        "Position 1: Value out of range -99999.999 : 999999.999"},
+      {"length between positions beyond its header key",
+       [](MultihoopData& m) {
+         m.hoop_positions[0] = -50000;
+         m.hoop_positions[1] = 960000;
+       },
+       "Position 2 (less position 1, as the length): Value out of range -99999.999 : 999999.999"},
   };
   const MultihoopData good = hoop();
   for (const Refusal& c : cases) {

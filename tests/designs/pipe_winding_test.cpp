@@ -376,6 +376,17 @@ TEST_F(PipeWindingTest, RefusedInputWritesNothing) {
          return w;
        },
        "Total Length of Winding: Value out of range -99999.999 : 999999.999"},
+      // A joining path's key is its length: a finish inside its own range
+      // is refused as the length it makes, not as the finish.
+      {"joining length beyond its header key",
+       [](PipeWinding w) {
+         w.type = kPayoutJoiningPath;
+         w.start = -50000;
+         w.length = 1010000;
+         return w;
+       },
+       "Finish Position Along Mandrel (less the start, as the length): Value out of range "
+       "-99999.999 : 999999.999"},
       {"radius beyond its header key",
        [](PipeWinding w) {
          w.cylinder_radius = 1000000;

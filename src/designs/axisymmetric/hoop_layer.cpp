@@ -178,7 +178,8 @@ bool check_input(Session& session, const MultihoopData& m, Hoop& h, bool free_le
       {sheet_label(session, free_length ? kFreeLengthLabel : kClearanceLabel), h.C},
       {sheet_label(session, kBandWidthLabel), h.w},
       {"Position 1", h.x.empty() ? 0.0 : h.x[0]},
-      {"Position 2", h.x.size() == 2 ? std::fabs(h.x[1] - h.x[0]) : 0.0}};
+      {"Position 2 (less position 1, as the length)",
+       h.x.size() == 2 ? std::fabs(h.x[1] - h.x[0]) : 0.0}};
   for (const auto& [label, value] : keys) {
     const std::string fault = header_field_fault(label, kHeaderKeyFormat, value);
     if (fault.empty()) continue;

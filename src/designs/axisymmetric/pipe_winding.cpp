@@ -147,8 +147,10 @@ bool check_input(Session& session, PipeWinding& w, double& rs, double& re) {
   }
   // The payout's header keys hold each in its field.
   for (const auto& [label, value] : header_key_values(w)) {
-    const std::string fault =
-        header_field_fault(sheet_label(session, label), kHeaderKeyFormat, value);
+    // A joining path's length is its finish less its start, a key of its own.
+    std::string named = sheet_label(session, label);
+    if (label == kFinishLabel) named += " (less the start, as the length)";
+    const std::string fault = header_field_fault(named, kHeaderKeyFormat, value);
     if (fault.empty()) continue;
     list_refusal(session, fault);
     ++errors;
