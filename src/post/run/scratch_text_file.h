@@ -12,8 +12,9 @@ namespace wyndra {
 
 class FileSave;
 
-// A unique temporary file in the system's temporary folder, with no name
-// there from the moment it is made and freed when it is closed or destroyed:
+// A unique unnamed file in the folder it is made in (the NC program's,
+// never the system's temporary folder), with no name there from the moment
+// it is made and freed when it is closed or destroyed:
 // the post-processor's sections are built in these, so that no fixed scratch
 // name can ever replace a file of the user's, and a run that is killed
 // leaves none behind. Its reads and writes go through the host's file
