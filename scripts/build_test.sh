@@ -12,6 +12,10 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # The precompiled headers are hashed by content; their time stamps, and those
 # of the headers they were made from, are left out.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# The cache keys on the compiler's own list of included files (-MD) rather than
+# on a second run of the preprocessor: a file the cache has not seen compiles
+# about a third cheaper, and one it has is found as before.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 # A build folder made by another compiler is made again.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
