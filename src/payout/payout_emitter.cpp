@@ -193,15 +193,15 @@ std::optional<Eye> cylinder_between_planes_eye(Session& session, const Vec3& p, 
   return Eye{eye, norm(sub(eye, p))};
 }
 
-// Whether (y, z) lies inside the section outline (the MAN table) by more
-// than rounding: the outline's cut along the ray from the axis through the
-// point lies farther out. Without an outline that surrounds the axis nothing
-// is inside it.
-bool inside_section(const MandrelState& mandrel, double y, double z) {
-  if (mandrel.NOPNT < 3 || std::hypot(y, z) == 0) return false;
+// Whether (y, z) lies inside a closed outline of rows (Y, Z) by more than
+// rounding: the outline's cut along the ray from the axis through the point
+// lies farther out. Without an outline that surrounds the axis nothing is
+// inside it.
+bool inside_outline(const ProfileTable& rows, int count, double y, double z) {
+  if (count < 3 || std::hypot(y, z) == 0) return false;
   std::vector<Vec3> outline;
-  for (int i = 0; i < mandrel.NOPNT; ++i) {
-    const ProfileRow& row = mandrel.MAN[static_cast<std::size_t>(i)];
+  for (int i = 0; i < count; ++i) {
+    const ProfileRow& row = rows[static_cast<std::size_t>(i)];
     outline.push_back({static_cast<double>(row.x), static_cast<double>(row.r), 0});
   }
   Vec3 hit{};
@@ -250,7 +250,8 @@ Eye section_envelope_eye(Session& session, const Vec3& p, const Vec3& d, int mod
     const double to_plane = d[0] != 0 ? (xe - p[0]) / d[0] : -1;
     Vec3 crossing = along(p, d, to_plane);
     crossing[0] = xe;
-    if (to_plane > 0 && to_plane <= t && !inside_section(mandrel, crossing[1], crossing[2]))
+    if (to_plane > 0 && to_plane <= t &&
+        !inside_outline(mandrel.MAN, mandrel.NOPNT, crossing[1], crossing[2]))
       eye = crossing;
   } else if (d[0] != 0) {
     const std::size_t n = polygon.size();
@@ -305,11 +306,6 @@ double angle_rounding(const Vec3& eye) {
   return r2 > 0 ? (half(eye[1]) * std::fabs(eye[2]) + half(eye[2]) * std::fabs(eye[1])) / r2 : 0;
 }
 
-// How far at most an eye held on the section envelope slides on beyond its
-// cut: where the fibre's line runs nearly along the ray to the last eye's
-// angle the slide would have no end.
-constexpr double kMostEyeSlide = 0.25;
-
 // An eye that would go back round the X axis against `sense` from the last
 // eye, as the two records read back, slides on along the fibre's line, out
 // beyond where the mode put it, to the last eye's angle and on by what its
@@ -352,6 +348,17 @@ bool inside_envelope_profile(const MandrelState& mandrel, const Vec3& point) {
     if (r < ra + (x - xa) / (xb - xa) * (rb - ra)) return true;
   }
   return false;
+}
+
+// Whether an eye would come nearer the mandrel than its envelope: inside
+// the envelope profile (mode 3), or inside the section envelope between the
+// end planes (modes 6 and 8).
+bool inside_clearance(const Session& session, int mode, const Vec3& eye) {
+  const MandrelState& mandrel = session.mandrel;
+  if (mode == 3) return inside_envelope_profile(mandrel, eye);
+  const auto& planes = session.payout.emitter.settings.end_plane_x;
+  return eye[0] >= planes[0] && eye[0] <= planes[1] &&
+         inside_outline(mandrel.envelope_profile, mandrel.envelope_count, eye[1], eye[2]);
 }
 
 int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, const Eye& eye) {
@@ -556,16 +563,16 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
   }
 
   // Only an eye cut from an envelope moves on: a constant free length stays
-  // what the design asked. On the envelope profile it moves only where it
-  // stays outside the profile; the line beyond its cut may run back inside
-  // where the profile widens ahead of it.
+  // what the design asked. It moves only where it stays outside the
+  // envelope (the line beyond its cut may run back inside where the
+  // envelope widens ahead of it), and by no more than the free length to
+  // its cut: where the line runs so nearly along the ray to the last eye's
+  // angle that it would go further, it stays on its cut.
   if (emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1 &&
       (s.clearance_mode_word == 3 || s.clearance_mode_word == 6 || s.clearance_mode_word == 8)) {
     const auto held = hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
-    const bool far_out =
-        held && s.clearance_mode_word != 3 && norm(sub(*held, found->point)) > kMostEyeSlide;
-    if (held && !far_out &&
-        !(s.clearance_mode_word == 3 && inside_envelope_profile(session.mandrel, *held))) {
+    const bool far_out = held && norm(sub(*held, found->point)) > found->free_length;
+    if (held && !far_out && !inside_clearance(session, s.clearance_mode_word, *held)) {
       found->point = *held;
       found->free_length = norm(sub(found->point, p));
     }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "base/vector_math.h"
 #include "emitter_fixture.h"
 
 namespace wyndra {
@@ -96,61 +95,6 @@ TEST_F(SectionEnvelopeEyeTest, BeyondAnEndPlaneTheEyeStaysOnTheFibreLineAheadOut
         kEmitComputed)
         << c.name;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(eye[i], c.eye[i], 1e-6) << c.name << " " << i;
-  }
-}
-
-// Held to the angle of the eye before (the spar's end domes): an eye cut
-// from the envelope a little back round the axis slides on along the
-// fibre's line, out beyond the envelope, to that angle; where the line runs
-// so nearly along the ray to that angle that the slide would take it far
-// out, it stays on the envelope. Either way it stays on the fibre's line
-// and never comes nearer the mandrel than the envelope.
-TEST_F(SectionEnvelopeEyeTest, AHeldEyeSlidesOnlyAFractionOfAMillimetreBeyondTheEnvelope) {
-  settings().clearance_mode_word = 6;
-  session_.payout.emitter.eye_sense = 1;
-  // The eye before: on the side y = 100 of the square at z = 10.
-  const double last = std::atan2(100.0, 10.0);
-  const auto ray = [](double angle) { return Vec3{0, std::sin(angle), std::cos(angle)}; };
-  struct Case {
-    const char* name;
-    Vec3 p, d;
-    bool holds;  // at the angle of the eye before, or else left on the envelope
-  };
-  // A line 20 degrees steeper than that ray, crossing it 0.1 beyond the side.
-  const Vec3 steep = ray(last + 20 * M_PI / 180);
-  const Vec3 crossing{500, 100.1, 100.1 / std::tan(last)};
-  // A line 0.05 degrees off that ray from 0.3 degrees back round the axis:
-  // it crosses the ray some 290 beyond the side.
-  const Vec3 flat = ray(last + 0.05 * M_PI / 180);
-  const Vec3 behind = vec::add(Vec3{500, 0, 0}, vec::scale(ray(last - 0.3 * M_PI / 180), 50));
-  const std::vector<Case> cases{
-      {"held", vec::sub(crossing, vec::scale(steep, 5)), steep, true},
-      {"too far out", behind, flat, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    start_payout_emission(session_.payout.emitter);
-    session_.payout.emitter.eye_sense = 1;
-    Vec3 eye{};
-    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, {500, 0, 10}, {0, 1, 0}, {0, 0, 1},
-                              {0, 0, 0}, {0, 0, 0}),
-              kEmitWritten);
-    ASSERT_EQ(
-        emit_path_point(session_, eye, kEmitComputeOnly, c.p, c.d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
-        kEmitComputed);
-    // Where the line leaves the square: its side y = 100.
-    const double side = (100 - c.p[1]) / c.d[1];
-    const double t = vec::dot(vec::sub(eye, c.p), c.d);
-    EXPECT_LT(vec::norm(vec::sub(eye, vec::add(c.p, vec::scale(c.d, t)))), 1e-9) << "off the line";
-    EXPECT_GE(t, side - 1e-9) << "nearer the mandrel than the envelope";
-    EXPECT_LE(t - side, 0.25) << "beyond the envelope";
-    const double turned = std::atan2(eye[1], eye[2]) - last;
-    if (c.holds) {
-      EXPECT_GE(turned, 0);
-      EXPECT_LT(turned, 1e-4);
-    } else {
-      EXPECT_NEAR(t, side, 1e-9);
-    }
   }
 }
 

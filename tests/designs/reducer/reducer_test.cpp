@@ -527,6 +527,21 @@ double reducer_envelope_radius(const ReducerParameters& p, double x) {
   return 0;
 }
 
+// How far along a record's fibre line, from its fibre point, the line
+// leaves the envelope.
+double reducer_envelope_cut(const ReducerParameters& p, const ReducerRecord& r) {
+  const auto outside = [&](double t) {
+    const double x = r.fx + t * r.dx;
+    return std::hypot(r.fy + t * r.dy, r.fz + t * r.dz) >= reducer_envelope_radius(p, x);
+  };
+  double t = 0;
+  const double step = 0.5;
+  while (!outside(t + step) && t < 1e5) t += step;
+  double a = t, b = t + step;
+  for (int i = 0; i < 60; ++i) (outside((a + b) / 2) ? b : a) = (a + b) / 2;
+  return b;
+}
+
 // Half the last of the five digits a record gives v.
 double half_last_digit(double v) {
   return v == 0 ? 0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
@@ -576,6 +591,11 @@ TEST_F(ReducerMenuTest, TheEyeGoesOnRoundTheAxisWithTheFibre) {
       const ReducerRecord& r = records[i];
       const double ux = r.ex - r.fx, uy = r.ey - r.fy, uz = r.ez - r.fz;
       EXPECT_GT(ux * r.dx + uy * r.dy + uz * r.dz, 0) << "record " << i;
+      // An eye slides on beyond the envelope by no more than the free length
+      // to it.
+      const double cut = reducer_envelope_cut(p, r);
+      const double slide = ux * r.dx + uy * r.dy + uz * r.dz - cut;
+      EXPECT_LE(slide, cut + 0.02) << "record " << i << ": the eye slid " << slide;
       EXPECT_LT(std::hypot(uy * r.dz - uz * r.dy, uz * r.dx - ux * r.dz, ux * r.dy - uy * r.dx),
                 0.02)
           << "record " << i << ": the eye is off the fibre's line";
