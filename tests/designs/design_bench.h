@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../support/numbers.h"
@@ -113,8 +114,9 @@ struct PayoutFile {
   struct Point {
     double x, y, z;
   };
-  std::vector<Point> fibre;  // fibre point of every record
-  std::vector<Point> eye;    // and its eye point
+  std::vector<Point> fibre;      // fibre point of every record
+  std::vector<Point> direction;  // the fibre's direction there
+  std::vector<Point> eye;        // and its eye point
   std::vector<double> free_length;
   std::vector<std::string> annotations;
 
@@ -137,12 +139,13 @@ struct PayoutFile {
         pay.annotations.push_back(line);
         continue;
       }
-      Point p{};
-      std::size_t used = 0, more = 0;
-      p.x = read_double(line, &used);
-      p.y = read_double(line.substr(used), &more);
-      p.z = read_double(line.substr(used + more));
-      pay.fibre.push_back(p);
+      // The fibre point and its direction, the first six of the line.
+      double v[6] = {};
+      std::size_t used = 0;
+      for (std::size_t k = 0, at = 0; k < 6; ++k, at += used)
+        v[k] = read_double(std::string_view(line).substr(std::min(at, line.size())), &used);
+      pay.fibre.push_back({v[0], v[1], v[2]});
+      pay.direction.push_back({v[3], v[4], v[5]});
       std::getline(in, line);  // the eye line: eye point, free length, running length
       Point e{};
       std::size_t at = 0;

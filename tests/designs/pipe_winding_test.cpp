@@ -13,6 +13,7 @@
 #include "../support/turn_step_angles.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/taper_interpolation.h"
+#include "eye_round_axis.h"
 #include "payout/payout_point_limit.h"
 
 namespace wyndra {
@@ -424,6 +425,67 @@ TEST_F(PipeWindingTest, SteepTaperIsWoundAfterAWarning) {
   EXPECT_EQ(pay.stated_count, static_cast<long long>(pay.fibre.size()));
   // The dry half circuit measured what the writing pass lays.
   EXPECT_NEAR(pay.summed_rotation(), pay.var("$ROTATION-POST-PATTERN="), 0.001);
+}
+
+// A tapered shaft wound with the eye on its clearance surface: the
+// envelope runs the surface clearance C over the taper and on at the end
+// radii beyond its ends (a tenth of the length), so that eyes near an end
+// cross a kink. Widening, narrowing and turning either way: each eye on
+// its fibre's line ahead of the fibre point, never inside the envelope, and
+// never going back round the axis while the fibre goes on (the machine would
+// turn the mandrel back under it).
+TEST_F(PipeWindingTest, ATaperShaftEyeGoesOnRoundTheAxisWithTheFibre) {
+  struct Case {
+    const char* name;
+    double r1, r2;
+    int direction;
+  };
+  const Case cases[] = {
+      {"widening", 50, 90, 1},
+      {"widening, turning the other way", 50, 90, -1},
+      {"narrowing", 90, 50, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder / "pipe.PAY");
+    PipeWinding w = pipe();
+    w.type = kPayoutTaperSurface;
+    w.x1 = 0;
+    w.x2 = 1000;
+    w.r1 = c.r1;
+    w.r2 = c.r2;
+    w.surface_clearance = 50;
+    w.clearance_radius = 150;
+    w.direction = c.direction;
+    take_first_pattern();
+    ASSERT_EQ(pipe_winding_generate(session, w), 0);
+    const PayoutFile pay = PayoutFile::read(folder / "pipe.PAY");
+    ASSERT_GT(pay.fibre.size(), 100u);
+    const auto envelope = [&](double x) {
+      const double rows[][2] = {
+          {-100, c.r1 + 50}, {0, c.r1 + 50}, {1000, c.r2 + 50}, {1100, c.r2 + 50}};
+      for (std::size_t i = 1; i < std::size(rows); ++i)
+        if (x >= rows[i - 1][0] && x <= rows[i][0])
+          return rows[i - 1][1] + (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]) *
+                                      (rows[i][1] - rows[i - 1][1]);
+      return 0.0;
+    };
+    for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+      const auto& e = pay.eye[i];
+      EXPECT_LE(testing::eye_off_fibre_line(pay, i),
+                testing::written_point_slack(e) + testing::written_point_slack(pay.fibre[i]))
+          << "record " << i << ": the eye is off its fibre's line";
+      EXPECT_GT(testing::eye_along_fibre_line(pay, i), 0) << "record " << i;
+      const double dx = 2 * testing::half_fifth_digit(e.x);
+      EXPECT_GE(
+          std::hypot(e.y, e.z) + testing::half_fifth_digit(e.y) + testing::half_fifth_digit(e.z),
+          std::min(envelope(e.x - dx), envelope(e.x + dx)))
+          << "record " << i << ": the eye at x " << e.x << " is inside the envelope";
+    }
+    const auto back = testing::largest_eye_step_back(pay, testing::fibre_sense(pay));
+    EXPECT_EQ(back.where, "") << "the eye steps back by " << testing::to_text(back.degrees)
+                              << " degrees";
+  }
 }
 
 TEST_F(PipeWindingTest, CylindricalAxisCentreAboveTheAxisFailsBeforeAnyFile) {

@@ -16,6 +16,7 @@
 #include "../../support/point_limit_message.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "../eye_round_axis.h"
 #include "base/vector_math.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
 #include "shell/connect_layers.h"
@@ -1045,6 +1046,102 @@ TEST_F(VesselGenerate, AClosedVesselLongerThanItsMeshResolvesIsRefusedByItsLengt
     if (c.reach > 0) EXPECT_NEAR(testing::read_double(*(at + 1)) / c.reach, 1, 1e-6);
     EXPECT_EQ(lines.back(), "***********End of Vessel Error(s)*************");
     EXPECT_EQ(files_in(run), std::vector<std::string>{"wyndra.log"});
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
+
+namespace wyndra {
+namespace {
+
+// The clearance envelope the sheet asks for round an open-ended vessel: R1 +
+// C1 over the cylinder and its cap, falling to the shaft's clearance radius
+// within the axial clearance C2 beyond the cap (its depth given a hundredth
+// more room) and running on at that radius beyond; its radius at x, 0 where
+// it ends.
+double open_vessel_envelope_radius(const VesselParameters& v, double x) {
+  const auto depth = [&](int cap, int r2) {
+    const double r1 = v.at(vessel_p::cylinder_radius);
+    switch (static_cast<int>(v.at(cap))) {
+      case kCapSpherical:
+        return r1;
+      case kCapElliptical:
+      case kCapConical:
+        return v.at(r2);
+      default:
+        return 0.0;
+    }
+  };
+  const double half = v.at(vessel_p::cylinder_length) / 2;
+  const double re = v.at(vessel_p::cylinder_radius) + v.at(vessel_p::cylinder_clearance);
+  const double c2 = v.at(vessel_p::axial_clearance);
+  const double dl = depth(vessel_p::left_cap, vessel_p::left_r2);
+  const double dr = depth(vessel_p::right_cap, vessel_p::right_r2);
+  const double sl = v.at(vessel_p::left_shaft), sr = v.at(vessel_p::right_shaft);
+  const double rows[][2] = {{-half - 1.01 * dl - c2 - 10 * sl, sl},
+                            {-half - 1.01 * dl - c2, sl},
+                            {-half - dl, re},
+                            {half + dr, re},
+                            {half + 1.01 * dr + c2, sr},
+                            {half + 1.01 * dr + c2 + 10 * sr, sr}};
+  for (std::size_t i = 1; i < std::size(rows); ++i)
+    if (x >= rows[i - 1][0] && x <= rows[i][0])
+      return rows[i - 1][1] +
+             (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]) * (rows[i][1] - rows[i - 1][1]);
+  return 0;
+}
+
+// An open-ended vessel over a spherical, an elliptical or a conical cap,
+// winding either way round: each eye on its fibre's line ahead of the fibre
+// point, never inside the clearance envelope, and never going back round
+// the axis while the fibre goes on (the machine would turn the mandrel back
+// under it). The eye crosses the envelope's kinks where it falls from over
+// the cap to the shaft.
+TEST_F(VesselGenerate, TheEyeGoesOnRoundTheAxisWithTheFibre) {
+  struct Case {
+    const char* name;
+    int left, right;
+    double cap_height;  // R2 of the cap
+    double direction;
+  };
+  const Case cases[] = {
+      {"spherical cap", kCapSpherical, kCapNone, 0, 1},
+      {"elliptical cap", kCapElliptical, kCapNone, 60, 1},
+      {"conical cap", kCapConical, kCapNone, 100, 1},
+      {"conical cap, turning the other way", kCapConical, kCapNone, 100, -1},
+      {"conical cap on the right", kCapNone, kCapConical, 100, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder / "tank.pay");
+    VesselParameters v = open_right_end();
+    v.at(vessel_p::left_cap) = c.left;
+    v.at(vessel_p::right_cap) = c.right;
+    v.at(c.left == kCapNone ? vessel_p::right_r2 : vessel_p::left_r2) = c.cap_height;
+    v.at(vessel_p::direction) = c.direction;
+    take_first_pattern();
+    ASSERT_EQ(generate(v), 0);
+    const PayoutFile pay = PayoutFile::read(folder / "tank.pay");
+    ASSERT_GT(pay.fibre.size(), 100u);
+    for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+      const auto& e = pay.eye[i];
+      EXPECT_LE(testing::eye_off_fibre_line(pay, i),
+                testing::written_point_slack(e) + testing::written_point_slack(pay.fibre[i]))
+          << "record " << i << ": the eye is off its fibre's line";
+      EXPECT_GT(testing::eye_along_fibre_line(pay, i), 0) << "record " << i;
+      // Inside by more than the written digits of the eye let it seem.
+      const double dx = 2 * testing::half_fifth_digit(e.x);
+      const double envelope = std::min(open_vessel_envelope_radius(v, e.x - dx),
+                                       open_vessel_envelope_radius(v, e.x + dx));
+      EXPECT_GE(
+          std::hypot(e.y, e.z) + testing::half_fifth_digit(e.y) + testing::half_fifth_digit(e.z),
+          envelope)
+          << "record " << i << ": the eye at x " << e.x << " is inside the envelope";
+    }
+    const auto back = testing::largest_eye_step_back(pay, testing::fibre_sense(pay));
+    EXPECT_EQ(back.where, "") << "the eye steps back by " << testing::to_text(back.degrees)
+                              << " degrees";
   }
 }
 

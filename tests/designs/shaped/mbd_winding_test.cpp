@@ -7,6 +7,7 @@
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
+#include "../eye_round_axis.h"
 #include "base/header_variables.h"
 #include "designs/shaped/duct/mbd_parameters.h"
 #include "shaped_sheets.h"
@@ -489,6 +490,66 @@ TEST_F(MbdWindingTest, AWindingOverThePayoutLimitWritesNoPayout) {
   ASSERT_EQ(circuits(0.1127), circuits(0.1129) + 1);
   ASSERT_EQ((laid - 1) % circuits(0.1129), 0);
   EXPECT_EQ(refused - 1, (laid - 1) / circuits(0.1129) * circuits(0.1127));
+}
+
+// A duct on a straight spine whose eye lies on the clearance envelope, the
+// envelope drawn in from 60 to 40 (or out from 40 to 60) between X 80 and
+// 120, so that the eyes of each pass cross its kinks; winding both ways
+// along and either way round: each eye on its fibre's line ahead of the
+// fibre point, never inside the envelope, and never going back round the
+// axis while the fibre goes on (the machine would turn the mandrel back
+// under it).
+TEST_F(MbdWindingTest, AnEnvelopeEyeGoesOnRoundTheAxisWithTheFibre) {
+  struct Case {
+    const char* name;
+    double from, to;  // the envelope's radius up to X 80 and from X 120
+    const char* direction;
+  };
+  const Case cases[] = {
+      {"drawn in", 60, 40, "1"},
+      {"drawn in, turning the other way", 60, 40, "-1"},
+      {"drawn out", 40, 60, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(program.folder / "duct.pay");
+    ScratchFolder::write(program.folder / "spine.mnd",
+                         "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 4\n -50.0 " +
+                             testing::fixed(c.from, 1) + " 0 0.0\n 80.0 " +
+                             testing::fixed(c.from, 1) + " 0 0.0\n 120.0 " +
+                             testing::fixed(c.to, 1) + " 0 0.0\n 250.0 " + testing::fixed(c.to, 1) +
+                             " 0 0.0\n");
+    auto values = kDuct;
+    values["$MBD_CLEARANCE_TYP"] = "2";
+    values["$MBD_RETURN_PATH"] = "1";
+    values["$MBD_MANDREL_DIR"] = c.direction;
+    dialog(values, mbd_id::calculate);
+    save_as("duct.par");
+    run();
+    const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+    ASSERT_GT(pay.fibre.size(), 10u);
+    const auto envelope = [&](double x) {
+      if (x < -50 || x > 250) return 0.0;
+      if (x <= 80) return c.from;
+      if (x >= 120) return c.to;
+      return c.from + (x - 80) / 40 * (c.to - c.from);
+    };
+    for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+      const auto& e = pay.eye[i];
+      EXPECT_LE(testing::eye_off_fibre_line(pay, i),
+                testing::written_point_slack(e) + testing::written_point_slack(pay.fibre[i]))
+          << "record " << i << ": the eye is off its fibre's line";
+      EXPECT_GT(testing::eye_along_fibre_line(pay, i), 0) << "record " << i;
+      const double dx = 2 * testing::half_fifth_digit(e.x);
+      EXPECT_GE(
+          std::hypot(e.y, e.z) + testing::half_fifth_digit(e.y) + testing::half_fifth_digit(e.z),
+          std::min(envelope(e.x - dx), envelope(e.x + dx)))
+          << "record " << i << ": the eye at x " << e.x << " is inside the envelope";
+    }
+    const auto back = testing::largest_eye_step_back(pay, testing::fibre_sense(pay));
+    EXPECT_EQ(back.where, "") << "the eye steps back by " << testing::to_text(back.degrees)
+                              << " degrees";
+  }
 }
 
 }  // namespace
