@@ -18,6 +18,7 @@
 #include "../design_bench.h"
 #include "../eye_round_axis.h"
 #include "base/vector_math.h"
+#include "cap_geodesic.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
 #include "shell/connect_layers.h"
 
@@ -236,6 +237,65 @@ TEST_F(VesselGenerate, UnusableCapsAndShortCylindersAreErrors) {
   }
 }
 
+// The digits of a written coordinate, 0.ddddd E+ee: half a unit in the
+// fifth.
+double half_digit(double v) {
+  return v == 0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - 5);
+}
+
+// How far the written fibre points over a cap lie from the geodesic of the
+// given moment integrated over it, started where the way out leaves the
+// cylinder: the worst distance (less the written digits and the mesh's
+// facets), where, and how
+// many points of the way out (up to the turn) and back were measured. The
+// cap lies at side * X beyond the cylinder end at end_x; the payout's
+// angles about the axis are taken back by its pattern factor.
+struct OffGeodesic {
+  double worst = 0;
+  double x = 0;
+  int out = 0;
+  int back = 0;
+};
+OffGeodesic off_cap_geodesic(const PayoutFile& pay, std::size_t turn, double side, double end_x,
+                             const testing::CapMeridian& cap, double moment, double factor,
+                             bool back_too = true) {
+  const auto angle_of = [](const PayoutFile::Point& p) { return std::atan2(p.z, p.y); };
+  const auto radius = [](const PayoutFile::Point& p) { return std::hypot(p.y, p.z); };
+  std::vector<double> theta(pay.fibre.size());
+  theta[0] = angle_of(pay.fibre[0]);
+  for (std::size_t i = 1; i < pay.fibre.size(); ++i)
+    theta[i] = theta[i - 1] +
+               std::remainder(angle_of(pay.fibre[i]) - angle_of(pay.fibre[i - 1]), 2 * M_PI);
+  // The last point of the way out at the cylinder's end or before it.
+  std::size_t entry = turn;
+  while (entry > 0 && side * (pay.fibre[entry].x - end_x) > 0.01) --entry;
+  OffGeodesic off;
+  if (entry == turn) return off;
+  const double s0 = side * (pay.fibre[entry].x - end_x);
+  const double sense = theta[turn] > theta[entry] ? 1 : -1;
+  const auto geodesic = testing::cap_geodesic(cap, moment, s0, 0, sense, 0.02);
+  for (std::size_t i = entry; i < pay.fibre.size(); ++i) {
+    const PayoutFile::Point& p = pay.fibre[i];
+    const double s = cap.arc_at(side * (p.x - end_x), radius(p));
+    if (i > turn && (!back_too || s < s0)) break;  // back on the cylinder
+    const bool out_way = i <= turn;
+    const double phi = (theta[i] - theta[entry]) / factor;
+    const double digits =
+        6 * std::max({half_digit(p.x), half_digit(p.y), half_digit(p.z), half_digit(radius(p))});
+    // The fibre is traced over the mesh's facets, 60 round, which lie up to
+    // r (1 - cos(pi / 60)) inside the cap.
+    const double facets = radius(p) * (1 - std::cos(M_PI / 60));
+    const double d =
+        testing::off_geodesic(geodesic, out_way, s, phi, cap.radius(s)) - digits - facets;
+    if (d > off.worst) {
+      off.worst = d;
+      off.x = p.x;
+    }
+    ++(out_way ? off.out : off.back);
+  }
+  return off;
+}
+
 // The radius of the mandrel at x: the spherical left cap, the cylinder.
 double profile_radius(double x) {
   if (x >= -200) return 100;
@@ -267,6 +327,33 @@ TEST_F(VesselGenerate, OpenRightEndWindsTheDomeGeodesically) {
   }
   EXPECT_NEAR(lowest, -200 - 100 * std::sqrt(0.5), 0.01);
   EXPECT_NEAR(highest, 195, 0.01);
+  // The circuit leaves the dome from its turn and comes back to it at the
+  // end: each way over the dome, taken from the cylinder to the turn, lies
+  // on the geodesic of moment R1 sin 45 integrated over the hemisphere,
+  // within 0.1 and the written digits. Outside dwell mode the rotations
+  // are written scaled by the pattern's factor.
+  const double factor = pay.var("$DWELL-MODE=") == 1 ? 1.0 : pay.var("$PROGRESSION=");
+  const testing::CapMeridian hemisphere(kCapSpherical, 100, 0, 0);
+  std::size_t leaves = 0;
+  while (leaves + 1 < pay.fibre.size() && pay.fibre[leaves].x < -200 - 0.01) ++leaves;
+  std::size_t arrives = pay.fibre.size() - 1;
+  while (arrives > 0 && pay.fibre[arrives - 1].x < -200 - 0.01) --arrives;
+  ASSERT_LT(leaves, arrives);
+  PayoutFile leaving;
+  leaving.fibre.assign(pay.fibre.rend() - static_cast<std::ptrdiff_t>(leaves) - 1,
+                       pay.fibre.rend());
+  PayoutFile arriving;
+  arriving.fibre.assign(pay.fibre.begin() + static_cast<std::ptrdiff_t>(arrives) - 1,
+                        pay.fibre.end());
+  for (const PayoutFile* way : {&leaving, &arriving}) {
+    std::size_t turn = 0;
+    for (std::size_t i = 0; i < way->fibre.size(); ++i)
+      if (way->fibre[i].x < way->fibre[turn].x) turn = i;
+    const OffGeodesic off =
+        off_cap_geodesic(*way, turn, -1, -200, hemisphere, 100 * std::sqrt(0.5), factor, false);
+    EXPECT_GT(off.out, 10);
+    EXPECT_LT(off.worst, 0.1) << "off the geodesic at X " << off.x;
+  }
   // The eye keeps outside the part.
   for (std::size_t i = 0; i < pay.eye.size(); ++i)
     EXPECT_GE(std::hypot(pay.eye[i].y, pay.eye[i].z) + 1e-3,
@@ -926,6 +1013,26 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
           const double tolerance = rounding + chord + facets;
           EXPECT_NEAR(moment, opening, tolerance) << a.x << " to " << b.x;
         }
+      }
+
+      // Unfiltered, on a geodesic opening: every written point of both legs
+      // over the far cap lies within 0.1 (and what the written digits leave
+      // unknown) of the geodesic integrated here over the cap the sheet
+      // gives, of moment R1 sin a (Clairaut from the hoop at the opening),
+      // started where the way out leaves the cylinder; the payout's angles
+      // taken back by its factor. The integration turns of itself: a turn
+      // cut or mirrored off its own puts the way back some r times twice
+      // that angle away.
+      if (every_point && c.opening == 0) {
+        const double far_r2 = far_kind == kCapTorispherical ? 20.0
+                              : far_kind == kCapElliptical  ? 60.0
+                                                            : 100.0;
+        const testing::CapMeridian cap(far_kind, r1, far_r2,
+                                       far_kind == kCapTorispherical ? 150.0 : 0.0);
+        const OffGeodesic off = off_cap_geodesic(pay, turn, far, far * half, cap, opening, factor);
+        EXPECT_GT(off.out, 2);
+        EXPECT_GT(off.back, 2);
+        EXPECT_LT(off.worst, 0.1) << "off the geodesic at X " << off.x;
       }
 
       // Unfiltered, the payout holds every traced point of both legs, and

@@ -309,6 +309,121 @@ Search far_dome(Session& session, const VesselRun& run, int far, double s, doubl
   return Search::not_found;
 }
 
+// The turn about the axis of the cap's geodesic of moment m from the
+// cylinder end to its turn at radius m (Clairaut: dphi = m ds / (r sqrt(r^2
+// - m^2))). Summed over short steps of the cap down to a radius well above
+// m; from there, with r = m / cos(t), it is the integral of ds/dr over t
+// down to 0, smooth through the turn, ds/dr being 1 / |n_x| of the cap's
+// normal.
+std::optional<double> cap_turn_angle(Session& session, const VesselRun& run, int cap, double m) {
+  const auto c = static_cast<std::size_t>(cap);
+  const int type = run.cap_type[c];
+  const CapTriple& triple = run.cap[c];
+  if (!(m > 0) || !(m < run.r1)) return std::nullopt;
+  const double middle = m + 0.3 * (run.r1 - m);
+  int status = 0;
+  const double phi_middle = end_cap_parm(session, type, triple, middle, status);
+  if (status != 0) return std::nullopt;
+  constexpr int kSteps = 4000;
+  double sum = 0;
+  Vec3 before{};
+  Vec3 normal{};
+  end_cap_point(0, type, triple, before, normal);
+  for (int k = 1; k <= kSteps; ++k) {
+    Vec3 point{};
+    end_cap_point(phi_middle * k / kSteps, type, triple, point, normal);
+    const double r = (point[1] + before[1]) / 2;
+    sum +=
+        m * std::hypot(point[0] - before[0], point[1] - before[1]) / (r * std::sqrt(r * r - m * m));
+    before = point;
+  }
+  const double top = std::acos(m / middle);
+  constexpr int kIntervals = 256;  // even, for Simpson
+  double rest = 0;
+  for (int k = 0; k <= kIntervals; ++k) {
+    const double t = top * k / kIntervals;
+    const double phi = end_cap_parm(session, type, triple, m / std::cos(t), status);
+    if (status != 0) return std::nullopt;
+    Vec3 point{};
+    end_cap_point(phi, type, triple, point, normal);
+    if (std::fabs(normal[0]) < 1e-9) return std::nullopt;
+    const double weight = k == 0 || k == kIntervals ? 1 : k % 2 == 1 ? 4 : 2;
+    rest += weight / std::fabs(normal[0]);
+  }
+  return sum + rest * top / (3 * kIntervals);
+}
+
+// The path traced over the far cap turns on the mesh's facets, which lie up
+// to a tenth of a millimetre inside the cap: where the fibre runs round the
+// hoop that moves the turn's meridian by as much as a degree, and the way
+// back, mirrored about it, would lie millimetres off the geodesic. On a
+// geodesic far dome the turn is put where the cap's own geodesic of the
+// path's moment turns, from where the path leaves the cylinder; the
+// path goes on past it as its mirror image, as the payout's way back does.
+void turn_on_the_cap(Session& session, const VesselRun& run, int far, double side) {
+  PayoutState& store = session.payout;
+  CircuitRecord& circuit = store.circuit_table[static_cast<std::size_t>(store.path_count)];
+  const int first = circuit.first;
+  const int last = first + circuit.count - 1;
+  const auto at = [&](int i) -> Vec3& { return store.path_xyz[static_cast<std::size_t>(i)]; };
+  const double end = run.length / 2;
+  const auto cap_x = [&](int i) { return side * at(i)[0] - end; };
+  // The reversal: the first point over the far cap after which X turns back.
+  int reversal = 0;
+  for (int i = first + 1; i < last; ++i)
+    if (cap_x(i) > 0 && cap_x(i + 1) <= cap_x(i)) {
+      reversal = i;
+      break;
+    }
+  if (reversal == 0) return;
+  // The geodesic of the opening's moment: the search on the far dome has
+  // turned the path there.
+  const double m = run.opening[static_cast<std::size_t>(far)];
+  // The point where the path leaves the cylinder for the cap: there the
+  // radius is the cylinder's, where the facets weigh least on the angle
+  // still to turn.
+  int from = 0;
+  for (int i = reversal; i > first; --i)
+    if (std::fabs(cap_x(i)) <= 0.01) {
+      from = i;
+      break;
+    }
+  if (from <= first) return;
+  const auto rest = cap_turn_angle(session, run, far, m);
+  int status = 0;
+  const double turn_phi = end_cap_parm(session, run.cap_type[static_cast<std::size_t>(far)],
+                                       run.cap[static_cast<std::size_t>(far)], m, status);
+  if (!rest || status != 0) return;
+  Vec3 turn_point{};
+  Vec3 normal{};
+  end_cap_point(turn_phi, run.cap_type[static_cast<std::size_t>(far)],
+                run.cap[static_cast<std::size_t>(far)], turn_point, normal);
+  const auto angle = [](const Vec3& p) { return std::atan2(p[2], p[1]); };
+  const double sense =
+      std::remainder(angle(at(from)) - angle(at(from - 1)), kTwoPi) >= 0 ? 1.0 : -1.0;
+  const double turn_angle = angle(at(from)) + sense * *rest;
+  // The traced points short of the turn stay; the turn and the mirror
+  // images of the two before it follow.
+  int kept = from;
+  while (kept < reversal && sense * std::remainder(turn_angle - angle(at(kept + 1)), kTwoPi) > 0)
+    ++kept;
+  if (kept - first < 2 || kept + 3 > last) return;
+  const int element = store.path_element[static_cast<std::size_t>(reversal)];
+  const auto image = [&](const Vec3& q) {
+    const double rq = std::hypot(q[1], q[2]);
+    const double a = 2 * turn_angle - angle(q);
+    return Vec3{q[0], rq * std::cos(a), rq * std::sin(a)};
+  };
+  const Vec3 one_before = at(kept);
+  const Vec3 two_before = at(kept - 1);
+  at(kept + 1) = {side * (turn_point[0] + end), m * std::cos(turn_angle), m * std::sin(turn_angle)};
+  at(kept + 2) = image(one_before);
+  at(kept + 3) = image(two_before);
+  for (int i = kept + 1; i <= kept + 3; ++i)
+    store.path_element[static_cast<std::size_t>(i)] = element;
+  circuit.count = kept + 3 - first + 1;
+}
+
 }  // namespace
 
 bool wind_closed_vessel(Session& session, VesselRun& run) {
@@ -360,6 +475,7 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
     if (far_search == Search::not_found) warning_box_by_number(session, kMsgNoFriction);
     return false;
   }
+  if (f2 == 0) turn_on_the_cap(session, run, far, s);
   run.friction[si] = f1;
   run.friction[static_cast<std::size_t>(far)] = f2;
   run.friction_found = {true, true};
