@@ -17,6 +17,10 @@
 #include "base/header_variables.h"
 #include "base/vector_math.h"
 #include "path/fibre_path_file.h"
+#include "path/friction_dialog.h"
+#include "path/patch_winding.h"
+#include "path/path_commands.h"
+#include "path/path_tool_support.h"
 #include "path/payout_preparation.h"
 #include "payout/payout_reader.h"
 #include "shell/menu_commands.h"
@@ -221,6 +225,125 @@ TEST_F(DomePayoutTest, TheMenuCommandWritesThePayoutAndTheThicknessFile) {
   session.payout.path_count = 1;
   ASSERT_EQ(read_pay(session, kReadPayAll), 0);
   EXPECT_EQ(session.payout.circuit_table[1].count, 2 * pay.stated);
+}
+
+// A geodesic traced with the Set Friction tool from the middle of the
+// cylinder at 30 degrees, over the right dome and back over the left one,
+// saved and made into a payout from the tool's question, which reads the
+// file just saved as the menu's Create Payout Path does; with the payout's
+// filters and with none. The payout turns on both domes where the path's
+// radius meets its moment about the axis (Clairaut: r sin(angle) of its
+// first step over the cylinder), within 0.1 % and the written digits; the eye never steps back
+// round the axis against the turn; no line calls a hoop cut an error, nor beeps, and a hoop cut
+// without a fit is told at an X the payout holds.
+TEST_F(DomePayoutTest, APayoutOfATracedGeodesicTurnsWhereItsRadiusMeetsItsMoment) {
+  for (const bool filters : {true, false}) {
+    SCOPED_TRACE(filters ? "filtered" : "every point");
+    const std::string name = filters ? "FILTERED" : "EVERY";
+    AutoStartRecord& start = session.path.auto_start;
+    start.auto_band_width = 5;
+    start.auto_start_x = 100;
+    start.auto_start_sense = 1;
+    start.preset_angle_on = 1;
+    start.preset_start_angle = 30;
+    int status = 0;
+    LAMSTT(session, 3, status);
+    ASSERT_EQ(status, 0);
+    open_friction_dialog(session);
+    const auto tool = session.path.dialogs.friction_dialog_window;
+    ASSERT_NE(tool, nullptr);
+    // Steps of ten until the path has turned on both domes and gone a few
+    // points on from the second turn.
+    const auto reversals = [&] {
+      const CircuitRecord& c = circuit(session.payout.path_count);
+      std::vector<int> found;
+      for (int i = c.first + 1; i + 1 < c.first + c.count; ++i)
+        if ((point(i)[0] - point(i - 1)[0]) * (point(i + 1)[0] - point(i)[0]) <= 0)
+          found.push_back(i);
+      return std::pair{found, c.first + c.count - 1};
+    };
+    for (int k = 0; k < 100; ++k) {
+      const auto [found, last] = reversals();
+      if (found.size() >= 2 && last - found[1] >= 4) break;
+      tool->user_select(friction_control::step_list, 2);  // "10"
+      tool->user_click(friction_control::create);
+    }
+    const auto [found, last] = reversals();
+    ASSERT_EQ(found.size(), 2u);
+    ASSERT_LT((point(found[0])[0] - 100) * (point(found[1])[0] - 100), 0) << "turns on both domes";
+    // The path's moment about the axis, from its first step over the
+    // cylinder's facets (60 round): 50 sin 30 within cos(pi / 60).
+    const int first = circuit(session.payout.path_count).first;
+    const Vec3& a = point(first);
+    const Vec3& b = point(first + 1);
+    const double moment = std::fabs(a[1] * b[2] - a[2] * b[1]) / vec::distance(a, b);
+    ASSERT_NEAR(moment, 25, 25 * (1 - std::cos(M_PI / 60)) + 1e-9);
+
+    host.text.raw.clear();
+    host.sys.beeps.clear();
+    host.files.queue((folder / (name + ".fib")).string());
+    answer(true);  // save
+    answer(true);  // and make its payout
+    host.dialog_host.queue([filters](platform::Dialog& d) {
+      d.user_set_text(kThkBandWidth, "5");
+      d.user_set_text(kThkClearance, "50");
+      d.user_check(kThkNoFilter, !filters);
+      d.user_check(kThkNoReverseFilter, !filters);
+      d.user_click(platform::id_ok);
+    });
+    host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_select(1046, 0);
+      d.user_click(1);
+    });
+    host.files.queue((folder / (name + ".PAY")).string());
+    tool->user_click(friction_control::finish_save);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    ASSERT_TRUE(std::filesystem::exists(folder / (name + ".PAY"))) << host.text.raw;
+    const PayoutFile pay = parse(read_file(name + ".PAY"));
+    const auto& records = pay.records;
+    ASSERT_GT(records.size(), 20u);
+
+    // The digits of a record: 0.ddddd E+ee, half a unit in the fifth.
+    const auto unit = [](double v) {
+      return v == 0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - 5);
+    };
+    const auto radius = [](const Vec3& p) { return std::hypot(p[1], p[2]); };
+    for (const double side : {-1.0, 1.0}) {
+      const Record* turn = nullptr;
+      for (const Record& r : records)
+        if ((side < 0 ? r.fibre[0] < 0 : r.fibre[0] > 200) &&
+            (!turn || radius(r.fibre) < radius(turn->fibre)))
+          turn = &r;
+      ASSERT_TRUE(turn) << "no turn on the dome at side " << side;
+      const Vec3& t = turn->fibre;
+      EXPECT_NEAR(radius(t) / moment, 1, 0.001 + (unit(t[1]) + unit(t[2])) / moment)
+          << "at X " << t[0];
+    }
+
+    const auto angle = [](const Vec3& p) { return std::atan2(p[2], p[1]); };
+    const double sense =
+        std::remainder(angle(records[1].fibre) - angle(records[0].fibre), 2 * M_PI) > 0 ? 1 : -1;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      const Vec3& a = records[i - 1].eye;
+      const Vec3& b = records[i].eye;
+      const double back = -sense * std::remainder(angle(b) - angle(a), 2 * M_PI);
+      const double digits =
+          (unit(a[1]) + unit(a[2])) / radius(a) + (unit(b[1]) + unit(b[2])) / radius(b);
+      EXPECT_LE(back, digits) << "record " << i << ": the eye steps back by " << back * 180 / M_PI
+                              << " degrees";
+    }
+
+    EXPECT_EQ(lines_equal_to("***ERROR**** UNBOUNDED TRHOOP SOLUTION"), 0);
+    EXPECT_TRUE(host.sys.beeps.empty());
+    const std::string said = "Info: Hoop not fitted, path cut at traced point X= ";
+    for (const std::string& line : host.text.lines()) {
+      if (!line.starts_with(said)) continue;
+      const double x = testing::read_double(line.substr(said.size()));
+      EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const Record& r) {
+        return std::fabs(r.fibre[0] - x) < 1e-3;
+      })) << line;
+    }
+  }
 }
 
 }  // namespace
