@@ -358,7 +358,7 @@ std::optional<double> cap_turn_angle(Session& session, const VesselRun& run, int
 // hoop that moves the turn's meridian by as much as a degree, and the way
 // back, mirrored about it, would lie millimetres off the geodesic. On a
 // geodesic far dome the turn is put where the cap's own geodesic of the
-// path's moment turns, from where the path leaves the cylinder; the
+// opening's moment turns, from where the path leaves the cylinder; the
 // path goes on past it as its mirror image, as the payout's way back does.
 void turn_on_the_cap(Session& session, const VesselRun& run, int far, double side) {
   PayoutState& store = session.payout;
