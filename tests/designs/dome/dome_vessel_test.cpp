@@ -13,6 +13,7 @@
 #include "../../support/turn_angle_law.h"
 #include "../../support/turn_step_angles.h"
 #include "../design_bench.h"
+#include "../eye_round_axis.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 
 namespace wyndra {
@@ -710,6 +711,54 @@ TEST_F(DomeVesselTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
     EXPECT_LT(off_law, 1e-6) << "joined at " << joined;
     EXPECT_NEAR(turned, expected, 0.002 * expected);
     EXPECT_NEAR(last_arrival, joined, 0.1 + last_rounding);
+  }
+}
+
+// Joining paths that run from the cylinder to near a pole and back, the
+// mandrel turning either way: each eye on its fibre's line ahead of the
+// fibre point and never going back round the axis while the fibre goes on
+// (the machine would turn the mandrel back under it). Near the pole the
+// fibre's line runs far along the axis to the envelope and swings back as
+// the turn comes round.
+TEST_F(DomeVesselTest, AJoiningPathEyeGoesOnRoundTheAxisWithTheFibre) {
+  struct Case {
+    const char* length;  // of the cylinder
+    const char* start;
+    const char* end;
+    const char* direction;
+  };
+  const Case cases[] = {
+      {"400", "0", "-299.99", "1"},
+      {"400", "-150", "299.9", "1"},
+      {"400", "0", "-299.99", "-1"},
+      {"300", "0", "249.99", "1"},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(c.length) + ", " + c.start + " to " + c.end + ", turning " + c.direction;
+    SCOPED_TRACE(name);
+    auto rows = kVessel;
+    rows[2] = c.length;
+    rows[11] = c.start;
+    rows[12] = c.end;
+    rows[15] = c.direction;
+    sheet(rows, kSheetCalculate, {kSheetJoiningPath});
+    const std::filesystem::path here = program.folder / ("eye " + name);
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    program.host.files.queue((here / "join.par").string());
+    run();
+    const PayoutFile pay = PayoutFile::read(here / "join.PAY");
+    ASSERT_GT(pay.fibre.size(), 10u);
+    for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+      EXPECT_LE(testing::eye_off_fibre_line(pay, i), testing::written_point_slack(pay.eye[i]) +
+                                                         testing::written_point_slack(pay.fibre[i]))
+          << "record " << i << ": the eye is off its fibre's line";
+      EXPECT_GT(testing::eye_along_fibre_line(pay, i), 0) << "record " << i;
+    }
+    const auto back = testing::largest_eye_step_back(pay, testing::fibre_sense(pay));
+    EXPECT_EQ(back.where, "") << "the eye steps back by " << testing::to_text(back.degrees)
+                              << " degrees";
   }
 }
 

@@ -205,6 +205,10 @@ int write_dome_joining_path(Session& session, const DomeVesselValues& v, const s
   if (!pay.open(header)) return -1;
   {
     EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, pay.file());
+    // The eye goes round the axis with the mandrel's turn: near a pole the
+    // fibre's line runs far along the axis to the envelope, and as the turn
+    // comes round it swings back faster than the fibre goes on.
+    session.payout.emitter.eye_sense = winding_direction(v);
     const bool laid = zs == kZoneCylinder
                           ? cylinder_to_dome(j, v.join_start, v.join_end, length)
                           : dome_to_cylinder(j, zs, v.join_start, v.join_end, length);
