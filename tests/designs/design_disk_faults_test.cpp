@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/bulk_data_check.h"
 #include "../support/folder_snapshot.h"
 #include "analysis/analysis_commands.h"
 #include "analysis/nastran/nastran_export.h"
@@ -279,6 +280,10 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
   if (c.design.target) payout = c.design.target;
   ASSERT_TRUE(written.count(payout)) << "the sound run wrote no " << payout << "\n"
                                      << everything_said();
+  // A deck the sound run wrote reads as a solver reads it.
+  for (const auto& [name, text] : written)
+    if (std::filesystem::path(name).extension() == ".bdf")
+      EXPECT_EQ(testing::bulk_data_faults(text), std::vector<std::string>{}) << name;
 
   for (const auto& [name, bytes_of] : written) {
     std::filesystem::remove(folder / name);
