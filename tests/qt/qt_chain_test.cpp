@@ -321,7 +321,7 @@ void script_pipe_chain(ScriptedUser& user, const fs::path& work, PipeChainSeen& 
       .choose_file((work / "PIPE.PAR").string())  // the parameters are saved first
       .dialog(kBandPatternDialog,
               [&seen](DialogWindow& d) {
-                testing::settle(20);
+                testing::wait_shown(d);
                 auto* list = qobject_cast<QListWidget*>(d.control_widget(1046));
                 for (int i = 0; list && i < list->count(); ++i)
                   seen.patterns << list->item(i)->text();
@@ -383,7 +383,11 @@ class QtChain : public ::testing::Test {
     qApp->installEventFilter(&watch);
     user.when_idle("looking at the main window",
                    [&] {
-                     testing::settle(50);
+                     // Until the view has painted what the canvas holds.
+                     testing::wait_until([&] {
+                       return watch.items_at_last_paint ==
+                              host.main_window().canvas().items().size();
+                     });
                      window.items = host.main_window().canvas().items();
                      window.items_at_last_paint = watch.items_at_last_paint;
                      window.image = host.qt_main_window().view()->grab().toImage();

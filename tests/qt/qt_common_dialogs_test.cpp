@@ -171,7 +171,7 @@ TEST(QtCommonDialogs, FormwizSheetFieldsShowUnpaddedAndAreCheckedByName) {
     });
     poll->start();
     QTest::mouseClick(calculate, Qt::LeftButton);
-    testing::settle(20);
+    testing::settle();
     stayed_open = window->isVisible();
     if (!stayed_open) return;
     clearance->selectAll();

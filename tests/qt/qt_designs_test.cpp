@@ -60,7 +60,7 @@ TEST_F(QtDesigns, MultiPipeDialogShowsItsLayerTable) {
                     multipipe_id::band_thickness, multipipe_id::length})
       testing::type_into(d, box, "100");
     for (int i = 0; i < 10; ++i) click(d, multipipe_id::add_layer);
-    testing::settle(50);
+    testing::settle();
     EXPECT_FALSE(d.model().at(multipipe_id::add_layer).enabled);
     expect_laid_out(d);
     screenshot(d, "multi_pipe");

@@ -18,14 +18,14 @@ namespace wyndra::platform::qt {
 inline void screenshot(QWidget& window, const std::string& name) {
   const char* folder = std::getenv("WYNDRA_SCREENSHOTS");
   if (folder == nullptr) return;
-  testing::settle(100);
+  testing::wait_shown(window);
   window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
 // Every visible control (more than at_least of them) inside the window,
 // none over another, every label shown whole.
 inline void expect_laid_out(DialogWindow& d, std::size_t at_least = 20) {
-  testing::settle(50);
+  testing::wait_shown(d);
   // The controls stand side by side in one widget of the window.
   QWidget* first = d.control_widget(d.model().controls().back().id);
   ASSERT_NE(first, nullptr);

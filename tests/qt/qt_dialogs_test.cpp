@@ -147,7 +147,7 @@ TEST(QtDialogs, PlacedControlsUseDialogUnitsAndThePlacementIsKept) {
     EXPECT_EQ(edit->parentWidget()->childAt(edit->geometry().center()), edit);
     opened_at = w->frameGeometry().topLeft();
     w->move(200, 210);
-    settle(50);
+    testing::wait_until([&] { return w->frameGeometry().topLeft() == QPoint(200, 210); });
     QTest::mouseClick(widget<QPushButton>(w, id_ok), Qt::LeftButton);
   });
   EXPECT_EQ(host.dialogs().run_modal(dialog), id_ok);
@@ -462,7 +462,7 @@ TEST(QtDialogs, ListsReportTheUsersClicksAndSelectionsButNotTheFocus) {
     auto* list = widget<QListWidget>(w, 41);
     auto* view = widget<QTreeWidget>(w, 42);
     ASSERT_TRUE(list && view);
-    settle(20);
+    testing::wait_shown(*w);
     for (const Step& step : steps) {
       calls.clear();
       step.act(list, view);
@@ -503,7 +503,7 @@ TEST(QtDialogs, AStackedListTakesTheRoomLeftUnderItsHeadsInTheFixedPitchFont) {
     if (id == id_ok) d.end(id_ok);
   };
   when_modal([&](QWidget* w) {
-    settle(50);
+    testing::wait_shown(*w);
     const QFontMetricsF metrics(w->font());
     for (const char c : std::string_view("iW.1 "))
       EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(c)),

@@ -44,7 +44,7 @@ class QtDomeSphereSheets : public ::testing::Test, protected testing::ProgramFol
 TEST_F(QtDomeSphereSheets, DomeVesselSheetOffersItsRowsByTheBoxes) {
   ScriptedUser user(host);
   user.menu(kDomeVesselMenu).dialog(kFormwizSheet, [](DialogWindow& d) {
-    testing::settle(50);
+    testing::wait_shown(d);
     EXPECT_EQ(d.windowTitle(), "Formwiz : Cylinder with Dome Ends");
     EXPECT_EQ(label_of(d, 1), "Cylinder Diameter");
     EXPECT_EQ(label_of(d, 13), "Number of Data Points on Dome");
@@ -54,12 +54,12 @@ TEST_F(QtDomeSphereSheets, DomeVesselSheetOffersItsRowsByTheBoxes) {
     // Geodesic, no joining path: the openings and positions are not asked.
     for (int row : {9, 10, 11, 12}) EXPECT_FALSE(edit_of(d, row)->isEnabled()) << row;
     click(d, kSheetNonGeodesic);
-    testing::settle(20);
+    testing::settle();
     EXPECT_TRUE(edit_of(d, 9)->isEnabled());
     EXPECT_TRUE(edit_of(d, 10)->isEnabled());
     screenshot(d, "dome_vessel_sheet");
     click(d, kSheetJoiningPath);
-    testing::settle(20);
+    testing::settle();
     EXPECT_TRUE(edit_of(d, 11)->isEnabled());
     EXPECT_FALSE(edit_of(d, 9)->isEnabled());
     EXPECT_FALSE(d.control_widget(kSheetNonGeodesic)->isEnabled());
@@ -72,7 +72,7 @@ TEST_F(QtDomeSphereSheets, DomeVesselSheetOffersItsRowsByTheBoxes) {
 TEST_F(QtDomeSphereSheets, SphereSheetsShowTheirForms) {
   ScriptedUser user(host);
   user.menu(kSphere2Menu).dialog(kFormwizSheet, [](DialogWindow& d) {
-    testing::settle(50);
+    testing::wait_shown(d);
     EXPECT_EQ(d.windowTitle(), "Sphere2 parametric");
     EXPECT_EQ(label_of(d, 3), "Number of layers/angles");
     // The first eleven angles of the list fill the sheet.
@@ -84,7 +84,7 @@ TEST_F(QtDomeSphereSheets, SphereSheetsShowTheirForms) {
     click(d, kSheetCancel);
   });
   user.menu(kSphere3Menu).dialog(kFormwizSheet, [](DialogWindow& d) {
-    testing::settle(50);
+    testing::wait_shown(d);
     EXPECT_EQ(d.windowTitle(), "Sphere3 parametric");
     EXPECT_EQ(label_of(d, 3), "X+ End opening");
     EXPECT_EQ(label_of(d, 9), "X- End shaft clearance radius");

@@ -32,7 +32,7 @@ constexpr int kTapeConeMenu = 319;
 // The labels of the rows shown, top to bottom; each shown whole with its
 // value box beside it.
 std::vector<std::string> row_labels(DialogWindow& d) {
-  testing::settle(50);
+  testing::wait_shown(d);
   std::vector<std::string> labels;
   for (int row = 1; row <= 18; ++row) {
     auto* label = qobject_cast<QLabel*>(d.control_widget(formwiz_row_label(row)));

@@ -42,7 +42,7 @@ constexpr int kHeading1 = 1071;
 void screenshot(QWidget& window, const std::string& name) {
   const char* folder = std::getenv("WYNDRA_SCREENSHOTS");
   if (folder == nullptr) return;
-  testing::settle(100);
+  testing::wait_shown(window);
   window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
@@ -142,7 +142,7 @@ TEST_F(QtEditors, IncrementsEditorTakesATypedMove) {
                 click(d, id_ok);
               })
       .dialog(kEditorDialog, [&](DialogWindow& d) {
-        testing::settle(50);
+        testing::wait_shown(d);
         auto* list = testing::control<QListWidget>(d, kList);
         for (int i = 0; list && i < list->count(); ++i) shown << list->item(i)->text();
         expect_columns_readable(d);

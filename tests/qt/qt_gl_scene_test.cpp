@@ -28,6 +28,7 @@ namespace wyndra::platform::qt {
 namespace {
 
 using testing::settle;
+using testing::wait_until;
 
 // A payout over a cylinder shown in the real 3D window: a QOpenGLWidget
 // with Mesa under Xvfb.
@@ -50,6 +51,7 @@ class QtGlScene : public ::testing::Test {
     std::filesystem::current_path(saved_);
     std::filesystem::remove_all(folder_);
   }
+  void TearDown() override { testing::keep_pictures_of_a_failure(folder_); }
   // RGB at (x, y from the top) of the frame read last.
   void read_frame() { EXPECT_TRUE(host.gl_window().read_pixels(rgba, size)); }
   std::array<int, 3> pixel(int x, int y) {
@@ -72,6 +74,12 @@ class QtGlScene : public ::testing::Test {
     return {static_cast<int>(std::lround(x - 0.5)),
             viewport[3] - 1 - static_cast<int>(std::lround(y - 0.5))};
   }
+  // Waits until the screen shows a frame of the 3D window painted since
+  // `shown` frames were shown.
+  void wait_shown_past(long long shown) {
+    EXPECT_TRUE(wait_until([&] { return host.qt_gl_window().frames_shown() > shown; }))
+        << "the 3D window shows no new frame";
+  }
   std::string log_text() const {
     std::ifstream in(session.program.log_path);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -88,7 +96,7 @@ class QtGlScene : public ::testing::Test {
 TEST_F(QtGlScene, ShowsThePayoutWithItsCaptionCapturesAFrameAndClosesOnQ) {
   advanced_graphics_build(session, 4);
   ASSERT_TRUE(gl_window_open(session));
-  settle(300);
+  wait_shown_past(0);
   GlView* view = host.qt_gl_window().widget();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isVisible());
@@ -114,18 +122,15 @@ TEST_F(QtGlScene, ShowsThePayoutWithItsCaptionCapturesAFrameAndClosesOnQ) {
   const auto red = pixel(m[0], m[1]);
   EXPECT_GT(red[0], 2 * red[1]);
   EXPECT_GT(red[0], 2 * red[2]);
-  const QImage shown = view->grabFramebuffer();
-  shown.save(QString::fromStdString(
-      (std::filesystem::temp_directory_path() / "wyndra_gl_scene.png").string()));
+  view->grabFramebuffer().save(QString::fromStdString((folder_ / "gl_scene.png").string()));
 
   // "Capture Win" while stopped: one frame, img000001.bmp, which an
   // independent reader decodes to the frame in the window.
   auto& frame = session.graphics.gl3d.frame;
   frame.frame_capture_on = capture_buffer_alloc(session, 1);
   gl_post_paint(session);
-  settle(300);
+  EXPECT_TRUE(wait_until([&] { return frame.frame_capture_on == 0; })) << "no frame captured";
   read_frame();
-  EXPECT_EQ(frame.frame_capture_on, 0);
   const QImage bmp(QString::fromStdString((folder_ / "img000001.bmp").string()));
   ASSERT_FALSE(bmp.isNull());
   EXPECT_EQ(bmp.size(), QSize(900, 700));
@@ -139,14 +144,13 @@ TEST_F(QtGlScene, ShowsThePayoutWithItsCaptionCapturesAFrameAndClosesOnQ) {
   // Q typed into the window closes it.
   view->activateWindow();
   QTest::keyClick(view, Qt::Key_Q);
-  settle(100);
-  EXPECT_FALSE(gl_window_open(session));
+  EXPECT_TRUE(wait_until([&] { return !gl_window_open(session); })) << "the 3D window stays open";
   EXPECT_EQ(host.qt_gl_window().widget(), nullptr);
 }
 
 TEST_F(QtGlScene, PlaysOnTheHostTimerAndPausesOnP) {
   advanced_graphics_build(session, 4);
-  settle(200);
+  wait_shown_past(0);
   auto& p = session.graphics.gl3d.playback;
   p.playback_first = 2;
   p.playback_last = 16;
@@ -154,13 +158,16 @@ TEST_F(QtGlScene, PlaysOnTheHostTimerAndPausesOnP) {
   p.playback_slot = 2;
   p.playback_mode = 3;
   gl_post_paint(session);
-  settle(400);
+  // Two frames played on the timer: the slot has moved on twice.
+  EXPECT_TRUE(wait_until([&] { return p.playback_slot >= 6; }))
+      << "the playback stands at slot " << p.playback_slot;
   EXPECT_EQ(p.playback_mode, 3);
   EXPECT_NE(session.graphics.gl3d.frame.frame_list, 0u);
   QTest::keyClick(host.qt_gl_window().widget(), Qt::Key_P);
-  settle(50);
   EXPECT_EQ(p.playback_mode, 2);
   const int paused_at = p.playback_slot;
+  // Nothing is to come, so this is the one wait for a time: ten times the
+  // delay of a frame the timer may still have due.
   settle(200);
   EXPECT_EQ(p.playback_slot, paused_at);
 
@@ -169,14 +176,13 @@ TEST_F(QtGlScene, PlaysOnTheHostTimerAndPausesOnP) {
   read_frame();
   QTest::mouseDClick(host.qt_gl_window().widget(), Qt::LeftButton, Qt::NoModifier,
                      QPoint(at[0], at[1]));
-  settle(50);
   const Vec3 pick = session.graphics.gl3d.frame.gl_pick_point;
   EXPECT_NEAR(std::hypot(pick[1], pick[2]), 50, 2 * session.graphics.gl3d.window.pixel_size[0]);
 }
 
 TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
   advanced_graphics_build(session, 4);
-  settle(300);
+  wait_shown_past(0);
   DialogWindow* options = nullptr;
   for (DialogWindow* w : host.qt_dialogs().modeless())
     if (w->model().number() == kGraphicsOptionsDialog) options = w;
@@ -197,7 +203,6 @@ TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
   bar->setSliderDown(true);
   bar->setValue(9);
   bar->setSliderDown(false);
-  settle(50);
   EXPECT_EQ(session.graphics.gl3d.playback.playback_slot, 9);
   EXPECT_NE(qobject_cast<QProgressBar*>(options->control_widget(options_id::progress_bar)),
             nullptr);
@@ -216,18 +221,15 @@ TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
     if (a->text() == "List Selected Points") list = a;
   ASSERT_NE(list, nullptr);
   list->trigger();
-  settle(50);
   EXPECT_EQ(session.graphics.gl3d.tools.selected_point_count, 0);
   const QString text = host.qt_text_window().lines().join(u'\n');
   EXPECT_TRUE(text.contains("Number of selected Points is >\n0")) << text.toStdString();
 
-  options->grab().save(QString::fromStdString(
-      (std::filesystem::temp_directory_path() / "wyndra_graphics_options.png").string()));
+  options->grab().save(QString::fromStdString((folder_ / "graphics_options.png").string()));
 
   // Escape (its cancel) closes the 3D window with it.
   QTest::keyClick(options, Qt::Key_Escape);
-  settle(100);
-  EXPECT_FALSE(gl_window_open(session));
+  EXPECT_TRUE(wait_until([&] { return !gl_window_open(session); })) << "the 3D window stays open";
   EXPECT_TRUE(host.qt_dialogs().modeless().empty());
 }
 

@@ -177,7 +177,7 @@ TEST_F(QtMaterials, UsefulCalculationsRowByRow) {
 // Saves what the user saw when WYNDRA_SCREENSHOTS names a folder, to look at.
 void screenshot(QWidget& window, const std::string& name) {
   if (const char* folder = std::getenv("WYNDRA_SCREENSHOTS")) {
-    testing::settle(100);
+    testing::wait_shown(window);
     window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
   }
 }

@@ -178,7 +178,7 @@ TEST_F(QtPath, CreateAndModifyReachTheFrictionTool) {
       .when_idle("pressing Hoop Up", [&] { look_and_press(kStartAngleDialog, 3, start_angle); })
       .when_idle("reading the text window",
                  [&] {
-                   testing::settle(20);
+                   testing::settle();
                    after_create = text_lines();
                    friction_after_create = tool(kFrictionDialog) != nullptr;
                  })
@@ -244,7 +244,7 @@ TEST_F(QtPath, TheFrictionToolStepsAndSavesThePath) {
                    const int before = static_cast<int>(text_lines().size());
                    click(*w, 1002);
                    created_lines = static_cast<int>(text_lines().size()) - before;
-                   testing::settle(20);
+                   testing::wait_shown(*w);
                    keep_shot(w->grab().toImage(), "friction_tool.png");
                    keep_shot(w->screen()->grabWindow(0).toImage(), "friction_screen.png");
                    press_later(kFrictionDialog, 1000);
@@ -303,7 +303,7 @@ TEST_F(QtPath, TheFrictionToolRefusesACoefficientItCannotCompute) {
                  })
       .box([&](QMessageBox& box) {
         shown = box.text();
-        testing::settle(20);
+        testing::wait_shown(box);
         keep_shot(box.grab().toImage(), "friction_refused_box.png");
         keep_shot(box.screen()->grabWindow(0).toImage(), "friction_refused_screen.png");
       })
@@ -369,7 +369,7 @@ TEST_F(QtPath, TheWizardJoinsTwoPayoutsInTheTool) {
                 click(d, id_ok);
               })
       .when_idle("looking at the tool", [&] {
-        testing::settle(20);
+        testing::settle();
         friction_open = tool(kFrictionDialog) != nullptr;
       });
   run(user);
@@ -409,11 +409,11 @@ TEST(QtStartPosition, ATypedStartOpensTheToolWithReflections) {
   auto dialog = make_start_position_dialog(session);
   session.path.dialogs.start_position_window = dialog;
   host.dialogs().open_modeless(dialog);
-  testing::settle(20);
   DialogWindow* start = nullptr;
   for (DialogWindow* w : host.qt_dialogs().modeless())
     if (w->model().number() == 122) start = w;
   ASSERT_NE(start, nullptr);
+  testing::wait_shown(*start);
   EXPECT_EQ(start->windowTitle(), "Start Position and Direction");
   click(*start, 1363);
   type_into(*start, 1009, "25");
@@ -422,11 +422,11 @@ TEST(QtStartPosition, ATypedStartOpensTheToolWithReflections) {
   testing::pick_combo_row(*start, 1346, 6);
   type_into(*start, 1062, "1");
   click(*start, 1365);
-  testing::settle(20);
+  testing::settle();
   EXPECT_EQ(qobject_cast<QLineEdit*>(start->control_widget(1010))->text(), "73");
   keep_shot(start->grab().toImage(), "start_position.png");
   click(*start, id_ok);
-  testing::settle(20);
+  testing::settle();
   EXPECT_EQ(session.payout.circuit_table[1].count, 2);
   DialogWindow* friction = nullptr;
   for (DialogWindow* w : host.qt_dialogs().modeless())
@@ -476,7 +476,7 @@ TEST_F(QtPath, StartXIsPickedWithTheMouseOnTheMainWindow) {
       .when_idle("clicking on the profile",
                  [&] {
                    clicked = click_at(40.0);
-                   testing::settle(20);
+                   testing::settle();
                    after_click = host.qt_main_window().view()->grab().toImage();
                  })
       .when_idle("pressing Hoop Up",

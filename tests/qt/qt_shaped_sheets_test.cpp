@@ -45,7 +45,7 @@ TEST_P(QtShapedSheets, SheetShowsTheDesignsRowsWhole) {
   const SheetCase& c = GetParam();
   ScriptedUser user(host);
   user.menu(c.command).dialog(kFormwizSheet, [&c](DialogWindow& d) {
-    testing::settle(50);
+    testing::wait_shown(d);
     EXPECT_EQ(d.windowTitle(), c.title);
     for (std::size_t i = 0; i < c.labels.size(); ++i) {
       const int row = static_cast<int>(i) + 1;

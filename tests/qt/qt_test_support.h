@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -111,6 +112,50 @@ inline void settle(int ms = 0) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   } while (t.elapsed() < ms);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Lets events run until the condition holds or ms have gone by; whether it
+// held. A test waits for what it then looks at, never for a time, so that it
+// holds on a loaded machine.
+inline bool wait_until(const std::function<bool()>& condition, int ms = 10000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!condition()) {
+    if (waited.elapsed() > ms) return false;
+    settle(10);
+  }
+  return true;
+}
+
+// Waits until the window stands exposed on the screen, and lets the events
+// its showing posted run.
+inline void wait_shown(QWidget& widget) {
+  EXPECT_TRUE(wait_until([&] {
+    const QWindow* window = widget.window()->windowHandle();
+    return window && window->isExposed();
+  })) << "the window is not shown";
+  settle();
+}
+
+// Where the running test has failed, copies the pictures it saved in its
+// folder (which goes with it) to a folder of their own that the failure
+// names.
+inline void keep_pictures_of_a_failure(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  if (!::testing::Test::HasFailure()) return;
+  const fs::path kept =
+      fs::temp_directory_path() /
+      ("wyndra_failed_" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+       std::to_string(::getpid()));
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != ".png") continue;
+    fs::create_directories(kept, ec);
+    fs::copy_file(entry.path(), kept / entry.path().filename(),
+                  fs::copy_options::overwrite_existing, ec);
+  }
+  if (fs::is_directory(kept)) ADD_FAILURE() << "the pictures the test saved are kept in " << kept;
 }
 
 // A program folder of its own (so its log is not shared with another test)

@@ -68,7 +68,7 @@ TEST(QtThickness, OptionsDialogShowsItsFieldsAndLetsEscapeLeave) {
     EXPECT_TRUE(update->isEnabled());
     EXPECT_TRUE(ply->isEnabled());
     if (const char* folder = std::getenv("WYNDRA_QT_SHOTS")) {
-      testing::settle(100);
+      testing::wait_shown(*d);
       d->grab().save(QString::fromStdString(
           (std::filesystem::path(folder) / "thickness_options.png").string()));
     }

@@ -26,7 +26,7 @@ using testing::ScriptedUser;
 constexpr int kVesselMenu = 301;
 
 void expect_laid_out(DialogWindow& d) {
-  testing::settle(50);
+  testing::wait_shown(d);
   QWidget* first = d.control_widget(vessel_id::exit);
   ASSERT_NE(first, nullptr);
   QWidget* page = first->parentWidget();
@@ -65,10 +65,9 @@ TEST(QtVessel, DialogShowsItsThreeGroupsAndButtons) {
   user.menu(kVesselMenu).dialog(kVesselDialog, [](DialogWindow& d) {
     EXPECT_EQ(d.windowTitle(), "Vessel with endcaps");
     click(d, vessel_id::two_axis);
-    testing::settle(50);
     expect_laid_out(d);
     if (const char* folder = std::getenv("WYNDRA_SCREENSHOTS")) {
-      testing::settle(100);
+      testing::wait_shown(d);
       d.grab().save(QString::fromStdString(std::string(folder) + "/vessel_endcaps.png"));
     }
     click(d, vessel_id::exit);

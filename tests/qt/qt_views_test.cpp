@@ -136,7 +136,7 @@ class QtViews : public ::testing::Test {
       image.save(QString::fromStdString((fs::path(folder) / png).string()));
   }
   QImage look(const std::string& png) {
-    testing::settle(100);
+    testing::wait_shown(*host.qt_main_window().view());
     QImage image = host.qt_main_window().view()->grab().toImage();
     keep(image, png);
     return image;
@@ -182,7 +182,7 @@ TEST_F(QtViews, ViewCommandsDrawTheWindingUnderTheViewPanel) {
                  })
       .when_idle("after the panel's Exit",
                  [&] {
-                   testing::settle(20);
+                   testing::wait_until([&] { return tool(kViewPanel) == nullptr; });
                    panel_after_exit = tool(kViewPanel) != nullptr;
                  })
       .menu(kViewPayout)
@@ -240,7 +240,7 @@ TEST_F(QtViews, AdvancedGraphicsShowsThePayoutOnShowAndClosingItBringsTheViewBac
     if (!shown_in_3d) {
       if (!view || !view->isVisible()) return;
       shown_in_3d = true;
-      testing::settle(100);
+      testing::wait_until([&] { return host.qt_gl_window().frames_shown() > 0; });
       view->close();
     } else if (!view) {
       after = look("advanced_after.png");

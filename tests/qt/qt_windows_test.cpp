@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -22,6 +23,7 @@ namespace wyndra::platform::qt {
 namespace {
 
 using testing::settle;
+using testing::wait_until;
 using testing::when_modal;
 
 // ---- text window ----
@@ -149,9 +151,11 @@ TEST(QtMainWindow, CanvasIsPaintedAndInputReachesTheProcedure) {
   Recorder events;
   MainWindow& main = host.main_window();
   main.create("Wyndra", events);
-  settle(50);
   CanvasView* view = host.qt_main_window().view();
   ASSERT_TRUE(view);
+  EXPECT_TRUE(wait_until([&] {
+    return events.last_size == Size{view->width(), view->height()};
+  })) << "the procedure was not told the canvas's size";
   EXPECT_EQ(events.last_size, (Size{view->width(), view->height()}));
   EXPECT_EQ(main.canvas().client_size, events.last_size);
 
@@ -227,10 +231,14 @@ TEST(QtMainWindow, DrawingOutsidePaintShowsAndStaysUntilInvalidated) {
   } events;
   events.canvas = &canvas;
   main.create("Wyndra", events);
-  settle(50);
   CanvasView* view = host.qt_main_window().view();
+  // Shown on the screen and painted: Qt paints as the screen exposes it.
+  ASSERT_TRUE(wait_until([&] {
+    const QWindow* shown = view->window()->windowHandle();
+    return shown && shown->isExposed() && events.paints >= 1;
+  })) << "the window was not painted";
+  settle();
   const int first = events.paints;
-  ASSERT_GE(first, 1);
   PaintCounter counter;
   view->installEventFilter(&counter);
   const auto draw_line = [&] {
@@ -240,15 +248,14 @@ TEST(QtMainWindow, DrawingOutsidePaintShowsAndStaysUntilInvalidated) {
   };
 
   draw_line();
-  settle(50);
-  EXPECT_GT(counter.paints, 0);  // shown without being asked
+  EXPECT_TRUE(wait_until([&] { return counter.paints > 0; })) << "not shown without being asked";
   EXPECT_EQ(events.paints, first);
   EXPECT_EQ(view->grab().toImage().pixelColor(100, 50), QColor(255, 0, 0));
   EXPECT_EQ(events.paints, first);  // a paint Qt needs keeps it as well
   EXPECT_EQ(canvas.items().size(), 1u);
 
   canvas.invalidate();
-  settle(50);
+  EXPECT_TRUE(wait_until([&] { return events.paints > first; })) << "not painted";
   EXPECT_EQ(events.paints, first + 1);
   EXPECT_TRUE(canvas.items().empty());
   EXPECT_EQ(view->grab().toImage().pixelColor(100, 50), QColor(255, 255, 255));
@@ -256,7 +263,7 @@ TEST(QtMainWindow, DrawingOutsidePaintShowsAndStaysUntilInvalidated) {
   draw_line();
   MainFrame* frame = host.qt_main_window().frame();
   frame->resize(frame->width() - 40, frame->height() - 30);
-  settle(50);
+  EXPECT_TRUE(wait_until([&] { return events.paints > first + 1; })) << "not painted";
   EXPECT_EQ(events.paints, first + 2);
   EXPECT_TRUE(canvas.items().empty());
   main.destroy();
@@ -303,8 +310,11 @@ TEST(QtGlWindow, CompatibilityContextWithDepthClearsDrawsAndReadsBack) {
   square(1, 0, 0, 0.2f);
   square(0, 0, 1, -0.5f);  // glOrtho looks down -z: this one is farther
   glDisable(GL_DEPTH_TEST);
+  QtGlWindow& shown_by = host.qt_gl_window();
+  const long long shown_before = shown_by.frames_shown();
   gl.swap_buffers();
-  settle(50);
+  EXPECT_TRUE(wait_until([&] { return shown_by.frames_shown() > shown_before; }))
+      << "the frame drawn is not shown";
 
   std::vector<std::uint8_t> rgba;
   Size size;
@@ -326,12 +336,14 @@ TEST(QtGlWindow, CompatibilityContextWithDepthClearsDrawsAndReadsBack) {
     glClear(GL_COLOR_BUFFER_BIT);
     gl.swap_buffers();
   };
+  const long long painted_after = shown_by.frames_shown();
   gl.request_paint();
   EXPECT_TRUE(current_in_paint);
   ASSERT_TRUE(gl.read_pixels(rgba, size));
   EXPECT_EQ(pixel(160, 120), (std::array<int, 4>{0, 0, 255, 255}));
   // What the window shows is that frame.
-  settle(50);
+  EXPECT_TRUE(wait_until([&] { return shown_by.frames_shown() > painted_after; }))
+      << "the frame painted is not shown";
   const QImage shown = host.qt_gl_window().widget()->grabFramebuffer();
   EXPECT_EQ(shown.pixelColor(10, 10), QColor(0, 0, 255));
 
@@ -417,7 +429,7 @@ TEST(QtSystem, ClockUserEnvironmentScreenAndProcesses) {
   // The text window can be placed before it shows.
   sys.set_window_rect(WindowId::text, {30, 40, 530, 340});
   host.text_window().write_bytes("-\r\n");
-  settle(50);
+  wait_until([&] { return sys.window_rect(WindowId::text) == Rect{30, 40, 530, 340}; });
   EXPECT_EQ(sys.window_rect(WindowId::text), (Rect{30, 40, 530, 340}));
 
   EXPECT_EQ(host.processes().start({"true"}, true), 0);

@@ -109,7 +109,7 @@ TEST_F(QtXrEditor, NewMandrelIsDrawnBesideTheEditorAndEditedAgain) {
                         // The first OK makes up the envelope and keeps the
                         // editor open.
                         click(d, id_ok);
-                        testing::settle(50);
+                        testing::settle();
                         editor_frame = d.frameGeometry();
                         main_frame = host.qt_main_window().frame()->frameGeometry();
                         view = host.qt_main_window().view()->grab().toImage();

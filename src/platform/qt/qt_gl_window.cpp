@@ -100,6 +100,7 @@ bool QtGlWindow::open(const std::string& title, const Rect& placement) {
   // The renderer's memory goes back to the system once the view and its
   // context are gone, however the window closes.
   QObject::connect(view, &QObject::destroyed, [] { release_freed_memory(); });
+  QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [this] { ++frames_shown_; });
   view->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
   if (placement.width() > 0 && placement.height() > 0) {
     view->resize(placement.width(), placement.height());

@@ -55,6 +55,9 @@ class QtGlWindow : public GlWindow {
                                        int count) override;
 
   GlView* widget() const { return view_; }
+  // Frames of the view the screen has shown, counted as Qt hands each to the
+  // window system: a caller that looks at the screen waits for the next one.
+  long long frames_shown() const { return frames_shown_; }
 
  private:
   friend class GlView;
@@ -70,6 +73,7 @@ class QtGlWindow : public GlWindow {
   int in_event_ = 0;
   bool in_paint_ = false;
   bool needs_paint_ = true;  // the framebuffer was (re)made and holds no frame
+  long long frames_shown_ = 0;
 };
 
 }  // namespace wyndra::platform::qt

@@ -52,6 +52,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::make_program_folder;
 using testing::settle;
+using testing::wait_until;
 
 constexpr int kAbout = 602;
 constexpr int kRetryQuestion = 530;  // "Mandrel Data has not been saved, Retry?"
@@ -66,6 +67,12 @@ class QtPlacement : public ::testing::Test {
   ~QtPlacement() override {
     std::error_code ec;
     fs::remove_all(folder_, ec);
+  }
+  void TearDown() override { testing::keep_pictures_of_a_failure(folder_); }
+  // The whole screen as the test sees it, saved in its folder.
+  void save_screen(const std::string& png) {
+    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+        QString::fromStdString((folder_ / png).string()));
   }
 
   QWidget* main_window() { return host.qt_main_window().frame(); }
@@ -193,17 +200,6 @@ QRect settled_frame(QWidget& window) {
   return last;
 }
 
-// Pumps events until the condition holds or the time is up; whether it held.
-bool wait_for(const std::function<bool()>& condition, int ms = 10000) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!condition()) {
-    if (waited.elapsed() > ms) return false;
-    settle(20);
-  }
-  return true;
-}
-
 // A tool that opens beside the main window where neither side has room for
 // it (the text window's quarter is too narrow) stands at the screen's edge
 // below the main window's menu bar: every menu stays in sight and clickable.
@@ -299,7 +295,7 @@ TEST_F(QtPlacement, ThePathToolAndTheViewPanelReopenWhereTheyWereLeft) {
       EXPECT_EQ(frame.topLeft(), first);
       EXPECT_FALSE(frame.intersects(menus)) << "the tool hides the main window's menus";
       testing::click(*window, tool.close_button);
-      ASSERT_TRUE(wait_for([&] {
+      ASSERT_TRUE(wait_until([&] {
         for (DialogWindow* w : host.qt_dialogs().modeless())
           if (w->model().number() == tool.number) return false;
         return true;
@@ -331,7 +327,7 @@ TEST_F(QtPlacement, TheStartDialogsStandBesideTheMainWindow) {
         << "the dialog hides part of the main window";
     EXPECT_TRUE(area.contains(frame)) << "off the screen";
     dialog->end(id_cancel);
-    ASSERT_TRUE(wait_for([&] { return host.qt_dialogs().modeless().empty(); })) << "still open";
+    ASSERT_TRUE(wait_until([&] { return host.qt_dialogs().modeless().empty(); })) << "still open";
   }
 }
 
@@ -428,11 +424,19 @@ class QtGlOptionsStacking : public QtPlacement {
     settled_frame(*options_);
   }
   PlaybackState& playback() { return session.graphics.gl3d.playback; }
+  // Paints a frame and waits until the screen shows it.
+  void paint_and_show() {
+    QtGlWindow& gl = host.qt_gl_window();
+    const long long shown = gl.frames_shown();
+    gl.request_paint();
+    EXPECT_TRUE(wait_until([&] { return gl.frames_shown() > shown; }))
+        << "the screen did not show the frame painted";
+  }
   // Waits until the playback has shown `frames` more frames.
   void wait_frames(int frames) {
     int seen_frames = 0;
     int slot = playback().playback_slot;
-    EXPECT_TRUE(wait_for([&] {
+    EXPECT_TRUE(wait_until([&] {
       if (playback().playback_slot != slot) {
         slot = playback().playback_slot;
         ++seen_frames;
@@ -513,7 +517,7 @@ class QtGlOptionsStacking : public QtPlacement {
   void xdotool(const QStringList& command) {
     QProcess program;
     program.start("xdotool", command);
-    EXPECT_TRUE(wait_for([&] { return program.state() == QProcess::NotRunning; }))
+    EXPECT_TRUE(wait_until([&] { return program.state() == QProcess::NotRunning; }))
         << "xdotool did not end";
   }
 
@@ -550,17 +554,15 @@ TEST_F(QtGlOptionsStacking, PlayingLeavesTheDialogAboveThe3DWindowAndItReopensWh
   EXPECT_EQ(playback().playback_mode, 3);
   // Stopped, so that the track bar stands still while it is compared.
   simulation_char(session, 'z');
-  EXPECT_TRUE(wait_for([&] { return seen(play) > 0.9 && seen(track) > 0.9; }))
+  EXPECT_TRUE(wait_until([&] { return seen(play) > 0.9 && seen(track) > 0.9; }))
       << "the 3D window covers the dialog: Play " << seen(play) << ", track bar " << seen(track);
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  screen.save(
-      QString::fromStdString((fs::temp_directory_path() / "wyndra_gl_options.png").string()));
+  save_screen("gl_options.png");
 
   // Moved by the user, closed with the window, back where it was left.
   options_->move(1020, 100);
   const QPoint left = settled_frame(*options_).topLeft();
   simulation_char(session, 'q');
-  ASSERT_TRUE(wait_for([&] { return !gl_window_open(session) && !options_window(); }));
+  ASSERT_TRUE(wait_until([&] { return !gl_window_open(session) && !options_window(); }));
   open_scene();
   EXPECT_LE((options_->frameGeometry().topLeft() - left).manhattanLength(), 30)
       << options_->frameGeometry().left() << "," << options_->frameGeometry().top();
@@ -598,7 +600,7 @@ TEST_F(QtGlOptionsStacking, KeysTypedWhilePlayingReachTheFieldThatHasTheFocus) {
   const QString shown = slot->text();
   options_->activateWindow();
   slot->setFocus(Qt::MouseFocusReason);
-  EXPECT_TRUE(wait_for([&] { return QApplication::focusWidget() == slot; }))
+  EXPECT_TRUE(wait_until([&] { return QApplication::focusWidget() == slot; }))
       << "the slot field did not take the focus: "
       << (QApplication::activeWindow() ? "another window is active" : "no window is active");
   xdotool({"type", "--delay", "120", "57"});
@@ -608,7 +610,7 @@ TEST_F(QtGlOptionsStacking, KeysTypedWhilePlayingReachTheFieldThatHasTheFocus) {
   EXPECT_EQ(playback().playback_mode, 3);
   simulation_char(session, 'p');
   EXPECT_EQ(playback().playback_mode, 2);
-  EXPECT_TRUE(wait_for([&] { return slot->text() == QString::number(playback().playback_slot); }))
+  EXPECT_TRUE(wait_until([&] { return slot->text() == QString::number(playback().playback_slot); }))
       << "the slot field shows " << slot->text().toStdString() << ", the playback stands at "
       << playback().playback_slot;
   simulation_char(session, 'z');
@@ -617,24 +619,22 @@ TEST_F(QtGlOptionsStacking, KeysTypedWhilePlayingReachTheFieldThatHasTheFocus) {
 // Seen from afar, where a marker sphere would show under 4 pixels across,
 // the markers are round discs in the colour their yellow spheres show at
 // the centre, seen against the window's white; near, spheres. Both views are
-// left as screenshots.
+// kept as screenshots where the test fails.
 TEST_F(QtGlOptionsStacking, MarkersSeenFromAfarArePointsInTheYellowOfTheirSpheres) {
   wait_until_settled();
   open_scene();
   auto& window = session.graphics.gl3d.window;
-  const auto look = [&](double zoom, const char* file) {
+  const auto look = [&](double zoom, const char* png) {
     window.view_zoom = zoom;
     gl_projection_setup(session);
     window.view_zoom = 1;
-    host.gl_window().request_paint();
-    settle(50);
-    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
-        QString::fromStdString((fs::temp_directory_path() / file).string()));
+    paint_and_show();
+    save_screen(png);
   };
-  look(1, "wyndra_gl_markers_near.png");
+  look(1, "gl_markers_near.png");
   const double near = marker_pixel_diameter(session);
   ASSERT_GE(near, 4);
-  look(near / 3.5, "wyndra_gl_markers_far.png");
+  look(near / 3.5, "gl_markers_far.png");
   ASSERT_LT(marker_pixel_diameter(session), 4);
 
   std::vector<std::uint8_t> rgba;
