@@ -13,7 +13,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "../support/live_heap.h"
 #include "base/session.h"
 #include "graphics/gl/frame_capture.h"
 #include "graphics/gl/gl_window.h"
@@ -231,6 +234,64 @@ TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
   QTest::keyClick(options, Qt::Key_Escape);
   EXPECT_TRUE(wait_until([&] { return !gl_window_open(session); })) << "the 3D window stays open";
   EXPECT_TRUE(host.qt_dialogs().modeless().empty());
+}
+
+// The process's resident memory in MiB.
+double resident_mib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
+}
+
+// A 3D window of 100,000 markers, opened, played and closed by the user's Q
+// five times: from the third close on, the process holds on its heap what it
+// held after the second (the first windows make the caches Qt and Mesa keep
+// for the process). Resident memory and heap are recorded each round.
+TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
+  constexpr int kRecords = 100000;
+  auto& payout = session.payout;
+  for (int k = 1; k <= kRecords; ++k) {
+    const double a = 6.283185307179586 * 20.0 * k / kRecords;
+    const double x = 100.0 * k / kRecords;
+    payout.path_xyz[static_cast<std::size_t>(2 * k - 1)] = {x, 50 * std::sin(a), 50 * std::cos(a)};
+    payout.path_normal[static_cast<std::size_t>(2 * k - 1)] = {0, std::sin(a), std::cos(a)};
+    payout.path_xyz[static_cast<std::size_t>(2 * k)] = {x + 10, 75 * std::sin(a), 75 * std::cos(a)};
+  }
+  payout.circuit_table[1] = {1, 2 * kRecords};
+  RecordProperty("before_MiB", std::to_string(resident_mib()));
+  std::vector<std::size_t> heap;
+  std::string figures;
+  auto& p = session.graphics.gl3d.playback;
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE(round);
+    const long long shown = host.qt_gl_window().frames_shown();
+    advanced_graphics_build(session, 4);
+    ASSERT_TRUE(gl_window_open(session));
+    wait_shown_past(shown);
+    p.playback_first = 2;
+    p.playback_last = 2 * kRecords;
+    p.playback_step = 2;
+    p.playback_slot = 2;
+    p.playback_mode = 3;
+    gl_post_paint(session);
+    EXPECT_TRUE(wait_until([&] { return p.playback_slot >= 8; }, 60000))
+        << "the playback stands at slot " << p.playback_slot;
+    const double open = resident_mib();
+    QTest::keyClick(host.qt_gl_window().widget(), Qt::Key_Q);
+    ASSERT_TRUE(wait_until([&] { return !gl_window_open(session); })) << "the window stays open";
+    settle();
+    const double closed = resident_mib();
+    heap.push_back(wyndra::testing::live_heap_bytes());
+    const std::string n = std::to_string(round);
+    RecordProperty("open" + n + "_MiB", std::to_string(open));
+    RecordProperty("closed" + n + "_MiB", std::to_string(closed));
+    RecordProperty("heap" + n + "_bytes", std::to_string(heap.back()));
+    figures += " " + std::to_string(heap.back());
+  }
+  EXPECT_LT(heap[4], heap[1] + 1024 * 1024) << "bytes held after each close:" << figures;
 }
 
 }  // namespace
