@@ -383,11 +383,9 @@ class QtChain : public ::testing::Test {
     qApp->installEventFilter(&watch);
     user.when_idle("looking at the main window",
                    [&] {
-                     // Until the view has painted what the canvas holds.
-                     testing::wait_until([&] {
-                       return watch.items_at_last_paint ==
-                              host.main_window().canvas().items().size();
-                     });
+                     // A moment for the program's own last paint: after
+                     // some commands (the STL mesh's) none comes to wait for.
+                     testing::settle(50);
                      window.items = host.main_window().canvas().items();
                      window.items_at_last_paint = watch.items_at_last_paint;
                      window.image = host.qt_main_window().view()->grab().toImage();

@@ -77,11 +77,12 @@ class QtGlScene : public ::testing::Test {
     return {static_cast<int>(std::lround(x - 0.5)),
             viewport[3] - 1 - static_cast<int>(std::lround(y - 0.5))};
   }
-  // Waits until the screen shows a frame of the 3D window painted since
-  // `shown` frames were shown.
-  void wait_shown_past(long long shown) {
-    EXPECT_TRUE(wait_until([&] { return host.qt_gl_window().frames_shown() > shown; }))
-        << "the 3D window shows no new frame";
+  // Waits until the screen shows the frame the 3D window paints next: the
+  // one a command that built the scene has posted.
+  void wait_posted_frame_shown() {
+    const long long next = host.qt_gl_window().frames_painted() + 1;
+    EXPECT_TRUE(wait_until([&] { return host.qt_gl_window().frame_shown() >= next; }))
+        << "the 3D window does not show the frame posted";
   }
   std::string log_text() const {
     std::ifstream in(session.program.log_path);
@@ -99,7 +100,7 @@ class QtGlScene : public ::testing::Test {
 TEST_F(QtGlScene, ShowsThePayoutWithItsCaptionCapturesAFrameAndClosesOnQ) {
   advanced_graphics_build(session, 4);
   ASSERT_TRUE(gl_window_open(session));
-  wait_shown_past(0);
+  wait_posted_frame_shown();
   GlView* view = host.qt_gl_window().widget();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isVisible());
@@ -153,7 +154,7 @@ TEST_F(QtGlScene, ShowsThePayoutWithItsCaptionCapturesAFrameAndClosesOnQ) {
 
 TEST_F(QtGlScene, PlaysOnTheHostTimerAndPausesOnP) {
   advanced_graphics_build(session, 4);
-  wait_shown_past(0);
+  wait_posted_frame_shown();
   auto& p = session.graphics.gl3d.playback;
   p.playback_first = 2;
   p.playback_last = 16;
@@ -185,7 +186,7 @@ TEST_F(QtGlScene, PlaysOnTheHostTimerAndPausesOnP) {
 
 TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
   advanced_graphics_build(session, 4);
-  wait_shown_past(0);
+  wait_posted_frame_shown();
   DialogWindow* options = nullptr;
   for (DialogWindow* w : host.qt_dialogs().modeless())
     if (w->model().number() == kGraphicsOptionsDialog) options = w;
@@ -223,10 +224,12 @@ TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
   for (QAction* a : menu_bar->actions()[0]->menu()->actions())
     if (a->text() == "List Selected Points") list = a;
   ASSERT_NE(list, nullptr);
-  list->trigger();
+  list->trigger();  // posted, like a menu command
+  const auto listed = [&] {
+    return host.qt_text_window().lines().join(u'\n').contains("Number of selected Points is >\n0");
+  };
+  EXPECT_TRUE(wait_until(listed)) << host.qt_text_window().lines().join(u'\n').toStdString();
   EXPECT_EQ(session.graphics.gl3d.tools.selected_point_count, 0);
-  const QString text = host.qt_text_window().lines().join(u'\n');
-  EXPECT_TRUE(text.contains("Number of selected Points is >\n0")) << text.toStdString();
 
   options->grab().save(QString::fromStdString((folder_ / "graphics_options.png").string()));
 
@@ -246,12 +249,13 @@ double resident_mib() {
          (1024.0 * 1024.0);
 }
 
-// A 3D window of 100,000 markers, opened, played and closed by the user's Q
+// A 3D window of 20,000 markers, opened, played and closed by the user's Q
 // five times: from the third close on, the process holds on its heap what it
 // held after the second (the first windows make the caches Qt and Mesa keep
-// for the process). Resident memory and heap are recorded each round.
+// for the process). Resident memory and heap are recorded each round; a
+// window of 100,000 takes half a minute a round in the sanitizer build.
 TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
-  constexpr int kRecords = 100000;
+  constexpr int kRecords = 20000;
   auto& payout = session.payout;
   for (int k = 1; k <= kRecords; ++k) {
     const double a = 6.283185307179586 * 20.0 * k / kRecords;
@@ -267,10 +271,9 @@ TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
   auto& p = session.graphics.gl3d.playback;
   for (int round = 1; round <= 5; ++round) {
     SCOPED_TRACE(round);
-    const long long shown = host.qt_gl_window().frames_shown();
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
-    wait_shown_past(shown);
+    wait_posted_frame_shown();
     p.playback_first = 2;
     p.playback_last = 2 * kRecords;
     p.playback_step = 2;

@@ -240,7 +240,7 @@ TEST_F(QtViews, AdvancedGraphicsShowsThePayoutOnShowAndClosingItBringsTheViewBac
     if (!shown_in_3d) {
       if (!view || !view->isVisible()) return;
       shown_in_3d = true;
-      testing::wait_until([&] { return host.qt_gl_window().frames_shown() > 0; });
+      testing::wait_until([&] { return host.qt_gl_window().frame_shown() > 0; });
       view->close();
     } else if (!view) {
       after = look("advanced_after.png");

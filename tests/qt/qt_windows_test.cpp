@@ -311,9 +311,8 @@ TEST(QtGlWindow, CompatibilityContextWithDepthClearsDrawsAndReadsBack) {
   square(0, 0, 1, -0.5f);  // glOrtho looks down -z: this one is farther
   glDisable(GL_DEPTH_TEST);
   QtGlWindow& shown_by = host.qt_gl_window();
-  const long long shown_before = shown_by.frames_shown();
   gl.swap_buffers();
-  EXPECT_TRUE(wait_until([&] { return shown_by.frames_shown() > shown_before; }))
+  EXPECT_TRUE(wait_until([&] { return shown_by.frame_shown() == shown_by.frames_painted(); }))
       << "the frame drawn is not shown";
 
   std::vector<std::uint8_t> rgba;
@@ -336,13 +335,12 @@ TEST(QtGlWindow, CompatibilityContextWithDepthClearsDrawsAndReadsBack) {
     glClear(GL_COLOR_BUFFER_BIT);
     gl.swap_buffers();
   };
-  const long long painted_after = shown_by.frames_shown();
   gl.request_paint();
   EXPECT_TRUE(current_in_paint);
   ASSERT_TRUE(gl.read_pixels(rgba, size));
   EXPECT_EQ(pixel(160, 120), (std::array<int, 4>{0, 0, 255, 255}));
   // What the window shows is that frame.
-  EXPECT_TRUE(wait_until([&] { return shown_by.frames_shown() > painted_after; }))
+  EXPECT_TRUE(wait_until([&] { return shown_by.frame_shown() == shown_by.frames_painted(); }))
       << "the frame painted is not shown";
   const QImage shown = host.qt_gl_window().widget()->grabFramebuffer();
   EXPECT_EQ(shown.pixelColor(10, 10), QColor(0, 0, 255));

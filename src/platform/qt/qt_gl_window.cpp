@@ -100,7 +100,8 @@ bool QtGlWindow::open(const std::string& title, const Rect& placement) {
   // The renderer's memory goes back to the system once the view and its
   // context are gone, however the window closes.
   QObject::connect(view, &QObject::destroyed, [] { release_freed_memory(); });
-  QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [this] { ++frames_shown_; });
+  QObject::connect(view, &QOpenGLWidget::frameSwapped, view,
+                   [this] { frame_shown_ = frames_painted_; });
   view->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
   if (placement.width() > 0 && placement.height() > 0) {
     view->resize(placement.width(), placement.height());
@@ -231,6 +232,7 @@ void QtGlWindow::swap_buffers() {
   // system has drawn a frame of its own and the view shows it.
   if (in_paint_) return;
   needs_paint_ = false;
+  ++frames_painted_;
   view_->update();
 }
 
@@ -255,6 +257,7 @@ void QtGlWindow::painted_by_qt() {
   in_paint_ = true;
   on_paint();
   in_paint_ = false;
+  ++frames_painted_;
 }
 
 void QtGlWindow::request_paint() {
@@ -263,6 +266,7 @@ void QtGlWindow::request_paint() {
   in_paint_ = true;
   if (on_paint) on_paint();
   in_paint_ = false;
+  ++frames_painted_;
   if (view_) view_->update();
 }
 

@@ -55,9 +55,12 @@ class QtGlWindow : public GlWindow {
                                        int count) override;
 
   GlView* widget() const { return view_; }
-  // Frames of the view the screen has shown, counted as Qt hands each to the
-  // window system: a caller that looks at the screen waits for the next one.
-  long long frames_shown() const { return frames_shown_; }
+  // The frames the system has finished in the view, counted from 1, and the
+  // number of the last of them the screen has shown (as Qt handed it to the
+  // window system): a caller that looks at the screen waits until it shows
+  // the frame it asked for.
+  long long frames_painted() const { return frames_painted_; }
+  long long frame_shown() const { return frame_shown_; }
 
  private:
   friend class GlView;
@@ -73,7 +76,8 @@ class QtGlWindow : public GlWindow {
   int in_event_ = 0;
   bool in_paint_ = false;
   bool needs_paint_ = true;  // the framebuffer was (re)made and holds no frame
-  long long frames_shown_ = 0;
+  long long frames_painted_ = 0;
+  long long frame_shown_ = 0;
 };
 
 }  // namespace wyndra::platform::qt

@@ -427,9 +427,9 @@ class QtGlOptionsStacking : public QtPlacement {
   // Paints a frame and waits until the screen shows it.
   void paint_and_show() {
     QtGlWindow& gl = host.qt_gl_window();
-    const long long shown = gl.frames_shown();
+    const long long asked = gl.frames_painted() + 1;
     gl.request_paint();
-    EXPECT_TRUE(wait_until([&] { return gl.frames_shown() > shown; }))
+    EXPECT_TRUE(wait_until([&] { return gl.frame_shown() >= asked; }))
         << "the screen did not show the frame painted";
   }
   // Waits until the playback has shown `frames` more frames.
