@@ -8,12 +8,13 @@ std::vector<SphereStrip> glu_sphere_strips(double radius, int slices, int stacks
   std::vector<SphereStrip> strips;
   if (slices < 2 || stacks < 2 || !(radius >= 0)) return strips;
   constexpr double kPi = 3.14159265358979323846;
-  // Angles and their sines and cosines in single precision, as GLU keeps
-  // them, so that every vertex is the one gluSphere gives.
+  // Angles rounded to single precision, their sines and cosines taken in
+  // double and kept in single, as GLU keeps them, so that every vertex is
+  // the one gluSphere gives. (A float's own std::sin rounds differently.)
   std::vector<GLfloat> sin_around(static_cast<std::size_t>(slices) + 1);
   std::vector<GLfloat> cos_around(sin_around.size());
   for (int i = 0; i < slices; ++i) {
-    const GLfloat angle = static_cast<GLfloat>(2 * kPi * i / slices);
+    const double angle = static_cast<GLfloat>(2 * kPi * i / slices);
     sin_around[static_cast<std::size_t>(i)] = static_cast<GLfloat>(std::sin(angle));
     cos_around[static_cast<std::size_t>(i)] = static_cast<GLfloat>(std::cos(angle));
   }
@@ -25,7 +26,7 @@ std::vector<SphereStrip> glu_sphere_strips(double radius, int slices, int stacks
   std::vector<GLfloat> height(sin_polar.size());  // its z
   for (int j = 0; j <= stacks; ++j) {
     const auto k = static_cast<std::size_t>(j);
-    const GLfloat angle = static_cast<GLfloat>(kPi * j / stacks);
+    const double angle = static_cast<GLfloat>(kPi * j / stacks);
     sin_polar[k] = static_cast<GLfloat>(std::sin(angle));
     cos_polar[k] = static_cast<GLfloat>(std::cos(angle));
     ring[k] = static_cast<GLfloat>(radius * std::sin(angle));
