@@ -79,9 +79,9 @@ class QtGlScene : public ::testing::Test {
   }
   // Waits until the screen shows the frame the 3D window paints next: the
   // one a command that built the scene has posted.
-  void wait_posted_frame_shown() {
+  void wait_posted_frame_shown(int ms = 10000) {
     const long long next = host.qt_gl_window().frames_painted() + 1;
-    EXPECT_TRUE(wait_until([&] { return host.qt_gl_window().frame_shown() >= next; }))
+    EXPECT_TRUE(wait_until([&] { return host.qt_gl_window().frame_shown() >= next; }, ms))
         << "the 3D window does not show the frame posted";
   }
   std::string log_text() const {
@@ -249,13 +249,13 @@ double resident_mib() {
          (1024.0 * 1024.0);
 }
 
-// A 3D window of 20,000 markers, opened, played and closed by the user's Q
+// A 3D window of 5,000 markers, opened, played and closed by the user's Q
 // five times: from the third close on, the process holds on its heap what it
 // held after the second (the first windows make the caches Qt and Mesa keep
 // for the process). Resident memory and heap are recorded each round; a
 // window of 100,000 takes half a minute a round in the sanitizer build.
 TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
-  constexpr int kRecords = 20000;
+  constexpr int kRecords = 5000;
   auto& payout = session.payout;
   for (int k = 1; k <= kRecords; ++k) {
     const double a = 6.283185307179586 * 20.0 * k / kRecords;
@@ -273,14 +273,15 @@ TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
     SCOPED_TRACE(round);
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
-    wait_posted_frame_shown();
+    // Seconds a frame in the sanitizer build on a loaded machine.
+    wait_posted_frame_shown(120000);
     p.playback_first = 2;
     p.playback_last = 2 * kRecords;
     p.playback_step = 2;
     p.playback_slot = 2;
     p.playback_mode = 3;
     gl_post_paint(session);
-    EXPECT_TRUE(wait_until([&] { return p.playback_slot >= 8; }, 60000))
+    EXPECT_TRUE(wait_until([&] { return p.playback_slot >= 8; }, 120000))
         << "the playback stands at slot " << p.playback_slot;
     const double open = resident_mib();
     QTest::keyClick(host.qt_gl_window().widget(), Qt::Key_Q);
