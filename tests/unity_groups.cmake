@@ -11,8 +11,10 @@
 # compile together before.
 #
 # Names that a file keeps to itself (in an anonymous namespace, static) must be
-# unique within its group: a clash fails to compile and names both files.
-# Rename one, or list the file in WYNDRA_TESTS_ALONE to compile it by itself.
+# unique within its group, all its parts together: where a part ends moves as
+# files grow, so any two files of a group may meet. A clash fails to compile
+# and names both files. Rename one, or list the file in WYNDRA_TESTS_ALONE to
+# compile it by itself.
 
 # wyndra_unity_groups(<out_var> <unity_dir> <sources>...)
 # Writes the groups of sources (relative to this folder) into unity_dir and
