@@ -81,9 +81,18 @@ void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1
   const double b = 2 * (p[1] * d[1] + p[2] * d[2] - g * d[0] * (g * p[0] + c0));
   const double rx = g * p[0] + c0;
   const double c = p[1] * p[1] + p[2] * p[2] - rx * rx;
+  const double x1 = e1.x;
+  const double x2 = e2.x;
+  auto on_segment = [&](double t) { return within(x1, x2, p[0] + t * d[0]); };
   if (a == 0) {
+    // The line runs at the cone's own slope: it cuts the cone once, at the
+    // root of the linear equation left.
     if (b != 0) roots[0] = -c / b;
     code = kEnvDegenerate;
+    if (b != 0 && roots[0] >= 0 && on_segment(roots[0])) {
+      hits = 1;
+      code = kEnvHitAhead;
+    }
     return;
   }
   const double disc = b * b - 4 * a * c;
@@ -91,12 +100,14 @@ void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1
   if (disc == 0) {
     roots = {-b / (2 * a), -b / (2 * a)};
   } else {
+    // (s - b) / 2a loses its digits to cancellation when b is near s, as it
+    // is when the line runs nearly at the cone's slope (a near 0); q adds
+    // like signs, and the other root follows from the product c / a.
     const double s = std::sqrt(disc);
-    roots = {(s - b) / (2 * a), -(b + s) / (2 * a)};
+    const double q = -(b + std::copysign(s, b)) / 2;
+    roots =
+        std::signbit(b) ? std::array<double, 2>{q / a, c / q} : std::array<double, 2>{c / q, q / a};
   }
-  const double x1 = e1.x;
-  const double x2 = e2.x;
-  auto on_segment = [&](double t) { return within(x1, x2, p[0] + t * d[0]); };
 
   if (roots[0] * roots[1] < 0) {
     if (roots[0] < roots[1]) std::swap(roots[0], roots[1]);

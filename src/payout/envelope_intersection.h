@@ -12,7 +12,7 @@ struct Session;
 // Result codes of Envelo. Callers take roots[0] as a candidate eye for
 // kEnvHitSpanning, kEnvHitAhead and kEnvHitRing only.
 inline constexpr int kEnvRingMiss = -1;     // ring: no cut, a cut behind P, or D parallel
-inline constexpr int kEnvDegenerate = -3;   // cone: the quadratic degenerates
+inline constexpr int kEnvDegenerate = -3;   // cone: line at its slope, its one cut not accepted
 inline constexpr int kEnvNoCut = 0;         // cone: no real cut
 inline constexpr int kEnvHitSpanning = 1;   // roots of opposite sign, positive one on the segment
 inline constexpr int kEnvMissSpanning = 2;  // roots of opposite sign, positive one off the segment
