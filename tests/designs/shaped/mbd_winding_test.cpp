@@ -493,32 +493,37 @@ TEST_F(MbdWindingTest, AWindingOverThePayoutLimitWritesNoPayout) {
 }
 
 // A duct on a straight spine whose eye lies on the clearance envelope, the
-// envelope drawn in from 60 to 40 (or out from 40 to 60) between X 80 and
-// 120, so that the eyes of each pass cross its kinks; winding both ways
-// along and either way round: each eye on its fibre's line ahead of the
-// fibre point, never inside the envelope, and never going back round the
-// axis while the fibre goes on (the machine would turn the mandrel back
-// under it).
+// envelope drawn in from 60 to 40 (or out from 40 to 60) between two X, so
+// that the eyes of each pass cross its kinks; winding both ways along and
+// either way round, and at 45 degrees over a 45 degree chamfer, where the
+// fibre runs nearly at the chamfer's slope: each eye on its fibre's line
+// ahead of the fibre point, never inside the envelope, no envelope missed,
+// and never going back round the axis while the fibre goes on (the machine
+// would turn the mandrel back under it).
 TEST_F(MbdWindingTest, AnEnvelopeEyeGoesOnRoundTheAxisWithTheFibre) {
   struct Case {
     const char* name;
-    double from, to;  // the envelope's radius up to X 80 and from X 120
+    double from, to;  // the envelope's radius up to X start and from X end
+    double start = 80, end = 120;
     const char* direction;
   };
   const Case cases[] = {
-      {"drawn in", 60, 40, "1"},
-      {"drawn in, turning the other way", 60, 40, "-1"},
-      {"drawn out", 40, 60, "1"},
+      {"drawn in", 60, 40, 80, 120, "1"},
+      {"drawn in, turning the other way", 60, 40, 80, 120, "-1"},
+      {"drawn out", 40, 60, 80, 120, "1"},
+      {"45 degree chamfer", 60, 40, 90, 110, "1"},
+      {"45 degree chamfer, turning the other way", 60, 40, 90, 110, "-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(program.folder / "duct.pay");
+    program.clear_output();
     ScratchFolder::write(program.folder / "spine.mnd",
                          "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 4\n -50.0 " +
-                             testing::fixed(c.from, 1) + " 0 0.0\n 80.0 " +
-                             testing::fixed(c.from, 1) + " 0 0.0\n 120.0 " +
-                             testing::fixed(c.to, 1) + " 0 0.0\n 250.0 " + testing::fixed(c.to, 1) +
-                             " 0 0.0\n");
+                             testing::fixed(c.from, 1) + " 0 0.0\n " + testing::fixed(c.start, 1) +
+                             " " + testing::fixed(c.from, 1) + " 0 0.0\n " +
+                             testing::fixed(c.end, 1) + " " + testing::fixed(c.to, 1) +
+                             " 0 0.0\n 250.0 " + testing::fixed(c.to, 1) + " 0 0.0\n");
     auto values = kDuct;
     values["$MBD_CLEARANCE_TYP"] = "2";
     values["$MBD_RETURN_PATH"] = "1";
@@ -526,13 +531,15 @@ TEST_F(MbdWindingTest, AnEnvelopeEyeGoesOnRoundTheAxisWithTheFibre) {
     dialog(values, mbd_id::calculate);
     save_as("duct.par");
     run();
+    for (const auto& box : program.host.dialog_host.boxes)
+      EXPECT_EQ(box.text.find("Envelope error"), std::string::npos) << box.text;
     const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
     ASSERT_GT(pay.fibre.size(), 10u);
     const auto envelope = [&](double x) {
       if (x < -50 || x > 250) return 0.0;
-      if (x <= 80) return c.from;
-      if (x >= 120) return c.to;
-      return c.from + (x - 80) / 40 * (c.to - c.from);
+      if (x <= c.start) return c.from;
+      if (x >= c.end) return c.to;
+      return c.from + (x - c.start) / (c.end - c.start) * (c.to - c.from);
     };
     for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
       const auto& e = pay.eye[i];
