@@ -559,5 +559,46 @@ TEST_F(MbdWindingTest, AnEnvelopeEyeGoesOnRoundTheAxisWithTheFibre) {
   }
 }
 
+// An envelope of radius 60 that ends at X 100, short of the duct's finish:
+// the fibres that leave the tube beyond it miss the envelope and their eyes
+// fall back along the fibre by the envelope's widest radius, never onto the
+// fibre point; the header's clearance is the envelope's over the tube.
+TEST_F(MbdWindingTest, AFibreMissingTheEnvelopeFallsBackByItsWidestRadius) {
+  ScratchFolder::write(program.folder / "spine.mnd",
+                       "SPINE_MND\n 20.0\n 2\n 0.0 0.0 0 0.0\n 200.0 0.0 0 0.0\n 3\n"
+                       " -50.0 50.0 0 0.0\n 0.0 60.0 0 0.0\n 100.0 60.0 0 0.0\n");
+  auto values = kDuct;
+  values["$MBD_CLEARANCE_TYP"] = "2";
+  dialog(values, mbd_id::calculate);
+  save_as("duct.par");
+  run();
+  const std::string text = read("duct.pay");
+  const auto lines = text_lines(text);
+  ASSERT_GT(lines.size(), 3u);
+  // The parameter record: passes, nodes, then the clearance.
+  const std::string& parameters = lines[2];
+  std::size_t used = 0;
+  testing::read_double(parameters, &used);
+  std::size_t at = used;
+  testing::read_double(parameters.substr(at), &used);
+  at += used;
+  EXPECT_NEAR(testing::read_double(parameters.substr(at)), 60 - 20, 1e-3);
+
+  const PayoutFile pay = PayoutFile::read(program.folder / "duct.pay");
+  ASSERT_GT(pay.fibre.size(), 10u);
+  int fell_back = 0;
+  for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+    const auto& e = pay.eye[i];
+    const double slack =
+        testing::written_point_slack(e) + testing::written_point_slack(pay.fibre[i]);
+    EXPECT_LE(testing::eye_off_fibre_line(pay, i), slack) << "record " << i;
+    if (std::fabs(std::hypot(e.y, e.z) - 60) <= slack && e.x <= 100 + slack) continue;
+    ++fell_back;
+    EXPECT_NEAR(pay.free_length[i], 60, 1e-3) << "record " << i;
+    EXPECT_NEAR(testing::eye_along_fibre_line(pay, i), 60, slack) << "record " << i;
+  }
+  EXPECT_GT(fell_back, 0) << "no fibre missed the envelope";
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -165,6 +165,15 @@ bool set_clearance(Session& session, const Duct& d) {
   }
 }
 
+double widest_envelope_radius(const Session& session) {
+  const MandrelState& m = session.mandrel;
+  double widest = 0;
+  for (int i = 0; i < m.envelope_count; ++i)
+    widest =
+        std::max(widest, static_cast<double>(m.envelope_profile[static_cast<std::size_t>(i)].r));
+  return widest;
+}
+
 std::string f20_4(double value) {
   std::string text = format_real("(F20.4)", value).value_or("");
   text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
@@ -289,6 +298,11 @@ Outcome calculate(Session& session) {
     missing(session, "Mandrel Envelope must be set for MBD_CLEARANCE_TYP=2");
     return Outcome::ask_again;
   }
+  // A fibre that misses the envelope has its eye this far along it, and the
+  // header's clearance is this less the tube's radius: the envelope's widest
+  // radius, not a length left by an earlier winding (or 0, the eye on the
+  // fibre point).
+  if (d.clearance_type == 2) emitter.settings.clearance_distance = widest_envelope_radius(session);
 
   const double R = session.mandrel.spine_radius;
   if (session.mandrel.spine_mandrel != 1 || session.mandrel.spine_stations.empty() || !(R > 0)) {
