@@ -370,7 +370,7 @@ int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, 
   // more records; its failure is shown once.
   if (out.failed()) {
     if (!(emitter.reported_faults & kFaultWrite))
-      payout_file_warning(session, kMsgPayoutWriteError);
+      payout_channel_warning(session, kMsgPayoutWriteError, out);
     emitter.reported_faults |= kFaultWrite;
     return kEmitWriteError;
   }

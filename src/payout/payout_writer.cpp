@@ -283,7 +283,7 @@ bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave*
     }
   }
   if (pay.failed()) {
-    payout_file_warning(session, kMsgWriteError);
+    payout_channel_warning(session, kMsgWriteError, pay);
     return false;
   }
   return true;
@@ -307,7 +307,7 @@ void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Ve
   pay.end_record();
   keeping.done();
   if (pay.failed()) {
-    payout_file_warning(session, kMsgWriteError);
+    payout_channel_warning(session, kMsgWriteError, pay);
     status = -1;
   }
 }
@@ -383,7 +383,7 @@ void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, 
   pay.end_record();
   keeping.done();
   if (pay.failed()) {
-    payout_file_warning(session, kMsgWriteError);
+    payout_channel_warning(session, kMsgWriteError, pay);
     status = -1;
   }
 }

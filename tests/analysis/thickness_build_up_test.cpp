@@ -275,7 +275,9 @@ TEST_F(ThicknessBuildUpTest, ScratchFileThatCannotBeWrittenFailsWithAMessage) {
     EXPECT_EQ(build_up(), -1);
     EXPECT_EQ(session.payout.no_passes, 77);
     EXPECT_EQ(flags[0], 0);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Error writing thickness file"});
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Error writing thickness file (its scratch file in " +
+                                       scratch_dir() + ")"});
     EXPECT_FALSE(scratch_left());
   }
 }

@@ -1,22 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "../support/bulk_data_check.h"
 #include "../support/folder_snapshot.h"
+#include "../support/temporary_folder.h"
 #include "analysis/analysis_commands.h"
 #include "analysis/nastran/nastran_export.h"
 #include "analysis/stress/stress_dialog.h"
 #include "design_routes.h"
 #include "mandrel/fe_mesh_writer.h"
 #include "mandrel/mandrel_reader.h"
+#include "payout/editors/editor_dialog.h"
+#include "payout/editors/increments_editor.h"
+#include "payout/payout_commands.h"
 #include "post/config/sm_reader.h"
 #include "post/post_commands.h"
 #include "shell/connect_layers.h"
@@ -29,6 +33,20 @@ using testing::ScratchFolder;
 
 using Host = platform::fake::FakeHost;
 
+// full_disk, read_only and target_is_a_folder meet the working folder; the
+// scratch faults meet the temporary folder, where a design writes its points
+// before the header that counts them.
+enum class Fault { full_disk, read_only, target_is_a_folder, full_scratch, read_only_scratch };
+
+constexpr Fault kUserFolderFaults[] = {Fault::full_disk, Fault::read_only,
+                                       Fault::target_is_a_folder};
+constexpr Fault kAllFaults[] = {Fault::full_disk, Fault::read_only, Fault::target_is_a_folder,
+                                Fault::full_scratch, Fault::read_only_scratch};
+
+bool meets_scratch(Fault f) {
+  return f == Fault::full_scratch || f == Fault::read_only_scratch;
+}
+
 // A writer's sound run: a design's parameter file run as its user runs it,
 // or a command of its own, with the files it reads.
 struct SoundDesign {
@@ -40,10 +58,10 @@ struct SoundDesign {
   // A command in place of a design, with the file it writes and must name
   // when it fails.
   void (*command)(Session&, Host&, const ScratchFolder&) = nullptr;
+  // The file a folder stands in place of (the payout when none is given).
   const char* target = nullptr;
+  std::span<const Fault> faults = kUserFolderFaults;
 };
-
-enum class Fault { full_disk, read_only, target_is_a_folder };
 
 struct DiskFault {
   SoundDesign design;
@@ -137,6 +155,40 @@ void report_pole(Session& session, Host& host, const ScratchFolder&) {
   stress_analysis_main(session);
 }
 
+// Moves typed into the increments editor and saved as moves.PAY.
+void save_increments(Session& session, Host& host, const ScratchFolder& folder) {
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_click(kEditorAdd);
+    d.user_click(kEditorFinish);
+    if (!d.ended()) d.end(-5);  // the save failed: the editor stays
+  });
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_set_text(kIncrementFeed, "1000");
+    d.user_set_text(kIncrementA, "90");
+    d.user_click(platform::id_ok);
+  });
+  host.files.queue((folder / "moves.PAY").string());
+  open_combined_winding_editor(session, 0);
+}
+
+// The combined-winding editor's control file opened and saved as saved.CTL.
+void save_control_file(Session& session, Host& host, const ScratchFolder& folder) {
+  host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_click(kEditorOpen);
+    d.user_click(kEditorFinish);
+    if (!d.ended()) d.end(-5);
+  });
+  host.files.queue((folder / "plan.ctl").string());
+  host.files.queue((folder / "saved.CTL").string());
+  open_combined_winding_editor(session, 1);
+}
+
+// The cam's parameter file run from its menu: design.mnd and design.pay.
+void wind_cam(Session& session, Host& host, const ScratchFolder& folder) {
+  host.files.queue((folder / "design.par").string());
+  cam_winding(session);
+}
+
 }  // namespace outside_designs
 
 // The writers of the designs and of the commands: the pipe, hoop,
@@ -145,15 +197,40 @@ void report_pole(Session& session, Host& host, const ScratchFolder&) {
 // element mesh, the Nastran deck, the tube stress report, the pole's data,
 // the MCL conversion and the machine file.
 const SoundDesign kSound[] = {
-    {"pipe", data_file("pipe1.par"), 4, Route::sheet},
-    {"hoop", "HOOP1  \n 50.0\n 80.0\n 5.0\n 100.0\n 10.0\n 5.0\n 180.0\n 6.0\n -1\n", 10,
-     Route::sheet},
-    {"multipipe", data_file("mpipe2.par"), 19, Route::multipipe},
-    {"reducer", data_file("reducer/red.par"), 20, Route::reducer},
+    {"pipe", data_file("pipe1.par"), 4, Route::sheet, {}, nullptr, nullptr, kAllFaults},
+    {"hoop",
+     "HOOP1  \n 50.0\n 80.0\n 5.0\n 100.0\n 10.0\n 5.0\n 180.0\n 6.0\n -1\n",
+     10,
+     Route::sheet,
+     {},
+     nullptr,
+     nullptr,
+     kAllFaults},
+    {"multipipe", data_file("mpipe2.par"), 19, Route::multipipe, {}, nullptr, nullptr, kAllFaults},
+    {"reducer", data_file("reducer/red.par"), 20, Route::reducer, {}, nullptr, nullptr, kAllFaults},
     {"plate", data_file("shaped/plate1.par"), 2, Route::plate},
-    {"multihoop", data_file("mhoop.par"), 11, Route::multihoop},
+    {"plate_mandrel", data_file("shaped/plate1.par"), 2, Route::plate, {}, nullptr, "DESIGN.MND"},
+    {"multihoop", data_file("mhoop.par"), 11, Route::multihoop, {}, nullptr, nullptr, kAllFaults},
+    {"multihoop_mandrel", data_file("mhoop.par"), 11, Route::multihoop, {}, nullptr, "design.MND"},
     {"automated", data_file("autofib/auto.par"), 23, Route::batch, {"autofib/cyl.mnd"}},
-    {"elbow", data_file("shaped/elbow1.par"), 1, Route::sheet},
+    {"elbow", data_file("shaped/elbow1.par"), 1, Route::sheet, {}, nullptr, nullptr, kAllFaults},
+    {"elbow_mandrel", data_file("shaped/elbow1.par"), 1, Route::sheet, {}, nullptr, "OUT.MND"},
+    {"tee_mandrel", data_file("shaped/tee.par"), 0, Route::tee, {}, nullptr, "OUT.MND"},
+    {"cam",
+     data_file("shaped/cam.par"),
+     0,
+     Route::sheet,
+     {},
+     outside_designs::wind_cam,
+     "design.pay",
+     kAllFaults},
+    {"cam_mandrel",
+     data_file("shaped/cam.par"),
+     0,
+     Route::sheet,
+     {},
+     outside_designs::wind_cam,
+     "design.mnd"},
     {"duct",
      "MBDUCT \n$MBD_GMAN=spine.mnd\n$MBD_WIND_ANG=45\n$MBD_FRIC_COEF=0.2\n$MBD_BANDWIDTH=10\n"
      "$MBD_ANGLE_STEP=10\n$MBD_START_ORIEN=0\n$MBD_POS_START=20\n$MBD_POS_END=180\n"
@@ -162,7 +239,10 @@ const SoundDesign kSound[] = {
      "$MBD_RETURN_PATH=0\n",
      0,
      Route::duct,
-     {"../mandrel/spine_mnd.mnd>spine.mnd"}},
+     {"../mandrel/spine_mnd.mnd>spine.mnd"},
+     nullptr,
+     nullptr,
+     kAllFaults},
     {"fe_mesh",
      "",
      0,
@@ -205,13 +285,21 @@ const SoundDesign kSound[] = {
      {"../post/reference.sm"},
      outside_designs::save_machine_file,
      "saved.sm"},
+    {"increments", "", 0, Route::sheet, {}, outside_designs::save_increments, "moves.PAY"},
+    {"control_file",
+     "",
+     0,
+     Route::sheet,
+     {"../payout/ctl/plain_two_items.ctl>plan.ctl", "../payout/type15_pipe.pay>PIPE.PAY",
+      "../payout/type13_join.pay>JOIN.PAY"},
+     outside_designs::save_control_file,
+     "saved.CTL"},
 };
 
 std::vector<DiskFault> all_cases() {
   std::vector<DiskFault> cases;
   for (const SoundDesign& d : kSound)
-    for (const Fault f : {Fault::full_disk, Fault::read_only, Fault::target_is_a_folder})
-      cases.push_back({d, f});
+    for (const Fault f : d.faults) cases.push_back({d, f});
   return cases;
 }
 
@@ -221,6 +309,10 @@ class DesignDiskFault : public testing::DesignRouteBench,
   void SetUp() override {
     DesignRouteBench::SetUp();
     connect_higher_layers(session);  // the payout of a traced path
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(scratch_dir);
+    DesignRouteBench::TearDown();
   }
   void lay_out(const SoundDesign& d) {
     if (!d.file.empty()) ScratchFolder::write(folder / "design.par", d.file);
@@ -246,6 +338,9 @@ class DesignDiskFault : public testing::DesignRouteBench,
       run("design.par", d.type, d.route);
     }
   }
+  // The temporary folder of the test's own, beside the working folder.
+  const std::string scratch_dir = folder.str() + "-tmp";
+  testing::TemporaryFolderOverride temporary_folder{scratch_dir};
 };
 
 // A sound run first shows what the writer writes; then earlier files of
@@ -278,8 +373,14 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
     ++it;
   }
   if (c.design.target) payout = c.design.target;
-  ASSERT_TRUE(written.count(payout)) << "the sound run wrote no " << payout << "\n"
-                                     << everything_said();
+  ASSERT_TRUE(written.count(payout)) << "the sound run wrote no " << payout << " but "
+                                     << written.size() << " files:\n"
+                                     <<
+      [&] {
+        std::string all;
+        for (const auto& [name, bytes_of] : written) all += name + "\n";
+        return all;
+      }() << everything_said();
   // A deck the sound run wrote reads as a solver reads it.
   for (const auto& [name, text] : written)
     if (std::filesystem::path(name).extension() == ".bdf")
@@ -306,6 +407,12 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
       break;
     case Fault::target_is_a_folder:
       break;
+    case Fault::full_scratch:
+      host.disk.fill_after(scratch_dir, 0);
+      break;
+    case Fault::read_only_scratch:
+      host.disk.make_read_only(scratch_dir);
+      break;
   }
   run_sound(c.design);
   host.disk = platform::fake::FakeFileSystem();
@@ -318,29 +425,33 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder / payout) ==
               (c.fault == Fault::target_is_a_folder));
-  // The file it could not write is named, in a box or the text window's
-  // last line: with a folder in its place, the payout (or the command's
-  // file); else one of the files the run writes.
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_dir)) << "a scratch file was left";
+  // The file it could not write is named as it is spelled on disk, in a box
+  // or the text window's last line: with a folder in its place, the payout
+  // (or the command's file); a scratch file by its path in the temporary
+  // folder, where the fault lies; else one of the files the run writes.
   const auto names = [&](const std::string& file) {
     const auto in = [&file](const std::string& text) {
-      std::string lower = text;
-      std::string wanted = file;
-      for (std::string* s : {&lower, &wanted})
-        for (char& ch : *s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      return lower.find(wanted) != std::string::npos;
+      return text.find(file) != std::string::npos;
     };
     bool named = !host.text.lines().empty() && in(host.text.lines().back());
     for (const auto& box : host.dialog_host.boxes) named = named || in(box.text);
     return named;
   };
-  bool named = names(payout);
-  if (c.fault != Fault::target_is_a_folder)
-    for (const auto& [name, bytes_of] : written) named = named || names(name);
+  bool named = false;
+  if (meets_scratch(c.fault)) {
+    named = names(scratch_dir + "/");
+  } else {
+    named = names(payout);
+    if (c.fault != Fault::target_is_a_folder)
+      for (const auto& [name, bytes_of] : written) named = named || names(name);
+  }
   EXPECT_TRUE(named) << everything_said();
 }
 
 std::string case_name(const ::testing::TestParamInfo<DiskFault>& c) {
-  static const char* const kFaults[] = {"full_disk", "read_only", "target_is_a_folder"};
+  static const char* const kFaults[] = {"full_disk", "read_only", "target_is_a_folder",
+                                        "full_scratch", "read_only_scratch"};
   return std::string(c.param.design.name) + "_" + kFaults[static_cast<int>(c.param.fault)];
 }
 

@@ -354,7 +354,7 @@ TEST_F(CombinedWindingEditorTest, FinishThatCannotOpenItsFileStays) {
     EXPECT_FALSE(d.ended());
   });
   EXPECT_EQ(result, -5);
-  EXPECT_TRUE(message_shown(49));
+  EXPECT_TRUE(box_shown("Error opening CTL file DIR.CTL"));
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_F(IncrementsEditorTest, SaveThatCannotOpenItsFileStays) {
     d.user_click(kEditorFinish);
     EXPECT_FALSE(d.ended());
   });
-  EXPECT_TRUE(message_shown(257));
+  EXPECT_TRUE(box_shown("Error opening file > DIR.PAY"));
 }
 
 TEST_F(IncrementsEditorTest, OpenAtStartLoadsTheCurrentPayout) {

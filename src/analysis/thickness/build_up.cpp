@@ -10,6 +10,7 @@
 #include "analysis/thickness/thickness_build_up.h"
 #include "analysis/thickness/thickness_dialog.h"
 #include "analysis/thickness/thickness_options.h"
+#include "analysis/thickness/thickness_scratch_name.h"
 #include "base/edit_format.h"
 #include "base/folder_paths.h"
 #include "base/log_record.h"
@@ -221,7 +222,7 @@ void BILDUP(Session& session, int interactive, int& write_thk, int& write_th2, i
   ScratchTextFile& scratch = session.analysis.thickness_scratch;
   const auto scratch_failed = [&session, &status, &write_thk]() {
     discard_thickness_scratch(session);
-    warning_box_by_number(session, kMsgThicknessFileError);
+    file_warning_box(session, kMsgThicknessFileError, thickness_scratch_named());
     write_thk = 0;
     status = -1;
   };

@@ -8,6 +8,7 @@
 #include "analysis/thickness/point_records.h"
 #include "analysis/thickness/th2_table.h"
 #include "analysis/thickness/thickness_build_up.h"
+#include "analysis/thickness/thickness_scratch_name.h"
 #include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/fixed_fields.h"
@@ -116,7 +117,7 @@ void write_thickness_files(Session& session, int write_thk_file, int write_th2, 
   const std::optional<ScratchContents> contents = read_scratch(session.analysis.thickness_scratch);
   discard_thickness_scratch(session);
   if (!contents) {
-    warning_box_by_number(session, kMsgThicknessFileError);
+    file_warning_box(session, kMsgThicknessFileError, thickness_scratch_named());
     status = -1;
     return;
   }

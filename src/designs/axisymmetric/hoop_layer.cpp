@@ -199,7 +199,7 @@ bool write_section_mandrel(Session& session, const Hoop& h) {
   const std::string& name = session.mandrel.mandrel_file_name;
   FileSave mnd(session);
   if (!mnd.open(name)) {
-    warning_box_by_number(session, kMsgMandrelOpenError);
+    named_file_warning(session, kMsgMandrelOpenError, name);
     return false;
   }
   mnd.write_record("SECTIONS");
@@ -345,7 +345,7 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
   ScratchFile scratch;
   FileSave points_file(session);
   if (scratch.path().empty() || !points_file.open_scratch(scratch.path())) {
-    payout_file_warning(session, kMsgPayoutWriteError);
+    scratch_file_warning(session, kMsgFileOpenError, scratch.path());
     return failed(session);
   }
   {
@@ -353,7 +353,7 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
                            keep_written_payout(session));
     const bool laid = lay_path(session, h);
     if (!laid || !points_file.commit()) {
-      if (laid) payout_file_warning(session, kMsgPayoutWriteError);
+      if (laid) scratch_file_warning(session, kMsgFileWriteError, scratch.path());
       return failed(session);
     }
   }

@@ -443,7 +443,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    payout_file_warning(session, kMsgPayoutWriteError);
+    scratch_file_warning(session, kMsgFileOpenError, scratch.path());
     return -1;
   }
   {
@@ -467,7 +467,7 @@ int pipe_winding_generate(Session& session, PipeWinding& w) {
     const bool done = laid();
     laid_rotation = std::fabs(phi);
     if (!done || !points.commit()) {
-      if (done) payout_file_warning(session, kMsgPayoutWriteError);
+      if (done) scratch_file_warning(session, kMsgFileWriteError, scratch.path());
       return -1;
     }
   }

@@ -10,6 +10,7 @@
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
+#include "base/named_file_warnings.h"
 #include "base/record_reader.h"
 #include "base/rounding.h"
 #include "base/select_file.h"
@@ -266,7 +267,7 @@ void CombinedWindingEditor::finish() {
   name = trimmed(name);
   FileSave out(session_);
   if (name.size() < kShortestName || !is_bare_name(name) || !out.open(name)) {
-    warning_box_by_number(session_, kMsgOpenError);
+    named_file_warning(session_, kMsgOpenError, name);
     return;
   }
   editor.control_file_name = name;
@@ -292,7 +293,7 @@ void CombinedWindingEditor::finish() {
     }
   }
   if (!out.commit()) {
-    warning_box_by_number(session_, kMsgWriteError);
+    named_file_warning(session_, kMsgWriteError, name);
     return;
   }
   dialog_.end(result_);

@@ -11,6 +11,7 @@
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
+#include "base/named_file_warnings.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -240,7 +241,7 @@ class IncrementsEditor {
     if (status < 0 || name.size() < kShortestName) return;
     FileSave out(session_);
     if (!is_bare_name(name) || !out.open(name)) {
-      warning_box_by_number(session_, kMsgOpenError);
+      named_file_warning(session_, kMsgOpenError, name);
       return;
     }
     session_.program.payout_file_name = name;

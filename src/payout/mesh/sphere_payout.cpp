@@ -215,7 +215,7 @@ class MeshPayout {
     session_.payout.file.payout_angt = 0;
     if (path.band_width <= 0) path.band_width = 10.0f;
     if (scratch_.path().empty() || !records_.open_scratch(scratch_.path())) {
-      payout_file_warning(session_, kMsgWriteError);
+      scratch_file_warning(session_, kMsgFileOpenError, scratch_.path());
       return -1;
     }
     session_.payout.build_up.circuit_fibre_length = 0;
@@ -293,7 +293,7 @@ class MeshPayout {
       }
     }
     if (!records_.commit()) {
-      payout_file_warning(session_, kMsgWriteError);
+      scratch_file_warning(session_, kMsgFileWriteError, scratch_.path());
       return false;
     }
     return true;
@@ -333,7 +333,7 @@ class MeshPayout {
     if (!RHED(session_, pay, header, nullptr)) return -1;
     RecordReader in;
     if (!in.open(scratch_.path())) {
-      payout_file_warning(session_, kMsgWriteError);
+      scratch_file_warning(session_, kMsgFileOpenError, scratch_.path());
       return -1;
     }
     std::string_view line;
@@ -343,7 +343,11 @@ class MeshPayout {
       pay.write_record(end == std::string_view::npos ? std::string_view()
                                                      : line.substr(0, end + 1));
     }
-    if (read == ReadStatus::error || pay.failed()) {
+    if (read == ReadStatus::error) {
+      scratch_file_warning(session_, kMsgFileReadError, scratch_.path());
+      return -1;
+    }
+    if (pay.failed()) {
       payout_file_warning(session_, kMsgWriteError);
       return -1;
     }

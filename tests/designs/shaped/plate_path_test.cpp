@@ -530,6 +530,33 @@ TEST_F(PlatePathTest, AHoopReturnPassThatCannotBeSavedTakesTheWholeRunWithIt) {
   EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 
+// A return pass whose payout or fibre path file cannot be made (a folder
+// stands in its place) is refused by that file's name, and the files of the
+// run before stay as they were.
+TEST_F(PlatePathTest, AReturnPassFileThatCannotBeMadeIsNamed) {
+  const struct {
+    const char* in_the_way;
+    const char* message;
+  } cases[] = {
+      {"back.pay", "Error Opening 2nd .PAY File back.pay"},
+      {"back.FIB", "Error Opening 2nd .FIB File back.FIB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in_the_way);
+    std::filesystem::create_directory(folder / c.in_the_way);
+    const auto before = testing::folder_snapshot(folder.path());
+    host.dialog_host.boxes.clear();
+    PlateParameters p = plate();
+    p.THETA = 90;
+    host.files.queue(path_of("back.pay"));
+    EXPECT_EQ(run(p), -1);
+    EXPECT_TRUE(boxed(c.message));
+    EXPECT_FALSE(boxed("Payout files(s) created"));
+    EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+    std::filesystem::remove(folder / c.in_the_way);
+  }
+}
+
 // A winding of more points than a payout holds is refused before anything
 // is written: 1316 circuits of 38 points each way, two half turns of 19 and
 // the start make 100055.

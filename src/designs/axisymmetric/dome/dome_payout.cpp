@@ -12,7 +12,7 @@ namespace wyndra {
 
 bool DomePayout::open(const PayoutHeader& header) {
   if (scratch_.path().empty() || !file_.open_scratch(scratch_.path())) {
-    payout_file_warning(session_, kMsgPayoutOpenError);
+    scratch_file_warning(session_, kMsgFileOpenError, scratch_.path());
     return false;
   }
   start_payout_emission(session_.payout.emitter);
@@ -21,7 +21,7 @@ bool DomePayout::open(const PayoutHeader& header) {
 
 int DomePayout::finish(PayoutHeader header, std::string_view what) {
   if (!file_.commit()) {
-    payout_file_warning(session_, kMsgPayoutWriteError);
+    scratch_file_warning(session_, kMsgFileWriteError, scratch_.path());
     return -1;
   }
   const EmitterState& emitter = session_.payout.emitter;

@@ -140,7 +140,7 @@ bool lay_pass(Session& session, VesselRun& run, double scale, const std::array<d
               const std::string& scratch, double& rotation) {
   FileSave points(session);
   if (scratch.empty() || !points.open_scratch(scratch)) {
-    payout_file_warning(session, kMsgPayoutWriteError);
+    scratch_file_warning(session, kMsgFileOpenError, scratch);
     return false;
   }
   EmitterChannel channel(session.payout.emitter, &EmitterState::payout_channel, points);
@@ -152,7 +152,7 @@ bool lay_pass(Session& session, VesselRun& run, double scale, const std::array<d
   }
   if (laid != Laid::done) return false;
   if (!points.commit()) {
-    payout_file_warning(session, kMsgPayoutWriteError);
+    scratch_file_warning(session, kMsgFileWriteError, scratch);
     return false;
   }
   rotation = circuit.rotation();

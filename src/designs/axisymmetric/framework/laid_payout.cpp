@@ -17,7 +17,7 @@ bool write_laid_payout(Session& session, PayoutHeader& header, const std::functi
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    payout_file_warning(session, kMsgPayoutWriteError);
+    scratch_file_warning(session, kMsgFileOpenError, scratch.path());
     return false;
   }
   {
@@ -25,7 +25,7 @@ bool write_laid_payout(Session& session, PayoutHeader& header, const std::functi
                            keep_written_payout(session));
     const bool laid = lay();
     if (!laid || !points.commit()) {
-      if (laid) payout_file_warning(session, kMsgPayoutWriteError);
+      if (laid) scratch_file_warning(session, kMsgFileWriteError, scratch.path());
       return false;
     }
   }

@@ -36,7 +36,7 @@ bool write_payout_behind_header(Session& session, const PayoutHeader& header,
 
   RecordReader points;
   if (!points.open(scratch)) {
-    payout_file_warning(session, kMsgPayoutWriteError);
+    scratch_file_warning(session, kMsgFileOpenError, scratch);
     return false;
   }
   std::string_view record;
@@ -45,7 +45,11 @@ bool write_payout_behind_header(Session& session, const PayoutHeader& header,
     while (!record.empty() && record.back() == ' ') record.remove_suffix(1);
     pay.write_record(record);
   }
-  if (read == ReadStatus::error || !pay.commit()) {
+  if (read == ReadStatus::error) {
+    scratch_file_warning(session, kMsgFileReadError, scratch);
+    return false;
+  }
+  if (!pay.commit()) {
     payout_file_warning(session, kMsgPayoutWriteError);
     return false;
   }

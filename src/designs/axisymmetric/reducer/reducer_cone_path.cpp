@@ -293,7 +293,7 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    payout_file_warning(session, kMsgPayoutWriteError);
+    scratch_file_warning(session, kMsgFileOpenError, scratch.path());
     status = -1;
     return;
   }
@@ -353,7 +353,7 @@ void reducer_cone_path(Session& session, int& status, const std::string& design_
       turnaround(-1, -p.LW, -p.L2, p.A2, kHoop);
     }
     if (!laid || !points.commit()) {
-      if (laid) payout_file_warning(session, kMsgPayoutWriteError);
+      if (laid) scratch_file_warning(session, kMsgFileWriteError, scratch.path());
       status = -1;
       return;
     }

@@ -31,7 +31,6 @@ constexpr int kMsgReadError = 259;     // "Error reading file >"
 constexpr int kMsgPerimeter = 692;     // "Section Perimeter Value"
 constexpr int kMsgMandrelOpen = 59;    // "Error opening mandrel file"
 constexpr int kMsgMandrelWrite = 865;  // "Error writing mandrel file"
-constexpr int kMsgPayoutWrite = 29;    // "Error writing to payout file"
 
 // The parameter file's stem up to and including its first ".".
 std::string stem_with_dot(const std::string& name) {
@@ -55,7 +54,7 @@ bool write_mandrel_file(Session& session, const CamOutline& outline, const CamVa
   FileSave out(session);
   const std::string& name = session.mandrel.mandrel_file_name;
   if (!out.open(name)) {
-    warning_box_by_number(session, kMsgMandrelOpen);
+    named_file_warning(session, kMsgMandrelOpen, name);
     return false;
   }
   out.write_record("SECTIONS");
@@ -154,7 +153,7 @@ void cam_winding(Session& session) {
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    payout_file_warning(session, kMsgPayoutWrite);
+    scratch_file_warning(session, kMsgFileOpenError, scratch.path());
     return;
   }
   {
@@ -168,7 +167,7 @@ void cam_winding(Session& session) {
         return;
     }
     if (!points.commit()) {
-      payout_file_warning(session, kMsgPayoutWrite);
+      scratch_file_warning(session, kMsgFileWriteError, scratch.path());
       return;
     }
   }

@@ -36,7 +36,6 @@ namespace {
 constexpr int kDuctPayoutType = 17;
 constexpr int kMsgReadTextWindow = 437;  // "Read Wyndra Text Window for errors and warnings"
 constexpr int kMsgFinishOrientation = 688;
-constexpr int kMsgPayoutWriteError = 29;
 constexpr double kHoop = 90.0;
 constexpr double kTurnStep = 2.5;
 constexpr int kTurnRecordInterval = 3;
@@ -384,7 +383,10 @@ Outcome calculate(Session& session) {
   }
   ScratchFile scratch;
   FileSave points(session);
-  if (scratch.path().empty() || !points.open_scratch(scratch.path())) return Outcome::done;
+  if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
+    scratch_file_warning(session, kMsgFileOpenError, scratch.path());
+    return Outcome::done;
+  }
   {
     EmitterChannel channel(emitter, &EmitterState::payout_channel, points,
                            keep_written_payout(session));
@@ -422,7 +424,7 @@ Outcome calculate(Session& session) {
     };
     const bool done = laid();
     if (!done || !points.commit()) {
-      if (done) payout_file_warning(session, kMsgPayoutWriteError);
+      if (done) scratch_file_warning(session, kMsgFileWriteError, scratch.path());
       return Outcome::done;
     }
   }

@@ -90,7 +90,7 @@ bool write_elbow_mandrel(Session& session, const Elbow& e) {
   const std::string& name = session.mandrel.mandrel_file_name;
   FileSave mnd(session);
   if (!mnd.open(name)) {
-    warning_box_by_number(session, kMsgMandrelOpen);
+    named_file_warning(session, kMsgMandrelOpen, name);
     return false;
   }
   mnd.write_record("SECTIONS");
@@ -329,7 +329,7 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
   ScratchFile scratch;
   FileSave points_file(session);
   if (scratch.path().empty() || !points_file.open_scratch(scratch.path())) {
-    payout_file_warning(session, kMsgPayoutWriteError);
+    scratch_file_warning(session, kMsgFileOpenError, scratch.path());
     return -1;
   }
   double phi = v.phase / kDegreesPerRadian;
@@ -338,7 +338,7 @@ int elbow_calculate(Session& session, const std::string& design_name, ElbowValue
                            keep_written_payout(session));
     const bool wound = wind_circuits(session, e, phi);
     if (!wound || !points_file.commit()) {
-      if (wound) payout_file_warning(session, kMsgPayoutWriteError);
+      if (wound) scratch_file_warning(session, kMsgFileWriteError, scratch.path());
       return -1;
     }
   }

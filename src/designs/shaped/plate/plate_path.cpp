@@ -51,7 +51,7 @@ bool write_plate_mandrel(Session& session, const PlateParameters& p) {
   const std::string& name = session.mandrel.mandrel_file_name;
   FileSave mnd(session);
   if (!mnd.open(name)) {
-    warning_box_by_number(session, kMsgMandrelOpen);
+    named_file_warning(session, kMsgMandrelOpen, name);
     return false;
   }
   const int points = 2 * p.NPT;
@@ -108,13 +108,13 @@ int wind_second_hoop_file(Session& session, const PlateParameters& p, const Plat
   select_file(session, kPayoutFileKind, 0, name, kNameCapacity, length, ".PAY", 0, status);
   FileSave pay(session);
   if (status < 0 || name.empty() || !pay.open(name)) {
-    warning_box_by_number(session, kMsgSecondPay);
+    named_file_warning(session, kMsgSecondPay, status < 0 ? std::string() : name);
     return -1;
   }
   const std::string fibre_name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + ".FIB";
   FileSave fib(session);
   if (!fib.open(fibre_name)) {
-    warning_box_by_number(session, kMsgSecondFib);
+    named_file_warning(session, kMsgSecondFib, fibre_name);
     return -1;
   }
   session.program.reapay_count = 0;

@@ -10,6 +10,7 @@
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/header_variables.h"
+#include "base/named_file_warnings.h"
 #include "base/record_reader.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
@@ -337,14 +338,14 @@ bool write_spar_payout(Session& session, FileSave& pay, const PayoutHeader& head
   for (int i = 0; i < laid_count; ++i) store_header_line(session, laid_keys[i], 1);
   RecordReader records;
   if (!records.open(scratch)) {
-    file_warning_box(session, kMsgPayoutWriteError, program.payout_file_name);
+    scratch_file_warning(session, kMsgFileOpenError, scratch);
     return false;
   }
   std::string_view record;
   ReadStatus read;
   while ((read = records.read_record(record)) == ReadStatus::ok) pay.write_record(record);
   if (read == ReadStatus::error) {
-    file_warning_box(session, kMsgPayoutWriteError, program.payout_file_name);
+    scratch_file_warning(session, kMsgFileReadError, scratch);
     return false;
   }
   return true;
@@ -419,7 +420,7 @@ bool run_generator(Session& session, int mode, bool& written) {
   ScratchFile scratch;
   FileSave points(session);
   if (scratch.path().empty() || !points.open_scratch(scratch.path())) {
-    file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
+    scratch_file_warning(session, kMsgFileOpenError, scratch.path());
     return true;
   }
   EmitterChannel channel(emitter, &EmitterState::payout_channel, points,
@@ -529,8 +530,7 @@ bool run_generator(Session& session, int mode, bool& written) {
   // over a dome's crown.
   if (mode == 4) emitter.eye_sense = run.dir * outline_sense(m);
   if (!wind_bands(session, run, turns, bands)) {
-    if (!run.failed)
-      file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
+    if (!run.failed) scratch_file_warning(session, kMsgFileWriteError, scratch.path());
     return true;
   }
   if (mode == 5) report_deviations(session, run, p);
@@ -543,7 +543,7 @@ bool run_generator(Session& session, int mode, bool& written) {
   session.payout.circuit_table[1] = {1, emitter.emitted_point_count};
   session.payout.path_count = 1;
   if (!points.commit()) {
-    file_warning_box(session, kMsgPayoutWriteError, session.program.payout_file_name);
+    scratch_file_warning(session, kMsgFileWriteError, scratch.path());
     return true;
   }
   header.point_count = emitter.emitted_point_count;

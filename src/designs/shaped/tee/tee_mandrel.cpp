@@ -7,6 +7,7 @@
 #include "base/angle_constants.h"
 #include "base/edit_format.h"
 #include "base/file_save.h"
+#include "base/named_file_warnings.h"
 #include "base/select_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -92,7 +93,7 @@ bool write_section_file(Session& session, const TeeValues& v, const std::string&
   const double step = 0.025 * v.MD;
   FileSave out(session);
   if (!out.open(name)) {
-    warning_box_by_number(session, kMsgMandrelOpenError);
+    named_file_warning(session, kMsgMandrelOpenError, name);
     return false;
   }
   out.write_record("SECTIONS");
