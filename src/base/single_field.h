@@ -13,12 +13,14 @@ namespace wyndra {
 struct Session;
 
 // Whether a single-precision field (a payout header's band width, a mandrel
-// row) holds the value as itself: a finite value within its range that does
-// not round to 0. One it cannot hold would be wound as another (a band width
-// of 1e-300 as 0) or make a file no reader takes.
+// row) holds the value as itself: 0, or a finite value within its normal
+// range. One it cannot hold would be wound as another (a band width of
+// 1e-300 as 0, one of 1e-40 to a digit or two) or make a file no reader
+// takes.
 inline bool single_field_holds(double value) {
-  return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max() &&
-         (value == 0 || static_cast<float>(value) != 0.0f);
+  const double size = std::fabs(value);
+  return value == 0 ||
+         (size >= std::numeric_limits<float>::min() && size <= std::numeric_limits<float>::max());
 }
 
 // Why such a field cannot hold the value, after the field's name: "Band

@@ -185,7 +185,7 @@ TEST_F(MultihoopMenuTest, NothingIsWoundWithoutANameOrARadius) {
   answer(testing::kYesButton);
   save_as("flat.par");
   program.procedure.on_command(kMultiHoopMenu);
-  EXPECT_TRUE(program.wrote("Invalid RAD Value"));
+  EXPECT_TRUE(program.wrote("Invalid RAD Value - Cylinder Radius must be at least 0.001"));
   EXPECT_FALSE(std::filesystem::exists(program.folder / "flat.PAY"));
   EXPECT_FALSE(std::filesystem::exists(program.folder / "flat.PAR"));
 }

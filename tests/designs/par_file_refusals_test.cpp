@@ -57,6 +57,8 @@ const Refused kRefused[] = {
      "Error Reading .PAR file: Mandrel Direction +1/-1 (record 10) is not a whole number"},
     {"mhoop_band_minus.par", 11, Route::multihoop,
      "Fibre Band Width: Invalid BWID, cannot be negative. BWID=    -10.000"},
+    {"mhoop_radius_minus.par", 11, Route::multihoop,
+     "Invalid RAD Value - Cylinder Radius must be at least 0.001"},
     {"mhoop_band_nan.par", 11, Route::multihoop,
      "Error Reading .PAR file: Fibre Band Width (record 4) is not a number"},
     {"emhoop_datum_nan.par", 22, Route::multihoop,
@@ -119,6 +121,11 @@ const Refused kRefused[] = {
     // Beyond the pipe's largest friction: turns of nothing.
     {"reduce2_friction_huge.par", 20, Route::reducer,
      "Friction Coefficient MU: Value out of range     0.000000     :     1000000."},
+    // Above 0, below what a single-precision field holds as itself.
+    {"reduce2_friction_tiny.par", 20, Route::reducer,
+     "Friction Coefficient MU too small for a single-precision field: 0.100000E-299"},
+    {"reduce2_mu_subnormal.par", 20, Route::reducer,
+     "Friction Coefficient MU too small for a single-precision field: 0.100000E-39"},
     {"reduce2_band_nan.par", 20, Route::reducer,
      "Error Reading .PAR file: Bandwidth BW (record 9) is not a number"},
     {"teegen_band_minus.par", 0, Route::tee,

@@ -1,11 +1,14 @@
 #include "designs/axisymmetric/multihoop_design.h"
 
+#include "base/catalogue.h"
 #include "base/file_save.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/unattended_run.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/hoop_layer.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -14,6 +17,7 @@ constexpr int kElbowHoopType = 22;
 constexpr int kShortestName = 5;
 constexpr double kSmallestRadius = 0.001;
 constexpr int kMsgInvalidRadius = 39;  // "Invalid RAD Value"
+constexpr int kRadiusLabel = 409;      // "Cylinder Radius"
 constexpr int kMsgNoName = 111;        // "No parametric file name loaded"
 
 // What every multi-hoop design starts from; the cylinder, band and count
@@ -58,7 +62,10 @@ int multihoop_design(Session& session, int type_code, std::string& name, int bat
     return -1;
   }
   if (!(m.cylinder_radius >= kSmallestRadius)) {
-    list_refusal_message(session, kMsgInvalidRadius);
+    // The message's own text, then the field it means and what it takes.
+    list_refusal(session, platform::utf8_to_latin1(get_message_utf8(session, kMsgInvalidRadius)) +
+                              " - " + sheet_label(session, kRadiusLabel) +
+                              " must be at least 0.001");
     return -1;
   }
   if (!multihoop_values_in_range(session, m)) return -1;

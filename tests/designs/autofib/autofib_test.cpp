@@ -210,7 +210,9 @@ TEST_F(AutofibTest, DataErrorsAreListedAndNothingIsWritten) {
   };
   const Case cases[] = {
       {{{5, "-2.5"}}, "invalid bandwidth: -2.50 - Band Width must be above 0 and at most 1000000"},
-      {{{4, "-3"}}, "invalid friction coefficient: -3.00"},
+      {{{4, "-3"}},
+       "invalid friction coefficient: -3.00 - Maximum Friction Coefficient must be at least 0 and "
+       "at most 1.0E+76"},
       {{{6, "2"}}, "Too few data points: 2"},
       {{{7, " 20.0 80.0"}}, "First & last points must have 90 degrees wind angle"},
   };
@@ -398,7 +400,9 @@ const BadAutofib kBadFiles[] = {
     {"stations_missing.par",
      "Error Reading .PAR file: Station 4 X, Required Wind Angle (record 10) is missing"},
     {"station_repeated.par", "Error - repeated X positions: point number 2 X 20.0000"},
-    {"friction_negative.par", "invalid friction coefficient: -2.50"},
+    {"friction_negative.par",
+     "invalid friction coefficient: -2.50 - Maximum Friction Coefficient must be at least 0 and "
+     "at most 1.0E+76"},
     // A coefficient this large samples no friction a path could take.
     {"friction_huge.par",
      "Failed to solve for point number   2: maximum friction coefficient 1.0000E+30, required "

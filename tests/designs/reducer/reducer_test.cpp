@@ -295,6 +295,10 @@ TEST_F(ReducerTest, EachCheckNamesItsField) {
        "Clearance on Small Diam C3 too large for a single-precision field: 0.100000E+301"},
       {[](auto& p) { p.BW = 1e-300; },
        "Bandwidth BW too small for a single-precision field: 0.100000E-299"},
+      {[](auto& p) { p.MU = 1e-300; },
+       "Friction Coefficient MU too small for a single-precision field: 0.100000E-299"},
+      {[](auto& p) { p.MU = 1e-40; },
+       "Friction Coefficient MU too small for a single-precision field: 0.100000E-39"},
       {[](auto& p) { p.L3 = 3e38, p.C2 = 3e38; },
        "Length L3 with End Clearance C2 and Clearance on Diameter C1 too large for a "
        "single-precision field: 0.600000E+39"},
@@ -456,6 +460,10 @@ TEST_F(ReducerMenuTest, ARefusedRunSavesNoParameterFile) {
        {{kReducerFieldIds[6], "1e300"}},
        "Read Wyndra Text Window for errors and warnings",
        "End Clearance C2 too large for a single-precision field: 0.100000E+301"},
+      {"MU below a single field",
+       {{kReducerFieldIds[12], "1e-300"}},
+       "Read Wyndra Text Window for errors and warnings",
+       "Friction Coefficient MU too small for a single-precision field: 0.100000E-299"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

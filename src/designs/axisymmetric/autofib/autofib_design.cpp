@@ -94,7 +94,9 @@ int check_design(Session& session, const AUTOFIB_T& design, int no_payout) {
   if (std::isnan(design.max_friction))
     error(friction_coefficient_refusal("maximum friction coefficient", design.max_friction));
   else if (!(design.max_friction >= 0) || !std::isfinite(design.max_friction))
-    error(fill_xxx_real("invalid friction coefficient: xxx", "(F0.2)", design.max_friction));
+    error(fill_xxx_real("invalid friction coefficient: xxx", "(F0.2)", design.max_friction) +
+          " - Maximum Friction Coefficient must be at least 0 and at most " +
+          readable_real(kLargestFrictionCoefficient, 1));
   else if (!friction_coefficient_computable(design.max_friction))
     error(friction_coefficient_refusal("maximum friction coefficient", design.max_friction));
   if (no_payout != 1 && design.station_count >= 1) {

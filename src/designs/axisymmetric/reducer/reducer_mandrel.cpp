@@ -113,8 +113,9 @@ void check_reducer_data(Session& session, ReducerParameters& p, int& status) {
     ++errors;
   };
   const std::pair<CheckedField, double> stored[] = {
-      {kR1, p.R1}, {kR2, p.R2}, {kL1, p.L1}, {kL2, p.L2}, {kL3, p.L3}, {kC1, p.C1},
-      {kC2, p.C2}, {kBW, p.BW}, {kLW, p.LW}, {kA1, p.A1}, {kA2, p.A2}, {kC3, p.C3}};
+      {kR1, p.R1}, {kR2, p.R2}, {kL1, p.L1},           {kL2, p.L2}, {kL3, p.L3},
+      {kC1, p.C1}, {kC2, p.C2}, {kBW, p.BW},           {kLW, p.LW}, {kA1, p.A1},
+      {kA2, p.A2}, {kC3, p.C3}, {kFrictionField, p.MU}};
   for (const auto& [field, value] : stored) fits(is(field), value);
   // The envelope's ends lie the clearances beyond the mandrel's.
   if (errors == 0) {
