@@ -210,12 +210,11 @@ void choose_band_pattern(Session& session, double rotation, double& factor, doub
     const bool unasked = selection_mode == 2 && is_unattended(session);
     if (unasked) bp.selection_mode = 0;
     band_pattern_list(session);
-    if (unasked)
-      tell_unasked_pattern(session, bp);
-    else if (selection_mode == 2 && run_band_pattern_dialog(session) != 1)
-      status = -1;
+    if (!unasked && selection_mode == 2 && run_band_pattern_dialog(session) != 1) status = -1;
     if (bp.dwell_mode == 1 && bp.rotation > rotation)
       bp.progression_factor *= bp.rotation / rotation;
+    // Told as wound: after the dwell's share of the progression.
+    if (unasked) tell_unasked_pattern(session, bp);
   }
   dwell_mode = bp.dwell_mode;
   pattern_number = bp.pattern_number;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 
@@ -29,6 +31,7 @@ class BatchAsksNobodyTest : public DesignBench {
 
   // Runs the list; only the list itself was asked for.
   void run(const std::string& entries, const std::string& head = "$BAND-PAT-MODE=1\n") {
+    host.files.requests.clear();
     ScratchFolder::write(folder / "list.par", "PBATCH \n" + head + entries);
     host.files.queue(path_of("list.par"));
     run_par_batch(session);
@@ -107,7 +110,7 @@ TEST_F(BatchAsksNobodyTest, EveryListedRefusalIsToldUnderItsEntryAndLogged) {
   EXPECT_EQ(out[1], unread);
   EXPECT_TRUE(out[2].starts_with("pipe0.par: ")) << out[2];
   EXPECT_EQ(out[2].find("no payout file written"), std::string::npos) << out[2];
-  EXPECT_EQ(out[3], "hoop0.par: Invalid RAD Value");
+  EXPECT_EQ(out[3], "hoop0.par: Invalid RAD Value - Cylinder Radius must be at least 0.001");
   // As it happened and in the end list; and in the log.
   for (const std::string& line :
        {std::string(
@@ -120,8 +123,9 @@ TEST_F(BatchAsksNobodyTest, EveryListedRefusalIsToldUnderItsEntryAndLogged) {
 
 // With no band pattern mode in the list each winding would show the band
 // pattern dialog. Nobody answers it in a batch: the entry takes the pattern
-// the automatic mode takes, and says which, under its name in the text window
-// and the log; the payout holds the pattern named.
+// the automatic mode (mode 0) takes, and says which, under its name in the
+// text window and the log; the payout holds the pattern and the progression
+// named, and is the one the entry writes alone in a list of mode 0.
 TEST_F(BatchAsksNobodyTest, WithNoBandPatternModeEachWindingTakesItsPatternWithoutAsking) {
   use_fixture("pipe1.par");
   use_fixture("mhoop.par");
@@ -153,6 +157,40 @@ TEST_F(BatchAsksNobodyTest, WithNoBandPatternModeEachWindingTakesItsPatternWitho
     EXPECT_EQ(pay.vars.at("$BAND-PAT-NO="), pattern);
     const std::string circuits = " of " + std::to_string(pay.passes) + " circuits, ";
     EXPECT_NE(told->find(circuits), std::string::npos) << *told;
+    const std::string progression = ", progression ";
+    const auto at = told->find(progression);
+    ASSERT_NE(at, std::string::npos) << *told;
+    const auto from = at + progression.size();
+    const double said = testing::read_double(told->substr(from, told->find(',', from) - from));
+    const double wound = testing::read_double(pay.vars.at("$PROGRESSION="));
+    EXPECT_NEAR(said, wound, 1e-5 * wound) << *told;
+  }
+
+  // Each entry alone, in a folder without the batch's outputs, with mode 0:
+  // the same pattern, circuits and rotation.
+  const std::vector<std::string> entries = {"pipe1", "tpipe", "jpipe", "auto", "mhoop"};
+  const auto wound = [&](const std::string& entry) {
+    const testing::PayoutFile pay = testing::PayoutFile::read(folder / (entry + ".PAY"));
+    std::vector<std::string> keys = {std::to_string(pay.passes)};
+    for (const char* key : {"$BAND-PAT-NO=", "$PROGRESSION=", "$ROTATION-POST-PATTERN="})
+      keys.push_back(pay.vars.count(key) ? pay.vars.at(key) : "none");
+    return keys;
+  };
+  std::vector<std::vector<std::string>> in_the_batch;
+  for (const std::string& entry : entries) in_the_batch.push_back(wound(entry));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i]);
+    std::vector<std::filesystem::path> outputs;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+      std::string ext = file.path().extension().string();
+      for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const bool output = ext == ".pay" || ext == ".mnd" || ext == ".fib" || ext == ".ctl";
+      if (output && file.path().filename() != "cyl.mnd") outputs.push_back(file.path());
+    }
+    for (const auto& file : outputs) std::filesystem::remove(file);
+    host.text = {};
+    run(entries[i] + ".par\n", "$BAND-PAT-MODE=0\n");
+    EXPECT_EQ(wound(entries[i]), in_the_batch[i]) << "the batch wound another pattern than mode 0";
   }
 }
 
