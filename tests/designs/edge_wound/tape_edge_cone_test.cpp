@@ -170,8 +170,9 @@ TEST_F(TapeConeTest, SpiralGeometryEdges) {
   }
 }
 
-// Values that lay no spiral from the start to the finish, and a spiral of
-// more points than a payout holds, write nothing.
+// Values that lay no spiral from the start to the finish, a spiral of more
+// points than a payout holds, and a value its payout header key's field
+// would write as asterisks write nothing.
 TEST_F(TapeConeTest, SpiralsThatCannotBeWoundWriteNothing) {
   const struct {
     const char* name;
@@ -188,6 +189,24 @@ TEST_F(TapeConeTest, SpiralsThatCannotBeWoundWriteNothing) {
       {"too many points",
        {0, 50, 10000, 50, 0, 0.01, 4, 0.01, -0.01, 1, 14},
        "Too many payout points for the tape cone: "},
+      // The keys are written (F10.4), the layback (F10.3).
+      {"upper limit beyond its header key",
+       {0, 50, 10, 50, 0, 1, 4, 100000, -0.01, 1, 14},
+       "Upper action limit: Value out of range -9999.9999 : 99999.9999"},
+      {"lower limit beyond its header key",
+       {0, 50, 10, 50, 0, 1, 4, 0.01, -10000, 1, 14},
+       "Lower action limit: Value out of range -9999.9999 : 99999.9999"},
+      {"speed beyond its header key",
+       {0, 50, 10, 50, 0, 1, 4, 0.01, -0.01, 123456, 14},
+       "Tape Linear Speed: Value out of range -9999.9999 : 99999.9999"},
+      {"start diameter beyond its header key",
+       {0, 50000, 10, 50000, 0, 1, 4, 0.01, -0.01, 1, 14},
+       "Start mandrel radius (twice, as the start diameter): Value out of range -9999.9999 : "
+       "99999.9999"},
+      {"length beyond its header key",
+       {0, 50, 100000, 50, 0, 100, 4, 0.01, -0.01, 1, 14},
+       "Finish X position (less the start, as the length): Value out of range -9999.9999 : "
+       "99999.9999"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

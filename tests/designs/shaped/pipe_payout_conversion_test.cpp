@@ -323,6 +323,40 @@ TEST_F(PipePayoutConversionTest, CircuitCountsThatCannotBeWoundAreNamed) {
   }
 }
 
+// A length or mass key the circuits scale beyond what its (F16.3) field
+// holds is refused by the key's name, and the pipe file stays as it was.
+TEST_F(PipePayoutConversionTest, KeysScaledBeyondTheirFieldAreNamed) {
+  struct Case {
+    const char* key;
+    const char* value;  // in the pipe file, for 4 circuits; 8 are asked
+  };
+  const Case cases[] = {
+      {"$TOT-FIB-LEN=", "600000000000.000"},
+      {"$MASS-FIBRE=", "500000000000.000"},
+      {"$MASS=", "999999999999.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string original = pipe_file(23, 3);
+    const auto at = original.find("\n" + std::string(c.key)) + 1;
+    const auto end = original.find('\n', at);
+    original.replace(at, end - at, std::string(c.key) + c.value);
+    ScratchFolder::write(folder / "pipe.pay", original);
+    host.text = {};
+    choose("pipe.pay");
+    enter("8");
+    choose("tee.mnd");
+    answer(false);
+    cancel();
+    EXPECT_EQ(convert(), -1);
+    EXPECT_TRUE(wrote(std::string(c.key) +
+                      " of the pipe payout, scaled to the circuits: Value out of range "
+                      "-99999999999.999 : 999999999999.999"))
+        << host.text.raw;
+    EXPECT_EQ(ScratchFolder::read(folder / "pipe.pay"), original);
+  }
+}
+
 // A converted payout that cannot be made in its folder says so by name and
 // leaves the pipe's file as it was.
 TEST_F(PipePayoutConversionTest, PayoutThatCannotBeOpenedIsNamedAndKept) {
