@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/catalogue.h"
 #include "base/file_kinds.h"
 #include "base/folder_paths.h"
 #include "base/session.h"
@@ -164,7 +165,12 @@ void select_file(Session& session, int kind, int mode, std::string& file_name, i
     name_length = static_cast<int>(bare.size());
     offered = path.string();  // asked again, the dialog shows the refused name
     if (name_length > capacity - 4 && entry_status != -99) {
-      warning_box_by_number(session, kNameTooLong);
+      // The name and how long a name may be: the message alone does not say
+      // what to shorten, nor by how much.
+      show_error_text(session, message_with_field(session, kNameTooLong,
+                                                  bare + " (" + std::to_string(name_length) +
+                                                      " characters, at most " +
+                                                      std::to_string(capacity - 4) + ")"));
       continue;
     }
     file_name = bare.substr(0, static_cast<std::size_t>(std::max(capacity, 0)));

@@ -152,7 +152,8 @@ TEST_F(SelectFileTest, NameTooLongForTheCallerIsRefusedUnlessTheCheckIsOff) {
   EXPECT_EQ(c.file_name, fits);
   EXPECT_EQ(c.name_length, 26);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
-  EXPECT_EQ(host.dialog_host.boxes[0].text, "Name too long");
+  EXPECT_EQ(host.dialog_host.boxes[0].text,
+            "Name too long: " + too_long + " (27 characters, at most 26)");
   EXPECT_EQ(host.dialog_host.boxes[0].caption, "Wyndra Message");
   // Asked again, the dialog shows the refused name.
   ASSERT_EQ(host.files.requests.size(), 2u);

@@ -205,6 +205,14 @@ TEST_F(ParFilesTest, RefusedParameterFiles) {
   EXPECT_FALSE(channel.is_open());
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
   EXPECT_EQ(host.dialog_host.boxes[0].text, "No parametric file name loaded");
+
+  // A name chosen that no file answers to is told by that name.
+  host.dialog_host.boxes.clear();
+  host.files.queue(path_of("gone.par"));
+  open_par_file(session, kNoQuestion, tags, name, length, channel, status, index);
+  EXPECT_EQ(status, -1);
+  ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error opening .PAR file gone.par");
 }
 
 TEST_F(ParFilesTest, CancelledSaveWritesNothing) {

@@ -311,7 +311,7 @@ TEST_F(JavelinTest, BatchReadsTheNamedFileOrSaysWhyNot) {
     std::string box;
   };
   for (const Case& c :
-       {Case{"gone.par", "Error opening .PAR file"},
+       {Case{"gone.par", "Error opening .PAR file gone.par"},
         Case{"cut.par", "Error Reading .PAR file: L1: 1st taper length (record 4) is missing"}}) {
     std::string name = c.file;
     int length = static_cast<int>(name.size());

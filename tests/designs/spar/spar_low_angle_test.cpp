@@ -730,7 +730,7 @@ TEST_F(SparGeneratorTest, FilesThatCannotBeWound) {
   session.program.design_file_name = "none.PAR";
   spar_low_angle_generate(session, 4);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
-  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error opening .PAR file");
+  EXPECT_EQ(host.dialog_host.boxes[0].text, "Error opening .PAR file none.PAR");
   EXPECT_TRUE(wrote("Spar winding finished"));
 
   host.text = platform::fake::FakeTextWindow();

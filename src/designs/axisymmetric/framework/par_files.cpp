@@ -6,6 +6,7 @@
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/folder_paths.h"
+#include "base/named_file_warnings.h"
 #include "base/question_dialog.h"
 #include "base/select_file.h"
 #include "base/session.h"
@@ -94,7 +95,7 @@ void open_par_file(Session& session, int question, std::span<const std::string_v
     return;
   }
   if (!open_named_par_file(name, channel)) {
-    warning_box_by_number(session, kMsgParOpenError);
+    named_file_warning(session, kMsgParOpenError, name);
     status = -1;
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "base/file_kinds.h"
 #include "base/file_save.h"
+#include "base/named_file_warnings.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/text_editor.h"
@@ -51,7 +52,7 @@ bool start_values(Session& session, const std::string& name, int batch, J& value
   RecordReader channel;
   std::string_view tag;
   if (!open_named_par_file(name, channel) || channel.read_record(tag) != ReadStatus::ok) {
-    warning_box_by_number(session, kMsgParOpenError);
+    named_file_warning(session, kMsgParOpenError, name);
     return false;
   }
   return read_design_values(session, channel, kSheet, values) &&

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/named_file_warnings.h"
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/warnings.h"
@@ -29,7 +30,7 @@ bool read_named_file(Session& session, const std::string& name, int mode, Sphere
   RecordReader channel;
   std::string_view tag;
   if (!open_named_par_file(name, channel) || channel.read_record(tag) != ReadStatus::ok) {
-    warning_box_by_number(session, kMsgParOpenError);
+    named_file_warning(session, kMsgParOpenError, name);
     return false;
   }
   ListReader in(channel);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/named_file_warnings.h"
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -164,7 +165,7 @@ bool read_all(Session& session, int mode, SparParameters& p, Records& r) {
 bool read_spar_parameters(Session& session, int mode, SparParameters& p) {
   RecordReader channel;
   if (!open_named_par_file(session.program.design_file_name, channel)) {
-    warning_box_by_number(session, kMsgParOpenError);
+    named_file_warning(session, kMsgParOpenError, session.program.design_file_name);
     return false;
   }
   Records records(session, channel);
