@@ -12,6 +12,7 @@
 #include "base/session.h"
 #include "base/unattended_run.h"
 #include "base/warnings.h"
+#include "path/band_pattern_candidates.h"
 #include "path/band_pattern_dialog.h"
 #include "payout/payout_point_limit.h"
 #include "payout/payout_writer.h"
@@ -68,8 +69,7 @@ void band_pattern_list(Session& session) {
   band_pattern_list(session, {});
 }
 
-bool band_pattern_list(Session& session, const std::function<bool(int)>& searched) {
-  BandPatternState& bp = session.path.band_pattern;
+bool list_band_pattern_candidates(BandPatternState& bp, const std::function<bool(int)>& searched) {
   bp.candidate_count = 0;
   // Once the table is full every new candidate takes the place of the first
   // entry with the largest |D - 1|. That entry (worst) and the first largest
@@ -146,13 +146,6 @@ bool band_pattern_list(Session& session, const std::function<bool(int)>& searche
     PatternCandidate& c = bp.candidates[static_cast<std::size_t>(i)];
     c.adjacency = adjacency(c.circuits, c.step);
   }
-  if (bp.candidate_count == 0) {
-    warning_beep(session);
-    warning_box_by_number(session, kMsgNoPattern);
-    bp.pattern_number = 0;
-    bp.progression_factor = 1.0;
-    return complete;
-  }
   // Stable exchange sort: equal factors keep the order they were found in.
   for (int i = 1; i < bp.candidate_count; ++i)
     for (int j = i; j > 0; --j) {
@@ -160,6 +153,19 @@ bool band_pattern_list(Session& session, const std::function<bool(int)>& searche
       auto& b = bp.candidates[static_cast<std::size_t>(j)];
       if (std::fabs(b.factor - 1) < std::fabs(a.factor - 1)) std::swap(a, b);
     }
+  return complete;
+}
+
+bool band_pattern_list(Session& session, const std::function<bool(int)>& searched) {
+  BandPatternState& bp = session.path.band_pattern;
+  const bool complete = list_band_pattern_candidates(bp, searched);
+  if (bp.candidate_count == 0) {
+    warning_beep(session);
+    warning_box_by_number(session, kMsgNoPattern);
+    bp.pattern_number = 0;
+    bp.progression_factor = 1.0;
+    return complete;
+  }
   bp.dwell_split = session.path.dwell_split;
   const PatternCandidate* chosen = nullptr;
   if (bp.selection_mode == 0) {

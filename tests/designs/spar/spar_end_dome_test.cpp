@@ -435,31 +435,38 @@ TEST_F(SparEndDomeTest, AFibreThatWouldTurnOnTheShaftIsRefused) {
 
 // On a shaft of 9 the fibre at 17.7 degrees turns on the dome, but the band
 // pattern's correction lays a band at an angle that does not: the refusal
-// names the angle typed, and the smallest angle above it (in hundredths)
-// whose bands all turn with that pattern, which winds.
-TEST_F(SparEndDomeTest, APatternThatTakesABandOntoTheShaftNamesTheAngleTyped) {
-  const auto refused = [&](const std::string& angle) {
-    const std::string said = "Error: at Wind Angle " +
-                             testing::fixed(testing::read_double(angle), 3) +
-                             " the fibre does not turn on the dome";
-    const auto lines = host.text.lines();
-    const auto line = std::find_if(lines.begin(), lines.end(),
-                                   [&](const std::string& l) { return l.starts_with(said); });
-    return line == lines.end() ? std::string() : *line;
-  };
+// names the angle typed, and the smallest angle above it, in hundredths, at
+// which the run winds, the first pattern offered taken there as here. At
+// another angle the run offers other bands and another pattern: the named
+// angle winds, and every hundredth between the two is refused with nothing
+// written.
+TEST_F(SparEndDomeTest, APatternThatTakesABandOntoTheShaftNamesTheSmallestAngleThatWinds) {
   const auto circle =
       std::map<std::string, std::string>{{"circle.mnd", testing::circle_mandrel(30, 1)}};
-  const auto here = wind("pattern", {{11, "17.7"}, {12, "circle.mnd"}, {19, "9"}}, circle);
-  const std::string line = refused("17.7");
-  ASSERT_FALSE(line.empty()) << ::testing::PrintToString(host.text.lines());
+  const auto records = [](const std::string& angle) {
+    return std::map<int, std::string>{{11, angle}, {12, "circle.mnd"}, {19, "9"}};
+  };
+  const auto here = wind("pattern", records("17.7"), circle);
+  const std::string said = "Error: at Wind Angle 17.700 the fibre does not turn on the dome";
+  const auto lines = host.text.lines();
+  const auto line = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.starts_with(said); });
+  ASSERT_NE(line, lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_EQ(count_shown(112), 1);  // the pattern was offered, then refused
   EXPECT_FALSE(wrote("Payout files(s) created"));
   EXPECT_EQ(files_in(here), (std::vector<std::string>{"circle.mnd", "run.PAR"}));
-  const std::string named = line.substr(line.rfind(' ') + 1);
+  const std::string named = line->substr(line->rfind(' ') + 1);
   const double smallest = testing::read_double(named);
-  EXPECT_GT(smallest, 17.7);
-  EXPECT_LE(smallest, 19.7);
-  wind("named", {{11, named}, {12, "circle.mnd"}, {19, "9"}}, circle);
+  ASSERT_GT(smallest, 17.7);
+  ASSERT_LE(smallest, 19.7);
+  wind("named", records(named), circle);
   EXPECT_TRUE(wrote("Payout files(s) created")) << named;
+  for (int hundredths = 1771; hundredths < std::lround(smallest * 100); ++hundredths) {
+    const std::string angle = testing::fixed(hundredths / 100.0, 2);
+    const auto below = wind("below_" + angle, records(angle), circle);
+    EXPECT_FALSE(wrote("Payout files(s) created")) << angle << " winds, below " << named;
+    EXPECT_EQ(files_in(below), (std::vector<std::string>{"circle.mnd", "run.PAR"})) << angle;
+  }
 }
 
 }  // namespace

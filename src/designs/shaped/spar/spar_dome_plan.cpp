@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/rounding.h"
 #include "base/session.h"
 #include "designs/shaped/spar/spar_dome_surface.h"
 #include "designs/shaped/spar/spar_geometry.h"
+#include "path/band_pattern_candidates.h"
+#include "payout/payout_state.h"
+#include "payout/payout_writer.h"
 
 namespace wyndra {
 namespace {
@@ -73,21 +77,83 @@ double spar_smallest_turning_angle(const Session& session, const SparDome& dome)
   return std::ceil(high * 100) / 100;
 }
 
-double spar_smallest_pattern_angle(const Session& session, const SparRun& run, double first_arc,
-                                   double factor, int bands, double from) {
-  const auto turns = [&](double wind_angle) {
-    double turn = 0;
-    if (!spar_mean_turn(session, run.dome, wind_angle, turn)) return false;
-    const double circuit = 2 * spar_pass_advance(session, run, wind_angle) + 2 * turn;
-    return !spar_band_angles(session, run, first_arc, circuit * factor, bands, wind_angle).on_shaft;
+int spar_band_count(const Session& session, double wind_angle) {
+  return nint(std::cos(radians(session, wind_angle)) * section_perimeter(session.mandrel) /
+              session.payout.band_width) +
+         1;
+}
+
+bool spar_passes_fit(const Session& session, const SparRun& run, double wind_angle) {
+  const double alpha = radians(session, wind_angle);
+  const double bands =
+      std::cos(alpha) * section_perimeter(session.mandrel) / session.payout.band_width;
+  const double pass_points =
+      std::max((run.xfinish - run.xstart) / std::cos(alpha) / run.min_arc, 1.0) + 3;
+  return bands * 2 * pass_points < kPathCapacity;
+}
+
+bool spar_circuit_rotation(const Session& session, const SparRun& run, double wind_angle,
+                           double& rotation) {
+  double turn = 0;
+  if (!spar_mean_turn(session, run.dome, wind_angle, turn)) return false;
+  rotation = (2 * spar_pass_advance(session, run, wind_angle) + 2 * turn) /
+             section_perimeter(session.mandrel) * 360;
+  return true;
+}
+
+SparPatternPick spar_pattern_taken(const BandPatternState& bp, int circuits,
+                                   double corrected_rotation) {
+  SparPatternPick pick;
+  pick.dwell_mode = bp.dwell_mode;
+  double nearest = 1e300;
+  for (int i = 0; i < bp.candidate_count; ++i) {
+    const PatternCandidate& c = bp.candidates[static_cast<std::size_t>(i)];
+    const double off = std::fabs(c.factor * bp.rotation - corrected_rotation);
+    if (c.circuits == circuits && off < nearest) {
+      nearest = off;
+      pick.rank = i;
+    }
+  }
+  return pick;
+}
+
+double spar_smallest_winding_angle(const Session& session, const SparRun& run, double first_arc,
+                                   const SparPatternPick& pick, double from) {
+  const double perimeter = section_perimeter(session.mandrel);
+  // What the run does at the wind angle, up to the first band it winds.
+  const auto winds = [&](double wind_angle) {
+    double rotation = 0;
+    if (!spar_passes_fit(session, run, wind_angle) ||
+        !spar_circuit_rotation(session, run, wind_angle, rotation))
+      return false;
+    int circuits = spar_band_count(session, wind_angle);
+    double factor = 1;
+    if (circuits > kMaxPayoutCircuits) return false;
+    if (circuits >= 2) {
+      BandPatternState list;
+      list.dwell_mode = pick.dwell_mode;
+      list.rotation = rotation;
+      split_rotation(list);
+      list.first_circuits = list.last_circuits = circuits;
+      list_band_pattern_candidates(list);
+      if (list.candidate_count == 0) return false;
+      const PatternCandidate& c =
+          list.candidates[static_cast<std::size_t>(std::min(pick.rank, list.candidate_count - 1))];
+      circuits = c.circuits;
+      factor = c.factor;
+    }
+    return spar_band_angles(session, run, first_arc, rotation * factor / 360 * perimeter, circuits,
+                            wind_angle)
+        .found;
   };
-  // The pattern's correction jumps with the angle, so no search by halves
-  // finds where it starts to turn: the hundredths above are tried in turn.
-  const double first = std::floor(from * 100) / 100;
-  for (int k = 1; k <= kPatternTries; ++k) {
-    const double wind_angle = first + k / 100.0;
+  // The pattern taken jumps with the angle, and so does where its bands
+  // turn: no search by halves finds the smallest, so the hundredths above
+  // are tried in turn, each as the value a typed angle reads as.
+  const auto first = static_cast<long long>(std::floor(from * 100 + 1e-6)) + 1;
+  for (long long k = first; k <= first - 1 + kPatternTries; ++k) {
+    const double wind_angle = static_cast<double>(k) / 100;
     if (wind_angle > kSteepest) break;
-    if (turns(wind_angle)) return wind_angle;
+    if (winds(wind_angle)) return wind_angle;
   }
   return 90;
 }

@@ -12,7 +12,6 @@
 #include "base/header_variables.h"
 #include "base/named_file_warnings.h"
 #include "base/record_reader.h"
-#include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -394,15 +393,23 @@ bool run_generator(Session& session, int mode, bool& written) {
     return true;
   }
   const double alpha = p.wind_angle / kDegreesPerRadian;
-  const double bands_wanted = std::cos(alpha) * perimeter / session.payout.band_width;
+  SparRun run;
+  run.mode = mode;
+  run.dir = -p.rotation;
+  run.min_arc = p.min_arc;
+  run.xstart = p.xstart;
+  run.xfinish = p.xfinish;
+  run.dome_length = p.dome_length;
+  run.boss_a = p.boss_a;
+  run.boss_b = p.boss_b;
+  run.boss_rotation = p.boss_rotation;
+  run.deviation.fill({-300, 300, -300, 300});
   // Every pass point is kept in the fibre path store.
-  const double pass_points =
-      std::max((p.xfinish - p.xstart) / std::cos(alpha) / p.min_arc, 1.0) + 3;
-  if (!(bands_wanted * 2 * pass_points < kPathCapacity)) {
+  if (!spar_passes_fit(session, run, p.wind_angle)) {
     say(session, "Error: too many points for the fibre path store, widen the band or the arc");
     return true;
   }
-  int bands = nint(bands_wanted) + 1;
+  int bands = spar_band_count(session, p.wind_angle);
   say(session, "Mandrel perimeter= " + real_text("(F0.2)", perimeter));
   say(session, "Mean Mandrel Radius= " + real_text("(F0.2)", perimeter / (2 * kPiForRadius)));
 
@@ -441,29 +448,16 @@ bool run_generator(Session& session, int mode, bool& written) {
   say(session, "Number of bands = " + int_to_text(bands));
 
   const double length = p.xfinish - p.xstart;
-  SparRun run;
-  run.mode = mode;
-  run.dir = -p.rotation;
-  run.min_arc = p.min_arc;
-  run.xstart = p.xstart;
-  run.xfinish = p.xfinish;
-  run.dome_length = p.dome_length;
-  run.boss_a = p.boss_a;
-  run.boss_b = p.boss_b;
-  run.boss_rotation = p.boss_rotation;
-  run.deviation.fill({-300, 300, -300, 300});
   // Degrees per circuit: two passes and two turns round the section.
   double rotation = 360.0 + (length * 2 * std::tan(alpha) / perimeter) * 360;
   if (mode == 4) {
     run.dome = spar_dome(m, run.dir, p.shaft_radius, p.dome_length);
     if (!dome_closes_on_the_shaft(session, run.dome)) return true;
-    double turn = 0;
-    if (!spar_mean_turn(session, run.dome, p.wind_angle, turn)) {
+    if (!spar_circuit_rotation(session, run, p.wind_angle, rotation)) {
       refuse_turn_on_the_shaft(session, p.wind_angle,
                                spar_smallest_turning_angle(session, run.dome));
       return true;
     }
-    rotation = (2 * spar_pass_advance(session, run, p.wind_angle) + 2 * turn) / perimeter * 360;
   }
   session.payout.no_passes = bands;
   double factor = 1;
@@ -495,10 +489,12 @@ bool run_generator(Session& session, int mode, bool& written) {
     const BandAngles angles = spar_band_angles(
         session, run, first, rotation * factor / 360 * perimeter, bands, p.wind_angle);
     // The pattern's correction took a band's angle below where it turns:
-    // the angle typed is named, and the smallest that turns with it.
+    // the angle typed is named, and the smallest at which the run winds,
+    // taking its pattern there as it was taken here.
     if (angles.on_shaft) {
-      const double smallest =
-          spar_smallest_pattern_angle(session, run, first, factor, bands, p.wind_angle);
+      const SparPatternPick pick =
+          spar_pattern_taken(session.path.band_pattern, bands, rotation * factor);
+      const double smallest = spar_smallest_winding_angle(session, run, first, pick, p.wind_angle);
       if (smallest < 90)
         refuse_turn_on_the_shaft(session, p.wind_angle, smallest);
       else
