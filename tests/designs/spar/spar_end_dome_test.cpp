@@ -83,20 +83,39 @@ struct Section {
   std::string file;
   const char* wind_angle;
   const char* shaft_radius;
+  Outline envelope;  // as the file or drawing gives it
   const char* dome_sections = "6";
 };
+
+// The envelope of circle_mandrel: the polygon of its points at twice the
+// radius.
+Outline round_envelope(double radius, int points = 36) {
+  Outline o;
+  for (int i = 0; i < points; ++i)
+    o.push_back({2 * radius * std::sin(2 * M_PI * i / points),
+                 2 * radius * std::cos(2 * M_PI * i / points)});
+  return o;
+}
 
 // On the pair and the slot a wider shaft draws the ends of each outline
 // segment in along more different directions, which twists the dome's
 // patches into saddles: over the crown the fibre's tangent line swings back.
+// The pair's envelope is the second section of its file; the slot's is
+// the rectangle on the drawing's envelope layer, 160 across y and 60 in z.
 std::vector<Section> sections() {
-  return {{"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20", "3"},
-          {"circle_numbered_back", "circle.mnd", testing::circle_mandrel(30, -1), "20", "3"},
-          {"circle_no_dome_sections", "circle.mnd", testing::circle_mandrel(30, 1), "20", "3", "0"},
-          {"pair", "spar_pair.mnd", data("designs/spar/spar_pair.mnd"), "65", "3"},
-          {"pair_shaft_10", "spar_pair.mnd", data("designs/spar/spar_pair.mnd"), "65", "10"},
-          {"slot", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75", "3"},
-          {"slot_shaft_10", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75", "10"}};
+  const std::string pair = data("designs/spar/spar_pair.mnd");
+  const Outline pair_envelope = WrittenMandrel::read(pair).sections.at(1).outline;
+  const Outline slot_envelope{{-80, -30}, {80, -30}, {80, 30}, {-80, 30}};
+  const std::string slot = data("mandrel/dxf/sec_snv_r12_slot.dxf");
+  return {{"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20", "3", round_envelope(30)},
+          {"circle_numbered_back", "circle.mnd", testing::circle_mandrel(30, -1), "20", "3",
+           round_envelope(30)},
+          {"circle_no_dome_sections", "circle.mnd", testing::circle_mandrel(30, 1), "20", "3",
+           round_envelope(30), "0"},
+          {"pair", "spar_pair.mnd", pair, "65", "3", pair_envelope},
+          {"pair_shaft_10", "spar_pair.mnd", pair, "65", "10", pair_envelope},
+          {"slot", "slot.dxf", slot, "75", "3", slot_envelope},
+          {"slot_shaft_10", "slot.dxf", slot, "75", "10", slot_envelope}};
 }
 
 // The arc position of a point of the section along its outline, measured
@@ -151,17 +170,18 @@ struct ArcByTheta {
 
 // Spar, circle section (numbered either way), the pair of sections of the
 // test data and the slot drawing, with the rotation box ticked and not:
-// - the mandrel file the run wrote holds both end domes, also where no
-//   number of dome sections was given;
+// - the mandrel file the run wrote holds both end domes, in 24 sections
+//   each where no number of them was given, as the run says;
 // - every fibre point lies on that mandrel, none inside it as far as its
-//   written digits tell, and over the domes none further off it than the
-//   chords between the dome's sections lie from the dome the fibre turns
-//   on (the elliptic meridian of semi-axes 40 and at most the section's
-//   largest radius, each chord over a span of pi / 2n of its parameter);
-//   no free span from a fibre point to its eye runs through it;
-// - no eye stands more than a quarter millimetre beyond the envelope (an
-//   eye held to the angle of the one before slides out along the fibre's
-//   line);
+//   written digits tell; over the body none off it further than those
+//   digits, over the domes none further than the chords between the dome's
+//   sections lie from the dome the fibre turns on (the elliptic meridian
+//   of semi-axes 40 and at most the section's largest radius, each chord
+//   over a span of pi / 2n of its parameter); no free span from a fibre
+//   point to its eye runs through it;
+// - no eye stands more than a quarter millimetre beyond the envelope the
+//   input gives (an eye held to the angle of the one before slides out
+//   along the fibre's line);
 // - in each end turn the eye goes round the axis one way only, the way of
 //   the winding (within the rounding of its written digits), and so does
 //   the fibre;
@@ -189,8 +209,11 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
       ASSERT_NEAR(mandrel.first_x(), -60, 1e-6) << "no dome at the start";
       ASSERT_NEAR(mandrel.last_x(), 1060, 1e-6) << "no dome at the end";
       // The sections: two of the body and at each end n of the dome and one
-      // more at the shaft's end.
+      // more at the shaft's end; where none were given, 24, as the run says.
       const double n = (static_cast<double>(mandrel.sections.size()) - 4) / 2;
+      const bool none_given = std::string_view(section.dome_sections) == "0";
+      EXPECT_EQ(n, none_given ? 24 : testing::read_double(section.dome_sections));
+      EXPECT_EQ(wrote("No. Dome sections 0: the end domes are written in 24 sections"), none_given);
       ASSERT_GE(n, 1);
       double largest = 0;
       for (const auto& point : mandrel.sections[static_cast<std::size_t>(n) + 1].outline)
@@ -208,21 +231,18 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
         if (faults[kind]++ < 4) ADD_FAILURE() << what;
       };
       // On the mandrel, and the free spans clear of it; the eyes as far
-      // beyond the envelope as they go.
-      Outline envelope;
-      for (int k = 0; k < session.mandrel.envelope_count; ++k) {
-        const ProfileRow& row = session.mandrel.envelope_profile[static_cast<std::size_t>(k)];
-        envelope.push_back({row.x, row.r});
-      }
-      ASSERT_GE(envelope.size(), 3u);
+      // beyond the envelope as they go. Only the domes are faceted: over
+      // the body the fibre lies on the section as far as its digits tell.
+      const Outline& envelope = section.envelope;
       double beyond = 0;
       for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
         const auto& p = pay.fibre[i];
         const auto& e = pay.eye[i];
+        const bool on_a_dome = p.x < 0 || p.x > 1000;
         if (mandrel.inside_as_written(p.x, p.y, p.z, kFibreDigits))
           fault("inside", "record " + std::to_string(i) + " inside the mandrel by " +
                               std::to_string(mandrel.depth(p.x, p.y, p.z)));
-        else if (!mandrel.on_as_written(p.x, p.y, p.z, kFibreDigits, chord))
+        else if (!mandrel.on_as_written(p.x, p.y, p.z, kFibreDigits, on_a_dome ? chord : 0))
           fault("off", "record " + std::to_string(i) + " at " + std::to_string(p.x) + " " +
                            std::to_string(p.y) + " " + std::to_string(p.z) +
                            " lies off the mandrel");
