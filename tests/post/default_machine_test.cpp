@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ class DefaultMachine : public testing::PostRunFixture {
   }
   // Runs the shipped machine on a payout or control file (the mandrel datum
   // and the payout eye length both 10) and replays the NC program it wrote.
-  NcReplay replay(const std::string& input) {
-    EXPECT_EQ(read_config_file(kDefaultMachine), 0);
+  NcReplay replay(const std::string& input, const std::string& settings = "") {
+    EXPECT_EQ(read_config(read_text(kDefaultMachine) + settings), 0);
     // The input, the program, the datum and the eye length, the feed rates
     // as configured, the summary, no editor.
     host.files.queue(path(input));
@@ -112,6 +113,60 @@ TEST_F(DefaultMachine, ItsProgramWindsEveryCircuitOfAPipe) {
   // A closed circuit: every other axis ends where the winding started.
   for (std::size_t j = 1; j < 6; ++j)
     EXPECT_NEAR(moves.back().to[j], moves.front().to[j], 0.002) << j;
+}
+
+// With its loops written out ("$EXPAND-NC-LOOPS") a sub program holds every
+// pass of its item, and the main program runs it once: each circuit is
+// wound once, not once for every pass. An item that names the payout again
+// runs that sub program as often as its passes make whole runs of it; where
+// they do not, nothing is written.
+TEST_F(DefaultMachine, WithItsLoopsWrittenOutItWindsEveryCircuitOnce) {
+  const PipeWinding w = pipe("pipe", 45);
+  const auto pay = testing::PayoutFile::read(path("pipe.PAY"));
+  ASSERT_EQ(pay.passes, 22);
+  const double per_circuit = pay.summed_rotation();
+  struct Case {
+    const char* name;
+    const char* control;  // the control file's text, none for the payout alone
+    std::vector<int> calls;
+    int circuits;
+  };
+  const Case cases[] = {
+      {"alone", "", {1}, 22},
+      {"twice, then four times", "2\n 2\npipe.PAY\n 4\npipe.PAY\n", {1, 2}, 6 * 22},
+      {"twice, then three times", "2\n 2\npipe.PAY\n 3\npipe.PAY\n", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string input = "pipe.PAY";
+    if (*c.control) {
+      input = "LAYERS.CTL";
+      write(input, c.control);
+    }
+    std::filesystem::remove(path("RUN.MPF"));
+    host.dialog_host.boxes.clear();
+    if (c.calls.empty()) {
+      ASSERT_EQ(read_config(read_text(kDefaultMachine) + "$EXPAND-NC-LOOPS=1\n"), 0);
+      answer_run(input, "RUN.PRG", kDatum);
+      answer_value(kEyeLength);
+      run(kThreeAxisType);
+      host.dialog_host.drop_pending();
+      EXPECT_TRUE(session.post.run.output_file_list.empty());
+      EXPECT_FALSE(exists("RUN.MPF"));
+      ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+      EXPECT_EQ(host.dialog_host.boxes[0].text,
+                "Item 2: 66 passes of pipe.PAY are no whole number of runs of its sub program, "
+                "which holds 44 passes written out; no NC program written");
+      continue;
+    }
+    const NcReplay nc = replay(input, "$EXPAND-NC-LOOPS=1\n");
+    const auto& moves = nc.moves();
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(nc.call_counts(), c.calls);
+    const double middle = moves.front().to[kX] + 0.5 * w.length;
+    EXPECT_EQ(circuits(moves, middle), c.circuits);
+    EXPECT_NEAR(turned(moves, 1), c.circuits * per_circuit, 0.002 * nc.calls());
+  }
 }
 
 // Helical payouts at other stations along the mandrel and on mandrels of

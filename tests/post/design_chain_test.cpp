@@ -861,11 +861,13 @@ INSTANTIATE_TEST_SUITE_P(Machines, MachineChain,
                                   std::get<1>(info.param).name;
                          });
 
-// The shipped machine with its loops written out ("$EXPAND-NC-LOOPS"),
-// the sub program called once: every circuit written after the one
-// before, each on its own demand, none carrying the last one's rounding
+// A copy of the shipped machine with its loops written out
+// ("$EXPAND-NC-LOOPS"), as a user makes it: each sub program holds every
+// circuit of its item and is called once, every circuit written after the
+// one before, each on its own demand, none carrying the last one's rounding
 // on. A helix of a hundred circuits whose first point sets the mandrel's
-// angle, and an open vessel of 45.
+// angle, an open vessel of 45, and a control file of layers: a helix of
+// thirty circuits twice, the vessel, and the helix named again.
 TEST_F(DesignChain, CircuitsWrittenOutAddUpWithoutCreep) {
   testing::Helix helix;
   helix.type = 22;
@@ -875,23 +877,28 @@ TEST_F(DesignChain, CircuitsWrittenOutAddUpWithoutCreep) {
   helix.turn_at = 20;
   helix.return_flags = " 0 1 1 1 1 1";
   write("HUNDRED.PAY", helix.text());
-  std::string written_out = read_text(kShippedMachine) + "$EXPAND-NC-LOOPS=1\n";
-  const std::string call = "P@@NO-PASSES@@";
-  ASSERT_NE(written_out.find(call), std::string::npos);
-  written_out.replace(written_out.find(call), call.size(), "P1");
+  helix.passes = 30;  // twice as layers, in fewer lines than the program numbers
+  write("THIRTY.PAY", helix.text());
+  const std::string vessel_payout = vessel(*this, kCapSpherical, kCapNone);
+  write("LAYERS.CTL", "3\n 2\nTHIRTY.PAY\n 1\n" + vessel_payout + "\n 2\nTHIRTY.PAY\n");
+  const std::string written_out = read_text(kShippedMachine) + "$EXPAND-NC-LOOPS=1\n";
   for (const std::string& input :
-       {std::string("HUNDRED.PAY"), vessel(*this, kCapSpherical, kCapNone)}) {
+       {std::string("HUNDRED.PAY"), vessel_payout, std::string("LAYERS.CTL")}) {
     SCOPED_TRACE(input);
     NcReplay nc(post_on(written_out, input, input.substr(0, 4) + ".PRG"));
     std::string fault;
     ASSERT_TRUE(nc.run(fault)) << fault;
     std::vector<ChainItem> items = items_of(input);
-    ASSERT_EQ(items.size(), 1u);
-    ASSERT_GT(items[0].runs, 40);
-    items[0].written_out = true;
+    for (ChainItem& item : items) {
+      ASSERT_GT(item.runs, 40);
+      item.written_out = true;
+    }
+    EXPECT_EQ(nc.call_counts(), std::vector<int>(items.size(), 1));
     const testing::ChainReport report = testing::check_chain(nc, items, machine());
     EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
-    EXPECT_EQ(report.points_checked, static_cast<int>(nc.moves().size()) - 1);
+    int wound = 0;  // the moves of the sub programs
+    for (const NcReplay::Move& move : nc.moves()) wound += move.call > 0;
+    EXPECT_EQ(report.points_checked, wound);
     for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(report.end_error[j], 0.0005) << j;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/nc_replay.h"
 #include "payout/editors/editor_dialog.h"
 #include "payout/editors/increments_editor.h"
 #include "payout/payout_commands.h"
@@ -69,6 +70,27 @@ TEST_F(IncrementsPost, EditedMovesBecomeTheSubProgramBlocks) {
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(c.sub_program.size())),
               c.sub_program);
   }
+}
+
+// A copy of the shipped machine with its loops written out
+// ("$EXPAND-NC-LOOPS"): the layers of an increments file make one sub
+// program, headed once, ended once and called once, and the machine moves
+// by every layer's moves.
+TEST_F(IncrementsPost, LayersWrittenOutMakeOneSubProgramCalledOnce) {
+  write_moves("MOVES.PAY", {{1500, 10, 2, 0, 0, 0, 0}, {2000, 5, -1, 0.5, 0, 0, 0}});
+  write("LAYERS.CTL", "1\n 3\nMOVES.PAY\n");
+  const std::string shipped =
+      read_text(std::string(WYNDRA_TEST_DATA_DIR) + "/../../data/program/default.sm");
+  ASSERT_EQ(read_config(shipped + "$EXPAND-NC-LOOPS=1\n$ASK-FOR-PAYOUT-EYE-LEN=0\n"), 0);
+  answer_run("LAYERS.CTL", "LAYERS.PRG", 0.0);
+  run(5);
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  EXPECT_EQ(nc.call_counts(), std::vector<int>{1});
+  EXPECT_EQ(nc.position(), (NcAxes{3 * 15.0, 3 * 1.0, 3 * 0.5, 0, 0, 0}));
 }
 
 }  // namespace

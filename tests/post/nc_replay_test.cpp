@@ -71,6 +71,8 @@ TEST(NcReplay, RefusesWhatAMachineCouldNotRun) {
        "line numbers do not rise at: N10 M30"},
       {"an axis twice", "%_N_1_MPF\nN10 G90 G01 X1.000 X2.000 F10.0\nN20 M30\n", kSub,
        "an axis twice in: N10 G90 G01 X1.000 X2.000 F10.0"},
+      {"a sub program headed twice", "%_N_1_MPF\nN10 L0002 P1\nN20 M30\n", kSub + kSub,
+       "sub program 0002 headed twice"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,9 +5,10 @@
 // sub programs headed "%_N_name_SPF" and ended by M17, the main program
 // headed "%_N_name_MPF" and ended by M30; N line numbers; G90 absolute and
 // G91 incremental axis words (modal, across calls), G01 moves with F feeds;
-// "L<name> P<n>" calls a sub program n times. It knows the machine only by
-// its axis labels, and refuses every word it does not know, so that a
-// program the machine could not run fails the test that replays it.
+// "L<name> P<n>" calls a sub program n times; a sub program is headed once.
+// It knows the machine only by its axis labels, and refuses every word it
+// does not know, so that a program the machine could not run fails the test
+// that replays it.
 
 #include <array>
 #include <cmath>
@@ -44,7 +45,9 @@ class NcReplay {
     std::vector<std::string>* section = nullptr;
     for (const std::string& line : lines) {
       if (line.starts_with("%_N_") && line.ends_with("_SPF")) {
-        section = &subs_[line.substr(4, line.size() - 8)];
+        const std::string name = line.substr(4, line.size() - 8);
+        if (subs_.count(name) != 0 && twice_.empty()) twice_ = name;
+        section = &subs_[name];
       } else if (line.starts_with("%_N_") && line.ends_with("_MPF")) {
         section = &main_;
         ++mains_;
@@ -57,6 +60,10 @@ class NcReplay {
   // Runs the main program from all axes at 0; false, with the reason, when a
   // line cannot be run or the program does not end with M30.
   bool run(std::string& fault) {
+    if (!twice_.empty()) {
+      fault = "sub program " + twice_ + " headed twice";
+      return false;
+    }
     if (mains_ != 1) {
       fault = mains_ == 0 ? "no main program" : "more than one main program";
       return false;
@@ -232,6 +239,7 @@ class NcReplay {
   std::map<std::string, std::vector<std::string>> subs_;
   std::vector<std::string> main_;
   int mains_ = 0;
+  std::string twice_;  // the first sub program name headed a second time
   NcAxes position_{};
   bool absolute_ = true;
   bool ended_ = false;

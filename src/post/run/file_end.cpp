@@ -49,10 +49,9 @@ void write_start_position(Session& session) {
   feed.winding_time = time;
 }
 
-// Where the item leaves the machine: its sub program runs once for every
-// pass (all of them written out with "$EXPAND-NC-LOOPS"), each run moving
-// every axis on by what the first one moved, so that the next item's start
-// is reached from there.
+// Where the item leaves the machine: its sub program runs as often as the
+// main program calls it, each run moving every axis on by what the first
+// one moved, so that the next item's start is reached from there.
 void wind_on_over_runs(Session& session) {
   PostRunState& run = session.post.run;
   ControlItem& item = run.items.back();
@@ -61,7 +60,7 @@ void wind_on_over_runs(Session& session) {
   if (item.repeated == 0)
     for (std::size_t j = 0; j < item.run_motion.size(); ++j)
       item.run_motion[j] = run.last_output_values[j] - entry[j];
-  const double runs = session.post.sm.expand_nc_loops == 1 ? 1.0 : std::max(0, run.no_passes);
+  const double runs = std::max(0, run.no_passes);
   const AxisArray& resolution = session.post.sm.axis_resolutions;
   for (std::size_t j = 0; j < item.run_motion.size(); ++j)
     run.last_output_values[j] = value_on_grid(entry[j] + runs * item.run_motion[j], resolution[j]);
@@ -118,7 +117,9 @@ int end_payout_file(Session& session, bool more_items) {
     item.fibre_mass = run.file_fibre_mass * run.item_repeats;
     item.resin_mass = run.file_resin_mass * run.item_repeats;
   }
-  run.no_passes *= run.item_repeats;
+  // From here the passes count the runs of the sub program the main program
+  // calls: every pass of the item, unless a run winds several, written out.
+  run.no_passes = run.no_passes * run.item_repeats / item.passes_per_run;
   write_start_position(session);
   if (nc_output_stopped(session)) return -1;
   wind_on_over_runs(session);

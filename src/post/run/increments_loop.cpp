@@ -21,6 +21,11 @@ int process_increments(Session& session, RecordReader& pay) {
   if (run.items.back().repeated == 1) return 0;
   const double feed_before = feed.nc_feed;
   const int count = run.point_count;
+  // Written out, the cycles make one sub program: it starts in the first
+  // cycle and ends in the last.
+  const bool written_out = session.post.sm.expand_nc_loops == 1;
+  const bool opens = !written_out || run.cycle == 1;
+  const bool closes = !written_out || run.cycle >= run.items.back().passes_per_run;
   freeze_template_lookup(session);
   // Without a count the file is read to its end: one record is read ahead,
   // so that the last one is known and ends the sub program.
@@ -49,14 +54,14 @@ int process_increments(Session& session, RecordReader& pay) {
     }
     feed.nc_feed = move_feed;
     feed.axis_increments = d;
-    if (k == 1) {
+    if (k == 1 && opens) {
       SM_PRGLIN(session, 4);
-      if (last) {
+      if (last && closes) {
         feed.axis_increments = {};
         SM_PRGLIN(session, 2);
       }
     } else {
-      SM_PRGLIN(session, last ? 2 : 1);
+      SM_PRGLIN(session, last && closes ? 2 : 1);
     }
     if (nc_output_stopped(session)) {
       status = -1;

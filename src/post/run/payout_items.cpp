@@ -112,6 +112,7 @@ int take_next_item(Session& session, RecordReader& control) {
     item.spf_start_line = earlier.spf_start_line;
     session.post.feed.winding_time = earlier.winding_time;
     item.run_motion = earlier.run_motion;
+    item.passes_per_run = earlier.passes_per_run;
     run.circuit_fibre_length = earlier.fibre_length;
     break;
   }

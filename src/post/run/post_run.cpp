@@ -86,13 +86,31 @@ bool passes_fit_program(Session& session, bool expand) {
   return true;
 }
 
+// A repeated item runs the sub program an earlier item wrote: where that one
+// holds several passes written out, the item's passes must make whole runs
+// of it. Shows why not.
+bool passes_make_whole_runs(Session& session) {
+  const PostRunState& run = session.post.run;
+  const ControlItem& item = run.items.back();
+  const long long passes = static_cast<long long>(run.item_repeats) * run.no_passes;
+  if (item.passes_per_run <= 1 || passes % item.passes_per_run == 0) return true;
+  show_error_text(session, "Item " + std::to_string(run.pay_item_index) + ": " +
+                               std::to_string(passes) + " passes of " + item.payout_file_name +
+                               " are no whole number of runs of its sub program, which holds " +
+                               std::to_string(item.passes_per_run) +
+                               " passes written out; no NC program written");
+  return false;
+}
+
 int process_item(Session& session, bool more_items) {
   PostRunState& run = session.post.run;
   if (read_payout_header(session) < 0) return -1;
-  const bool expand = session.post.sm.expand_nc_loops == 1 && run.items.back().repeated == 0;
-  if (!passes_fit_program(session, expand)) return -1;
+  ControlItem& item = run.items.back();
+  const bool expand = session.post.sm.expand_nc_loops == 1 && item.repeated == 0;
+  if (!passes_fit_program(session, expand) || !passes_make_whole_runs(session)) return -1;
   run.item_entry_values = run.last_output_values;
   const int cycles = expand ? std::max(1, run.item_repeats * run.no_passes) : 1;
+  if (expand) item.passes_per_run = cycles;
   for (run.cycle = 1; run.cycle <= cycles; ++run.cycle) {
     RecordReader pay;
     if (reopen_payout_file(session, pay) < 0) return -1;

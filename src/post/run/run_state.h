@@ -47,6 +47,9 @@ struct ControlItem {
   // What one run of its sub program moves each axis (the earlier item's for
   // a repeated one).
   std::array<double, kAxisCount> run_motion{};
+  // The payout's passes one run of its sub program winds: one, or every
+  // pass of the item where they are written out ("$EXPAND-NC-LOOPS").
+  int passes_per_run = 1;
 };
 
 // The outputs of a run: the NC program (channel 12) and its sections, the
