@@ -5,8 +5,10 @@
 // back round the axis while the fibre goes on turns the mandrel back under
 // a fibre still being laid on it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "design_bench.h"
@@ -87,6 +89,27 @@ inline EyeStepBack largest_eye_step_back(const PayoutFile& pay, int sense) {
     }
   }
   return worst;
+}
+
+// Every eye of the payout on its fibre's line, ahead of the fibre point and
+// not inside the envelope (radius at X, 0 where there is none) by more than
+// its written digits let it seem; and no eye going back round the axis
+// while the fibre goes on.
+inline void expect_eyes_on_their_lines_outside(const PayoutFile& pay,
+                                               const std::function<double(double)>& envelope) {
+  for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+    const auto& e = pay.eye[i];
+    EXPECT_LE(eye_off_fibre_line(pay, i),
+              written_point_slack(e) + written_point_slack(pay.fibre[i]))
+        << "record " << i << ": the eye is off its fibre's line";
+    EXPECT_GT(eye_along_fibre_line(pay, i), 0) << "record " << i;
+    const double dx = 2 * half_fifth_digit(e.x);
+    EXPECT_GE(std::hypot(e.y, e.z) + half_fifth_digit(e.y) + half_fifth_digit(e.z),
+              std::min(envelope(e.x - dx), envelope(e.x + dx)))
+        << "record " << i << ": the eye at x " << e.x << " is inside the envelope";
+  }
+  const auto back = largest_eye_step_back(pay, fibre_sense(pay));
+  EXPECT_EQ(back.where, "") << "the eye steps back by " << to_text(back.degrees) << " degrees";
 }
 
 }  // namespace wyndra::testing

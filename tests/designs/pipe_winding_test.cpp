@@ -470,21 +470,7 @@ TEST_F(PipeWindingTest, ATaperShaftEyeGoesOnRoundTheAxisWithTheFibre) {
                                       (rows[i][1] - rows[i - 1][1]);
       return 0.0;
     };
-    for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
-      const auto& e = pay.eye[i];
-      EXPECT_LE(testing::eye_off_fibre_line(pay, i),
-                testing::written_point_slack(e) + testing::written_point_slack(pay.fibre[i]))
-          << "record " << i << ": the eye is off its fibre's line";
-      EXPECT_GT(testing::eye_along_fibre_line(pay, i), 0) << "record " << i;
-      const double dx = 2 * testing::half_fifth_digit(e.x);
-      EXPECT_GE(
-          std::hypot(e.y, e.z) + testing::half_fifth_digit(e.y) + testing::half_fifth_digit(e.z),
-          std::min(envelope(e.x - dx), envelope(e.x + dx)))
-          << "record " << i << ": the eye at x " << e.x << " is inside the envelope";
-    }
-    const auto back = testing::largest_eye_step_back(pay, testing::fibre_sense(pay));
-    EXPECT_EQ(back.where, "") << "the eye steps back by " << testing::to_text(back.degrees)
-                              << " degrees";
+    testing::expect_eyes_on_their_lines_outside(pay, envelope);
   }
 }
 
