@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/quadratic_roots.h"
 #include "base/session.h"
 
 namespace wyndra {
@@ -95,19 +96,11 @@ void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1
     }
     return;
   }
-  const double disc = b * b - 4 * a * c;
-  if (disc < 0) return;
-  if (disc == 0) {
-    roots = {-b / (2 * a), -b / (2 * a)};
-  } else {
-    // (s - b) / 2a loses its digits to cancellation when b is near s, as it
-    // is when the line runs nearly at the cone's slope (a near 0); q adds
-    // like signs, and the other root follows from the product c / a.
-    const double s = std::sqrt(disc);
-    const double q = -(b + std::copysign(s, b)) / 2;
-    roots =
-        std::signbit(b) ? std::array<double, 2>{q / a, c / q} : std::array<double, 2>{c / q, q / a};
-  }
+  // The line running nearly at the cone's slope (a near 0) is where the
+  // textbook form would lose the near root's digits.
+  const auto cuts = quadratic_roots(a, b, c);
+  if (!cuts) return;
+  roots = {cuts->plus, cuts->minus};
 
   if (roots[0] * roots[1] < 0) {
     if (roots[0] < roots[1]) std::swap(roots[0], roots[1]);

@@ -10,6 +10,7 @@
 #include "base/fatal_stop.h"
 #include "base/named_file_warnings.h"
 #include "base/placement.h"
+#include "base/quadratic_roots.h"
 #include "base/session.h"
 #include "base/warnings.h"
 #include "mandrel/intersections.h"
@@ -88,10 +89,10 @@ CylinderRoots cylinder_roots(const Vec3& p, const Vec3& d, double c) {
     if (b != 0) r = {1, {-k / b, 0}};
     return r;
   }
-  const double disc = b * b - 4 * a * k;
-  if (disc < 0) return r;
-  if (disc == 0) return {1, {-b / (2 * a), 0}};
-  return {2, {(std::sqrt(disc) - b) / (2 * a), -(b + std::sqrt(disc)) / (2 * a)}};
+  const auto roots = quadratic_roots(a, b, k);
+  if (!roots) return r;
+  if (roots->plus == roots->minus) return {1, {roots->plus, 0}};
+  return {2, {roots->plus, roots->minus}};
 }
 
 // Mode 2: the cylinder eye with the pin plunge near the ends.
@@ -103,8 +104,8 @@ std::optional<Eye> pin_cylinder_eye(Session& session, const Vec3& p, const Vec3&
     if (a == 0) return std::nullopt;
     const double b = 2 * (d[1] * p[1] + d[2] * p[2]) / (radius * radius);
     const double c = (p[1] * p[1] + p[2] * p[2]) / (radius * radius) - 1;
-    const double disc = b * b - 4 * a * c;
-    const double t = disc >= 0 ? (std::sqrt(disc) - b) / (2 * a) : 0;
+    const auto roots = quadratic_roots(a, b, c);
+    const double t = roots ? roots->plus : 0;
     return Eye{along(p, d, t), std::fabs(t)};
   };
   const auto cylinder = eye_on(s.clearance_distance);
@@ -273,13 +274,9 @@ Eye section_envelope_eye(Session& session, const Vec3& p, const Vec3& d, int mod
 std::optional<Eye> sphere_eye(const Vec3& p, const Vec3& d, double c) {
   const double b = 2 * (d[0] * p[0] + d[1] * p[1] + d[2] * p[2]);
   const double k = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - c * c;
-  const double disc = b * b - 4 * k;
-  if (disc <= 0) return std::nullopt;
-  const double t1 = (std::sqrt(disc) - b) / 2;
-  const double t2 = -(b + std::sqrt(disc)) / 2;
-  if (t1 * t2 >= 0) return std::nullopt;
-  const double t = std::max(t1, t2);
-  return Eye{along(p, d, t), t};
+  const auto roots = quadratic_roots(1, b, k);
+  if (!roots || roots->plus * roots->minus >= 0) return std::nullopt;
+  return Eye{along(p, d, roots->plus), roots->plus};
 }
 
 // The eye as its record reads back: E13.5, five significant digits.
@@ -456,8 +453,8 @@ void envelope_payout_point(Vec3& eye, const Vec3& p, const Vec3& d,
     const double qa = d[1] * d[1] / a2 + d[2] * d[2] / b2;
     const double qb = 2 * (d[1] * y / a2 + d[2] * z / b2);
     const double qc = y * y / a2 + z * z / b2 - 1;
-    const double disc = qb * qb - 4 * qa * qc;
-    const double t = disc < 0 ? 0 : (std::sqrt(disc) - qb) / (2 * qa);
+    const auto roots = quadratic_roots(qa, qb, qc);
+    const double t = roots ? roots->plus : 0;
     eye = along(p, d, t);
     if (eye[0] < endx[0] || eye[0] > endx[1]) onto_plane();
   }

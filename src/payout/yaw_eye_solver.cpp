@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/quadratic_roots.h"
 #include "base/session.h"
 #include "base/text_output.h"
 
@@ -15,10 +16,9 @@ std::optional<double> cylinder_cut(double a, double b, double c) {
     if (b == 0) return std::nullopt;
     return -c / b;
   }
-  const double disc = b * b - 4 * a * c;
-  if (disc < 0) return std::nullopt;
-  if (disc == 0) return -b / (2 * a);
-  return std::max((std::sqrt(disc) - b) / (2 * a), -(b + std::sqrt(disc)) / (2 * a));
+  const auto roots = quadratic_roots(a, b, c);
+  if (!roots) return std::nullopt;
+  return std::max(roots->plus, roots->minus);
 }
 
 Vec3 along(const Vec3& p, const Vec3& d, double t) {

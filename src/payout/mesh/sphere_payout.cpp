@@ -13,6 +13,7 @@
 #include "base/header_variables.h"
 #include "base/log_file.h"
 #include "base/named_file_warnings.h"
+#include "base/quadratic_roots.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
 #include "base/scratch_file.h"
@@ -153,13 +154,9 @@ std::optional<Vec3> eye_of(Session& session, const Method& method, const Vec3& p
     case Clearance::sphere: {
       const double b = 2.0 * vec::dot(d, p);
       const double c = vec::dot(p, p) - method.sphere_radius * method.sphere_radius;
-      const double disc = b * b - 4.0 * c;
-      if (disc <= 0.0) return std::nullopt;
-      const double root = std::sqrt(disc);
-      const double t1 = (-b - root) / 2.0;
-      const double t2 = (-b + root) / 2.0;
-      if (!(t1 < 0.0 && t2 > 0.0)) return std::nullopt;
-      return vec::add(p, vec::scale(d, t2));
+      const auto roots = quadratic_roots(1.0, b, c);
+      if (!roots || !(roots->minus < 0.0 && roots->plus > 0.0)) return std::nullopt;
+      return vec::add(p, vec::scale(d, roots->plus));
     }
   }
   return std::nullopt;
