@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "../design_bench.h"
@@ -133,6 +134,32 @@ TEST_F(SurfaceTest, ThePayoutPointIsTurnedIntoItsOwnFrame) {
       EXPECT_NEAR(h.result[2], 0, 1e-9);
       EXPECT_GE(h.result[1], 0);
     }
+  }
+}
+
+// A fibre point far from the axis and just inside the clearance cylinder,
+// the fibre leaving radially outwards nearly along the axis: the eye lies
+// (R - |P|) / (radial part of t) along it, to the last digit of its X.
+TEST_F(SurfaceTest, AnEyeJustInsideTheCylinderKeepsItsDigits) {
+  struct Case {
+    Vec3 p, t;
+    double inside, radial;  // R - |P| and t's radial part
+  };
+  const double radius = 2048;
+  const Case cases[] = {
+      {{0, 2047.5, 0}, {std::sqrt(1 - 0.008 * 0.008), 0.008, 0}, 0.5, 0.008},
+      {{10, 0, -2047.25}, {-std::sqrt(1 - 0.006 * 0.006), 0, -0.006}, 0.75, 0.006},
+  };
+  for (const Case& c : cases) {
+    FileSave out(session);
+    ASSERT_TRUE(out.open(path_of("near.txt")));
+    SurfaceResult result{};
+    int counter = 0;
+    SURFAC(session, out, result, c.p, c.t, radius, 30, 40, counter, kAngleOfPoint,
+           kSurfaceCylinder);
+    const long double x = c.p[0] + static_cast<long double>(c.inside) / c.radial * c.t[0];
+    EXPECT_LE(std::fabs(result[0] - x), 2 * std::numeric_limits<double>::epsilon() * std::fabs(x))
+        << c.p[1] << " " << c.p[2] << ": " << result[0];
   }
 }
 

@@ -6,6 +6,7 @@
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
 #include "base/file_save.h"
+#include "base/quadratic_roots.h"
 #include "base/session.h"
 #include "base/vector_math.h"
 
@@ -15,9 +16,9 @@ namespace {
 // The forward root of a t^2 + b t + c = 0; 0 (the point itself) when the
 // line misses or runs along the surface.
 double forward_root(double a, double b, double c) {
-  const double d = b * b - 4 * a * c;
-  if (d < 0 || a == 0) return 0;
-  return (std::sqrt(d) - b) / (2 * a);
+  if (a == 0) return 0;
+  const auto roots = quadratic_roots(a, b, c);
+  return roots ? roots->plus : 0;
 }
 
 Vec3 on_cylinder(const Vec3& p, const Vec3& t, double rho) {

@@ -12,6 +12,7 @@
 #include "base/header_field.h"
 #include "base/header_variables.h"
 #include "base/named_file_warnings.h"
+#include "base/quadratic_roots.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
 #include "base/select_file.h"
@@ -72,12 +73,9 @@ Vec3 turned(const Vec3& p, double psi) {
 bool sphere_eye(const Vec3& f, const Vec3& d, double rs, Vec3& eye) {
   const double b = 2 * vec::dot(d, f);
   const double c = vec::dot(f, f) - rs * rs;
-  const double disc = b * b - 4 * c;
-  if (disc <= 0) return false;
-  const double t1 = (-b + std::sqrt(disc)) / 2;
-  const double t2 = (-b - std::sqrt(disc)) / 2;
-  if (t1 * t2 >= 0) return false;
-  eye = vec::add(f, vec::scale(d, std::max(t1, t2)));
+  const auto roots = quadratic_roots(1, b, c);
+  if (!roots || roots->plus * roots->minus >= 0) return false;
+  eye = vec::add(f, vec::scale(d, roots->plus));
   return true;
 }
 
