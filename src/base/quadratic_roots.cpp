@@ -11,8 +11,11 @@ std::optional<QuadraticRoots> quadratic_roots(double a, double b, double c) {
   // q adds terms of like sign; the root of the other sign of √disc follows
   // from the product of the roots, c / a.
   const double q = -(b + std::copysign(std::sqrt(disc), b)) / 2;
-  if (std::signbit(b)) return QuadraticRoots{q / a, c / q};
-  return QuadraticRoots{c / q, q / a};
+  // c = 0 gives a root of −0 where the textbook form gave +0; adding +0 keeps
+  // a written length from reading "-0".
+  const double near_zero = c / q + 0.0;
+  if (std::signbit(b)) return QuadraticRoots{q / a, near_zero};
+  return QuadraticRoots{near_zero, q / a};
 }
 
 }  // namespace wyndra

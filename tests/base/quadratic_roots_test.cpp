@@ -48,6 +48,18 @@ TEST(QuadraticRoots, ADoubleRootIsMinusBOverTwoA) {
   EXPECT_EQ(roots->minus, 1.5);
 }
 
+// A point on the surface it leaves (c = 0) is a root of +0: a free length
+// written from it reads "0", never "-0".
+TEST(QuadraticRoots, ARootOnTheSurfaceIsPlusZero) {
+  for (const double b : {3.0, -3.0}) {
+    const auto roots = quadratic_roots(1, b, 0);
+    ASSERT_TRUE(roots);
+    const double zero = b > 0 ? roots->plus : roots->minus;
+    EXPECT_EQ(zero, 0);
+    EXPECT_FALSE(std::signbit(zero)) << b;
+  }
+}
+
 TEST(QuadraticRoots, NoRealRootIsNone) {
   EXPECT_FALSE(quadratic_roots(1, 0, 1));
   EXPECT_FALSE(quadratic_roots(1, 2, 1.5));
