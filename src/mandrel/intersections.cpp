@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/quadratic_roots.h"
 #include "mandrel/point_database.h"
 
 namespace wyndra {
@@ -68,10 +69,10 @@ void segment_cylinder_intersect(std::array<Vec3, 2>& points, int& count, const V
   if (a == 0.0) return;
   const double b = 2.0 * (w[1] * q0[1] + w[2] * q0[2]);
   const double c = q0[1] * q0[1] + q0[2] * q0[2] - radius * radius;
-  const double disc = b * b - 4.0 * a * c;
-  if (disc <= 0.0) return;  // a miss, or a touch that does not cross
-  const double root = std::sqrt(disc);
-  const double roots[2] = {(root - b) / (2.0 * a), -(b + root) / (2.0 * a)};
+  const auto cut = quadratic_roots(a, b, c);
+  // A miss, or a touch that does not cross.
+  if (!cut || cut->plus == cut->minus) return;
+  const double roots[2] = {cut->plus, cut->minus};
 
   const Vec3 e{along[0] / span, along[1] / span, along[2] / span};
   auto append = [&](double t) {

@@ -6,6 +6,7 @@
 
 #include "base/edit_format.h"
 #include "base/log_record.h"
+#include "base/quadratic_roots.h"
 #include "base/question_dialog.h"
 #include "base/session.h"
 #include "base/vector_math.h"
@@ -76,15 +77,9 @@ Vec3 friction_direction(const Vec3& u, const Vec3& n1, const Vec3& dg, double th
   Vec3 x1 = dg;
   Vec3 x2 = dg;
   if (a != 0.0) {
-    const double disc = b * b - 4.0 * a * c;
-    double t1 = 0.0;
-    double t2 = 0.0;
-    if (disc >= 0.0) {
-      t1 = (std::sqrt(disc) - b) / (2.0 * a);
-      t2 = -(b + std::sqrt(disc)) / (2.0 * a);
-    }
-    x1 = candidate(t1);
-    x2 = candidate(t2);
+    const auto roots = quadratic_roots(a, b, c);
+    x1 = candidate(roots ? roots->plus : 0.0);
+    x2 = candidate(roots ? roots->minus : 0.0);
   }
   const double r = vec::dot(x1, vec::cross(n1, dg));
   return (percent < 0.0 && r > 0.0) || (percent > 0.0 && r < 0.0) ? x1 : x2;
