@@ -272,7 +272,7 @@ TEST_F(FailedRuns, AFailedRunKeepsTheEarlierProgramAndLeavesNoScratch) {
        [&] { host.disk.break_files_named(".HELIX.PRG.wyndra-", -1, 0); },
        "Error writing NC file HELIX.PRG"},
       {"read-only working folder", "", [&] { host.disk.make_read_only(folder().string()); },
-       "Error opening NC file"},
+       "Error opening NC file HELIX.PRG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -86,7 +86,7 @@ int write_sub_program_file(Session& session, std::string_view name) {
   FileSave* out = held;
   if (!held->retarget(std::string(name))) {
     if (!elsewhere.open(std::string(name))) {
-      warning_box_by_number(session, kMsgNcOpenError);
+      file_warning_box(session, kMsgNcOpenError, name);
       return -1;
     }
     if (!held->append_to(elsewhere) && !elsewhere.failed())

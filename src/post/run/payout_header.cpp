@@ -10,6 +10,7 @@
 #include "base/folder_paths.h"
 #include "base/free_form.h"
 #include "base/header_variables.h"
+#include "base/named_file_warnings.h"
 #include "base/record_reader.h"
 #include "base/rounding.h"
 #include "base/session.h"
@@ -37,7 +38,7 @@ bool open_payout(Session& session, RecordReader& pay) {
   const std::string& name = session.post.run.items.back().payout_file_name;
   const auto path = find_file_ignoring_case("", name);
   if (path && pay.open(*path)) return true;
-  warning_box_by_number(session, 26);  // "Unable to open .PAY file"
+  named_file_warning(session, 26, name);  // "Unable to open .PAY file"
   return false;
 }
 
@@ -75,7 +76,7 @@ int read_mandrel(Session& session, std::string_view line) {
   }
   if (!find_file_ignoring_case("", name)) {
     warning_beep(session);
-    warning_box_by_number(session, 54);  // "Mandrel File Not Found"
+    named_file_warning(session, 54, name);  // "Mandrel File Not Found"
     return -1;
   }
   session.mandrel.mandrel_file_name = std::string(name);
@@ -84,7 +85,7 @@ int read_mandrel(Session& session, std::string_view line) {
   int status = 0;
   read_mnd(session, 0, ask, status);
   if (status < 0) {
-    warning_box_by_number(session, 59);  // "Error opening mandrel file"
+    named_file_warning(session, 59, name);  // "Error opening mandrel file"
     return -1;
   }
   return 0;

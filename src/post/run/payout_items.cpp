@@ -7,6 +7,7 @@
 #include "base/fatal_stop.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
+#include "base/named_file_warnings.h"
 #include "base/record_reader.h"
 #include "base/rounding.h"
 #include "base/session.h"
@@ -22,7 +23,8 @@ namespace {
 constexpr int kMaxProgramNumber = 9500;
 
 int refuse_item(Session& session) {
-  warning_box_by_number(session, 56);  // "Error opening/reading .ctl data"
+  named_file_warning(session, 56,
+                     session.program.control_file_name);  // "Error opening/reading .ctl data"
   return -1;
 }
 

@@ -100,7 +100,7 @@ int assemble_nc_program(Session& session) {
   if (program) {
     // The start and the sub programs are in it already.
     if (name != units.nc_program_path && !program->retarget(name)) {
-      warning_box_by_number(session, kMsgNcOpenError);
+      file_warning_box(session, kMsgNcOpenError, name);
       return -1;
     }
     sections = !units.sub_programs.failed();
@@ -108,7 +108,7 @@ int assemble_nc_program(Session& session) {
   } else {
     program = &own;
     if (!program->open(name)) {
-      warning_box_by_number(session, kMsgNcOpenError);
+      file_warning_box(session, kMsgNcOpenError, name);
       return -1;
     }
     program->write(units.program_start);

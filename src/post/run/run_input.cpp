@@ -9,6 +9,7 @@
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/free_form.h"
+#include "base/named_file_warnings.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
 #include "base/select_file.h"
@@ -64,7 +65,7 @@ int choose_input(Session& session, std::string& picked) {
       session.program.control_file_name = picked;
       return 0;
     }
-    warning_box_by_number(session, 52);  // ".PAY File Not Found"
+    named_file_warning(session, 52, picked);  // ".PAY File Not Found"
   }
 }
 
@@ -82,7 +83,8 @@ int read_item_count(Session& session, RecordReader& control) {
   }
   if (read) read = parse_free_form(record, count) == ReadStatus::ok;
   if (!read || count < 1) {
-    warning_box_by_number(session, 56);  // "Error opening/reading .ctl data"
+    named_file_warning(session, 56,
+                       session.program.control_file_name);  // "Error opening/reading .ctl data"
     return -1;
   }
   if (count > kMaxPayoutItems) {
@@ -119,7 +121,7 @@ int open_nc_program(Session& session) {
   // in another letter case is the one replaced.
   auto probe = std::make_unique<FileSave>(session);
   if (!probe->open(name)) {
-    warning_box_by_number(session, kMsgNcOpenError);
+    file_warning_box(session, kMsgNcOpenError, name);
     return -1;
   }
   run.units.nc_program_path = probe->target();
@@ -167,7 +169,7 @@ int open_run_input(Session& session, std::string& control_name) {
     picked = upper_case(trim_blanks(control_name));
     session.program.control_file_name = picked;
     if (!exists_in_working_folder(picked)) {
-      warning_box_by_number(session, 52);
+      named_file_warning(session, 52, picked);
       return -1;
     }
     run.control_file_run = 1;
@@ -190,7 +192,7 @@ bool start_sub_program_save(Session& session) {
   // Made beside the program under its name, the save takes its own name
   // when it is kept.
   if (!units.sub_program_save->open(units.nc_program_path)) {
-    warning_box_by_number(session, kMsgNcOpenError);
+    file_warning_box(session, kMsgNcOpenError, session.post.run.nc_program_name);
     return false;
   }
   // Behind the main program the lines go as the program takes them; a file
