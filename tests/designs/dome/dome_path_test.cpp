@@ -167,10 +167,21 @@ TEST_F(DomePathTest, MergeRewritesTheHeaderAndKeepsEveryRecord) {
   EXPECT_EQ(pay.stated_count, 2);
   EXPECT_EQ(pay.fibre.size(), 2u);
 
-  // Without the provisional file nothing is written.
+  // A provisional file that is missing, or ends in its header, writes
+  // nothing; the warning names it by its path, not the payout.
   std::filesystem::remove(folder / "vessel.PAY");
-  EXPECT_EQ(merge_subdome_pay(session, path_of("missing"), header), -1);
-  EXPECT_FALSE(std::filesystem::exists(folder / "vessel.PAY"));
+  ScratchFolder::write(folder / "cut", "    33 1 0 0 0 0 0\n old.MND\n");
+  const struct {
+    const char* file;
+    const char* message;
+  } faults[] = {{"missing", "Error opening file > "}, {"cut", "Error reading file > "}};
+  for (const auto& f : faults) {
+    host.dialog_host.boxes.clear();
+    EXPECT_EQ(merge_subdome_pay(session, path_of(f.file), header), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "vessel.PAY"));
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u) << f.file;
+    EXPECT_EQ(host.dialog_host.boxes[0].text, f.message + path_of(f.file));
+  }
   EXPECT_NE(log_text().find("COULD NOT RENAME FILE IN SUB-DOME"), std::string::npos);
 }
 

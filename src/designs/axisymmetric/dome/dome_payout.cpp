@@ -4,7 +4,6 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/dome/subdome_merge.h"
-#include "payout/emitter_messages.h"
 #include "payout/payout_emitter.h"
 #include "payout/payout_point_limit.h"
 
@@ -28,11 +27,8 @@ int DomePayout::finish(PayoutHeader header, std::string_view what) {
   if (!payout_points_fit(session_, what, emitter.emitted_point_count)) return -1;
   header.point_count = emitter.emitted_point_count;
   header.circuit_fibre_length = emitter.circuit_fibre_length;
-  if (merge_subdome_pay(session_, scratch_.path(), header) < 0) {
-    payout_file_warning(session_, kMsgPayoutWriteError);
-    return -1;
-  }
-  return 0;
+  // The merge names the file that failed.
+  return merge_subdome_pay(session_, scratch_.path(), header) < 0 ? -1 : 0;
 }
 
 }  // namespace wyndra

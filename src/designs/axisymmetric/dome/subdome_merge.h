@@ -13,7 +13,8 @@ struct PayoutHeader;
 // follows the provisional header's point count, each without its trailing
 // blanks. Returns 0, or -1 after logging "COULD NOT RENAME FILE IN SUB-DOME"
 // when the provisional file cannot be read or the payout file written (the
-// earlier payout file is then kept).
+// earlier payout file is then kept); the warning names the file that failed,
+// the provisional one by its path.
 int merge_subdome_pay(Session& session, const std::string& provisional, const PayoutHeader& header);
 
 }  // namespace wyndra
