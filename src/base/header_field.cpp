@@ -1,11 +1,13 @@
 #include "base/header_field.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 
+#include "base/box_text.h"
 #include "base/edit_format.h"
 
 namespace wyndra {
@@ -50,6 +52,16 @@ std::string header_field_fault(std::string_view label, std::string_view format, 
     line += " " + lo + " : " + hi;
   }
   return line;
+}
+
+std::string stored_field_fault(std::string_view label, std::string_view format, double value) {
+  std::string fault = header_field_fault(label, format, value);
+  if (!fault.empty()) return fault;
+  std::string text = format_real(format, value).value_or("");
+  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  if (reads_back_as(text, value)) return {};
+  return std::string(label) + ": " + shortest_text(value) + " is held as " + text +
+         " in its field " + std::string(format);
 }
 
 }  // namespace wyndra

@@ -190,6 +190,28 @@ TEST_F(MultihoopMenuTest, NothingIsWoundWithoutANameOrARadius) {
   EXPECT_FALSE(std::filesystem::exists(program.folder / "flat.PAR"));
 }
 
+// A file's values go through the dialog's boxes as the file gave them: a
+// radius of 0.0005 is refused, not wound as the 0.001 that (F10.3) shows.
+TEST_F(MultihoopMenuTest, AFilesValuesAreReadBackAsItGaveThem) {
+  ScratchFolder::write(program.folder / "tiny.par",
+                       "MHOOP  \n 0.0005\n 100\n 10\n 12\n 1\n 2\n 0\n 90\n 400.0004\n 90\n");
+  std::map<int, std::string> shown;
+  program.host.dialog_host.queue([&](platform::Dialog& d) {
+    d.user_click(id::open);
+    for (int box : {id::radius, id::clearance, multihoop_position_box(2)}) shown[box] = d.text(box);
+    d.user_click(id::calculate);
+  });
+  program.host.files.queue((program.folder / "tiny.par").string());
+  answer(testing::kNoButton);  // not saved again
+  program.procedure.on_command(kMultiHoopMenu);
+  EXPECT_EQ(shown, (std::map<int, std::string>{{id::radius, "0.0005"},
+                                               {id::clearance, "100.000"},
+                                               {multihoop_position_box(2), "400.0004"}}));
+  EXPECT_TRUE(program.wrote("Invalid RAD Value - Cylinder Radius must be at least 0.001"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "tiny.PAY"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "tiny.MND"));
+}
+
 // A count typed below one is refused with its message, and the session
 // goes on.
 TEST_F(MultihoopMenuTest, ANegativeCountIsRefused) {

@@ -277,6 +277,27 @@ TEST_F(MultiPipeDialogTest, OpenedFileShowsItsLayersTimesAndTotals) {
   EXPECT_EQ(pipe().pipe_job_name, "old");
 }
 
+// A radius of 0.0005 in a file is shown as it is and refused by its label,
+// not taken for the 0.001 that three decimals show.
+TEST_F(MultiPipeDialogTest, AFilesRadiusIsReadBackAsItGaveIt) {
+  std::string text = ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/mpipe2.par");
+  text.replace(text.find("\n 100\n"), 6, "\n 0.0005\n");
+  ScratchFolder::write(program.folder / "tiny.par", text);
+  program.host.files.queue((program.folder / "tiny.par").string());
+  std::string shown;
+  run([&](platform::Dialog& d) {
+    d.user_click(id::open);
+    shown = d.text(id::radius);
+    d.user_click(id::calculate);
+  });
+  EXPECT_EQ(shown, "0.0005");
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_TRUE(
+      program.host.dialog_host.boxes.back().text.starts_with("Value error: Cylinder Radius"))
+      << program.host.dialog_host.boxes.back().text;
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "tiny.PAY"));
+}
+
 TEST_F(MultiPipeDialogTest, EarlierFormIsConvertedOnlyWhenAsked) {
   ScratchFolder::write(
       program.folder / "v1.par",

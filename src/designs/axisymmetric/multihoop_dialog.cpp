@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/box_text.h"
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/help_topics.h"
@@ -51,8 +52,10 @@ std::string shown(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
+// Whole where the format would change it: a value of a file is read back
+// as the file gave it.
 std::string real_text(std::string_view format, double value) {
-  return shown(format_real(format, value).value_or(""));
+  return box_text(format, value);
 }
 std::string int_text(std::string_view format, long long value) {
   return shown(format_int(format, value).value_or(""));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_commands.h"
+#include "base/box_text.h"
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
@@ -217,7 +218,9 @@ int pipe_dialog_read(Session& session, const Dialog& d) {
 
 void show_header(Session& session, Dialog& d) {
   const Design& p = session.designs.multipipe;
-  for (const HeaderField& f : kHeaderReals) d.set_text(f.box, real_text("(F0.3)", p.*f.value));
+  // Whole where "(F0.3)" would change it: Calculate reads back the value a
+  // file gave, not a radius of 0.0005 taken for 0.001.
+  for (const HeaderField& f : kHeaderReals) d.set_text(f.box, box_text("(F0.3)", p.*f.value));
   d.set_text(id::rotation, int_text(p.pipe_rotation_direction));
   d.set_checked(id::good_length, p.constant_good_length == 1);
   d.set_selection(id::band_mode, p.pipe_band_pattern_mode);

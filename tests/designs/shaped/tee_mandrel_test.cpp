@@ -207,6 +207,34 @@ TEST_F(TeeMandrelTest, EachTeeWritesAndReadsBackItsOwnKeys) {
   }
 }
 
+// The tee's payout takes its size back from the mandrel's (F10.3) keys: a
+// value they would change is refused by its row before any file is saved.
+TEST_F(TeeMandrelTest, AValueItsKeyWouldChangeIsRefusedBeforeAnyFile) {
+  const struct {
+    int row;
+    int label;
+    const char* typed;
+    const char* held;
+  } cases[] = {{1, 573, "0.0004", "0.000"}, {7, 579, "250.0005", "250.001"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    program.host.dialog_host.boxes.clear();
+    auto values = kTee;
+    values[c.row] = c.typed;
+    click(t_winding_id::mandrel);
+    sheet(values, kSheetCalculate);
+    choose("tee.par");
+    click(platform::id_ok);
+    program.procedure.on_command(kTWindingMenu);
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    EXPECT_EQ(program.host.dialog_host.boxes.back().text, sheet_label(program.session, c.label) +
+                                                              ": " + c.typed + " is held as " +
+                                                              c.held + " in its field (F10.3)");
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "tee.PAR"));
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "tee.mnd"));
+  }
+}
+
 // A disk that fills while the tee is saved: the message names the writing,
 // and the parameter file and both mandrel files of an earlier run stay as
 // they were, none replaced without the others.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_commands.h"
+#include "base/box_text.h"
 #include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/help_topics.h"
@@ -40,19 +41,10 @@ constexpr std::array<int, 5> kOptionBoxes{vessel_id::two_axis, vessel_id::non_ge
                                           vessel_id::joining_path, vessel_id::start_right,
                                           vessel_id::zero_wind};
 
-// A number as the dialog shows it: "(f10.3)" without its leading blanks.
-// One that form cannot hold (asterisks, or a value it would show as 0) is
-// shown whole, so that Calculate reads back the value the file gave.
+// A number as the dialog shows it: "(f10.3)", or whole where that form
+// would change it, so that Calculate reads back the value the file gave.
 std::string shown_real(double value) {
-  const auto trimmed = [](const std::string& text) {
-    return text.substr(std::min(text.find_first_not_of(' '), text.size()));
-  };
-  const std::string text = trimmed(format_real("(f10.3)", value).value_or(""));
-  double back = 0;
-  if (text.find('*') == std::string::npos &&
-      (value == 0 || (parse_list_real(text, back) && back != 0)))
-    return text;
-  return trimmed(format_real("(G0.7)", value).value_or(""));
+  return box_text("(f10.3)", value);
 }
 
 void show_values(const VesselParameters& v, Dialog& d) {

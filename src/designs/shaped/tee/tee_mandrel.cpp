@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/angle_constants.h"
 #include "base/edit_format.h"
 #include "base/file_save.h"
+#include "base/header_field.h"
 #include "base/named_file_warnings.h"
 #include "base/select_file.h"
 #include "base/session.h"
@@ -211,6 +213,15 @@ Vec3 blend_ring_point(int side, double c, double phi, double r, double h, int j)
 
 bool tee_mandrel_generate(Session& session, const TeeValues& v) {
   MandrelState& m = session.mandrel;
+  // The tee's payout takes its size back from the mandrel's "(F10.3)" keys:
+  // a value they would change (0.0004 to 0) is refused before any file.
+  for (const Row& row : kRows) {
+    const std::string fault =
+        stored_field_fault(sheet_label(session, row.label), "(F10.3)", v.*row.value.real);
+    if (fault.empty()) continue;
+    show_error_text(session, fault);
+    return false;
+  }
   std::string name;
   int length = 0;
   int status = 0;
@@ -279,14 +290,14 @@ void tee_design_dialog(Session& session, std::string& name) {
       if (status < 0) continue;
       design = name = chosen;
       if (status != 0 || index == 0) {
-        warning_box_by_number(session, kMsgParReadError);
+        report_par_read_error(session, chosen);
         return;
       }
       // A value that does not read, or lies outside its row's range, is
       // refused by name as a typed one is.
       // An older file that ends before EOD leaves it as the sheet held it.
       const auto given = [](const TeeValues& v, int row) { return row != 9 || v.EOD != 0; };
-      if (!read_design_values(session, channel, sheet, values) ||
+      if (!read_design_values(session, chosen, channel, sheet, values) ||
           !values_in_sheet_ranges<TeeValues>(session, values, kRows, given))
         return;
       values.BWID = static_cast<float>(values.BWID);
