@@ -54,7 +54,8 @@ const BadDesign kBadDesigns[] = {
     // Multi-hoop files.
     {"mhoop_count_zero.par", "Point count is less than 1"},
     {"mhoop_letter_in_dwell.par",
-     "Error Reading .PAR file: Initial Dwell (Deg) 2 (record 11) is not a number"},
+     "Error Reading .PAR file mhoop_letter_in_dwell.par: Initial Dwell (Deg) 2 (record 11) is not "
+     "a number"},
     {"mhoop2_mandrel_path.par", "Mandrel file name is not a bare name: ../vessel.MND"},
     // A file's spacing, positions and dwells are held to the sheets' ranges,
     // each named.

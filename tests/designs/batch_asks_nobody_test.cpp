@@ -103,7 +103,8 @@ TEST_F(BatchAsksNobodyTest, EveryListedRefusalIsToldUnderItsEntryAndLogged) {
   const std::vector<std::string> out = left_out(4);
   ASSERT_EQ(out.size(), 4u);
   const std::string unread =
-      "letter.par: Error Reading .PAR file: Maximum Friction Coefficient (record 4) is not a "
+      "letter.par: Error Reading .PAR file letter.par: Maximum Friction Coefficient (record 4) is "
+      "not a "
       "number";
   EXPECT_EQ(out[0],
             "band0.par: invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000");

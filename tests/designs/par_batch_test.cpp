@@ -82,7 +82,7 @@ TEST_F(ParBatchTest, ControlFileIsWrittenWhenEveryDesignFails) {
   EXPECT_TRUE(wrote("failed to open file >>>missing.par"));
   EXPECT_TRUE(host.dialog_host.boxes.empty());
   EXPECT_TRUE(
-      wrote("broken.par: Error Reading .PAR file: Mandrel End2 Position (record 4) is "
+      wrote("broken.par: Error Reading .PAR file broken.par: Mandrel End2 Position (record 4) is "
             "missing"));
   EXPECT_TRUE(wrote("missing.par: failed to open file"));
 }

@@ -190,7 +190,7 @@ TEST_F(ParFilesTest, RefusedParameterFiles) {
   EXPECT_EQ(status, -1);
   ASSERT_EQ(host.dialog_host.boxes.size(), 2u);
   EXPECT_EQ(host.dialog_host.boxes[0].text, "Invalid parametric file type");
-  EXPECT_EQ(host.dialog_host.boxes[1].text, "Error Reading .PAR file");
+  EXPECT_EQ(host.dialog_host.boxes[1].text, "Error Reading .PAR file vessel1.par");
 
   // A name of four characters is refused before anything is opened; the
   // sheet comes back with its defaults.
@@ -273,7 +273,7 @@ TEST_F(ParFilesTest, MaterialBlockRoundTrip) {
     RecordReader channel;
     EXPECT_TRUE(channel.open("m.par"));
     ListReader in(channel);
-    return read_par_material(session, in);
+    return read_par_material(session, "m.par", in);
   };
 
   EXPECT_EQ(write_and_read(MaterialData{}), 0);
@@ -312,11 +312,11 @@ TEST_F(ParFilesTest, MaterialBlockRoundTrip) {
   RecordReader channel;
   ASSERT_TRUE(channel.open("m.par"));
   ListReader in(channel);
-  EXPECT_EQ(read_par_material(session, in), -1);
+  EXPECT_EQ(read_par_material(session, "m.par", in), -1);
   EXPECT_EQ(m.num_rovings, 3);
   EXPECT_EQ(m.roving_width, 1.5);
   EXPECT_EQ(host.dialog_host.boxes.back().text,
-            "Error Reading .PAR file: Fibre tex (record 4) is missing");
+            "Error Reading .PAR file m.par: Fibre tex (record 4) is missing");
 }
 
 }  // namespace

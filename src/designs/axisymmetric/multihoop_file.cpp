@@ -126,7 +126,7 @@ int read_hoop_file(Session& session) {
   fault.record = -1;
   if (!read_values(session, in, fault)) {
     // A bad mandrel name has said so itself.
-    if (fault.record >= 0) report_par_read_fault(session, fault);
+    if (fault.record >= 0) report_par_read_fault(session, m.hoop_design_name, fault);
     return failed(session);
   }
   if (m.position_count < 1) {

@@ -76,7 +76,8 @@ bool read_layer(ListReader& in, PipeLayer& layer, bool latest, const Design& des
 
 // The values after the tag; the earlier form has no constant good length
 // and no layer extent. A value that does not read is named in fault.
-bool read_values(Session& session, ListReader& in, Design& d, bool latest, ParReadFault& fault) {
+bool read_values(Session& session, std::string_view file, ListReader& in, Design& d, bool latest,
+                 ParReadFault& fault) {
   const auto whole = [&](int& value, std::string_view name) {
     return read_par_record(in, {value}, false, fault, 0, name);
   };
@@ -103,7 +104,7 @@ bool read_values(Session& session, ListReader& in, Design& d, bool latest, ParRe
     if (!read_layer(in, d.pipe_layer_table[static_cast<std::size_t>(k)], latest, d, fault))
       return false;
   fault.record = -1;  // the material block says its own fault
-  return read_par_material(session, in) == 0;
+  return read_par_material(session, file, in) == 0;
 }
 
 }  // namespace
@@ -124,8 +125,8 @@ bool read_multipipe_file(Session& session, const std::string& name, MultiPipeDes
   Design read = design;
   ListReader in(channel);
   ParReadFault fault;
-  if (!read_values(session, in, read, latest, fault)) {
-    if (fault.record >= 0) report_par_read_fault(session, fault);
+  if (!read_values(session, name, in, read, latest, fault)) {
+    if (fault.record >= 0) report_par_read_fault(session, name, fault);
     return false;
   }
   design = read;

@@ -16,11 +16,11 @@
 namespace wyndra {
 
 // Reads a shaped design's values, one free-form read each, from a parameter
-// file open after its tag. A value that is missing or does not read is
-// refused naming its record (the tag is record 1) and the row that shows it
-// (after the warning beep when beep is set); false then.
+// file (named file) open after its tag. A value that is missing or does not
+// read is refused naming the file, its record (the tag is record 1) and the
+// row that shows it (after the warning beep when beep is set); false then.
 template <class V>
-bool read_shaped_values(Session& session, RecordReader& channel, V& values,
+bool read_shaped_values(Session& session, std::string_view file, RecordReader& channel, V& values,
                         std::span<const DesignValue<V>> records, std::span<const SheetRow<V>> rows,
                         bool beep) {
   ListReader in(channel);
@@ -28,7 +28,7 @@ bool read_shaped_values(Session& session, RecordReader& channel, V& values,
   const int count = read_par_values(in, values, records, status);
   if (count == static_cast<int>(records.size())) return true;
   if (beep) warning_beep(session);
-  report_par_read_fault(session, par_read_fault(in, records, rows, count, status));
+  report_par_read_fault(session, file, par_read_fault(in, records, rows, count, status));
   return false;
 }
 
@@ -69,11 +69,11 @@ SheetLoad load_shaped_sheet(Session& session, int question, std::string_view tag
     return SheetLoad::kNothingRead;
   }
   if (opened != 0 || index == 0) {
-    if (opened > 1) warning_box_by_number(session, kMsgParReadError);
+    if (opened > 1) report_par_read_error(session, chosen);
     return SheetLoad::kNothingRead;
   }
   name = chosen;
-  return read_shaped_values<V>(session, channel, values, records, rows, beep) &&
+  return read_shaped_values<V>(session, chosen, channel, values, records, rows, beep) &&
                  values_in_sheet_ranges(session, values, rows) &&
                  values_in_single_fields(session, values, rows)
              ? SheetLoad::kRead

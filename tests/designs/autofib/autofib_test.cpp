@@ -390,7 +390,8 @@ const BadAutofib kBadFiles[] = {
     {"elements_too_few.par", "number of mandrel elements small: 15"},
     {"elements_too_many.par", "number of mandrel elements large: 6000"},
     {"letter_in_friction.par",
-     "Error Reading .PAR file: Maximum Friction Coefficient (record 4) is not a number"},
+     "Error Reading .PAR file letter_in_friction.par: Maximum Friction Coefficient (record 4) is "
+     "not a number"},
     {"station_off_profile.par",
      "One or more X positions do not exactly match mandrel points: point number 2 X 151.0000"},
     {"last_angle_not_hoop.par", "First & last points must have 90 degrees wind angle"},
@@ -398,7 +399,8 @@ const BadAutofib kBadFiles[] = {
     {"mandrel_path_name.par",
      "One or more X positions do not exactly match mandrel points: point number 1 X 20.0000"},
     {"stations_missing.par",
-     "Error Reading .PAR file: Station 4 X, Required Wind Angle (record 10) is missing"},
+     "Error Reading .PAR file stations_missing.par: Station 4 X, Required Wind Angle (record 10) "
+     "is missing"},
     {"station_repeated.par", "Error - repeated X positions: point number 2 X 20.0000"},
     {"friction_negative.par",
      "invalid friction coefficient: -2.50 - Maximum Friction Coefficient must be at least 0 and "
@@ -418,9 +420,10 @@ const BadAutofib kBadFiles[] = {
      "invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000"},
     {"band_width_huge.par",
      "invalid bandwidth: 2000000.00 - Band Width must be above 0 and at most 1000000"},
-    {"band_width_missing.par", "Error Reading .PAR file: Band Width (record 5) is missing"},
+    {"band_width_missing.par",
+     "Error Reading .PAR file band_width_missing.par: Band Width (record 5) is missing"},
     {"band_width_not_a_number.par",
-     "Error Reading .PAR file: Band Width (record 5) is not a number"},
+     "Error Reading .PAR file band_width_not_a_number.par: Band Width (record 5) is not a number"},
     // More circuits than a payout records: the count is told (a line that
     // ends in ": " is followed by it).
     {"band_width_too_fine.par", "Too many circuits, a payout file holds at most 99999: "},

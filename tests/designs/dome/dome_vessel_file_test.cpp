@@ -85,11 +85,14 @@ TEST_F(DomeVesselFileTest, BadFilesAreRefusedWithTheirMessage) {
   const Case cases[] = {
       // A value that does not read names its record, and its field where a
       // row of the sheet shows it.
-      {"vessel_no_geodesic.par", "Error Reading .PAR file: record 13 is missing"},
+      {"vessel_no_geodesic.par",
+       "Error Reading .PAR file vessel_no_geodesic.par: record 13 is missing"},
       {"vessel_no_joining_end.par",
-       "Error Reading .PAR file: Joining Path End   X (record 17) is missing"},
+       "Error Reading .PAR file vessel_no_joining_end.par: Joining Path End   X (record 17) is "
+       "missing"},
       {"vessel_letter_in_angle.par",
-       "Error Reading .PAR file: Wind Angle (A 0-90) (record 5) is not a number"},
+       "Error Reading .PAR file vessel_letter_in_angle.par: Wind Angle (A 0-90) (record 5) is not "
+       "a number"},
       // One outside its range names its field, as when typed.
       {"vessel_wind_angle_95.par",
        "Wind Angle (A 0-90): Value out of range    0.1000000     :     89.99000    "},

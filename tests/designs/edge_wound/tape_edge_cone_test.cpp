@@ -313,7 +313,7 @@ TEST_F(TapeConeTest, ReadParamsBringsBackWhatWriteParamsSaved) {
   EXPECT_EQ(testing::read_double(defaults[2]), 0);
   EXPECT_EQ(std::stoi(defaults[10]), 14);
   EXPECT_EQ(host.dialog_host.boxes.back().text,
-            "Error Reading .PAR file: Finish X position (record 4) is missing");
+            "Error Reading .PAR file cut.par: Finish X position (record 4) is missing");
   EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
@@ -327,10 +327,11 @@ struct BadFile {
 
 TEST_F(TapeConeTest, BadFilesAreRefusedWithTheirMessage) {
   const BadFile cases[] = {
-      {"cut_short.par", "Error Reading .PAR file: Finish mandrel radius (record 5) is missing",
-       false},
+      {"cut_short.par",
+       "Error Reading .PAR file cut_short.par: Finish mandrel radius (record 5) is missing", false},
       {"cooling_too_big.par",
-       "Error Reading .PAR file: Rotations before cooling on (record 12) is not a whole number",
+       "Error Reading .PAR file cooling_too_big.par: Rotations before cooling on (record 12) is "
+       "not a whole number",
        false},
       {"other_design.par", "Invalid parametric file type", true},
   };

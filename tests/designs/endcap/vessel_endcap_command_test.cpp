@@ -241,16 +241,19 @@ TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {
   } cases[] = {
       // A value that does not read is named with its field and record.
       {"ends_after_record_10.par", "",
-       "Error Reading .PAR file: Axial clearance (C2) (record 11) is missing", "100.000", "0.000",
-       0},
+       "Error Reading .PAR file ends_after_record_10.par: Axial clearance (C2) (record 11) is "
+       "missing",
+       "100.000", "0.000", 0},
       {"letter_in_wind_angle.par", "",
-       "Error Reading .PAR file: Wind Angle (A 0-90) (record 14) is not a number", "100.000",
-       "0.000", 0},
+       "Error Reading .PAR file letter_in_wind_angle.par: Wind Angle (A 0-90) (record 14) is not a "
+       "number",
+       "100.000", "0.000", 0},
       {"another_design.par", "", "Invalid parametric file type", "0.000", "0.000", 0},
       {"surplus_values.par",
        "Parameter file holds 22 values and 6 options: only the first 20 and 5 are read", "",
        "100.000", "45.000", 4},
-      {"material_cut_short.par", "", "Error Reading .PAR file: Fibre tex (record 32) is missing",
+      {"material_cut_short.par", "",
+       "Error Reading .PAR file material_cut_short.par: Fibre tex (record 32) is missing",
        "100.000", "45.000", 4},
       {"cap_type_outside_list.par", "", "", "100.000", "45.000", 1},
   };

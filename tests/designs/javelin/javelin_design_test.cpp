@@ -312,7 +312,8 @@ TEST_F(JavelinTest, BatchReadsTheNamedFileOrSaysWhyNot) {
   };
   for (const Case& c :
        {Case{"gone.par", "Error opening .PAR file gone.par"},
-        Case{"cut.par", "Error Reading .PAR file: L1: 1st taper length (record 4) is missing"}}) {
+        Case{"cut.par",
+             "Error Reading .PAR file cut.par: L1: 1st taper length (record 4) is missing"}}) {
     std::string name = c.file;
     int length = static_cast<int>(name.size());
     formwiz_dispatch(session, 15, name, length, 1, 30);
@@ -345,12 +346,14 @@ struct BadFile {
 
 TEST_F(JavelinTest, BadFilesAreRefusedWithTheirMessage) {
   const BadFile cases[] = {
-      {"cut_short.par", "Error Reading .PAR file: L2: 2nd taper length (record 5) is missing",
-       false},
+      {"cut_short.par",
+       "Error Reading .PAR file cut_short.par: L2: 2nd taper length (record 5) is missing", false},
       {"letter_in_radius.par",
-       "Error Reading .PAR file: R3: 3rd Mandrel radius (record 10) is not a number", false},
-      {"tag_only.par", "Error Reading .PAR file: XS: Start x position (record 2) is missing",
+       "Error Reading .PAR file letter_in_radius.par: R3: 3rd Mandrel radius (record 10) is not a "
+       "number",
        false},
+      {"tag_only.par",
+       "Error Reading .PAR file tag_only.par: XS: Start x position (record 2) is missing", false},
       {"other_design.par", "Invalid parametric file type", true},
   };
   const auto bad_folder = std::filesystem::path(WYNDRA_TEST_DATA_DIR) / "designs" / "javelin_bad";

@@ -206,9 +206,11 @@ struct BadReducer {
 };
 const BadReducer kBadFiles[] = {
     {"mr_with_point.par",
-     "Error Reading .PAR file: Mandrel Rotation MR=+1/-1 (record 10) is not a whole number"},
+     "Error Reading .PAR file mr_with_point.par: Mandrel Rotation MR=+1/-1 (record 10) is not a "
+     "whole number"},
     {"unknown_tag.par", "Invalid parametric file type"},
-    {"mode_missing.par", "Error Reading .PAR file: Band Pattern Mode (record 17) is missing"},
+    {"mode_missing.par",
+     "Error Reading .PAR file mode_missing.par: Band Pattern Mode (record 17) is missing"},
     {"lw_at_l3.par",
      "Error LW >= L3 or LW <= L1 - Wind start  Position LW must lie between Length L1 and "
      "Length L3"},
@@ -356,13 +358,14 @@ TEST_F(ReducerTest, TheParameterFileReadsBackOrSaysWhyNot) {
       {"latest", [](std::string t) { return t; }, 0, ""},
       {"integer with a point",
        [](std::string t) { return t.replace(t.find("\n1\n"), 3, "\n1.0\n"); }, -1,
-       "Error Reading .PAR file: Mandrel Rotation MR=+1/-1 (record 10) is not a whole number"},
+       "Error Reading .PAR file r.par: Mandrel Rotation MR=+1/-1 (record 10) is not a whole "
+       "number"},
       {"not a number", [](std::string t) { return t.replace(t.find("\n10\n1\n"), 4, "\nnan\n"); },
-       -1, "Error Reading .PAR file: Bandwidth BW (record 9) is not a number"},
+       -1, "Error Reading .PAR file r.par: Bandwidth BW (record 9) is not a number"},
       {"foreign tag", [](std::string t) { return "REDUCEX" + t.substr(7); }, -1,
        "Invalid parametric file type"},
       {"short", [](std::string t) { return t.substr(0, 20); }, -1,
-       "Error Reading .PAR file: Length L3 (record 6) is missing"},
+       "Error Reading .PAR file r.par: Length L3 (record 6) is missing"},
   };
   for (const Case& c : cases) {
     host.text = platform::fake::FakeTextWindow();

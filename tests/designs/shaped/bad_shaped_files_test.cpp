@@ -34,11 +34,14 @@ void PrintTo(const BadFile& bad, std::ostream* out) {
 
 const BadFile kBadFiles[] = {
     // A value that does not read is named with its record.
-    {"plate_fifth_missing.par", "Error Reading .PAR file: Fibre Band Width (record 6) is missing",
-     "Error Reading .PAR file: Fibre Band Width (record 6) is missing"},
+    {"plate_fifth_missing.par",
+     "Error Reading .PAR file plate_fifth_missing.par: Fibre Band Width (record 6) is missing",
+     "Error Reading .PAR file plate_fifth_missing.par: Fibre Band Width (record 6) is missing"},
     {"plate_letter_in_angle.par",
-     "Error Reading .PAR file: Wind angle (degrees) (record 4) is not a number",
-     "Error Reading .PAR file: Wind angle (degrees) (record 4) is not a number"},
+     "Error Reading .PAR file plate_letter_in_angle.par: Wind angle (degrees) (record 4) is not a "
+     "number",
+     "Error Reading .PAR file plate_letter_in_angle.par: Wind angle (degrees) (record 4) is not a "
+     "number"},
     {"plate_too_long.par", "Winding Is Too Long For The Plate, Generation Aborted",
      "Length          130.00"},
     {"plate_npt_above_sheet.par",
@@ -47,8 +50,10 @@ const BadFile kBadFiles[] = {
     {"elbow_legs_too_short.par", "Error(s), Read text window",
      "Cylinder too short, to turn fibre minumum is      36.96"},
     {"elbow_ninth_missing.par",
-     "Error Reading .PAR file: Machine Clearance Distance (record 10) is missing",
-     "Error Reading .PAR file: Machine Clearance Distance (record 10) is missing"},
+     "Error Reading .PAR file elbow_ninth_missing.par: Machine Clearance Distance (record 10) is "
+     "missing",
+     "Error Reading .PAR file elbow_ninth_missing.par: Machine Clearance Distance (record 10) is "
+     "missing"},
     {"elbow_npr_9.par", "", "Number of points per rotation"},
     {"elbow_hoop_angle.par", "", "Wind Angle (Degrees 40-90)"},
 };

@@ -426,12 +426,15 @@ TEST_F(SphereDesignTest, BadFilesAreRefusedWithTheirMessage) {
       {"sphere2_layers_25.par", kSphere2Command,
        "Number of layers/angles: Value out of range       1 :      20"},
       {"sphere1_letter_radius.par", 0,
-       "Error Reading .PAR file: Sphere radius (record 2) is not a number"},
+       "Error Reading .PAR file sphere1_letter_radius.par: Sphere radius (record 2) is not a "
+       "number"},
       {"sphere3_no_clearances.par", kSphere3Command,
-       "Error Reading .PAR file: Spherical clearance radius, X- End shaft clearance radius, X+ "
+       "Error Reading .PAR file sphere3_no_clearances.par: Spherical clearance radius, X- End "
+       "shaft clearance radius, X+ "
        "End shaft clearance radius (record 7) is missing"},
       {"sphere2_angles_missing.par", kSphere2Command,
-       "Error Reading .PAR file: Wind Angle Sequence (record 8) is missing"},
+       "Error Reading .PAR file sphere2_angles_missing.par: Wind Angle Sequence (record 8) is "
+       "missing"},
       {"sphere1_points_100.par", 0,
        "Number of points/circuit: Value out of range      16 :      99"},
   };

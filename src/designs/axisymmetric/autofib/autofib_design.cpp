@@ -65,7 +65,7 @@ bool read_parameter_file(Session& session, std::string& name, int batch, AUTOFIB
   ListReader in(channel);
   ParReadFault fault;
   if (!read_autofib_values(in, design, fault)) {
-    report_par_read_fault(session, fault);
+    report_par_read_fault(session, name, fault);
     return false;
   }
   return true;

@@ -49,8 +49,8 @@ bool write_vessel_par_file(Session& session, const std::string& name, const Vess
   return out.commit();
 }
 
-int read_vessel_values(Session& session, RecordReader& channel, VesselParameters& v,
-                       ParReadFault& fault) {
+int read_vessel_values(Session& session, std::string_view file, RecordReader& channel,
+                       VesselParameters& v, ParReadFault& fault) {
   ListReader in(channel);
   int reals = 0;
   int options = 0;
@@ -77,7 +77,7 @@ int read_vessel_values(Session& session, RecordReader& channel, VesselParameters
       return static_cast<int>(fault.record);
     if (shown) v.option(i) = value;
   }
-  read_par_material(session, in);
+  read_par_material(session, file, in);
   // Values beyond the sheet's are skipped; the user learns that they were.
   if (reals > kVesselRealCount || options > kVesselOptionCount)
     text_window_write(session, "Parameter file holds " + std::to_string(reals) + " values and " +
@@ -95,12 +95,13 @@ int open_vessel_par_file(Session& session, std::string& design_name, VesselParam
   int index = 0;
   RecordReader channel;
   open_par_file(session, kNoQuestion, kTags, name, length, channel, status, index);
-  if (status == kParTagUnreadable) warning_box_by_number(session, kMsgParReadError);
+  if (status == kParTagUnreadable) report_par_read_error(session, name);
   if (status != 0) return -1;
   design_name = name;
   if (index == 0) return 1;
   ParReadFault fault;
-  if (read_vessel_values(session, channel, v, fault) != 0) report_par_read_fault(session, fault);
+  if (read_vessel_values(session, name, channel, v, fault) != 0)
+    report_par_read_fault(session, name, fault);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "designs/axisymmetric/endcap/vessel_endcap_data.h"
 
@@ -19,9 +20,10 @@ bool write_vessel_par_file(Session& session, const std::string& name, const Vess
 // lengths are taken from the file; values beyond the twenty reals and five
 // options are read and passed over. Returns 0, or the number of the first
 // record that did not read (the values before it kept), fault then naming
-// its field.
-int read_vessel_values(Session& session, class RecordReader& channel, VesselParameters& v,
-                       struct ParReadFault& fault);
+// its field. A fault of the winding-material block is reported there,
+// naming the file.
+int read_vessel_values(Session& session, std::string_view file, class RecordReader& channel,
+                       VesselParameters& v, struct ParReadFault& fault);
 
 // Open in the dialog: the file chosen in the open dialog and identified by
 // its tag. Returns -1 when nothing was chosen or the name was refused, 1

@@ -77,13 +77,14 @@ bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& v
   return false;
 }
 
-// The same, refusing a file that does not read with its fault named.
+// The same, refusing the file (named file) that does not read with its
+// fault named.
 template <class V>
-bool read_design_values(Session& session, RecordReader& channel, const DesignSheet<V>& sheet,
-                        V& values) {
+bool read_design_values(Session& session, std::string_view file, RecordReader& channel,
+                        const DesignSheet<V>& sheet, V& values) {
   ParReadFault fault;
   if (read_design_values(channel, sheet, values, fault)) return true;
-  report_par_read_fault(session, fault);
+  report_par_read_fault(session, file, fault);
   return false;
 }
 
@@ -118,10 +119,10 @@ bool read_batch_design(Session& session, std::string_view name, const DesignShee
   RecordReader channel;
   std::string_view tag;
   if (!open_named_par_file(name, channel) || channel.read_record(tag) != ReadStatus::ok) {
-    warning_box_by_number(session, kMsgParReadError);
+    report_par_read_error(session, name);
     return false;
   }
-  return read_design_values(session, channel, sheet, values) &&
+  return read_design_values(session, name, channel, sheet, values) &&
          values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use);
 }
 
@@ -161,7 +162,7 @@ bool load_design_file(Session& session, int question, const DesignSheet<V>& shee
   values = V{};
   if (status != 0 || index == 0) return true;
   name = chosen;
-  return read_design_values(session, channel, sheet, values) &&
+  return read_design_values(session, chosen, channel, sheet, values) &&
          values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use);
 }
 
@@ -199,10 +200,10 @@ int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, s
       }
       name = chosen;
       if (status != 0 || index == 0) {
-        warning_box_by_number(session, kMsgParReadError);
+        report_par_read_error(session, chosen);
         return -1;
       }
-      if (!read_design_values(session, channel, sheet, values)) return -1;
+      if (!read_design_values(session, chosen, channel, sheet, values)) return -1;
       if (!values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use)) return -1;
       continue;
     }

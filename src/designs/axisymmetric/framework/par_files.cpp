@@ -12,6 +12,7 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -31,7 +32,19 @@ std::string tag_key(std::string_view tag) {
 
 }  // namespace
 
-void report_par_read_fault(Session& session, const ParReadFault& fault) {
+std::string par_read_error_text(const Session& session, std::string_view file) {
+  std::string text = platform::utf8_to_latin1(get_message_utf8(session, kMsgParReadError));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (!file.empty()) text += " " + std::string(file);
+  return text;
+}
+
+void report_par_read_error(Session& session, std::string_view file) {
+  show_error_text(session, par_read_error_text(session, file));
+}
+
+std::string par_read_fault_text(Session& session, std::string_view file,
+                                const ParReadFault& fault) {
   const std::string record = "record " + std::to_string(fault.record);
   std::string field = fault.label > 0 ? sheet_label(session, fault.label) : fault.name;
   for (const int label : fault.more_labels) field += ", " + sheet_label(session, label);
@@ -49,7 +62,11 @@ void report_par_read_fault(Session& session, const ParReadFault& fault) {
       text += " is not a whole number";
       break;
   }
-  show_error_text(session, message_with_field(session, kMsgParReadError, text));
+  return par_read_error_text(session, file) + ": " + text;
+}
+
+void report_par_read_fault(Session& session, std::string_view file, const ParReadFault& fault) {
+  show_error_text(session, par_read_fault_text(session, file, fault));
 }
 
 std::string par_file_tag(std::string_view record) {

@@ -45,10 +45,18 @@ struct ParReadFault {
   ParValueFault kind = ParValueFault::missing;
 };
 
-// Refuses a file whose value did not read with message 83 naming the
-// record and, where it has one, the field: "Error Reading .PAR file: Fibre
-// Band Width (record 6) is not a number".
-void report_par_read_fault(Session& session, const ParReadFault& fault);
+// Message 83 and the name of the file that did not read: "Error Reading
+// .PAR file job.PAR"; the message alone for no name.
+std::string par_read_error_text(const Session& session, std::string_view file);
+// The same in the warning box: a file, or its first record, that did not
+// read.
+void report_par_read_error(Session& session, std::string_view file);
+// The same naming the record and, where it has one, the field of the value
+// that did not read: "Error Reading .PAR file job.PAR: Fibre Band Width
+// (record 6) is not a number".
+std::string par_read_fault_text(Session& session, std::string_view file, const ParReadFault& fault);
+// Refuses the file with that text in the warning box.
+void report_par_read_fault(Session& session, std::string_view file, const ParReadFault& fault);
 
 // Lets the user pick a parameter file and identifies it by its tag (the
 // first 7 characters, upper-cased, against the first 7 of each of tags).

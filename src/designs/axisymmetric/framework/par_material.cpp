@@ -53,7 +53,7 @@ void write_par_material(Session& session, ParWriter& out) {
   out.text(m.fibre_type);
 }
 
-int read_par_material(Session& session, ListReader& in) {
+int read_par_material(Session& session, std::string_view file, ListReader& in) {
   MaterialData& m = session.payout.material_data;
   int flag = 0;
   if (in.read({flag}) != kReadOk) return 0;
@@ -62,7 +62,7 @@ int read_par_material(Session& session, ListReader& in) {
   // A record that does not read is named, as the design's own are.
   ParReadFault fault;
   const auto fail = [&] {
-    report_par_read_fault(session, fault);
+    report_par_read_fault(session, file, fault);
     return -1;
   };
   int rovings = m.num_rovings;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace wyndra {
 
 struct Session;
@@ -14,7 +16,7 @@ void write_par_material(Session& session, ParWriter& out);
 // Reads the block into the current material. A file without the block, or
 // with the flag 0, sets nothing more than the flag. A record of the block
 // that does not read stops the reading there (the values before it are
-// kept): message 83 and status -1; otherwise status 0.
-int read_par_material(Session& session, ListReader& in);
+// kept): message 83 naming the file and status -1; otherwise status 0.
+int read_par_material(Session& session, std::string_view file, ListReader& in);
 
 }  // namespace wyndra

@@ -55,7 +55,7 @@ bool start_values(Session& session, const std::string& name, int batch, J& value
     named_file_warning(session, kMsgParOpenError, name);
     return false;
   }
-  return read_design_values(session, channel, kSheet, values) &&
+  return read_design_values(session, name, channel, kSheet, values) &&
          values_in_sheet_ranges(session, values, kSheet.rows);
 }
 

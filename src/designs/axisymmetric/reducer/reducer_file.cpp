@@ -73,7 +73,7 @@ void read_reducer_file(Session& session, const std::string& name, std::string_vi
   RecordReader channel;
   std::string_view record;
   if (!open_named_par_file(name, channel) || channel.read_record(record) != ReadStatus::ok) {
-    console_write_msg(session, kMsgParReadError);
+    text_window_write(session, par_read_error_text(session, name));
     return;
   }
   const std::string tag(record.substr(0, kTagRecordLength));
@@ -87,20 +87,20 @@ void read_reducer_file(Session& session, const std::string& name, std::string_vi
     ListReader in(channel);
     ParReadFault fault;
     if (!read_numbers(in, read, latest, fault)) {
-      report_par_read_fault(session, fault);
+      report_par_read_fault(session, name, fault);
       return;
     }
   }
   // The texts as they stand in the file, after the tag.
   channel.close();
   if (!open_named_par_file(name, channel) || channel.read_record(record) != ReadStatus::ok) {
-    console_write_msg(session, kMsgParReadError);
+    text_window_write(session, par_read_error_text(session, name));
     return;
   }
   const int count = latest ? kReducerFieldCount : kReducerFieldCount - 1;
   for (int k = 0; k < count; ++k) {
     if (channel.read_record(record) != ReadStatus::ok) {
-      console_write_msg(session, kMsgParReadError);
+      text_window_write(session, par_read_error_text(session, name));
       return;
     }
     texts[static_cast<std::size_t>(k)] = field_text(record);

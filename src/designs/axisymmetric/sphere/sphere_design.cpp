@@ -36,7 +36,7 @@ bool read_named_file(Session& session, const std::string& name, int mode, Sphere
   ListReader in(channel);
   ParReadFault fault;
   if (!read_sphere_values(in, mode, v, fault)) {
-    report_par_read_fault(session, fault);
+    report_par_read_fault(session, name, fault);
     return false;
   }
   return sphere_values_in_ranges(session, mode, v);

@@ -80,11 +80,12 @@ void read_fields(const FormwizState& fw, const std::vector<Field>& fields, const
   }
 }
 
-bool read_file(Session& session, RecordReader& channel, int mode, SphereValues& v) {
+bool read_file(Session& session, std::string_view file, RecordReader& channel, int mode,
+               SphereValues& v) {
   ListReader in(channel);
   ParReadFault fault;
   if (!read_sphere_values(in, mode, v, fault)) {
-    report_par_read_fault(session, fault);
+    report_par_read_fault(session, file, fault);
     return false;
   }
   return sphere_values_in_ranges(session, mode, v);
@@ -205,10 +206,10 @@ bool run_sphere_sheet(Session& session, int mode, SphereValues& v, std::string& 
       }
       name = chosen;
       if (status != 0 || index == 0) {
-        warning_box_by_number(session, kMsgParReadError);
+        report_par_read_error(session, chosen);
         return false;
       }
-      if (!read_file(session, channel, mode, v)) return false;
+      if (!read_file(session, chosen, channel, mode, v)) return false;
       continue;
     }
     if (action != kActionWrite && action != kActionCalculate) return false;

@@ -68,7 +68,7 @@ bool read_named_file(Session& session, const std::string& name, PlateValues& val
     file_warning_box(session, kMsgParFile, name);
     return false;
   }
-  return read_shaped_values<PlateValues>(session, channel, values, kRecords, kRows, false) &&
+  return read_shaped_values<PlateValues>(session, name, channel, values, kRecords, kRows, false) &&
          values_in_sheet_ranges<PlateValues>(session, values, kRows) &&
          values_in_single_fields<PlateValues>(session, values, kRows);
 }

@@ -1,6 +1,7 @@
 #include "designs/shaped/spar/spar_parameters.h"
 
 #include <optional>
+#include <string_view>
 
 #include "base/named_file_warnings.h"
 #include "base/record_reader.h"
@@ -31,7 +32,8 @@ constexpr double kSheetFeed = 1.0;
 // the field.
 class Records {
  public:
-  Records(Session& session, RecordReader& in) : session_(session), in_(in) {}
+  Records(Session& session, std::string_view file, RecordReader& in)
+      : session_(session), file_(file), in_(in) {}
 
   bool failed() const { return failed_; }
   // Whether the file went on to the record just asked for.
@@ -92,7 +94,7 @@ class Records {
       return std::nullopt;
     }
     if (status != ReadStatus::ok) {
-      warning_box_by_number(session_, kMsgParReadError);
+      report_par_read_error(session_, file_);
       fail("Error: line " + std::to_string(number_) + " of the parameter file cannot be read");
       return std::nullopt;
     }
@@ -102,11 +104,11 @@ class Records {
     return line.substr(first);
   }
   void missing(const char* field) {
-    if (ended_) warning_box_by_number(session_, kMsgParReadError);
+    if (ended_) report_par_read_error(session_, file_);
     fail("Error: no value for " + std::string(field) + " on line " + std::to_string(number_));
   }
   void not_a_value(const char* field, std::string_view text) {
-    warning_box_by_number(session_, kMsgParReadError);
+    report_par_read_error(session_, file_);
     fail("Error: " + std::string(field) + " on line " + std::to_string(number_) +
          " is not a value: " + std::string(text.substr(0, 40)));
   }
@@ -116,6 +118,7 @@ class Records {
   }
 
   Session& session_;
+  std::string_view file_;
   RecordReader& in_;
   int number_ = 0;
   bool ended_ = false;
@@ -168,7 +171,7 @@ bool read_spar_parameters(Session& session, int mode, SparParameters& p) {
     named_file_warning(session, kMsgParOpenError, session.program.design_file_name);
     return false;
   }
-  Records records(session, channel);
+  Records records(session, session.program.design_file_name, channel);
   const bool read = read_all(session, mode, p, records);
   channel.close();
   if (!read) return false;
