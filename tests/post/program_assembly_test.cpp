@@ -297,6 +297,34 @@ TEST_F(FailedRuns, AFailedRunKeepsTheEarlierProgramAndLeavesNoScratch) {
   }
 }
 
+// An input the run cannot find or read ends it with its message and the
+// file's name, and no program is made.
+TEST_F(FailedRuns, AnInputThatCannotBeReadIsNamed) {
+  Helix helix;
+  helix.points = 4;
+  helix.mandrel = "GONE.MND";
+  write("GONE.PAY", helix.text());
+  const struct {
+    const char* input;
+    const char* control;
+    const char* message;
+  } cases[] = {
+      {"GONE.PAY", "", "Mandrel File Not Found GONE.MND"},
+      {"WIND.CTL", "many\n", "Error opening/reading .ctl data WIND.CTL"},
+      {"WIND.CTL", "1\n 1\nX\n", "Error opening/reading .ctl data WIND.CTL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    reset();
+    ASSERT_EQ(read_config(layout_machine(0)), 0);
+    if (*c.control) write("WIND.CTL", c.control);
+    answer_run(c.input, "OUT.PRG", 0.0);
+    run(5);
+    EXPECT_EQ(last_box(), c.message);
+    EXPECT_FALSE(std::filesystem::exists(path("OUT.PRG")));
+  }
+}
+
 // Point pairs are gathered in files of their own, made at the first point:
 // one that cannot be made would leave its axis out of the program.
 TEST_F(FailedRuns, APointPairFileThatCannotBeMadeEndsTheRun) {
