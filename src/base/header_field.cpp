@@ -60,6 +60,13 @@ std::string stored_field_fault(std::string_view label, std::string_view format, 
   std::string text = format_real(format, value).value_or("");
   text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
   if (reads_back_as(text, value)) return {};
+  // The field's last digit is below what any machine winds, so rounding to it
+  // is kept where it moves the value by under a part in a thousand (123.4567
+  // held as 123.457); a value it shifts by more, or to 0, is refused.
+  double held = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), held);
+  if (error == std::errc() && held != 0 && std::fabs(held - value) <= 1e-3 * std::fabs(value))
+    return {};
   return std::string(label) + ": " + shortest_text(value) + " is held as " + text +
          " in its field " + std::string(format);
 }

@@ -19,8 +19,8 @@ bool header_field_holds(std::string_view format, double value);
 std::string header_field_fault(std::string_view label, std::string_view format, double value);
 
 // The same for a field a reader takes the value back from (a key the
-// winding takes its size from), which must hold the value as itself: one it
-// would change, to another value or to 0, is refused as well, "MD  :
+// winding takes its size from), which must hold the value: one it would
+// shift by more than a part in a thousand, or to 0, is refused as well, "MD  :
 // Cylinder Diameter: 0.0004 is held as 0.000 in its field (F10.3)"; empty
 // when the field's text reads back as the value.
 std::string stored_field_fault(std::string_view label, std::string_view format, double value);

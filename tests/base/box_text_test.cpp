@@ -44,11 +44,15 @@ TEST(BoxText, ShowsWhatReadsBackAsTheValue) {
   }
 }
 
-// A field read back keeps a value only as itself: one it rounds to another
-// value or to 0 is refused by its label.
+// A field read back keeps a value within a part in a thousand: one it rounds
+// further, or to 0, is refused by its label.
 TEST(StoredField, RefusesAValueItsFieldWouldChange) {
   EXPECT_EQ(stored_field_fault("Radius", "(F10.3)", 50.25), "");
   EXPECT_EQ(stored_field_fault("Radius", "(F10.3)", 0), "");
+  EXPECT_EQ(stored_field_fault("Radius", "(F10.3)", 123.4567), "");
+  EXPECT_EQ(stored_field_fault("Radius", "(F10.3)", -2.0005), "");
+  EXPECT_EQ(stored_field_fault("Radius", "(F10.3)", 0.0125),
+            "Radius: 0.0125 is held as 0.013 in its field (F10.3)");
   EXPECT_EQ(stored_field_fault("Radius", "(F10.3)", 0.0004),
             "Radius: 0.0004 is held as 0.000 in its field (F10.3)");
   EXPECT_EQ(stored_field_fault("Radius", "(F10.3)", 0.0005),

@@ -215,7 +215,7 @@ TEST_F(TeeMandrelTest, AValueItsKeyWouldChangeIsRefusedBeforeAnyFile) {
     int label;
     const char* typed;
     const char* held;
-  } cases[] = {{1, 573, "0.0004", "0.000"}, {7, 579, "250.0005", "250.001"}};
+  } cases[] = {{1, 573, "0.0004", "0.000"}, {1, 573, "0.0125", "0.013"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     program.host.dialog_host.boxes.clear();
