@@ -12,6 +12,7 @@
 #include "base/placement.h"
 #include "base/quadratic_roots.h"
 #include "base/session.h"
+#include "base/text_output.h"
 #include "base/warnings.h"
 #include "mandrel/intersections.h"
 #include "mandrel/plane_section_cut.h"
@@ -31,6 +32,7 @@ enum Fault : unsigned {
   kFaultAxialFibre = 1u << 3,
   kFaultYaw = 1u << 4,
   kFaultWrite = 1u << 5,
+  kFaultEyeBack = 1u << 6,
 };
 
 Vec3 add(const Vec3& a, const Vec3& b) {
@@ -349,13 +351,50 @@ bool inside_envelope_profile(const MandrelState& mandrel, const Vec3& point) {
 
 // Whether an eye would come nearer the mandrel than its envelope: inside
 // the envelope profile (mode 3), or inside the section envelope between the
-// end planes (modes 6 and 8).
+// end planes (modes 6 and 8). Beyond an end plane mode 8's envelope is the
+// cap drawn from the section envelope on the plane to that end's centre;
+// mode 6 has only the plane there, and the mandrel beyond it (an end dome
+// or shaft) lies within its section outline.
 bool inside_clearance(const Session& session, int mode, const Vec3& eye) {
   const MandrelState& mandrel = session.mandrel;
   if (mode == 3) return inside_envelope_profile(mandrel, eye);
-  const auto& planes = session.payout.emitter.settings.end_plane_x;
-  return eye[0] >= planes[0] && eye[0] <= planes[1] &&
-         inside_outline(mandrel.envelope_profile, mandrel.envelope_count, eye[1], eye[2]);
+  const EmitterSettings& s = session.payout.emitter.settings;
+  const auto& planes = s.end_plane_x;
+  if (eye[0] >= planes[0] && eye[0] <= planes[1])
+    return inside_outline(mandrel.envelope_profile, mandrel.envelope_count, eye[1], eye[2]);
+  if (mode == 6) return inside_outline(mandrel.MAN, mandrel.NOPNT, eye[1], eye[2]);
+  const std::size_t end = eye[0] < planes[0] ? 0 : 1;
+  const Vec3& centre = s.end_cap_centre[end];
+  const double xe = planes[end];
+  // The cap's section at the eye's X: the envelope drawn in towards the
+  // centre by the share of the way from the plane to it still to go.
+  const double share = (centre[0] - eye[0]) / (centre[0] - xe);
+  if (!(share > 0 && share <= 1)) return false;
+  return inside_outline(mandrel.envelope_profile, mandrel.envelope_count,
+                        centre[1] + (eye[1] - centre[1]) / share,
+                        centre[2] + (eye[2] - centre[2]) / share);
+}
+
+// Says, once a file, the first point whose eye goes back round the X axis
+// against the winding's sense, as the two records read back, and by how
+// many degrees.
+void say_eye_steps_back(Session& session, const Vec3& eye, int point_number, bool from_envelope) {
+  EmitterState& emitter = session.payout.emitter;
+  if (emitter.reported_faults & kFaultEyeBack) return;
+  const Vec3 last = eye_as_read(emitter.last_eye_point);
+  const Vec3 read = eye_as_read(eye);
+  if (std::hypot(last[1], last[2]) == 0 || std::hypot(read[1], read[2]) == 0) return;
+  const double turned =
+      emitter.eye_sense * std::remainder(eye_angle(read) - eye_angle(last), 2 * std::numbers::pi);
+  if (turned >= 0) return;
+  emitter.reported_faults |= kFaultEyeBack;
+  text_window_write(session,
+                    "Warning: the payout eye steps back round the axis by " +
+                        format_real("(F0.3)", -turned * 180 / std::numbers::pi).value_or("?") +
+                        " degrees at point " + std::to_string(point_number) +
+                        (from_envelope ? ": no eye further on along the fibre's line within its "
+                                         "free length stands clear of the envelope"
+                                       : ": its clearance mode puts it there"));
 }
 
 int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, const Eye& eye) {
@@ -565,8 +604,11 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
   // envelope widens ahead of it), and by no more than the free length to
   // its cut: where the line runs so nearly along the ray to the last eye's
   // angle that it would go further, it stays on its cut.
-  if (emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1 &&
-      (s.clearance_mode_word == 3 || s.clearance_mode_word == 6 || s.clearance_mode_word == 8)) {
+  const bool sensed =
+      emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1;
+  const bool envelope_mode =
+      s.clearance_mode_word == 3 || s.clearance_mode_word == 6 || s.clearance_mode_word == 8;
+  if (sensed && envelope_mode) {
     const auto held = hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
     const bool far_out = held && norm(sub(*held, found->point)) > found->free_length;
     if (held && !far_out && !inside_clearance(session, s.clearance_mode_word, *held)) {
@@ -574,6 +616,11 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
       found->free_length = norm(sub(found->point, p));
     }
   }
+  // An eye that still goes back is written where its mode puts it, but
+  // not without a word: a post-processor that holds the mandrel against
+  // the winding's sense will not put the eye there.
+  if (sensed && flag != kEmitComputeOnly && s.clearance_mode_word != 1)
+    say_eye_steps_back(session, found->point, emitter.emitted_point_count + 1, envelope_mode);
 
   if (flag == kEmitComputeOnly) {
     if (s.clearance_mode_word != 1) eye = found->point;

@@ -35,6 +35,18 @@ class HeldEyeTest : public testing::EmitterFixture {
     settings().end_plane_x = {0, 1000};
     settings().end_cap_centre = {Vec3{-50, 0, 0}, Vec3{1050, 0, 0}};
   }
+  // A fresh file winding the +theta way, the text window cleared; the eye
+  // of its first point, (500, 0, 10) along +y.
+  Vec3 first_eye() {
+    start_payout_emission(session_.payout.emitter);
+    session_.payout.emitter.eye_sense = 1;
+    host_.text = platform::fake::FakeTextWindow();
+    Vec3 eye{};
+    EXPECT_EQ(emit_path_point(session_, eye, kEmitWrite, {500, 0, 10}, {0, 1, 0}, {0, 0, 1},
+                              {0, 0, 0}, {0, 0, 0}),
+              kEmitWritten);
+    return eye;
+  }
 };
 
 Vec3 ray(double angle) {
@@ -58,30 +70,43 @@ TEST_F(HeldEyeTest, EveryEnvelopeModeSlidesTheEyeAtMostItsFreeLengthBeyondTheEnv
     double lean;    // of the fibre's line from the ray to the eye before
     double behind;  // angle back round the axis of a fibre point at radius 50
     bool holds;     // at the angle of the eye before, or else left on its cut
+    // Or else: the slide to that ray, 5 long, as a share of the free length.
+    double share = 0;
   };
   const std::vector<Case> cases{
       // Crossing that ray a tenth beyond the envelope.
       {"a tenth of a millimetre", 20 * kDegree, 0, true},
       {"five millimetres", 2 * kDegree, 2.2 * kDegree, true},
       {"five times its free length", 0.05 * kDegree, 0.3 * kDegree, false},
+      // Either side of the bound, one free length.
+      {"nine tenths of its free length", 30 * kDegree, 0, true, 0.9},
+      {"eleven tenths of its free length", 30 * kDegree, 0, false, 1.1},
   };
   for (const int mode : {3, 6, 8}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
       envelope_for(mode);
-      start_payout_emission(session_.payout.emitter);
-      session_.payout.emitter.eye_sense = 1;
-      Vec3 first{};
-      ASSERT_EQ(emit_path_point(session_, first, kEmitWrite, {500, 0, 10}, {0, 1, 0}, {0, 0, 1},
-                                {0, 0, 0}, {0, 0, 0}),
-                kEmitWritten);
+      const Vec3 first = first_eye();
       const double last = angle_of(first);
       const double reach = std::hypot(first[1], first[2]);  // of the envelope along that ray
       const Vec3 d = ray(last + c.lean);
-      const Vec3 p = c.behind == 0
-                         ? vec::sub(vec::add(Vec3{500, 0, 0}, vec::scale(ray(last), reach + 0.1)),
-                                    vec::scale(d, 5))
-                         : vec::add(Vec3{500, 0, 0}, vec::scale(ray(last - c.behind), 50));
+      Vec3 p = c.behind == 0
+                   ? vec::sub(vec::add(Vec3{500, 0, 0}, vec::scale(ray(last), reach + 0.1)),
+                              vec::scale(d, 5))
+                   : vec::add(Vec3{500, 0, 0}, vec::scale(ray(last - c.behind), 50));
+      if (c.share > 0) {
+        // The point on that ray from which the line back along the fibre
+        // meets the envelope 5 behind, and the fibre point the free length
+        // behind that.
+        constexpr double kSlide = 5;
+        const Vec3 u = ray(last);
+        const double out = mode == 3
+                               ? kSlide * std::cos(c.lean) +
+                                     std::sqrt(100 * 100 - std::pow(kSlide * std::sin(c.lean), 2))
+                               : (100 + kSlide * d[1]) / u[1];
+        p = vec::add(Vec3{500, 0, 0},
+                     vec::sub(vec::scale(u, out), vec::scale(d, kSlide / c.share + kSlide)));
+      }
       // Where the line leaves the envelope: the cylinder, or the square's
       // side y = 100.
       const double pd = p[1] * d[1] + p[2] * d[2];
@@ -94,10 +119,11 @@ TEST_F(HeldEyeTest, EveryEnvelopeModeSlidesTheEyeAtMostItsFreeLengthBeyondTheEnv
       ASSERT_GT(meets, cut);
       EXPECT_EQ(meets - cut <= cut, c.holds) << "slide " << meets - cut << ", free " << cut;
 
+      if (c.share > 0) EXPECT_NEAR((meets - cut) / cut, c.share, 1e-9);
       Vec3 eye{};
-      ASSERT_EQ(
-          emit_path_point(session_, eye, kEmitComputeOnly, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
-          kEmitComputed);
+      ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
+                kEmitWritten);
+      const std::vector<std::string> said = host_.text.lines();
       const double t = vec::dot(vec::sub(eye, p), d);
       EXPECT_LT(vec::norm(vec::sub(eye, vec::add(p, vec::scale(d, t)))), 1e-9) << "off the line";
       EXPECT_GE(t, cut - 1e-9) << "nearer the mandrel than the envelope";
@@ -106,11 +132,126 @@ TEST_F(HeldEyeTest, EveryEnvelopeModeSlidesTheEyeAtMostItsFreeLengthBeyondTheEnv
         EXPECT_GE(turned, 0) << "slide " << t - cut;
         EXPECT_LT(turned, 1e-4);
         EXPECT_NEAR(t, meets, 0.01 * (meets - cut) + 0.05);
+        EXPECT_TRUE(said.empty()) << said.front();
       } else {
         EXPECT_NEAR(t, cut, 1e-9) << "slid " << t - cut << " with a free length of " << cut;
         EXPECT_LT(turned, 0);
+        // Not without a word: the point and how far back, in degrees.
+        const std::string opening = "Warning: the payout eye steps back round the axis by ";
+        EXPECT_EQ(said.size(), 1u);
+        if (said.size() == 1 && said[0].starts_with(opening)) {
+          EXPECT_NEAR(std::stod(said[0].substr(opening.size())), -turned / kDegree, 2e-3);
+          EXPECT_NE(said[0].find(" degrees at point 2: "), std::string::npos) << said[0];
+        } else {
+          ADD_FAILURE() << "the eye steps back without a word";
+        }
       }
     }
+  }
+}
+
+// A design whose eye may not go back, in a mode that keeps the free length
+// it asked: the eye goes where the mode puts it, and is said to go back.
+TEST_F(HeldEyeTest, AConstantFreeLengthThatGoesBackIsSaid) {
+  settings().clearance_mode_word = 0;
+  settings().clearance_distance = 30;
+  Vec3 eye = first_eye();
+  const double last = angle_of(eye);
+  ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, {500, 0, 20}, {0, 1, 0}, {0, 0, 1},
+                            {0, 0, 0}, {0, 0, 0}),
+            kEmitWritten);
+  EXPECT_NEAR(eye[1], 30, 1e-12);
+  EXPECT_NEAR(eye[2], 20, 1e-12);
+  const double back = (std::atan2(30, 10) - std::atan2(30, 20)) * 180 / M_PI;
+  ASSERT_NEAR(last - angle_of(eye), back * M_PI / 180, 1e-12);
+  EXPECT_EQ(host_.text.lines(),
+            std::vector<std::string>{"Warning: the payout eye steps back round the axis by " +
+                                     std::to_string(back).substr(0, 6) +
+                                     " degrees at point 2: its clearance mode puts it there"});
+}
+
+// An envelope with a tab: the square of half-width 100 and, on +y, a tab
+// 40 wide out to y = 200. A line leaving the square behind the eye before
+// runs into the tab, and meets the ray to that eye inside it.
+const std::vector<std::array<double, 2>> kTabbed{{100, 100},   {100, 20},  {200, 20},
+                                                 {200, -20},   {100, -20}, {100, -100},
+                                                 {-100, -100}, {-100, 100}};
+
+// Whether (y, z) lies inside the outline drawn in by `share` towards the axis.
+bool inside_drawn_in(const std::vector<std::array<double, 2>>& o, double share, double y,
+                     double z) {
+  bool in = false;
+  for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
+    const double yi = share * o[i][0], zi = share * o[i][1];
+    const double yj = share * o[j][0], zj = share * o[j][1];
+    if ((zi > z) != (zj > z) && y < (yj - yi) * (z - zi) / (zj - zi) + yi) in = !in;
+  }
+  return in;
+}
+
+// The held eye never stands where the mandrel's clearance forbids it:
+// between the end planes, inside the section envelope (modes 6 and 8);
+// beyond an end plane, inside mode 8's cap, drawn in from the envelope on
+// the plane (X = 0) to the end's centre (X = -50), and inside the section
+// outline in mode 6, which has only the plane there. Where it would, no
+// eye on the fibre's line goes on round, and the eye left behind is said.
+TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPlanes) {
+  const struct {
+    const char* name;
+    int mode;
+    double x;   // of the fibre point
+    double dx;  // of the fibre's direction, for 1 across y and -0.4 in z
+  } cases[] = {{"between the planes", 6, 500, 0},
+               {"between the planes", 8, 500, 0},
+               {"beyond the plane, on the cap", 8, -1, -0.02},
+               {"beyond the plane, on the section", 6, -1, -0.02}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(c.mode));
+    envelope_for(c.mode);
+    MandrelState& m = session_.mandrel;
+    for (std::size_t i = 0; i < kTabbed.size(); ++i) {
+      m.envelope_profile[i] = {static_cast<float>(kTabbed[i][0]), static_cast<float>(kTabbed[i][1]),
+                               0, 0};
+      m.MAN[i] = {static_cast<float>(0.9 * kTabbed[i][0]), static_cast<float>(0.9 * kTabbed[i][1]),
+                  0, 0};
+    }
+    m.envelope_count = m.NOPNT = static_cast<int>(kTabbed.size());
+    // What the eye may not stand in at X (by more than rounding: the cut
+    // of an eye on the envelope may fall a last bit inside it).
+    const auto inside = [&](const Vec3& e) {
+      constexpr double kBit = 1 - 1e-9;
+      if (e[0] >= 0) return inside_drawn_in(kTabbed, kBit, e[1], e[2]);
+      return c.mode == 8
+                 ? e[0] > -50 && inside_drawn_in(kTabbed, kBit * (e[0] + 50) / 50, e[1], e[2])
+                 : inside_drawn_in(kTabbed, kBit * 0.9, e[1], e[2]);
+    };
+    const Vec3 first = first_eye();
+    ASSERT_NEAR(first[1], 200, 1e-6);  // on the tab's end
+    const double last = angle_of(first);
+    const Vec3 p{c.x, 0, 80};
+    const Vec3 d = vec::scale(Vec3{c.dx, 1, -0.4}, 1 / vec::norm(Vec3{c.dx, 1, -0.4}));
+    // The line leaves the square at y = 100 (its cap a little before), and
+    // meets the ray to the eye before inside the tab, less than that on.
+    const double cut = 100 / d[1];
+    const double meets = -(p[1] * std::cos(last) - p[2] * std::sin(last)) /
+                         (d[1] * std::cos(last) - d[2] * std::sin(last));
+    const Vec3 on_ray = vec::add(p, vec::scale(d, meets));
+    ASSERT_TRUE(inside(on_ray));
+    ASSERT_LE(meets - cut, cut);
+
+    Vec3 eye{};
+    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
+              kEmitWritten);
+    const double t = vec::dot(vec::sub(eye, p), d);
+    EXPECT_LT(vec::norm(vec::sub(eye, vec::add(p, vec::scale(d, t)))), 1e-9) << "off the line";
+    EXPECT_GT(t, 0);
+    EXPECT_FALSE(inside(eye)) << eye[0] << " " << eye[1] << " " << eye[2];
+    EXPECT_LT(angle_of(eye), last);
+    const auto said = host_.text.lines();
+    EXPECT_EQ(said.size(), 1u);
+    for (const auto& line : said)
+      EXPECT_TRUE(line.starts_with("Warning: the payout eye steps back round the axis by "))
+          << line;
   }
 }
 
