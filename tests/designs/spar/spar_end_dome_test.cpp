@@ -46,6 +46,23 @@ double polar(const Point3& p) {
 double around(const Point3& from, const Point3& to) {
   return std::remainder(polar(to) - polar(from), 2 * M_PI);
 }
+// How far along the fibre's line from p, direction d (unit), the line
+// leaves the convex outline in the cross-section.
+double leaves(const Outline& o, const PayoutFile::Point& p, const PayoutFile::Point& d) {
+  double nearest = 1e300;
+  for (std::size_t k = 0; k < o.size(); ++k) {
+    const auto& a = o[k];
+    const auto& b = o[(k + 1) % o.size()];
+    const double ey = b[0] - a[0], ez = b[1] - a[1];
+    const double det = d.y * (-ez) - d.z * (-ey);
+    if (det == 0) continue;
+    const double t = ((a[0] - p.y) * (-ez) - (a[1] - p.z) * (-ey)) / det;
+    const double f = (d.y * (a[1] - p.z) - d.z * (a[0] - p.y)) / det;
+    if (t > 0 && f >= 0 && f <= 1) nearest = std::min(nearest, t);
+  }
+  return nearest;
+}
+
 class SparEndDomeTest : public DesignBench {
  protected:
   // A mode 4 file: the records given replace those of a spar from X 0 to
@@ -179,9 +196,10 @@ struct ArcByTheta {
 //   of semi-axes 40 and at most the section's largest radius, each chord
 //   over a span of pi / 2n of its parameter); no free span from a fibre
 //   point to its eye runs through it;
-// - no eye stands more than a quarter millimetre beyond the envelope the
-//   input gives (an eye held to the angle of the one before slides out
-//   along the fibre's line);
+// - no eye stands beyond the envelope the input gives further than its
+//   written digits, but one held to the angle of the eye before: that one
+//   slides out along the fibre's line by at most the free length to where
+//   the line leaves the envelope;
 // - in each end turn the eye goes round the axis one way only, the way of
 //   the winding (within the rounding of its written digits), and so does
 //   the fibre;
@@ -230,11 +248,10 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
       const auto fault = [&](const char* kind, const std::string& what) {
         if (faults[kind]++ < 4) ADD_FAILURE() << what;
       };
-      // On the mandrel, and the free spans clear of it; the eyes as far
-      // beyond the envelope as they go. Only the domes are faceted: over
-      // the body the fibre lies on the section as far as its digits tell.
+      // On the mandrel, and the free spans clear of it; the eyes on the
+      // envelope or held. Only the domes are faceted: over the body the
+      // fibre lies on the section as far as its digits tell.
       const Outline& envelope = section.envelope;
-      double beyond = 0;
       for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
         const auto& p = pay.fibre[i];
         const auto& e = pay.eye[i];
@@ -246,8 +263,22 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
           fault("off", "record " + std::to_string(i) + " at " + std::to_string(p.x) + " " +
                            std::to_string(p.y) + " " + std::to_string(p.z) +
                            " lies off the mandrel");
-        if (!testing::inside_outline(envelope, e.y, e.z))
-          beyond = std::max(beyond, testing::off_outline(envelope, e.y, e.z));
+        // The run takes the envelope's points in single precision, which
+        // moves them by less than a ten-millionth of their radius.
+        const double written = std::hypot(testing::half_last_digit(e.y, kEyeDigits),
+                                          testing::half_last_digit(e.z, kEyeDigits)) +
+                               1e-7 * std::hypot(e.y, e.z);
+        const double off = testing::off_outline(envelope, e.y, e.z);
+        if (!testing::inside_outline(envelope, e.y, e.z) && off > written) {
+          const auto& d = pay.direction[i];
+          const double over = pay.free_length[i] - 2 * leaves(envelope, p, d);
+          if (i == 0 || !testing::holds_angle_of(pay.eye[i - 1].y, pay.eye[i - 1].z, e.y, e.z))
+            fault("beyond", "the eye of record " + std::to_string(i) + " stands " +
+                                std::to_string(off) + " beyond the envelope, not held");
+          else if (over > testing::half_last_digit(pay.free_length[i], kEyeDigits) + written)
+            fault("slide", "the held eye of record " + std::to_string(i) + " slid " +
+                               std::to_string(over) + " more than the free length to the envelope");
+        }
         for (int m = 1; m <= 40; ++m) {
           const double f = m / 40.0;
           const double depth =
@@ -300,7 +331,6 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
         EXPECT_LE(norm(minus(runs[k + 1].fibre.front(), turn.fibre.back())), kArcStep) << k;
       }
       for (const auto& [kind, count] : faults) ADD_FAILURE() << count << " faults: " << kind;
-      EXPECT_LE(beyond, 0.25);
 
       // Where each band starts round the outline, on the spar's first
       // section as the mandrel file holds it.
@@ -439,7 +469,8 @@ TEST_F(SparEndDomeTest, AFibreThatWouldTurnOnTheShaftIsRefused) {
         "that turns on the dome is ");
   });
   ASSERT_NE(said, lines.end());
-  const double smallest = testing::read_double(said->substr(said->rfind(' ') + 1));
+  const std::string named = said->substr(said->rfind(' ') + 1);
+  const double smallest = testing::read_double(named);
   EXPECT_GE(smallest, 30);
   EXPECT_LE(smallest, 30 + 0.5);
   EXPECT_TRUE(wrote("Spar winding finished"));
@@ -447,10 +478,19 @@ TEST_F(SparEndDomeTest, AFibreThatWouldTurnOnTheShaftIsRefused) {
   EXPECT_EQ(count_shown(112), 0);  // no band pattern offered
   EXPECT_EQ(files_in(here), (std::vector<std::string>{"circle.mnd", "run.PAR"}));
   for (const auto& line : lines) EXPECT_FALSE(line.starts_with("Created Mandrel File")) << line;
-  // Just above that angle it winds.
+  // Just above that angle it winds, and so it does at the angle named, as
+  // written; a hundredth below it, it does not.
   wind("above", {{11, testing::to_text(smallest + 0.01)}, {12, "circle.mnd"}, {19, "15"}},
        {{"circle.mnd", testing::circle_mandrel(30, 1)}});
   EXPECT_TRUE(wrote("Payout files(s) created"));
+  wind("named", {{11, named}, {12, "circle.mnd"}, {19, "15"}},
+       {{"circle.mnd", testing::circle_mandrel(30, 1)}});
+  EXPECT_TRUE(wrote("Payout files(s) created")) << named;
+  const std::string below = testing::fixed(smallest - 0.01, 2);
+  const auto refused = wind("below", {{11, below}, {12, "circle.mnd"}, {19, "15"}},
+                            {{"circle.mnd", testing::circle_mandrel(30, 1)}});
+  EXPECT_FALSE(wrote("Payout files(s) created")) << below;
+  EXPECT_EQ(files_in(refused), (std::vector<std::string>{"circle.mnd", "run.PAR"})) << below;
 }
 
 // On a shaft of 9 the fibre at 17.7 degrees turns on the dome, but the band
