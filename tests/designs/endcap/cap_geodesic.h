@@ -59,6 +59,19 @@ class CapMeridian {
     const Local p = at(psi_of(s));
     return p.dr / speed(p);
   }
+  // dx/ds.
+  double axial_slope(double s) const {
+    if (s <= 0) return 1;
+    const Local p = at(psi_of(s));
+    return p.dx / speed(p);
+  }
+  // The meridian's curvature, positive where the cap bulges outward.
+  double curvature(double s) const {
+    if (s <= 0) return 0;
+    const Local p = at(psi_of(s));
+    const double v = speed(p);
+    return (p.dr * p.ddx - p.dx * p.ddr) / (v * v * v);
+  }
 
   // The arc length of the meridian point nearest (x, r).
   double arc_at(double x, double r) const {
@@ -88,7 +101,8 @@ class CapMeridian {
  private:
   static constexpr double kQuarter = M_PI / 2;
   struct Local {
-    double x, r, dx, dr;  // the point and its derivative by the parameter
+    double x, r, dx, dr;      // the point and its derivative by the parameter
+    double ddx = 0, ddr = 0;  // and its second derivative
   };
   static double speed(const Local& p) { return std::hypot(p.dx, p.dr); }
 
@@ -99,17 +113,18 @@ class CapMeridian {
     const double cs = std::cos(psi);
     switch (kind_) {
       case kCapSpherical:
-        return {r1_ * sn, r1_ * cs, r1_ * cs, -r1_ * sn};
+        return {r1_ * sn, r1_ * cs, r1_ * cs, -r1_ * sn, -r1_ * sn, -r1_ * cs};
       case kCapElliptical:
-        return {r2_ * sn, r1_ * cs, r2_ * cs, -r1_ * sn};
+        return {r2_ * sn, r1_ * cs, r2_ * cs, -r1_ * sn, -r2_ * sn, -r1_ * cs};
       case kCapConical: {
         const double t = psi / kQuarter;
         return {r2_ * t, r1_ * (1 - t), r2_ / kQuarter, -r1_ / kQuarter};
       }
       case kCapTorispherical:
         // psi is the normal's angle from the radial direction.
-        if (psi < junction_) return {r2_ * sn, r1_ - r2_ + r2_ * cs, r2_ * cs, -r2_ * sn};
-        return {r3_ * sn - crown_back_, r3_ * cs, r3_ * cs, -r3_ * sn};
+        if (psi < junction_)
+          return {r2_ * sn, r1_ - r2_ + r2_ * cs, r2_ * cs, -r2_ * sn, -r2_ * sn, -r2_ * cs};
+        return {r3_ * sn - crown_back_, r3_ * cs, r3_ * cs, -r3_ * sn, -r3_ * sn, -r3_ * cs};
       default:
         return {0, r1_, 0, 0};
     }
@@ -137,26 +152,33 @@ struct GeodesicPoint {
   bool out;
 };
 
-// The geodesic of moment c about the axis from meridian position s0 and
-// angle phi0, going towards the pole, through its turn and back to s0, its
-// angle growing with sense (+1 or -1); a point every h along the fibre. It
-// is integrated as the surface's own geodesic equations, s'' = c^2 r'(s) /
-// r^3 and phi' = c / r^2, by fourth-order Runge-Kutta: the turn comes out of
-// the integration, not from a mirror.
-inline std::vector<GeodesicPoint> cap_geodesic(const CapMeridian& m, double c, double s0,
-                                               double phi0, double sense, double h) {
+// A path over the cap whose fibre slips by lambda: its geodesic curvature
+// is lambda times its normal curvature, as friction of that share holds it,
+// over the cap (s > 0) only; lambda > 0 bends it towards a larger moment
+// about the axis on the way out. From meridian position s0 at moment c and
+// angle phi0, going towards the pole, through its turn and back to s0;
+// integrated by fourth-order Runge-Kutta in the fibre's angle a to the
+// meridian (Liouville: a' = lambda kn - sin(a) r'(s) / r, kn = k cos^2 a +
+// x'(s) sin^2 a / r), s' = cos a, phi' = sense sin a / r, a point every h
+// along the fibre. With lambda 0 it is the geodesic.
+inline std::vector<GeodesicPoint> cap_slipping_path(const CapMeridian& m, double c, double s0,
+                                                    double phi0, double sense, double lambda,
+                                                    double h) {
   struct State {
-    double s, v, phi;
+    double s, a, phi;
   };
   const auto rate = [&](const State& y) {
     const double r = m.radius(y.s);
-    return State{y.v, c * c * m.slope(y.s) / (r * r * r), sense * c / (r * r)};
+    const double sn = std::sin(y.a);
+    const double cs = std::cos(y.a);
+    const double kn = m.curvature(y.s) * cs * cs + m.axial_slope(y.s) * sn * sn / r;
+    const double slip = y.s > 0 ? lambda * kn : 0.0;
+    return State{cs, slip - sn * m.slope(y.s) / r, sense * sn / r};
   };
   const auto plus = [](const State& y, const State& d, double k) {
-    return State{y.s + k * d.s, y.v + k * d.v, y.phi + k * d.phi};
+    return State{y.s + k * d.s, y.a + k * d.a, y.phi + k * d.phi};
   };
-  const double r0 = m.radius(s0);
-  State y{s0, std::sqrt(std::max(0.0, 1 - c * c / (r0 * r0))), phi0};
+  State y{s0, std::asin(std::clamp(c / m.radius(s0), -1.0, 1.0)), phi0};
   std::vector<GeodesicPoint> points{{y.s, y.phi, true}};
   const std::size_t most = static_cast<std::size_t>(8 * (m.length() + std::fabs(s0)) / h) + 1000;
   while (points.size() < most) {
@@ -165,12 +187,22 @@ inline std::vector<GeodesicPoint> cap_geodesic(const CapMeridian& m, double c, d
     const State k3 = rate(plus(y, k2, h / 2));
     const State k4 = rate(plus(y, k3, h));
     y = {y.s + h / 6 * (k1.s + 2 * k2.s + 2 * k3.s + k4.s),
-         y.v + h / 6 * (k1.v + 2 * k2.v + 2 * k3.v + k4.v),
+         y.a + h / 6 * (k1.a + 2 * k2.a + 2 * k3.a + k4.a),
          y.phi + h / 6 * (k1.phi + 2 * k2.phi + 2 * k3.phi + k4.phi)};
-    points.push_back({y.s, y.phi, y.v > 0});
-    if (y.v < 0 && y.s < s0) break;
+    points.push_back({y.s, y.phi, y.a < M_PI / 2});
+    if (y.a > M_PI / 2 && y.s < s0) break;
   }
   return points;
+}
+
+// The geodesic of moment c about the axis from meridian position s0 and
+// angle phi0, going towards the pole, through its turn and back to s0, its
+// angle growing with sense (+1 or -1); a point every h along the fibre. It
+// is integrated as the surface's own geodesic equations (below, without
+// slip): the turn comes out of the integration, not from a mirror.
+inline std::vector<GeodesicPoint> cap_geodesic(const CapMeridian& m, double c, double s0,
+                                               double phi0, double sense, double h) {
+  return cap_slipping_path(m, c, s0, phi0, sense, 0, h);
 }
 
 // How far the point (s, phi) on the surface lies from the geodesic's

@@ -245,8 +245,7 @@ double half_digit(double v) {
 
 // How far the written fibre points over a cap lie from the geodesic of the
 // given moment integrated over it, started where the way out leaves the
-// cylinder: the worst distance (less the written digits and the mesh's
-// facets), where, and how
+// cylinder: the worst distance (less the written digits), where, and how
 // many points of the way out (up to the turn) and back were measured. The
 // cap lies at side * X beyond the cylinder end at end_x; the payout's
 // angles about the axis are taken back by its pattern factor.
@@ -258,7 +257,11 @@ struct OffGeodesic {
 };
 OffGeodesic off_cap_geodesic(const PayoutFile& pay, std::size_t turn, double side, double end_x,
                              const testing::CapMeridian& cap, double moment, double factor,
-                             bool back_too = true) {
+                             bool back_too = true, double slip = 0) {
+  // A way that slips was traced over the mesh's facets, 60 round, which lie
+  // up to r (1 - cos(pi / 60)) inside the cap; a geodesic way is laid on the
+  // cap itself.
+  const double inset = slip == 0 ? 0.0 : 1 - std::cos(M_PI / 60);
   const auto angle_of = [](const PayoutFile::Point& p) { return std::atan2(p.z, p.y); };
   const auto radius = [](const PayoutFile::Point& p) { return std::hypot(p.y, p.z); };
   std::vector<double> theta(pay.fibre.size());
@@ -273,7 +276,9 @@ OffGeodesic off_cap_geodesic(const PayoutFile& pay, std::size_t turn, double sid
   if (entry == turn) return off;
   const double s0 = side * (pay.fibre[entry].x - end_x);
   const double sense = theta[turn] > theta[entry] ? 1 : -1;
-  const auto geodesic = testing::cap_geodesic(cap, moment, s0, 0, sense, 0.02);
+  const auto geodesic = slip == 0
+                            ? testing::cap_geodesic(cap, moment, s0, 0, sense, 0.02)
+                            : testing::cap_slipping_path(cap, moment, s0, 0, sense, slip, 0.02);
   for (std::size_t i = entry; i < pay.fibre.size(); ++i) {
     const PayoutFile::Point& p = pay.fibre[i];
     const double s = cap.arc_at(side * (p.x - end_x), radius(p));
@@ -282,11 +287,8 @@ OffGeodesic off_cap_geodesic(const PayoutFile& pay, std::size_t turn, double sid
     const double phi = (theta[i] - theta[entry]) / factor;
     const double digits =
         6 * std::max({half_digit(p.x), half_digit(p.y), half_digit(p.z), half_digit(radius(p))});
-    // The fibre is traced over the mesh's facets, 60 round, which lie up to
-    // r (1 - cos(pi / 60)) inside the cap.
-    const double facets = radius(p) * (1 - std::cos(M_PI / 60));
-    const double d =
-        testing::off_geodesic(geodesic, out_way, s, phi, cap.radius(s)) - digits - facets;
+    const double d = testing::off_geodesic(geodesic, out_way, s, phi, cap.radius(s)) - digits -
+                     inset * radius(p);
     if (d > off.worst) {
       off.worst = d;
       off.x = p.x;
@@ -844,6 +846,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
     int start_right;
     int direction;
     double opening = 0;  // of both caps, Non-Geodesic; 0: the geodesic R1 sin a
+    double depth = 0;    // of a cone or an ellipse; 0: 100 and 60
   };
   const Case cases[] = {
       {kCapSpherical, kCapSpherical, 45, 0, 1},
@@ -864,6 +867,11 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       // The friction searched on the far dome decides where it turns.
       {kCapSpherical, kCapSpherical, 45, 0, 1, 65},
       {kCapTorispherical, kCapElliptical, 30, 1, -1, 45},
+      // Caps over which the geodesic turns more than half way round the
+      // axis before it turns back: 221 degrees on the cone, 336 on the
+      // ellipse (Clairaut).
+      {kCapConical, kCapConical, 20, 0, 1, 0, 300},
+      {kCapElliptical, kCapSpherical, 60, 1, -1, 0, 400},
   };
   const double r1 = 100;
   const double half = 200;  // of the cylinder
@@ -889,7 +897,10 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
             std::tuple{c.right, vessel_p::right_r2, vessel_p::right_r3}}) {
         // A knuckle of 20 under a crown of 150, an ellipse 60 deep, a cone
         // 100 high.
-        v.at(r2) = cap == kCapTorispherical ? 20 : cap == kCapElliptical ? 60 : 100;
+        v.at(r2) = cap == kCapTorispherical ? 20
+                   : c.depth > 0            ? c.depth
+                   : cap == kCapElliptical  ? 60
+                                            : 100;
         v.at(r3) = cap == kCapTorispherical ? 150 : 0;
       }
       v.at(vessel_p::wind_angle) = c.angle;
@@ -929,6 +940,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       const auto turned = [&](const PayoutFile::Point& a, const PayoutFile::Point& b) {
         return std::remainder(angle_of(b) - angle_of(a), 2 * M_PI);
       };
+      double angle_out = 0;  // over the cylinder on the way out
       for (const bool out_way : {true, false}) {
         double turned_over_cylinder = 0;
         double along_cylinder = 0;
@@ -942,9 +954,9 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
         ASSERT_GT(along_cylinder, half) << "no way over the cylinder";
         // The mesh's facets lie up to cos(pi / 60) inside R1: 0.04 degrees
         // at 45.
-        EXPECT_NEAR(std::atan(r1 * turned_over_cylinder / along_cylinder) * 180 / M_PI, c.angle,
-                    0.1)
-            << (out_way ? "out" : "back");
+        const double angle = std::atan(r1 * turned_over_cylinder / along_cylinder);
+        EXPECT_NEAR(angle * 180 / M_PI, c.angle, 0.1) << (out_way ? "out" : "back");
+        if (out_way) angle_out = angle;
       }
       const auto as_traced = [&](const PayoutFile::Point& a, const PayoutFile::Point& b) {
         const double theta = angle_of(a) + turned(a, b) / factor;
@@ -973,18 +985,25 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       // opening radius on both legs. For the straight step a -> b it is
       // (a x b)_x / |b - a|, the same at every point of the step.
       const int far_kind = far > 0 ? c.right : c.left;
+      const double far_r2 = far_kind == kCapTorispherical ? 20.0
+                            : c.depth > 0                 ? c.depth
+                            : far_kind == kCapElliptical  ? 60.0
+                                                          : 100.0;
       // The least radius of curvature the fibre meets there: the knuckle,
-      // the ellipse's rim (b^2 / a), or the turn's own circle.
-      const double rho = std::min(far_kind == kCapTorispherical ? 20.0
-                                  : far_kind == kCapElliptical  ? 60.0 * 60.0 / r1
-                                  : far_kind == kCapSpherical   ? r1
-                                                                : opening,
-                                  opening);
+      // the ellipse's rim (b^2 / a) or pole (a^2 / b), or the turn's own
+      // circle.
+      const double rho =
+          std::min(far_kind == kCapTorispherical ? 20.0
+                   : far_kind == kCapElliptical  ? std::min(far_r2 * far_r2 / r1, r1 * r1 / far_r2)
+                   : far_kind == kCapSpherical   ? r1
+                                                 : opening,
+                   opening);
+      const testing::CapMeridian far_cap(far_kind, r1, far_r2,
+                                         far_kind == kCapTorispherical ? 150.0 : 0.0);
       // The written digits: 0.ddddd E+ee, half a unit in the fifth.
       const auto unit = [](double v) {
         return v == 0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - 5);
       };
-      constexpr int kElementsRound = 60;  // of the mandrel's mesh
       // Chords of at least 2 mm: the rounding of the written digits weighs
       // on a short step's direction as the curve does not on a long one.
       constexpr double kLeastChord = 2;
@@ -1000,8 +1019,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
           if (s < kLeastChord) continue;
           const double moment = std::fabs(a.y * b.z - a.z * b.y) / s;
           // Rounding of the four coordinates in the moment and of the step;
-          // the chord under the arc (cos(s / 2 rho)); the facets of the
-          // mesh within the round, cos(pi / elements) inside it.
+          // the chord under the arc (cos(s / 2 rho)).
           const double rounding =
               (unit(a.y) * std::fabs(b.z) + std::fabs(a.y) * unit(b.z) +
                unit(a.z) * std::fabs(b.y) + std::fabs(a.z) * unit(b.y)) /
@@ -1009,8 +1027,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
               opening * 2 * std::sqrt(3.0) *
                   std::max({unit(a.x), unit(a.y), unit(a.z), unit(b.x), unit(b.y), unit(b.z)}) / s;
           const double chord = opening * s * s / (8 * rho * rho);
-          const double facets = opening * (1 - std::cos(M_PI / kElementsRound));
-          const double tolerance = rounding + chord + facets;
+          const double tolerance = rounding + chord;
           EXPECT_NEAR(moment, opening, tolerance) << a.x << " to " << b.x;
         }
       }
@@ -1024,15 +1041,35 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       // cut or mirrored off its own puts the way back some r times twice
       // that angle away.
       if (every_point && c.opening == 0) {
-        const double far_r2 = far_kind == kCapTorispherical ? 20.0
-                              : far_kind == kCapElliptical  ? 60.0
-                                                            : 100.0;
-        const testing::CapMeridian cap(far_kind, r1, far_r2,
-                                       far_kind == kCapTorispherical ? 150.0 : 0.0);
-        const OffGeodesic off = off_cap_geodesic(pay, turn, far, far * half, cap, opening, factor);
+        const OffGeodesic off =
+            off_cap_geodesic(pay, turn, far, far * half, far_cap, opening, factor);
         EXPECT_GT(off.out, 2);
         EXPECT_GT(off.back, 2);
         EXPECT_LT(off.worst, 0.1) << "off the geodesic at X " << off.x;
+      }
+      // Unfiltered, with an opening of its own: the way out over the far cap
+      // slips as the friction the run states for that dome holds it, its
+      // geodesic curvature that share of the coefficient times its normal
+      // curvature (integrated here over the cap the sheet gives, from the
+      // moment the way over the cylinder winds with); towards the pole where
+      // the opening lies inside that moment. Within 0.1 of the points traced
+      // over the mesh's facets, up to the point before the turn.
+      if (every_point && c.opening > 0) {
+        const std::string& text = host.text.raw;
+        const std::string label = "Endcap Friction Value:";
+        const auto header =
+            text.rfind(far > 0 ? "Right Hand (RH) Encap Data" : "Left Hand (LH) Encap Data");
+        ASSERT_NE(header, std::string::npos);
+        const auto percent = text.find(label, text.find(label, header) + 1);
+        ASSERT_NE(percent, std::string::npos);
+        const double share = testing::read_double(text.substr(percent + label.size(), 9)) / 100;
+        const double mu = v.at(vessel_p::friction);
+        const double moment = r1 * std::sin(angle_out);
+        const double slip = std::copysign(std::fabs(share) * mu, opening - moment);
+        const OffGeodesic off =
+            off_cap_geodesic(pay, turn - 1, far, far * half, far_cap, moment, factor, false, slip);
+        EXPECT_GT(off.out, 2);
+        EXPECT_LT(off.worst, 0.1) << "off the slipping path at X " << off.x;
       }
 
       // Unfiltered, the payout holds every traced point of both legs, and
@@ -1082,6 +1119,22 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
         }
         EXPECT_GT(mirrored_points, 2);
         EXPECT_LT(worst, 0.1) << "at X " << worst_x;
+
+        // No jump: over the far cap the path goes on in steps no longer
+        // than the longest it took to get there.
+        double longest_before = 0;
+        double longest_over_cap = 0;
+        double jump_x = 0;
+        for (std::size_t i = 1; i <= turn + 2 && i < pay.fibre.size(); ++i) {
+          const double d = vec::distance(as_vec(pay.fibre[i - 1]), as_vec(pay.fibre[i]));
+          if (i <= first_out) {
+            longest_before = std::max(longest_before, d);
+          } else if (d > longest_over_cap) {
+            longest_over_cap = d;
+            jump_x = pay.fibre[i].x;
+          }
+        }
+        EXPECT_LE(longest_over_cap, longest_before) << "a jump to X " << jump_x;
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/angle_constants.h"
 #include "base/edit_format.h"
@@ -16,6 +17,7 @@
 #include "base/session.h"
 #include "base/vector_math.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/endcap/cap_geodesic_turn.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/axial_moment.h"
@@ -309,119 +311,94 @@ Search far_dome(Session& session, const VesselRun& run, int far, double s, doubl
   return Search::not_found;
 }
 
-// The turn about the axis of the cap's geodesic of moment m from the
-// cylinder end to its turn at radius m (Clairaut: dphi = m ds / (r sqrt(r^2
-// - m^2))). Summed over short steps of the cap down to a radius well above
-// m; from there, with r = m / cos(t), it is the integral of ds/dr over t
-// down to 0, smooth through the turn, ds/dr being 1 / |n_x| of the cap's
-// normal.
-std::optional<double> cap_turn_angle(Session& session, const VesselRun& run, int cap, double m) {
-  const auto c = static_cast<std::size_t>(cap);
-  const int type = run.cap_type[c];
-  const CapTriple& triple = run.cap[c];
-  if (!(m > 0) || !(m < run.r1)) return std::nullopt;
-  const double middle = m + 0.3 * (run.r1 - m);
-  int status = 0;
-  const double phi_middle = end_cap_parm(session, type, triple, middle, status);
-  if (status != 0) return std::nullopt;
-  constexpr int kSteps = 4000;
-  double sum = 0;
-  Vec3 before{};
-  Vec3 normal{};
-  end_cap_point(0, type, triple, before, normal);
-  for (int k = 1; k <= kSteps; ++k) {
-    Vec3 point{};
-    end_cap_point(phi_middle * k / kSteps, type, triple, point, normal);
-    const double r = (point[1] + before[1]) / 2;
-    sum +=
-        m * std::hypot(point[0] - before[0], point[1] - before[1]) / (r * std::sqrt(r * r - m * m));
-    before = point;
+// The samples of a cap's geodesic to lay as the path's points: none further
+// than `step` from the one before, and two close to the turn (the last
+// sample), `near` and twice that short of it.
+std::vector<std::size_t> laid_samples(const std::vector<CapGeodesicPoint>& g, double step,
+                                      double near) {
+  const std::size_t turn = g.size() - 1;
+  const double length = g[turn].length;
+  std::size_t a = 0;
+  std::size_t b = 0;
+  for (std::size_t j = 1; j < turn; ++j) {
+    if (g[j].length <= length - 2 * near) a = j;
+    if (g[j].length <= length - near) b = j;
   }
-  const double top = std::acos(m / middle);
-  constexpr int kIntervals = 256;  // even, for Simpson
-  double rest = 0;
-  for (int k = 0; k <= kIntervals; ++k) {
-    const double t = top * k / kIntervals;
-    const double phi = end_cap_parm(session, type, triple, m / std::cos(t), status);
-    if (status != 0) return std::nullopt;
-    Vec3 point{};
-    end_cap_point(phi, type, triple, point, normal);
-    if (std::fabs(normal[0]) < 1e-9) return std::nullopt;
-    const double weight = k == 0 || k == kIntervals ? 1 : k % 2 == 1 ? 4 : 2;
-    rest += weight / std::fabs(normal[0]);
+  b = std::clamp<std::size_t>(b, 2, turn - 1);
+  a = std::clamp<std::size_t>(a, 1, b - 1);
+  std::vector<std::size_t> laid;
+  double from = 0;
+  for (std::size_t j = 1; j < turn; ++j) {
+    if (j == a || j == b || g[j + 1].length - from > step) {
+      laid.push_back(j);
+      from = g[j].length;
+    }
   }
-  return sum + rest * top / (3 * kIntervals);
+  laid.push_back(turn);
+  return laid;
 }
 
-// The path traced over the far cap turns on the mesh's facets, which lie up
-// to a tenth of a millimetre inside the cap: where the fibre runs round the
-// hoop that moves the turn's meridian by as much as a degree, and the way
-// back, mirrored about it, would lie millimetres off the geodesic. On a
-// geodesic far dome the turn is put where the cap's own geodesic of the
-// opening's moment turns, from where the path leaves the cylinder; the
-// path goes on past it as its mirror image, as the payout's way back does.
-void turn_on_the_cap(Session& session, const VesselRun& run, int far, double side) {
+constexpr int kMsgMemoryFull = 12;  // "Memory Full Error"
+constexpr double kNearTurn = 0.01;  // of the opening, the points beside the turn
+
+// The way over the far cap where it takes no friction. Traced over the
+// mesh's facets, which lie up to a tenth of a millimetre inside the cap, the
+// path would turn as much as a degree further round than the fibre on the
+// cap itself, and the way back, mirrored about that turn, would lie
+// millimetres off the geodesic. The way is laid instead on the cap's own
+// geodesic of the opening's moment, from the path's last point at the
+// cylinder end to its turn, however far round the axis that lies, in steps
+// no longer than the path's own; two points past the turn, the last two
+// before it mirrored, show the payout the turn. Those lie close to it, so
+// that the payout's fit of the turn over five points follows the geodesic.
+// false, having said why, when it cannot be laid.
+bool lay_far_cap_geodesic(Session& session, const VesselRun& run, int far, double side) {
   PayoutState& store = session.payout;
   CircuitRecord& circuit = store.circuit_table[static_cast<std::size_t>(store.path_count)];
-  const int first = circuit.first;
-  const int last = first + circuit.count - 1;
+  const auto cap = static_cast<std::size_t>(far);
+  const double m = run.opening[cap];
+  const std::vector<CapGeodesicPoint> g =
+      cap_geodesic_to_turn(session, run.cap_type[cap], run.cap[cap], m);
+  const int last = circuit.first + circuit.count - 1;
+  if (g.size() < 4 || circuit.count < 2) {
+    show_error_text(session, std::string("No turn on the ") + (far == 0 ? "left" : "right") +
+                                 " end cap at its opening radius " + readable_real(m, 4));
+    return false;
+  }
   const auto at = [&](int i) -> Vec3& { return store.path_xyz[static_cast<std::size_t>(i)]; };
-  const double end = run.length / 2;
-  const auto cap_x = [&](int i) { return side * at(i)[0] - end; };
-  // The reversal: the first point over the far cap after which X turns back.
-  int reversal = 0;
-  for (int i = first + 1; i < last; ++i)
-    if (cap_x(i) > 0 && cap_x(i + 1) <= cap_x(i)) {
-      reversal = i;
-      break;
-    }
-  if (reversal == 0) return;
-  // The geodesic of the opening's moment: the search on the far dome has
-  // turned the path there.
-  const double m = run.opening[static_cast<std::size_t>(far)];
-  // The point where the path leaves the cylinder for the cap: there the
-  // radius is the cylinder's, where the facets weigh least on the angle
-  // still to turn.
-  int from = 0;
-  for (int i = reversal; i > first; --i)
-    if (std::fabs(cap_x(i)) <= 0.01) {
-      from = i;
-      break;
-    }
-  if (from <= first) return;
-  const auto rest = cap_turn_angle(session, run, far, m);
-  int status = 0;
-  const double turn_phi = end_cap_parm(session, run.cap_type[static_cast<std::size_t>(far)],
-                                       run.cap[static_cast<std::size_t>(far)], m, status);
-  if (!rest || status != 0) return;
-  Vec3 turn_point{};
-  Vec3 normal{};
-  end_cap_point(turn_phi, run.cap_type[static_cast<std::size_t>(far)],
-                run.cap[static_cast<std::size_t>(far)], turn_point, normal);
   const auto angle = [](const Vec3& p) { return std::atan2(p[2], p[1]); };
   const double sense =
-      std::remainder(angle(at(from)) - angle(at(from - 1)), kTwoPi) >= 0 ? 1.0 : -1.0;
-  const double turn_angle = angle(at(from)) + sense * *rest;
-  // The traced points short of the turn stay; the turn and the mirror
-  // images of the two before it follow.
-  int kept = from;
-  while (kept < reversal && sense * std::remainder(turn_angle - angle(at(kept + 1)), kTwoPi) > 0)
-    ++kept;
-  if (kept - first < 2 || kept + 3 > last) return;
-  const int element = store.path_element[static_cast<std::size_t>(reversal)];
-  const auto image = [&](const Vec3& q) {
-    const double rq = std::hypot(q[1], q[2]);
-    const double a = 2 * turn_angle - angle(q);
-    return Vec3{q[0], rq * std::cos(a), rq * std::sin(a)};
+      std::remainder(angle(at(last)) - angle(at(last - 1)), kTwoPi) >= 0 ? 1.0 : -1.0;
+  double traced = 0;
+  for (int i = circuit.first + 1; i <= last; ++i) traced += vec::distance(at(i), at(i - 1));
+  const double step = traced / (circuit.count - 1);
+  const std::vector<std::size_t> laid = laid_samples(g, step, std::min(step / 4, kNearTurn * m));
+  const int added = static_cast<int>(laid.size()) + 2;
+  if (last + added > kPathCapacity) {
+    warning_box_by_number(session, kMsgMemoryFull);
+    return false;
+  }
+  // The rim lies within the ends' tolerance of the last point, along the
+  // cylinder, where the fibre winds at asin(m / R1).
+  const double to_rim = run.length / 2 - side * at(last)[0];
+  const double rim = angle(at(last)) + sense * to_rim * std::tan(std::asin(m / run.r1)) / run.r1;
+  const double turn_angle = rim + sense * g.back().turned;
+  const int element = store.path_element[static_cast<std::size_t>(last)];
+  int slot = last;
+  const auto put = [&](const CapGeodesicPoint& p, double a) {
+    ++slot;
+    at(slot) = {side * (run.length / 2 + p.x), p.r * std::cos(a), p.r * std::sin(a)};
+    store.path_normal[static_cast<std::size_t>(slot)] = {
+        side * p.normal_x, p.normal_r * std::cos(a), p.normal_r * std::sin(a)};
+    store.path_element[static_cast<std::size_t>(slot)] = element;
   };
-  const Vec3 one_before = at(kept);
-  const Vec3 two_before = at(kept - 1);
-  at(kept + 1) = {side * (turn_point[0] + end), m * std::cos(turn_angle), m * std::sin(turn_angle)};
-  at(kept + 2) = image(one_before);
-  at(kept + 3) = image(two_before);
-  for (int i = kept + 1; i <= kept + 3; ++i)
-    store.path_element[static_cast<std::size_t>(i)] = element;
-  circuit.count = kept + 3 - first + 1;
+  for (const std::size_t j : laid) put(g[j], rim + sense * g[j].turned);
+  for (const std::size_t j : {laid[laid.size() - 2], laid[laid.size() - 3]})
+    put(g[j], 2 * turn_angle - (rim + sense * g[j].turned));
+  circuit.count += added;
+  // The payout finds the turn from the path's last direction.
+  session.path.step.path_direction = vec::unit(vec::sub(at(slot), at(slot - 1)));
+  return true;
 }
 
 }  // namespace
@@ -469,13 +446,25 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
     warning_box_by_number(session, kMsgNoFriction);
     return false;
   }
-  const Search far_search = far_dome(session, run, far, s, f2);
-  if (far_search != Search::found) {
-    // A step that failed has said why.
-    if (far_search == Search::not_found) warning_box_by_number(session, kMsgNoFriction);
-    return false;
+  // Over the cylinder the path winds at the wind angle, its moment about
+  // the axis R1 sin a: a far opening of that radius is where its geodesic
+  // turns on the cap, with no friction to search for over the mesh.
+  const double far_opening = run.opening[static_cast<std::size_t>(far)];
+  const double q = far_opening / (run.r1 * std::sin(run.wind_angle / kDegreesPerRadian));
+  PayoutState& store = session.payout;
+  const int at_end = store.circuit_table[static_cast<std::size_t>(store.path_count)].count;
+  if (q < 0.999 || q > 1.001 || far_opening >= run.r1) {
+    const Search far_search = far_dome(session, run, far, s, f2);
+    if (far_search != Search::found) {
+      // A step that failed has said why.
+      if (far_search == Search::not_found) warning_box_by_number(session, kMsgNoFriction);
+      return false;
+    }
   }
-  if (f2 == 0) turn_on_the_cap(session, run, far, s);
+  if (f2 == 0) {
+    store.circuit_table[static_cast<std::size_t>(store.path_count)].count = at_end;
+    if (!lay_far_cap_geodesic(session, run, far, s)) return false;
+  }
   run.friction[si] = f1;
   run.friction[static_cast<std::size_t>(far)] = f2;
   run.friction_found = {true, true};
