@@ -112,6 +112,7 @@ int end_payout_file(Session& session, bool more_items) {
     if (run.control_file_run == 0) velocity_graph(session);
     run.total_no_passes += run.item_repeats * run.no_passes;
     run.total_winding_time += winding_time * run.no_passes * run.item_repeats;
+    item.pass_winding_time = winding_time;
     item.winding_time = winding_time * run.no_passes * run.item_repeats;
     item.fibre_length = run.circuit_fibre_length * run.item_repeats;
     item.fibre_mass = run.file_fibre_mass * run.item_repeats;

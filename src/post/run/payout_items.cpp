@@ -112,7 +112,8 @@ int take_next_item(Session& session, RecordReader& control) {
     spf_source = earlier.payout_file_name;
     item.spf_number = earlier.spf_number;
     item.spf_start_line = earlier.spf_start_line;
-    session.post.feed.winding_time = earlier.winding_time;
+    // One pass's time: the item's own passes and repeats multiply it.
+    session.post.feed.winding_time = earlier.pass_winding_time;
     item.run_motion = earlier.run_motion;
     item.passes_per_run = earlier.passes_per_run;
     run.circuit_fibre_length = earlier.fibre_length;

@@ -39,7 +39,8 @@ struct ControlItem {
   int spf_start_line = 0;
   int feed_mode = 0;
   int repeated = 0;
-  double winding_time = 0;
+  double winding_time = 0;       // of every pass of the item
+  double pass_winding_time = 0;  // of one pass
   double wind_feed = 0;
   double fibre_length = 0;
   double fibre_mass = 0;
