@@ -467,5 +467,31 @@ TEST_F(FailedRuns, SubProgramsGoBackWhenTheMainProgramFails) {
   EXPECT_EQ(testing::folder_snapshot(folder()), before);
 }
 
+// A run refused at a later item writes nothing: in modes 3 and 4 the first
+// item's sub program, saved when that item ended, goes again. The second
+// item names the payout whose passes the first wrote out, four of them, and
+// its six make no whole number of runs of them.
+TEST_F(FailedRuns, AnItemRefusedLaterLeavesNoSubProgramBehind) {
+  Helix helix;
+  helix.points = 4;
+  helix.passes = 2;
+  write("LOOP.PAY", helix.text());
+  write("LOOPS.CTL", "2\n 2\nLOOP.PAY\n 3\nLOOP.PAY\n");
+  for (const int mode : {3, 4}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    reset();
+    ASSERT_EQ(read_config(layout_machine(mode, "$EXPAND-NC-LOOPS=1\n")), 0);
+    const auto before = testing::folder_snapshot(folder());
+    answer_run("LOOPS.CTL", "LOOPS.PRG", 0.0);
+    run(5);
+    host.dialog_host.drop_pending();
+    EXPECT_EQ(last_box(),
+              "Item 2: 6 passes of LOOP.PAY are no whole number of runs of its sub program, "
+              "which holds 4 passes written out; no NC program written");
+    EXPECT_EQ(session.post.run.output_file_list, std::vector<std::string>{});
+    EXPECT_EQ(testing::folder_snapshot(folder()), before);
+  }
+}
+
 }  // namespace
 }  // namespace wyndra

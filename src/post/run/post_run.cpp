@@ -124,6 +124,17 @@ int process_item(Session& session, bool more_items) {
   return end_payout_file(session, more_items);
 }
 
+// The NC program of the run's items, and their sub programs.
+int write_nc_program(Session& session, RecordReader& control) {
+  const PostRunState& run = session.post.run;
+  if (start_nc_output(session) < 0) return -1;
+  for (int item = 1; item <= run.item_count; ++item) {
+    if (take_next_item(session, control) < 0) return -1;
+    if (process_item(session, item < run.item_count) < 0) return -1;
+  }
+  return assemble_nc_program(session);
+}
+
 }  // namespace
 
 void start_payout_file(Session& session) {
@@ -167,15 +178,13 @@ void postprocess_pay(Session& session, int machine_type, int batch, std::string&
   RecordReader control;
   if (run.control_file_run == 1 && open_control_file(session, control) < 0) return;
   session.post.sm.no_subs = run.item_count;
-  // The sub programs and the program of a run stand together or not at all.
+  // The sub programs and the program of a run stand together or not at all:
+  // a run that ends early undoes the files it saved and lists none.
   SaveGroup outputs(session);
-  if (start_nc_output(session) < 0) return;
-
-  for (int item = 1; item <= run.item_count; ++item) {
-    if (take_next_item(session, control) < 0) return;
-    if (process_item(session, item < run.item_count) < 0) return;
+  if (write_nc_program(session, control) < 0) {
+    run.output_file_list.clear();
+    return;
   }
-  if (assemble_nc_program(session) < 0) return;
   outputs.keep();
   show_run_results(session);
 }
