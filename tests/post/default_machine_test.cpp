@@ -200,7 +200,9 @@ TEST_F(DefaultMachine, AControlFileWindsEachItemWhereItsPayoutIs) {
   write("HELIX.CTL", "3\n 2\nH1.PAY\n 1\nH2.PAY\n 3\nH3.PAY\n");
 
   const NcReplay nc = replay("HELIX.CTL");
-  ASSERT_EQ(nc.calls(), 3);
+  int runs = 0;  // the items' runs, called in one stretch or more
+  for (const int count : nc.call_counts()) runs += count;
+  ASSERT_EQ(runs, 2 * first.passes + second.passes + 3 * third.passes);
   const std::vector<testing::ChainItem> items{
       {testing::ChainPayout::read(path("H1.PAY")), 2 * first.passes},
       {testing::ChainPayout::read(path("H2.PAY")), second.passes},

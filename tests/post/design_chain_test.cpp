@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../designs/shaped/shaped_sheets.h"
+#include "../support/folder_snapshot.h"
 #include "../support/nc_replay.h"
 #include "../support/numbers.h"
 #include "../support/text_lines.h"
@@ -600,12 +601,32 @@ TEST_F(DesignChain, AStartMoveBelowAThousandthIsWritten) {
   for (std::size_t j = 0; j < 6; ++j) EXPECT_LE(report.largest_start[j], 0.00005) << j;
 }
 
+// Where each run of a program's first item starts (A), and the A each ends on.
+struct RunTurns {
+  std::vector<double> starts;
+  std::vector<double> ends;
+};
+RunTurns run_turns(const NcReplay& nc) {
+  RunTurns turns;
+  const std::vector<NcReplay::Move>& moves = nc.moves();
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    if (moves[i].call == 0) continue;
+    if (moves[i].block == 0) turns.starts.push_back(moves[i].from[0]);
+    if (i + 1 == moves.size() || moves[i + 1].call == 0 || moves[i + 1].block == 0)
+      turns.ends.push_back(moves[i].to[0]);
+  }
+  return turns;
+}
+
 // A pipe payout converted onto a tee, run ten times from a control file.
 // On a mesh the file ends where its last eye asks, not on a scanned
 // rotation. Its start lies 0.42 of a step before the output grid and its
 // turn 0.37 of a step short of it: a run that ended where its unrounded
 // start plus its turn rounds to would turn the mandrel a step less than its
-// turn on the grid, every run. Each run turns it by its turn on the grid.
+// turn on the grid, every run. Each run turns it by its turn on the grid,
+// and the main program makes up between runs for what the grid leaves of
+// the turn: every run starts, and the last ends, within half a step of the
+// exact start and as many exact turns on.
 TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
   testing::Helix helix;
   helix.lag = 0.31003;  // radians
@@ -615,7 +636,7 @@ TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
   EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
 
   // The mandrel's turn a run: the eye's turn round the axis, first point to
-  // last, on the grid; the runs start that far apart.
+  // last.
   const ChainPayout pay = ChainPayout::read(path(input));
   ASSERT_GT(pay.points.size(), 2u);
   double eye_turn = 0;
@@ -624,48 +645,95 @@ TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
     const Vec3& b = pay.points[i].eye;
     eye_turn += std::remainder(std::atan2(a[2], a[1]) - std::atan2(b[2], b[1]), 2 * M_PI);
   }
-  const double turn = std::round(eye_turn * 180 / M_PI * 1000) / 1000;
+  const double turn = eye_turn * 180 / M_PI;
+  const double grid_turn = std::round(turn * 1000) / 1000;
   ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
   NcReplay nc(lines_of(session.post.run.output_file_list.back()));
   std::string fault;
   ASSERT_TRUE(nc.run(fault)) << fault;
-  std::vector<double> starts;  // A where each run starts, and where the last ends
-  for (const NcReplay::Move& move : nc.moves())
-    if (move.call == 1 && static_cast<int>(starts.size()) == move.pass)
-      starts.push_back(move.from[0]);
-  starts.push_back(nc.position()[0]);
-  ASSERT_EQ(starts.size(), 11u);
-  for (std::size_t run = 1; run < starts.size(); ++run)
-    EXPECT_NEAR(starts[run] - starts[0], turn * static_cast<double>(run), 1e-6) << "run " << run;
+  const RunTurns runs = run_turns(nc);
+  ASSERT_EQ(runs.starts.size(), 10u);
+  ASSERT_EQ(runs.ends.size(), 10u);
+  const double first = testing::chain_detail::demand_of(pay, machine()).start_angle;
+  const double start = runs.starts[0] + std::remainder(first - runs.starts[0], 360.0);
+  for (std::size_t run = 0; run < runs.starts.size(); ++run) {
+    EXPECT_NEAR(runs.ends[run] - runs.starts[run], grid_turn, 1e-6) << "run " << run;
+    EXPECT_NEAR(runs.starts[run], start + turn * static_cast<double>(run), 0.0005 + 1e-9)
+        << "run " << run;
+  }
+  EXPECT_NEAR(nc.position()[0], start + 10 * turn, 0.0005 + 1e-9);
 }
 
 // A hundred circuits of a helix whose start angle lies 0.27 of a step past
-// the grid and whose turn per circuit 0.4 of a step short of it: each
-// circuit turns the mandrel by its demanded turn on the grid, so that the
-// last ends a hundred such turns from the start, not a step short each time.
+// the grid: each circuit turns the mandrel by its demanded turn on the grid,
+// and where that is 0.4 of a step short of the exact turn the main program
+// calls the circuits in stretches with a step's correction between, so that
+// every circuit starts, and the last ends, within half a step of the exact
+// start and as many exact turns on. A turn on the grid leaves nothing to
+// make up: one call winds every circuit.
 TEST_F(DesignChain, AHundredCircuitsEndAHundredDemandedTurnsOn) {
+  for (const double turn : {335.1826, 335.182}) {
+    SCOPED_TRACE(turn);
+    testing::Helix helix;
+    helix.type = 22;  // the first point sets the mandrel's angle
+    helix.normal = true;
+    helix.passes = 100;
+    helix.dphi = turn / 39 / 57.29577951308232;
+    helix.turn_at = 20;
+    helix.return_flags = " 0 1 1 1 1 1";
+    write("HUNDRED.PAY", helix.text());
+    const testing::ChainReport report = post_and_check("HUNDRED.PAY");
+    EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+
+    // The fibre turns 39 dphi a circuit (the mandrel the same way); the first
+    // eye lies `lag` round from the fibre, a quarter turn from the machine's plane.
+    const double start = helix.lag * 57.29577951308232 - 90;
+    ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+    NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+    std::string fault;
+    ASSERT_TRUE(nc.run(fault)) << fault;
+    ASSERT_FALSE(nc.moves().empty());
+    EXPECT_NEAR(nc.moves().front().to[0], std::round(start * 1000) / 1000, 1e-9);
+    const RunTurns runs = run_turns(nc);
+    ASSERT_EQ(runs.starts.size(), 100u);
+    for (std::size_t run = 0; run < runs.starts.size(); ++run)
+      EXPECT_NEAR(runs.starts[run], start + turn * static_cast<double>(run), 0.0005 + 1e-9)
+          << "run " << run;
+    EXPECT_NEAR(nc.position()[0], start + 100 * turn, 0.0005 + 1e-9);
+    if (turn == 335.182) EXPECT_EQ(nc.call_counts(), std::vector<int>{100});
+    host.dialog_host.boxes.clear();
+  }
+}
+
+// Circuits whose turn is 0.4 of a step off the grid need a correction
+// every two or three: past 100,000 corrections the main program would
+// grow without bound, and the run is refused by the item's name, writing
+// nothing.
+TEST_F(DesignChain, CircuitsNeedingTooManyCorrectionsAreRefused) {
   testing::Helix helix;
-  helix.type = 22;  // the first point sets the mandrel's angle
+  helix.type = 22;
   helix.normal = true;
-  helix.passes = 100;
+  helix.passes = 300'000;
   helix.dphi = 335.1826 / 39 / 57.29577951308232;
   helix.turn_at = 20;
   helix.return_flags = " 0 1 1 1 1 1";
-  write("HUNDRED.PAY", helix.text());
-  const testing::ChainReport report = post_and_check("HUNDRED.PAY");
-  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
-
-  // The fibre turns 39 dphi a circuit (the mandrel the same way); the first
-  // eye lies `lag` round from the fibre, a quarter turn from the machine's plane.
-  const double start = std::round((helix.lag * 57.29577951308232 - 90) * 1000) / 1000;
-  const double turn = std::round(39 * helix.dphi * 57.29577951308232 * 1000) / 1000;
-  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
-  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
-  std::string fault;
-  ASSERT_TRUE(nc.run(fault)) << fault;
-  ASSERT_FALSE(nc.moves().empty());
-  EXPECT_NEAR(nc.moves().front().to[0], start, 1e-9);
-  EXPECT_NEAR(nc.position()[0], start + 100 * turn, 1e-6);
+  write("MANY.PAY", helix.text());
+  const auto before = testing::folder_snapshot(folder());
+  ASSERT_EQ(read_config_file(kShippedMachine), 0);
+  host.files.queue(path("MANY.PAY"));
+  host.files.queue(path("MANY.PRG"));
+  answer_value(kDatum);
+  answer_value(kEyeLength);
+  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+  run(kMachineType);
+  host.dialog_host.drop_pending();
+  EXPECT_TRUE(host.dialog_host.faults.empty());
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text,
+            "Item 1: 300000 runs of MANY.PAY need more than 100000 corrections of their "
+            "rounding to the output grid; no NC program written");
+  EXPECT_EQ(session.post.run.output_file_list, std::vector<std::string>{});
+  EXPECT_EQ(testing::folder_snapshot(folder()), before);
 }
 
 // A vessel of 45 circuits: the sub program's moves add up, circuit after

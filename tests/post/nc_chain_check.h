@@ -199,27 +199,50 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
   };
   const auto label = [&m](std::size_t j) { return std::string(1, m.labels[j]); };
 
-  if (replay.calls() != static_cast<int>(items.size())) {
-    fault("the program calls " + std::to_string(replay.calls()) + " sub programs, not " +
-          std::to_string(items.size()));
-    return report;
-  }
   const std::vector<NcReplay::Move>& moves = replay.moves();
+  const std::vector<int>& counts = replay.call_counts();
   std::size_t next_move = 0;
+  int next_call = 1;  // the main program's calls, 1-based
   NcAxes at{};
   int previous_sense = 1;
+  // A move of the main program between stretches of runs makes up for
+  // their rounding: a step at most on any axis.
+  const auto take_corrections = [&](const std::string& where) {
+    while (next_move < moves.size() && moves[next_move].call == 0) {
+      const NcReplay::Move& move = moves[next_move++];
+      for (std::size_t j = 0; j < 6; ++j)
+        if (std::fabs(move.to[j] - move.from[j]) > m.step[j] * (1 + 1e-9) + 1e-9)
+          fault(where + ": " + move.line + " corrects " + label(j) + " by more than a step");
+      at = move.to;
+    }
+  };
   for (std::size_t c = 0; c < items.size(); ++c) {
     const ChainItem& item = items[c];
     const std::string where = "item " + std::to_string(c + 1) + " (" + item.pay.name + ")";
-    const int calls = item.written_out ? 1 : item.runs;
-    if (replay.call_counts()[c] != calls)
-      fault(where + ": runs " + std::to_string(replay.call_counts()[c]) + " times, not " +
-            std::to_string(calls));
     const Demand d = demand_of(item.pay, m);
     if (d.at.empty()) {
       fault(where + ": no points");
       continue;
     }
+    // The runs: (call, run within the call) each; the calls of the item run
+    // its sub program as often as it must, in stretches or written out once.
+    std::vector<std::array<int, 2>> runs;
+    const int wanted = item.written_out ? 1 : item.runs;
+    int called = 0;
+    do {
+      if (next_call > replay.calls()) break;
+      const int count = counts[static_cast<std::size_t>(next_call - 1)];
+      for (int i = 0; i < count; ++i) runs.push_back({next_call, i});
+      called += count;
+      ++next_call;
+    } while (called < wanted);
+    if (called != wanted) {
+      fault(where + ": runs " + std::to_string(called) + " times, not " + std::to_string(wanted));
+      return report;
+    }
+    if (item.written_out)
+      runs.assign(static_cast<std::size_t>(item.runs),
+                  runs.empty() ? std::array<int, 2>{} : runs[0]);
     // The start: the main program's moves before the call.
     const NcAxes before = at;
     bool started = false;
@@ -253,40 +276,70 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
 
     // Every run of the sub program: each written point on the demand of a
     // payout point further on than the last, the last on the payout's last.
-    // Each run moves an axis by the same steps, those between its start and
-    // its end on the grid. A payout that returns to run again turns the
-    // mandrel each run by its demanded rotation on the grid (the fibre's on
-    // an X,R mandrel, the eye's on a mesh or a path complete as generated),
-    // so that each run ends that far on from where the one before ended and
-    // the runs add up without creep; one that returns no axis (a joining
-    // path, an edge winding) runs once and ends where its last eye asks.
-    // Within a run the mandrel follows the payout from the item's start
-    // angle, the whole turns it stands at taken from the machine. Runs
-    // written out repeat nothing: each turns the mandrel on by the demanded
-    // rotation itself, every point on its own demand from the exact start.
+    // A run replays the first one's moves from where it starts, a whole
+    // number of steps on, so its points are held to their demands moved on
+    // by as much; a payout that returns to run again turns the mandrel each
+    // run by its demanded rotation on the grid (the fibre's on an X,R
+    // mandrel, the eye's on a mesh or a path complete as generated); one
+    // that returns no axis (a joining path, an edge winding) runs once and
+    // ends where its last eye asks. What the runs add up to is held to the
+    // exact demand: every run starts, and the program ends, within half a
+    // step of the item's exact start moved on by the exact motion of the
+    // runs before, the main program making up between stretches of runs for
+    // what the grid leaves over. Runs written out repeat nothing: each turns
+    // the mandrel on by the demanded rotation itself, every point on its own
+    // demand from the exact start.
     const std::size_t n = d.at.size();
     const double exact_start = start[0] - angle_diff;
     const bool ends_on_rotation = item.pay.return_flags != std::array<int, 6>{};
-    NcAxes per_run{};
-    for (std::size_t j = 0; j < 6; ++j)
-      per_run[j] = j > 0 ? on_grid(d.at[n - 1][j], m.step[j]) - on_grid(d.at[0][j], m.step[j])
-                   : ends_on_rotation
-                       ? (item.written_out ? d.rotation : on_grid(d.rotation, m.step[0]))
-                       : on_grid(exact_start + d.rotation, m.step[0]) - start[0];
-    const double runs_from = item.written_out ? exact_start : start[0];
+    NcAxes exact_run{};    // the exact motion of a run
+    NcAxes written_run{};  // a run written out: the rotation exact, the rest on the grid
+    for (std::size_t j = 0; j < 6; ++j) {
+      exact_run[j] = j > 0 ? d.at[n - 1][j] - d.at[0][j] : d.rotation;
+      written_run[j] =
+          j > 0 ? on_grid(d.at[n - 1][j], m.step[j]) - on_grid(d.at[0][j], m.step[j]) : d.rotation;
+    }
+    const double grid_turn = ends_on_rotation
+                                 ? on_grid(d.rotation, m.step[0])
+                                 : on_grid(exact_start + d.rotation, m.step[0]) - start[0];
+    const auto exact_after = [&](int done) {
+      NcAxes v{};
+      for (std::size_t j = 0; j < 6; ++j) v[j] = d.at[0][j] + done * exact_run[j];
+      v[0] = exact_start + done * exact_run[0];
+      return v;
+    };
+    NcAxes run_start = start;
     const auto demand = [&](int run, std::size_t i) {
       NcAxes v = d.at[i];
-      for (std::size_t j = 0; j < 6; ++j) v[j] += run * per_run[j];
-      v[0] =
-          i + 1 == n && ends_on_rotation ? runs_from + (run + 1) * per_run[0] : v[0] + exact_start;
+      const bool last = i + 1 == n && ends_on_rotation;
+      if (item.written_out) {
+        for (std::size_t j = 0; j < 6; ++j) v[j] += run * written_run[j];
+        v[0] = last ? exact_start + (run + 1) * d.rotation : v[0] + exact_start;
+        return v;
+      }
+      for (std::size_t j = 0; j < 6; ++j) v[j] += run_start[j] - start[j];
+      v[0] = last ? run_start[0] + grid_turn : v[0] + exact_start;
       return v;
     };
     int item_faults = 0;
     for (int run = 0; run < item.runs; ++run) {
+      const auto [call, pass] = runs[static_cast<std::size_t>(run)];
+      if (run > 0 && call != runs[static_cast<std::size_t>(run - 1)][0]) take_corrections(where);
+      run_start = at;
+      if (run > 0 && !item.written_out) {
+        const NcAxes exact = exact_after(run);
+        for (std::size_t j = 0; j < 6; ++j) {
+          const double diff = difference(j, at[j], exact[j]);
+          report.largest_start[j] = std::max(report.largest_start[j], diff);
+          if (!within(j, diff))
+            fault(where + " run " + std::to_string(run + 1) + ": starts with " + label(j) + " at " +
+                  std::to_string(at[j]) + ", not " + std::to_string(exact[j]));
+        }
+      }
       std::size_t point = 0;
       // Written out, a run ends at the move on its last point.
-      while (next_move < moves.size() && moves[next_move].call == static_cast<int>(c + 1) &&
-             (item.written_out ? point + 1 < n : moves[next_move].pass == run)) {
+      while (next_move < moves.size() && moves[next_move].call == call &&
+             (item.written_out ? point + 1 < n : moves[next_move].pass == pass)) {
         const NcReplay::Move& move = moves[next_move++];
         // The first point further on within half a step on every axis; or,
         // when none is, the nearest few, to tell how far off the move is.
@@ -340,17 +393,26 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
         fault(where + " run " + std::to_string(run + 1) + ": ends at point " +
               std::to_string(point) + " of " + std::to_string(n - 1));
     }
-    // Where the runs leave the machine: the sum of the demanded motion.
+    // Where the last run leaves the machine, and where the program ends:
+    // the sum of the demanded motion.
     const NcAxes end = demand(item.runs - 1, n - 1);
-    for (std::size_t j = 0; j < 6; ++j) {
-      const double diff = difference(j, at[j], end[j]);
-      if (c + 1 == items.size()) report.end_error[j] = diff;
-      if (!within(j, diff))
+    for (std::size_t j = 0; j < 6; ++j)
+      if (!within(j, difference(j, at[j], end[j])))
         fault(where + ": ends with " + label(j) + " at " + std::to_string(at[j]) + ", not " +
               std::to_string(end[j]));
+    if (c + 1 == items.size()) {
+      take_corrections(where);
+      const NcAxes exact_end = item.written_out ? end : exact_after(item.runs);
+      for (std::size_t j = 0; j < 6; ++j) {
+        report.end_error[j] = difference(j, at[j], exact_end[j]);
+        if (!within(j, report.end_error[j]))
+          fault(where + ": ends the program with " + label(j) + " at " + std::to_string(at[j]) +
+                ", not " + std::to_string(exact_end[j]));
+      }
     }
     if (at[0] != start[0]) previous_sense = at[0] > start[0] ? 1 : -1;
   }
+  if (next_call <= replay.calls()) fault("calls after the last item's");
   if (next_move != moves.size()) fault("moves after the last item's");
   return report;
 }
@@ -410,13 +472,19 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
   };
   const ChainPayout& pay = item.pay;
   const std::size_t n = pay.points.size();
-  if (replay.calls() != 1 || n == 0) {
-    fault("not one call of a payout with points");
+  if (replay.calls() < 1 || n == 0) {
+    fault("no call of a payout with points");
     return report;
   }
-  if (replay.call_counts()[0] != item.runs)
-    fault("runs " + std::to_string(replay.call_counts()[0]) + " times, not " +
-          std::to_string(item.runs));
+  // The runs, in stretches: (call, run within the call) each.
+  std::vector<std::array<int, 2>> runs;
+  for (int call = 1; call <= replay.calls(); ++call)
+    for (int i = 0; i < replay.call_counts()[static_cast<std::size_t>(call - 1)]; ++i)
+      runs.push_back({call, i});
+  if (static_cast<int>(runs.size()) != item.runs) {
+    fault("runs " + std::to_string(runs.size()) + " times, not " + std::to_string(item.runs));
+    return report;
+  }
   double linear_gearing = 1e300;
   double rotary_gearing = 1e300;
   for (std::size_t j = 0; j < 6; ++j) {
@@ -463,29 +531,41 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
     const Vec3 held = eye_from_axes(c, start, pay.points[0].direction);
     zero_turn = std::atan2(held[2], held[1]) - std::atan2(eyes[0][2], eyes[0][1]);
   }
-  // Each run turns the mandrel on by the payout's demanded rotation, on the
-  // grid: a later run's eyes are the first run's, turned on by as much.
+  // Each run turns the mandrel on by the payout's demanded rotation: a later
+  // run's eyes are the first run's, turned on by as much as the machine
+  // turned the mandrel from the first run's start to its own, the runs on
+  // the grid and the main program's corrections between stretches of them.
   const double demanded_turn =
       ends_on_fibre_turn(pay) ? fibre_turn_of(pay) : -(eye_angle[n - 1] - eye_angle[0]);
-  const double per_run = on_grid(c.gearing[0] * degrees(demanded_turn), step);
-  const double per_run_turn = per_run / (c.gearing[0] * kDegreesPerRadian);
+  const double per_run = c.gearing[0] * degrees(demanded_turn);
+  double run_turn = 0;  // radians, from the first run's start
   // The axes' frame is the payout's turned back by the mandrel's zero and
   // the runs before: the fibre's direction goes into it the same way.
-  const auto eye_held = [&](const NcAxes& axes, std::size_t i, int run) {
-    const double frame = run * per_run_turn - zero_turn;
+  const auto eye_held = [&](const NcAxes& axes, std::size_t i) {
+    const double frame = run_turn - zero_turn;
     const Vec3 direction = turn_x(pay.points[i].direction, -frame);
     return turn_x(eye_from_axes(c, axes, direction), frame);
   };
   double far = 0;
   for (int run = 0; run < item.runs; ++run) {
+    const auto [call, pass] = runs[static_cast<std::size_t>(run)];
+    // Between stretches the main program corrects an axis by a step at most.
+    while (next < moves.size() && moves[next].call == 0) {
+      const NcReplay::Move& move = moves[next++];
+      for (std::size_t j = 0; j < 6; ++j)
+        if (std::fabs(move.to[j] - move.from[j]) > step * (1 + 1e-9) + 1e-9)
+          fault(move.line + " corrects axis " + std::to_string(j + 1) + " by more than a step");
+      at = move.to;
+    }
+    run_turn = (at[0] - start[0]) / (c.gearing[0] * kDegreesPerRadian);
     std::size_t point = 0;
-    while (next < moves.size() && moves[next].call == 1 && moves[next].pass == run) {
+    while (next < moves.size() && moves[next].call == call && moves[next].pass == pass) {
       const NcReplay::Move& move = moves[next++];
       std::size_t found = n;
       double nearest = 1e300;
       std::size_t nearest_at = point + 1;
       for (std::size_t i = point + 1; i < n; ++i) {
-        const Vec3 held = eye_held(move.to, i, run);
+        const Vec3 held = eye_held(move.to, i);
         const double off = std::sqrt((held[0] - eyes[i][0]) * (held[0] - eyes[i][0]) +
                                      (held[1] - eyes[i][1]) * (held[1] - eyes[i][1]) +
                                      (held[2] - eyes[i][2]) * (held[2] - eyes[i][2]));
@@ -519,12 +599,15 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       fault("run " + std::to_string(run + 1) + ": ends at point " + std::to_string(point) + " of " +
             std::to_string(n - 1));
   }
-  // The mandrel ends the runs' demanded rotation from its start, each run's
-  // on the grid.
-  report.end_error[0] = std::fabs(at[0] - (start[0] + item.runs * per_run));
-  if (report.end_error[0] > 0.5 * step * (1 + 1e-9) + 1e-9)
-    fault("the mandrel ends at " + std::to_string(at[0]) + ", not " +
-          std::to_string(start[0] + item.runs * per_run));
+  // The mandrel ends the runs' exact demanded rotation from its start, the
+  // main program's last correction after them; a start the payout's first
+  // point sets lies up to half a step off its own demand besides.
+  while (next < moves.size() && moves[next].call == 0) at = moves[next++].to;
+  const double end = start[0] + item.runs * per_run;
+  report.end_error[0] = std::fabs(at[0] - end);
+  const double end_allowed = (keeps_first_angle(pay.type) ? 1.0 : 0.5) * step;
+  if (report.end_error[0] > end_allowed * (1 + 1e-9) + 1e-9)
+    fault("the mandrel ends at " + std::to_string(at[0]) + ", not " + std::to_string(end));
   if (next != moves.size()) fault("moves after the item's");
   report.largest[1] = far;  // the eye's distance from its demand
   return report;

@@ -115,6 +115,7 @@ int take_next_item(Session& session, RecordReader& control) {
     // One pass's time: the item's own passes and repeats multiply it.
     session.post.feed.winding_time = earlier.pass_winding_time;
     item.run_motion = earlier.run_motion;
+    item.exact_run_motion = earlier.exact_run_motion;
     item.passes_per_run = earlier.passes_per_run;
     run.circuit_fibre_length = earlier.fibre_length;
     break;

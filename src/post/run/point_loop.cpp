@@ -418,6 +418,7 @@ int PointLoop::move(const Step& step) {
     if (start_angle && !on_the_grids(values, false)) return -1;
     start_mandrel_value_ = values[0];
     first_sum_mandrel_ = run_.sum_mandrel;
+    if (run_.cycle == 1) run_.exact_start_values = values;
     take_into_ranges(values, first_file);
     for (int j = 0; j < kAxisCount; ++j)
       values[static_cast<std::size_t>(j)] = value_on_grid(values[static_cast<std::size_t>(j)],
@@ -451,15 +452,25 @@ int PointLoop::move(const Step& step) {
     // from the unrounded start could turn each run a step more, and the runs
     // would drift. Written out, nothing repeats: each cycle ends its
     // rotation on from the cycle's own start as demanded, not rounded.
-    if (mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type))
+    // What the run demands, unrounded, from the item's unrounded start: the
+    // main program makes up for what the grid leaves of it over many runs.
+    AxisArray exact = values;
+    if (mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type)) {
       values[0] = run_.total_rotation * f[0] +
                   (expand_ ? start_mandrel_value_ : run_.axis_start_values[0] + repeat);
-    else if (!expand_ && run_.return_flags != std::array<int, kAxisCount>{})
+      exact[0] = run_.total_rotation * f[0] + start_mandrel_value_;
+    } else if (!expand_ && run_.return_flags != std::array<int, kAxisCount>{}) {
       values[0] += run_.axis_start_values[0] - start_mandrel_value_;
+    }
     if (sm_.kuka_mode == 0 || sm_.kuka_mode == 5)
-      for (int j = 0; j < kAxisCount; ++j)
-        if (run_.return_flags[static_cast<std::size_t>(j)] == 1)
-          values[static_cast<std::size_t>(j)] = run_.axis_start_values[static_cast<std::size_t>(j)];
+      for (std::size_t j = 0; j < values.size(); ++j)
+        if (run_.return_flags[j] == 1) {
+          values[j] = run_.axis_start_values[j];
+          exact[j] = run_.exact_start_values[j];
+        }
+    AxisArray& demanded = run_.items.back().exact_run_motion;
+    for (std::size_t j = 0; j < demanded.size(); ++j)
+      demanded[j] = exact[j] - run_.exact_start_values[j];
   }
   AxisArray increments{};
   if (!values_on_grids(values, increments)) return -1;

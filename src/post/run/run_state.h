@@ -51,6 +51,9 @@ struct ControlItem {
   // The payout's passes one run of its sub program winds: one, or every
   // pass of the item where they are written out ("$EXPAND-NC-LOOPS").
   int passes_per_run = 1;
+  // What one run demands of each axis, unrounded: its run_motion is this
+  // on the output grid, which the main program's corrections make up for.
+  std::array<double, kAxisCount> exact_run_motion{};
 };
 
 // The outputs of a run: the NC program (channel 12) and its sections, the
@@ -116,6 +119,8 @@ struct PreparedTemplateLine {
   bool start_positions = false;                // "@@BLOCK-START-POSN@@": the start lines go there
   bool first_file_only = false;                // "@@FIRST-SPF-ONLY@@"
   bool later_files_only = false;               // "@@FIRST-SPF-EXCLUDE@@"
+  bool calls_sub_program = false;              // "@@NO-PASSES@@": it runs the item's passes
+  bool moves_to_start = false;                 // "@@SPOS-INC-": a move by the start move
   const ParsedTemplateLine* parsed = nullptr;  // taken apart (a frozen run's only)
   bool in_place = false;  // its fields may be written in line order, as they stand
   // Filled in one pass and squeezed, it has no blanks to squeeze: no blank at
@@ -246,10 +251,11 @@ struct PostRunState {
   AxisArray last_increments{};
   AxisArray held_move{};
   AxisArray axis_start_values{};
-  AxisArray start_move{};         // "@@SPOS-INC-n@@"
-  AxisArray item_entry_values{};  // where the machine stood when the item began
-  int mandrel_sense = 1;          // the way the mandrel turned over the last item that turned it
-  bool closing_move = false;      // the line being written ends the payout file
+  AxisArray exact_start_values{};  // the item's first point before it went on the grid
+  AxisArray start_move{};          // "@@SPOS-INC-n@@"
+  AxisArray item_entry_values{};   // where the machine stood when the item began
+  int mandrel_sense = 1;           // the way the mandrel turned over the last item that turned it
+  bool closing_move = false;       // the line being written ends the payout file
   std::array<double, 12> axis_range{};
   std::array<double, 6> eye_range{};
   bool ranges_started = false;

@@ -120,21 +120,47 @@ bool emit_prepared_line(Session& session, int icase, const PreparedTemplateLine&
   return true;
 }
 
+// Whether a line of the block is one of the part asked for; `call` is the
+// first line that calls the sub program, which parts the block.
+bool in_part(const PreparedTemplateLine& line, std::size_t index, std::size_t call,
+             BlockPart part) {
+  switch (part) {
+    case BlockPart::to_call:
+      return index <= call;
+    case BlockPart::call:
+      return index == call;
+    case BlockPart::after_call:
+      return index > call;
+    case BlockPart::start_moves:
+      return line.moves_to_start && !line.calls_sub_program;
+    default:
+      return true;
+  }
+}
+
 // A block's lines: each left out where its markers say so, the start
 // positions put in place of their marker in the main program, the rest
-// expanded, in one pass where the frozen run prepared that.
-void emit_block(Session& session, int icase, const PreparedTemplateBlock& block) {
+// expanded, in one pass where the frozen run prepared that. The start moves
+// between stretches of runs are written whichever item it is.
+void emit_block(Session& session, int icase, const PreparedTemplateBlock& block,
+                BlockPart part = BlockPart::whole) {
   if (block.silent) return;
   const int item = session.post.run.pay_item_index;
   TemplateLookup& lookup = session.post.run.lookup;
-  for (const PreparedTemplateLine& line : block.lines) {
+  std::size_t call = 0;
+  while (call < block.lines.size() && !block.lines[call].calls_sub_program) ++call;
+  for (std::size_t i = 0; i < block.lines.size(); ++i) {
+    const PreparedTemplateLine& line = block.lines[i];
     if (nc_output_stopped(session)) return;
+    if (!in_part(line, i, call, part)) continue;
     if (icase == 5 && line.start_positions) {
       insert_start_positions(session);
       continue;
     }
-    if (item == 1 && line.later_files_only) continue;
-    if (item >= 2 && line.first_file_only) continue;
+    if (part != BlockPart::start_moves) {
+      if (item == 1 && line.later_files_only) continue;
+      if (item >= 2 && line.first_file_only) continue;
+    }
     if (emit_prepared_line(session, icase, line)) continue;
     lookup.line = line.text;
     emit_line(session, icase, lookup.line);
@@ -290,6 +316,23 @@ bool nc_output_stopped(const Session& session) {
 }
 
 void SM_PRGLIN(Session& session, int icase) {
+  SM_PRGLIN_part(session, icase, BlockPart::whole);
+}
+
+bool block_calls_and_moves(const Session& session, int icase) {
+  const TemplateLookup& lookup = session.post.run.lookup;
+  const PreparedTemplateBlock block = lookup.frozen ? lookup.blocks[static_cast<std::size_t>(icase)]
+                                                    : template_block_lines(session, icase);
+  bool calls = false;
+  bool moves = false;
+  for (const PreparedTemplateLine& line : block.lines) {
+    calls |= line.calls_sub_program;
+    moves |= line.moves_to_start && !line.calls_sub_program;
+  }
+  return calls && moves && !block.silent;
+}
+
+void SM_PRGLIN_part(Session& session, int icase, BlockPart part) {
   if (nc_output_stopped(session)) return;
   if (session.post.sm.mcclean_ppair_on == 1 && (icase == 4 || icase == 1 || icase == 2)) {
     write_point_pairs(session, icase);
@@ -302,11 +345,11 @@ void SM_PRGLIN(Session& session, int icase) {
   const TemplateLookup& lookup = session.post.run.lookup;
   if (lookup.frozen) {
     const PreparedTemplateBlock& prepared = lookup.blocks[static_cast<std::size_t>(icase)];
-    if (prepared.found) emit_block(session, icase, prepared);
+    if (prepared.found) emit_block(session, icase, prepared, part);
     return;
   }
   const PreparedTemplateBlock block = template_block_lines(session, icase);
-  if (block.found) emit_block(session, icase, block);
+  if (block.found) emit_block(session, icase, block, part);
 }
 
 }  // namespace wyndra

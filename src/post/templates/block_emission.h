@@ -21,6 +21,17 @@ struct Session;
 // blocks write nothing (nc_output_stopped).
 void SM_PRGLIN(Session& session, int icase);
 
+// Parts of a block, the first line that calls the sub program ("@@NO-PASSES@@")
+// parting them: the lines up to and with it, that line alone, the lines
+// after it; and the lines that move by the start move ("@@SPOS-INC-n@@"),
+// whatever their item markers say.
+enum class BlockPart { whole, to_call, call, after_call, start_moves };
+void SM_PRGLIN_part(Session& session, int icase, BlockPart part);
+
+// Whether the block holds both a line that calls the sub program and a line
+// that moves by the start move.
+bool block_calls_and_moves(const Session& session, int icase);
+
 // True once a value did not fit its format: the run must end without a program.
 bool nc_output_stopped(const Session& session);
 

@@ -978,6 +978,8 @@ PreparedTemplateBlock template_block_lines(const Session& session, int code) {
       line.later_files_only = template_line.find("@@FIRST-SPF-EXCLUDE@@") != std::string::npos;
       line.first_file_only = template_line.find("@@FIRST-SPF-ONLY@@") != std::string::npos;
     }
+    line.calls_sub_program = template_line.find("@@NO-PASSES@@") != std::string::npos;
+    line.moves_to_start = template_line.find("@@SPOS-INC-") != std::string::npos;
     const std::size_t n = significant_template_length(template_line);
     if (block->lines.size() == 1 && n <= 1) prepared.silent = true;
     // The expander takes no more than a line's first 512 characters.

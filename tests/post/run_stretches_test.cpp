@@ -1,0 +1,94 @@
+// The stretches a main program calls an item's runs in: summed run by run
+// here, every run starts within half a step of its exact demand.
+#include "post/run/run_stretches.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace wyndra {
+namespace {
+
+struct StretchCase {
+  const char* name;
+  long long runs;
+  double start_offset;  // all in thousandths, on a grid of a thousandth
+  double grid;
+  double exact;
+};
+
+TEST(RunStretches, KeepEveryRunWithinHalfAStepOfItsDemand) {
+  const StretchCase cases[] = {
+      {"a turn 0.4 of a step short", 100, 0.27, 335183, 335182.6},
+      {"a turn 0.4 of a step over, the start below", 100, -0.5, 335182, 335182.4},
+      {"half a step a run", 9, 0, 1, 0.5},
+      {"a carriage coming back a hair short", 1000, 0.49, 0, -0.001},
+      {"backwards", 50, 0.1, -20000, -19999.7},
+  };
+  for (const StretchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMotion motion;
+    motion.resolution.fill(1000);
+    motion.start_offset[0] = c.start_offset / 1000;
+    motion.grid_motion[0] = c.grid / 1000;
+    motion.exact_motion[0] = c.exact / 1000;
+    motion.start_offset[1] = -c.start_offset / 1000;  // another axis, drifting the other way
+    motion.grid_motion[1] = -c.grid / 1000;
+    motion.exact_motion[1] = -c.exact / 1000;
+    const std::vector<RunStretch> stretches = plan_run_stretches(c.runs, motion, 1000);
+    ASSERT_FALSE(stretches.empty());
+    std::array<double, 2> off{c.start_offset, -c.start_offset};  // thousandths off the demand
+    long long runs = 0;
+    for (const RunStretch& stretch : stretches) {
+      ASSERT_GT(stretch.runs, 0);
+      for (long long i = 0; i < stretch.runs; ++i) {
+        for (std::size_t j = 0; j < 2; ++j) {
+          off[j] += (j == 0 ? 1 : -1) * (c.grid - c.exact);
+          // Inside a stretch a run ends where the next starts.
+          if (i + 1 < stretch.runs) EXPECT_LE(std::fabs(off[j]), 0.5 + 1e-6) << runs + i + 1;
+        }
+      }
+      runs += stretch.runs;
+      for (std::size_t j = 0; j < 2; ++j) {
+        const double step = stretch.correction[j] * 1000;
+        EXPECT_EQ(step, std::round(step));
+        EXPECT_LE(std::fabs(step), 1.0);
+        off[j] += step;
+        EXPECT_LE(std::fabs(off[j]), 0.5 + 1e-6) << runs;
+      }
+      for (std::size_t j = 2; j < 6; ++j) EXPECT_EQ(stretch.correction[j], 0);
+    }
+    EXPECT_EQ(runs, c.runs);
+  }
+}
+
+// A run on the grid's demand, or one a whole step or more off it (a move
+// the payout holds back), leaves nothing to make up: one stretch.
+TEST(RunStretches, NeedNoneWhereNothingDrifts) {
+  for (const double exact : {0.125, 0.1234}) {
+    RunMotion motion;
+    motion.resolution.fill(1000);
+    motion.start_offset[0] = 0.0004;
+    motion.grid_motion[0] = 0.125;
+    motion.exact_motion[0] = exact;
+    const std::vector<RunStretch> stretches = plan_run_stretches(1'000'000, motion, 10);
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_EQ(stretches[0].runs, 1'000'000);
+    EXPECT_EQ(stretches[0].correction, StretchAxes{});
+  }
+}
+
+// More stretches than the program may hold: none planned.
+TEST(RunStretches, AreRefusedPastTheMost) {
+  RunMotion motion;
+  motion.resolution.fill(1000);
+  motion.grid_motion[0] = 0.001;
+  motion.exact_motion[0] = 0.0006;  // 0.4 of a step over: two corrections in five runs
+  const std::size_t needed = plan_run_stretches(100, motion, 1000).size();
+  EXPECT_GE(needed, 40u);
+  EXPECT_EQ(plan_run_stretches(100, motion, needed).size(), needed);
+  EXPECT_TRUE(plan_run_stretches(100, motion, needed - 1).empty());
+}
+
+}  // namespace
+}  // namespace wyndra
