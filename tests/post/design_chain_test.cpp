@@ -149,19 +149,26 @@ class DesignChain : public testing::PostRunFixture {
     return m;
   }
 
-  // Posts the input on the shipped machine (datum 3, payout eye length 10),
-  // replays the program and holds it to the input's payouts.
-  testing::ChainReport post_and_check(const std::string& input) {
-    EXPECT_EQ(read_config_file(kShippedMachine), 0);
-    host.dialog_host.boxes.clear();
+  // Posts the input into the program named on the machine read last, as a
+  // user answers: datum 3, payout eye length 10, the feed rates as
+  // configured, the summary, no editor.
+  void post(const std::string& input, const std::string& program) {
     host.files.queue(path(input));
-    host.files.queue(path("CHAIN.PRG"));
+    host.files.queue(path(program));
     answer_value(kDatum);
     answer_value(kEyeLength);
     host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
     host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
     host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
     run(kMachineType);
+  }
+
+  // Posts the input on the shipped machine (datum 3, payout eye length 10),
+  // replays the program and holds it to the input's payouts.
+  testing::ChainReport post_and_check(const std::string& input) {
+    EXPECT_EQ(read_config_file(kShippedMachine), 0);
+    host.dialog_host.boxes.clear();
+    post(input, "CHAIN.PRG");
     EXPECT_TRUE(host.dialog_host.faults.empty());
     std::string shown;
     for (const auto& box : host.dialog_host.boxes) shown += box.text + "\n";
@@ -174,14 +181,7 @@ class DesignChain : public testing::PostRunFixture {
   std::vector<std::string> post_on(const std::string& config, const std::string& input,
                                    const std::string& program) {
     EXPECT_EQ(read_config(config), 0);
-    host.files.queue(path(input));
-    host.files.queue(path(program));
-    answer_value(kDatum);
-    answer_value(kEyeLength);
-    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
-    run(kMachineType);
+    post(input, program);
     EXPECT_EQ(host.dialog_host.pending(), 0u);
     const auto& outputs = session.post.run.output_file_list;
     EXPECT_EQ(outputs.size(), 1u);
@@ -579,14 +579,7 @@ TEST_F(DesignChain, AStartMoveBelowAThousandthIsWritten) {
   std::string four_decimals = read_text(kShippedMachine);
   for (int n = 1; n <= 6; ++n) four_decimals += "$FORMAT-AXIS-" + std::to_string(n) + "=(F10.4)\n";
   ASSERT_EQ(read_config(four_decimals), 0);
-  host.files.queue(path("TWO.CTL"));
-  host.files.queue(path("TWO.PRG"));
-  answer_value(kDatum);
-  answer_value(kEyeLength);
-  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
-  host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
-  run(kMachineType);
+  post("TWO.CTL", "TWO.PRG");
   EXPECT_EQ(host.dialog_host.pending(), 0u);
   ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
   NcReplay nc(lines_of(session.post.run.output_file_list.back()));
@@ -720,13 +713,8 @@ TEST_F(DesignChain, CircuitsNeedingTooManyCorrectionsAreRefused) {
   write("MANY.PAY", helix.text());
   const auto before = testing::folder_snapshot(folder());
   ASSERT_EQ(read_config_file(kShippedMachine), 0);
-  host.files.queue(path("MANY.PAY"));
-  host.files.queue(path("MANY.PRG"));
-  answer_value(kDatum);
-  answer_value(kEyeLength);
-  host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
-  run(kMachineType);
-  host.dialog_host.drop_pending();
+  post("MANY.PAY", "MANY.PRG");
+  host.dialog_host.drop_pending();  // no summary, no editor
   EXPECT_TRUE(host.dialog_host.faults.empty());
   ASSERT_FALSE(host.dialog_host.boxes.empty());
   EXPECT_EQ(host.dialog_host.boxes.back().text,
@@ -759,14 +747,7 @@ TEST_F(DesignChain, TheCircuitsOfAVesselAddUpWithoutCreep) {
         four_decimals += "$SMALL-MOVE-AX-" + std::to_string(n) + "=" + small_moves + "\n";
     }
     ASSERT_EQ(read_config(four_decimals), 0);
-    host.files.queue(path(input));
-    host.files.queue(path("FOUR.PRG"));
-    answer_value(kDatum);
-    answer_value(kEyeLength);
-    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
-    run(kMachineType);
+    post(input, "FOUR.PRG");
     ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
     NcReplay nc(lines_of(session.post.run.output_file_list.back()));
     std::string fault;
