@@ -244,26 +244,6 @@ TEST_F(DomePayoutTest, TheMenuCommandWritesThePayoutAndTheThicknessFile) {
   EXPECT_EQ(thk[1].find("dome.mnd"), 2u);
   EXPECT_EQ(std::stoi(thk[2]), session.payout.no_passes);
 
-  for (std::size_t i = 1; i < pay.records.size(); ++i) {
-    const Record& a = pay.records[i - 1];
-    const Record& b = pay.records[i];
-    const Vec3 chord = vec::unit(vec::sub(b.fibre, a.fibre));
-    const double off =
-        std::acos(std::clamp(vec::dot(chord, vec::unit(b.direction)), -1.0, 1.0)) * 180 / M_PI;
-    const double ra = std::hypot(a.fibre[1], a.fibre[2]);
-    const double dphi = std::remainder(
-        std::atan2(b.fibre[2], b.fibre[1]) - std::atan2(a.fibre[2], a.fibre[1]), 2 * M_PI);
-    const double apts =
-        std::atan2(ra * std::fabs(dphi), std::fabs(b.fibre[0] - a.fibre[0])) * 180 / M_PI;
-    const Vec3 t{0, -std::sin(std::atan2(b.fibre[2], b.fibre[1])),
-                 std::cos(std::atan2(b.fibre[2], b.fibre[1]))};
-    const Vec3 d = vec::unit(b.direction);
-    const double astated = std::atan2(std::fabs(vec::dot(d, t)), std::fabs(d[0])) * 180 / M_PI;
-    if (off > 0.1 || (b.fibre[0] > 1 && b.fibre[0] < 199 && a.fibre[0] > 1 && a.fibre[0] < 199 &&
-                      std::fabs(apts - astated) > 0.1))
-      fprintf(stderr, "MEAS %zu x %.3f r %.3f chordoff %.3f cyl pts %.3f stated %.3f\n", i,
-              b.fibre[0], std::hypot(b.fibre[1], b.fibre[2]), off, apts, astated);
-  }
   session.payout.path_count = 1;
   ASSERT_EQ(read_pay(session, kReadPayAll), 0);
   EXPECT_EQ(session.payout.circuit_table[1].count, 2 * pay.stated);
