@@ -40,9 +40,9 @@ void restore_defaults() {
   for (; depth > 0; --depth) glPopAttrib();
   glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
   for (; depth > 0; --depth) glPopClientAttrib();
-  for (const auto [mode, depth_query] : {std::pair{GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH},
-                                         std::pair{GL_PROJECTION, GL_PROJECTION_STACK_DEPTH},
-                                         std::pair{GL_TEXTURE, GL_TEXTURE_STACK_DEPTH}}) {
+  for (const auto& [mode, depth_query] : {std::pair{GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH},
+                                          std::pair{GL_PROJECTION, GL_PROJECTION_STACK_DEPTH},
+                                          std::pair{GL_TEXTURE, GL_TEXTURE_STACK_DEPTH}}) {
     glMatrixMode(mode);
     glGetIntegerv(depth_query, &depth);
     for (; depth > 1; --depth) glPopMatrix();
