@@ -250,9 +250,13 @@ double resident_mib() {
 }
 
 // A 3D window of 5,000 markers, opened, played and closed by the user's Q
-// five times: from the third close on, the process holds on its heap what it
-// held after the second (the first windows make the caches Qt and Mesa keep
-// for the process). Resident memory and heap are recorded each round; a
+// eight times: from the third close on (the first windows make the caches Qt
+// and Mesa keep for the process), the heap grows by less than 16 KiB a round.
+// That allowance is what the process rightly keeps: the text window holds the
+// three driver lines each opening writes (4 KiB a round under the sanitizer)
+// and Qt's containers grow by doubling, a step of up to 13 KiB in some round.
+// A window that left its options dialog's icons behind in Qt's pixmap cache
+// kept 34 KiB a round. Resident memory and heap are recorded each round; a
 // window of 100,000 takes half a minute a round in the sanitizer build.
 TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
   constexpr int kRecords = 5000;
@@ -269,7 +273,7 @@ TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
   std::vector<std::size_t> heap;
   std::string figures;
   auto& p = session.graphics.gl3d.playback;
-  for (int round = 1; round <= 5; ++round) {
+  for (int round = 1; round <= 8; ++round) {
     SCOPED_TRACE(round);
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
@@ -295,7 +299,8 @@ TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
     RecordProperty("heap" + n + "_bytes", std::to_string(heap.back()));
     figures += " " + std::to_string(heap.back());
   }
-  EXPECT_LT(heap[4], heap[1] + 1024 * 1024) << "bytes held after each close:" << figures;
+  const auto grown = static_cast<long long>(heap[7]) - static_cast<long long>(heap[2]);
+  EXPECT_LT(grown, 5 * 16 * 1024) << "bytes held after each close:" << figures;
 }
 
 }  // namespace

@@ -154,27 +154,6 @@ QStringList view_texts(const QTreeWidget* view) {
   return out;
 }
 
-// The picture of a button that has one: the style's standard icons.
-QIcon button_icon(const QStyle& style, const std::string& name) {
-  struct Picture {
-    const char* name;
-    QStyle::StandardPixmap pixmap;
-  };
-  static constexpr Picture pictures[] = {
-      {"play", QStyle::SP_MediaPlay},
-      {"step_forward", QStyle::SP_MediaSeekForward},
-      {"step_back", QStyle::SP_MediaSeekBackward},
-      {"view_left", QStyle::SP_ArrowLeft},
-      {"view_top", QStyle::SP_ArrowUp},
-      {"view_right", QStyle::SP_ArrowRight},
-      {"view_side", QStyle::SP_ArrowDown},
-      {"view_reset", QStyle::SP_BrowserReload},
-  };
-  for (const Picture& p : pictures)
-    if (name == p.name) return style.standardIcon(p.pixmap);
-  return {};
-}
-
 // A dialog's menu bar: each item sends its command to the dialog.
 void add_menu_items(QMenu& menu, const std::vector<MenuItem>& items,
                     const std::function<void(int)>& send) {
@@ -214,8 +193,9 @@ int DialogUnits::y(int units) const {
 
 // ---- one dialog ----
 
-DialogWindow::DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive)
-    : QDialog(parent), model_(model), keep_alive_(std::move(keep_alive)) {
+DialogWindow::DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive,
+                           ButtonIcons* icons)
+    : QDialog(parent), model_(model), keep_alive_(std::move(keep_alive)), icons_(icons) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   build();
 }
@@ -404,7 +384,8 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
     case ControlKind::default_button: {
       auto* button = new QPushButton(this);
       if (!c.icon.empty()) {
-        button->setIcon(button_icon(*style(), c.icon));
+        ButtonIcons own_icons;
+        button->setIcon((icons_ ? *icons_ : own_icons).icon(*style(), c.icon));
         button->setToolTip(from_utf8(c.caption));
         if (placed)
           button->setIconSize(
@@ -901,7 +882,7 @@ QWidget* QtDialogs::asking_window() const {
 
 int QtDialogs::run_modal(Dialog& dialog) {
   // On the heap and watched: a parent window destroyed meanwhile takes it along.
-  QPointer<DialogWindow> window = new DialogWindow(dialog, asking_window());
+  QPointer<DialogWindow> window = new DialogWindow(dialog, asking_window(), nullptr, &icons_);
   struct Detach {
     Dialog& d;
     QPointer<DialogWindow>& w;
@@ -937,7 +918,7 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   // Owned by the 3D window, the dialog stays above it when a paint makes
   // that window active, and closes with it.
   QWidget* gl = model.owned_by_3d_window ? gl_window() : nullptr;
-  auto* window = new DialogWindow(model, gl ? gl : parent(), std::move(dialog));
+  auto* window = new DialogWindow(model, gl ? gl : parent(), std::move(dialog), &icons_);
   window->setModal(false);
   model.on_changed = [window](int id) { window->refresh(id); };
   model.on_end = [window] { window->finish(); };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dialog_model.h"
+#include "platform/qt/qt_button_icons.h"
 
 class QPushButton;
 
@@ -39,8 +40,10 @@ class DialogWindow : public QDialog {
   Q_OBJECT
 
  public:
-  // keep_alive holds a modeless dialog's model for the life of the window.
-  DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive = nullptr);
+  // keep_alive holds a modeless dialog's model for the life of the window;
+  // icons, where given, are the host's, shared with its other dialogs.
+  DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive = nullptr,
+               ButtonIcons* icons = nullptr);
   ~DialogWindow() override;
 
   Dialog& model() { return model_; }
@@ -82,6 +85,7 @@ class DialogWindow : public QDialog {
   std::vector<QWidget*> widgets_;                     // parallel to the model's controls
   std::vector<std::pair<QWidget*, QWidget*>> heads_;  // a static and the list it heads
   DialogUnits units_;
+  ButtonIcons* icons_ = nullptr;
   bool updating_ = false;
   bool placed_ = false;
   std::exception_ptr failure_;
@@ -118,6 +122,7 @@ class QtDialogs : public DialogHost {
   std::function<QWidget*()> parent_;
   std::function<QWidget*()> gl_window_;
   std::vector<QPointer<DialogWindow>> modeless_;
+  ButtonIcons icons_;
 };
 
 }  // namespace wyndra::platform::qt
