@@ -144,7 +144,8 @@ struct WindowSeen {
 };
 
 // Records how much of the drawing each paint of the main window's client
-// area had to show.
+// area showed. The paint procedure may draw during the paint, so the view
+// handles the paint first.
 class PaintWatch : public QObject {
  public:
   explicit PaintWatch(QtHost& host) : host_(host) {}
@@ -152,9 +153,10 @@ class PaintWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched == host_.qt_main_window().view())
-      items_at_last_paint = host_.main_window().canvas().items().size();
-    return false;
+    if (event->type() != QEvent::Paint || watched != host_.qt_main_window().view()) return false;
+    watched->event(event);
+    items_at_last_paint = host_.main_window().canvas().items().size();
+    return true;
   }
 
  private:
@@ -383,10 +385,15 @@ class QtChain : public ::testing::Test {
     qApp->installEventFilter(&watch);
     user.when_idle("looking at the main window",
                    [&] {
-                     // A moment for the program's own last paint: after
-                     // some commands (the STL mesh's) none comes to wait for.
-                     testing::settle(50);
-                     window.items = host.main_window().canvas().items();
+                     // The drawing shows once the program has painted its
+                     // last item; that paint may still be in the queue.
+                     const auto& items = host.main_window().canvas().items();
+                     EXPECT_TRUE(testing::wait_until(
+                         [&] { return watch.items_at_last_paint == items.size(); }, 60000))
+                         << "the main window was not painted after its last drawing: "
+                         << items.size() << " items drawn, " << watch.items_at_last_paint
+                         << " at its last paint";
+                     window.items = items;
                      window.items_at_last_paint = watch.items_at_last_paint;
                      window.image = host.qt_main_window().view()->grab().toImage();
                    })
