@@ -76,15 +76,25 @@ head -3 "$log" | grep -qx " Wyndra writes its own files in : $state/wyndra" ||
 if flock -n "$log" true; then fail "the log is not locked"; fi
 [ "$(stat -c %u "$log")" = "$("${as_user[@]}" id -u)" ] || fail "the log is not the user's"
 
-# Utilities (the fourth menu), item n, chosen with the keyboard.
+# The shown top-level windows that bypass a window manager: the open menus.
+popups() {
+  xwininfo -root -children | awk '/^ +0x/ { print $1 }' | while read -r id; do
+    xwininfo -id "$id" | grep -q "Override Redirect State: yes" &&
+      xwininfo -id "$id" | grep -q "Map State: IsViewable" && echo "$id"
+  done
+  return 0
+}
+menu_open() { [ -n "$(popups)" ]; }
+menu_closed() { [ -z "$(popups)" ]; }
+# Utilities (the fourth menu), item n, chosen with the keyboard: the keys
+# for the item go to the menu once it shows.
 utilities_item() {
   xdotool windowfocus --sync "$main"
-  xdotool key alt
-  sleep 0.5
-  xdotool key Right Right Right Down
-  sleep 0.5
+  xdotool key alt Right Right Right Down
+  wait_for menu_open || fail "the Utilities menu did not open"
   for _ in $(seq $(($1 - 1))); do xdotool key Down; done
   xdotool key Return
+  wait_for menu_closed || fail "the Utilities menu did not close on Return"
 }
 left_top() { xwininfo -id "$main" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }'; }
 
