@@ -48,11 +48,25 @@ else
   as_user=()
 fi
 
-# An X server of its own, which the user the program runs as may reach.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# An X server of its own, which the user the program runs as may reach. The
+# number it reports is tried as that user before the program starts; a server
+# that cannot be reached (seen under heavy load, another server's display
+# going away at the same time) is replaced, up to three times.
+reachable() { "${as_user[@]}" env -i DISPLAY="$DISPLAY" xdpyinfo >/dev/null 2>&1; }
+for attempt in 1 2 3; do
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  wait_for test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 "$work/display")"
+  for _ in $(seq 100); do
+    reachable && break
+    sleep 0.1
+  done
+  reachable && break
+  kill "${pids[-1]}" 2>/dev/null || true
+  [ "$attempt" -lt 3 ] || fail "no X server the program may reach ($DISPLAY)"
+done
 
 "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_STATE_HOME="$state" \
   XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" ASAN_OPTIONS=detect_leaks=0 \
