@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "base/vector_math.h"
 #include "emitter_fixture.h"
 
@@ -140,7 +141,8 @@ TEST_F(HeldEyeTest, EveryEnvelopeModeSlidesTheEyeAtMostItsFreeLengthBeyondTheEnv
         const std::string opening = "Warning: the payout eye steps back round the axis by ";
         EXPECT_EQ(said.size(), 1u);
         if (said.size() == 1 && said[0].starts_with(opening)) {
-          EXPECT_NEAR(std::stod(said[0].substr(opening.size())), -turned / kDegree, 2e-3);
+          EXPECT_NEAR(testing::read_double(said[0].substr(opening.size())), -turned / kDegree,
+                      2e-3);
           EXPECT_NE(said[0].find(" degrees at point 2: "), std::string::npos) << said[0];
         } else {
           ADD_FAILURE() << "the eye steps back without a word";
@@ -164,10 +166,16 @@ TEST_F(HeldEyeTest, AConstantFreeLengthThatGoesBackIsSaid) {
   EXPECT_NEAR(eye[2], 20, 1e-12);
   const double back = (std::atan2(30, 10) - std::atan2(30, 20)) * 180 / M_PI;
   ASSERT_NEAR(last - angle_of(eye), back * M_PI / 180, 1e-12);
-  EXPECT_EQ(host_.text.lines(),
-            std::vector<std::string>{"Warning: the payout eye steps back round the axis by " +
-                                     std::to_string(back).substr(0, 6) +
-                                     " degrees at point 2: its clearance mode puts it there"});
+  // The degrees with three decimals, however the test's locale writes numbers.
+  const std::string opening = "Warning: the payout eye steps back round the axis by ";
+  const std::string closing = " degrees at point 2: its clearance mode puts it there";
+  const std::vector<std::string> said = host_.text.lines();
+  ASSERT_EQ(said.size(), 1u);
+  ASSERT_TRUE(said[0].starts_with(opening) && said[0].ends_with(closing)) << said[0];
+  const std::string degrees =
+      said[0].substr(opening.size(), said[0].size() - opening.size() - closing.size());
+  EXPECT_EQ(degrees.size() - degrees.find('.'), 4u) << degrees;
+  EXPECT_NEAR(testing::read_double(degrees), back, 5e-4 + 1e-9) << degrees;
 }
 
 // An envelope with a tab: the square of half-width 100 and, on +y, a tab
