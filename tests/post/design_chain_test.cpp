@@ -639,7 +639,10 @@ TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
     eye_turn += std::remainder(std::atan2(a[2], a[1]) - std::atan2(b[2], b[1]), 2 * M_PI);
   }
   const double turn = eye_turn * 180 / M_PI;
-  const double grid_turn = std::round(turn * 1000) / 1000;
+  // On the grid: the nearest step, or a step short where that would pass
+  // the turn, so that the corrections between runs turn the mandrel on.
+  double grid_turn = std::round(turn * 1000) / 1000;
+  if ((grid_turn - turn) * (turn < 0 ? -1 : 1) > 1e-9) grid_turn -= turn < 0 ? -0.001 : 0.001;
   ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
   NcReplay nc(lines_of(session.post.run.output_file_list.back()));
   std::string fault;
@@ -658,14 +661,15 @@ TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
 }
 
 // A hundred circuits of a helix whose start angle lies 0.27 of a step past
-// the grid: each circuit turns the mandrel by its demanded turn on the grid,
-// and where that is 0.4 of a step short of the exact turn the main program
-// calls the circuits in stretches with a step's correction between, so that
-// every circuit starts, and the last ends, within half a step of the exact
-// start and as many exact turns on. A turn on the grid leaves nothing to
-// make up: one call winds every circuit.
+// the grid, turning the mandrel either way: a turn 0.6 of a step past the
+// grid would round 0.4 of a step beyond itself, so each circuit turns the
+// mandrel a step short of that, and the main program calls the circuits in
+// stretches with a step's correction forward between, so that every circuit
+// starts, and the last ends, within half a step of the exact start and as
+// many exact turns on, the mandrel never turning back. A turn on the grid
+// leaves nothing to make up: one call winds every circuit.
 TEST_F(DesignChain, AHundredCircuitsEndAHundredDemandedTurnsOn) {
-  for (const double turn : {335.1826, 335.182}) {
+  for (const double turn : {335.1826, -335.1826, 335.182}) {
     SCOPED_TRACE(turn);
     testing::Helix helix;
     helix.type = 22;  // the first point sets the mandrel's angle

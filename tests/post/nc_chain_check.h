@@ -172,6 +172,14 @@ inline double on_grid(double value, double step) {
   return std::round(value / step) * step;
 }
 
+// A turn on the grid of `step`: to the nearest step, unless that passes
+// the turn in its own sense, then a step short.
+inline double lagging_turn(double turn, double step) {
+  const double nearest = on_grid(turn, step);
+  const double sense = turn < 0 ? -1.0 : 1.0;
+  return (nearest - turn) * sense > 1e-6 * step ? nearest - sense * step : nearest;
+}
+
 }  // namespace chain_detail
 
 // Holds the replayed program to the items' demands; the report gives the
@@ -206,13 +214,15 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
   NcAxes at{};
   int previous_sense = 1;
   // A move of the main program between stretches of runs makes up for
-  // their rounding: a step at most on any axis.
-  const auto take_corrections = [&](const std::string& where) {
+  // their rounding: a step at most on any axis, the mandrel's forward.
+  const auto take_corrections = [&](const std::string& where, int sense) {
     while (next_move < moves.size() && moves[next_move].call == 0) {
       const NcReplay::Move& move = moves[next_move++];
       for (std::size_t j = 0; j < 6; ++j)
         if (std::fabs(move.to[j] - move.from[j]) > m.step[j] * (1 + 1e-9) + 1e-9)
           fault(where + ": " + move.line + " corrects " + label(j) + " by more than a step");
+      if ((move.to[0] - move.from[0]) * sense < -1e-9)
+        fault(where + ": " + move.line + " turns the mandrel back");
       at = move.to;
     }
   };
@@ -299,8 +309,11 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
       written_run[j] =
           j > 0 ? on_grid(d.at[n - 1][j], m.step[j]) - on_grid(d.at[0][j], m.step[j]) : d.rotation;
     }
+    // A run that repeats turns the mandrel by its rotation to the nearest
+    // step, or a step short where that would pass it: the corrections
+    // between runs then turn the mandrel on, never back.
     const double grid_turn = ends_on_rotation
-                                 ? on_grid(d.rotation, m.step[0])
+                                 ? lagging_turn(d.rotation, m.step[0])
                                  : on_grid(exact_start + d.rotation, m.step[0]) - start[0];
     const auto exact_after = [&](int done) {
       NcAxes v{};
@@ -324,7 +337,8 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
     int item_faults = 0;
     for (int run = 0; run < item.runs; ++run) {
       const auto [call, pass] = runs[static_cast<std::size_t>(run)];
-      if (run > 0 && call != runs[static_cast<std::size_t>(run - 1)][0]) take_corrections(where);
+      if (run > 0 && call != runs[static_cast<std::size_t>(run - 1)][0])
+        take_corrections(where, d.sense);
       run_start = at;
       if (run > 0 && !item.written_out) {
         const NcAxes exact = exact_after(run);
@@ -382,8 +396,8 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
         ++report.points_checked;
         // The mandrel turns back only where the payout does.
         const double turn = (move.to[0] - move.from[0]) * d.sense;
-        const double demanded_turn = (demand(run, found)[0] - demand(run, point)[0]) * d.sense;
-        if (turn < -m.step[0] && demanded_turn >= -m.step[0])
+        const double demanded_turn = (d.at[found][0] - d.at[point][0]) * d.sense;
+        if (turn < -1e-9 && demanded_turn >= 0)
           fault(where + " run " + std::to_string(run + 1) + ": the mandrel turns back in " +
                 move.line);
         point = found;
@@ -401,7 +415,7 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
         fault(where + ": ends with " + label(j) + " at " + std::to_string(at[j]) + ", not " +
               std::to_string(end[j]));
     if (c + 1 == items.size()) {
-      take_corrections(where);
+      take_corrections(where, d.sense);
       const NcAxes exact_end = item.written_out ? end : exact_after(item.runs);
       for (std::size_t j = 0; j < 6; ++j) {
         report.end_error[j] = difference(j, at[j], exact_end[j]);
@@ -538,6 +552,9 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
   const double demanded_turn =
       ends_on_fibre_turn(pay) ? fibre_turn_of(pay) : -(eye_angle[n - 1] - eye_angle[0]);
   const double per_run = c.gearing[0] * degrees(demanded_turn);
+  // A run's last point turns the mandrel by that on the grid, a step short
+  // where the nearest step would pass it: held to that turn.
+  const double last_shift = per_run - lagging_turn(per_run, step);
   double run_turn = 0;  // radians, from the first run's start
   // The axes' frame is the payout's turned back by the mandrel's zero and
   // the runs before: the fibre's direction goes into it the same way.
@@ -555,6 +572,8 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       for (std::size_t j = 0; j < 6; ++j)
         if (std::fabs(move.to[j] - move.from[j]) > step * (1 + 1e-9) + 1e-9)
           fault(move.line + " corrects axis " + std::to_string(j + 1) + " by more than a step");
+      if ((move.to[0] - move.from[0]) * a_sense < -1e-9)
+        fault(move.line + " turns the mandrel back");
       at = move.to;
     }
     run_turn = (at[0] - start[0]) / (c.gearing[0] * kDegreesPerRadian);
@@ -565,7 +584,9 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       double nearest = 1e300;
       std::size_t nearest_at = point + 1;
       for (std::size_t i = point + 1; i < n; ++i) {
-        const Vec3 held = eye_held(move.to, i);
+        NcAxes axes = move.to;
+        if (i + 1 == n && item.pay.return_flags != std::array<int, 6>{}) axes[0] += last_shift;
+        const Vec3 held = eye_held(axes, i);
         const double off = std::sqrt((held[0] - eyes[i][0]) * (held[0] - eyes[i][0]) +
                                      (held[1] - eyes[i][1]) * (held[1] - eyes[i][1]) +
                                      (held[2] - eyes[i][2]) * (held[2] - eyes[i][2]));
@@ -590,7 +611,7 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       // The mandrel turns back only where the eye goes back round the axis.
       const double turn = (move.to[0] - move.from[0]) * a_sense;
       const double asked = a_turn(eye_angle[found] - eye_angle[point]) * a_sense;
-      if (turn < -step && asked >= -1e-9)
+      if (turn < -1e-9 && asked >= -1e-9)
         fault("run " + std::to_string(run + 1) + ": the mandrel turns back in " + move.line);
       point = found;
       at = move.to;

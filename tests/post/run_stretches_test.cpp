@@ -90,5 +90,36 @@ TEST(RunStretches, AreRefusedPastTheMost) {
   EXPECT_TRUE(plan_run_stretches(100, motion, needed - 1).empty());
 }
 
+// A run's last point: the nearest step unless the run's turn from its start
+// would then pass the exact turn, in either sense; then a step short, but
+// never short of the value written before it. Left as it is, the end goes
+// on the grid as every point does.
+TEST(RunStretches, EndARunNoFurtherThanItsTurn) {
+  struct EndCase {
+    const char* name;
+    double end, start, exact, last;  // thousandths, on a grid of a thousandth
+    double expected;
+  };
+  const EndCase cases[] = {
+      {"0.4 of a step beyond, forward", 335182.87, 0.27, 335182.6, 300000, 335182},
+      {"0.4 of a step beyond, backward", -335182.87, -0.27, -335182.6, -300000, -335182},
+      {"short of the turn already", 335182.37, 0.27, 335182.1, 300000, 335182},
+      {"on the turn", 1000.2, 0.2, 1000, 900, 1000},
+      {"the point before at the nearest step", 335182.87, 0.27, 335182.6, 335183, 335183},
+      {"no turn", 5.2, 5.2, 0, 5, 5},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double end =
+        lagging_run_end(c.end / 1000, c.start / 1000, c.exact / 1000, c.last / 1000, 1000);
+    const double on_grid = std::round(end * 1000);
+    EXPECT_EQ(on_grid, c.expected);
+    // What the run turns from its start on the grid, against its exact turn.
+    const double turn = on_grid - std::round(c.start);
+    if (c.exact != 0 && c.expected != std::round(c.end))
+      EXPECT_LT((turn - c.exact) * (c.exact < 0 ? -1 : 1), 0);
+  }
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -28,6 +28,7 @@
 #include "post/post_commands.h"
 #include "post/run/axis_grid.h"
 #include "post/run/run_stages.h"
+#include "post/run/run_stretches.h"
 #include "post/run/velocity_spill.h"
 #include "post/templates/block_emission.h"
 #include "post/templates/template_expansion.h"
@@ -471,6 +472,13 @@ int PointLoop::move(const Step& step) {
     AxisArray& demanded = run_.items.back().exact_run_motion;
     for (std::size_t j = 0; j < demanded.size(); ++j)
       demanded[j] = exact[j] - run_.exact_start_values[j];
+    // Where the main program makes up for the rounding of runs that repeat,
+    // a run turns the mandrel no further than it demands: the corrections
+    // turn it on.
+    if (!expand_ && run_.return_flags != std::array<int, kAxisCount>{} &&
+        run_.payout_type != kIncrementsPayoutType && block_calls_and_moves(session_, 3))
+      values[0] = lagging_run_end(values[0], run_.axis_start_values[0], demanded[0],
+                                  run_.last_output_values[0], resolution[0]);
   }
   AxisArray increments{};
   if (!values_on_grids(values, increments)) return -1;

@@ -4,12 +4,16 @@
 #include <limits>
 
 #include "base/rounding.h"
+#include "post/run/axis_grid.h"
 
 namespace wyndra {
 namespace {
 
 // Past half a step off the exact demand an axis takes its correction.
 constexpr double kHalfStep = 0.5;
+// Steps a run may pass its exact turn by and still count as on it: what
+// the sums of a long winding's angles carry in their last bits.
+constexpr double kTurnNoise = 1e-6;
 
 struct AxisDrift {
   bool drifts = false;
@@ -70,6 +74,19 @@ std::vector<RunStretch> plan_run_stretches(long long runs, const RunMotion& moti
     done += stretch.runs;
   }
   return stretches;
+}
+
+double lagging_run_end(double end, double start, double exact, double last, double resolution) {
+  for (const double value : {end, start, last})
+    if (value_fit(value, resolution) != GridFit::fits) return end;
+  if (exact == 0 || !std::isfinite(exact)) return end;
+  const long long sense = exact > 0 ? 1 : -1;
+  const long long to = round_half_away(end * resolution);
+  const double turn = static_cast<double>(to - round_half_away(start * resolution));
+  if ((turn - exact * resolution) * static_cast<double>(sense) <= kTurnNoise) return end;
+  const long long lag = to - sense;
+  if ((lag - round_half_away(last * resolution)) * sense < 0) return end;
+  return static_cast<double>(lag) / resolution;
 }
 
 }  // namespace wyndra

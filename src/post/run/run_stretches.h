@@ -41,4 +41,12 @@ struct RunMotion {
 std::vector<RunStretch> plan_run_stretches(long long runs, const RunMotion& motion,
                                            std::size_t most);
 
+// Where a run's last point puts the mandrel: `end` on the grid to the
+// nearest step, unless the run's turn from `start` (on the grid) would then
+// pass the exact turn `exact` in the way the mandrel turns; then a step
+// short of it, so that the runs lag and every correction between them turns
+// the mandrel forward. Never short of `last`, the value written before it:
+// the mandrel would turn back to reach it.
+double lagging_run_end(double end, double start, double exact, double last, double resolution);
+
 }  // namespace wyndra
