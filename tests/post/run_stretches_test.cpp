@@ -65,10 +65,11 @@ TEST(RunStretches, KeepEveryRunWithinHalfAStepOfItsDemand) {
 // A run on the grid's demand, or one a whole step or more off it (a move
 // the payout holds back), leaves nothing to make up: one stretch.
 TEST(RunStretches, NeedNoneWhereNothingDrifts) {
-  for (const double exact : {0.125, 0.1234}) {
+  // The last: a start on the half step and a drift of the sums' last bits.
+  for (const double exact : {0.125, 0.1234, 0.125 - 1e-16}) {
     RunMotion motion;
     motion.resolution.fill(1000);
-    motion.start_offset[0] = 0.0004;
+    motion.start_offset[0] = exact == 0.125 - 1e-16 ? 0.0004999999999999 : 0.0004;
     motion.grid_motion[0] = 0.125;
     motion.exact_motion[0] = exact;
     const std::vector<RunStretch> stretches = plan_run_stretches(1'000'000, motion, 10);

@@ -51,8 +51,10 @@ std::vector<RunStretch> plan_run_stretches(long long runs, const RunMotion& moti
     const double per_run = (motion.grid_motion[j] - motion.exact_motion[j]) * resolution;
     axes[j].start = motion.start_offset[j] * resolution;
     axes[j].per_run = per_run;
-    axes[j].drifts = std::isfinite(per_run) && std::isfinite(axes[j].start) && per_run != 0 &&
-                     std::fabs(per_run) < 1;
+    // A drift within the sums' noise would take a million runs to pass a
+    // step; counted, a start on the half step would get a correction of it.
+    axes[j].drifts = std::isfinite(per_run) && std::isfinite(axes[j].start) &&
+                     std::fabs(per_run) > kTurnNoise && std::fabs(per_run) < 1;
   }
   std::vector<RunStretch> stretches;
   long long done = 0;
