@@ -4,6 +4,8 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/edit_format.h"
@@ -375,10 +377,20 @@ bool inside_clearance(const Session& session, int mode, const Vec3& eye) {
                         centre[2] + (eye[2] - centre[2]) / share);
 }
 
+// Why an eye that goes back was not held where it would go on round.
+constexpr std::string_view kHeldByMode = "its clearance mode puts it there";
+constexpr std::string_view kNeverComesRound =
+    "the fibre's line never comes round to the angle of the eye before";
+constexpr std::string_view kComesRoundTooFar =
+    "the fibre's line comes round to the angle of the eye before only further on than its free "
+    "length beyond the envelope";
+constexpr std::string_view kComesRoundWithin =
+    "at the angle of the eye before, the fibre's line is within the mandrel's clearance";
+
 // Says, once a file, the first point whose eye goes back round the X axis
-// against the winding's sense, as the two records read back, and by how
-// many degrees.
-void say_eye_steps_back(Session& session, const Vec3& eye, int point_number, bool from_envelope) {
+// against the winding's sense, as the two records read back, by how many
+// degrees and why.
+void say_eye_steps_back(Session& session, const Vec3& eye, int point_number, std::string_view why) {
   EmitterState& emitter = session.payout.emitter;
   if (emitter.reported_faults & kFaultEyeBack) return;
   const Vec3 last = eye_as_read(emitter.last_eye_point);
@@ -388,13 +400,10 @@ void say_eye_steps_back(Session& session, const Vec3& eye, int point_number, boo
       emitter.eye_sense * std::remainder(eye_angle(read) - eye_angle(last), 2 * std::numbers::pi);
   if (turned >= 0) return;
   emitter.reported_faults |= kFaultEyeBack;
-  text_window_write(session,
-                    "Warning: the payout eye steps back round the axis by " +
-                        format_real("(F0.3)", -turned * 180 / std::numbers::pi).value_or("?") +
-                        " degrees at point " + std::to_string(point_number) +
-                        (from_envelope ? ": no eye further on along the fibre's line within its "
-                                         "free length stands clear of the envelope"
-                                       : ": its clearance mode puts it there"));
+  text_window_write(
+      session, "Warning: the payout eye steps back round the axis by " +
+                   format_real("(F0.3)", -turned * 180 / std::numbers::pi).value_or("?") +
+                   " degrees at point " + std::to_string(point_number) + ": " + std::string(why));
 }
 
 int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, const Eye& eye) {
@@ -608,10 +617,16 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
       emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1;
   const bool envelope_mode =
       s.clearance_mode_word == 3 || s.clearance_mode_word == 6 || s.clearance_mode_word == 8;
+  std::string_view why = kHeldByMode;
   if (sensed && envelope_mode) {
     const auto held = hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
-    const bool far_out = held && norm(sub(*held, found->point)) > found->free_length;
-    if (held && !far_out && !inside_clearance(session, s.clearance_mode_word, *held)) {
+    if (!held) {
+      why = kNeverComesRound;
+    } else if (norm(sub(*held, found->point)) > found->free_length) {
+      why = kComesRoundTooFar;
+    } else if (inside_clearance(session, s.clearance_mode_word, *held)) {
+      why = kComesRoundWithin;
+    } else {
       found->point = *held;
       found->free_length = norm(sub(found->point, p));
     }
@@ -620,7 +635,7 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
   // not without a word: a post-processor that holds the mandrel against
   // the winding's sense will not put the eye there.
   if (sensed && flag != kEmitComputeOnly && s.clearance_mode_word != 1)
-    say_eye_steps_back(session, found->point, emitter.emitted_point_count + 1, envelope_mode);
+    say_eye_steps_back(session, found->point, emitter.emitted_point_count + 1, why);
 
   if (flag == kEmitComputeOnly) {
     if (s.clearance_mode_word != 1) eye = found->point;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../support/numbers.h"
@@ -49,6 +50,15 @@ class HeldEyeTest : public testing::EmitterFixture {
     return eye;
   }
 };
+
+// Why an eye cut from an envelope was not held, as the message ends.
+constexpr std::string_view kUnheldFarOn =
+    ": the fibre's line comes round to the angle of the eye before only further on than its "
+    "free length beyond the envelope";
+constexpr std::string_view kUnheldNeverRound =
+    ": the fibre's line never comes round to the angle of the eye before";
+constexpr std::string_view kUnheldWithin =
+    ": at the angle of the eye before, the fibre's line is within the mandrel's clearance";
 
 Vec3 ray(double angle) {
   return {0, std::sin(angle), std::cos(angle)};
@@ -144,6 +154,7 @@ TEST_F(HeldEyeTest, EveryEnvelopeModeSlidesTheEyeAtMostItsFreeLengthBeyondTheEnv
           EXPECT_NEAR(testing::read_double(said[0].substr(opening.size())), -turned / kDegree,
                       2e-3);
           EXPECT_NE(said[0].find(" degrees at point 2: "), std::string::npos) << said[0];
+          EXPECT_TRUE(said[0].ends_with(kUnheldFarOn)) << said[0];
         } else {
           ADD_FAILURE() << "the eye steps back without a word";
         }
@@ -203,16 +214,23 @@ bool inside_drawn_in(const std::vector<std::array<double, 2>>& o, double share, 
 // the plane (X = 0) to the end's centre (X = -50), and inside the section
 // outline in mode 6, which has only the plane there. Where it would, no
 // eye on the fibre's line goes on round, and the eye left behind is said.
+// Beyond the plane, where the line comes to the eye before's angle out in
+// the tab beyond the cap (mode 8) or beyond the section (mode 6), though
+// inside the envelope's own outline, the eye is held there, unsaid.
 TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPlanes) {
   const struct {
     const char* name;
     int mode;
     double x;   // of the fibre point
+    double z;   // of the fibre point, on y = 0
     double dx;  // of the fibre's direction, for 1 across y and -0.4 in z
-  } cases[] = {{"between the planes", 6, 500, 0},
-               {"between the planes", 8, 500, 0},
-               {"beyond the plane, on the cap", 8, -1, -0.02},
-               {"beyond the plane, on the section", 6, -1, -0.02}};
+    bool held;
+  } cases[] = {{"between the planes", 6, 500, 80, 0, false},
+               {"between the planes", 8, 500, 80, 0, false},
+               {"beyond the plane, on the cap", 8, -1, 80, -0.02, false},
+               {"beyond the plane, on the section", 6, -1, 80, -0.02, false},
+               {"beyond the plane, beyond the cap", 8, -0.5, 83.25, -0.025, true},
+               {"beyond the plane, beyond the section", 6, -0.5, 83.25, -0.025, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(c.mode));
     envelope_for(c.mode);
@@ -236,15 +254,17 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
     const Vec3 first = first_eye();
     ASSERT_NEAR(first[1], 200, 1e-6);  // on the tab's end
     const double last = angle_of(first);
-    const Vec3 p{c.x, 0, 80};
+    const Vec3 p{c.x, 0, c.z};
     const Vec3 d = vec::scale(Vec3{c.dx, 1, -0.4}, 1 / vec::norm(Vec3{c.dx, 1, -0.4}));
-    // The line leaves the square at y = 100 (its cap a little before), and
-    // meets the ray to the eye before inside the tab, less than that on.
-    const double cut = 100 / d[1];
+    // The line leaves the square at y = 100, or mode 8's cap beyond the
+    // plane where its side y = 2 (50 + X) comes, and meets the ray to the
+    // eye before in the tab, less than that on.
+    const double cut = c.mode == 8 && c.x < 0 ? 2 * (50 + p[0]) / (d[1] - 2 * d[0]) : 100 / d[1];
     const double meets = -(p[1] * std::cos(last) - p[2] * std::sin(last)) /
                          (d[1] * std::cos(last) - d[2] * std::sin(last));
     const Vec3 on_ray = vec::add(p, vec::scale(d, meets));
-    ASSERT_TRUE(inside(on_ray));
+    ASSERT_EQ(inside(on_ray), !c.held);
+    ASSERT_TRUE(inside_drawn_in(kTabbed, 1, on_ray[1], on_ray[2]));
     ASSERT_LE(meets - cut, cut);
 
     Vec3 eye{};
@@ -254,12 +274,52 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
     EXPECT_LT(vec::norm(vec::sub(eye, vec::add(p, vec::scale(d, t)))), 1e-9) << "off the line";
     EXPECT_GT(t, 0);
     EXPECT_FALSE(inside(eye)) << eye[0] << " " << eye[1] << " " << eye[2];
-    EXPECT_LT(angle_of(eye), last);
     const auto said = host_.text.lines();
+    if (c.held) {
+      EXPECT_NEAR(t, meets, 0.01 * (meets - cut) + 0.05) << "slide " << t - cut << ", free " << cut;
+      EXPECT_GE(angle_of(eye), last - 1e-9);
+      EXPECT_TRUE(said.empty()) << said.front();
+      continue;
+    }
+    EXPECT_LT(angle_of(eye), last);
     EXPECT_EQ(said.size(), 1u);
-    for (const auto& line : said)
+    for (const auto& line : said) {
       EXPECT_TRUE(line.starts_with("Warning: the payout eye steps back round the axis by "))
           << line;
+      EXPECT_TRUE(line.ends_with(kUnheldWithin)) << line;
+    }
+  }
+}
+
+// Where the fibre's line turns away from the ray to the eye before, no eye
+// on it comes round: the eye stays on its cut, and is said to go back for
+// that reason.
+TEST_F(HeldEyeTest, ALineThatNeverComesRoundIsSaidSo) {
+  constexpr double kDegree = M_PI / 180;
+  for (const int mode : {3, 6, 8}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    envelope_for(mode);
+    const double last = angle_of(first_eye());
+    // A fibre point 2.2 degrees behind, at radius 50, its line running out
+    // 20 degrees further back round.
+    const Vec3 p = vec::add(Vec3{500, 0, 0}, vec::scale(ray(last - 2.2 * kDegree), 50));
+    const Vec3 d = ray(last - 20 * kDegree);
+    Vec3 eye{};
+    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
+              kEmitWritten);
+    // On the envelope: the cylinder of radius 100, or the square's side.
+    const double t = vec::dot(vec::sub(eye, p), d);
+    EXPECT_LT(vec::norm(vec::sub(eye, vec::add(p, vec::scale(d, t)))), 1e-9) << "off the line";
+    if (mode == 3)
+      EXPECT_NEAR(std::hypot(eye[1], eye[2]), 100, 1e-6);
+    else
+      EXPECT_NEAR(std::max(std::fabs(eye[1]), std::fabs(eye[2])), 100, 1e-6);
+    EXPECT_LT(angle_of(eye), last - 2.2 * kDegree);
+    const auto said = host_.text.lines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].starts_with("Warning: the payout eye steps back round the axis by "))
+        << said[0];
+    EXPECT_TRUE(said[0].ends_with(kUnheldNeverRound)) << said[0];
   }
 }
 
