@@ -48,31 +48,6 @@ else
   as_user=()
 fi
 
-# An X server of its own, which the user the program runs as may reach. The
-# number it reports is tried as that user before the program starts; a server
-# that cannot be reached (seen under heavy load, another server's display
-# going away at the same time) is replaced, up to three times.
-reachable() { "${as_user[@]}" env -i DISPLAY="$DISPLAY" xdpyinfo >/dev/null 2>&1; }
-for attempt in 1 2 3; do
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  pids+=($!)
-  wait_for test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -1 "$work/display")"
-  for _ in $(seq 100); do
-    reachable && break
-    sleep 0.1
-  done
-  reachable && break
-  kill "${pids[-1]}" 2>/dev/null || true
-  [ "$attempt" -lt 3 ] || fail "no X server the program may reach ($DISPLAY)"
-done
-
-"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_STATE_HOME="$state" \
-  XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" ASAN_OPTIONS=detect_leaks=0 \
-  "$work/prefix/bin/wyndra" >"$work/program.out" 2>&1 &
-pids+=($!)
-
 # The id of the shown top-level window of a title.
 window() {
   local id
@@ -80,7 +55,30 @@ window() {
   [ -n "$id" ] && xwininfo -id "$id" | grep -q "Map State: IsViewable" && echo "$id"
 }
 shown() { [ -n "$(window "$1")" ]; }
-wait_for shown "Wyndra 931" || fail "no main window: $(cat "$work/program.out")"
+
+# An X server of its own, which the user the program runs as may reach, and
+# the program on it. Under heavy load (many test servers starting and ending
+# at once) the program has been seen to find no server on the display its own
+# server reported; then both are started again, up to three times.
+shown_or_gone() { shown "Wyndra 931" || ! kill -0 "$program" 2>/dev/null; }
+for attempt in 1 2 3; do
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+  server=$!
+  pids+=($server)
+  wait_for test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 "$work/display")"
+  "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_STATE_HOME="$state" \
+    XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" ASAN_OPTIONS=detect_leaks=0 \
+    "$work/prefix/bin/wyndra" >"$work/program.out" 2>&1 &
+  program=$!
+  pids+=($program)
+  wait_for shown_or_gone || fail "no main window: $(cat "$work/program.out")"
+  shown "Wyndra 931" && break
+  grep -q "could not connect to display" "$work/program.out" && [ "$attempt" -lt 3 ] ||
+    fail "no main window: $(cat "$work/program.out")"
+  kill "$server" 2>/dev/null || true
+  rm -rf "${state:?}"/* "$work/runtime"/*
+done
 wait_for shown "Wyndra Text Window" || fail "no text window"
 main=$(window "Wyndra 931")
 
