@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "../support/started_program.h"
@@ -210,6 +211,28 @@ TEST_F(MultihoopMenuTest, AFilesValuesAreReadBackAsItGaveThem) {
   EXPECT_TRUE(program.wrote("Invalid RAD Value - Cylinder Radius must be at least 0.001"));
   EXPECT_FALSE(std::filesystem::exists(program.folder / "tiny.PAY"));
   EXPECT_FALSE(std::filesystem::exists(program.folder / "tiny.MND"));
+}
+
+// A band so wide on so thin a cylinder that the hoop would hardly turn is
+// refused by its field, and nothing is written.
+TEST_F(MultihoopMenuTest, ABandTooWideForTheRadiusIsRefusedByName) {
+  ScratchFolder::write(program.folder / "wide.par",
+                       "MHOOP  \n 0.001\n 100\n 1000\n 12\n 1\n 2\n 0\n 90\n 400\n 90\n");
+  program.host.dialog_host.queue([&](platform::Dialog& d) {
+    d.user_click(id::open);
+    d.user_click(id::calculate);
+  });
+  program.host.files.queue((program.folder / "wide.par").string());
+  answer(testing::kNoButton);  // not saved again
+  program.procedure.on_command(kMultiHoopMenu);
+  // atan(2 pi 0.001 / 1000) is some 0.00036 degrees.
+  ASSERT_LT(std::atan(2 * M_PI * 0.001 / 1000) * 180 / M_PI, 0.001);
+  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+  EXPECT_EQ(program.host.dialog_host.boxes.back().text,
+            "Fibre Band Width: 1000.000 is too wide for a hoop on radius .001: its wind angle "
+            "lies below 0.001 degrees");
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "wide.PAY"));
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "wide.MND"));
 }
 
 // A count typed below one is refused with its message, and the session

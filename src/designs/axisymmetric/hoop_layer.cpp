@@ -319,7 +319,13 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
   session.payout.no_passes = 1;
   h.a = std::atan(kTwoPi * h.R / h.w) * kDegreesPerRadian;
   run.wind_angle = h.a;
-  if (!(std::fabs(h.a) >= kNoAngle)) return failed(session);
+  // A band so wide on so small a cylinder that the hoop would hardly turn.
+  if (!(std::fabs(h.a) >= kNoAngle)) {
+    show_error_text(session, sheet_label(session, kBandWidthLabel) + ": " + readable_real(h.w, 3) +
+                                 " is too wide for a hoop on radius " + readable_real(h.R, 3) +
+                                 ": its wind angle lies below 0.001 degrees");
+    return failed(session);
+  }
   h.Lt = 2 * turn_length_fit(h.R, h.mu, h.a) - 2 * turn_length_fit(h.R, h.mu, kHoop);
   run.turn_length = h.Lt;
   console_write_msg(session, kMsgTurnLength);
