@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "../post/post_run_fixture.h"
@@ -296,6 +297,35 @@ TEST_F(MultiPipeDialogTest, AFilesRadiusIsReadBackAsItGaveIt) {
       program.host.dialog_host.boxes.back().text.starts_with("Value error: Cylinder Radius"))
       << program.host.dialog_host.boxes.back().text;
   EXPECT_FALSE(std::filesystem::exists(program.folder / "tiny.PAY"));
+}
+
+// A layer's angle and cover from a file are wound and saved as the file gave
+// them, not as the row's three and one decimals show them.
+TEST_F(MultiPipeDialogTest, AFilesLayerValuesAreWoundAsItGaveThem) {
+  std::string text = ScratchFolder::read(std::string(WYNDRA_TEST_DATA_DIR) + "/designs/mpipe2.par");
+  text.replace(text.find("hl\n 3\n 45\n"), 11, "hl\n 3\n 45.0004\n");
+  text.replace(text.find("hp\n 3\n 89\n 100\n"), 16, "hp\n 3\n 89\n 33.33\n");
+  ScratchFolder::write(program.folder / "fine.par", text);
+  program.host.files.queue((program.folder / "fine.par").string());
+  run([&](platform::Dialog& d) {
+    d.user_click(id::open);
+    d.user_click(id::calculate);
+    EXPECT_TRUE(d.at(id::generate_nc).enabled);
+  });
+  EXPECT_EQ(pipe().pipe_layer_table[0].layer_wind_angle, 45.0004);
+  EXPECT_EQ(pipe().pipe_layer_table[1].layer_cover_percent, 33.33);
+  // The hoop's band is the material's over its cover: 10 / 0.3333.
+  EXPECT_EQ(payout("fine02.PAY").vars.at("$BANDWIDTH="),
+            format_real("(f10.3)", 10 / 0.3333).value_or(""));
+  // The saved records read back as the file's values.
+  const auto saved = text_lines(read("fine.par"));
+  const auto holds = [&saved](double value) {
+    return std::any_of(saved.begin(), saved.end(), [value](const std::string& line) {
+      return line.find('.') != std::string::npos && std::strtod(line.c_str(), nullptr) == value;
+    });
+  };
+  EXPECT_TRUE(holds(45.0004)) << read("fine.par");
+  EXPECT_TRUE(holds(33.33)) << read("fine.par");
 }
 
 TEST_F(MultiPipeDialogTest, EarlierFormIsConvertedOnlyWhenAsked) {

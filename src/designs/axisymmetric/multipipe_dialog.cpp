@@ -231,15 +231,19 @@ void show_header(Session& session, Dialog& d) {
              real_text("(F0.1)", 2 * (p.pipe_mandrel_radius + p.pipe_final_thickness)));
 }
 
+// The values Calculate reads back are shown whole where the box's decimals
+// would change them: a file's 45.0004 degrees is wound as 45.0004.
 void show_row(Dialog& d, int r, const PipeLayer& layer) {
   for (int c = 0; c < kLayerColumns; ++c) d.set_enabled(row_id(r, c), true);
   d.set_text(row_id(r, kColumnNumber), int_text(r));
   d.set_checked(row_id(r, kColumnHoop), layer.is_hoop());
   d.set_checked(row_id(r, kColumnHelical), !layer.is_hoop());
   d.set_text(row_id(r, kColumnRepeats), int_text(layer.layer_repeats));
-  d.set_text(row_id(r, kColumnAngle), real_text("(F0.3)", layer.layer_wind_angle));
-  d.set_text(row_id(r, kColumnCover), real_text("(F0.1)", layer.layer_cover_percent));
-  d.set_text(row_id(r, kColumnFeed), real_text("(F0.1)", layer.layer_feed_rate));
+  // A hoop layer's angle is worked out by Calculate, not read from its box.
+  d.set_text(row_id(r, kColumnAngle), layer.is_hoop() ? real_text("(F0.3)", layer.layer_wind_angle)
+                                                      : box_text("(F0.3)", layer.layer_wind_angle));
+  d.set_text(row_id(r, kColumnCover), box_text("(F0.1)", layer.layer_cover_percent));
+  d.set_text(row_id(r, kColumnFeed), box_text("(F0.1)", layer.layer_feed_rate));
   d.set_text(row_id(r, kColumnCircuits), int_text(layer.layer_circuits));
   d.set_text(row_id(r, kColumnPattern), int_text(layer.layer_band_pattern));
   d.set_text(row_id(r, kColumnDwell), real_text("(F0.1)", layer.layer_end_dwell));
@@ -247,8 +251,8 @@ void show_row(Dialog& d, int r, const PipeLayer& layer) {
   d.set_text(row_id(r, kColumnWaste), long_value(layer.layer_waste_length, 9999.99, "(F0.1)"));
   d.set_text(row_id(r, kColumnGood),
              real_text("(F0.1)", layer.layer_total_length - layer.layer_waste_length));
-  d.set_text(row_id(r, kColumnTotal), real_text("(F0.1)", layer.layer_total_length));
-  d.set_text(row_id(r, kColumnMinimum), real_text("(F0.1)", layer.layer_min_position));
+  d.set_text(row_id(r, kColumnTotal), box_text("(F0.1)", layer.layer_total_length));
+  d.set_text(row_id(r, kColumnMinimum), box_text("(F0.1)", layer.layer_min_position));
   d.set_text(row_id(r, kColumnMaximum),
              real_text("(F0.1)", layer.layer_min_position + layer.layer_total_length));
 }
