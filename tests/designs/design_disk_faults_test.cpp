@@ -16,6 +16,7 @@
 #include "analysis/nastran/nastran_export.h"
 #include "analysis/stress/stress_dialog.h"
 #include "design_routes.h"
+#include "designs/axisymmetric/formwiz_commands.h"
 #include "mandrel/fe_mesh_writer.h"
 #include "mandrel/mandrel_reader.h"
 #include "payout/editors/editor_dialog.h"
@@ -81,6 +82,9 @@ namespace outside_designs {
 
 using testing::kNoButton;
 using testing::kYesButton;
+
+constexpr int kEdgeWinding = 12;
+constexpr int kValueEntry = 1036;
 
 void answer(Host& host, int button) {
   host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
@@ -183,6 +187,21 @@ void save_control_file(Session& session, Host& host, const ScratchFolder& folder
   open_combined_winding_editor(session, 1);
 }
 
+// Edge winding on cyl.mnd from X 10 to 20, tape 4 x 1, free length 30, two
+// layers: cyl.PAY.
+void wind_edge(Session& session, Host& host, const ScratchFolder& folder) {
+  host.files.queue((folder / "cyl.mnd").string());
+  for (const char* text : {"10", "20", "0", "4", "1", "30", "2"})
+    host.dialog_host.queue([text](platform::Dialog& d) {
+      d.user_set_text(kValueEntry, text);
+      d.user_click(platform::id_ok);
+    });
+  answer(host, kNoButton);  // "Change data?"
+  std::string name;
+  int length = 0;
+  formwiz_dispatch(session, kEdgeWinding, name, length, 0, 30);
+}
+
 // The cam's parameter file run from its menu: design.mnd and design.pay.
 void wind_cam(Session& session, Host& host, const ScratchFolder& folder) {
   host.files.queue((folder / "design.par").string());
@@ -216,6 +235,14 @@ const SoundDesign kSound[] = {
     {"elbow", data_file("shaped/elbow1.par"), 1, Route::sheet, {}, nullptr, nullptr, kAllFaults},
     {"elbow_mandrel", data_file("shaped/elbow1.par"), 1, Route::sheet, {}, nullptr, "OUT.MND"},
     {"tee_mandrel", data_file("shaped/tee.par"), 0, Route::tee, {}, nullptr, "OUT.MND"},
+    {"edge_winding",
+     "",
+     0,
+     Route::sheet,
+     {"autofib/cyl.mnd"},
+     outside_designs::wind_edge,
+     nullptr,
+     kAllFaults},
     {"cam",
      data_file("shaped/cam.par"),
      0,

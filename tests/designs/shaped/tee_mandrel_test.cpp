@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
 #include "../design_bench.h"
@@ -270,8 +271,11 @@ TEST_F(TeeMandrelTest, FilesThatCannotBeWrittenLeaveTheEarlierSet) {
     for (const char* f : files)
       ScratchFolder::write(program.folder / f, std::string("earlier ") + f);
     program.host.dialog_host.boxes.clear();
+    const auto before = testing::folder_snapshot(program.folder.path());
     program.host.disk.fill_after(program.folder.str(), c.room);
     run(c.mesh_asked);
+    // Nothing hidden or temporary is left beside the earlier files.
+    EXPECT_EQ(testing::folder_snapshot(program.folder.path()), before);
     EXPECT_TRUE(program.host.dialog_host.faults.empty());
     bool named = false;
     for (const auto& box : program.host.dialog_host.boxes) {
