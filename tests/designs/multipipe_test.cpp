@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -321,7 +322,13 @@ TEST_F(MultiPipeDialogTest, AFilesLayerValuesAreWoundAsItGaveThem) {
   const auto saved = text_lines(read("fine.par"));
   const auto holds = [&saved](double value) {
     return std::any_of(saved.begin(), saved.end(), [value](const std::string& line) {
-      return line.find('.') != std::string::npos && std::strtod(line.c_str(), nullptr) == value;
+      // Read as the file writes it, whatever the test's locale.
+      const std::size_t first = line.find_first_not_of(' ');
+      double read = 0;
+      return first != std::string::npos && line.find('.') != std::string::npos &&
+             std::from_chars(line.data() + first, line.data() + line.size(), read).ec ==
+                 std::errc() &&
+             read == value;
     });
   };
   EXPECT_TRUE(holds(45.0004)) << read("fine.par");
