@@ -293,6 +293,12 @@ void record_header_keys(Session& session, const MultihoopData& m, const Hoop& h,
 
 }  // namespace
 
+std::string band_too_wide_for_hoop(Session& session, double band, double radius) {
+  return sheet_label(session, kBandWidthLabel) + ": " + readable_real(band, 3) +
+         " is too wide for a hoop on radius " + readable_real(radius, 3) +
+         ": its wind angle lies below 0.001 degrees";
+}
+
 int hoop_layer_generate(Session& session, HoopLayerRun& run) {
   MultihoopData& m = session.designs.multihoop;
   EmitterSettings& settings = session.payout.emitter.settings;
@@ -321,9 +327,7 @@ int hoop_layer_generate(Session& session, HoopLayerRun& run) {
   run.wind_angle = h.a;
   // A band so wide on so small a cylinder that the hoop would hardly turn.
   if (!(std::fabs(h.a) >= kNoAngle)) {
-    show_error_text(session, sheet_label(session, kBandWidthLabel) + ": " + readable_real(h.w, 3) +
-                                 " is too wide for a hoop on radius " + readable_real(h.R, 3) +
-                                 ": its wind angle lies below 0.001 degrees");
+    show_error_text(session, band_too_wide_for_hoop(session, h.w, h.R));
     return failed(session);
   }
   h.Lt = 2 * turn_length_fit(h.R, h.mu, h.a) - 2 * turn_length_fit(h.R, h.mu, kHoop);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace wyndra {
 
 struct Session;
@@ -25,5 +27,9 @@ struct HoopLayerRun {
 // set) when the input was refused or a file could not be written, the
 // reason in the text window and the warning boxes.
 int hoop_layer_generate(Session& session, HoopLayerRun& run);
+
+// The refusal of a band so wide on so small a cylinder that the hoop's wind
+// angle lies below 0.001 degrees: the hoop dialog's and the hoop layer's.
+std::string band_too_wide_for_hoop(Session& session, double band, double radius);
 
 }  // namespace wyndra

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/angle_constants.h"
-#include "base/edit_format.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_sheet.h"
+#include "designs/axisymmetric/hoop_layer.h"
 #include "designs/axisymmetric/pipe_winding.h"
 
 namespace wyndra {
@@ -18,7 +18,6 @@ constexpr float kLeastRadius = 0.001f;
 constexpr double kLeastAngle = 0.001;  // degrees
 constexpr int kHoopSheetKind = 3;
 constexpr int kMsgCylinderRadius = 409;
-constexpr int kMsgBandWidth = 414;
 
 struct HoopValues {
   double R = 0;   // cylinder radius
@@ -70,9 +69,7 @@ int hoop_winding_design(Session& session, std::string& name) {
     return -1;
   const double angle = std::atan(kTwoPi * v.R / v.BW) * kDegreesPerRadian;
   if (std::fabs(angle) < kLeastAngle) {
-    show_error_text(session, sheet_label(session, kMsgBandWidth) + ": " + readable_real(v.BW, 3) +
-                                 " is too wide for a hoop on radius " + readable_real(v.R, 3) +
-                                 ": its wind angle lies below 0.001 degrees");
+    show_error_text(session, band_too_wide_for_hoop(session, v.BW, v.R));
     return -1;
   }
   PipeWinding w;
