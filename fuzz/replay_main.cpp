@@ -1,11 +1,15 @@
 // Replays saved inputs through a fuzz target without libFuzzer: every file
 // named, and every file under every folder named, once each in name order.
 // A sanitizer report or a crash fails the run, and so does an input that runs
-// longer than the timeout (a hang is a finding). Missing folders are skipped,
+// longer than the timeout (a hang is a finding). The timeout counts the
+// processor time the input takes, so a machine loaded by other work does not
+// turn a slow input into a finding; an input that waits without working is
+// stopped at ten times the timeout on the clock. Missing folders are skipped,
 // since a target may have no findings yet; but a target must have inputs.
 //
 //   wyndra_fuzz_replay [--timeout SECONDS] TARGET PATH...
 //   wyndra_fuzz_replay --list
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +75,14 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Arms both limits for one input (0 disarms them).
+void arm_limits(unsigned seconds) {
+  itimerval processor_time{};
+  processor_time.it_value.tv_sec = static_cast<time_t>(seconds);
+  ::setitimer(ITIMER_PROF, &processor_time, nullptr);
+  ::alarm(seconds > 0 ? 10 * seconds : 0);
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: wyndra_fuzz_replay [--timeout SECONDS] TARGET PATH...\n"
@@ -108,6 +120,7 @@ int main(int argc, char** argv) {
 
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(say_current_input);
   std::signal(SIGALRM, on_timeout);
+  std::signal(SIGPROF, on_timeout);
   std::signal(SIGSEGV, on_fatal_signal);
   std::signal(SIGABRT, on_fatal_signal);
   std::signal(SIGFPE, on_fatal_signal);
@@ -120,9 +133,9 @@ int main(int argc, char** argv) {
       ++skipped;
       continue;
     }
-    ::alarm(timeout);
+    arm_limits(timeout);
     run(bytes);
-    ::alarm(0);
+    arm_limits(0);
   }
   std::printf("%s: %zu inputs replayed", args[0].c_str(), files.size() - skipped);
   if (skipped > 0) std::printf(", %zu over the size cap skipped", skipped);
