@@ -1,11 +1,13 @@
 #include "payout/payout_emitter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/edit_format.h"
@@ -429,6 +431,44 @@ int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, 
   return kEmitWritten;
 }
 
+// A half-axis of 0 flattens the envelope onto a strip in the plane of the
+// other axis (both: onto the X axis), as a plate of no thickness without
+// side clearance has it. The quotients of that axis are then 0 / 0; the cut
+// is the one a thinning envelope tends to: a line within the strip's plane
+// leaves it at its edges, a line across the plane meets it where it crosses
+// the plane, if that lies on the strip, and a line beside the plane has none.
+std::optional<double> flat_ellipse_cut(double y, double z, double dy, double dz, double a,
+                                       double b) {
+  // Name the flat axis z.
+  if (b != 0) {
+    std::swap(y, z);
+    std::swap(dy, dz);
+    std::swap(a, b);
+  }
+  if (dz == 0) {
+    if (z != 0 || dy == 0) return std::nullopt;
+    return std::max((a - y) / dy, (-a - y) / dy);
+  }
+  const double t = -z / dz;
+  if (!(std::fabs(y + t * dy) <= a)) return std::nullopt;
+  return t;
+}
+
+// The larger cut of the line (y, z) + t (dy, dz) with the ellipse of
+// half-axes a and b about the origin; nullopt where there is none.
+std::optional<double> ellipse_cut(double y, double z, double dy, double dz, double a, double b) {
+  if (a == 0 || b == 0) return flat_ellipse_cut(y, z, dy, dz, a, b);
+  const double a2 = a * a;
+  const double b2 = b * b;
+  const double qa = dy * dy / a2 + dz * dz / b2;
+  if (!(qa > 0)) return std::nullopt;
+  const double qb = 2 * (dy * y / a2 + dz * z / b2);
+  const double qc = y * y / a2 + z * z / b2 - 1;
+  const auto roots = quadratic_roots(qa, qb, qc);
+  if (!roots) return std::nullopt;
+  return roots->plus;
+}
+
 }  // namespace
 
 void start_payout_emission(EmitterState& emitter) {
@@ -496,13 +536,7 @@ void envelope_payout_point(Vec3& eye, const Vec3& p, const Vec3& d,
   if (1 - std::fabs(d[0]) <= 0.00001) {
     onto_plane();
   } else {
-    const double a2 = ellipse[0] * ellipse[0];
-    const double b2 = ellipse[1] * ellipse[1];
-    const double qa = d[1] * d[1] / a2 + d[2] * d[2] / b2;
-    const double qb = 2 * (d[1] * y / a2 + d[2] * z / b2);
-    const double qc = y * y / a2 + z * z / b2 - 1;
-    const auto roots = quadratic_roots(qa, qb, qc);
-    const double t = roots ? roots->plus : 0;
+    const double t = ellipse_cut(y, z, d[1], d[2], ellipse[0], ellipse[1]).value_or(0);
     eye = along(p, d, t);
     if (eye[0] < endx[0] || eye[0] > endx[1]) onto_plane();
   }

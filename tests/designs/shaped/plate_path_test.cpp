@@ -266,6 +266,40 @@ TEST_F(PlatePathTest, ValuesThatWouldBreakTheWindingAreRefused) {
     EXPECT_NEAR(std::hypot(r.d[0], r.d[1], r.d[2]), 1, 1e-5) << r.p[0];
 }
 
+// A plate of no thickness wound without side clearance has a flat envelope,
+// the strip of half-height PHITE / 2 + CLRT in the plate's plane: the eye of
+// each fibre along the plate's plane lies on the fibre's line where it
+// leaves that strip, as for an envelope however thin; before, it sat on its
+// point. A fibre taken across the plate (the first and last, and those on
+// an edge before the fibre has a way along the plate) meets the strip at its
+// point.
+TEST_F(PlatePathTest, APlateWithoutThicknessOrSideClearanceHasItsEyesOnTheStripsEdge) {
+  PlateParameters p = plate();
+  p.PT = 0;
+  p.CLRS = 0;
+  ASSERT_EQ(run(p), 1);
+  const PayoutRecords pay = PayoutRecords::read(folder / "PLATE.PAY");
+  const double edge = p.PHITE / 2 + p.CLRT;
+  int along_the_plate = 0;
+  for (std::size_t i = 0; i < pay.records.size(); ++i) {
+    const auto& r = pay.records[i];
+    SCOPED_TRACE(i);
+    if (r.d[2] != 0) {
+      EXPECT_EQ(r.eye, r.p);
+      EXPECT_EQ(r.free_length, 0);
+      continue;
+    }
+    ++along_the_plate;
+    // Five significant digits as written.
+    EXPECT_NEAR(std::fabs(r.eye[1]), edge, 1e-3);
+    EXPECT_EQ(r.eye[2], 0);
+    EXPECT_GT(r.free_length, 0);
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(r.eye[k], r.p[k] + r.free_length * r.d[k], 0.01) << k;
+  }
+  EXPECT_GT(along_the_plate, 0);
+}
+
 // The least and greatest X of a payout's fibre points.
 std::array<double, 2> x_reach(const PayoutRecords& pay) {
   std::array<double, 2> reach{1e300, -1e300};
