@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/point_power.h"
 #include "base/quadratic_roots.h"
 #include "base/session.h"
 
@@ -81,7 +82,7 @@ void Envelo(Session& session, const Vec3& p, const Vec3& d, const ProfileRow& e1
   const double a = d[1] * d[1] + d[2] * d[2] - g * g * d[0] * d[0];
   const double b = 2 * (p[1] * d[1] + p[2] * d[2] - g * d[0] * (g * p[0] + c0));
   const double rx = g * p[0] + c0;
-  const double c = p[1] * p[1] + p[2] * p[2] - rx * rx;
+  const double c = point_power(0, p[1], p[2], rx);
   const double x1 = e1.x;
   const double x2 = e2.x;
   auto on_segment = [&](double t) { return within(x1, x2, p[0] + t * d[0]); };

@@ -14,6 +14,7 @@
 #include "base/fatal_stop.h"
 #include "base/named_file_warnings.h"
 #include "base/placement.h"
+#include "base/point_power.h"
 #include "base/quadratic_roots.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -89,7 +90,7 @@ CylinderRoots cylinder_roots(const Vec3& p, const Vec3& d, double c) {
   const double c2 = c * c;
   const double a = (d[1] * d[1] + d[2] * d[2]) / c2;
   const double b = 2 * (d[1] * p[1] + d[2] * p[2]) / c2;
-  const double k = (p[1] * p[1] + p[2] * p[2]) / c2 - 1;
+  const double k = point_power(0, p[1], p[2], c) / c2;
   CylinderRoots r;
   if (a == 0) {
     if (b != 0) r = {1, {-k / b, 0}};
@@ -109,7 +110,7 @@ std::optional<Eye> pin_cylinder_eye(Session& session, const Vec3& p, const Vec3&
     const double a = (d[1] * d[1] + d[2] * d[2]) / (radius * radius);
     if (a == 0) return std::nullopt;
     const double b = 2 * (d[1] * p[1] + d[2] * p[2]) / (radius * radius);
-    const double c = (p[1] * p[1] + p[2] * p[2]) / (radius * radius) - 1;
+    const double c = point_power(0, p[1], p[2], radius) / (radius * radius);
     const auto roots = quadratic_roots(a, b, c);
     const double t = roots ? roots->plus : 0;
     return Eye{along(p, d, t), std::fabs(t)};
@@ -279,7 +280,7 @@ Eye section_envelope_eye(Session& session, const Vec3& p, const Vec3& d, int mod
 // Mode 10: the sphere of radius c about the origin, from inside it.
 std::optional<Eye> sphere_eye(const Vec3& p, const Vec3& d, double c) {
   const double b = 2 * (d[0] * p[0] + d[1] * p[1] + d[2] * p[2]);
-  const double k = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - c * c;
+  const double k = point_power(p[0], p[1], p[2], c);
   const auto roots = quadratic_roots(1, b, k);
   if (!roots || roots->plus * roots->minus >= 0) return std::nullopt;
   return Eye{along(p, d, roots->plus), roots->plus};
@@ -463,8 +464,7 @@ std::optional<double> ellipse_cut(double y, double z, double dy, double dz, doub
   const double qa = dy * dy / a2 + dz * dz / b2;
   if (!(qa > 0)) return std::nullopt;
   const double qb = 2 * (dy * y / a2 + dz * z / b2);
-  const double qc = y * y / a2 + z * z / b2 - 1;
-  const auto roots = quadratic_roots(qa, qb, qc);
+  const auto roots = quadratic_roots(qa, qb, ellipse_power(y, z, a, b));
   if (!roots) return std::nullopt;
   return roots->plus;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/point_power.h"
 #include "base/quadratic_roots.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -34,7 +35,7 @@ YawSolve solve_yaw_eye(const Vec3& p, const Vec3& d, double a, double b) {
   YawSolve out;
   out.eye = p;
   for (int iteration = 1; iteration <= 50; ++iteration) {
-    const auto t = cylinder_cut(qa, qb, p[1] * p[1] + p[2] * p[2] - radius * radius);
+    const auto t = cylinder_cut(qa, qb, point_power(0, p[1], p[2], radius));
     // A cut behind the fibre point is no eye either.
     if (!t || *t < 0) {
       out.status = kYawNoSolution;

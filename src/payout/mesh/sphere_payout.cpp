@@ -13,6 +13,7 @@
 #include "base/header_variables.h"
 #include "base/log_file.h"
 #include "base/named_file_warnings.h"
+#include "base/point_power.h"
 #include "base/quadratic_roots.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
@@ -153,7 +154,7 @@ std::optional<Vec3> eye_of(Session& session, const Method& method, const Vec3& p
     }
     case Clearance::sphere: {
       const double b = 2.0 * vec::dot(d, p);
-      const double c = vec::dot(p, p) - method.sphere_radius * method.sphere_radius;
+      const double c = point_power(p[0], p[1], p[2], method.sphere_radius);
       const auto roots = quadratic_roots(1.0, b, c);
       if (!roots || !(roots->minus < 0.0 && roots->plus > 0.0)) return std::nullopt;
       return vec::add(p, vec::scale(d, roots->plus));

@@ -12,6 +12,7 @@
 #include "base/header_field.h"
 #include "base/header_variables.h"
 #include "base/named_file_warnings.h"
+#include "base/point_power.h"
 #include "base/quadratic_roots.h"
 #include "base/question_dialog.h"
 #include "base/record_reader.h"
@@ -72,7 +73,7 @@ Vec3 turned(const Vec3& p, double psi) {
 // about the origin; false when f does not lie inside it.
 bool sphere_eye(const Vec3& f, const Vec3& d, double rs, Vec3& eye) {
   const double b = 2 * vec::dot(d, f);
-  const double c = vec::dot(f, f) - rs * rs;
+  const double c = point_power(f[0], f[1], f[2], rs);
   const auto roots = quadratic_roots(1, b, c);
   if (!roots || roots->plus * roots->minus >= 0) return false;
   eye = vec::add(f, vec::scale(d, roots->plus));
