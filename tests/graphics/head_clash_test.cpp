@@ -103,6 +103,31 @@ TEST_F(HeadClashTest, SegmentsArePosedAsTheSimulationDrawsTheHead) {
   }
 }
 
+// The zone filter keeps a head that starts a hair outside a zone's sphere
+// and heads into it: near the sphere the power |A - centre|² - reach² keeps
+// its digits, and the entry is not lost to their cancellation. The node, in
+// its zone alone and so its own sphere of radius 0 (the other node lies far
+// off), lies on the head's axis, 7 ahead of its start, within its length
+// 10.5 and its radius 7.
+TEST_F(HeadClashTest, AHeadStartingJustOutsideAZoneAndHeadingInClashes) {
+  const Vec3 node{2.514943637402806, 1.0746280264344987, 6.44361956554611};
+  const Vec3 axis{3.7724154561042083, 1.611942039651748, 9.665429348319165};
+  head({{.radius = 7, .end1 = {0, 0, 0}, .end2 = axis, .turn_group = 0}});
+  session.mandrel.node_max = 0;
+  nodes({node, {1000, 1000, 1000}});
+  one_record({0, 0, 0});
+  // The geometry: the node's distance from the head's axis and along it.
+  const double length = std::hypot(axis[0], axis[1], axis[2]);
+  const double along = (node[0] * axis[0] + node[1] * axis[1] + node[2] * axis[2]) / length;
+  const Vec3 across{node[1] * axis[2] - node[2] * axis[1], node[2] * axis[0] - node[0] * axis[2],
+                    node[0] * axis[1] - node[1] * axis[0]};
+  ASSERT_LT(std::hypot(across[0], across[1], across[2]) / length, 7);
+  ASSERT_GT(along, 0);
+  ASSERT_LT(along, length);
+  check();
+  EXPECT_EQ(report(), (std::vector<std::string>{"head clash points list", "2"}));
+}
+
 TEST_F(HeadClashTest, ZonesAreXSlabsWithRitterSpheres) {
   std::vector<Vec3> points;
   for (int i = 0; i <= 90; ++i)

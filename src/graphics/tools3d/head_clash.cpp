@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/edit_format.h"
+#include "base/point_power.h"
+#include "base/quadratic_roots.h"
 #include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -178,21 +180,21 @@ void zones_list(Session& session, int shown) {
 }
 
 // Whether the segment from A along V (length L) can reach the zone's sphere
-// grown by the segment's radius.
+// grown by the segment's radius. A just outside the sphere heading in
+// enters it a hair ahead: the power of A about the sphere and the near root
+// keep their digits there, where the squares and the textbook root cancel.
 bool zone_is_candidate(const ClashZone& zone, const Vec3& A, const Vec3& V, const Segment& s) {
   const double reach = s.r + zone.radius;
   const Vec3 d = minus(A, zone.centre);
-  if (length(d) <= reach) return true;
+  const double c = point_power(d[0], d[1], d[2], reach);
+  if (c <= 0) return true;
   if (!(s.L > 0)) return false;
   const Vec3 u{V[0] / s.L, V[1] / s.L, V[2] / s.L};
-  const double b = 2 * dot(u, d);
-  const double c = dot(d, d) - reach * reach;
-  const double disc = b * b - 4 * c;
-  if (!(disc > 0)) return false;
-  const double root = std::sqrt(disc);
-  const double s1 = (root - b) / 2;
-  const double s2 = -(b + root) / 2;
-  return (s1 > 0 && s1 <= s.L) || (s2 > 0 && s2 <= s.L);
+  const auto roots = quadratic_roots(1, 2 * dot(u, d), c);
+  // A line that only touches the sphere is no way in.
+  if (!roots || roots->plus == roots->minus) return false;
+  const auto within = [&](double t) { return t > 0 && t <= s.L; };
+  return within(roots->plus) || within(roots->minus);
 }
 
 bool node_in_cylinder(const Vec3& Q, const Vec3& A, const Vec3& V, const Segment& s) {
