@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../tests/designs/shaped/shaped_sheets.h"
@@ -23,7 +25,9 @@
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "designs/shaped/tee/t_winding_dialog.h"
 #include "first_run.h"
+#include "floor_text.h"
 #include "graphics/graphics_commands.h"
+#include "line_file.h"
 #include "payout/emitter_state.h"
 #include "payout/payout_writer.h"
 #include "platform/fake/fake_host.h"
@@ -376,57 +380,162 @@ const bool design_first_runs_registered = register_design_first_runs();
 // The view after a design alone, of a 90,000-record helix on a cylinder
 // just written: 0 reads the file back, 1 takes the records its writer kept.
 // The store holds the design's path, as a design leaves it.
+constexpr int kHelixRecords = 90000;
+
+// The helix's payout HELIX.PAY on the cylinder CYL.MND, its records kept.
+bool write_helix(Program& program, KeptPayRecords& kept) {
+  Session& session = program.session;
+  program.write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n2\n-10 80 0 0\n40010 80 0 0\n");
+  FileSave pay(session);
+  if (!pay.open("HELIX.PAY")) return false;
+  PayoutHeader header;
+  header.no_passes = 1;
+  header.clearance = 30;
+  header.band_width = 5;
+  header.angt = 360;
+  header.point_count = kHelixRecords;
+  header.mandrel_name = "CYL.MND";
+  header.type = 23;
+  if (!RHED(session, pay, header, nullptr)) return false;
+  int status = 0;
+  for (int k = 0; k < kHelixRecords; ++k) {
+    const double t = 0.01 * k;
+    const Vec3 fibre{0.4 * k, 50 * std::cos(t), 50 * std::sin(t)};
+    const Vec3 direction{0.6, -0.8 * std::sin(t), 0.8 * std::cos(t)};
+    const Vec3 normal{0, std::cos(t), std::sin(t)};
+    const Vec3 eye{fibre[0], 80 * std::cos(t), 80 * std::sin(t)};
+    write_emitted_pay_record(session, pay, eye, fibre, direction, normal, 30, 0.5 * k, status,
+                             &kept);
+  }
+  return status == 0 && pay.commit();
+}
+
+// The store as the design leaves it.
+void design_path_in_store(Session& session) {
+  session.program.payout_file_name = "HELIX.PAY";
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 2 * kHelixRecords};
+  for (int s = 1; s <= 2 * kHelixRecords; ++s)
+    session.payout.path_xyz[static_cast<std::size_t>(s)] = {0.2 * s, 50, 0};
+}
+
+void view_helix(Session& session, bool from_kept, const KeptPayRecords& kept) {
+  if (from_kept)
+    view_written_payout(session, kept);
+  else
+    view_pay_file(session, 1);
+}
+
 void BM_ViewOfAPayoutJustWritten(benchmark::State& state) {
-  constexpr int kRecords = 90000;
   Program program;
   if (program.started != 0) state.SkipWithError("program not started");
   Session& session = program.session;
-  program.write("CYL.MND", "XRDATA\n0\n2\n0 50 0 0\n40000 50 0 0\n2\n-10 80 0 0\n40010 80 0 0\n");
   KeptPayRecords kept;
-  {
-    FileSave pay(session);
-    if (!pay.open("HELIX.PAY")) state.SkipWithError("payout not opened");
-    PayoutHeader header;
-    header.no_passes = 1;
-    header.clearance = 30;
-    header.band_width = 5;
-    header.angt = 360;
-    header.point_count = kRecords;
-    header.mandrel_name = "CYL.MND";
-    header.type = 23;
-    if (!RHED(session, pay, header, nullptr)) state.SkipWithError("header not written");
-    int status = 0;
-    for (int k = 0; k < kRecords; ++k) {
-      const double t = 0.01 * k;
-      const Vec3 fibre{0.4 * k, 50 * std::cos(t), 50 * std::sin(t)};
-      const Vec3 direction{0.6, -0.8 * std::sin(t), 0.8 * std::cos(t)};
-      const Vec3 normal{0, std::cos(t), std::sin(t)};
-      const Vec3 eye{fibre[0], 80 * std::cos(t), 80 * std::sin(t)};
-      write_emitted_pay_record(session, pay, eye, fibre, direction, normal, 30, 0.5 * k, status,
-                               &kept);
-    }
-    if (status != 0 || !pay.commit()) state.SkipWithError("payout not written");
-  }
+  if (!write_helix(program, kept)) state.SkipWithError("payout not written");
   for (auto _ : state) {
     state.PauseTiming();
-    session.program.payout_file_name = "HELIX.PAY";
-    session.payout.path_count = 1;
-    session.payout.circuit_table[1] = {1, 2 * kRecords};
-    for (int s = 1; s <= 2 * kRecords; ++s)
-      session.payout.path_xyz[static_cast<std::size_t>(s)] = {0.2 * s, 50, 0};
+    design_path_in_store(session);
     state.ResumeTiming();
-    if (state.range(0) == 0)
-      view_pay_file(session, 1);
-    else
-      view_written_payout(session, kept);
-    if (session.payout.circuit_table[1].count != 2 * kRecords) {
+    view_helix(session, state.range(0) == 1, kept);
+    if (session.payout.circuit_table[1].count != 2 * kHelixRecords) {
       state.SkipWithError("payout not shown");
       break;
     }
   }
-  state.counters["records"] = kRecords;
+  state.counters["records"] = kHelixRecords;
 }
 BENCHMARK(BM_ViewOfAPayoutJustWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every point of the store, fibre and eye, turned onto the screen's plane
+// and scaled, as any drawing of the path must.
+float screen_points(const PayoutState& store, int slots) {
+  const double c = std::cos(0.3);
+  const double s = std::sin(0.3);
+  float sum = 0;
+  for (int k = 1; k <= slots; ++k) {
+    const Vec3& p = store.path_xyz[static_cast<std::size_t>(k)];
+    sum += static_cast<float>(0.01 * (c * p[0] - s * p[1])) +
+           static_cast<float>(0.01 * (s * p[0] + c * p[1] + p[2]));
+  }
+  return sum;
+}
+
+// The floor of the view: the mandrel's numbers and every record's fibre
+// point, third vector and eye converted with std::from_chars into the store
+// (1: copied from the kept records), then every point put on the screen.
+bool view_floor(Session& session, bool from_kept, const KeptPayRecords& kept) {
+  PayoutState& store = session.payout;
+  double mandrel_sum = 0;
+  {
+    bench::LineFile mandrel("CYL.MND");
+    std::string_view line;
+    for (double v = 0; mandrel.next(line);)
+      while (bench::take_number(line, v)) mandrel_sum += v;
+  }
+  int records = 0;
+  if (from_kept) {
+    for (const KeptPayRecord& r : kept.records) {
+      const auto s = static_cast<std::size_t>(2 * records + 1);
+      store.path_xyz[s] = r.fibre;
+      store.path_normal[s] = r.third;
+      store.path_xyz[s + 1] = r.eye;
+      ++records;
+    }
+  } else {
+    bench::LineFile pay("HELIX.PAY");
+    std::string_view line;
+    for (int i = 0; i < 3; ++i)  // type, mandrel, parameters
+      if (!pay.next(line)) return false;
+    do {  // header variables, then the count
+      if (!pay.next(line)) return false;
+    } while (line.starts_with('$'));
+    while (pay.next(line)) {
+      double v[9];
+      for (double& x : v)
+        if (!bench::take_number(line, x)) return false;
+      if (!pay.next(line)) return false;
+      double w[3];
+      for (double& x : w)
+        if (!bench::take_number(line, x)) return false;
+      const auto s = static_cast<std::size_t>(2 * records + 1);
+      store.path_xyz[s] = {v[0], v[1], v[2]};
+      store.path_normal[s] = {v[6], v[7], v[8]};
+      store.path_xyz[s + 1] = {w[0], w[1], w[2]};
+      ++records;
+    }
+  }
+  store.circuit_table[1] = {1, 2 * records};
+  const float drawn = screen_points(store, 2 * records);
+  benchmark::DoNotOptimize(drawn);
+  benchmark::DoNotOptimize(mandrel_sum);
+  return records == kHelixRecords;
+}
+
+// The view's first run in a fresh process, the program started and the
+// payout just written, and its floor's.
+bool register_view_first_runs() {
+  for (const bool from_kept : {false, true})
+    bench::register_first_run(
+        {.name = std::string("BM_ViewOfAPayoutJustWritten/") + (from_kept ? "1" : "0"),
+         .variants = {"command", "floor"},
+         .prepare = {},
+         .run = [from_kept](bench::FirstRun& run) {
+           Program program;
+           if (program.started != 0) return run.fail("program not started");
+           KeptPayRecords kept;
+           if (!write_helix(program, kept)) return run.fail("payout not written");
+           Session& session = program.session;
+           design_path_in_store(session);
+           if (run.variant() == "floor")
+             return run.time([&] { return view_floor(session, from_kept, kept); });
+           run.time([&] {
+             view_helix(session, from_kept, kept);
+             return session.payout.circuit_table[1].count == 2 * kHelixRecords;
+           });
+         }});
+  return true;
+}
+const bool view_first_runs_registered = register_view_first_runs();
 
 }  // namespace
 }  // namespace wyndra

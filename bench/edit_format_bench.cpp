@@ -2,10 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/edit_format.h"
+#include "first_run.h"
+#include "floor_text.h"
 
 namespace wyndra {
 namespace {
@@ -48,6 +51,54 @@ void BM_FibrePathRecords(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long long>(out.size()));
 }
 BENCHMARK(BM_FibrePathRecords)->Unit(benchmark::kMillisecond);
+
+// The records under the format compiled for this run, and the floor: the same bytes by
+// std::to_chars, field by field.
+std::string formatted_records(const std::vector<PathPoint>& points) {
+  const EditFormat format = *EditFormat::compile("(I5,3F12.4,3E14.6)");
+  std::string out;
+  out.reserve(std::size_t{kRecords} * 96);
+  for (int i = 0; i < kRecords; ++i) {
+    const PathPoint& p = points[static_cast<std::size_t>(i)];
+    format(out, i + 1, p.x, p.y, p.z, p.nx, p.ny, p.nz);
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string floor_records(const std::vector<PathPoint>& points) {
+  std::string out;
+  out.reserve(std::size_t{kRecords} * 96);
+  for (int i = 0; i < kRecords; ++i) {
+    const PathPoint& p = points[static_cast<std::size_t>(i)];
+    bench::put_int(out, i + 1, 5);
+    for (const double v : {p.x, p.y, p.z}) bench::put_fixed(out, v, 4, 12);
+    for (const double v : {p.nx, p.ny, p.nz}) bench::put_exponent(out, v, 6, 14);
+    out.push_back('\n');
+  }
+  return out;
+}
+
+// The records' first run in a fresh process, the points made; the floor is checked to write the
+// same bytes before the rounds.
+const bool first_runs_registered = bench::register_first_run(
+    {.name = "BM_FibrePathRecords",
+     .variants = {"command", "floor"},
+     .prepare =
+         [](const std::filesystem::path&) {
+           const std::vector<PathPoint> points = make_points();
+           return formatted_records(points) == floor_records(points);
+         },
+     .run =
+         [](bench::FirstRun& run) {
+           const std::vector<PathPoint> points = make_points();
+           std::string out;
+           run.time([&] {
+             out = run.variant() == "floor" ? floor_records(points) : formatted_records(points);
+             return out.size() > std::size_t{kRecords} * 80;
+           });
+           benchmark::DoNotOptimize(out.data());
+         }});
 
 // The one-shot helper, as dialogs and messages use it: compile and write one value each call.
 void BM_FormatRealOneShot(benchmark::State& state) {

@@ -4,11 +4,16 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/file_save.h"
 #include "base/session.h"
+#include "first_run.h"
+#include "floor_text.h"
+#include "line_file.h"
 #include "payout/payout_emitter.h"
 #include "payout/payout_writer.h"
 #include "platform/fake/fake_host.h"
@@ -94,6 +99,116 @@ void BM_EmitPayoutKept(benchmark::State& state) {
   emit_payout(state, true);
 }
 BENCHMARK(BM_EmitPayoutKept)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The helix emitted into path in clearance mode `mode`, as the benchmark above
+// runs it once.
+bool emit_once(Session& session, const std::vector<LocalPoint>& points, int mode,
+               const std::string& path) {
+  EmitterSettings& settings = session.payout.emitter.settings;
+  settings.clearance_mode_word = mode;
+  settings.clearance_distance = mode == 10 ? 1e6 : 120;
+  FileSave pay(session);
+  session.program.reapay_count = 0;
+  const PayoutHeader header{.no_passes = 1,
+                            .clearance = 120,
+                            .band_width = 6.35f,
+                            .angt = 360,
+                            .point_count = kPoints,
+                            .mandrel_name = "BENCH.MND",
+                            .type = kType};
+  if (!pay.open(path) || !RHED(session, pay, header, nullptr)) return false;
+  session.payout.emitter.payout_channel = &pay;
+  start_payout_emission(session.payout.emitter);
+  const Vec3 zero{0, 0, 0};
+  Vec3 eye{};
+  for (const LocalPoint& p : points)
+    emit_path_point(session, eye, kEmitWrite, p.point, p.direction, p.normal, zero, zero);
+  session.payout.emitter.payout_channel = nullptr;
+  return pay.commit() && session.payout.emitter.emitted_point_count == kPoints;
+}
+
+// The header lines of a payout file, up to and with the point count.
+std::string header_of(const std::string& path) {
+  bench::LineFile file(path);
+  std::string header;
+  std::string_view line;
+  for (int i = 0; file.next(line); ++i) {
+    header.append(line).push_back('\n');
+    if (i >= 3 && !line.starts_with('$')) break;
+  }
+  return header;
+}
+
+// The floor of the emitter: each eye by its closed form (mode 0: the
+// clearance along the fibre; mode 10: where the fibre's line leaves the
+// sphere of the clearance about the origin), the running length summed, and
+// the two lines "(3E13.5,6F11.7)" and "(5E13.5)" by std::to_chars after the
+// header as it stands; one write, fsync and a rename into place.
+bool emit_floor(const std::vector<LocalPoint>& points, int mode, const std::string& header,
+                const std::string& path) {
+  const double c = mode == 10 ? 1e6 : 120;
+  std::string out;
+  out.reserve(header.size() + points.size() * 175);
+  out += header;
+  double running = 0;
+  const Vec3* last = nullptr;
+  for (const LocalPoint& lp : points) {
+    const Vec3& p = lp.point;
+    const Vec3& d = lp.direction;
+    double t = c;
+    if (mode == 10) {
+      const double b = 2 * (d[0] * p[0] + d[1] * p[1] + d[2] * p[2]);
+      const double k = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - c * c;
+      t = (-b + std::sqrt(b * b - 4 * k)) / 2;
+    }
+    if (last != nullptr)
+      running += std::sqrt((p[0] - (*last)[0]) * (p[0] - (*last)[0]) +
+                           (p[1] - (*last)[1]) * (p[1] - (*last)[1]) +
+                           (p[2] - (*last)[2]) * (p[2] - (*last)[2]));
+    last = &p;
+    for (const double v : p) bench::put_exponent(out, v, 5, 13);
+    for (const double v : d) bench::put_fixed(out, v, 7, 11);
+    for (const double v : lp.normal) bench::put_fixed(out, v, 7, 11);
+    out.push_back('\n');
+    for (std::size_t k = 0; k < 3; ++k) bench::put_exponent(out, p[k] + t * d[k], 5, 13);
+    bench::put_exponent(out, t, 5, 13);
+    bench::put_exponent(out, running, 5, 13);
+    out.push_back('\n');
+  }
+  return bench::write_synced(path, out);
+}
+
+// The emitter's first run in a fresh process, the points made, and its
+// floor's, which is checked to write the same bytes before the rounds.
+bool register_emit_first_runs() {
+  for (const int mode : {0, 10})
+    bench::register_first_run(
+        {.name = "BM_EmitPayout/" + std::to_string(mode),
+         .variants = {"command", "floor"},
+         .prepare =
+             [mode](const std::filesystem::path&) {
+               const std::vector<LocalPoint> points = helix_points();
+               platform::fake::FakeHost host;
+               Session session(host);
+               return emit_once(session, points, mode, "reference.pay") &&
+                      emit_floor(points, mode, header_of("reference.pay"), "floor.pay") &&
+                      bench::whole_file("reference.pay") == bench::whole_file("floor.pay");
+             },
+         .run =
+             [mode](bench::FirstRun& run) {
+               const std::vector<LocalPoint> points = helix_points();
+               platform::fake::FakeHost host;
+               Session session(host);
+               if (run.variant() == "floor") {
+                 const std::string header = header_of("reference.pay");
+                 return run.time([&] { return emit_floor(points, mode, header, "emit.pay"); });
+               }
+               session.payout.emitter.settings.end_plane_x = {-1000, 1e6};
+               run.time([&] { return emit_once(session, points, mode, "emit.pay"); });
+             }});
+  return true;
+}
+const bool emit_first_runs_registered = register_emit_first_runs();
 
 }  // namespace
 }  // namespace wyndra

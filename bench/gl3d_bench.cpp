@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "first_run.h"
 #include "graphics/gl/gl_window.h"
 #include "graphics/gl/scene_build.h"
@@ -299,8 +300,91 @@ void BM_SelfIntersection(benchmark::State& state) {
 }
 BENCHMARK(BM_SelfIntersection)->Unit(benchmark::kMillisecond);
 
+// ---- the floor of the scene build ----
+//
+// What any 3D view of this payout must hand GL: a window and its context;
+// the mandrel's surface, each quadrilateral of the profile turned round the
+// axis as two triangles with their normals; the fibre path and the eye path
+// as line strips, and the band as two triangles a step, half a band width
+// either side of the fibre across the step and the surface normal; each in a
+// display list from one vertex array; then a paint of the lists.
+void put_vertex(std::vector<float>& to, const Vec3& p) {
+  to.push_back(static_cast<float>(p[0]));
+  to.push_back(static_cast<float>(p[1]));
+  to.push_back(static_cast<float>(p[2]));
+}
+
+GLuint array_list(GLenum mode, const std::vector<float>& points,
+                  const std::vector<float>* normals) {
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, points.data());
+  if (normals != nullptr) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, normals->data());
+  }
+  glDrawArrays(mode, 0, static_cast<GLsizei>(points.size() / 3));
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glEndList();
+  return list;
+}
+
+bool scene_floor(Scene& scene) {
+  if (!scene.host.gl.open("floor", {0, 0, 800, 600}) || !scene.host.gl.make_current()) return false;
+  const MandrelState& m = scene.session.mandrel;
+  const PayoutState& store = scene.session.payout;
+  std::vector<float> surface;
+  std::vector<float> normals;
+  surface.reserve(static_cast<std::size_t>(m.NOPNT) * kRingNodes * 18);
+  normals.reserve(surface.capacity());
+  const auto ring = [&](int row, int k) {
+    const double a = 2 * M_PI * (k % kRingNodes) / kRingNodes;
+    const ProfileRow& r = m.MAN[static_cast<std::size_t>(row)];
+    return Vec3{r.x, r.r * std::sin(a), r.r * std::cos(a)};
+  };
+  for (int row = 0; row + 1 < m.NOPNT; ++row)
+    for (int k = 0; k < kRingNodes; ++k) {
+      const Vec3 corners[4] = {ring(row, k), ring(row + 1, k), ring(row + 1, k + 1),
+                               ring(row, k + 1)};
+      for (const int c : {0, 1, 2, 0, 2, 3}) {
+        put_vertex(surface, corners[c]);
+        const double r = std::hypot(corners[c][1], corners[c][2]);
+        put_vertex(normals, {0, corners[c][1] / r, corners[c][2] / r});
+      }
+    }
+  const int slots = store.circuit_table[1].count;
+  std::vector<float> fibre;
+  std::vector<float> eye;
+  std::vector<float> band;
+  fibre.reserve(static_cast<std::size_t>(slots) * 3 / 2);
+  eye.reserve(fibre.capacity());
+  band.reserve(static_cast<std::size_t>(slots) * 9);
+  const double hb = store.band_width / 2;
+  for (int s = 1; s <= slots; s += 2) {
+    const Vec3& p = store.path_xyz[static_cast<std::size_t>(s)];
+    put_vertex(fibre, p);
+    put_vertex(eye, store.path_xyz[static_cast<std::size_t>(s + 1)]);
+    if (s + 2 > slots) break;
+    const Vec3& q = store.path_xyz[static_cast<std::size_t>(s + 2)];
+    const Vec3 side =
+        vec::unit(vec::cross(vec::sub(q, p), store.path_normal[static_cast<std::size_t>(s)]));
+    const Vec3 corners[4] = {vec::add(p, vec::scale(side, hb)), vec::add(p, vec::scale(side, -hb)),
+                             vec::add(q, vec::scale(side, -hb)), vec::add(q, vec::scale(side, hb))};
+    for (const int c : {0, 1, 2, 0, 2, 3}) put_vertex(band, corners[c]);
+  }
+  const GLuint lists[] = {
+      array_list(GL_TRIANGLES, surface, &normals), array_list(GL_LINE_STRIP, fibre, nullptr),
+      array_list(GL_LINE_STRIP, eye, nullptr), array_list(GL_TRIANGLES, band, nullptr)};
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (const GLuint list : lists) glCallList(list);
+  glFinish();
+  return glGetError() == GL_NO_ERROR;
+}
+
 // The first check of a session, in a fresh process, the scene built; and
-// the first scene build of a session.
+// the first scene build of a session, and its floor's.
 const bool first_runs_registered =
     bench::register_first_run({.name = "BM_SelfIntersection",
                                .variants = {"command", "read"},
@@ -317,12 +401,14 @@ const bool first_runs_registered =
                                      host.gl.close();
                                    }}) &&
     bench::register_first_run({.name = "BM_PayoutSceneBuild",
-                               .variants = {"command"},
+                               .variants = {"command", "floor"},
                                .prepare = {},
                                .run = [](bench::FirstRun& run) {
                                  Scene scene;
                                  if (!scene.mandrel_loaded)
                                    return run.fail("the benchmark's mandrel did not load");
+                                 if (run.variant() == "floor")
+                                   return run.time([&] { return scene_floor(scene); });
                                  run.time([&] {
                                    build_3d_scene(scene.session, 4);
                                    scene.finish();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "first_run.h"
+#include "floor_text.h"
 #include "line_file.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
@@ -95,15 +97,45 @@ void BM_WritePayout(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePayout)->Arg(kLoadedRecords)->Arg(kWrittenRecords)->Unit(benchmark::kMillisecond);
 
-// The writer's first run in a fresh process, the points made.
+// ---- the floor of the write ----
+//
+// What any writer of these records must do: every value at the digits of its
+// field (17 significant digits for the fibre point, 7 for the direction and
+// the third vector, 5 in the exponent form for the eye line) by std::to_chars
+// into one buffer, the free length worked out, then one write, fsync and a
+// rename into place. The header's few lines are copied as they stand.
+bool write_floor(const std::string& path, const std::vector<Point>& points) {
+  std::string out;
+  out.reserve(points.size() * 260 + 512);
+  out += "    46 0 1 1 1 1 1\n BENCH.MND\n    12    24  0.250000E+02  0.635000E+01  0.360000E+03\n";
+  bench::put_int(out, static_cast<long>(points.size()), 11);
+  out.push_back('\n');
+  for (const Point& p : points) {
+    for (const double v : p.fibre) bench::put_general(out, v, 17);
+    for (const double v : p.direction) bench::put_general(out, v, 7);
+    for (const double v : p.normal) bench::put_general(out, v, 7);
+    out.push_back('\n');
+    for (const double v : p.eye) bench::put_exponent(out, v, 5, 13);
+    const double free_length =
+        std::hypot(p.eye[0] - p.fibre[0], p.eye[1] - p.fibre[1], p.eye[2] - p.fibre[2]);
+    bench::put_exponent(out, free_length, 5, 13);
+    bench::put_exponent(out, p.running, 5, 13);
+    out.push_back('\n');
+  }
+  return bench::write_synced(path, out);
+}
+
+// The writer's first run in a fresh process, the points made, and the floor's.
 const bool write_first_runs_registered = bench::register_first_run(
     {.name = "BM_WritePayout/" + std::to_string(kWrittenRecords),
-     .variants = {"command"},
+     .variants = {"command", "floor"},
      .prepare = {},
      .run = [](bench::FirstRun& run) {
        const std::vector<Point> points = make_points(kWrittenRecords);
        platform::fake::FakeHost host;
        Session session(host);
+       if (run.variant() == "floor")
+         return run.time([&] { return write_floor("write.pay", points); });
        run.time([&] { return write_payout(session, "write.pay", points); });
      }});
 
@@ -119,16 +151,6 @@ struct FloorStore {
   std::vector<Vec3> normal = std::vector<Vec3>(PayoutState::kSlots);
   int slots = 0;
 };
-
-// The next blank-separated number of rest, taken off its front.
-bool next_number(std::string_view& rest, double& value) {
-  std::size_t i = 0;
-  while (i < rest.size() && rest[i] == ' ') ++i;
-  const auto [end, error] = std::from_chars(rest.data() + i, rest.data() + rest.size(), value);
-  if (error != std::errc()) return false;
-  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
-  return true;
-}
 
 // The number in columns column + 1 .. column + 13.
 bool field_number(std::string_view line, std::size_t column, double& value) {
@@ -155,7 +177,7 @@ bool load_floor(const std::string& path, FloorStore& store) {
     if (!file.next(line)) return false;
     double v[9];
     for (double& x : v)
-      if (!next_number(line, x)) return false;
+      if (!bench::take_number(line, x)) return false;
     store.xyz[s] = {v[0], v[1], v[2]};
     store.normal[s] = {v[6], v[7], v[8]};
     if (!file.next(line)) return false;
@@ -292,6 +314,74 @@ void BM_StreamPayout(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_StreamPayout)->Unit(benchmark::kMillisecond);
+
+// The floor of the pass: the file read in large blocks, the header stepped
+// over, and every number of every record converted with std::from_chars,
+// nine on the first line and five on the second; a line that starts with a
+// letter (an annotation) is stepped over.
+bool stream_floor(const std::string& path, int& records) {
+  bench::LineFile file(path);
+  std::string_view line;
+  for (int i = 0; i < 3; ++i)  // type, mandrel, parameters
+    if (!file.next(line)) return false;
+  do {  // header variables, then the count
+    if (!file.next(line)) return false;
+  } while (line.starts_with('$'));
+  double sum = 0;
+  records = 0;
+  while (file.next(line)) {
+    if (!line.empty() && std::isalpha(static_cast<unsigned char>(line.front()))) continue;
+    double v[9];
+    for (double& x : v)
+      if (!bench::take_number(line, x)) return false;
+    if (!file.next(line)) return false;
+    double w[5];
+    for (double& x : w)
+      if (!bench::take_number(line, x)) return false;
+    sum += v[0] + v[8] + w[0] + w[4];
+    ++records;
+  }
+  benchmark::DoNotOptimize(sum);
+  return true;
+}
+
+// The pass's first run in a fresh process, and the floor's.
+const bool stream_first_runs_registered = bench::register_first_run(
+    {.name = "BM_StreamPayout",
+     .variants = {"command", "floor"},
+     .prepare =
+         [](const std::filesystem::path&) {
+           platform::fake::FakeHost host;
+           Session session(host);
+           return write_payout(session, "stream.pay", make_points(kWrittenRecords));
+         },
+     .run =
+         [](bench::FirstRun& run) {
+           platform::fake::FakeHost host;
+           Session session(host);
+           if (run.variant() == "floor")
+             return run.time([] {
+               int records = 0;
+               return stream_floor("stream.pay", records) && records == kWrittenRecords;
+             });
+           run.time([&] {
+             session.program.payout_file_name = "stream.pay";
+             RecordReader channel;
+             if (read_pay(session, kReadPayKeepOpen, channel) != 0) return false;
+             AnnotationState annotations;
+             std::string line;
+             PayRecord record;
+             long line_counter = 0;
+             int records = 0;
+             while (read_pay_line(channel, line, annotations, nullptr) == ReadStatus::ok) {
+               if (parse_pay_record(session, line_counter, channel, line, kType, record) != 0)
+                 return false;
+               ++records;
+             }
+             benchmark::DoNotOptimize(record);
+             return records == kWrittenRecords;
+           });
+         }});
 
 }  // namespace
 }  // namespace wyndra

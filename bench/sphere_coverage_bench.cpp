@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "designs/axisymmetric/sphere/laid_coverage.h"
 #include "designs/axisymmetric/sphere/sphere_coverage.h"
+#include "first_run.h"
 
 namespace wyndra {
 namespace {
@@ -68,6 +70,39 @@ void BM_SphereLayerCoverage(benchmark::State& state) {
   if (floor_seconds > 0) state.counters["floor_ratio"] = laid_seconds / floor_seconds;
 }
 BENCHMARK(BM_SphereLayerCoverage)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The table's first run in a fresh process, the circuit made; its floor the
+// closed form of the great circle, in the same fresh process.
+bool register_coverage_first_runs() {
+  for (const int tenths : {100, 1})
+    bench::register_first_run(
+        {.name = "BM_SphereLayerCoverage/" + std::to_string(tenths),
+         .variants = {"command", "floor"},
+         .prepare = {},
+         .run = [tenths](bench::FirstRun& run) {
+           const double band_width = tenths / 10.0;
+           const double hb = band_width / (2 * kRadius);
+           const std::vector<Vec3> circuit = swinging_circuit(band_width);
+           const int bands = 31;
+           double sum = 0;
+           if (run.variant() == "floor") {
+             run.time([&] {
+               for (int i = 1; i <= kLatitudes; ++i)
+                 sum += latitude_coverage(table_latitude(i), 0.5, hb, bands).coverage;
+               return sum > 0;
+             });
+           } else {
+             run.time([&] {
+               const LaidCoverage laid(circuit, hb, bands);
+               for (int i = 1; i <= kLatitudes; ++i) sum += laid.at(i).coverage;
+               return sum > 0;
+             });
+           }
+           benchmark::DoNotOptimize(sum);
+         }});
+  return true;
+}
+const bool coverage_first_runs_registered = register_coverage_first_runs();
 
 }  // namespace
 }  // namespace wyndra

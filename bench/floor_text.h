@@ -1,0 +1,126 @@
+// The plain way for a floor to read and write numbers and write a file: std::to_chars into
+// one buffer, one write, fsync and a rename into place, as a careful writer
+// of a file that a machine winds from must do.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace wyndra::bench {
+
+// x with `digits` significant digits after a blank, trailing zeros kept:
+// the fixed form from 0.1 on while the digits hold the whole part, else the
+// exponent form.
+inline void put_general(std::string& out, double x, int digits) {
+  char text[48];
+  text[0] = ' ';
+  const double magnitude = std::fabs(x);
+  std::to_chars_result end{};
+  if (magnitude >= 0.1 && magnitude < std::pow(10.0, digits)) {
+    const int whole = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    end = std::to_chars(text + 1, text + sizeof text, x, std::chars_format::fixed,
+                        std::max(0, digits - whole));
+  } else {
+    end = std::to_chars(text + 1, text + sizeof text, x, std::chars_format::scientific, digits - 1);
+  }
+  out.append(text, end.ptr);
+}
+
+// x in the exponent form 0.ddddE+xx with `digits` digits, right-justified in
+// `width` columns.
+inline void put_exponent(std::string& out, double x, int digits, int width) {
+  char mantissa[40];
+  const auto end = std::to_chars(mantissa, mantissa + sizeof mantissa, x,
+                                 std::chars_format::scientific, digits - 1);
+  // mantissa: [-]d.ddd e[+-]xx; the exponent one higher for 0.dddd.
+  const char* e = static_cast<const char*>(std::memchr(mantissa, 'e', end.ptr - mantissa));
+  int exponent = 0;
+  std::from_chars(e + 2, end.ptr, exponent);
+  if (e[1] == '-') exponent = -exponent;
+  if (x != 0) ++exponent;
+  char text[48];
+  char* at = text;
+  const bool negative = mantissa[0] == '-';
+  const char* digit = mantissa + (negative ? 1 : 0);
+  if (negative) *at++ = '-';
+  *at++ = '0';
+  *at++ = '.';
+  *at++ = *digit;
+  for (const char* d = digit + 2; d < e; ++d) *at++ = *d;
+  *at++ = 'E';
+  *at++ = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  *at++ = static_cast<char>('0' + magnitude / 10);
+  *at++ = static_cast<char>('0' + magnitude % 10);
+  const auto length = static_cast<int>(at - text);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(text, at);
+}
+
+// x with `decimals` decimals, right-justified in `width` columns.
+inline void put_fixed(std::string& out, double x, int decimals, int width) {
+  char text[48];
+  // A negative zero is written as zero.
+  const auto end =
+      std::to_chars(text, text + sizeof text, x == 0 ? 0.0 : x, std::chars_format::fixed, decimals);
+  const auto length = static_cast<int>(end.ptr - text);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(text, end.ptr);
+}
+
+// n right-justified in `width` columns; asterisks when it does not fit.
+inline void put_int(std::string& out, long n, int width) {
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, n);
+  const auto length = static_cast<int>(end.ptr - text);
+  if (length > width) {
+    out.append(static_cast<std::size_t>(width), '*');
+    return;
+  }
+  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(text, end.ptr);
+}
+
+// The next blank-separated number of rest, taken off its front.
+template <class Number>
+bool take_number(std::string_view& rest, Number& value) {
+  std::size_t i = 0;
+  while (i < rest.size() && rest[i] == ' ') ++i;
+  const auto [end, error] = std::from_chars(rest.data() + i, rest.data() + rest.size(), value);
+  if (error != std::errc()) return false;
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+  return true;
+}
+
+// The whole file, to compare a floor's bytes with the command's.
+inline std::string whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// bytes as the file path: written beside it, synced, renamed into place.
+inline bool write_synced(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".floor";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace wyndra::bench
