@@ -282,6 +282,7 @@ void run_rounds(benchmark::State& state, const FirstRunCase& c, const Options& o
       const std::string name = prefix + c.variants[v];
       state.counters[name + "_cpu_ms"] = 1e3 * floor.cpu / rounds;
       state.counters[name + "_faults"] = floor.faults / rounds;
+      state.counters[name + "_peak_MB"] = floor.peak_kb / 1024 / rounds;
       if (floor.cpu > 0) state.counters[name + "_ratio"] = cmd.cpu / floor.cpu;
       if (floor.wall > 0) state.counters[name + "_ratio_wall"] = cmd.wall / floor.wall;
       if (cmd.instructions >= 0 && floor.instructions > 0)

@@ -5,8 +5,9 @@
 //
 // The floor (run_floor) streams the payout twice through a fixed buffer,
 // keeping nothing between the passes: the first converts every field of the
-// point records that a post-processor must check, once each with
-// std::from_chars, summing the winding's total rotation; the second converts
+// point records that a post-processor must check, once each with the
+// fastest conversion there is (the system's own number reader, see
+// BM_PayoutFieldConversion), summing the winding's total rotation; the second converts
 // the eye points again, computes every axis the machine's lines carry from
 // them (the mandrel rotation included) on its output grid, writes the very NC lines the
 // post-processor writes, byte for byte, each number with std::to_chars, and puts the program on the
@@ -41,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -159,10 +161,8 @@ char* put_fixed(char* p, char* end, double v, int decimals) {
 
 // The numbers of a record line, each converted once with std::from_chars:
 // the first `wanted` blank-separated fields must each read whole and be
-// finite, as the system checks every field a point record carries (a
-// malformed direction or free length is refused); what follows them is not
-// read.
-bool read_fields(std::string_view line, double* values, int wanted) {
+// finite; what follows them is not read.
+bool read_fields_from_chars(std::string_view line, double* values, int wanted) {
   const char* p = line.data();
   const char* const end = p + line.size();
   for (int i = 0; i < wanted; ++i) {
@@ -173,6 +173,18 @@ bool read_fields(std::string_view line, double* values, int wanted) {
     p = next;
   }
   return true;
+}
+
+// The numbers of a record line, each converted once with the system's own
+// reader of plain numbers, the fastest conversion measured: the first
+// `wanted` blank-separated fields must each read whole and be finite, as the
+// system checks every field a point record carries (a malformed direction or
+// free length is refused); what follows them is not read.
+bool read_fields(std::string_view line, double* values, int wanted) {
+  if (free_form_detail::plain_numbers(line.data(), line.data() + line.size(), values,
+                                      static_cast<std::size_t>(wanted)) == nullptr)
+    return false;
+  return std::all_of(values, values + wanted, [](double v) { return std::isfinite(v); });
 }
 
 // The NC program of the floor from the eye points, which next_eye gives in
@@ -526,6 +538,39 @@ void BM_PostProcessFloor(benchmark::State& state) {
     state.SkipWithError("the floor wrote another program");
 }
 
+// What converting the ten fields of a point record (the fibre point,
+// direction, eye point and free length) costs each way, the payout of
+// 200,000 points held in memory: the floor takes the fastest. Arg 0:
+// std::from_chars, 1: the system's reader of plain numbers, 2: its free-form
+// reader of a line.
+void BM_PayoutFieldConversion(benchmark::State& state) {
+  constexpr int kPoints = 200000;
+  Bench bench(kPoints);
+  std::ifstream in(bench->payout(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.emplace_back(text.data() + at, end - at);
+  if (lines.size() != kHeaderLines + 2 * static_cast<std::size_t>(kPoints))
+    return state.SkipWithError("the payout has another length");
+  using Reader = bool (*)(std::string_view, double*, int);
+  constexpr std::array<Reader, 3> kReaders{read_fields_from_chars, read_fields, read_numbers};
+  const Reader reader = kReaders[static_cast<std::size_t>(state.range(0))];
+  for (auto _ : state) {
+    double sum = 0;
+    for (std::size_t i = kHeaderLines; i + 1 < lines.size(); i += 2) {
+      double first[6];
+      double second[6];
+      if (!reader(lines[i], first, 6) || !reader(lines[i + 1], second, 4))
+        return state.SkipWithError("a record did not read");
+      sum += first[0] + first[3] + second[0] + second[3];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints * 10);
+  state.SetLabel(std::array{"from_chars", "plain numbers", "free form"}[state.range(0)]);
+}
+
 BENCHMARK(BM_PostProcessHelix)
     ->Arg(50000)
     ->Arg(200000)
@@ -536,6 +581,8 @@ BENCHMARK(BM_PostProcessFloor)
     ->Arg(200000)
     ->Arg(kLargestSize)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_PayoutFieldConversion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The menu command's first run in a fresh process, the machine loaded as at
 // start-up, and each floor's.
