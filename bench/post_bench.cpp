@@ -248,7 +248,11 @@ double write_floor_program(const std::string& program, int points, double total,
     std::array<double, 4> increments{};
     int moving = 0;
     for (std::size_t j = 0; j < 4; ++j) {
-      increments[j] = on_grid(values[j] - last[j], kResolution[j]);
+      // The move between the two values on their grid, so that the moves
+      // written add up to the values on the grid.
+      increments[j] =
+          (std::round(values[j] * kResolution[j]) - std::round(last[j] * kResolution[j])) /
+          kResolution[j];
       if (std::fabs(increments[j]) < kSmallMove)
         increments[j] = 0;
       else
@@ -270,7 +274,8 @@ double write_floor_program(const std::string& program, int points, double total,
     p = put_fixed(p, text_end, kFeed, 4);
     *p++ = '\n';
     std::fwrite(text, 1, static_cast<std::size_t>(p - text), out);
-    for (std::size_t j = 0; j < 4; ++j) last[j] += increments[j];
+    for (std::size_t j = 0; j < 4; ++j)
+      if (increments[j] != 0) last[j] = on_grid(values[j], kResolution[j]);
     first_move = false;
   }
   char* p = text;
