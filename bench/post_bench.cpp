@@ -38,6 +38,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -154,9 +155,23 @@ double on_grid(double value, double resolution) {
 }
 
 // Appends v with the given decimals, as the machine's F formats write it
-// once the blanks are squeezed out.
+// once the blanks are squeezed out: its digits from the system's own F
+// digits (fewer instructions than std::to_chars, which takes over only
+// where they do not reach), the whole part, the point and the decimals.
 char* put_fixed(char* p, char* end, double v, int decimals) {
-  return std::to_chars(p, end, v, std::chars_format::fixed, decimals).ptr;
+  const std::optional<std::uint64_t> digits = fixed_point_digits(v, decimals);
+  if (!digits) return std::to_chars(p, end, v, std::chars_format::fixed, decimals).ptr;
+  std::uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  if (std::signbit(v)) *p++ = '-';
+  p = std::to_chars(p, end, *digits / scale).ptr;
+  *p++ = '.';
+  std::uint64_t rest = *digits % scale;
+  for (char* q = p + decimals; q != p;) {
+    *--q = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  return p + decimals;
 }
 
 // The numbers of a record line, each converted once with std::from_chars:
