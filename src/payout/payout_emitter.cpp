@@ -21,6 +21,7 @@
 #include "base/warnings.h"
 #include "mandrel/intersections.h"
 #include "mandrel/plane_section_cut.h"
+#include "mandrel/section_solid.h"
 #include "payout/emitter_messages.h"
 #include "payout/envelope_intersection.h"
 #include "payout/payout_writer.h"
@@ -339,35 +340,58 @@ std::optional<Vec3> hold_eye_angle(const Vec3& eye, const Vec3& p, const Vec3& d
   return held;
 }
 
+// The mandrel itself, turned into a depth below its surface: the X,R
+// profile about X for mode 3 and for a mandrel of X,R rows, else the solid
+// of the section mandrel file (the section swept between its ends, and its
+// rounded ends and core beyond).
+double mandrel_depth(const MandrelState& mandrel, int mode, const Vec3& point) {
+  if (mode == 3 || mandrel.mesh_mandrel != 1) return profile_solid_depth(mandrel, point);
+  return section_solid_depth(mandrel, point);
+}
+
+// How deep a point may lie in the mandrel and still be on it: the five
+// significant digits its coordinates are written with.
+double surface_allowance(const Vec3& point) {
+  return 1e-4 * std::max(1.0, norm(point));
+}
+
 // Whether a point lies inside the envelope profile turned about X, nearer
-// the axis than the profile at its X (the largest radius where rows meet).
+// the axis than the profile at its X (the largest radius where rows meet);
+// beyond the profile's X range, inside the mandrel that stands there.
 bool inside_envelope_profile(const MandrelState& mandrel, const Vec3& point) {
   const double x = point[0];
   const double r = std::hypot(point[1], point[2]);
+  bool covered = false;
   for (int i = 0; i + 1 < mandrel.envelope_count; ++i) {
     const ProfileRow& a = mandrel.envelope_profile[static_cast<std::size_t>(i)];
     const ProfileRow& b = mandrel.envelope_profile[static_cast<std::size_t>(i) + 1];
     const double xa = a.x, xb = b.x, ra = a.r, rb = b.r;
     if (xa == xb || (x - xa) * (x - xb) > 0) continue;
+    covered = true;
     if (r < ra + (x - xa) / (xb - xa) * (rb - ra)) return true;
   }
-  return false;
+  return !covered && mandrel_depth(mandrel, 3, point) > surface_allowance(point);
 }
 
-// Whether an eye would come nearer the mandrel than its envelope: inside
+// Whether an eye would come nearer the mandrel than its clearance: inside
 // the envelope profile (mode 3), or inside the section envelope between the
 // end planes (modes 6 and 8). Beyond an end plane mode 8's envelope is the
 // cap drawn from the section envelope on the plane to that end's centre;
-// mode 6 has only the plane there, and the mandrel beyond it (an end dome
-// or shaft) lies within its section outline.
+// mode 6 has only the plane there, and the eye may stand anywhere clear of
+// the mandrel beyond it (the end dome drawn in to the shaft). A constant
+// free length (mode 0) keeps clear of the mandrel alone.
 bool inside_clearance(const Session& session, int mode, const Vec3& eye) {
   const MandrelState& mandrel = session.mandrel;
   if (mode == 3) return inside_envelope_profile(mandrel, eye);
+  const auto in_mandrel = [&] {
+    return mandrel_depth(mandrel, mode, eye) > surface_allowance(eye);
+  };
+  if (mode == 0) return in_mandrel();
   const EmitterSettings& s = session.payout.emitter.settings;
   const auto& planes = s.end_plane_x;
   if (eye[0] >= planes[0] && eye[0] <= planes[1])
     return inside_outline(mandrel.envelope_profile, mandrel.envelope_count, eye[1], eye[2]);
-  if (mode == 6) return inside_outline(mandrel.MAN, mandrel.NOPNT, eye[1], eye[2]);
+  if (mode == 6) return in_mandrel();
   const std::size_t end = eye[0] < planes[0] ? 0 : 1;
   const Vec3& centre = s.end_cap_centre[end];
   const double xe = planes[end];
@@ -380,6 +404,26 @@ bool inside_clearance(const Session& session, int mode, const Vec3& eye) {
                         centre[2] + (eye[2] - centre[2]) / share);
 }
 
+// Whether the fibre's free span to an eye runs back into the section
+// mandrel, deeper than its surface's digits, once its line has left it at
+// the fibre's point: looked at every quarter unit of length along it, and
+// at least 64 times. The X,R rows of mode 3 are the chords of the profile
+// the fibre lies on, which its points lie within where the profile is
+// drawn in: its span is not looked at.
+bool span_through_mandrel(const MandrelState& mandrel, int mode, const Vec3& p, const Vec3& eye) {
+  if (mode == 3 || mandrel.mesh_mandrel != 1) return false;
+  const Vec3 span = sub(eye, p);
+  const int steps = static_cast<int>(std::clamp(std::ceil(norm(span) / 0.25), 64.0, 1.0e5));
+  bool left = false;
+  for (int k = 1; k <= steps; ++k) {
+    const Vec3 at = along(p, span, static_cast<double>(k) / steps);
+    const bool inside = mandrel_depth(mandrel, mode, at) > surface_allowance(at);
+    if (inside && left) return true;
+    left = left || !inside;
+  }
+  return false;
+}
+
 // Why an eye that goes back was not held where it would go on round.
 constexpr std::string_view kHeldByMode = "its clearance mode puts it there";
 constexpr std::string_view kNeverComesRound =
@@ -389,6 +433,11 @@ constexpr std::string_view kComesRoundTooFar =
     "length beyond the envelope";
 constexpr std::string_view kComesRoundWithin =
     "at the angle of the eye before, the fibre's line is within the mandrel's clearance";
+constexpr std::string_view kComesRoundTooFarOn =
+    "the fibre's line comes round to the angle of the eye before only further on than twice its "
+    "free length";
+constexpr std::string_view kComesRoundThrough =
+    "the fibre's line to the angle of the eye before runs through the mandrel";
 
 // Says, once a file, the first point whose eye goes back round the X axis
 // against the winding's sense, as the two records read back, by how many
@@ -641,25 +690,29 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
       return kEmitNoEye;
   }
 
-  // Only an eye cut from an envelope moves on: a constant free length stays
-  // what the design asked. It moves only where it stays outside the
-  // envelope (the line beyond its cut may run back inside where the
-  // envelope widens ahead of it), and by no more than the free length to
-  // its cut: where the line runs so nearly along the ray to the last eye's
-  // angle that it would go further, it stays on its cut.
+  // An eye cut from an envelope, or at a constant free length, moves on
+  // (the constant free length grows where it must). It moves only where it
+  // stays clear (outside the envelope, whose line beyond its cut may run
+  // back inside where the envelope widens ahead of it; off the mandrel),
+  // where the fibre's span to it does not run through the mandrel, and by
+  // no more than the free length to where the mode put it: where the line
+  // runs so nearly along the ray to the last eye's angle that it would go
+  // further, it stays there.
   const bool sensed =
       emitter.eye_sense != 0 && emitter.emitted_point_count > 0 && s.spine_mode != 1;
-  const bool envelope_mode =
-      s.clearance_mode_word == 3 || s.clearance_mode_word == 6 || s.clearance_mode_word == 8;
+  const int mode = s.clearance_mode_word;
+  const bool held_mode = mode == 0 || mode == 3 || mode == 6 || mode == 8;
   std::string_view why = kHeldByMode;
-  if (sensed && envelope_mode) {
+  if (sensed && held_mode) {
     const auto held = hold_eye_angle(found->point, p, d, emitter.last_eye_point, emitter.eye_sense);
     if (!held) {
       why = kNeverComesRound;
     } else if (norm(sub(*held, found->point)) > found->free_length) {
-      why = kComesRoundTooFar;
-    } else if (inside_clearance(session, s.clearance_mode_word, *held)) {
+      why = mode == 0 ? kComesRoundTooFarOn : kComesRoundTooFar;
+    } else if (inside_clearance(session, mode, *held)) {
       why = kComesRoundWithin;
+    } else if (span_through_mandrel(session.mandrel, mode, p, *held)) {
+      why = kComesRoundThrough;
     } else {
       found->point = *held;
       found->free_length = norm(sub(found->point, p));

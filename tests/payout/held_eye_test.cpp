@@ -57,6 +57,8 @@ constexpr std::string_view kUnheldFarOn =
     "free length beyond the envelope";
 constexpr std::string_view kUnheldNeverRound =
     ": the fibre's line never comes round to the angle of the eye before";
+constexpr std::string_view kUnheldThrough =
+    ": the fibre's line to the angle of the eye before runs through the mandrel";
 constexpr std::string_view kUnheldWithin =
     ": at the angle of the eye before, the fibre's line is within the mandrel's clearance";
 
@@ -163,30 +165,76 @@ TEST_F(HeldEyeTest, EveryEnvelopeModeSlidesTheEyeAtMostItsFreeLengthBeyondTheEnv
   }
 }
 
-// A design whose eye may not go back, in a mode that keeps the free length
-// it asked: the eye goes where the mode puts it, and is said to go back.
-TEST_F(HeldEyeTest, AConstantFreeLengthThatGoesBackIsSaid) {
-  settings().clearance_mode_word = 0;
-  settings().clearance_distance = 30;
-  Vec3 eye = first_eye();
-  const double last = angle_of(eye);
-  ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, {500, 0, 20}, {0, 1, 0}, {0, 0, 1},
-                            {0, 0, 0}, {0, 0, 0}),
-            kEmitWritten);
-  EXPECT_NEAR(eye[1], 30, 1e-12);
-  EXPECT_NEAR(eye[2], 20, 1e-12);
-  const double back = (std::atan2(30, 10) - std::atan2(30, 20)) * 180 / M_PI;
-  ASSERT_NEAR(last - angle_of(eye), back * M_PI / 180, 1e-12);
-  // The degrees with three decimals, however the test's locale writes numbers.
+// A design whose eye may not go back, with a constant free length (mode 0,
+// 30): where the eye would go back it slides on along the fibre's line to
+// the angle of the eye before, its free length growing, as long as the
+// slide is no longer than the free length, the eye stays off the section
+// mandrel and the span to it runs through none of it. Else it goes where
+// the mode puts it, and is said to go back, and why. The first eye stands
+// at (500, 30, 10); a fibre point at (500, 0, z) with its line along +y
+// comes round to that angle at y = 3 z.
+TEST_F(HeldEyeTest, AConstantFreeLengthSlidesOnUnlessItMayNot) {
   const std::string opening = "Warning: the payout eye steps back round the axis by ";
-  const std::string closing = " degrees at point 2: its clearance mode puts it there";
-  const std::vector<std::string> said = host_.text.lines();
-  ASSERT_EQ(said.size(), 1u);
-  ASSERT_TRUE(said[0].starts_with(opening) && said[0].ends_with(closing)) << said[0];
-  const std::string degrees =
-      said[0].substr(opening.size(), said[0].size() - opening.size() - closing.size());
-  EXPECT_EQ(degrees.size() - degrees.find('.'), 4u) << degrees;
-  EXPECT_NEAR(testing::read_double(degrees), back, 5e-4 + 1e-9) << degrees;
+  const struct {
+    const char* name;
+    double z;
+    // A block of the section mandrel over y (from, to), z 11 to 13.
+    double block_from = 0, block_to = 0;
+    std::string_view why = {};  // said, or held where empty
+  } cases[] = {
+      {"held", 12},
+      {"too far on", 20, 0, 0,
+       "the fibre's line comes round to the angle of the eye before only further on than twice "
+       "its free length"},
+      {"the span through the mandrel, the eye clear of it", 12, 32, 34,
+       "the fibre's line to the angle of the eye before runs through the mandrel"},
+      {"the eye inside the mandrel", 12, 35, 37, kUnheldWithin.substr(2)},
+      {"the mandrel beyond the eye", 12, 37, 39},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings().clearance_mode_word = 0;
+    settings().clearance_distance = 30;
+    MandrelState& m = session_.mandrel;
+    m.mesh_mandrel = 1;
+    m.spar_start_x = 0;
+    m.spar_end_x = 1000;
+    m.NOPNT = 0;
+    if (c.block_to > 0) {
+      const float a = static_cast<float>(c.block_from), b = static_cast<float>(c.block_to);
+      m.MAN[0] = {a, 11, 0, 0};
+      m.MAN[1] = {b, 11, 0, 0};
+      m.MAN[2] = {b, 13, 0, 0};
+      m.MAN[3] = {a, 13, 0, 0};
+      m.NOPNT = 4;
+    }
+    Vec3 eye = first_eye();
+    const double last = angle_of(eye);
+    const Vec3 p{500, 0, c.z};
+    ASSERT_EQ(
+        emit_path_point(session_, eye, kEmitWrite, p, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
+        kEmitWritten);
+    EXPECT_EQ(eye[0], 500);
+    EXPECT_EQ(eye[2], c.z) << "off the line";
+    const std::vector<std::string> said = host_.text.lines();
+    if (c.why.empty()) {
+      // At the angle of the eye before, or a rounding on.
+      EXPECT_NEAR(eye[1], 3 * c.z, 1e-2);
+      EXPECT_GE(angle_of(eye), last - 1e-12);
+      EXPECT_TRUE(said.empty()) << said.front();
+      continue;
+    }
+    EXPECT_NEAR(eye[1], 30, 1e-12);
+    const double back = (last - angle_of(eye)) * 180 / M_PI;
+    ASSERT_EQ(said.size(), 1u);
+    const std::string closing = " degrees at point 2: " + std::string(c.why);
+    ASSERT_TRUE(said[0].starts_with(opening) && said[0].ends_with(closing)) << said[0];
+    // The degrees with three decimals, however the test's locale writes numbers.
+    const std::string degrees =
+        said[0].substr(opening.size(), said[0].size() - opening.size() - closing.size());
+    EXPECT_EQ(degrees.size() - degrees.find('.'), 4u) << degrees;
+    EXPECT_NEAR(testing::read_double(degrees), back, 5e-4 + 1e-9) << degrees;
+  }
 }
 
 // An envelope with a tab: the square of half-width 100 and, on +y, a tab
@@ -211,12 +259,15 @@ bool inside_drawn_in(const std::vector<std::array<double, 2>>& o, double share, 
 // The held eye never stands where the mandrel's clearance forbids it:
 // between the end planes, inside the section envelope (modes 6 and 8);
 // beyond an end plane, inside mode 8's cap, drawn in from the envelope on
-// the plane (X = 0) to the end's centre (X = -50), and inside the section
-// outline in mode 6, which has only the plane there. Where it would, no
-// eye on the fibre's line goes on round, and the eye left behind is said.
-// Beyond the plane, where the line comes to the eye before's angle out in
-// the tab beyond the cap (mode 8) or beyond the section (mode 6), though
-// inside the envelope's own outline, the eye is held there, unsaid.
+// the plane (X = 0) to the end's centre (X = -50), and in mode 6, which has
+// only the plane there, inside the mandrel: the end dome of length L the
+// section (the envelope drawn in to 0.9) is drawn in along to the axis,
+// its section at X the section drawn in to sqrt(1 - (X / L)^2). Where it
+// would, no eye on the fibre's line goes on round, and the eye left behind
+// is said. Beyond the plane, where the line comes to the eye before's angle
+// out in the tab beyond the cap (mode 8), beyond the section (mode 6), or
+// inside the section but clear of a short dome (mode 6), though inside the
+// envelope's own outline, the eye is held there, unsaid.
 TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPlanes) {
   const struct {
     const char* name;
@@ -225,12 +276,17 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
     double z;   // of the fibre point, on y = 0
     double dx;  // of the fibre's direction, for 1 across y and -0.4 in z
     bool held;
-  } cases[] = {{"between the planes", 6, 500, 80, 0, false},
-               {"between the planes", 8, 500, 80, 0, false},
-               {"beyond the plane, on the cap", 8, -1, 80, -0.02, false},
-               {"beyond the plane, on the section", 6, -1, 80, -0.02, false},
-               {"beyond the plane, beyond the cap", 8, -0.5, 83.25, -0.025, true},
-               {"beyond the plane, beyond the section", 6, -0.5, 83.25, -0.025, true}};
+    double dome = 1000;  // its length L
+  } cases[] = {
+      {"between the planes", 6, 500, 80, 0, false},
+      {"between the planes", 8, 500, 80, 0, false},
+      {"beyond the plane, on the cap", 8, -1, 80, -0.02, false},
+      {"beyond the plane, on the dome", 6, -1, 80, -0.02, false},
+      {"beyond the plane, in the section, clear of a short dome", 6, -1, 80, -0.02, true, 5},
+      {"beyond the plane, beyond the cap", 8, -0.5, 83.25, -0.025, true, 0.2},
+      {"beyond the plane, beyond the section", 6, -0.5, 83.25, -0.025, true, 0.2},
+      // Its line runs through the dome's tab (out to 180) on its way.
+      {"beyond the plane, beyond the dome, through it", 6, -0.5, 83.25, -0.025, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(c.mode));
     envelope_for(c.mode);
@@ -242,6 +298,13 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
                   0, 0};
     }
     m.envelope_count = m.NOPNT = static_cast<int>(kTabbed.size());
+    m.mesh_mandrel = 1;
+    m.spar_start_x = 0;
+    m.spar_end_x = 1000;
+    m.spar_end_steps = 6;
+    m.spar_end_length = c.dome;
+    m.spar_core_radius = 0;
+    m.spar_end_extension = 0;
     // What the eye may not stand in at X (by more than rounding: the cut
     // of an eye on the envelope may fall a last bit inside it).
     const auto inside = [&](const Vec3& e) {
@@ -249,7 +312,10 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
       if (e[0] >= 0) return inside_drawn_in(kTabbed, kBit, e[1], e[2]);
       return c.mode == 8
                  ? e[0] > -50 && inside_drawn_in(kTabbed, kBit * (e[0] + 50) / 50, e[1], e[2])
-                 : inside_drawn_in(kTabbed, kBit * 0.9, e[1], e[2]);
+                 : e[0] > -c.dome &&
+                       inside_drawn_in(kTabbed,
+                                       kBit * 0.9 * std::sqrt(1 - std::pow(e[0] / c.dome, 2)), e[1],
+                                       e[2]);
     };
     const Vec3 first = first_eye();
     ASSERT_NEAR(first[1], 200, 1e-6);  // on the tab's end
@@ -263,7 +329,12 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
     const double meets = -(p[1] * std::cos(last) - p[2] * std::sin(last)) /
                          (d[1] * std::cos(last) - d[2] * std::sin(last));
     const Vec3 on_ray = vec::add(p, vec::scale(d, meets));
-    ASSERT_EQ(inside(on_ray), !c.held);
+    // Where the eye is not held, it is within the clearance, or else the
+    // line to it runs through the dome's tab (at y = 170).
+    const bool through = !c.held && !inside(on_ray);
+    if (c.held || through) ASSERT_FALSE(inside(on_ray));
+    if (through) ASSERT_TRUE(inside(vec::add(p, vec::scale(d, (170 - p[1]) / d[1]))));
+    if (!through) ASSERT_EQ(inside(on_ray), !c.held);
     ASSERT_TRUE(inside_drawn_in(kTabbed, 1, on_ray[1], on_ray[2]));
     ASSERT_LE(meets - cut, cut);
 
@@ -286,7 +357,7 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
     for (const auto& line : said) {
       EXPECT_TRUE(line.starts_with("Warning: the payout eye steps back round the axis by "))
           << line;
-      EXPECT_TRUE(line.ends_with(kUnheldWithin)) << line;
+      EXPECT_TRUE(line.ends_with(through ? kUnheldThrough : kUnheldWithin)) << line;
     }
   }
 }
@@ -320,6 +391,51 @@ TEST_F(HeldEyeTest, ALineThatNeverComesRoundIsSaidSo) {
     EXPECT_TRUE(said[0].starts_with("Warning: the payout eye steps back round the axis by "))
         << said[0];
     EXPECT_TRUE(said[0].ends_with(kUnheldNeverRound)) << said[0];
+  }
+}
+
+// Mode 3 beyond the envelope profile's X range (the cylinder of radius 100
+// from X 0 to 1000): the held eye keeps clear of the mandrel's X,R profile
+// there, radius 110 or 130 beyond X 0. The fibre point (30, 0, 12), its
+// line leaning back 0.3 in X for 1 across y, leaves the envelope at X 0.2
+// and meets the angle of the first eye (500, 99.5, 10) at y = 11.95 * 10,
+// X -5.8 and radius 120.
+TEST_F(HeldEyeTest, BeyondTheEnvelopeProfileTheHeldEyeKeepsClearOfTheMandrel) {
+  for (const double beyond : {110.0, 130.0}) {
+    SCOPED_TRACE(beyond);
+    envelope_for(3);
+    MandrelState& m = session_.mandrel;
+    m.envelope_profile[0] = {0, 100, 0, 0};
+    m.envelope_profile[1] = {1000, 100, 0, 0};
+    m.mesh_mandrel = 0;
+    m.MAN[0] = {-200, static_cast<float>(beyond), 0, 0};
+    m.MAN[1] = {-1, static_cast<float>(beyond), 0, 0};
+    m.MAN[2] = {0, 50, 0, 0};
+    m.MAN[3] = {1000, 50, 0, 0};
+    m.NOPNT = 4;
+    const Vec3 first = first_eye();
+    const double last = angle_of(first);
+    const Vec3 p{30, 0, 12};
+    const Vec3 d = vec::scale(Vec3{-0.3, 1, 0}, 1 / std::hypot(0.3, 1));
+    const double y = 12 * first[1] / first[2];
+    const Vec3 on_ray = vec::add(p, vec::scale(d, y / d[1]));
+    ASSERT_LT(on_ray[0], 0);
+    const double radius = std::hypot(on_ray[1], on_ray[2]);
+    ASSERT_GT(radius, 100);
+    Vec3 eye{};
+    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
+              kEmitWritten);
+    const auto said = host_.text.lines();
+    if (radius > beyond) {
+      EXPECT_NEAR(eye[1], on_ray[1], 0.05);
+      EXPECT_GE(angle_of(eye), last - 1e-9);
+      EXPECT_TRUE(said.empty()) << said.front();
+    } else {
+      EXPECT_NEAR(std::hypot(eye[1], eye[2]), 100, 1e-6);
+      EXPECT_LT(angle_of(eye), last);
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_TRUE(said[0].ends_with(kUnheldWithin)) << said[0];
+    }
   }
 }
 

@@ -529,5 +529,98 @@ TEST_F(SparEndDomeTest, APatternThatTakesABandOntoTheShaftNamesTheSmallestAngleT
   }
 }
 
+// With a constant free length (clearance mode 0) the eye stands the dwell
+// hold radius (100) along the fibre's tangent line; where that would swing
+// it back round the axis over a dome's crown (the pair of sections at 65
+// degrees, the circle at 20), it slides on along the same line to the angle
+// of the eye before. So every eye lies on its fibre's tangent line, ahead
+// of the point and at least the free length from it, no free span runs
+// through the mandrel, and in no end turn does the eye step back: nothing
+// is said of a step back.
+TEST_F(SparEndDomeTest, AConstantFreeLengthSlidesOnAlongTheFibreRatherThanStepBack) {
+  const std::string pair = data("designs/spar/spar_pair.mnd");
+  const struct {
+    const char* name;
+    const char* outline;
+    std::string file;
+    const char* wind_angle;
+  } cases[] = {{"pair", "spar_pair.mnd", pair, "65"},
+               {"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20"}};
+  for (const auto& c : cases) {
+    for (const char* box : {"+1", "-1"}) {
+      const std::string name = std::string("free_length_") + c.name + box;
+      SCOPED_TRACE(name);
+      const auto here = wind(name, {{11, c.wind_angle}, {12, c.outline}, {14, "0"}, {16, box}},
+                             {{c.outline, c.file}});
+      ASSERT_TRUE(wrote("Payout files(s) created")) << ::testing::PrintToString(host.text.lines());
+      for (const auto& line : host.text.lines())
+        EXPECT_FALSE(line.starts_with("Warning: the payout eye steps back")) << line;
+      const WrittenMandrel mandrel = WrittenMandrel::read(ScratchFolder::read(here / "run.MND"));
+      const PayoutFile pay = PayoutFile::read(here / "run.PAY");
+      ASSERT_FALSE(pay.fibre.empty());
+      std::map<std::string, int> faults;
+      const auto fault = [&](const char* kind, const std::string& what) {
+        if (faults[kind]++ < 4) ADD_FAILURE() << what;
+      };
+      for (std::size_t i = 0; i < pay.fibre.size(); ++i) {
+        const auto& p = pay.fibre[i];
+        const auto& e = pay.eye[i];
+        const auto& d = pay.direction[i];
+        const double dd = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const Point3 u{d.x / dd, d.y / dd, d.z / dd};
+        const Point3 to{e.x - p.x, e.y - p.y, e.z - p.z};
+        const double t = to[0] * u[0] + to[1] * u[1] + to[2] * u[2];
+        const double off = norm(minus(to, {t * u[0], t * u[1], t * u[2]}));
+        // Each written to five digits: the eye and the point as far as those
+        // digits tell, the direction to a part in 10^5 over the free length.
+        const double digits = 2 * (testing::half_last_digit(std::hypot(e.y, e.z), kEyeDigits) +
+                                   testing::half_last_digit(std::fabs(e.x) + 1, kEyeDigits) +
+                                   testing::half_last_digit(std::hypot(p.y, p.z), kFibreDigits) +
+                                   testing::half_last_digit(std::fabs(p.x) + 1, kFibreDigits)) +
+                              2e-5 * std::fabs(t);
+        if (off > digits)
+          fault("line", "the eye of record " + std::to_string(i) + " lies " +
+                            testing::fixed(off, 4) + " off its fibre's line");
+        if (t < 100 - digits)
+          fault("near", "the eye of record " + std::to_string(i) + " stands " +
+                            testing::fixed(t, 4) + " along its line, short of the free length");
+        for (int m = 1; m <= 40; ++m) {
+          const double f = m / 40.0;
+          if (mandrel.depth(p.x + f * to[0], p.y + f * to[1], p.z + f * to[2]) > 0.05) {
+            fault("span",
+                  "the free span of record " + std::to_string(i) + " runs through the mandrel");
+            break;
+          }
+        }
+      }
+      const auto runs = testing::spar_turns_and_passes(ScratchFolder::read(here / "run.PAY"));
+      ASSERT_GE(runs.size(), 8u);
+      double pass_turned = 0;
+      for (std::size_t j = 1; j < runs[1].fibre.size(); ++j)
+        pass_turned += around(runs[1].fibre[j - 1], runs[1].fibre[j]);
+      const double sense = pass_turned > 0 ? 1 : -1;
+      // In each end turn, from the last eye of the pass before it to the
+      // first of the pass after it, the eye goes on round or stands, as far
+      // as the digits of each tell.
+      const auto goes_on = [&](std::size_t turn, const Point3& from, const Point3& to) {
+        const double step = sense * around(from, to);
+        if (step < -(testing::polar_rounding(from[1], from[2], kEyeDigits) +
+                     testing::polar_rounding(to[1], to[2], kEyeDigits)))
+          fault("eye", "turn " + std::to_string(turn) + ": the eye steps back by " +
+                           testing::fixed(-step * 180 / M_PI, 4) + " degrees");
+      };
+      for (std::size_t k = 0; k + 1 < runs.size(); k += 2) {
+        Point3 before = k > 0 ? runs[k - 1].eye.back() : runs[k].eye.front();
+        for (const Point3& eye : runs[k].eye) {
+          goes_on(k / 2, before, eye);
+          before = eye;
+        }
+        goes_on(k / 2, before, runs[k + 1].eye.front());
+      }
+      for (const auto& [kind, count] : faults) ADD_FAILURE() << count << " faults: " << kind;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wyndra

@@ -785,8 +785,19 @@ TEST_F(SparGeneratorTest, ShortFileTakesDefaultsAndModeNamesInCapitals) {
   spar_low_angle_generate(session, 4);
   EXPECT_TRUE(wrote("Invalid clearance mode, const. fib. len assumed"));
   const PayoutFile pay = PayoutFile::read(folder / "run.PAY");
-  // A constant free length: the dwell hold radius.
-  for (double length : pay.free_length) EXPECT_NEAR(length, 100, 1e-3);
+  // A constant free length, the dwell hold radius, but where the eye is
+  // held at the angle of the eye before: there it slid on along the line.
+  for (std::size_t i = 0; i < pay.free_length.size(); ++i) {
+    const double length = pay.free_length[i];
+    if (i > 0 && length > 100 + 1e-3) {
+      EXPECT_TRUE(
+          testing::holds_angle_of(pay.eye[i - 1].y, pay.eye[i - 1].z, pay.eye[i].y, pay.eye[i].z))
+          << i;
+      EXPECT_LE(length, 200) << i;
+    } else {
+      EXPECT_NEAR(length, 100, 1e-3) << i;
+    }
+  }
 }
 
 TEST_F(SparGeneratorTest, ARotationOtherThanMinusOneWindsTheWayOfPlusOne) {
