@@ -532,11 +532,12 @@ TEST_F(SparEndDomeTest, APatternThatTakesABandOntoTheShaftNamesTheSmallestAngleT
 // With a constant free length (clearance mode 0) the eye stands the dwell
 // hold radius (100) along the fibre's tangent line; where that would swing
 // it back round the axis over a dome's crown (the pair of sections at 65
-// degrees, the circle at 20), it slides on along the same line to the angle
-// of the eye before. So every eye lies on its fibre's tangent line, ahead
-// of the point and at least the free length from it, no free span runs
-// through the mandrel, and in no end turn does the eye step back: nothing
-// is said of a step back.
+// degrees), it slides on along the same line to the angle of the eye
+// before. On the pair, the circle at 20 and the slot drawing at 75, box
+// ticked and not: every eye lies on its fibre's tangent line, ahead of the
+// point and at least the free length from it, no free span runs through
+// the mandrel, in no end turn does the eye step back, and nothing is said
+// of a step back.
 TEST_F(SparEndDomeTest, AConstantFreeLengthSlidesOnAlongTheFibreRatherThanStepBack) {
   const std::string pair = data("designs/spar/spar_pair.mnd");
   const struct {
@@ -545,7 +546,8 @@ TEST_F(SparEndDomeTest, AConstantFreeLengthSlidesOnAlongTheFibreRatherThanStepBa
     std::string file;
     const char* wind_angle;
   } cases[] = {{"pair", "spar_pair.mnd", pair, "65"},
-               {"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20"}};
+               {"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20"},
+               {"slot", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75"}};
   for (const auto& c : cases) {
     for (const char* box : {"+1", "-1"}) {
       const std::string name = std::string("free_length_") + c.name + box;
