@@ -1,4 +1,5 @@
 #include "designs/axisymmetric/endcap/cap_geodesic_turn.h"
+#include "designs/axisymmetric/endcap/cap_slipping_turn.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,13 @@ TEST_F(CapGeodesicTurn, TurnsWhereClairautPutsIt) {
                               ? c.cap.r1 * M_PI / 2
                               : std::sqrt(slant * slant - std::pow(c.m * slant / c.cap.r1, 2));
     EXPECT_NEAR(g.back().length, length, 1e-4 * length);
+    // Stepped along the fibre by its slip law, with no slip, it is the same
+    // geodesic.
+    const auto slipping = cap_slipping_to_turn(c.type, c.cap, c.m, 0);
+    ASSERT_GT(slipping.size(), 100u);
+    EXPECT_NEAR(slipping.back().r, c.m, 1e-6 * c.m);
+    EXPECT_NEAR(slipping.back().turned, expected, 1e-5);
+    EXPECT_NEAR(slipping.back().length, length, 1e-4 * length);
   }
 }
 

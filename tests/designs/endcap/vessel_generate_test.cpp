@@ -258,10 +258,6 @@ struct OffGeodesic {
 OffGeodesic off_cap_geodesic(const PayoutFile& pay, std::size_t turn, double side, double end_x,
                              const testing::CapMeridian& cap, double moment, double factor,
                              bool back_too = true, double slip = 0) {
-  // A way that slips was traced over the mesh's facets, 60 round, which lie
-  // up to r (1 - cos(pi / 60)) inside the cap; a geodesic way is laid on the
-  // cap itself.
-  const double inset = slip == 0 ? 0.0 : 1 - std::cos(M_PI / 60);
   const auto angle_of = [](const PayoutFile::Point& p) { return std::atan2(p.z, p.y); };
   const auto radius = [](const PayoutFile::Point& p) { return std::hypot(p.y, p.z); };
   std::vector<double> theta(pay.fibre.size());
@@ -287,8 +283,7 @@ OffGeodesic off_cap_geodesic(const PayoutFile& pay, std::size_t turn, double sid
     const double phi = (theta[i] - theta[entry]) / factor;
     const double digits =
         6 * std::max({half_digit(p.x), half_digit(p.y), half_digit(p.z), half_digit(radius(p))});
-    const double d = testing::off_geodesic(geodesic, out_way, s, phi, cap.radius(s)) - digits -
-                     inset * radius(p);
+    const double d = testing::off_geodesic(geodesic, out_way, s, phi, cap.radius(s)) - digits;
     if (d > off.worst) {
       off.worst = d;
       off.x = p.x;
@@ -864,14 +859,23 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       {kCapElliptical, kCapConical, 30, 0, -1},
       {kCapConical, kCapSpherical, 20, 1, 1},
       {kCapSpherical, kCapElliptical, 30, 0, 1},
-      // The friction searched on the far dome decides where it turns.
+      // The friction searched on the far dome decides where it turns: every
+      // cap kind on either side, out from the moment and in towards it.
       {kCapSpherical, kCapSpherical, 45, 0, 1, 65},
+      {kCapSpherical, kCapSpherical, 45, 1, -1, 65},
       {kCapTorispherical, kCapElliptical, 30, 1, -1, 45},
+      {kCapElliptical, kCapTorispherical, 30, 0, 1, 45},
+      {kCapSpherical, kCapConical, 60, 0, -1, 85},
+      {kCapElliptical, kCapElliptical, 20, 1, 1, 32},
       // Caps over which the geodesic turns more than half way round the
       // axis before it turns back: 221 degrees on the cone, 336 on the
       // ellipse (Clairaut).
       {kCapConical, kCapConical, 20, 0, 1, 0, 300},
       {kCapElliptical, kCapSpherical, 60, 1, -1, 0, 400},
+      // Started on such an ellipse, where friction can hold the fibre on
+      // the start hoop: it goes round it no more than a few times.
+      {kCapElliptical, kCapElliptical, 60, 1, 1, 0, 400},
+      {kCapSpherical, kCapElliptical, 60, 1, -1, 0, 400},
   };
   const double r1 = 100;
   const double half = 200;  // of the cylinder
@@ -957,6 +961,24 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
         const double angle = std::atan(r1 * turned_over_cylinder / along_cylinder);
         EXPECT_NEAR(angle * 180 / M_PI, c.angle, 0.1) << (out_way ? "out" : "back");
         if (out_way) angle_out = angle;
+      }
+      // The band pattern closes: the circuits, each turning the mandrel as
+      // far as its written points do from the first to the last, come round
+      // a whole number of turns; and there are as many as bands fit round
+      // the cylinder across the fibre, 2 pi R1 cos a / W, give or take its
+      // rounding.
+      if (!every_point) {
+        const std::vector<double> record = pass_record(run / "tank.PAY");
+        ASSERT_GE(record.size(), 4u);
+        const double circuits = record[0];
+        double circuit_turn = 0;
+        for (std::size_t i = 1; i < pay.fibre.size(); ++i)
+          circuit_turn += turned(pay.fibre[i - 1], pay.fibre[i]);
+        const double turns = circuits * circuit_turn / (2 * M_PI);
+        EXPECT_NEAR(turns, std::round(turns), 1e-3) << circuits << " circuits";
+        const double cover = 2 * M_PI * r1 * std::cos(c.angle * M_PI / 180) / 10;
+        EXPECT_GE(circuits, std::floor(cover));
+        EXPECT_LE(circuits, std::ceil(cover));
       }
       const auto as_traced = [&](const PayoutFile::Point& a, const PayoutFile::Point& b) {
         const double theta = angle_of(a) + turned(a, b) / factor;
@@ -1052,8 +1074,8 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       // geodesic curvature that share of the coefficient times its normal
       // curvature (integrated here over the cap the sheet gives, from the
       // moment the way over the cylinder winds with); towards the pole where
-      // the opening lies inside that moment. Within 0.1 of the points traced
-      // over the mesh's facets, up to the point before the turn.
+      // the opening lies inside that moment. Within 0.1 of every point of
+      // the way out up to the turn, laid on the cap itself.
       if (every_point && c.opening > 0) {
         const std::string& text = host.text.raw;
         const std::string label = "Endcap Friction Value:";
@@ -1067,7 +1089,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
         const double moment = r1 * std::sin(angle_out);
         const double slip = std::copysign(std::fabs(share) * mu, opening - moment);
         const OffGeodesic off =
-            off_cap_geodesic(pay, turn - 1, far, far * half, far_cap, moment, factor, false, slip);
+            off_cap_geodesic(pay, turn, far, far * half, far_cap, moment, factor, false, slip);
         EXPECT_GT(off.out, 2);
         EXPECT_LT(off.worst, 0.1) << "off the slipping path at X " << off.x;
       }

@@ -1,8 +1,9 @@
 // The closed vessel: a fibre path traced over the mandrel's patch mesh from
 // the turn on the start cap, its friction on the start dome searched until
-// it crosses the cylinder at the wind angle, geodesic over the cylinder, its
-// friction on the far dome searched until it turns at that cap's opening;
-// then the payout of the path.
+// it crosses the cylinder at the wind angle, geodesic over the cylinder;
+// over the far dome the fibre is laid on the cap itself, its friction
+// searched until it turns at that cap's opening; then the payout of the
+// path.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -18,11 +19,11 @@
 #include "base/vector_math.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/endcap/cap_geodesic_turn.h"
+#include "designs/axisymmetric/endcap/cap_slipping_turn.h"
 #include "designs/axisymmetric/endcap/vessel_winding_run.h"
 #include "mandrel/mandrel_writer.h"
 #include "path/axial_moment.h"
 #include "path/friction_step.h"
-#include "path/hoop_reversal.h"
 #include "path/patch_winding.h"
 #include "path/path_commands.h"
 #include "path/path_tool_support.h"
@@ -50,9 +51,11 @@ constexpr double kAtEnd = 0.001;
 constexpr double kAngleTolerance = 0.0017;  // radians
 constexpr int kMostMisses = 200;
 constexpr int kNearestHalvings = 12;  // towards the value nearest no friction
-constexpr int kFarReversal = 2;       // the start turn is the first
-constexpr int kPastReversal = 3;
 constexpr int kMostFarTrials = 200;
+constexpr double kMostTurnsOnStartDome = 4;
+constexpr double kLeastFarSlip = 0.05;  // the first bounds of the far search
+constexpr double kMostFarSlip = 999;
+constexpr double kFarTurnTolerance = 1e-7;  // of the opening
 
 // The friction state of the path steps for a friction value f: right-hand
 // friction for f > 0, left-hand for f < 0, geodesic for 0; restart empties
@@ -77,7 +80,7 @@ bool set_path_friction(Session& session, double f, int restart) {
 
 class Tracer {
  public:
-  explicit Tracer(Session& session) : session_(session), path_(session.path) {}
+  explicit Tracer(Session& session) : session_(session) {}
 
   int last() const {
     const CircuitRecord& c =
@@ -117,27 +120,8 @@ class Tracer {
     return std::asin(std::min(1.0, std::fabs(axial_moment(point(i - 1), d)) / facet));
   }
 
-  // Cuts the circuit back to point i, the path going on from the step that
-  // reached it.
-  bool cut_back(int i) {
-    CircuitRecord& c =
-        session_.payout.circuit_table[static_cast<std::size_t>(session_.payout.path_count)];
-    c.count = i - c.first + 1;
-    Vec3 d{};
-    for (std::size_t k = 0; k < 3; ++k) d[k] = point(i)[k] - point(i - 1)[k];
-    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (length <= 0) return false;
-    for (double& v : d) v /= length;
-    path_.step.path_direction = d;
-    Edge edge{};
-    if (!find_crossed_edge(session_, edge, i)) return false;
-    path_.step.current_edge = edge;
-    return true;
-  }
-
  private:
   Session& session_;
-  PathState& path_;
 };
 
 enum class Search { found, not_found, step_failed, not_restarted };
@@ -165,8 +149,17 @@ Search start_dome(Session& session, const VesselRun& run, double start_x, double
     if (!restarted) return false;
     started = true;
     arrival = {};
+    // Friction can hold the fibre on the start hoop, or nearly, round and
+    // round the axis until the path store is full: a trace that goes round
+    // more than a few times is held too hard, as one past the turn is.
+    double round_axis = 0;
     for (;;) {
       if (!t.step()) return false;
+      const Vec3& a = t.point(t.last() - 1);
+      const Vec3& b = t.point(t.last());
+      round_axis +=
+          std::fabs(std::remainder(std::atan2(b[2], b[1]) - std::atan2(a[2], a[1]), kTwoPi));
+      if (round_axis > kMostTurnsOnStartDome * kTwoPi) return true;
       const double x = t.x();
       // Past the turn towards the pole. The first step round the start hoop
       // keeps its X only to single precision, so the turn is compared within
@@ -261,52 +254,47 @@ std::optional<double> mesh_x_at_radius(const MandrelState& m, double r, double e
   return std::nullopt;
 }
 
-// The friction on the far dome that turns the path at that cap's opening.
-Search far_dome(Session& session, const VesselRun& run, int far, double s, double& friction) {
-  Tracer t(session);
-  const int at_end = t.last();
-  const double opening = run.opening[static_cast<std::size_t>(far)];
-  double f = 0;
-  double lower = -999;
-  double upper = 999;
-  bool raised = false;
-  bool lowered = false;
-  for (int trial = 0; trial < kMostFarTrials; ++trial) {
-    if (!t.cut_back(at_end)) return Search::step_failed;
-    set_path_friction(session, f, 0);
-    int reversal_at = 0;
-    int reversals = 0;
-    for (;;) {
-      if (!t.step()) return Search::step_failed;
-      const int i = t.last();
-      // A change in the sense of the axial steps.
-      const double before = t.point(i - 1)[0] - t.point(i - 2)[0];
-      const double now = t.point(i)[0] - t.point(i - 1)[0];
-      if (reversal_at == 0 && before * now <= 0 && i - 1 > at_end) {
-        reversal_at = i - 1;
-      }
-      if (reversal_at != 0 && i - reversal_at > kPastReversal) break;
-    }
-    test_hoop_points(session, 1);
-    const HoopTable& hoops = session.path.hoops;
-    reversals = hoops.hoop_count;
-    if (reversals < kFarReversal) return Search::step_failed;
-    const double r = hoops.hoop_point_r[kFarReversal];
-    const double q = r > 0 ? opening / r : 0;
-    if (q >= 0.999 && q <= 1.001) {
-      friction = f;
+// The way over the far cap where it takes friction, laid on the cap itself
+// as the fibre slips there, from the moment it comes off the cylinder with:
+// its slip searched, halving between values that turn it either side of
+// the opening, until it turns there. The traced mesh's facets, up to a
+// tenth of a millimetre inside the cap, put the turn a part in a thousand
+// off. The friction value is the slip, signed as the start dome's for the
+// same hold: towards the pole positive for a left start.
+Search far_dome_on_cap(const VesselRun& run, int far, double s, double moment,
+                       std::vector<CapGeodesicPoint>& way, double& friction) {
+  const auto cap = static_cast<std::size_t>(far);
+  const double opening = run.opening[cap];
+  // The radius of the turn for a slip: 0 where the fibre runs to the pole.
+  const auto turn = [&](double slip, std::vector<CapGeodesicPoint>& points) {
+    points = cap_slipping_to_turn(run.cap_type[cap], run.cap[cap], moment, slip);
+    return points.empty() ? 0.0 : points.back().r;
+  };
+  std::vector<CapGeodesicPoint> low_way;
+  std::vector<CapGeodesicPoint> high_way;
+  // The turn moves out with the slip: widen the bounds from the coefficient
+  // until they hold the opening between them.
+  double bound = std::max(run.mu, kLeastFarSlip);
+  double low = -bound;
+  double high = bound;
+  while (!(turn(low, low_way) <= opening && turn(high, high_way) >= opening)) {
+    bound *= 2;
+    if (bound > kMostFarSlip) return Search::not_found;
+    low = -bound;
+    high = bound;
+  }
+  for (int k = 0; k < kMostFarTrials; ++k) {
+    const double middle = (low + high) / 2;
+    std::vector<CapGeodesicPoint> points;
+    const double r = turn(middle, points);
+    if (std::fabs(r - opening) <= kFarTurnTolerance * opening) {
+      way = std::move(points);
+      friction = -s * middle;
+      // No slip is the geodesic; never a friction of -0.
+      if (friction == 0) friction = 0;
       return Search::found;
     }
-    const bool raise = s > 0 ? q < 0.999 : q > 1.001;
-    if (raise) {
-      lower = f;
-      f = lowered ? (f + upper) / 2 : f + 0.02;
-      raised = true;
-    } else {
-      upper = f;
-      f = raised ? (f + lower) / 2 : f - 0.02;
-      lowered = true;
-    }
+    (r < opening ? low : high) = middle;
   }
   return Search::not_found;
 }
@@ -341,28 +329,27 @@ std::vector<std::size_t> laid_samples(const std::vector<CapGeodesicPoint>& g, do
 constexpr int kMsgMemoryFull = 12;  // "Memory Full Error"
 constexpr double kNearTurn = 0.01;  // of the opening, the points beside the turn
 
-// The way over the far cap where it takes no friction. Traced over the
-// mesh's facets, which lie up to a tenth of a millimetre inside the cap, the
-// path would turn as much as a degree further round than the fibre on the
-// cap itself, and the way back, mirrored about that turn, would lie
-// millimetres off the geodesic. The way is laid instead on the cap's own
-// geodesic of the opening's moment, from the path's last point at the
-// cylinder end to its turn, however far round the axis that lies, in steps
-// no longer than the path's own; two points past the turn, the last two
-// before it mirrored, show the payout the turn. Those lie close to it, so
-// that the payout's fit of the turn over five points follows the geodesic.
-// false, having said why, when it cannot be laid.
-bool lay_far_cap_geodesic(Session& session, const VesselRun& run, int far, double side) {
+// The way over the far cap, from the path's last point at the cylinder end
+// to its turn, laid on the cap itself: the cap's geodesic of the opening's
+// moment, or the way the fibre slips there. Traced over the mesh's facets,
+// which lie up to a tenth of a millimetre inside the cap, the path would
+// turn as much as a degree further round than the fibre on the cap itself,
+// and the way back, mirrored about that turn, would lie millimetres off.
+// The way g, entered with moment m about the axis, is laid however far
+// round the axis it turns, in steps no longer than the path's own; two
+// points past the turn, the last two before it mirrored, show the payout
+// the turn. Those lie close to it, so that the payout's fit of the turn
+// over five points follows the way. false, having said why, when it cannot
+// be laid.
+bool lay_far_cap_way(Session& session, const VesselRun& run, int far, double side,
+                     const std::vector<CapGeodesicPoint>& g, double m) {
   PayoutState& store = session.payout;
   CircuitRecord& circuit = store.circuit_table[static_cast<std::size_t>(store.path_count)];
-  const auto cap = static_cast<std::size_t>(far);
-  const double m = run.opening[cap];
-  const std::vector<CapGeodesicPoint> g =
-      cap_geodesic_to_turn(session, run.cap_type[cap], run.cap[cap], m);
   const int last = circuit.first + circuit.count - 1;
   if (g.size() < 4 || circuit.count < 2) {
     show_error_text(session, std::string("No turn on the ") + (far == 0 ? "left" : "right") +
-                                 " end cap at its opening radius " + readable_real(m, 4));
+                                 " end cap at its opening radius " +
+                                 readable_real(run.opening[static_cast<std::size_t>(far)], 4));
     return false;
   }
   const auto at = [&](int i) -> Vec3& { return store.path_xyz[static_cast<std::size_t>(i)]; };
@@ -448,23 +435,27 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   }
   // Over the cylinder the path winds at the wind angle, its moment about
   // the axis R1 sin a: a far opening of that radius is where its geodesic
-  // turns on the cap, with no friction to search for over the mesh.
+  // turns on the cap, with no friction to search for.
   const double far_opening = run.opening[static_cast<std::size_t>(far)];
   const double q = far_opening / (run.r1 * std::sin(run.wind_angle / kDegreesPerRadian));
   PayoutState& store = session.payout;
   const int at_end = store.circuit_table[static_cast<std::size_t>(store.path_count)].count;
+  const auto fc = static_cast<std::size_t>(far);
+  std::vector<CapGeodesicPoint> way;
+  double moment = far_opening;
   if (q < 0.999 || q > 1.001 || far_opening >= run.r1) {
-    const Search far_search = far_dome(session, run, far, s, f2);
-    if (far_search != Search::found) {
-      // A step that failed has said why.
-      if (far_search == Search::not_found) warning_box_by_number(session, kMsgNoFriction);
+    // The moment the path comes off the cylinder with, on the cylinder
+    // itself rather than its facets.
+    moment = run.r1 * std::sin(Tracer(session).angle_on_cylinder(run.r1));
+    if (far_dome_on_cap(run, far, s, moment, way, f2) != Search::found) {
+      warning_box_by_number(session, kMsgNoFriction);
       return false;
     }
+  } else {
+    way = cap_geodesic_to_turn(session, run.cap_type[fc], run.cap[fc], far_opening);
   }
-  if (f2 == 0) {
-    store.circuit_table[static_cast<std::size_t>(store.path_count)].count = at_end;
-    if (!lay_far_cap_geodesic(session, run, far, s)) return false;
-  }
+  store.circuit_table[static_cast<std::size_t>(store.path_count)].count = at_end;
+  if (!lay_far_cap_way(session, run, far, s, way, moment)) return false;
   run.friction[si] = f1;
   run.friction[static_cast<std::size_t>(far)] = f2;
   run.friction_found = {true, true};
