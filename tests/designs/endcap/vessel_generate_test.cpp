@@ -1109,6 +1109,58 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
         std::size_t first_out = turn;
         while (first_out > 0 && far * pay.fibre[first_out - 1].x >= half) --first_out;
         ASSERT_LT(first_out, turn);
+
+        // The join of the way over the far cap, laid on the cap itself, to the
+        // way over the cylinder, traced over the mesh's facets (which lie up to
+        // R1 (1 - cos(pi / 60)) inside R1): the step across it falls no
+        // further than that, and the fibre goes on across it at the angle to
+        // the meridian it came with, from the steps either side of the join
+        // (tan = r dphi / ds, the payout's turn taken back by its factor).
+        {
+          ASSERT_GE(first_out, 2u);
+          ASSERT_LT(first_out + 1, pay.fibre.size());
+          const PayoutFile::Point& last = pay.fibre[first_out - 1];
+          const PayoutFile::Point& first = pay.fibre[first_out];
+          const double sag = r1 * (1 - std::cos(M_PI / 60));
+          const double fall = radius(last) - radius(first);
+          const double join_digits = 2 * (unit(radius(last)) + unit(radius(first)));
+          EXPECT_LE(std::fabs(fall), sag + join_digits) << "radial step at the join, X " << first.x;
+          // The angle to the meridian of the step k -> k + 1 and what the
+          // written digits leave unknown of it.
+          const auto meridian_angle = [&](std::size_t k) {
+            const PayoutFile::Point& a = pay.fibre[k];
+            const PayoutFile::Point& b = pay.fibre[k + 1];
+            const double across = 0.5 * (radius(a) + radius(b)) * std::fabs(turned(a, b)) / factor;
+            const double along = std::hypot(b.x - a.x, radius(b) - radius(a));
+            const double off =
+                (unit(a.y) + unit(a.z) + unit(b.y) + unit(b.z) + unit(a.x) + unit(b.x)) /
+                std::hypot(across, along);
+            struct StepAngle {
+              double angle, off, r;
+            };
+            return StepAngle{std::atan2(across, along) * 180 / M_PI, off * 180 / M_PI,
+                             0.5 * (radius(a) + radius(b))};
+          };
+          const auto before = meridian_angle(first_out - 2);
+          const auto across = meridian_angle(first_out - 1);
+          const auto after = meridian_angle(first_out);
+          EXPECT_NEAR(across.angle, before.angle, 0.1 + across.off + before.off)
+              << "kink at the join, X " << first.x;
+          // On from the join over the cap, on a geodesic, the angle grows as
+          // the radius falls (Clairaut, r sin stays): the step after it winds
+          // between the angles of that moment at its two ends. With friction
+          // the way is held to the slipping path integrated above.
+          if (c.opening == 0) {
+            const double moment = std::sin(across.angle * M_PI / 180) * across.r;
+            const auto at = [&](const PayoutFile::Point& p) {
+              return std::asin(std::min(1.0, moment / radius(p))) * 180 / M_PI;
+            };
+            const double slack = 0.1 + after.off + across.off;
+            EXPECT_GE(after.angle, at(first) - slack) << "kink at the join, X " << first.x;
+            EXPECT_LE(after.angle, at(pay.fibre[first_out + 1]) + slack)
+                << "kink at the join, X " << first.x;
+          }
+        }
         const auto off_chord = [](const Vec3& q, const Vec3& a, const Vec3& b) {
           const Vec3 ab = vec::sub(b, a);
           const double t = std::clamp(
