@@ -636,8 +636,8 @@ TEST_F(DomeVesselTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
     const char* start;
     const char* end;
   };
-  const Case cases[] = {{"0", "250"},     {"0", "-290"},     {"100", "-298"},  {"150", "-290"},
-                        {"0", "-299.99"}, {"150", "-299.5"}, {"-150", "299.9"}};
+  const Case cases[] = {{"0", "250"},     {"0", "-290"},     {"100", "-298"},   {"150", "-290"},
+                        {"0", "-299.99"}, {"150", "-299.5"}, {"-150", "299.9"}, {"0", "-299.9999"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " to " + c.end);
     auto rows = kVessel;
@@ -675,8 +675,12 @@ TEST_F(DomeVesselTest, JoiningPathTurnsStateTheAngleTheirPointsWind) {
     // angle c at the cylinder's end puts its apex at h + R cos c. Each step
     // winds between the angles the law gives its two ends, the mandrel
     // turns by the integral of tan a / R, and the last pass arrives at c.
-    const double joined =
-        std::acos((std::fabs(testing::read_double(c.end)) - 200) / kR) * 180 / M_PI;
+    // The sheet holds the end as a single-precision real of seven digits,
+    // -299.9999 (the nearest the pole it keeps) as -299.99990845: its great
+    // circle meets the cylinder at 0.0775 degrees, not the 0.0810 of the
+    // typed digits.
+    const double end_held = static_cast<float>(testing::read_double(c.end));
+    const double joined = std::acos((std::fabs(end_held) - 200) / kR) * 180 / M_PI;
     double unfolded = 0;
     for (const auto& s : steps) unfolded += std::fabs(s.next_x - s.x);
     const double scale =
