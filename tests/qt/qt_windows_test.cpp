@@ -5,16 +5,20 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/qt/qt_host.h"
 #include "qt_test_support.h"
@@ -352,6 +356,30 @@ TEST(QtGlWindow, CompatibilityContextWithDepthClearsDrawsAndReadsBack) {
   gl.close();
   EXPECT_FALSE(gl.is_open());
   EXPECT_FALSE(gl.make_current());
+}
+
+// A key handler that throws leaves the window as it found it: the next key
+// is handled, and a close from outside any event deletes the view at once
+// (a close from inside an event only hides it until the event is over).
+TEST(QtGlWindow, AHandlerThatThrowsLeavesNoEventRunning) {
+  QtHost host;
+  GlWindow& gl = host.gl_window();
+  ASSERT_TRUE(gl.open("Wyndra 3D", {60, 70, 380, 310}));
+  std::vector<int> keys;
+  gl.on_char = [&](int c) {
+    keys.push_back(c);
+    if (c == 'x') throw std::runtime_error("a handler's failure");
+  };
+  const QPointer<GlView> view = host.qt_gl_window().widget();
+  auto press = [&](char c) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(view.data(), &event);
+  };
+  EXPECT_THROW(press('x'), std::runtime_error);
+  press('y');
+  EXPECT_EQ(keys, (std::vector<int>{'x', 'y'}));
+  gl.close();
+  EXPECT_TRUE(view.isNull()) << "the view waits for an event that has ended";
 }
 
 // ---- file chooser ----

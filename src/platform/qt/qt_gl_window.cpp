@@ -59,6 +59,20 @@ int held_buttons(Qt::MouseButtons buttons) {
   return held;
 }
 
+// Counts an event of the view as running for as long as its handler runs,
+// however the handler ends: a close after a handler that threw deletes the
+// view at once instead of waiting for an event that is over.
+class EventScope {
+ public:
+  explicit EventScope(int& depth) : depth_(depth) { ++depth_; }
+  ~EventScope() { --depth_; }
+  EventScope(const EventScope&) = delete;
+  EventScope& operator=(const EventScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
 }  // namespace
 
 void GlView::mouseMoveEvent(QMouseEvent* event) {
@@ -152,9 +166,8 @@ void QtGlWindow::closed_by_user() {
 
 void QtGlWindow::handle(const std::function<void()>& handler) {
   if (!make_current()) return;
-  ++in_event_;
+  const EventScope scope(in_event_);
   handler();
-  --in_event_;
 }
 
 void QtGlWindow::schedule_paint(int delay_ms) {
@@ -163,9 +176,8 @@ void QtGlWindow::schedule_paint(int delay_ms) {
   paint_timer_.setTimerType(Qt::PreciseTimer);
   paint_timer_.disconnect();
   QObject::connect(&paint_timer_, &QTimer::timeout, view_, [this] {
-    ++in_event_;
+    const EventScope scope(in_event_);
     request_paint();
-    --in_event_;
   });
   paint_timer_.start(delay_ms < 0 ? 0 : delay_ms);
 }
