@@ -1,3 +1,4 @@
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -104,6 +105,34 @@ TEST_F(SelfIntersectionTest, TheTableHoldsTheFirst200OfMoreCrossings) {
   // All 250 are drawn, the last one too.
   const auto blue = [](const std::array<int, 3>& c) { return c[2] > 60 && c[2] > 2 * c[0]; };
   EXPECT_TRUE(list_shows_near("Payout Intersections", {100, 2490, 0}, 100, {100, 2490, 0}, blue));
+}
+
+// Each crossing calls the 3D window's one marker sphere, compiled once for
+// the window, instead of compiling a sphere of its own: emptying that sphere
+// takes the crossings' spheres out of the frame and leaves their lines.
+TEST_F(SelfIntersectionTest, EveryCrossingCallsTheWindowsOneMarkerSphere) {
+  payout(std::vector<double>(250, 50));
+  run();
+  ASSERT_EQ(text_lines_equal_to("250 points"), 1);
+  const auto blue = [](const std::array<int, 3>& c) { return c[2] > 60 && c[2] > 2 * c[0]; };
+  const auto blue_pixels = [&] {
+    list_shows_near("Payout Intersections", {100, 1245, 0}, 1300, {100, 0, 0}, blue);
+    const platform::Size size = host.gl.size();
+    int n = 0;
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) n += blue(pixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  const int with_spheres = blue_pixels();
+  const unsigned shared = session.graphics.gl3d.window.marker_shape_list;
+  ASSERT_NE(shared, 0u) << "the window holds no marker sphere";
+  ASSERT_TRUE(host.gl.make_current());
+  glNewList(shared, GL_COMPILE);
+  glEndList();
+  const int lines_only = blue_pixels();
+  EXPECT_GT(lines_only, 0);
+  // A pixel at least for each of the 250 spheres gone.
+  EXPECT_GT(with_spheres - lines_only, 250) << "the crossings' spheres do not call the shared one";
 }
 
 TEST_F(SelfIntersectionTest, ARunWithoutCrossingsClearsTheEarlierSelection) {
