@@ -475,7 +475,8 @@ inline Vec3 demanded_eye(const MachineCase& c, int payout_type, const ChainPayou
 // the payout demands at every written point: the eye the axes hold (worked
 // out from the machine's geometry) within what half a step of each axis
 // moves it; the mandrel turning back only where the payout's eye does; and
-// at the end the mandrel turned by the runs' demanded rotation.
+// every run's start, and the program's end, within half a step of the
+// mandrel's exact start turned on by the runs' demanded rotation.
 inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& item,
                                     const MachineCase& c, const EyeDemand& e, double step) {
   using namespace chain_detail;
@@ -563,6 +564,27 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
     const Vec3 direction = turn_x(pay.points[i].direction, -frame);
     return turn_x(eye_from_axes(c, axes, direction), frame);
   };
+  // The mandrel's exact start: the angle that turns the first eye onto the
+  // one the start's other axes hold; the start on the grid lies within half
+  // a step of it, every later run and the program's end within half a step
+  // of it turned on by as many exact turns. A payout that starts the mandrel
+  // at its zero starts exactly there.
+  const auto first_eye_off = [&](double a) {
+    NcAxes axes = start;
+    axes[0] = a;
+    const Vec3 held = eye_held(axes, 0);
+    return wrap(std::atan2(held[2], held[1]) - std::atan2(eyes[0][2], eyes[0][1]));
+  };
+  const double off_per_unit = first_eye_off(start[0] + 1) - first_eye_off(start[0]);
+  const double exact_start = start[0] - first_eye_off(start[0]) / off_per_unit;
+  const auto hold_to_exact = [&](const std::string& what, double a, int done) {
+    const double exact = exact_start + done * per_run;
+    const double diff = std::fabs(a - exact);
+    report.largest_start[0] = std::max(report.largest_start[0], diff);
+    if (diff > 0.5 * step * (1 + 1e-9) + 1e-9)
+      fault(what + " the mandrel at " + std::to_string(a) + ", not " + std::to_string(exact));
+    return diff;
+  };
   double far = 0;
   for (int run = 0; run < item.runs; ++run) {
     const auto [call, pass] = runs[static_cast<std::size_t>(run)];
@@ -576,6 +598,7 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
         fault(move.line + " turns the mandrel back");
       at = move.to;
     }
+    hold_to_exact("run " + std::to_string(run + 1) + " starts with", at[0], run);
     run_turn = (at[0] - start[0]) / (c.gearing[0] * kDegreesPerRadian);
     std::size_t point = 0;
     while (next < moves.size() && moves[next].call == call && moves[next].pass == pass) {
@@ -620,15 +643,10 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
       fault("run " + std::to_string(run + 1) + ": ends at point " + std::to_string(point) + " of " +
             std::to_string(n - 1));
   }
-  // The mandrel ends the runs' exact demanded rotation from its start, the
-  // main program's last correction after them; a start the payout's first
-  // point sets lies up to half a step off its own demand besides.
+  // The mandrel ends the runs' exact demanded rotation from its exact
+  // start, the main program's last correction after them.
   while (next < moves.size() && moves[next].call == 0) at = moves[next++].to;
-  const double end = start[0] + item.runs * per_run;
-  report.end_error[0] = std::fabs(at[0] - end);
-  const double end_allowed = (keeps_first_angle(pay.type) ? 1.0 : 0.5) * step;
-  if (report.end_error[0] > end_allowed * (1 + 1e-9) + 1e-9)
-    fault("the mandrel ends at " + std::to_string(at[0]) + ", not " + std::to_string(end));
+  report.end_error[0] = hold_to_exact("the program ends with", at[0], item.runs);
   if (next != moves.size()) fault("moves after the item's");
   report.largest[1] = far;  // the eye's distance from its demand
   return report;
