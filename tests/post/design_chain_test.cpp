@@ -660,6 +660,25 @@ TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
   EXPECT_NEAR(nc.position()[0], start + 10 * turn, 0.0005 + 1e-9);
 }
 
+// A helix of `passes` circuits whose first point sets the mandrel's angle,
+// 0.27 of a step past the grid, each circuit turning the mandrel by `turn`
+// degrees (39 points a circuit) and bringing every other axis back.
+testing::Helix helix_of_circuits(double turn, int passes) {
+  testing::Helix helix;
+  helix.type = 22;
+  helix.normal = true;
+  helix.passes = passes;
+  helix.dphi = turn / 39 / 57.29577951308232;
+  helix.turn_at = 20;
+  helix.return_flags = " 0 1 1 1 1 1";
+  return helix;
+}
+// Where its first point asks the mandrel to stand (degrees of A): the first
+// eye lies `lag` round from the fibre, a quarter turn from the machine's plane.
+double helix_start_angle(const testing::Helix& helix) {
+  return helix.lag * 57.29577951308232 - 90;
+}
+
 // A hundred circuits of a helix whose start angle lies 0.27 of a step past
 // the grid, turning the mandrel either way: a turn 0.6 of a step past the
 // grid would round 0.4 of a step beyond itself, so each circuit turns the
@@ -671,20 +690,13 @@ TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
 TEST_F(DesignChain, AHundredCircuitsEndAHundredDemandedTurnsOn) {
   for (const double turn : {335.1826, -335.1826, 335.182}) {
     SCOPED_TRACE(turn);
-    testing::Helix helix;
-    helix.type = 22;  // the first point sets the mandrel's angle
-    helix.normal = true;
-    helix.passes = 100;
-    helix.dphi = turn / 39 / 57.29577951308232;
-    helix.turn_at = 20;
-    helix.return_flags = " 0 1 1 1 1 1";
+    const testing::Helix helix = helix_of_circuits(turn, 100);
     write("HUNDRED.PAY", helix.text());
     const testing::ChainReport report = post_and_check("HUNDRED.PAY");
     EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
 
-    // The fibre turns 39 dphi a circuit (the mandrel the same way); the first
-    // eye lies `lag` round from the fibre, a quarter turn from the machine's plane.
-    const double start = helix.lag * 57.29577951308232 - 90;
+    // The fibre turns 39 dphi a circuit, the mandrel the same way.
+    const double start = helix_start_angle(helix);
     ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
     NcReplay nc(lines_of(session.post.run.output_file_list.back()));
     std::string fault;
@@ -707,14 +719,7 @@ TEST_F(DesignChain, AHundredCircuitsEndAHundredDemandedTurnsOn) {
 // grow without bound, and the run is refused by the item's name, writing
 // nothing.
 TEST_F(DesignChain, CircuitsNeedingTooManyCorrectionsAreRefused) {
-  testing::Helix helix;
-  helix.type = 22;
-  helix.normal = true;
-  helix.passes = 300'000;
-  helix.dphi = 335.1826 / 39 / 57.29577951308232;
-  helix.turn_at = 20;
-  helix.return_flags = " 0 1 1 1 1 1";
-  write("MANY.PAY", helix.text());
+  write("MANY.PAY", helix_of_circuits(335.1826, 300'000).text());
   const auto before = testing::folder_snapshot(folder());
   ASSERT_EQ(read_config_file(kShippedMachine), 0);
   post("MANY.PAY", "MANY.PRG");
@@ -726,6 +731,32 @@ TEST_F(DesignChain, CircuitsNeedingTooManyCorrectionsAreRefused) {
             "rounding to the output grid; no NC program written");
   EXPECT_EQ(session.post.run.output_file_list, std::vector<std::string>{});
   EXPECT_EQ(testing::folder_snapshot(folder()), before);
+}
+
+// A template that moves to the first item's start by one incremental line
+// and to every later item's by another, each marked for its items: a
+// correction between stretches of circuits is a later move, written once by
+// the later items' line, not by both.
+TEST_F(DesignChain, TwoStartLinesCorrectTheCircuitsOnce) {
+  std::string config = read_text(kShippedMachine);
+  const std::string first = "$BLOCK-START-POSN=@@FIRST-SPF-ONLY@@";
+  const std::string later = "$BLOCK-START-POSN=@@FIRST-SPF-EXCLUDE@@";
+  const std::size_t first_at = config.find(first);
+  const std::size_t later_at = config.find(later);
+  ASSERT_NE(first_at, std::string::npos);
+  ASSERT_NE(later_at, std::string::npos);
+  const std::string moves =
+      config.substr(later_at + later.size(), config.find('\n', later_at) - later_at - later.size());
+  ASSERT_NE(moves.find("@@SPOS-INC-1@@"), std::string::npos);
+  config.replace(first_at, config.find('\n', first_at) - first_at, first + moves);
+  write("HUNDRED.PAY", helix_of_circuits(335.1826, 100).text());
+  NcReplay nc(post_on(config, "HUNDRED.PAY", "ONCE.PRG"));
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  EXPECT_GT(nc.calls(), 1);  // called in stretches
+  const testing::ChainReport report = testing::check_chain(nc, items_of("HUNDRED.PAY"), machine());
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+  EXPECT_LE(report.end_error[0], 0.0005);
 }
 
 // A vessel of 45 circuits: the sub program's moves add up, circuit after
@@ -922,13 +953,7 @@ INSTANTIATE_TEST_SUITE_P(Machines, MachineChain,
 // angle, an open vessel of 45, and a control file of layers: a helix of
 // thirty circuits twice, the vessel, and the helix named again.
 TEST_F(DesignChain, CircuitsWrittenOutAddUpWithoutCreep) {
-  testing::Helix helix;
-  helix.type = 22;
-  helix.normal = true;
-  helix.passes = 100;
-  helix.dphi = 335.1826 / 39 / 57.29577951308232;
-  helix.turn_at = 20;
-  helix.return_flags = " 0 1 1 1 1 1";
+  testing::Helix helix = helix_of_circuits(335.1826, 100);
   write("HUNDRED.PAY", helix.text());
   helix.passes = 30;  // twice as layers, in fewer lines than the program numbers
   write("THIRTY.PAY", helix.text());

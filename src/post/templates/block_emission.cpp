@@ -120,6 +120,13 @@ bool emit_prepared_line(Session& session, int icase, const PreparedTemplateLine&
   return true;
 }
 
+// Whether a line moves by the start move where the runs of an item need a
+// correction between them: that comes after runs, never at the first
+// item's start, so a line for the first item alone does not write it.
+bool corrects(const PreparedTemplateLine& line) {
+  return line.moves_to_start && !line.calls_sub_program && !line.first_file_only;
+}
+
 // Whether a line of the block is one of the part asked for; `call` is the
 // first line that calls the sub program, which parts the block.
 bool in_part(const PreparedTemplateLine& line, std::size_t index, std::size_t call,
@@ -132,7 +139,7 @@ bool in_part(const PreparedTemplateLine& line, std::size_t index, std::size_t ca
     case BlockPart::after_call:
       return index > call;
     case BlockPart::start_moves:
-      return line.moves_to_start && !line.calls_sub_program;
+      return corrects(line);
     default:
       return true;
   }
@@ -141,7 +148,7 @@ bool in_part(const PreparedTemplateLine& line, std::size_t index, std::size_t ca
 // A block's lines: each left out where its markers say so, the start
 // positions put in place of their marker in the main program, the rest
 // expanded, in one pass where the frozen run prepared that. The start moves
-// between stretches of runs are written whichever item it is.
+// between stretches of runs are later moves, whichever item it is.
 void emit_block(Session& session, int icase, const PreparedTemplateBlock& block,
                 BlockPart part = BlockPart::whole) {
   if (block.silent) return;
@@ -327,7 +334,7 @@ bool block_calls_and_moves(const Session& session, int icase) {
   bool moves = false;
   for (const PreparedTemplateLine& line : block.lines) {
     calls |= line.calls_sub_program;
-    moves |= line.moves_to_start && !line.calls_sub_program;
+    moves |= corrects(line);
   }
   return calls && moves && !block.silent;
 }

@@ -23,13 +23,14 @@ void SM_PRGLIN(Session& session, int icase);
 
 // Parts of a block, the first line that calls the sub program ("@@NO-PASSES@@")
 // parting them: the lines up to and with it, that line alone, the lines
-// after it; and the lines that move by the start move ("@@SPOS-INC-n@@"),
-// whatever their item markers say.
+// after it; and the lines that move by the start move ("@@SPOS-INC-n@@")
+// to correct the runs between stretches: every such line but one for the
+// first item alone ("@@FIRST-SPF-ONLY@@"), whichever item it is.
 enum class BlockPart { whole, to_call, call, after_call, start_moves };
 void SM_PRGLIN_part(Session& session, int icase, BlockPart part);
 
 // Whether the block holds both a line that calls the sub program and a line
-// that moves by the start move.
+// that can correct its runs by the start move (BlockPart::start_moves).
 bool block_calls_and_moves(const Session& session, int icase);
 
 // True once a value did not fit its format: the run must end without a program.
