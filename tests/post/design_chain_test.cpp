@@ -759,6 +759,46 @@ TEST_F(DesignChain, TwoStartLinesCorrectTheCircuitsOnce) {
   EXPECT_LE(report.end_error[0], 0.0005);
 }
 
+// A template whose start-position block moves to no start incrementally
+// cannot make up between circuits for what the grid leaves of their turn:
+// the program stays one call, and the run says in the text window by how
+// many output steps the item leaves each axis off its exact sum, naming the
+// item, its payout and the axis. A turn on the grid drifts nowhere and
+// says nothing.
+TEST_F(DesignChain, CircuitsATemplateCannotCorrectAreReported) {
+  std::string config = read_text(kShippedMachine);
+  const std::size_t at = config.find("$BLOCK-START-POSN=@@FIRST-SPF-EXCLUDE@@");
+  ASSERT_NE(at, std::string::npos);
+  config.erase(at, config.find('\n', at) + 1 - at);
+  ASSERT_EQ(config.find("@@SPOS-INC-"), std::string::npos);
+  for (const double turn : {335.1826, -335.1826, 335.182}) {
+    SCOPED_TRACE(turn);
+    const testing::Helix helix = helix_of_circuits(turn, 100);
+    write("HUNDRED.PAY", helix.text());
+    host.text = {};
+    NcReplay nc(post_on(config, "HUNDRED.PAY", "DRIFT.PRG"));
+    std::string fault;
+    ASSERT_TRUE(nc.run(fault)) << fault;
+    EXPECT_EQ(nc.call_counts(), std::vector<int>{100});
+    // Steps of a thousandth the mandrel ends off a hundred exact turns.
+    const double steps = (nc.position()[0] - (helix_start_angle(helix) + 100 * turn)) / 0.001;
+    std::vector<std::string> said;
+    for (const std::string& line : host.text.lines())
+      if (line.starts_with("Item 1")) said.push_back(line);
+    if (turn == 335.182) {
+      EXPECT_LE(std::fabs(steps), 0.5);
+      EXPECT_EQ(said, std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_GT(std::fabs(steps), 30);
+    EXPECT_EQ(said, std::vector<std::string>{
+                        "Item 1: 100 runs of HUNDRED.PAY leave axis A " +
+                        std::to_string(std::lround(steps)) +
+                        " output steps off their exact sum; the start-position block has no "
+                        "incremental start move to correct them"});
+  }
+}
+
 // A vessel of 45 circuits: the sub program's moves add up, circuit after
 // circuit, to what the payout demands, so that after the last circuit
 // every axis stands where the demanded motion puts it.

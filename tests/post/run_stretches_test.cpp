@@ -17,6 +17,20 @@ struct StretchCase {
   double exact;
 };
 
+// Axis j of a case, its sense turned by `sense`.
+void stretch_case_axis(RunMotion& motion, const StretchCase& c, std::size_t j, double sense) {
+  motion.start_offset[j] = sense * c.start_offset / 1000;
+  motion.grid_motion[j] = sense * c.grid / 1000;
+  motion.exact_motion[j] = sense * c.exact / 1000;
+}
+// A case on a grid of a thousandth, on axis j alone.
+RunMotion stretch_case_motion(const StretchCase& c, std::size_t j, double sense) {
+  RunMotion motion;
+  motion.resolution.fill(1000);
+  stretch_case_axis(motion, c, j, sense);
+  return motion;
+}
+
 TEST(RunStretches, KeepEveryRunWithinHalfAStepOfItsDemand) {
   const StretchCase cases[] = {
       {"a turn 0.4 of a step short", 100, 0.27, 335183, 335182.6},
@@ -27,14 +41,8 @@ TEST(RunStretches, KeepEveryRunWithinHalfAStepOfItsDemand) {
   };
   for (const StretchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RunMotion motion;
-    motion.resolution.fill(1000);
-    motion.start_offset[0] = c.start_offset / 1000;
-    motion.grid_motion[0] = c.grid / 1000;
-    motion.exact_motion[0] = c.exact / 1000;
-    motion.start_offset[1] = -c.start_offset / 1000;  // another axis, drifting the other way
-    motion.grid_motion[1] = -c.grid / 1000;
-    motion.exact_motion[1] = -c.exact / 1000;
+    RunMotion motion = stretch_case_motion(c, 0, 1);
+    stretch_case_axis(motion, c, 1, -1);  // another axis, drifting the other way
     const std::vector<RunStretch> stretches = plan_run_stretches(c.runs, motion, 1000);
     ASSERT_FALSE(stretches.empty());
     std::array<double, 2> off{c.start_offset, -c.start_offset};  // thousandths off the demand
@@ -76,6 +84,29 @@ TEST(RunStretches, NeedNoneWhereNothingDrifts) {
     ASSERT_EQ(stretches.size(), 1u);
     EXPECT_EQ(stretches[0].runs, 1'000'000);
     EXPECT_EQ(stretches[0].correction, StretchAxes{});
+  }
+}
+
+// Runs called with no correction between them: an axis ends its start's
+// offset plus every run's rounding off its demand, summed run by run here;
+// one on the demand, or a whole step or more off it (a move the payout holds
+// back), is no drift.
+TEST(RunStretches, SumWhatTheyLeaveUncorrected) {
+  const StretchCase cases[] = {
+      {"a turn 0.4 of a step over", 100, 0.27, 335183, 335182.6},
+      {"backwards, 0.3 short", 50, 0.1, -20000, -19999.7},
+      {"on the demand", 100, 0.4, 125, 125},
+      {"a step held back", 100, 0.2, 0, 1.2},
+  };
+  for (const StretchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunMotion motion = stretch_case_motion(c, 2, 1);
+    double off = c.start_offset;
+    for (long long i = 0; i < c.runs; ++i) off += c.grid - c.exact;
+    const bool drifts = std::fabs(c.grid - c.exact) > 0 && std::fabs(c.grid - c.exact) < 1;
+    const StretchAxes drift = uncorrected_drift(c.runs, motion);
+    EXPECT_NEAR(drift[2], drifts ? off : 0.0, 1e-6);
+    for (const std::size_t j : {0u, 1u, 3u, 4u, 5u}) EXPECT_EQ(drift[j], 0) << j;
   }
 }
 

@@ -1,11 +1,13 @@
 // The end of each payout file of a run.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/fatal_stop.h"
 #include "base/file_save.h"
+#include "base/rounding.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
@@ -22,6 +24,9 @@ namespace {
 
 // Stretches of runs an item's main program may call: two lines each.
 constexpr std::size_t kMaxRunStretches = 100'000;
+// Steps past half a step that the sums' last bits may carry: an end on the
+// half step is no drift.
+constexpr double kDriftNoise = 1e-6;
 
 // The axis values at the item's start: where its sub program's runs go from.
 const AxisArray& run_entry(const PostRunState& run) {
@@ -40,6 +45,27 @@ void take_run_motion(PostRunState& run) {
   if (run.payout_type == kIncrementsPayoutType) item.exact_run_motion = item.run_motion;
 }
 
+// Where the start-position block has no incremental start move to make up
+// with, the runs are called once as the template asks, and the text window
+// says, by the item, its payout and the axis's label, how many steps each
+// axis that passes half a step ends off its exact demand.
+void say_uncorrected_drift(Session& session, long long runs, const RunMotion& motion) {
+  const PostRunState& run = session.post.run;
+  const StretchAxes off = uncorrected_drift(runs, motion);
+  for (int n = 1; n <= kAxisCount; ++n) {
+    const std::size_t j = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
+    if (!(std::fabs(off[j]) > 0.5 + kDriftNoise)) continue;
+    text_window_write(
+        session,
+        "Item " + std::to_string(run.pay_item_index) + ": " + std::to_string(runs) + " runs of " +
+            run.items.back().payout_file_name + " leave axis " +
+            std::string(trim_blanks(session.post.sm.axis_labels[static_cast<std::size_t>(n - 1)])) +
+            " " + std::to_string(round_half_away(off[j])) +
+            " output steps off their exact sum; the start-position "
+            "block has no incremental start move to correct them");
+  }
+}
+
 // How the main program calls the item's runs: in stretches where the runs
 // on the grid would drift off their exact demand, once where none does, or
 // where the start-position block has no incremental start move to make up
@@ -51,14 +77,17 @@ bool plan_calls(Session& session, bool more_items, std::vector<RunStretch>& stre
   const ControlItem& item = run.items.back();
   const long long runs = std::max(0, run.no_passes);
   stretches = {RunStretch{runs, {}}};
-  if (runs == 0 || run.payout_type == kIncrementsPayoutType || !block_calls_and_moves(session, 3))
-    return true;
+  if (runs == 0 || run.payout_type == kIncrementsPayoutType) return true;
   RunMotion motion;
   motion.grid_motion = item.run_motion;
   motion.exact_motion = item.exact_run_motion;
   motion.resolution = session.post.sm.axis_resolutions;
   for (std::size_t j = 0; j < motion.start_offset.size(); ++j)
     motion.start_offset[j] = run.axis_start_values[j] - run.exact_start_values[j];
+  if (!block_calls_and_moves(session, 3)) {
+    say_uncorrected_drift(session, runs, motion);
+    return true;
+  }
   stretches = plan_run_stretches(runs, motion, kMaxRunStretches);
   if (more_items && !stretches.empty()) stretches.back().correction = {};
   if (!stretches.empty()) return true;

@@ -41,10 +41,7 @@ struct AxisDrift {
   }
 };
 
-}  // namespace
-
-std::vector<RunStretch> plan_run_stretches(long long runs, const RunMotion& motion,
-                                           std::size_t most) {
+std::array<AxisDrift, kAxisCount> drifts_of(const RunMotion& motion) {
   std::array<AxisDrift, kAxisCount> axes{};
   for (std::size_t j = 0; j < axes.size(); ++j) {
     const double resolution = motion.resolution[j];
@@ -56,6 +53,14 @@ std::vector<RunStretch> plan_run_stretches(long long runs, const RunMotion& moti
     axes[j].drifts = std::isfinite(per_run) && std::isfinite(axes[j].start) &&
                      std::fabs(per_run) > kTurnNoise && std::fabs(per_run) < 1;
   }
+  return axes;
+}
+
+}  // namespace
+
+std::vector<RunStretch> plan_run_stretches(long long runs, const RunMotion& motion,
+                                           std::size_t most) {
+  std::array<AxisDrift, kAxisCount> axes = drifts_of(motion);
   std::vector<RunStretch> stretches;
   long long done = 0;
   while (done < runs) {
@@ -76,6 +81,14 @@ std::vector<RunStretch> plan_run_stretches(long long runs, const RunMotion& moti
     done += stretch.runs;
   }
   return stretches;
+}
+
+StretchAxes uncorrected_drift(long long runs, const RunMotion& motion) {
+  const std::array<AxisDrift, kAxisCount> axes = drifts_of(motion);
+  StretchAxes off{};
+  for (std::size_t j = 0; j < axes.size(); ++j)
+    if (axes[j].drifts) off[j] = axes[j].off(runs);
+  return off;
 }
 
 double lagging_run_end(double end, double start, double exact, double last, double resolution) {

@@ -41,6 +41,11 @@ struct RunMotion {
 std::vector<RunStretch> plan_run_stretches(long long runs, const RunMotion& motion,
                                            std::size_t most);
 
+// Steps each axis ends off its exact demand after `runs` runs with no
+// correction between them; none for an axis that does not drift (see
+// plan_run_stretches).
+StretchAxes uncorrected_drift(long long runs, const RunMotion& motion);
+
 // Where a run's last point puts the mandrel: `end` on the grid to the
 // nearest step, unless the run's turn from `start` (on the grid) would then
 // pass the exact turn `exact` in the way the mandrel turns; then a step
