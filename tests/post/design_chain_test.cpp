@@ -714,6 +714,50 @@ TEST_F(DesignChain, AHundredCircuitsEndAHundredDemandedTurnsOn) {
   }
 }
 
+// A control file whose first item turns the mandrel backwards, then a
+// pipe on another radius further along, each repeated: the pipe is reached
+// by the least turn the same backward way that brings the mandrel onto its
+// start angle, so the fibre held from the helix never slackens.
+TEST_F(DesignChain, AnItemAfterOneTurningBackwardsIsReachedTurningBackwards) {
+  testing::Helix helix = helix_of_circuits(-335.1826, 3);
+  write("BACK.PAY", helix.text());
+  const std::string pipe_pay = pipe(*this, "job", "60", "200");
+  write("BACK.CTL", "2\n 2\nBACK.PAY\n 2\n" + pipe_pay + "\n");
+  const testing::ChainReport report = post_and_check("BACK.CTL");
+  EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
+
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  // The helix winds its six circuits in the main program's first calls.
+  int call = 0;
+  for (int runs = 0; runs < 6 && call < nc.calls(); ++call)
+    runs += nc.call_counts()[static_cast<std::size_t>(call)];
+  ASSERT_LT(call, nc.calls());
+  const int pipe_call = call + 1;
+  double helix_end = 0;
+  double pipe_start = 0;
+  bool found = false;
+  for (const NcReplay::Move& move : nc.moves()) {
+    if (move.call != 0 && move.call < pipe_call) helix_end = move.to[0];
+    if (move.call == 0 && helix_end != 0 && !found)
+      EXPECT_LE(move.to[0] - move.from[0], 1e-9) << move.line;
+    if (move.call == pipe_call && !found) {
+      pipe_start = move.from[0];
+      found = true;
+    }
+  }
+  ASSERT_TRUE(found);
+  // The pipe's start angle, the least backward turn from the helix's end.
+  const ChainPayout pay = ChainPayout::read(path(pipe_pay));
+  const double angle = testing::chain_detail::demand_of(pay, machine()).start_angle;
+  double back = std::fmod(helix_end - angle, 360.0);
+  if (back < 0) back += 360;
+  EXPECT_NEAR(helix_end - pipe_start, back, 0.0005 + 1e-9);
+  EXPECT_GT(std::fabs(helix_end - pipe_start), 0.001);  // the mandrel does turn
+}
+
 // Circuits whose turn is 0.4 of a step off the grid need a correction
 // every two or three: past 100,000 corrections the main program would
 // grow without bound, and the run is refused by the item's name, writing
