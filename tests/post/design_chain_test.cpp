@@ -843,6 +843,60 @@ TEST_F(DesignChain, CircuitsATemplateCannotCorrectAreReported) {
   }
 }
 
+// The text gives the true reason the template cannot correct the circuits:
+// a start-position block without an incremental start move, one that calls
+// no sub program, or none written at all. Each says the same drift, the
+// one the replayed program without the start move ends on.
+TEST_F(DesignChain, CircuitsATemplateCannotCorrectAreReportedWithTheirReason) {
+  const std::string shipped = read_text(kShippedMachine);
+  const auto without = [&shipped](const std::vector<std::string>& starts, std::string added) {
+    std::string config = shipped;
+    for (const std::string& start : starts) {
+      const std::size_t at = config.find(start);
+      EXPECT_NE(at, std::string::npos) << start;
+      if (at != std::string::npos) config.erase(at, config.find('\n', at) + 1 - at);
+    }
+    return config + added;
+  };
+  const std::string no_move = "$BLOCK-START-POSN=@@FIRST-SPF-EXCLUDE@@";
+  const std::string first = "$BLOCK-START-POSN=@@FIRST-SPF-ONLY@@";
+  const std::string call = "$BLOCK-START-POSN=N@@LINE-NUMBER-MPF@@ L@@SPF-NAME@@";
+  const struct {
+    std::string config;
+    std::string reason;
+  } rows[] = {
+      {without({no_move}, ""),
+       "the start-position block has no incremental start move to correct them"},
+      {without({call}, ""),
+       "the start-position block has no sub-program call to correct them between"},
+      {without({no_move, first, call}, ""),
+       "the template writes no start-position block to correct them"},
+      {without({no_move, first, call}, "$BLOCK-START-POSN=\n"),
+       "the template writes no start-position block to correct them"},
+  };
+  const testing::Helix helix = helix_of_circuits(335.1826, 100);
+  write("HUNDRED.PAY", helix.text());
+  long long steps = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reason);
+    host.text = {};
+    const std::vector<std::string> program = post_on(row.config, "HUNDRED.PAY", "DRIFT.PRG");
+    if (&row == &rows[0]) {
+      NcReplay nc(program);
+      std::string fault;
+      ASSERT_TRUE(nc.run(fault)) << fault;
+      steps = std::lround((nc.position()[0] - (helix_start_angle(helix) + 100 * 335.1826)) / 0.001);
+      EXPECT_GT(std::abs(steps), 30);
+    }
+    std::vector<std::string> said;
+    for (const std::string& line : host.text.lines())
+      if (line.starts_with("Item 1")) said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{"Item 1: 100 runs of HUNDRED.PAY leave axis A " +
+                                             std::to_string(steps) +
+                                             " output steps off their exact sum; " + row.reason});
+  }
+}
+
 // A vessel of 45 circuits: the sub program's moves add up, circuit after
 // circuit, to what the payout demands, so that after the last circuit
 // every axis stands where the demanded motion puts it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fatal_stop.h"
@@ -45,11 +46,24 @@ void take_run_motion(PostRunState& run) {
   if (run.payout_type == kIncrementsPayoutType) item.exact_run_motion = item.run_motion;
 }
 
-// Where the start-position block has no incremental start move to make up
-// with, the runs are called once as the template asks, and the text window
-// says, by the item, its payout and the axis's label, how many steps each
-// axis that passes half a step ends off its exact demand.
-void say_uncorrected_drift(Session& session, long long runs, const RunMotion& motion) {
+// Why the start-position block cannot make up between runs.
+std::string_view why_uncorrected(BlockCorrection correction) {
+  switch (correction) {
+    case BlockCorrection::writes_nothing:
+      return "the template writes no start-position block to correct them";
+    case BlockCorrection::calls_nothing:
+      return "the start-position block has no sub-program call to correct them between";
+    default:
+      return "the start-position block has no incremental start move to correct them";
+  }
+}
+
+// Where the start-position block cannot make up between runs, they are
+// called as the template asks, and the text window says, by the item, its
+// payout and the axis's label, how many steps each axis that passes half a
+// step ends off its exact demand, and why.
+void say_uncorrected_drift(Session& session, long long runs, const RunMotion& motion,
+                           BlockCorrection correction) {
   const PostRunState& run = session.post.run;
   const StretchAxes off = uncorrected_drift(runs, motion);
   for (int n = 1; n <= kAxisCount; ++n) {
@@ -60,18 +74,16 @@ void say_uncorrected_drift(Session& session, long long runs, const RunMotion& mo
         "Item " + std::to_string(run.pay_item_index) + ": " + std::to_string(runs) + " runs of " +
             run.items.back().payout_file_name + " leave axis " +
             std::string(trim_blanks(session.post.sm.axis_labels[static_cast<std::size_t>(n - 1)])) +
-            " " + std::to_string(round_half_away(off[j])) +
-            " output steps off their exact sum; the start-position "
-            "block has no incremental start move to correct them");
+            " " + std::to_string(round_half_away(off[j])) + " output steps off their exact sum; " +
+            std::string(why_uncorrected(correction)));
   }
 }
 
 // How the main program calls the item's runs: in stretches where the runs
 // on the grid would drift off their exact demand, once where none does, or
-// where the start-position block has no incremental start move to make up
-// with. Empty, after a message, where the stretches would be too many.
-// The last item's last correction brings the program's end within half a
-// step; before another item the start move to it does.
+// where the start-position block cannot make up between them. Empty, after a message, where the
+// stretches would be too many. The last item's last correction brings the program's end within half
+// a step; before another item the start move to it does.
 bool plan_calls(Session& session, bool more_items, std::vector<RunStretch>& stretches) {
   const PostRunState& run = session.post.run;
   const ControlItem& item = run.items.back();
@@ -84,8 +96,9 @@ bool plan_calls(Session& session, bool more_items, std::vector<RunStretch>& stre
   motion.resolution = session.post.sm.axis_resolutions;
   for (std::size_t j = 0; j < motion.start_offset.size(); ++j)
     motion.start_offset[j] = run.axis_start_values[j] - run.exact_start_values[j];
-  if (!block_calls_and_moves(session, 3)) {
-    say_uncorrected_drift(session, runs, motion);
+  const BlockCorrection correction = block_correction(session, 3);
+  if (correction != BlockCorrection::corrects) {
+    say_uncorrected_drift(session, runs, motion, correction);
     return true;
   }
   stretches = plan_run_stretches(runs, motion, kMaxRunStretches);

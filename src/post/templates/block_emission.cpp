@@ -326,17 +326,19 @@ void SM_PRGLIN(Session& session, int icase) {
   SM_PRGLIN_part(session, icase, BlockPart::whole);
 }
 
-bool block_calls_and_moves(const Session& session, int icase) {
+BlockCorrection block_correction(const Session& session, int icase) {
   const TemplateLookup& lookup = session.post.run.lookup;
   const PreparedTemplateBlock block = lookup.frozen ? lookup.blocks[static_cast<std::size_t>(icase)]
                                                     : template_block_lines(session, icase);
+  if (block.lines.empty() || block.silent) return BlockCorrection::writes_nothing;
   bool calls = false;
   bool moves = false;
   for (const PreparedTemplateLine& line : block.lines) {
     calls |= line.calls_sub_program;
     moves |= corrects(line);
   }
-  return calls && moves && !block.silent;
+  if (!calls) return BlockCorrection::calls_nothing;
+  return moves ? BlockCorrection::corrects : BlockCorrection::moves_nothing;
 }
 
 void SM_PRGLIN_part(Session& session, int icase, BlockPart part) {

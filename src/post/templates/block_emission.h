@@ -29,9 +29,14 @@ void SM_PRGLIN(Session& session, int icase);
 enum class BlockPart { whole, to_call, call, after_call, start_moves };
 void SM_PRGLIN_part(Session& session, int icase, BlockPart part);
 
-// Whether the block holds both a line that calls the sub program and a line
-// that can correct its runs by the start move (BlockPart::start_moves).
-bool block_calls_and_moves(const Session& session, int icase);
+// What the block can do for the runs of its sub program: nothing where it
+// writes nothing, no stretches where no line calls the sub program, no
+// correction where no line moves by the start move (BlockPart::start_moves).
+enum class BlockCorrection { writes_nothing, calls_nothing, moves_nothing, corrects };
+BlockCorrection block_correction(const Session& session, int icase);
+inline bool block_calls_and_moves(const Session& session, int icase) {
+  return block_correction(session, icase) == BlockCorrection::corrects;
+}
 
 // True once a value did not fit its format: the run must end without a program.
 bool nc_output_stopped(const Session& session);
