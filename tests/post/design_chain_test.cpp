@@ -4,6 +4,8 @@
 // the NC program replayed by the tests' own winder and held, point by point,
 // to what the payout demands of the machine (nc_chain_check.h).
 #include <gtest/gtest.h>
+#include <cctype>
+#include <clocale>
 
 #include <cmath>
 #include <cstdio>
@@ -801,6 +803,38 @@ TEST_F(DesignChain, TwoStartLinesCorrectTheCircuitsOnce) {
   const testing::ChainReport report = testing::check_chain(nc, items_of("HUNDRED.PAY"), machine());
   EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
   EXPECT_LE(report.end_error[0], 0.0005);
+}
+
+// The check's faults write their numbers with a decimal point under a
+// locale that writes a decimal comma: a program held to a carriage a
+// quarter millimetre off is reported at values a reader can parse back.
+TEST_F(DesignChain, TheChainCheckWritesItsFaultsWithADecimalPoint) {
+  write("TWO.PAY", helix_of_circuits(335.182, 2).text());
+  post_and_check("TWO.PAY");
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  testing::ChainMachine shifted = machine();
+  shifted.offsets[1] = 0.25;
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup.sh makes it";
+  const testing::ChainReport report = testing::check_chain(nc, items_of("TWO.PAY"), shifted);
+  std::setlocale(LC_ALL, before.c_str());
+  ASSERT_FALSE(report.faults.empty());
+  const std::string& first = report.faults.front();
+  for (std::size_t i = 1; i + 1 < first.size(); ++i)
+    EXPECT_FALSE(first[i] == ',' && std::isdigit(static_cast<unsigned char>(first[i - 1])) &&
+                 std::isdigit(static_cast<unsigned char>(first[i + 1])))
+        << first;
+  // "... starts with X at <written>, not <demanded>": a quarter apart.
+  const std::size_t at = first.find(" at ");
+  const std::size_t other = first.find(", not ");
+  ASSERT_NE(at, std::string::npos) << first;
+  ASSERT_NE(other, std::string::npos) << first;
+  const double written = testing::read_double(first.substr(at + 4, other - at - 4));
+  const double demanded = testing::read_double(first.substr(other + 6));
+  EXPECT_NEAR(demanded - written, 0.25, 1e-6) << first;
 }
 
 // A template whose start-position block moves to no start incrementally

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../support/nc_replay.h"
+#include "../support/numbers.h"
 #include "chain_payout.h"
 #include "machine_cases.h"
 
@@ -266,22 +267,20 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
       const double diff = difference(j, start[j], d.at[0][j]);
       report.largest_start[j] = std::max(report.largest_start[j], diff);
       if (!within(j, diff))
-        fault(where + ": starts with " + label(j) + " at " + std::to_string(start[j]) + ", not " +
-              std::to_string(d.at[0][j]));
+        fault(where + ": starts with " + label(j) + " at " + to_text(start[j]) + ", not " +
+              to_text(d.at[0][j]));
     }
     // The mandrel: on the payout's start angle, and after the first item
     // reached by less than a turn the way it turned before.
     const double angle_diff = std::remainder(start[0] - d.start_angle, turn_of(0));
     report.largest_start[0] = std::max(report.largest_start[0], std::fabs(angle_diff));
     if (!within(0, std::fabs(angle_diff)))
-      fault(where + ": starts with the mandrel at " + std::to_string(start[0]) +
-            ", off its start " + std::to_string(d.start_angle) + " by " +
-            std::to_string(angle_diff));
+      fault(where + ": starts with the mandrel at " + to_text(start[0]) + ", off its start " +
+            to_text(d.start_angle) + " by " + to_text(angle_diff));
     if (c > 0) {
       const double forward = (start[0] - before[0]) * previous_sense;
       if (forward < -allowed(0) || forward >= turn_of(0) - allowed(0))
-        fault(where + ": the mandrel turns " + std::to_string(start[0] - before[0]) +
-              " to its start");
+        fault(where + ": the mandrel turns " + to_text(start[0] - before[0]) + " to its start");
     }
 
     // Every run of the sub program: each written point on the demand of a
@@ -347,7 +346,7 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
           report.largest_start[j] = std::max(report.largest_start[j], diff);
           if (!within(j, diff))
             fault(where + " run " + std::to_string(run + 1) + ": starts with " + label(j) + " at " +
-                  std::to_string(at[j]) + ", not " + std::to_string(exact[j]));
+                  to_text(at[j]) + ", not " + to_text(exact[j]));
         }
       }
       std::size_t point = 0;
@@ -412,16 +411,16 @@ inline ChainReport check_chain(const NcReplay& replay, const std::vector<ChainIt
     const NcAxes end = demand(item.runs - 1, n - 1);
     for (std::size_t j = 0; j < 6; ++j)
       if (!within(j, difference(j, at[j], end[j])))
-        fault(where + ": ends with " + label(j) + " at " + std::to_string(at[j]) + ", not " +
-              std::to_string(end[j]));
+        fault(where + ": ends with " + label(j) + " at " + to_text(at[j]) + ", not " +
+              to_text(end[j]));
     if (c + 1 == items.size()) {
       take_corrections(where, d.sense);
       const NcAxes exact_end = item.written_out ? end : exact_after(item.runs);
       for (std::size_t j = 0; j < 6; ++j) {
         report.end_error[j] = difference(j, at[j], exact_end[j]);
         if (!within(j, report.end_error[j]))
-          fault(where + ": ends the program with " + label(j) + " at " + std::to_string(at[j]) +
-                ", not " + std::to_string(exact_end[j]));
+          fault(where + ": ends the program with " + label(j) + " at " + to_text(at[j]) + ", not " +
+                to_text(exact_end[j]));
       }
     }
     if (at[0] != start[0]) previous_sense = at[0] > start[0] ? 1 : -1;
@@ -582,7 +581,7 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
     const double diff = std::fabs(a - exact);
     report.largest_start[0] = std::max(report.largest_start[0], diff);
     if (diff > 0.5 * step * (1 + 1e-9) + 1e-9)
-      fault(what + " the mandrel at " + std::to_string(a) + ", not " + std::to_string(exact));
+      fault(what + " the mandrel at " + to_text(a) + ", not " + to_text(exact));
     return diff;
   };
   double far = 0;
@@ -627,7 +626,7 @@ inline ChainReport check_chain_eyes(const NcReplay& replay, const ChainItem& ite
         found = std::min(nearest_at, n - 1);
         fault("run " + std::to_string(run + 1) + ": " + move.line +
               " holds the eye of no payout point; nearest point " + std::to_string(found) +
-              ", off by " + std::to_string(nearest));
+              ", off by " + to_text(nearest));
       }
       far = std::max(far, nearest);
       ++report.points_checked;
