@@ -13,10 +13,47 @@ bool ListTarget::finite() const {
   return true;
 }
 
+bool ListTarget::infinite() const {
+  if (real_) return std::isinf(*real_);
+  if (single_) return std::isinf(*single_);
+  return false;
+}
+
+namespace {
+
+// Whether a word of the line is an infinity written out ("inf", "-Infinity"),
+// a repeat count before it allowed ("2*inf").
+bool writes_infinity(std::string_view line) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t,/", i);
+    if (start == std::string_view::npos) break;
+    std::size_t end = line.find_first_of(" \t,/", start);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view word = line.substr(start, end - start);
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos)
+      word.remove_prefix(star + 1);
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+    std::string text(word);
+    for (char& c : text) c = lower(c);
+    if (text == "inf" || text == "infinity") return true;
+    i = end;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<std::string_view> RecordLines::next_line() {
   std::string_view line;
   const ReadStatus s = records_.read_record(line);
-  if (s == ReadStatus::ok) return line;
+  if (s == ReadStatus::ok) {
+    last_line_ = line;
+    return line;
+  }
   if (s == ReadStatus::error) failed_ = true;
   return std::nullopt;
 }
@@ -34,10 +71,15 @@ int ListReader::read(std::initializer_list<ListTarget> targets) {
   std::vector<ValueRef> refs;
   refs.reserve(targets.size());
   for (const ListTarget& t : targets) refs.push_back(t.ref());
+  beyond_range_ = false;
   const int s = status_of(reader_.read_list(refs));
   if (s != kReadOk) return s;
-  for (const ListTarget& t : targets)
-    if (!t.finite()) return kReadError;
+  for (const ListTarget& t : targets) {
+    if (t.finite()) continue;
+    // A number past the range reads as an infinity, but was not written as one.
+    beyond_range_ = t.infinite() && !writes_infinity(lines_.last_line());
+    return kReadError;
+  }
   return kReadOk;
 }
 

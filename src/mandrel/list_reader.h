@@ -25,6 +25,7 @@ class ListTarget {
   const ValueRef& ref() const { return ref_; }
   // Whether the value read is a number the mandrel tables can hold.
   bool finite() const;
+  bool infinite() const;
 
  private:
   ValueRef ref_;
@@ -39,9 +40,12 @@ class RecordLines : public LineSource {
   explicit RecordLines(RecordReader& records) : records_(records) {}
   std::optional<std::string_view> next_line() override;
   bool failed() const { return failed_; }
+  // The line last handed out; valid until the next one is read.
+  std::string_view last_line() const { return last_line_; }
 
  private:
   RecordReader& records_;
+  std::string_view last_line_;
   bool failed_ = false;
 };
 
@@ -64,6 +68,10 @@ class ListReader {
   // Records read so far: after a read that failed on a value, the record
   // that holds it.
   long record_number() const;
+  // Whether the last read failed on a number beyond a double's range, as
+  // 1e400 or -1e400, not on "inf" or "nan" as written nor on a word that is
+  // no number.
+  bool beyond_range() const { return beyond_range_; }
 
  private:
   int status_of(ReadStatus s) const;
@@ -71,6 +79,7 @@ class ListReader {
   RecordReader& records_;
   RecordLines lines_;
   FreeFormReader reader_;
+  bool beyond_range_ = false;
 };
 
 // One number written as a list-directed read takes it; false for anything

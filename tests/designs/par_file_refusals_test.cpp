@@ -51,9 +51,14 @@ const Refused kRefused[] = {
      "is not a number"},
     {"tpipe_wind_angle_95.par", 18, Route::sheet,
      "Wind Angle (Degrees 0-90): Value out of range     1.000000     :     89.99000    "},
+    // A number past any value's range is named as such; inf and nan as
+    // written are no number.
     {"tpipe_radius_overflows.par", 18, Route::sheet,
-     "Error Reading .PAR file tpipe_radius_overflows.par: Mandrel Radius End1 (record 3) is not a "
-     "number"},
+     "Error Reading .PAR file tpipe_radius_overflows.par: Mandrel Radius End1 (record 3) is out of "
+     "range, too large to read"},
+    {"jpipe_finish_minus_inf.par", 13, Route::sheet,
+     "Error Reading .PAR file jpipe_finish_minus_inf.par: Finish Position Along Mandrel "
+     "(record 5) is not a number"},
     {"hoop_dwell_negative.par", 10, Route::sheet,
      "Dwell Rotation 1st end (Deg): Value out of range     0.000000     :     1000000."},
     {"hoop_dir_not_whole.par", 10, Route::sheet,
@@ -65,6 +70,9 @@ const Refused kRefused[] = {
      "Invalid RAD Value - Cylinder Radius must be at least 0.001"},
     {"mhoop_band_nan.par", 11, Route::multihoop,
      "Error Reading .PAR file mhoop_band_nan.par: Fibre Band Width (record 4) is not a number"},
+    {"mhoop_band_neg_1e400.par", 11, Route::multihoop,
+     "Error Reading .PAR file mhoop_band_neg_1e400.par: Fibre Band Width (record 4) is out "
+     "of range, too large to read"},
     {"emhoop_datum_nan.par", 22, Route::multihoop,
      "Error Reading .PAR file emhoop_datum_nan.par: Pipe Datum X Position (record 8) is not a "
      "number"},
@@ -108,11 +116,17 @@ const Refused kRefused[] = {
     {"vessal3_angle_nan.par", 0, Route::vessel,
      "Error Reading .PAR file vessal3_angle_nan.par: Wind Angle (A 0-90) (record 14) is not a "
      "number"},
+    {"vessal3_angle_1e400.par", 0, Route::vessel,
+     "Error Reading .PAR file vessal3_angle_1e400.par: Wind Angle (A 0-90) (record 14) is out "
+     "of range, too large to read"},
     {"autofib_band_zero.par", 23, Route::batch,
      "invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000"},
     {"autofib_friction_nan.par", 23, Route::batch,
      "Error Reading .PAR file autofib_friction_nan.par: Maximum Friction Coefficient (record 4) is "
      "not a number"},
+    {"autofib_friction_1e400.par", 23, Route::batch,
+     "Error Reading .PAR file autofib_friction_1e400.par: Maximum Friction Coefficient (record "
+     "4) is out of range, too large to read"},
     // Javelin, tape cone, reducer and tee.
     {"javelin_wind_angle_95.par", 15, Route::javelin,
      "A1: 1st wind angle: Value out of range     0.000000     :     89.90000"},
@@ -139,6 +153,9 @@ const Refused kRefused[] = {
      "Friction Coefficient MU too small for a single-precision field: 0.100000E-39"},
     {"reduce2_band_nan.par", 20, Route::reducer,
      "Error Reading .PAR file reduce2_band_nan.par: Bandwidth BW (record 9) is not a number"},
+    {"reduce2_band_1e400.par", 20, Route::reducer,
+     "Error Reading .PAR file reduce2_band_1e400.par: Bandwidth BW (record 9) is out of range, "
+     "too large to read"},
     {"teegen_band_minus.par", 0, Route::tee,
      "BWID: Bandwidth: Value out of range    0.1000000E-03 :     1000000."},
     {"teegen_diameter_nan.par", 0, Route::tee,
@@ -149,6 +166,9 @@ const Refused kRefused[] = {
      "Wind angle (degrees): Value out of range    -90.00000     :     90.00000"},
     {"plates_band_nan.par", 2, Route::plate,
      "Error Reading .PAR file plates_band_nan.par: Fibre Band Width (record 6) is not a number"},
+    {"plates_band_neg_1e400.par", 2, Route::plate,
+     "Error Reading .PAR file plates_band_neg_1e400.par: Fibre Band Width (record 6) is out "
+     "of range, too large to read"},
     // A band width a payout's single-precision field would hold as 0.
     {"plates_band_tiny.par", 2, Route::plate,
      "Fibre Band Width too small for a single-precision field: 0.100000E-299"},

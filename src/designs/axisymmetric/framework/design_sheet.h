@@ -57,7 +57,9 @@ ParReadFault par_read_fault(const ListReader& in, std::span<const DesignValue<V>
   const DesignValue<V>& value = records[static_cast<std::size_t>(count)];
   fault.label = label_of_value(rows, value);
   if (status != kReadEnd)
-    fault.kind = value.real ? ParValueFault::not_a_number : ParValueFault::not_a_whole_number;
+    fault.kind = in.beyond_range() ? ParValueFault::beyond_range
+                 : value.real      ? ParValueFault::not_a_number
+                                   : ParValueFault::not_a_whole_number;
   return fault;
 }
 

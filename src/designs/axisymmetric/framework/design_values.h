@@ -89,9 +89,10 @@ inline bool read_par_record(ListReader& in, std::initializer_list<ListTarget> ta
   fault.label = label;
   fault.more_labels.clear();
   fault.name = std::string(name);
-  fault.kind = status == kReadEnd ? ParValueFault::missing
-               : real             ? ParValueFault::not_a_number
-                                  : ParValueFault::not_a_whole_number;
+  fault.kind = status == kReadEnd  ? ParValueFault::missing
+               : in.beyond_range() ? ParValueFault::beyond_range
+               : real              ? ParValueFault::not_a_number
+                                   : ParValueFault::not_a_whole_number;
   return false;
 }
 

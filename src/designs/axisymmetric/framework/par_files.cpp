@@ -58,6 +58,9 @@ std::string par_read_fault_text(Session& session, std::string_view file,
     case ParValueFault::not_a_number:
       text += " is not a number";
       break;
+    case ParValueFault::beyond_range:
+      text += " is out of range, too large to read";
+      break;
     case ParValueFault::not_a_whole_number:
       text += " is not a whole number";
       break;

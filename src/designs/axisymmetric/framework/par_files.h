@@ -30,6 +30,7 @@ inline constexpr int kParTagUnreadable = 2;
 enum class ParValueFault {
   missing,             // the file ends before it
   not_a_number,        // a real that is no finite number
+  beyond_range,        // a number too large for any value (1e400)
   not_a_whole_number,  // an integer that is none
 };
 
