@@ -53,20 +53,13 @@ std::vector<RunRecord> run_records(const std::filesystem::path& file) {
 class TapeConeTest : public DesignBench {
  protected:
   // A cone narrowing from radius 50 at X 10 to 40 at X 110, the tape leaning
-  // back 10 degrees.
-  void type_cone(const std::string& cooling, int button) {
-    fill_sheet({{1, "10"},
-                {2, "50"},
-                {3, "110"},
-                {4, "40"},
-                {5, "10"},
-                {6, "2"},
-                {7, "20"},
-                {8, "0.05"},
-                {9, "-0.02"},
-                {10, "3"},
-                {11, cooling}},
-               button);
+  // back 10 degrees; changed rows typed in their place.
+  void type_cone(const std::string& cooling, int button, std::map<int, std::string> changed = {}) {
+    std::map<int, std::string> rows{{1, "10"},    {2, "50"}, {3, "110"},   {4, "40"},
+                                    {5, "10"},    {6, "2"},  {7, "20"},    {8, "0.05"},
+                                    {9, "-0.02"}, {10, "3"}, {11, cooling}};
+    for (const auto& [row, text] : changed) rows[row] = text;
+    fill_sheet(rows, button);
   }
   std::string run() {
     std::string name;
@@ -266,6 +259,28 @@ TEST_F(TapeConeTest, AFailedPayoutSaveKeepsTheFilesOfTheRunBefore) {
   EXPECT_EQ(tape_cone_generate(session, cone, "t"), -1);
   ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
   EXPECT_EQ(host.dialog_host.boxes[0].text, "Error writing to payout file t.pay");
+  EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
+}
+
+// Through the command, the parameter file Calculate saves goes with the
+// run's payout: a payout the full disk will not take leaves the earlier
+// parameter file, mandrel and payout as they were, and nothing beside them.
+TEST_F(TapeConeTest, AFailedPayoutSaveFromTheSheetKeepsTheEarlierParameterFile) {
+  type_cone("1", kSheetCalculate);
+  host.files.queue(path_of("cone.par"));
+  ASSERT_EQ(run(), "cone.pay");
+  const auto before = testing::folder_snapshot(folder.path());
+  ASSERT_EQ(before.count("cone.PAR"), 1u);
+  long long room = 100;
+  for (const auto& [name, bytes] : before)
+    if (name != "cone.pay") room += static_cast<long long>(bytes.size());
+  host.disk.fill_after(folder.str(), room);
+  host.dialog_host.boxes.clear();
+  type_cone("1", kSheetCalculate, {{3, "210"}, {4, "30"}});  // longer, narrowing to 30
+  host.files.queue(path_of("cone.par"));
+  run();
+  ASSERT_FALSE(host.dialog_host.boxes.empty());
+  EXPECT_EQ(host.dialog_host.boxes.back().text, "Error writing to payout file cone.pay");
   EXPECT_EQ(testing::folder_snapshot(folder.path()), before);
 }
 
