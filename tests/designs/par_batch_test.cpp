@@ -120,6 +120,10 @@ TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
   std::filesystem::copy_file(data + "refused/pipe_length_too_long.par", folder / "refused.par");
   ScratchFolder::write(folder / "huge.par",
                        "PIPE1  \n 50\n 100\n 45\n 900000\n 0.2\n 10\n 5\n 1\n 0\n");
+  // The automated design with a band of 200 on R 50 at 45 degrees:
+  // 2 pi 50 cos 45 / 200 = 1.1, one circuit, too few for a pattern.
+  ScratchFolder::write(folder / "wide.par",
+                       "AUTOFIB\ncyl.mnd\n60\n0.3\n200.0\n3\n 20.0 90.0\n150.0 45.0\n280.0 90.0\n");
   std::filesystem::copy_file(data + "autofib/cyl.mnd", folder / "cyl.mnd");
   std::filesystem::copy_file(data + "autofib/auto.par", folder / "auto.par");
   ScratchFolder::write(folder / "repeated.par",
@@ -127,13 +131,14 @@ TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
   std::filesystem::copy_file(data + "refused/autofib_band_zero.par", folder / "band0.par");
   ScratchFolder::write(folder / "list.par",
                        "PBATCH \n$BAND-PAT-MODE=1\npipe1.par\nrefused.par\nhuge.par\n"
-                       "repeated.par\nband0.par\nauto.par\n");
+                       "wide.par\nrepeated.par\nband0.par\nauto.par\n");
   host.files.queue(path_of("list.par"));
   run_par_batch(session);
 
   for (const auto& box : host.dialog_host.boxes) ADD_FAILURE() << "a box: " << box.text;
   EXPECT_EQ(host.dialog_host.pending(), 0u);
-  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\npipe1.PAY\n1\nauto.PAY\n");
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"),
+            "   3\n1\npipe1.PAY\n1\nwide.PAY\n1\nauto.PAY\n");
   EXPECT_TRUE(std::filesystem::exists(folder / "pipe1.PAY"));
   EXPECT_TRUE(std::filesystem::exists(folder / "auto.PAY"));
   // The entries written are whole: each payout's records as many as its
@@ -169,6 +174,15 @@ TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
   EXPECT_NEAR(a_rlo, 50, 0.05);
   EXPECT_NEAR(a_rhi, 50, 1e-3);
   EXPECT_TRUE(std::filesystem::exists(folder / "auto.fib"));
+  // "No pattern possibilities" is a warning: told under its entry's name,
+  // with no box, and its one circuit wound over the stations.
+  EXPECT_TRUE(wrote("wide.par: No pattern possibilities,less than 2 cycles"));
+  const PayoutFile wide = PayoutFile::read(folder / "wide.PAY");
+  EXPECT_EQ(wide.passes, 1);
+  ASSERT_GT(wide.fibre.size(), 2u);
+  const auto [w_lo, w_hi, w_rlo, w_rhi] = span(wide);
+  EXPECT_NEAR(w_lo, 20, 0.1);
+  EXPECT_NEAR(w_hi, 280, 0.1);
   // Nothing set aside or half-written is left behind.
   for (const auto& name : files()) EXPECT_NE(name[0], '.') << name;
   for (const char* left : {"refused.PAY", "huge.PAY", "repeated.PAY", "band0.PAY"})
