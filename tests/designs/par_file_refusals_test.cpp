@@ -182,6 +182,11 @@ const Refused kRefused[] = {
     {"mbduct_dwell_negative.par", 0, Route::duct, "MBD_END1_DWELL cannot be negative"},
     {"mbduct_friction_huge.par", 0, Route::duct, "MBD_FRIC_COEF must lie between 0 and 1000000"},
     {"mbduct_band_nan.par", 0, Route::duct, "MBD_BANDWIDTH must be a finite number"},
+    {"mbduct_band_1e400.par", 0, Route::duct, "MBD_BANDWIDTH is out of range, too large to read"},
+    {"mbduct_start_neg_1e400.par", 0, Route::duct,
+     "MBD_POS_START is out of range, too large to read"},
+    {"mbduct_fibre_1e400.par", 0, Route::duct,
+     "MBD_FIBRE_LENGTH is out of range, too large to read"},
     {"mbduct_band_tiny.par", 0, Route::duct,
      "MBD_BANDWIDTH too small for a single-precision field: 0.100000E-299"},
     {"mbduct_band_huge.par", 0, Route::duct,
@@ -196,6 +201,10 @@ const Refused kRefused[] = {
     {"spar2_start_nan.par", 0, Route::spar,
      "Error: Mandrel Start X must be a number from -1000000 to 1000000"},
     {"spar2_band_tiny.par", 0, Route::spar, "Error: Band Width must be above 0"},
+    {"spar2_band_1e400.par", 0, Route::spar,
+     "Error: Band Width on line 9 is out of range, too large to read"},
+    {"spar2_start_neg_1e400.par", 0, Route::spar,
+     "Error: Mandrel Start X on line 2 is out of range, too large to read"},
 };
 
 class ParFileRefusal : public testing::DesignRouteBench,

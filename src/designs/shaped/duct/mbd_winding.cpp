@@ -11,6 +11,7 @@
 #include "base/folder_paths.h"
 #include "base/header_variables.h"
 #include "base/named_file_warnings.h"
+#include "base/overflow_text.h"
 #include "base/rounding.h"
 #include "base/scratch_file.h"
 #include "base/session.h"
@@ -111,6 +112,15 @@ bool missing(Session& session, std::string_view text) {
   return false;
 }
 
+// A value past a double's range reads as an infinity: it is said to be too
+// large, not to be no number. False when the value is no such one.
+bool too_large_to_read(Session& session, const std::string& key, double value) {
+  std::string text;
+  if (!read_key(session, "$" + key, text) || !read_beyond_range(text, value)) return false;
+  missing(session, key + " is out of range, too large to read");
+  return true;
+}
+
 // The clearance the point writer is to use, by type; false after the
 // message of a value the type needs but lacks.
 bool set_clearance(Session& session, const Duct& d) {
@@ -120,6 +130,7 @@ bool set_clearance(Session& session, const Duct& d) {
       double length = 0;
       if (!read_key(session, "$MBD_FIBRE_LENGTH", length))
         return missing(session, "MBD_FIBRE_LENGTH must be set for MBD_CLEARANCE_TYP=0");
+      if (too_large_to_read(session, "MBD_FIBRE_LENGTH", length)) return false;
       if (!std::isfinite(length) || length < 0)
         return missing(session, "MBD_FIBRE_LENGTH must be a finite length of 0 or more");
       s.clearance_mode_word = 0;
@@ -137,6 +148,9 @@ bool set_clearance(Session& session, const Duct& d) {
         return missing(session, "MBD_YAW_RADIUS must be set for MBD_CLEARANCE_TYP=3");
       if (!read_key(session, "$MBD_YAW_CROSS_OFST", offset))
         return missing(session, "MBD_YAW_CROSS_OFST must be set for MBD_CLEARANCE_TYP=3");
+      if (too_large_to_read(session, "MBD_YAW_RADIUS", radius) ||
+          too_large_to_read(session, "MBD_YAW_CROSS_OFST", offset))
+        return false;
       if (!std::isfinite(radius) || radius <= 0)
         return missing(session, "MBD_YAW_RADIUS must be a finite radius above 0");
       if (!std::isfinite(offset))
@@ -152,6 +166,7 @@ bool set_clearance(Session& session, const Duct& d) {
       double radius = 0;
       if (!read_key(session, "$MBD_YAW_RADIUS", radius))
         return missing(session, "MBD_YAW_RADIUS must be set for MBD_CLEARANCE_TYP=4");
+      if (too_large_to_read(session, "MBD_YAW_RADIUS", radius)) return false;
       if (!std::isfinite(radius) || radius <= 0)
         return missing(session, "MBD_YAW_RADIUS must be a finite radius above 0");
       s.clearance_mode_word = 10;
@@ -240,7 +255,8 @@ Outcome calculate(Session& session) {
                {"MBD_END2_DWELL", d.dwell2, true}};
   for (const auto& real : reals) {
     if (!std::isfinite(real.value)) {
-      missing(session, std::string(real.key) + " must be a finite number");
+      if (!too_large_to_read(session, real.key, real.value))
+        missing(session, std::string(real.key) + " must be a finite number");
       return Outcome::ask_again;
     }
     if (real.at_least_zero && real.value < 0) {

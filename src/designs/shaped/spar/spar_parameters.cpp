@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "base/named_file_warnings.h"
+#include "base/overflow_text.h"
 #include "base/record_reader.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -55,6 +57,12 @@ class Records {
     if (parse_free_form(*text, read) != ReadStatus::ok) {
       not_a_value(field, *text);
       return;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+      if (read_beyond_range(*text, read)) {
+        beyond_range(field);
+        return;
+      }
     }
     value = read;
   }
@@ -111,6 +119,11 @@ class Records {
     report_par_read_error(session_, file_);
     fail("Error: " + std::string(field) + " on line " + std::to_string(number_) +
          " is not a value: " + std::string(text.substr(0, 40)));
+  }
+  void beyond_range(const char* field) {
+    report_par_read_error(session_, file_);
+    fail("Error: " + std::string(field) + " on line " + std::to_string(number_) +
+         " is out of range, too large to read");
   }
   void fail(const std::string& text) {
     text_window_write(session_, text);
