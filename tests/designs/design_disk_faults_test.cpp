@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -202,6 +203,24 @@ void wind_edge(Session& session, Host& host, const ScratchFolder& folder) {
   formwiz_dispatch(session, kEdgeWinding, name, length, 0, 30);
 }
 
+// The tape cone from X 10, R 50 to X 110, R 40, tape 20 x 2 leaning back 10
+// degrees, calculated from its sheet as cone.par: cone.PAR, cone.mnd and
+// cone.pay.
+void wind_tape_cone(Session& session, Host& host, const ScratchFolder& folder) {
+  constexpr int kTapeCone = 21;
+  const std::map<int, std::string> rows{{1, "10"},    {2, "50"}, {3, "110"}, {4, "40"},
+                                        {5, "10"},    {6, "2"},  {7, "20"},  {8, "0.05"},
+                                        {9, "-0.02"}, {10, "3"}, {11, "1"}};
+  host.dialog_host.queue([rows](platform::Dialog& d) {
+    for (const auto& [row, text] : rows) d.user_set_text(formwiz_row_edit(row), text);
+    d.user_click(kSheetCalculate);
+  });
+  host.files.queue((folder / "cone.par").string());
+  std::string name;
+  int length = 0;
+  formwiz_dispatch(session, kTapeCone, name, length, 0, 30);
+}
+
 // The cam's parameter file run from its menu: design.mnd and design.pay.
 void wind_cam(Session& session, Host& host, const ScratchFolder& folder) {
   host.files.queue((folder / "design.par").string());
@@ -212,7 +231,7 @@ void wind_cam(Session& session, Host& host, const ScratchFolder& folder) {
 
 // The writers of the designs and of the commands: the pipe, hoop,
 // multi-hoop, multi-layer pipe, reducer, automated, plate, elbow and duct
-// designs, their payout, mandrel and parameter files; the finite
+// designs and the tape cone, their payout, mandrel and parameter files; the finite
 // element mesh, the Nastran deck, the tube stress report, the pole's data,
 // the MCL conversion and the machine file.
 const SoundDesign kSound[] = {
@@ -243,6 +262,9 @@ const SoundDesign kSound[] = {
      outside_designs::wind_edge,
      nullptr,
      kAllFaults},
+    {"tape_cone", "", 0, Route::sheet, {}, outside_designs::wind_tape_cone, "cone.pay", kAllFaults},
+    {"tape_cone_mandrel", "", 0, Route::sheet, {}, outside_designs::wind_tape_cone, "cone.mnd"},
+    {"tape_cone_parameters", "", 0, Route::sheet, {}, outside_designs::wind_tape_cone, "cone.PAR"},
     {"cam",
      data_file("shaped/cam.par"),
      0,
@@ -354,7 +376,7 @@ class DesignDiskFault : public testing::DesignRouteBench,
   }
   void forget_what_was_said() {
     host.dialog_host.boxes.clear();
-    host.text.raw.clear();
+    host.text = platform::fake::FakeTextWindow();  // its lines as well as its writes
     host.dialog_host.drop_pending();
     host.files.drop_pending();
   }
@@ -453,6 +475,14 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / payout) ==
               (c.fault == Fault::target_is_a_folder));
   EXPECT_TRUE(std::filesystem::is_empty(scratch_dir)) << "a scratch file was left";
+  // Nothing the fault stopped is said to be created.
+  const auto says_created = [](std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text.find("created") != std::string::npos &&
+           text.find("will be created") == std::string::npos;
+  };
+  for (const auto& box : host.dialog_host.boxes) EXPECT_FALSE(says_created(box.text)) << box.text;
+  for (const auto& line : host.text.lines()) EXPECT_FALSE(says_created(line)) << line;
   // The file it could not write is named as it is spelled on disk, in a box
   // or the text window's last line: with a folder in its place, the payout
   // (or the command's file); a scratch file by its path in the temporary
