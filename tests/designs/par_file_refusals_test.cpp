@@ -108,6 +108,9 @@ const Refused kRefused[] = {
      "Spherical clearance radius: Value out of range    0.1000000E-02 :     1000000."},
     {"sphere3_band_nan.par", 8, Route::sheet,
      "Error Reading .PAR file sphere3_band_nan.par: Band Width (record 3) is not a number"},
+    {"sphere3_band_neg_1e400.par", 8, Route::sheet,
+     "Error Reading .PAR file sphere3_band_neg_1e400.par: Band Width (record 3) is out of range, "
+     "too large to read"},
     {"vessal3_length_minus.par", 0, Route::vessel, "Error: Cylinder Length zero or negative"},
     {"vessal3_band_tiny.par", 0, Route::vessel,
      "Error: Band Width too small for a single-precision field"},
@@ -132,11 +135,17 @@ const Refused kRefused[] = {
      "A1: 1st wind angle: Value out of range     0.000000     :     89.90000"},
     {"javelin_band_nan.par", 15, Route::javelin,
      "Error Reading .PAR file javelin_band_nan.par: BW: Band Width (record 15) is not a number"},
+    {"javelin_band_neg_1e400.par", 15, Route::javelin,
+     "Error Reading .PAR file javelin_band_neg_1e400.par: BW: Band Width (record 15) is out of "
+     "range, too large to read"},
     {"tcone_thickness_minus.par", 21, Route::sheet,
      "Tape Thickness: Value out of range    0.1000000E-03 :     1000000."},
     {"tcone_circuits_frac.par", 21, Route::sheet,
      "Error Reading .PAR file tcone_circuits_frac.par: Rotations before cooling on (record 12) is "
      "not a whole number"},
+    {"tcone_thickness_1e400.par", 21, Route::sheet,
+     "Error Reading .PAR file tcone_thickness_1e400.par: Tape Thickness (record 7) is out of "
+     "range, too large to read"},
     {"reduce2_radius_minus.par", 20, Route::reducer,
      "Invalid R1 - Mandrel Radius R1 must be above 0"},
     {"reduce2_length_huge.par", 20, Route::reducer,
@@ -161,6 +170,9 @@ const Refused kRefused[] = {
     {"teegen_diameter_nan.par", 0, Route::tee,
      "Error Reading .PAR file teegen_diameter_nan.par: MD  : Cylinder Diameter (record 2) is not a "
      "number"},
+    {"teegen_diameter_1e400.par", 0, Route::tee,
+     "Error Reading .PAR file teegen_diameter_1e400.par: MD  : Cylinder Diameter (record 2) is out "
+     "of range, too large to read"},
     // Plates, elbows, ducts and spars.
     {"plates_angle_95.par", 2, Route::plate,
      "Wind angle (degrees): Value out of range    -90.00000     :     90.00000"},
