@@ -34,6 +34,7 @@ enum class Route {
   plate,      // the plate's sheet after "Load Existing Plate Data?", not saved again
   duct,       // Read Param's and CALCULATE in the duct dialog, saved as OUT.PAR
   spar,       // a spar run of the file as its design file
+  cam,        // "Hoop Wind Cam Shape" with the file chosen
 };
 
 // A design's parameter file run the way its user runs it, on the fake host
@@ -139,6 +140,10 @@ class DesignRouteBench : public LoggedDesignBench {
         session.program.design_file_name = file_name;
         take_first_pattern();
         spar_low_angle_generate(session, 4);
+        return;
+      case Route::cam:
+        host.files.queue(file);
+        cam_winding(session);
         return;
     }
     formwiz_dispatch(session, type, name, name_length, 0, 30);

@@ -217,6 +217,18 @@ const Refused kRefused[] = {
      "Error: Band Width on line 9 is out of range, too large to read"},
     {"spar2_start_neg_1e400.par", 0, Route::spar,
      "Error: Mandrel Start X on line 2 is out of range, too large to read"},
+    // The cam, read only.
+    {"cam_radius2_letter.par", 0, Route::cam,
+     "Error Reading .PAR file cam_radius2_letter.par: Radius 2 (record 7) is not a number"},
+    {"cam_band_nan.par", 0, Route::cam,
+     "Error Reading .PAR file cam_band_nan.par: Band width (record 12) is not a number"},
+    {"cam_clearance_1e400.par", 0, Route::cam,
+     "Error Reading .PAR file cam_clearance_1e400.par: Clearance (record 10) is out of range, too "
+     "large to read"},
+    {"cam_points_not_whole.par", 0, Route::cam,
+     "Error Reading .PAR file cam_points_not_whole.par: Payout points per revolution (record 11) "
+     "is not a whole number"},
+    {"cam_length_minus.par", 0, Route::cam, "error - mandrel length <= 0"},
 };
 
 class ParFileRefusal : public testing::DesignRouteBench,

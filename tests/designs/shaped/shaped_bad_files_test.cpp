@@ -30,9 +30,11 @@ void PrintTo(const BadFile& bad, std::ostream* out) {
 
 const BadFile kBadFiles[] = {
     {"cam_19_points_a_turn.par", "error -n_paypt_per_rev < 20"},
-    {"cam_wrong_tag.par", "Error reading file >"},
-    {"cam_twelve_records.par", "Error reading file >"},
-    {"cam_letter_in_radius.par", "Error reading file >"},
+    {"cam_wrong_tag.par", "Error Reading .PAR file cam_wrong_tag.par"},
+    {"cam_twelve_records.par",
+     "Error Reading .PAR file cam_twelve_records.par: Rotation direction (record 13) is missing"},
+    {"cam_letter_in_radius.par",
+     "Error Reading .PAR file cam_letter_in_radius.par: Radius 2 (record 7) is not a number"},
     {"cam_radius_too_small.par", "error - check circle data"},
     {"cam_circle_inside.par", "error - check circle data"},
     {"cam_band_width_zero.par", "error - BWID <= 0"},

@@ -6,6 +6,7 @@
 
 #include "base/edit_format.h"
 #include "base/record_reader.h"
+#include "designs/axisymmetric/framework/design_values.h"
 #include "mandrel/list_reader.h"
 
 namespace wyndra {
@@ -61,30 +62,31 @@ std::string range_fault(const CamValues& v) {
 
 }  // namespace
 
-CamFileFault read_cam_file(RecordReader& channel, CamValues& v) {
+CamFileFault read_cam_file(RecordReader& channel, CamValues& v, ParReadFault& fault) {
   ListReader in(channel);
   std::string tag;
   if (in.read_word(tag, 80) != kReadOk) return CamFileFault::unreadable;
   std::string head = tag.substr(0, 5);
   for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  int status = kReadOk;
-  const auto next = [&](ListTarget target) {
-    if (status == kReadOk) status = in.read({target});
+  // Each value read alone, the first that does not read named by its field.
+  bool read = true;
+  const auto next = [&](ListTarget target, bool real, const char* name) {
+    if (read) read = read_par_record(in, {target}, real, fault, 0, name);
   };
-  next(v.centre1[0]);
-  next(v.centre1[1]);
-  next(v.radius1);
-  next(v.centre2[0]);
-  next(v.centre2[1]);
-  next(v.radius2);
-  next(v.length);
-  next(v.centre_x);
-  next(v.clearance);
-  next(v.points_per_rev);
-  next(v.band_width);
-  next(v.direction);
+  next(v.centre1[0], true, "Centre 1 first coordinate");
+  next(v.centre1[1], true, "Centre 1 second coordinate");
+  next(v.radius1, true, "Radius 1");
+  next(v.centre2[0], true, "Centre 2 first coordinate");
+  next(v.centre2[1], true, "Centre 2 second coordinate");
+  next(v.radius2, true, "Radius 2");
+  next(v.length, true, "Mandrel length");
+  next(v.centre_x, true, "Axial centre");
+  next(v.clearance, true, "Clearance");
+  next(v.points_per_rev, false, "Payout points per revolution");
+  next(v.band_width, true, "Band width");
+  next(v.direction, false, "Rotation direction");
   if (head != "cam01") return CamFileFault::wrong_tag;
-  if (status != kReadOk) return CamFileFault::unreadable;
+  if (!read) return CamFileFault::unreadable_value;
   if (v.direction != 1 && v.direction != -1) v.direction = 1;
   return CamFileFault::none;
 }

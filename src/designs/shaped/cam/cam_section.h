@@ -7,6 +7,7 @@
 namespace wyndra {
 
 class RecordReader;
+struct ParReadFault;
 
 // The values of a cam parameter file ("cam01", read only).
 struct CamValues {
@@ -22,14 +23,16 @@ struct CamValues {
   int direction = 1;
 };
 
-// Why a cam parameter file was not read.
-enum class CamFileFault { none, wrong_tag, unreadable };
+// Why a cam parameter file was not read: its tag, or a value (then named
+// by the read's fault).
+enum class CamFileFault { none, wrong_tag, unreadable, unreadable_value };
 
 // Reads the thirteen records of a cam parameter file, one list-directed
 // value each: the tag (its first five characters, lower-cased, "cam01"),
 // then the values in the order of CamValues. A short file, an unreadable
-// value or a wrong tag is refused.
-CamFileFault read_cam_file(RecordReader& channel, CamValues& values);
+// value or a wrong tag is refused; fault then names the value's field and
+// record.
+CamFileFault read_cam_file(RecordReader& channel, CamValues& values, ParReadFault& fault);
 
 // Payout points a hoop may have; more is a mistyped count.
 inline constexpr int kCamMostPoints = 1000000;

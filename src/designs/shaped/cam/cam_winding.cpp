@@ -13,6 +13,7 @@
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "designs/axisymmetric/framework/par_files.h"
 #include "designs/axisymmetric/framework/scratch_payout.h"
 #include "designs/shaped/cam/cam_hoop.h"
 #include "designs/shaped/cam/cam_section.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr int kParKind = 10;
 constexpr int kCamPayoutType = 31;
 constexpr int kMsgInvalidType = 67;    // "Invalid file type"
-constexpr int kMsgReadError = 259;     // "Error reading file >"
 constexpr int kMsgPerimeter = 692;     // "Section Perimeter Value"
 constexpr int kMsgMandrelOpen = 59;    // "Error opening mandrel file"
 constexpr int kMsgMandrelWrite = 865;  // "Error writing mandrel file"
@@ -38,14 +38,20 @@ std::string stem_with_dot(const std::string& name) {
   return dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
 }
 
+// A file that cannot be opened or whose tag does not read is refused by its
+// name, a value that does not read by its field and record as well.
 bool read_parameters(Session& session, const std::string& name, CamValues& v) {
   RecordReader channel;
   const auto path = find_file_ignoring_case("", name);
+  ParReadFault where;
   CamFileFault fault = CamFileFault::unreadable;
-  if (path && channel.open(*path)) fault = read_cam_file(channel, v);
-  if (fault == CamFileFault::wrong_tag) warning_box_by_number(session, kMsgInvalidType);
+  if (path && channel.open(*path)) fault = read_cam_file(channel, v, where);
   if (fault == CamFileFault::none) return true;
-  warning_box_by_number(session, kMsgReadError);
+  if (fault == CamFileFault::wrong_tag) warning_box_by_number(session, kMsgInvalidType);
+  if (fault == CamFileFault::unreadable_value)
+    report_par_read_fault(session, name, where);
+  else
+    report_par_read_error(session, name);
   return false;
 }
 
