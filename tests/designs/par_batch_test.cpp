@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/folder_snapshot.h"
+#include "../support/text_lines.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 
@@ -112,10 +113,12 @@ TEST_F(ParBatchTest, MultiHoopFilesRunWithoutTheirDialog) {
 }
 
 // Nobody watches a batch: an entry that is refused or fails opens no box.
-// Its message goes to the text window under its name, the batch goes on,
+// Its message goes to the text window and the log under its name, the batch
+// goes on,
 // and at its end the text window lists every entry left out and why; the
 // others are written and listed in the control file.
 TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
+  ASSERT_TRUE(session.program.log.open(path_of("wyndra.log")));
   const std::string data = std::string(WYNDRA_TEST_DATA_DIR) + "/designs/";
   std::filesystem::copy_file(data + "refused/pipe_length_too_long.par", folder / "refused.par");
   ScratchFolder::write(folder / "huge.par",
@@ -207,6 +210,11 @@ TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
             "band0.par: invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000");
   // The summary comes last, after the control file.
   EXPECT_LT(std::find(lines.begin(), lines.end(), "list.ctl"), summary);
+  // Each refusal is in the log too, as it was told under its entry's name.
+  const std::vector<std::string> logged =
+      testing::text_lines(ScratchFolder::read(folder / "wyndra.log"));
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_NE(std::find(logged.begin(), logged.end(), summary[k]), logged.end()) << summary[k];
 }
 
 }  // namespace
