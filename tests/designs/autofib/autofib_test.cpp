@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -385,7 +386,18 @@ TEST_F(AutofibTest, ATurnBackBeyondTheRequiredAngleDoesNotNarrowTheSearch) {
 struct BadAutofib {
   const char* name;
   const char* line;
+  // For a line that ends in ": ", the least and the most count that may
+  // follow it.
+  double least = 0;
+  double most = 0;
 };
+
+// The circuits of a band of width w that cover a circumference of radius r
+// crossed at angle degrees.
+double circuits_to_cover(double r, double degrees, double w) {
+  return 2 * std::numbers::pi * r * std::cos(degrees * std::numbers::pi / 180) / w;
+}
+
 const BadAutofib kBadFiles[] = {
     {"elements_too_few.par", "number of mandrel elements small: 15"},
     {"elements_too_many.par", "number of mandrel elements large: 6000"},
@@ -425,8 +437,13 @@ const BadAutofib kBadFiles[] = {
     {"band_width_not_a_number.par",
      "Error Reading .PAR file band_width_not_a_number.par: Band Width (record 5) is not a number"},
     // More circuits than a payout records: the count is told (a line that
-    // ends in ": " is followed by it).
-    {"band_width_too_fine.par", "Too many circuits, a payout file holds at most 99999: "},
+    // ends in ": " is followed by it). The band of 0.0001 covers the
+    // mandrel's circumference where the path is flattest, R 50 at its 45
+    // degrees, which the path reaches within the 0.1 degree its solver
+    // accepts on a first attempt: near 2 pi 50 cos 45 / 0.0001, 2,221,441.
+    {"band_width_too_fine.par", "Too many circuits, a payout file holds at most 99999: ",
+     std::floor(circuits_to_cover(50, 45.1, 0.0001)),
+     std::ceil(circuits_to_cover(50, 44.9, 0.0001))},
 };
 
 TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
@@ -442,15 +459,20 @@ TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
     for (const std::string& written : {stem + ".fib", stem + ".PAY"})
       EXPECT_FALSE(std::filesystem::exists(folder / written)) << written;
     const std::string line = c.line;
-    const auto says = [&line](const std::string& text) {
+    const auto says = [&line, &c](const std::string& text) {
       if (!line.ends_with(": ")) return text == line;
-      // The count follows: more than a payout records.
-      return text.starts_with(line) && std::stoll(text.substr(line.size())) > 99999;
+      // The count follows, the one worked out above.
+      if (!text.starts_with(line)) return false;
+      std::size_t used = 0;
+      const double count = testing::read_double(text.substr(line.size()), &used);
+      return used == text.size() - line.size() && count >= c.least && count <= c.most;
     };
     bool said = false;
     for (const std::string& written : host.text.lines()) said = said || says(written);
     for (const auto& box : host.dialog_host.boxes) said = said || says(box.text);
-    EXPECT_TRUE(said) << c.name;
+    std::string told;
+    for (const std::string& written : host.text.lines()) told += written + "\n";
+    EXPECT_TRUE(said) << c.name << "\n" << told;
   }
   for (const auto& entry : std::filesystem::directory_iterator(bad))
     EXPECT_TRUE(listed.count(entry.path().filename().string())) << entry.path();
