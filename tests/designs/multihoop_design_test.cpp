@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "../support/numbers.h"
 #include "../support/started_program.h"
 #include "../support/text_lines.h"
 #include "design_bench.h"
@@ -214,25 +215,42 @@ TEST_F(MultihoopMenuTest, AFilesValuesAreReadBackAsItGaveThem) {
 }
 
 // A band so wide on so thin a cylinder that the hoop would hardly turn is
-// refused by its field, and nothing is written.
+// refused by its field, and nothing is written: a band of 1000 on radius
+// 0.001; one of 1e300 on radius 50 already as more than the band's
+// single-precision field holds.
 TEST_F(MultihoopMenuTest, ABandTooWideForTheRadiusIsRefusedByName) {
-  ScratchFolder::write(program.folder / "wide.par",
-                       "MHOOP  \n 0.001\n 100\n 1000\n 12\n 1\n 2\n 0\n 90\n 400\n 90\n");
-  program.host.dialog_host.queue([&](platform::Dialog& d) {
-    d.user_click(id::open);
-    d.user_click(id::calculate);
-  });
-  program.host.files.queue((program.folder / "wide.par").string());
-  answer(testing::kNoButton);  // not saved again
-  program.procedure.on_command(kMultiHoopMenu);
-  // atan(2 pi 0.001 / 1000) is some 0.00036 degrees.
-  ASSERT_LT(std::atan(2 * M_PI * 0.001 / 1000) * 180 / M_PI, 0.001);
-  ASSERT_FALSE(program.host.dialog_host.boxes.empty());
-  EXPECT_EQ(program.host.dialog_host.boxes.back().text,
-            "Fibre Band Width: 1000.000 is too wide for a hoop on radius .001: its wind angle "
-            "lies below 0.001 degrees");
-  EXPECT_FALSE(std::filesystem::exists(program.folder / "wide.PAY"));
-  EXPECT_FALSE(std::filesystem::exists(program.folder / "wide.MND"));
+  const struct {
+    const char* radius;
+    const char* band;
+    const char* message;
+  } cases[] = {
+      {"0.001", "1000",
+       "Fibre Band Width: 1000.000 is too wide for a hoop on radius .001: its wind angle lies "
+       "below 0.001 degrees"},
+      {"50", "1e300", "Fibre Band Width too large for a single-precision field: 0.100000E+301"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.band);
+    const double radius = testing::read_double(c.radius);
+    const double band = testing::read_double(c.band);
+    // The hoop's wind angle, atan(2 pi R / w), lies below 0.001 degrees.
+    ASSERT_LT(std::atan(2 * M_PI * radius / band) * 180 / M_PI, 0.001);
+    program.clear_output();
+    ScratchFolder::write(program.folder / "wide.par", std::string("MHOOP  \n ") + c.radius +
+                                                          "\n 100\n " + c.band +
+                                                          "\n 12\n 1\n 2\n 0\n 90\n 400\n 90\n");
+    program.host.dialog_host.queue([&](platform::Dialog& d) {
+      d.user_click(id::open);
+      d.user_click(id::calculate);
+    });
+    program.host.files.queue((program.folder / "wide.par").string());
+    answer(testing::kNoButton);  // not saved again
+    program.procedure.on_command(kMultiHoopMenu);
+    ASSERT_FALSE(program.host.dialog_host.boxes.empty());
+    EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.message);
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "wide.PAY"));
+    EXPECT_FALSE(std::filesystem::exists(program.folder / "wide.MND"));
+  }
 }
 
 // A count typed below one is refused with its message, and the session

@@ -61,6 +61,10 @@ const Refused kRefused[] = {
      "(record 5) is not a number"},
     {"hoop_dwell_negative.par", 10, Route::sheet,
      "Dwell Rotation 1st end (Deg): Value out of range     0.000000     :     1000000."},
+    // A band that would leave the hoop no wind angle is past the sheet's
+    // range already.
+    {"hoop_band_1e300.par", 10, Route::sheet,
+     "Fibre Band Width: Value out of range     0.000000     :     1000000."},
     {"hoop_dir_not_whole.par", 10, Route::sheet,
      "Error Reading .PAR file hoop_dir_not_whole.par: Mandrel Direction +1/-1 (record 10) is not a "
      "whole number"},
