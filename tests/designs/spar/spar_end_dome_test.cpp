@@ -533,26 +533,27 @@ TEST_F(SparEndDomeTest, APatternThatTakesABandOntoTheShaftNamesTheSmallestAngleT
 // hold radius (100) along the fibre's tangent line; where that would swing
 // it back round the axis over a dome's crown (the pair of sections at 65
 // degrees), it slides on along the same line to the angle of the eye
-// before. On the pair, the circle at 20 and the slot drawing at 75, box
-// ticked and not: every eye lies on its fibre's tangent line, ahead of the
-// point and at least the free length from it, no free span runs through
-// the mandrel, in no end turn does the eye step back, and nothing is said
-// of a step back.
+// before, by at most the free length again. On every section of the end
+// dome measurements (the circle numbered either way and in the dome
+// sections written when none were given, the pair and the slot drawing on
+// a shaft of 3 and of 10), box ticked and not: every eye lies on its
+// fibre's tangent line, ahead of the point, at the free length if not held
+// to the angle of the eye before and at most twice it if held, no free
+// span runs through the mandrel, in no end turn does the eye step back,
+// and nothing is said of a step back.
 TEST_F(SparEndDomeTest, AConstantFreeLengthSlidesOnAlongTheFibreRatherThanStepBack) {
-  const std::string pair = data("designs/spar/spar_pair.mnd");
-  const struct {
-    const char* name;
-    const char* outline;
-    std::string file;
-    const char* wind_angle;
-  } cases[] = {{"pair", "spar_pair.mnd", pair, "65"},
-               {"circle", "circle.mnd", testing::circle_mandrel(30, 1), "20"},
-               {"slot", "slot.dxf", data("mandrel/dxf/sec_snv_r12_slot.dxf"), "75"}};
-  for (const auto& c : cases) {
+  constexpr double kFreeLength = 100;  // the dwell hold radius
+  for (const Section& c : sections()) {
     for (const char* box : {"+1", "-1"}) {
       const std::string name = std::string("free_length_") + c.name + box;
       SCOPED_TRACE(name);
-      const auto here = wind(name, {{11, c.wind_angle}, {12, c.outline}, {14, "0"}, {16, box}},
+      const auto here = wind(name,
+                             {{11, c.wind_angle},
+                              {12, c.outline},
+                              {14, "0"},
+                              {16, box},
+                              {18, c.dome_sections},
+                              {19, c.shaft_radius}},
                              {{c.outline, c.file}});
       ASSERT_TRUE(wrote("Payout files(s) created")) << ::testing::PrintToString(host.text.lines());
       for (const auto& line : host.text.lines())
@@ -583,9 +584,13 @@ TEST_F(SparEndDomeTest, AConstantFreeLengthSlidesOnAlongTheFibreRatherThanStepBa
         if (off > digits)
           fault("line", "the eye of record " + std::to_string(i) + " lies " +
                             testing::fixed(off, 4) + " off its fibre's line");
-        if (t < 100 - digits)
-          fault("near", "the eye of record " + std::to_string(i) + " stands " +
-                            testing::fixed(t, 4) + " along its line, short of the free length");
+        const bool held =
+            i > 0 && testing::holds_angle_of(pay.eye[i - 1].y, pay.eye[i - 1].z, e.y, e.z);
+        if (held ? t < kFreeLength - digits || t > 2 * kFreeLength + digits
+                 : std::fabs(t - kFreeLength) > digits)
+          fault(held ? "held" : "free", "the eye of record " + std::to_string(i) + " stands " +
+                                            testing::fixed(t, 4) + " along its line" +
+                                            (held ? ", held" : ""));
         for (int m = 1; m <= 40; ++m) {
           const double f = m / 40.0;
           if (mandrel.depth(p.x + f * to[0], p.y + f * to[1], p.z + f * to[2]) > 0.05) {
