@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "base/file_save.h"
@@ -65,6 +66,12 @@ struct EmitterState {
   // back against it (the machine holds the mandrel while it would): +1 from
   // +z towards +y, -1 the other way, 0 either way. Cleared with each file.
   int eye_sense = 0;
+  // A design that refuses a winding whose eye steps back sets this: the
+  // first step back is then kept in step_back (what the warning would say,
+  // without its opening word) in place of the warning. Cleared with each
+  // file.
+  bool refuse_step_back = false;
+  std::string step_back;
   Vec3 last_fibre_point{};
   Vec3 last_eye_point{};
 

@@ -452,10 +452,13 @@ void say_eye_steps_back(Session& session, const Vec3& eye, int point_number, std
       emitter.eye_sense * std::remainder(eye_angle(read) - eye_angle(last), 2 * std::numbers::pi);
   if (turned >= 0) return;
   emitter.reported_faults |= kFaultEyeBack;
-  text_window_write(
-      session, "Warning: the payout eye steps back round the axis by " +
-                   format_real("(F0.3)", -turned * 180 / std::numbers::pi).value_or("?") +
-                   " degrees at point " + std::to_string(point_number) + ": " + std::string(why));
+  std::string said = "the payout eye steps back round the axis by " +
+                     format_real("(F0.3)", -turned * 180 / std::numbers::pi).value_or("?") +
+                     " degrees at point " + std::to_string(point_number) + ": " + std::string(why);
+  if (emitter.refuse_step_back)
+    emitter.step_back = std::move(said);
+  else
+    text_window_write(session, "Warning: " + said);
 }
 
 int write_record(Session& session, const Vec3& p, const Vec3& d, const Vec3& n, const Eye& eye) {
@@ -525,6 +528,8 @@ void start_payout_emission(EmitterState& emitter) {
   emitter.circuit_fibre_length = 0;
   emitter.reported_faults = 0;
   emitter.eye_sense = 0;
+  emitter.refuse_step_back = false;
+  emitter.step_back.clear();
 }
 
 bool write_payout_line(EmitterState& emitter, std::string_view text) {

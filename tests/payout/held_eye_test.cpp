@@ -364,34 +364,41 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
 
 // Where the fibre's line turns away from the ray to the eye before, no eye
 // on it comes round: the eye stays on its cut, and is said to go back for
-// that reason.
+// that reason; a design that refuses such a winding is told the same, in
+// place of the warning.
 TEST_F(HeldEyeTest, ALineThatNeverComesRoundIsSaidSo) {
   constexpr double kDegree = M_PI / 180;
-  for (const int mode : {3, 6, 8}) {
-    SCOPED_TRACE("mode " + std::to_string(mode));
-    envelope_for(mode);
-    const double last = angle_of(first_eye());
-    // A fibre point 2.2 degrees behind, at radius 50, its line running out
-    // 20 degrees further back round.
-    const Vec3 p = vec::add(Vec3{500, 0, 0}, vec::scale(ray(last - 2.2 * kDegree), 50));
-    const Vec3 d = ray(last - 20 * kDegree);
-    Vec3 eye{};
-    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
-              kEmitWritten);
-    // On the envelope: the cylinder of radius 100, or the square's side.
-    const double t = vec::dot(vec::sub(eye, p), d);
-    EXPECT_LT(vec::norm(vec::sub(eye, vec::add(p, vec::scale(d, t)))), 1e-9) << "off the line";
-    if (mode == 3)
-      EXPECT_NEAR(std::hypot(eye[1], eye[2]), 100, 1e-6);
-    else
-      EXPECT_NEAR(std::max(std::fabs(eye[1]), std::fabs(eye[2])), 100, 1e-6);
-    EXPECT_LT(angle_of(eye), last - 2.2 * kDegree);
-    const auto said = host_.text.lines();
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_TRUE(said[0].starts_with("Warning: the payout eye steps back round the axis by "))
-        << said[0];
-    EXPECT_TRUE(said[0].ends_with(kUnheldNeverRound)) << said[0];
-  }
+  for (const int mode : {3, 6, 8})
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + (refused ? ", refused" : ", warned"));
+      envelope_for(mode);
+      const double last = angle_of(first_eye());
+      session_.payout.emitter.refuse_step_back = refused;
+      // A fibre point 2.2 degrees behind, at radius 50, its line running out
+      // 20 degrees further back round.
+      const Vec3 p = vec::add(Vec3{500, 0, 0}, vec::scale(ray(last - 2.2 * kDegree), 50));
+      const Vec3 d = ray(last - 20 * kDegree);
+      Vec3 eye{};
+      ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
+                kEmitWritten);
+      // On the envelope: the cylinder of radius 100, or the square's side.
+      const double t = vec::dot(vec::sub(eye, p), d);
+      EXPECT_LT(vec::norm(vec::sub(eye, vec::add(p, vec::scale(d, t)))), 1e-9) << "off the line";
+      if (mode == 3)
+        EXPECT_NEAR(std::hypot(eye[1], eye[2]), 100, 1e-6);
+      else
+        EXPECT_NEAR(std::max(std::fabs(eye[1]), std::fabs(eye[2])), 100, 1e-6);
+      EXPECT_LT(angle_of(eye), last - 2.2 * kDegree);
+      auto said = host_.text.lines();
+      if (refused) {
+        EXPECT_TRUE(said.empty()) << said.front();
+        said = {"Warning: " + session_.payout.emitter.step_back};
+      }
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_TRUE(said[0].starts_with("Warning: the payout eye steps back round the axis by "))
+          << said[0];
+      EXPECT_TRUE(said[0].ends_with(kUnheldNeverRound)) << said[0];
+    }
 }
 
 // Mode 3 beyond the envelope profile's X range (the cylinder of radius 100

@@ -524,9 +524,18 @@ bool run_generator(Session& session, int mode, bool& written) {
   write_payout_line(emitter, run.dir * outline_sense(m) > 0 ? "ANR121" : "ANR131");
   // Nor may the eye ask it to turn back where the fibre's line swings back
   // over a dome's crown.
-  if (mode == 4) emitter.eye_sense = run.dir * outline_sense(m);
+  // An eye that the hold could not keep from stepping back is one the
+  // machine would not follow: such a winding is refused whole.
+  if (mode == 4) {
+    emitter.eye_sense = run.dir * outline_sense(m);
+    emitter.refuse_step_back = true;
+  }
   if (!wind_bands(session, run, turns, bands)) {
     if (!run.failed) scratch_file_warning(session, kMsgFileWriteError, scratch.path());
+    return true;
+  }
+  if (!emitter.step_back.empty()) {
+    say(session, "Error: the spar winding is refused, nothing written: " + emitter.step_back);
     return true;
   }
   if (mode == 5) report_deviations(session, run, p);
