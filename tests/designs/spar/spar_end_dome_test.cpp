@@ -258,10 +258,10 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
         const bool on_a_dome = p.x < 0 || p.x > 1000;
         if (mandrel.inside_as_written(p.x, p.y, p.z, kFibreDigits))
           fault("inside", "record " + std::to_string(i) + " inside the mandrel by " +
-                              std::to_string(mandrel.depth(p.x, p.y, p.z)));
+                              testing::to_text(mandrel.depth(p.x, p.y, p.z)));
         else if (!mandrel.on_as_written(p.x, p.y, p.z, kFibreDigits, on_a_dome ? chord : 0))
-          fault("off", "record " + std::to_string(i) + " at " + std::to_string(p.x) + " " +
-                           std::to_string(p.y) + " " + std::to_string(p.z) +
+          fault("off", "record " + std::to_string(i) + " at " + testing::to_text(p.x) + " " +
+                           testing::to_text(p.y) + " " + testing::to_text(p.z) +
                            " lies off the mandrel");
         // The run takes the envelope's points in single precision, which
         // moves them by less than a ten-millionth of their radius.
@@ -274,10 +274,11 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
           const double over = pay.free_length[i] - 2 * leaves(envelope, p, d);
           if (i == 0 || !testing::holds_angle_of(pay.eye[i - 1].y, pay.eye[i - 1].z, e.y, e.z))
             fault("beyond", "the eye of record " + std::to_string(i) + " stands " +
-                                std::to_string(off) + " beyond the envelope, not held");
+                                testing::to_text(off) + " beyond the envelope, not held");
           else if (over > testing::half_last_digit(pay.free_length[i], kEyeDigits) + written)
             fault("slide", "the held eye of record " + std::to_string(i) + " slid " +
-                               std::to_string(over) + " more than the free length to the envelope");
+                               testing::to_text(over) +
+                               " more than the free length to the envelope");
         }
         for (int m = 1; m <= 40; ++m) {
           const double f = m / 40.0;
@@ -313,15 +314,15 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
               testing::polar_rounding(eyes[j - 1][1], eyes[j - 1][2], kEyeDigits) +
               testing::polar_rounding(eyes[j][1], eyes[j][2], kEyeDigits);
           if (sense * around(eyes[j - 1], eyes[j]) < -written)
-            fault("eye", "turn " + std::to_string(k / 2) + ": the eye steps back by " +
-                             std::to_string(around(eyes[j - 1], eyes[j]) * 180 / M_PI) +
-                             " degrees at " + std::to_string(j) + " of " +
-                             std::to_string(eyes.size()) + " fibre " + std::to_string(fibre[j][0]) +
-                             " " + std::to_string(fibre[j][1]) + " " + std::to_string(fibre[j][2]) +
-                             " eye " + std::to_string(eyes[j][0]) + " " +
-                             std::to_string(eyes[j][1]) + " " + std::to_string(eyes[j][2]) +
-                             " before " + std::to_string(eyes[j - 1][0]) + " " +
-                             std::to_string(eyes[j - 1][1]) + " " + std::to_string(eyes[j - 1][2]));
+            fault("eye",
+                  "turn " + std::to_string(k / 2) + ": the eye steps back by " +
+                      testing::to_text(around(eyes[j - 1], eyes[j]) * 180 / M_PI) + " degrees at " +
+                      std::to_string(j) + " of " + std::to_string(eyes.size()) + " fibre " +
+                      testing::to_text(fibre[j][0]) + " " + testing::to_text(fibre[j][1]) + " " +
+                      testing::to_text(fibre[j][2]) + " eye " + testing::to_text(eyes[j][0]) + " " +
+                      testing::to_text(eyes[j][1]) + " " + testing::to_text(eyes[j][2]) +
+                      " before " + testing::to_text(eyes[j - 1][0]) + " " +
+                      testing::to_text(eyes[j - 1][1]) + " " + testing::to_text(eyes[j - 1][2]));
           if (sense * around(fibre[j - 1], fibre[j]) < -1e-4)
             fault("fibre", "turn " + std::to_string(k / 2) + ": the fibre steps back");
         }
