@@ -137,6 +137,7 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
     std::vector<std::string> first_lines;
     bool too_long = false;    // a line grows past 512 characters
     bool blank_free = false;  // the first middle line has no blanks to squeeze
+    bool direct = false;      // the first middle line's fields are written straight
   };
   const std::string wide(430, 'w');  // too long to be filled in one pass
   const std::string main_program =
@@ -160,6 +161,18 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
        true,
        {"N7 A1.50 X0.250 F1000.2", "G01 0.250 1.50", "Y", "Y"},
        false,
+       true,
+       true},
+      {"numbers written straight, a move under the least one, an integer axis",
+       "$NUL-INCREMENTS-OK-4=1\n$FORMAT-AXIS-5=(I6)\n"
+       "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ M@@LINE-NUMBER-MPF@@ A@@AX-INC-1@@ "
+       "X@@AX-INC-4@@ F@@FEED@@ M@@SPF-FIRST-LINE-NO@@\n"
+       "$BLOCK-SPF-MIDDLE=Y@@AX-INC-5@@ X@@AX-INC-4@@\n",
+       1,
+       true,
+       {},
+       false,
+       true,
        true},
       {"blanks kept, brackets, a wide format",
        "$FORMAT-AXIS-5=(F25.10)\n$NEG-POS-BRACKETS-AX-2=1\n"
@@ -241,14 +254,19 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
         ASSERT_FALSE(middle.empty());
         EXPECT_EQ(middle[0].in_place, c.in_place);
         EXPECT_EQ(middle[0].blank_free, c.blank_free);
+        EXPECT_EQ(!middle[0].direct_fields.empty(), c.direct);
+        if (middle.size() > 1) EXPECT_TRUE(middle[1].direct_fields.empty());
       }
       SM_PRGLIN(session, 4);
       SM_PRGLIN(session, 3);
       SM_PRGLIN(session, 5);
       for (const AxisArray& move : moves) {
+        // A move under the least one, written as the line that ends a file writes it.
+        run.closing_move = move == moves[2];
         session.post.feed.axis_increments = move;
         session.post.feed.nc_feed = 1000 + move[1];
         SM_PRGLIN(session, 1);
+        run.closing_move = false;
         for (int j = 0; j < kAxisCount; ++j)
           run.last_output_values[static_cast<std::size_t>(j)] += move[static_cast<std::size_t>(j)];
       }

@@ -114,6 +114,15 @@ struct ParsedTemplateLine {
 // significant character and the markers that leave it out. A frozen run
 // prepares each block once and also takes its lines apart (in `lines`), so
 // that a point's block is neither copied, searched nor looked up again.
+// A field of a line written straight from the run's values, with the text
+// before it: see PreparedTemplateLine::direct_fields.
+struct DirectField {
+  std::uint32_t literal_at = 0;
+  std::uint32_t literal_size = 0;
+  int kind = 0;  // the expander's kind of field
+  int axis = 0;  // n of an axis's field
+  EditFormat::SingleField format;
+};
 struct PreparedTemplateLine {
   std::string text;
   bool start_positions = false;                // "@@BLOCK-START-POSN@@": the start lines go there
@@ -126,6 +135,12 @@ struct PreparedTemplateLine {
   // Filled in one pass and squeezed, it has no blanks to squeeze: no blank at
   // either end or two in a row, whichever fields are empty.
   bool blank_free = false;
+  // A point's line, built once a run: its fields are axis moves, the feed and
+  // line numbers, each a single F or I written squeezed, and the line holds no
+  // blank to squeeze. Each point writes their values straight where the line
+  // goes, the text between them copied as it stands. Empty: not such a line.
+  std::vector<DirectField> direct_fields;
+  std::uint32_t direct_tail = 0;  // where the text after the last field starts
 };
 struct PreparedTemplateBlock {
   bool found = false;   // the configuration defines the block

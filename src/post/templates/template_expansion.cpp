@@ -950,6 +950,99 @@ int Expander::expand(std::string& line) {
   return static_cast<int>(line.size());
 }
 
+// The format a field of a line filled in one pass is written with.
+const FormatCache::Entry* field_format(const TemplateLookup& lookup, const Token& token) {
+  switch (kind_of(token)) {
+    case Kind::feed:
+      return lookup.feed_format;
+    case Kind::spf_line:
+    case Kind::mpf_line:
+    case Kind::spf_first:
+      return lookup.line_number_format;
+    default:
+      return lookup.axis_formats[static_cast<std::size_t>(token.arg - 1)];
+  }
+}
+
+// The fields of a blank-free line, where each is one the point loop writes
+// straight: an axis move, the feed or a line number, in a single field of
+// its own type. Any other line keeps none and is filled as the expander does.
+void take_direct_fields(const TemplateLookup& lookup, PreparedTemplateLine& line) {
+  std::vector<DirectField> fields;
+  std::uint32_t at = 0;
+  for (const Token& token : line.parsed->tokens) {
+    const Kind kind = kind_of(token);
+    const bool real = kind == Kind::ax_inc || kind == Kind::feed;
+    if (!real && kind != Kind::spf_line && kind != Kind::mpf_line && kind != Kind::spf_first)
+      return;
+    const FormatCache::Entry* format = field_format(lookup, token);
+    if (!format || !format->single || format->single->fixed != real) return;
+    fields.push_back(DirectField{.literal_at = at,
+                                 .literal_size = token.pos - at,
+                                 .kind = token.kind,
+                                 .axis = token.arg,
+                                 .format = *format->single});
+    at = token.pos + token.length;
+  }
+  if (fields.empty()) return;
+  line.direct_fields = std::move(fields);
+  line.direct_tail = at;
+}
+
+// A line with direct fields, written at `at` as fill_in_place writes it:
+// where it ends. nullptr, with nothing changed, where a value does not fit
+// its single field: the expander then writes or reports it.
+char* fill_direct(Session& session, const PreparedTemplateLine& line, char* const at) {
+  PostRunState& run = session.post.run;
+  const SmValues& sm = session.post.sm;
+  const FeedState& feed = session.post.feed;
+  if (!run.overflow_format.empty()) return nullptr;
+  const char* const text = line.text.data();
+  bool spf_line = false;
+  bool mpf_line = false;
+  char* p = at;
+  for (const DirectField& field : line.direct_fields) {
+    copy_short_text(p, text + field.literal_at, field.literal_size);
+    p += field.literal_size;
+    switch (static_cast<Kind>(field.kind)) {
+      case Kind::ax_inc: {
+        const auto n = static_cast<std::size_t>(field.axis);
+        const auto k = static_cast<std::size_t>(kAxisMap[n - 1]);
+        const double move = feed.axis_increments[k - 1];
+        const bool shown = sm.axis_present[k - 1] != 0 && (n != 2 || run.required_axes[4] != 0);
+        const bool moves = move_written(move, sm.axis_null_increments_ok[n - 1] != 0) ||
+                           (run.closing_move && move != 0.0);
+        if (shown && moves) p = put_squeezed_field(field.format, move, p);
+        break;
+      }
+      case Kind::feed:
+        p = put_squeezed_field(field.format, feed.nc_feed * sm.feed_output_factor, p);
+        break;
+      case Kind::spf_line:
+        spf_line = true;
+        p = put_squeezed_field(field.format, static_cast<long long>(run.spf_line), p);
+        break;
+      case Kind::mpf_line:
+        mpf_line = true;
+        p = put_squeezed_field(field.format, static_cast<long long>(run.mpf_line), p);
+        break;
+      default:  // the sub program's first line number
+        p = put_squeezed_field(field.format, static_cast<long long>(run.spf_start_line), p);
+        break;
+    }
+    if (!p) return nullptr;
+  }
+  const std::size_t tail = line.text.size() - line.direct_tail;
+  std::memcpy(p, text + line.direct_tail, tail);
+  if (spf_line)
+    advance_line_number(run.spf_line, sm.line_no_start_spf, sm.line_no_increment_spf,
+                        sm.line_no_max);
+  if (mpf_line)
+    advance_line_number(run.mpf_line, sm.line_no_start_mpf, sm.line_no_increment_mpf,
+                        sm.line_no_max);
+  return p + tail;
+}
+
 // The lines of block `code` as SM_PRGLIN emits them, each taken apart once.
 void prepare_frozen_block(Session& session, int code, PreparedTemplateBlock& frozen) {
   frozen = template_block_lines(session, code);
@@ -961,6 +1054,7 @@ void prepare_frozen_block(Session& session, int code, PreparedTemplateBlock& fro
     line.parsed = &it->second;
     line.in_place = expander.may_expand_in_place(line.text, line.parsed->tokens);
     line.blank_free = line.in_place && expander.blank_free(line.text, line.parsed->tokens);
+    if (line.blank_free) take_direct_fields(session.post.run.lookup, line);
   }
 }
 
@@ -1002,6 +1096,8 @@ int expand_template_line(Session& session, std::string& line, int block_kind) {
 
 char* fill_prepared_template_line(Session& session, const PreparedTemplateLine& line,
                                   int block_kind, char* at) {
+  if (!line.direct_fields.empty())
+    if (char* end = fill_direct(session, line, at)) return end;
   Expander expander(session, block_kind);
   return expander.fill_frozen(line, at);
 }

@@ -71,7 +71,9 @@ bool overflowed(std::string_view text, std::string_view format) {
 // from the number at `at`; nullptr where the general path must take it (a
 // value that does not fit, a field wider than the work text, a value F
 // cannot write in 64-bit digits), which then writes or reports the very same.
-char* put_single_field(const EditFormat::SingleField& field, double value, char* at) {
+}  // namespace
+
+char* put_squeezed_field(const EditFormat::SingleField& field, double value, char* at) {
   const int d = field.decimals;
   const auto digits = fixed_point_digits(value, d);
   if (!digits) return nullptr;
@@ -94,7 +96,7 @@ char* put_single_field(const EditFormat::SingleField& field, double value, char*
   return p + d;
 }
 
-char* put_single_field(const EditFormat::SingleField& field, long long value, char* at) {
+char* put_squeezed_field(const EditFormat::SingleField& field, long long value, char* at) {
   const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                                  : static_cast<unsigned long long>(value);
   char* p = at;
@@ -105,6 +107,8 @@ char* put_single_field(const EditFormat::SingleField& field, long long value, ch
   if (size > width || width > kWorkTextLength) return nullptr;
   return p;
 }
+
+namespace {
 
 template <class T>
 void write_number(Session& session, T value, const FormatCache::Entry* entry,
@@ -118,7 +122,7 @@ char* put_number(Session& session, T value, const FormatCache::Entry* entry,
   // The usual template field, a single F or I with the blanks squeezed out.
   if (entry && entry->single && entry->single->fixed == std::is_floating_point_v<T> &&
       session.post.sm.kill_white_space == 1)
-    if (char* end = put_single_field(*entry->single, value, at)) return end;
+    if (char* end = put_squeezed_field(*entry->single, value, at)) return end;
   // At most 41 characters, built in a buffer the run keeps.
   std::string& text = session.post.run.lookup.number;
   text.clear();

@@ -77,6 +77,13 @@ inline constexpr std::size_t kNumberTextRoom = 48;
 // The same texts written at `at`, which has room for kNumberTextRoom
 // characters, with the format's entry found beforehand (nullptr: the format
 // does not compile; format is the text it was found by): where they end.
+// A single Fw.d or Iw field's text with its blanks squeezed out, written at
+// `at` (room for kNumberTextRoom characters): where it ends. nullptr where
+// put_token_real or put_token_int must write it (a value that does not fit,
+// a field too wide), with nothing written that counts.
+char* put_squeezed_field(const EditFormat::SingleField& field, double value, char* at);
+char* put_squeezed_field(const EditFormat::SingleField& field, long long value, char* at);
+
 char* put_token_real(Session& session, double value, const FormatCache::Entry* entry,
                      std::string_view format, char* at);
 char* put_token_int(Session& session, long long value, const FormatCache::Entry* entry,
