@@ -16,6 +16,7 @@
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "first_run.h"
+#include "floor_text.h"
 #include "line_file.h"
 #include "mandrel/mandrel_reader.h"
 #include "platform/fake/fake_host.h"
@@ -65,17 +66,6 @@ struct FloorMesh {
   std::vector<int> property = std::vector<int>(kAround * kElementRings);
 };
 
-// The next blank-separated number of rest, taken off its front.
-template <class Number>
-bool next_number(std::string_view& rest, Number& value) {
-  std::size_t i = 0;
-  while (i < rest.size() && rest[i] == ' ') ++i;
-  const auto [end, error] = std::from_chars(rest.data() + i, rest.data() + rest.size(), value);
-  if (error != std::errc()) return false;
-  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
-  return true;
-}
-
 bool read_floor(const std::string& path, FloorMesh& mesh) {
   bench::LineFile file(path);
   std::string_view line;
@@ -83,7 +73,7 @@ bool read_floor(const std::string& path, FloorMesh& mesh) {
     if (!file.next(line)) return false;
   int nodes = 0;
   int elements = 0;
-  if (!file.next(line) || !next_number(line, nodes) || !next_number(line, elements) ||
+  if (!file.next(line) || !bench::take_number(line, nodes) || !bench::take_number(line, elements) ||
       nodes != static_cast<int>(mesh.xyz.size()) ||
       elements != static_cast<int>(mesh.elements.size()))
     return false;
@@ -91,17 +81,17 @@ bool read_floor(const std::string& path, FloorMesh& mesh) {
     int n = 0;
     Vec3 xyz;
     double value = 0;
-    if (!file.next(line) || !next_number(line, n) || !next_number(line, xyz[0]) ||
-        !next_number(line, xyz[1]) || !next_number(line, xyz[2]) || !next_number(line, value) ||
-        n < 1 || n > nodes)
+    if (!file.next(line) || !bench::take_number(line, n) || !bench::take_number(line, xyz[0]) ||
+        !bench::take_number(line, xyz[1]) || !bench::take_number(line, xyz[2]) ||
+        !bench::take_number(line, value) || n < 1 || n > nodes)
       return false;
     mesh.xyz[static_cast<std::size_t>(n - 1)] = xyz;
     mesh.value[static_cast<std::size_t>(n - 1)] = value;
   }
   for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
-    if (!file.next(line) || !next_number(line, mesh.property[e])) return false;
+    if (!file.next(line) || !bench::take_number(line, mesh.property[e])) return false;
     for (int& node : mesh.elements[e])
-      if (!next_number(line, node)) return false;
+      if (!bench::take_number(line, node)) return false;
   }
   return true;
 }
