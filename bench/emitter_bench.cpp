@@ -45,6 +45,17 @@ std::vector<LocalPoint> helix_points() {
   return points;
 }
 
+// The header of the helix's payout.
+PayoutHeader helix_header() {
+  return {.no_passes = 1,
+          .clearance = 120,
+          .band_width = 6.35f,
+          .angt = 360,
+          .point_count = kPoints,
+          .mandrel_name = "BENCH.MND",
+          .type = kType};
+}
+
 // Argument: the clearance mode (0 fixed free length, 5 cylinder between end
 // planes, 10 sphere). With keep, the records are kept as they are written
 // too, as for the view that follows a design.
@@ -63,14 +74,7 @@ void emit_payout(benchmark::State& state, bool keep) {
   for (auto _ : state) {
     FileSave pay(session);
     session.program.reapay_count = 0;
-    const PayoutHeader header{.no_passes = 1,
-                              .clearance = 120,
-                              .band_width = 6.35f,
-                              .angt = 360,
-                              .point_count = kPoints,
-                              .mandrel_name = "BENCH.MND",
-                              .type = kType};
-    if (!pay.open(path) || !RHED(session, pay, header, nullptr)) {
+    if (!pay.open(path) || !RHED(session, pay, helix_header(), nullptr)) {
       state.SkipWithError("header not written");
       break;
     }
@@ -109,14 +113,7 @@ bool emit_once(Session& session, const std::vector<LocalPoint>& points, int mode
   settings.clearance_distance = mode == 10 ? 1e6 : 120;
   FileSave pay(session);
   session.program.reapay_count = 0;
-  const PayoutHeader header{.no_passes = 1,
-                            .clearance = 120,
-                            .band_width = 6.35f,
-                            .angt = 360,
-                            .point_count = kPoints,
-                            .mandrel_name = "BENCH.MND",
-                            .type = kType};
-  if (!pay.open(path) || !RHED(session, pay, header, nullptr)) return false;
+  if (!pay.open(path) || !RHED(session, pay, helix_header(), nullptr)) return false;
   session.payout.emitter.payout_channel = &pay;
   start_payout_emission(session.payout.emitter);
   const Vec3 zero{0, 0, 0};
