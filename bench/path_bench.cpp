@@ -300,6 +300,14 @@ void fill_store(Session& session, bool mesh) {
   }
 }
 
+// Writes the path store as the fibre file `name`; whether it was written.
+bool write_store_as(Session& session, const char* name) {
+  session.program.fibre_file_name = name;
+  int status = 0;
+  write_fib_file(session, 0, status);
+  return status == 0;
+}
+
 // Argument 1: the mesh layout; 0: the X,R layout.
 void BM_WriteFibreFile200k(benchmark::State& state) {
   BenchFolder folder;
@@ -323,9 +331,8 @@ void BM_ReadFibreFile200k(benchmark::State& state) {
   Session session(host);
   const bool mesh = state.range(0) == 1;
   fill_store(session, mesh);
-  session.program.fibre_file_name = "bench.fib";
+  if (!write_store_as(session, "bench.fib")) state.SkipWithError("write failed");
   int status = 0;
-  write_fib_file(session, 0, status);
   for (auto _ : state) {
     read_fib_file(session, 0, status);
     const int circuits = mesh ? 100 : 1;
@@ -447,10 +454,7 @@ bool register_first_runs() {
                platform::fake::FakeHost host;
                Session session(host);
                fill_store(session, mesh);
-               session.program.fibre_file_name = "reference.fib";
-               int status = 0;
-               write_fib_file(session, 0, status);
-               return status == 0 &&
+               return write_store_as(session, "reference.fib") &&
                       write_fibre_floor(session, mesh,
                                         first_lines("reference.fib", kFibreHeaderLines),
                                         "floor.fib") &&
@@ -466,12 +470,7 @@ bool register_first_runs() {
                  return run.time(
                      [&] { return write_fibre_floor(session, mesh, header, "bench.fib"); });
                }
-               session.program.fibre_file_name = "bench.fib";
-               run.time([&] {
-                 int status = 0;
-                 write_fib_file(session, 0, status);
-                 return status == 0;
-               });
+               run.time([&] { return write_store_as(session, "bench.fib"); });
              }});
     bench::register_first_run({.name = "BM_ReadFibreFile200k/" + layout,
                                .variants = {"command", "floor"},
@@ -480,10 +479,7 @@ bool register_first_runs() {
                                      platform::fake::FakeHost host;
                                      Session session(host);
                                      fill_store(session, mesh);
-                                     session.program.fibre_file_name = "bench.fib";
-                                     int status = 0;
-                                     write_fib_file(session, 0, status);
-                                     return status == 0;
+                                     return write_store_as(session, "bench.fib");
                                    },
                                .run =
                                    [mesh](bench::FirstRun& run) {

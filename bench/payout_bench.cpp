@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,30 +257,33 @@ void BM_LoadPayout(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPayout)->Unit(benchmark::kMillisecond);
 
+// A first run's preparation: a payout of `records` points written as `name`.
+std::function<bool(const std::filesystem::path&)> payout_written_as(const char* name, int records) {
+  return [name, records](const std::filesystem::path&) {
+    platform::fake::FakeHost host;
+    Session session(host);
+    return write_payout(session, name, make_points(records));
+  };
+}
+
 // The load's first run in a fresh process, and the floor's.
-const bool load_first_runs_registered = bench::register_first_run(
-    {.name = "BM_LoadPayout",
-     .variants = {"command", "floor"},
-     .prepare =
-         [](const std::filesystem::path&) {
-           platform::fake::FakeHost host;
-           Session session(host);
-           return write_payout(session, "load.pay", make_points(kLoadedRecords));
-         },
-     .run =
-         [](bench::FirstRun& run) {
-           platform::fake::FakeHost host;
-           Session session(host);
-           // The floor takes its arrays in the timed part, as the path store takes its pages when
-           // first written.
-           if (run.variant() == "floor")
-             return run.time([] {
-               FloorStore floor;
-               return load_floor("load.pay", floor);
-             });
-           session.program.payout_file_name = "load.pay";
-           run.time([&] { return read_pay(session, kReadPayAll) == 0; });
-         }});
+const bool load_first_runs_registered =
+    bench::register_first_run({.name = "BM_LoadPayout",
+                               .variants = {"command", "floor"},
+                               .prepare = payout_written_as("load.pay", kLoadedRecords),
+                               .run = [](bench::FirstRun& run) {
+                                 platform::fake::FakeHost host;
+                                 Session session(host);
+                                 // The floor takes its arrays in the timed part, as the path store
+                                 // takes its pages when first written.
+                                 if (run.variant() == "floor")
+                                   return run.time([] {
+                                     FloorStore floor;
+                                     return load_floor("load.pay", floor);
+                                   });
+                                 session.program.payout_file_name = "load.pay";
+                                 run.time([&] { return read_pay(session, kReadPayAll) == 0; });
+                               }});
 
 // The post-processor's pass: every record of a 200,000-record payout read,
 // annotations applied and parsed.
@@ -349,39 +353,33 @@ bool stream_floor(const std::string& path, int& records) {
 const bool stream_first_runs_registered = bench::register_first_run(
     {.name = "BM_StreamPayout",
      .variants = {"command", "floor"},
-     .prepare =
-         [](const std::filesystem::path&) {
-           platform::fake::FakeHost host;
-           Session session(host);
-           return write_payout(session, "stream.pay", make_points(kWrittenRecords));
-         },
-     .run =
-         [](bench::FirstRun& run) {
-           platform::fake::FakeHost host;
-           Session session(host);
-           if (run.variant() == "floor")
-             return run.time([] {
-               int records = 0;
-               return stream_floor("stream.pay", records) && records == kWrittenRecords;
-             });
-           run.time([&] {
-             session.program.payout_file_name = "stream.pay";
-             RecordReader channel;
-             if (read_pay(session, kReadPayKeepOpen, channel) != 0) return false;
-             AnnotationState annotations;
-             std::string line;
-             PayRecord record;
-             long line_counter = 0;
-             int records = 0;
-             while (read_pay_line(channel, line, annotations, nullptr) == ReadStatus::ok) {
-               if (parse_pay_record(session, line_counter, channel, line, kType, record) != 0)
-                 return false;
-               ++records;
-             }
-             benchmark::DoNotOptimize(record);
-             return records == kWrittenRecords;
-           });
-         }});
+     .prepare = payout_written_as("stream.pay", kWrittenRecords),
+     .run = [](bench::FirstRun& run) {
+       platform::fake::FakeHost host;
+       Session session(host);
+       if (run.variant() == "floor")
+         return run.time([] {
+           int records = 0;
+           return stream_floor("stream.pay", records) && records == kWrittenRecords;
+         });
+       run.time([&] {
+         session.program.payout_file_name = "stream.pay";
+         RecordReader channel;
+         if (read_pay(session, kReadPayKeepOpen, channel) != 0) return false;
+         AnnotationState annotations;
+         std::string line;
+         PayRecord record;
+         long line_counter = 0;
+         int records = 0;
+         while (read_pay_line(channel, line, annotations, nullptr) == ReadStatus::ok) {
+           if (parse_pay_record(session, line_counter, channel, line, kType, record) != 0)
+             return false;
+           ++records;
+         }
+         benchmark::DoNotOptimize(record);
+         return records == kWrittenRecords;
+       });
+     }});
 
 }  // namespace
 }  // namespace wyndra
