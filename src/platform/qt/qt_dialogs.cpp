@@ -194,7 +194,7 @@ int DialogUnits::y(int units) const {
 // ---- one dialog ----
 
 DialogWindow::DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive,
-                           ButtonIcons* icons)
+                           ButtonIcons& icons)
     : QDialog(parent), model_(model), keep_alive_(std::move(keep_alive)), icons_(icons) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   build();
@@ -384,8 +384,7 @@ QWidget* DialogWindow::make_widget(std::size_t index, bool placed) {
     case ControlKind::default_button: {
       auto* button = new QPushButton(this);
       if (!c.icon.empty()) {
-        ButtonIcons own_icons;
-        button->setIcon((icons_ ? *icons_ : own_icons).icon(*style(), c.icon));
+        button->setIcon(icons_.icon(*style(), c.icon));
         button->setToolTip(from_utf8(c.caption));
         if (placed)
           button->setIconSize(
@@ -882,7 +881,7 @@ QWidget* QtDialogs::asking_window() const {
 
 int QtDialogs::run_modal(Dialog& dialog) {
   // On the heap and watched: a parent window destroyed meanwhile takes it along.
-  QPointer<DialogWindow> window = new DialogWindow(dialog, asking_window(), nullptr, &icons_);
+  QPointer<DialogWindow> window = new DialogWindow(dialog, asking_window(), nullptr, icons_);
   struct Detach {
     Dialog& d;
     QPointer<DialogWindow>& w;
@@ -918,7 +917,7 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   // Owned by the 3D window, the dialog stays above it when a paint makes
   // that window active, and closes with it.
   QWidget* gl = model.owned_by_3d_window ? gl_window() : nullptr;
-  auto* window = new DialogWindow(model, gl ? gl : parent(), std::move(dialog), &icons_);
+  auto* window = new DialogWindow(model, gl ? gl : parent(), std::move(dialog), icons_);
   window->setModal(false);
   model.on_changed = [window](int id) { window->refresh(id); };
   model.on_end = [window] { window->finish(); };

@@ -41,9 +41,9 @@ class DialogWindow : public QDialog {
 
  public:
   // keep_alive holds a modeless dialog's model for the life of the window;
-  // icons, where given, are the host's, shared with its other dialogs.
-  DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive = nullptr,
-               ButtonIcons* icons = nullptr);
+  // icons are the host's, shared with its other dialogs.
+  DialogWindow(Dialog& model, QWidget* parent, std::shared_ptr<Dialog> keep_alive,
+               ButtonIcons& icons);
   ~DialogWindow() override;
 
   Dialog& model() { return model_; }
@@ -85,7 +85,7 @@ class DialogWindow : public QDialog {
   std::vector<QWidget*> widgets_;                     // parallel to the model's controls
   std::vector<std::pair<QWidget*, QWidget*>> heads_;  // a static and the list it heads
   DialogUnits units_;
-  ButtonIcons* icons_ = nullptr;
+  ButtonIcons& icons_;
   bool updating_ = false;
   bool placed_ = false;
   std::exception_ptr failure_;

@@ -66,12 +66,13 @@ bool overflowed(std::string_view text, std::string_view format) {
   return text.find('*') != std::string_view::npos && format.find('*') == std::string_view::npos;
 }
 
+}  // namespace
+
 // The field of a single Fw.d or Iw with its blanks squeezed out, as finish
 // gives it: [-](whole digits, or 0).decimals, or [-]digits. Built straight
 // from the number at `at`; nullptr where the general path must take it (a
 // value that does not fit, a field wider than the work text, a value F
 // cannot write in 64-bit digits), which then writes or reports the very same.
-}  // namespace
 
 char* put_squeezed_field(const EditFormat::SingleField& field, double value, char* at) {
   const int d = field.decimals;

@@ -74,9 +74,6 @@ void append_token_int(Session& session, long long value, std::string_view format
 // to spare.
 inline constexpr std::size_t kNumberTextRoom = 48;
 
-// The same texts written at `at`, which has room for kNumberTextRoom
-// characters, with the format's entry found beforehand (nullptr: the format
-// does not compile; format is the text it was found by): where they end.
 // A single Fw.d or Iw field's text with its blanks squeezed out, written at
 // `at` (room for kNumberTextRoom characters): where it ends. nullptr where
 // put_token_real or put_token_int must write it (a value that does not fit,
@@ -84,6 +81,9 @@ inline constexpr std::size_t kNumberTextRoom = 48;
 char* put_squeezed_field(const EditFormat::SingleField& field, double value, char* at);
 char* put_squeezed_field(const EditFormat::SingleField& field, long long value, char* at);
 
+// The same texts written at `at`, which has room for kNumberTextRoom
+// characters, with the format's entry found beforehand (nullptr: the format
+// does not compile; format is the text it was found by): where they end.
 char* put_token_real(Session& session, double value, const FormatCache::Entry* entry,
                      std::string_view format, char* at);
 char* put_token_int(Session& session, long long value, const FormatCache::Entry* entry,

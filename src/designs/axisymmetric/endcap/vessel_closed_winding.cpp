@@ -438,8 +438,6 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   // turns on the cap, with no friction to search for.
   const double far_opening = run.opening[static_cast<std::size_t>(far)];
   const double q = far_opening / (run.r1 * std::sin(run.wind_angle / kDegreesPerRadian));
-  PayoutState& store = session.payout;
-  const int at_end = store.circuit_table[static_cast<std::size_t>(store.path_count)].count;
   const auto fc = static_cast<std::size_t>(far);
   std::vector<CapGeodesicPoint> way;
   double moment = far_opening;
@@ -454,7 +452,6 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
   } else {
     way = cap_geodesic_to_turn(session, run.cap_type[fc], run.cap[fc], far_opening);
   }
-  store.circuit_table[static_cast<std::size_t>(store.path_count)].count = at_end;
   if (!lay_far_cap_way(session, run, far, s, way, moment)) return false;
   run.friction[si] = f1;
   run.friction[static_cast<std::size_t>(far)] = f2;
