@@ -643,8 +643,7 @@ TEST_F(DesignChain, ARepeatedTeePayoutTurnsTheMandrelByItsOwnTurnEachRun) {
   const double turn = eye_turn * 180 / M_PI;
   // On the grid: the nearest step, or a step short where that would pass
   // the turn, so that the corrections between runs turn the mandrel on.
-  double grid_turn = std::round(turn * 1000) / 1000;
-  if ((grid_turn - turn) * (turn < 0 ? -1 : 1) > 1e-9) grid_turn -= turn < 0 ? -0.001 : 0.001;
+  const double grid_turn = testing::chain_detail::lagging_turn(turn, 0.001);
   ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
   NcReplay nc(lines_of(session.post.run.output_file_list.back()));
   std::string fault;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "../../support/numbers.h"
 #include "base/session.h"
 #include "platform/fake/fake_host.h"
 
@@ -35,8 +36,8 @@ TEST_F(CapGeodesicTurn, TurnsWhereClairautPutsIt) {
       {kCapConical, {100, 1000, 0}, 86.6},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.type) + " height " + std::to_string(c.cap.r2) + " m " +
-                 std::to_string(c.m));
+    SCOPED_TRACE(std::to_string(c.type) + " height " + testing::to_text(c.cap.r2) + " m " +
+                 testing::to_text(c.m));
     const auto g = cap_geodesic_to_turn(session, c.type, c.cap, c.m);
     ASSERT_GT(g.size(), 100u);
     EXPECT_NEAR(g.back().r, c.m, 1e-9 * c.m);
