@@ -11,6 +11,7 @@
 
 #include "base/file_save.h"
 #include "base/session.h"
+#include "base/vector_math.h"
 #include "first_run.h"
 #include "floor_text.h"
 #include "line_file.h"
@@ -154,14 +155,11 @@ bool emit_floor(const std::vector<LocalPoint>& points, int mode, const std::stri
     const Vec3& d = lp.direction;
     double t = c;
     if (mode == 10) {
-      const double b = 2 * (d[0] * p[0] + d[1] * p[1] + d[2] * p[2]);
-      const double k = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - c * c;
+      const double b = 2 * vec::dot(d, p);
+      const double k = vec::dot(p, p) - c * c;
       t = (-b + std::sqrt(b * b - 4 * k)) / 2;
     }
-    if (last != nullptr)
-      running += std::sqrt((p[0] - (*last)[0]) * (p[0] - (*last)[0]) +
-                           (p[1] - (*last)[1]) * (p[1] - (*last)[1]) +
-                           (p[2] - (*last)[2]) * (p[2] - (*last)[2]));
+    if (last != nullptr) running += vec::distance(p, *last);
     last = &p;
     for (const double v : p) bench::put_exponent(out, v, 5, 13);
     for (const double v : d) bench::put_fixed(out, v, 7, 11);

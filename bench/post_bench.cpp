@@ -56,6 +56,7 @@
 #include "base/free_form.h"
 #include "base/session.h"
 #include "first_run.h"
+#include "floor_text.h"
 #include "line_file.h"
 #include "platform/fake/fake_host.h"
 #include "post/config/sm_reader.h"
@@ -566,8 +567,7 @@ void BM_PostProcessFloor(benchmark::State& state) {
 void BM_PayoutFieldConversion(benchmark::State& state) {
   constexpr int kPoints = 200000;
   Bench bench(kPoints);
-  std::ifstream in(bench->payout(), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = bench::whole_file(bench->payout());
   std::vector<std::string_view> lines;
   for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
     lines.emplace_back(text.data() + at, end - at);
