@@ -46,6 +46,24 @@ double polar(const Point3& p) {
 double around(const Point3& from, const Point3& to) {
   return std::remainder(polar(to) - polar(from), 2 * M_PI);
 }
+// The sense a winding goes round the axis: that of its pass.
+double sense_of(const Stretch& pass) {
+  double turned = 0;
+  for (std::size_t j = 1; j < pass.fibre.size(); ++j)
+    turned += around(pass.fibre[j - 1], pass.fibre[j]);
+  return turned > 0 ? 1 : -1;
+}
+// Whether the free span from the fibre point p to the eye e runs through the
+// written mandrel, looked at in 40 steps.
+bool span_through(const WrittenMandrel& mandrel, const PayoutFile::Point& p,
+                  const PayoutFile::Point& e) {
+  for (int m = 1; m <= 40; ++m) {
+    const double f = m / 40.0;
+    if (mandrel.depth(p.x + f * (e.x - p.x), p.y + f * (e.y - p.y), p.z + f * (e.z - p.z)) > 0.05)
+      return true;
+  }
+  return false;
+}
 // How far along the fibre's line from p, direction d (unit), the line
 // leaves the convex outline in the cross-section.
 double leaves(const Outline& o, const PayoutFile::Point& p, const PayoutFile::Point& d) {
@@ -280,22 +298,12 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
                                testing::to_text(over) +
                                " more than the free length to the envelope");
         }
-        for (int m = 1; m <= 40; ++m) {
-          const double f = m / 40.0;
-          const double depth =
-              mandrel.depth(p.x + f * (e.x - p.x), p.y + f * (e.y - p.y), p.z + f * (e.z - p.z));
-          if (depth > 0.05) {
-            fault("span",
-                  "the free span of record " + std::to_string(i) + " runs through the mandrel");
-            break;
-          }
-        }
+        if (span_through(mandrel, p, e))
+          fault("span",
+                "the free span of record " + std::to_string(i) + " runs through the mandrel");
       }
       // The sense the winding goes round: that of its first pass.
-      double pass_turned = 0;
-      for (std::size_t j = 1; j < runs[1].fibre.size(); ++j)
-        pass_turned += around(runs[1].fibre[j - 1], runs[1].fibre[j]);
-      const double sense = pass_turned > 0 ? 1 : -1;
+      const double sense = sense_of(runs[1]);
       for (std::size_t k = 0; k < runs.size(); k += 2) {
         const Stretch& turn = runs[k];
         ASSERT_GE(turn.fibre.size(), 3u) << k;
@@ -437,10 +445,7 @@ TEST_F(SparEndDomeTest, ARoundDomeTurnsAlongItsGeodesic) {
         EXPECT_NEAR(r * across / norm(t), cc, 0.01 * cc) << j;
       }
       // Round the axis the way the pass goes (the turns are less than one).
-      double pass_turned = 0;
-      for (std::size_t j = 1; j < before.fibre.size(); ++j)
-        pass_turned += around(before.fibre[j - 1], before.fibre[j]);
-      const double sense = pass_turned > 0 ? 1 : -1;
+      const double sense = sense_of(before);
       const double turned = std::fmod(
           sense * (polar(after.fibre.front()) - polar(before.fibre.back())) + 4 * M_PI, 2 * M_PI);
       EXPECT_NEAR(turned, turn_of(alpha), 0.5 * M_PI / 180);
@@ -592,21 +597,13 @@ TEST_F(SparEndDomeTest, AConstantFreeLengthSlidesOnAlongTheFibreRatherThanStepBa
           fault(held ? "held" : "free", "the eye of record " + std::to_string(i) + " stands " +
                                             testing::fixed(t, 4) + " along its line" +
                                             (held ? ", held" : ""));
-        for (int m = 1; m <= 40; ++m) {
-          const double f = m / 40.0;
-          if (mandrel.depth(p.x + f * to[0], p.y + f * to[1], p.z + f * to[2]) > 0.05) {
-            fault("span",
-                  "the free span of record " + std::to_string(i) + " runs through the mandrel");
-            break;
-          }
-        }
+        if (span_through(mandrel, p, e))
+          fault("span",
+                "the free span of record " + std::to_string(i) + " runs through the mandrel");
       }
       const auto runs = testing::spar_turns_and_passes(ScratchFolder::read(here / "run.PAY"));
       ASSERT_GE(runs.size(), 8u);
-      double pass_turned = 0;
-      for (std::size_t j = 1; j < runs[1].fibre.size(); ++j)
-        pass_turned += around(runs[1].fibre[j - 1], runs[1].fibre[j]);
-      const double sense = pass_turned > 0 ? 1 : -1;
+      const double sense = sense_of(runs[1]);
       // In each end turn, from the last eye of the pass before it to the
       // first of the pass after it, the eye goes on round or stands, as far
       // as the digits of each tell.
