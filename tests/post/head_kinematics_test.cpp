@@ -41,6 +41,33 @@ TEST(KinematicsLineCircle, CrossingsAndMisses) {
   }
 }
 
+// A fibre point a hair inside the eye's circle, its line nearly along the
+// axis: the cut lies a tiny way along, where b² dwarfs 4ac and the point's
+// power about the circle is far below its terms. The point and direction
+// are few binary digits each, so the long-double reference (the square of z
+// carried by fma) holds the cut to the last digit.
+TEST(LineCircleIntersection, APointJustInsideTheCircleKeepsTheDigitsOfItsCut) {
+  const double r = 2048;
+  const double y = 2047.75;
+  const Vec3 d{1, 3 * 0x1p-12, 5 * 0x1p-12};
+  for (const double grid : {0x1p20, 0x1p28, 0x1p36}) {
+    const double z = std::floor(std::sqrt(r * r - y * y) * grid) / grid;
+    const long double zz = static_cast<long double>(z) * z;
+    const long double zz_error = std::fma(static_cast<long double>(z), z, -zz);
+    const long double c =
+        ((static_cast<long double>(y) * y - static_cast<long double>(r) * r) + zz) + zz_error;
+    const long double a =
+        static_cast<long double>(d[1]) * d[1] + static_cast<long double>(d[2]) * d[2];
+    const long double b =
+        2 * (static_cast<long double>(d[1]) * y + static_cast<long double>(d[2]) * z);
+    const double expected = static_cast<double>(-2 * c / (b + std::sqrt(b * b - 4 * a * c)));
+    Vec3 eye{};
+    double t = 0;
+    line_circle_intersection({0, y, z}, d, r, eye, t);
+    EXPECT_NEAR(t, expected, 2e-15 * expected) << "z on a grid of " << grid;
+  }
+}
+
 TEST(KinematicsType2, WorkedExamples) {
   Vec3 p{}, a{};
   double free_length = 0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/point_power.h"
+#include "base/quadratic_roots.h"
 #include "base/warnings.h"
 #include "post/kinematics/kinematics_math.h"
 
@@ -48,9 +50,11 @@ void line_circle_intersection(const Vec3& C, const Vec3& D, double R, Vec3& E, d
   if (s > 0.0) {
     const double qa = D[1] * D[1] / s + D[2] * D[2] / s;
     const double qb = 2.0 * (D[1] * C[1] / s + D[2] * C[2] / s);
-    const double qc = C[1] * C[1] / s - 1.0 + C[2] * C[2] / s;
-    const double disc = qb * qb - 4.0 * qa * qc;
-    if (qa > 0.0 && disc >= 0.0) t = (std::sqrt(disc) - qb) / (2.0 * qa);
+    // The point's power about the circle keeps its digits near the circle,
+    // and the stable roots keep those of a cut a tiny way along.
+    const double qc = point_power(0.0, C[1], C[2], R) / s;
+    if (qa > 0.0)
+      if (const auto roots = quadratic_roots(qa, qb, qc)) t = roots->plus;
   }
   E = {C[0] + t * D[0], C[1] + t * D[1], C[2] + t * D[2]};
   t_abs = std::fabs(t);
