@@ -3,12 +3,24 @@
 #include <filesystem>
 #include <string>
 
+#include "base/catalogue.h"
 #include "base/file_save.h"
 #include "base/folder_paths.h"
 #include "base/session.h"
 #include "base/warnings.h"
+#include "platform/text_encoding.h"
 
 namespace wyndra {
+
+std::string file_warning_text(const Session& session, int n, std::string_view name) {
+  std::string text = platform::utf8_to_latin1(get_message_utf8(session, n));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (!name.empty()) {
+    text += ' ';
+    text += name;
+  }
+  return text;
+}
 
 void named_file_warning(Session& session, int n, std::string_view name) {
   // A command with no file named yet says the message alone.

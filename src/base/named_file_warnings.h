@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace wyndra {
@@ -10,6 +11,11 @@ class FileSave;
 inline constexpr int kMsgFileOpenError = 257;   // "Error opening file >"
 inline constexpr int kMsgFileReadError = 259;   // "Error reading file >"
 inline constexpr int kMsgFileWriteError = 867;  // "Error writing file >"
+
+// Message n (8-bit) without its trailing blanks, then a blank and the
+// file's name: "Error Reading .PAR file job.PAR"; the message alone for no
+// name. The text every warning that names a file shows.
+std::string file_warning_text(const Session& session, int n, std::string_view name);
 
 // Message n, a blank and the current payout (or fibre path) file's name, as
 // file_warning_box shows them: how a design that could not save its payout

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/catalogue.h"
+#include "base/named_file_warnings.h"
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/unattended_run.h"
@@ -48,10 +49,9 @@ void show_error_text(Session& session, std::string_view text) {
 }
 
 void file_warning_box(Session& session, int n, std::string_view name) {
-  std::string text = platform::utf8_to_latin1(get_message_utf8(session, n));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  text += ' ';
-  text += name;
+  // With no name the blank before it still ends the line.
+  std::string text = file_warning_text(session, n, name);
+  if (name.empty()) text += ' ';
   show_error_text(session, text);
 }
 

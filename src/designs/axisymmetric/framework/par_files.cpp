@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "base/catalogue.h"
 #include "base/edit_format.h"
 #include "base/folder_paths.h"
 #include "base/named_file_warnings.h"
@@ -12,7 +11,6 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
-#include "platform/text_encoding.h"
 
 namespace wyndra {
 namespace {
@@ -33,10 +31,7 @@ std::string tag_key(std::string_view tag) {
 }  // namespace
 
 std::string par_read_error_text(const Session& session, std::string_view file) {
-  std::string text = platform::utf8_to_latin1(get_message_utf8(session, kMsgParReadError));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (!file.empty()) text += " " + std::string(file);
-  return text;
+  return file_warning_text(session, kMsgParReadError, file);
 }
 
 void report_par_read_error(Session& session, std::string_view file) {
