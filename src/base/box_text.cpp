@@ -35,9 +35,14 @@ std::string shortest_text(double value) {
   return single(value) ? chars_of(static_cast<float>(value)) : chars_of(value);
 }
 
+std::string fixed_text(std::string_view format, double value) {
+  std::string text = format_real(format, value).value_or("");
+  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  return text;
+}
+
 std::string box_text(std::string_view format, double value) {
-  std::string fixed = format_real(format, value).value_or("");
-  fixed.erase(0, std::min(fixed.find_first_not_of(' '), fixed.size()));
+  const std::string fixed = fixed_text(format, value);
   if (reads_back_as(fixed, value)) return fixed;
   const std::string whole = shortest_text(value);
   return whole.empty() ? fixed : whole;

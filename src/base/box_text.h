@@ -15,6 +15,10 @@ bool reads_back_as(std::string_view text, double value);
 // holds exactly.
 std::string shortest_text(double value);
 
+// The edit format's text of a real without its leading blanks: "0.001" for
+// 0.0005 in "(F10.3)"; empty where the format gives none.
+std::string fixed_text(std::string_view format, double value);
+
 // A real as a dialog's box shows it: the edit format's text without its
 // leading blanks when that reads back as the value, else shortest_text. A
 // box shown and read back then gives the value it was given: a radius of

@@ -1,6 +1,5 @@
 #include "base/header_field.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -57,8 +56,7 @@ std::string header_field_fault(std::string_view label, std::string_view format, 
 std::string stored_field_fault(std::string_view label, std::string_view format, double value) {
   std::string fault = header_field_fault(label, format, value);
   if (!fault.empty()) return fault;
-  std::string text = format_real(format, value).value_or("");
-  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  const std::string text = fixed_text(format, value);
   if (reads_back_as(text, value)) return {};
   // The field's last digit is below what any machine winds, so rounding to it
   // is kept where it moves the value by under a part in a thousand (123.4567
