@@ -58,6 +58,12 @@ TEST(PointPower, EllipsePowerKeepsItsDigitsNearTheEllipse) {
 TEST(PointPower, AnOverflowingSquareGivesInfinity) {
   EXPECT_EQ(point_power(0, 1e300, 0, 1), std::numeric_limits<double>::infinity());
   EXPECT_EQ(point_power(0, 0, 1, 1e300), -std::numeric_limits<double>::infinity());
+  // The radius's square just past the range, the point's just within it:
+  // formed directly the difference is -inf, where a product fused into it
+  // would give the finite -2^972, on a machine with fma only.
+  const double within = std::nextafter(0x1p512, 0.0);
+  ASSERT_TRUE(std::isfinite(within * within));
+  EXPECT_EQ(point_power(0, 0, within, 0x1p512), -std::numeric_limits<double>::infinity());
 }
 
 }  // namespace
