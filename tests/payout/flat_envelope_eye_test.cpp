@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "payout/payout_emitter.h"
 
@@ -34,18 +36,25 @@ TEST(FlatEnvelopeEye, TheEyeIsWhereTheFibresLineLeavesTheStrip) {
                                       << c.d[0] << " " << c.d[1] << " " << c.d[2]);
     Vec3 eye{};
     envelope_payout_point(eye, c.p, c.d, {-1000, 1000}, c.ellipse, 1e6);
+    // What the rounding of the eye's arithmetic may leave: a few units in
+    // the last place of the largest value involved.
+    double scale = 0;
+    for (const double v : c.ellipse) scale = std::max(scale, std::fabs(v));
+    for (std::size_t i = 0; i < 3; ++i)
+      scale = std::max({scale, std::fabs(c.p[i]), std::fabs(eye[i])});
+    const double tolerance = 4 * std::numeric_limits<double>::epsilon() * scale;
     if (c.beside) {
-      EXPECT_EQ(eye, c.p);
+      for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(eye[i], c.p[i], tolerance) << i;
       continue;
     }
     // The strip lies in the plane of the flat axis's centre, as wide as the
     // other half-axis about the other centre.
     const std::size_t flat = c.ellipse[1] == 0 ? 2 : 1;
     const std::size_t other = 3 - flat;
-    EXPECT_NEAR(eye[flat], c.ellipse[flat + 1], 1e-12);
+    EXPECT_NEAR(eye[flat], c.ellipse[flat + 1], tolerance);
     const double off = std::fabs(eye[other] - c.ellipse[other + 1]);
     if (c.at_edge) {
-      EXPECT_NEAR(off, c.ellipse[other - 1], 1e-12);
+      EXPECT_NEAR(off, c.ellipse[other - 1], tolerance);
     } else {
       EXPECT_LE(off, c.ellipse[other - 1]);
     }
@@ -53,7 +62,7 @@ TEST(FlatEnvelopeEye, TheEyeIsWhereTheFibresLineLeavesTheStrip) {
     const Vec3 span{eye[0] - c.p[0], eye[1] - c.p[1], eye[2] - c.p[2]};
     const double along = span[0] * c.d[0] + span[1] * c.d[1] + span[2] * c.d[2];
     EXPECT_GT(along, 0);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(span[i], along * c.d[i], 1e-12);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(span[i], along * c.d[i], tolerance);
   }
 }
 

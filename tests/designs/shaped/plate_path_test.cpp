@@ -284,15 +284,23 @@ TEST_F(PlatePathTest, APlateWithoutThicknessOrSideClearanceHasItsEyesOnTheStrips
   for (std::size_t i = 0; i < pay.records.size(); ++i) {
     const auto& r = pay.records[i];
     SCOPED_TRACE(i);
-    if (r.d[2] != 0) {
-      EXPECT_EQ(r.eye, r.p);
-      EXPECT_EQ(r.free_length, 0);
+    // A value that is 0 in the geometry may come out as a few units in the
+    // last place of the largest value it is formed from: the unit direction
+    // for its components, the point, eye and free length for the eye's.
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    double scale = r.free_length;
+    for (std::size_t k = 0; k < 3; ++k)
+      scale = std::max({scale, std::fabs(r.p[k]), std::fabs(r.eye[k])});
+    const double tolerance = 4 * eps * scale;
+    if (std::fabs(r.d[2]) > 4 * eps) {
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(r.eye[k], r.p[k], tolerance) << k;
+      EXPECT_NEAR(r.free_length, 0, tolerance);
       continue;
     }
     ++along_the_plate;
     // Five significant digits as written.
     EXPECT_NEAR(std::fabs(r.eye[1]), edge, 1e-3);
-    EXPECT_EQ(r.eye[2], 0);
+    EXPECT_NEAR(r.eye[2], 0, tolerance);
     EXPECT_GT(r.free_length, 0);
     for (std::size_t k = 0; k < 3; ++k)
       EXPECT_NEAR(r.eye[k], r.p[k] + r.free_length * r.d[k], 0.01) << k;
