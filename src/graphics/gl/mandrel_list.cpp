@@ -15,15 +15,16 @@
 namespace wyndra {
 namespace {
 
-// Nodes of an element in order, up to four; a number of 0 or below ends them.
-int element_node_count(const std::array<int, 4>& nodes) {
-  int n = 0;
-  while (n < 4 && nodes[static_cast<std::size_t>(n)] > 0) ++n;
-  return n;
-}
-
-bool node_in_table(int node, int nodes) {
-  return node >= 1 && node <= nodes;
+// The nodes of an element that is drawn: its nodes in order, up to four (a
+// number of 0 or below ends them), when there are at least three and all
+// lie in the table of nodes 1..nodes; else 0.
+int drawn_node_count(const std::array<int, 4>& en, int nodes) {
+  int count = 0;
+  while (count < 4 && en[static_cast<std::size_t>(count)] > 0) ++count;
+  if (count < 3) return 0;
+  for (int i = 0; i < count; ++i)
+    if (en[static_cast<std::size_t>(i)] > nodes) return 0;
+  return count;
 }
 
 // The points of nodes 1..IPTOT, read once through the point database.
@@ -55,12 +56,8 @@ void update_node_normals(Session& session, const std::vector<Vec3>& points) {
   const bool xr_mandrel = m.mesh_mandrel == 0;
   for (int e = 0; e < m.element_count; ++e) {
     const std::array<int, 4>& en = m.element_nodes[static_cast<std::size_t>(e)];
-    const int count = element_node_count(en);
-    if (count < 3) continue;
-    bool inside = true;
-    for (int i = 0; i < count; ++i)
-      inside = inside && node_in_table(en[static_cast<std::size_t>(i)], nodes);
-    if (!inside) continue;
+    const int count = drawn_node_count(en, nodes);
+    if (count == 0) continue;
     const Vec3& p1 = points[static_cast<std::size_t>(en[0])];
     const Vec3& p2 = points[static_cast<std::size_t>(en[1])];
     const Vec3& pl = points[static_cast<std::size_t>(en[static_cast<std::size_t>(count - 1)])];
@@ -166,12 +163,8 @@ void mandrel_display_list(Session& session) {
   glBegin(GL_TRIANGLES);
   for (int e = 0; e < m.element_count; ++e) {
     const std::array<int, 4>& en = m.element_nodes[static_cast<std::size_t>(e)];
-    const int count = element_node_count(en);
-    if (count < 3) continue;
-    bool inside = true;
-    for (int i = 0; i < count; ++i)
-      inside = inside && node_in_table(en[static_cast<std::size_t>(i)], nodes);
-    if (!inside) continue;
+    const int count = drawn_node_count(en, nodes);
+    if (count == 0) continue;
     if (count == 3) {
       corner(points, normals, en[2]);
       corner(points, normals, en[1]);
