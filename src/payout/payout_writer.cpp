@@ -245,6 +245,22 @@ void write_fibre_header(Session& session, FileSave& fibre, const PayoutHeader& h
   }
 }
 
+// Ends a point record's line 1 and writes its line 2 (the eye, the free and
+// the running length), keeping both; a failed write names the payout and
+// sets status to -1.
+void end_pay_record(Session& session, FileSave& pay, KeptLines& keeping, const Vec3& eye,
+                    double free_length, double running_length, int& status) {
+  pay.end_record();
+  keeping.line2(format_line(session, pay, formats(session).point_line2, eye[0], eye[1], eye[2],
+                            free_length, running_length));
+  pay.end_record();
+  keeping.done();
+  if (pay.failed()) {
+    payout_channel_warning(session, kMsgWriteError, pay);
+    status = -1;
+  }
+}
+
 }  // namespace
 
 bool RHED(Session& session, FileSave& pay, const PayoutHeader& header, FileSave* fibre) {
@@ -301,15 +317,7 @@ void write_pay_record(Session& session, FileSave& pay, const Vec3& eye, const Ve
                                            third[0], third[1], third[2])
                              : format_line(session, pay, f.point_line1, fibre[0], fibre[1],
                                            fibre[2], direction[0], direction[1], direction[2]));
-  pay.end_record();
-  keeping.line2(format_line(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length,
-                            running_length));
-  pay.end_record();
-  keeping.done();
-  if (pay.failed()) {
-    payout_channel_warning(session, kMsgWriteError, pay);
-    status = -1;
-  }
+  end_pay_record(session, pay, keeping, eye, free_length, running_length, status);
 }
 
 namespace {
@@ -377,15 +385,7 @@ void write_emitted_pay_record(Session& session, FileSave& pay, const Vec3& eye, 
   keeping.emitted_line1(format_line(session, pay, f.emitted_line1, fibre[0], fibre[1], fibre[2],
                                     direction[0], direction[1], direction[2], third[0], third[1],
                                     third[2]));
-  pay.end_record();
-  keeping.line2(format_line(session, pay, f.point_line2, eye[0], eye[1], eye[2], free_length,
-                            running_length));
-  pay.end_record();
-  keeping.done();
-  if (pay.failed()) {
-    payout_channel_warning(session, kMsgWriteError, pay);
-    status = -1;
-  }
+  end_pay_record(session, pay, keeping, eye, free_length, running_length, status);
 }
 
 void write_annotation_record(FileSave& pay, std::string_view record) {
