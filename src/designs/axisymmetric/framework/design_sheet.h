@@ -190,22 +190,13 @@ int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, s
     const int action = formwiz_action(run_formwiz_sheet(session));
     if (action == kActionReadParams) {
       RecordReader channel;
-      int status = 0;
-      int index = 0;
-      int length = 0;
-      std::string chosen;
-      const std::string_view tags[] = {sheet.tag};
-      open_par_file(session, kNoQuestion, tags, chosen, length, channel, status, index);
-      if (status < 0) {
+      const ParPick picked = pick_sheet_par_file(session, sheet.tag, channel, name);
+      if (picked == ParPick::cancelled) {
         values = V{};
         continue;
       }
-      name = chosen;
-      if (status != 0 || index == 0) {
-        report_par_read_error(session, chosen);
-        return -1;
-      }
-      if (!read_design_values(session, chosen, channel, sheet, values)) return -1;
+      if (picked == ParPick::refused) return -1;
+      if (!read_design_values(session, name, channel, sheet, values)) return -1;
       if (!values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use)) return -1;
       continue;
     }

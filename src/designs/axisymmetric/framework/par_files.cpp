@@ -67,6 +67,23 @@ void report_par_read_fault(Session& session, std::string_view file, const ParRea
   show_error_text(session, par_read_fault_text(session, file, fault));
 }
 
+ParPick pick_sheet_par_file(Session& session, std::string_view tag, RecordReader& channel,
+                            std::string& name) {
+  int status = 0;
+  int index = 0;
+  int length = 0;
+  std::string chosen;
+  const std::string_view tags[] = {tag};
+  open_par_file(session, kNoQuestion, tags, chosen, length, channel, status, index);
+  if (status < 0) return ParPick::cancelled;
+  name = chosen;
+  if (status != 0 || index == 0) {
+    report_par_read_error(session, chosen);
+    return ParPick::refused;
+  }
+  return ParPick::open;
+}
+
 std::string par_file_tag(std::string_view record) {
   std::string tag = tag_key(record);
   std::transform(tag.begin(), tag.end(), tag.begin(), upper);

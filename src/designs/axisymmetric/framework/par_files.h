@@ -71,6 +71,18 @@ void open_par_file(Session& session, int question, std::span<const std::string_v
                    std::string& name, int& name_length, RecordReader& channel, int& status,
                    int& index);
 
+// What the user's pick of a sheet's parameter file came to.
+enum class ParPick {
+  cancelled,  // no file was picked
+  refused,    // name is the file, of another kind or unreadable; message 83 shown
+  open,       // name is the file, open in channel at its second record
+};
+
+// Lets the user pick the parameter file of the one tag a sheet reads, as
+// open_par_file does with no question first.
+ParPick pick_sheet_par_file(Session& session, std::string_view tag, RecordReader& channel,
+                            std::string& name);
+
 // The tag of a parameter file's first record as the files are identified:
 // its first 7 characters, blank-padded, letters a-z upper-cased.
 std::string par_file_tag(std::string_view record);

@@ -193,23 +193,13 @@ bool run_sphere_sheet(Session& session, int mode, SphereValues& v, std::string& 
     const int action = formwiz_action(run_formwiz_sheet(session));
     if (action == kActionReadParams) {
       RecordReader channel;
-      int status = 0;
-      int index = 0;
-      int length = 0;
-      std::string chosen;
-      const std::string tag = sphere_tag(mode);
-      const std::string_view tags[] = {tag};
-      open_par_file(session, kNoQuestion, tags, chosen, length, channel, status, index);
-      if (status < 0) {
+      const ParPick picked = pick_sheet_par_file(session, sphere_tag(mode), channel, name);
+      if (picked == ParPick::cancelled) {
         v = SphereValues{};
         continue;
       }
-      name = chosen;
-      if (status != 0 || index == 0) {
-        report_par_read_error(session, chosen);
-        return false;
-      }
-      if (!read_file(session, chosen, channel, mode, v)) return false;
+      if (picked == ParPick::refused) return false;
+      if (!read_file(session, name, channel, mode, v)) return false;
       continue;
     }
     if (action != kActionWrite && action != kActionCalculate) return false;
