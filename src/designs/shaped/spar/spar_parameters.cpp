@@ -60,7 +60,7 @@ class Records {
     }
     if constexpr (std::is_floating_point_v<T>) {
       if (read_beyond_range(*text, read)) {
-        beyond_range(field);
+        refuse_value(field, "is out of range, too large to read");
         return;
       }
     }
@@ -116,14 +116,14 @@ class Records {
     fail("Error: no value for " + std::string(field) + " on line " + std::to_string(number_));
   }
   void not_a_value(const char* field, std::string_view text) {
-    report_par_read_error(session_, file_);
-    fail("Error: " + std::string(field) + " on line " + std::to_string(number_) +
-         " is not a value: " + std::string(text.substr(0, 40)));
+    refuse_value(field, "is not a value: " + std::string(text.substr(0, 40)));
   }
-  void beyond_range(const char* field) {
+  // A record whose text its field cannot take: the file is named, then
+  // the field and its line with what is wrong.
+  void refuse_value(const char* field, std::string_view why) {
     report_par_read_error(session_, file_);
-    fail("Error: " + std::string(field) + " on line " + std::to_string(number_) +
-         " is out of range, too large to read");
+    fail("Error: " + std::string(field) + " on line " + std::to_string(number_) + " " +
+         std::string(why));
   }
   void fail(const std::string& text) {
     text_window_write(session_, text);
