@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "../design_bench.h"
 #include "../shown_view.h"
 #include "base/header_variables.h"
+#include "designs/axisymmetric/designer_state.h"
 #include "designs/shaped/shaped_designer_state.h"
 #include "designs/shaped/spar/spar_dialogs.h"
 #include "graphics/graphics_commands.h"
@@ -59,15 +61,18 @@ class SparMenuTest : public ::testing::Test {
     program.clear_output();
   }
   // The sheet of the winding typed in and calculated as job.par; the first
-  // band pattern taken.
-  void calculate(int button, const std::map<int, std::string>& fields) {
+  // band pattern taken, after at_pattern has looked at the run so far.
+  void calculate(
+      int button, const std::map<int, std::string>& fields,
+      std::function<void()> at_pattern = [] {}) {
     program.host.dialog_host.queue([button](platform::Dialog& d) { d.user_click(button); });
     program.host.dialog_host.queue([this, fields](platform::Dialog& d) {
       for (const auto& [box, text] : fields) d.user_set_text(box, text);
       program.host.files.queue((program.folder / "job.par").string());
       d.user_click(id::calculate);
     });
-    program.host.dialog_host.queue([](platform::Dialog& d) {
+    program.host.dialog_host.queue([at_pattern](platform::Dialog& d) {
+      at_pattern();
       d.user_select(1046, 0);
       d.user_click(platform::id_ok);
     });
@@ -193,6 +198,39 @@ TEST_F(SparMenuTest, TheViewAfterTheWindingShowsWhatTheFileHolds) {
   EXPECT_EQ(from_memory.start_dir, from_file.start_dir);
   EXPECT_TRUE(from_memory.slots == from_file.slots);
   EXPECT_EQ(from_memory.frame, from_file.frame);
+}
+
+// The records the view takes from memory are kept in room taken once for
+// a whole payout before the first of them is written: room grown record by
+// record copies them and touches their pages again, which made the view
+// cost more than reading the file back. Some 64,000 records here; the band
+// pattern is asked for between the setting up of the kept records and the
+// first record. The view takes nine numbers of a record (fibre point, third
+// vector and eye) and the direction of the first record alone: no more is
+// kept of each.
+TEST_F(SparMenuTest, TheKeptRecordsTakeTheirRoomOnceForTheWholePayout) {
+  auto fields = common();
+  fields[id::min_arc] = "0.45";
+  fields[id::wind_angle] = "65";
+  fields[id::dome_sections] = "3";
+  fields[id::shaft_radius] = "10";
+  fields[id::shaft_length] = "20";
+  const WrittenPayout& written = designer_state(program.session).written_payout;
+  std::size_t room = 0;
+  std::size_t kept_before = 1;
+  calculate(id::low_angle_end_plate, fields, [&] {
+    room = written.records.records.capacity();
+    kept_before = written.records.records.size();
+  });
+  ASSERT_TRUE(program.wrote("Spar winding finished"));
+  EXPECT_EQ(program.session.payout.file.points_from_memory, 1);
+  const std::size_t records = PayoutFile::read(program.folder / "job.PAY").fibre.size();
+  ASSERT_GT(records, 60000u);
+  EXPECT_EQ(kept_before, 0u);
+  EXPECT_GE(room, records) << "room for " << room << " records before the first of " << records;
+  // The view holds each record's fibre point and eye.
+  EXPECT_EQ(program.session.payout.circuit_table[1].count, static_cast<int>(2 * records));
+  EXPECT_LE(sizeof(KeptPayRecord), 9 * sizeof(double));
 }
 
 TEST_F(SparMenuTest, BossWindingFromTheSheet) {
