@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/folder_snapshot.h"
 #include "../../support/numbers.h"
 #include "../../support/started_program.h"
 #include "../../support/text_lines.h"
@@ -231,6 +232,55 @@ TEST_F(SparMenuTest, TheKeptRecordsTakeTheirRoomOnceForTheWholePayout) {
   // The view holds each record's fibre point and eye.
   EXPECT_EQ(program.session.payout.circuit_table[1].count, static_cast<int>(2 * records));
   EXPECT_LE(sizeof(KeptPayRecord), 9 * sizeof(double));
+}
+
+// Where the eye would go back round the axis in a dome turn and no point
+// further along the fibre's line stands at the angle of the eye before, the
+// winding is refused whole: the folder, earlier files of the same name
+// among them, is as it was, byte for byte. The circle of radius 30 over
+// X 0 to 200 wound at 30 degrees, its domes 5 long closing on a shaft of
+// 0.5, the dwell hold radius 5, the box unticked.
+TEST_F(SparMenuTest, AnEyeThatWouldStepBackInADomeTurnRefusesTheWinding) {
+  ScratchFolder::write(program.folder / "circle.mnd", circle_mandrel(30, 1));
+  for (const char* earlier : {"job.par", "job.PAY", "job.MND"})
+    ScratchFolder::write(program.folder / earlier, std::string("earlier ") + earlier + "\n");
+  const auto before = testing::folder_snapshot(program.folder.path());
+  auto fields = common();
+  fields[id::finish_x] = "200";
+  fields[id::end_plane_2] = "210";
+  fields[id::wind_angle] = "30";
+  fields[id::dxf_name] = "circle.mnd";
+  fields[id::dome_length] = "5";
+  fields[id::dome_sections] = "6";
+  fields[id::shaft_radius] = "0.5";
+  fields[id::dwell_hold_radius] = "5";
+  program.host.dialog_host.queue(
+      [](platform::Dialog& d) { d.user_click(id::low_angle_end_plate); });
+  program.host.dialog_host.queue([this, fields](platform::Dialog& d) {
+    for (const auto& [box, text] : fields) d.user_set_text(box, text);
+    d.user_check(id::rotation_plus, false);
+    program.host.files.queue((program.folder / "job.par").string());
+    d.user_click(id::calculate);
+  });
+  program.host.dialog_host.queue([](platform::Dialog& d) {
+    d.user_select(1046, 0);
+    d.user_click(platform::id_ok);
+  });
+  program.host.dialog_host.queue([](platform::Dialog& d) { d.user_click(id::cancel); });
+  program.procedure.on_command(kSparMenu);
+  EXPECT_TRUE(program.host.dialog_host.faults.empty());
+  const auto lines = program.lines();
+  const auto refused = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with(
+        "Error: the spar winding is refused, nothing written: the payout eye steps back round "
+        "the axis by ");
+  });
+  ASSERT_NE(refused, lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(
+      refused->ends_with("the fibre's line never comes round to the angle of the eye before"))
+      << *refused;
+  EXPECT_FALSE(program.wrote("Payout files(s) created"));
+  EXPECT_EQ(testing::folder_snapshot(program.folder.path()), before);
 }
 
 TEST_F(SparMenuTest, BossWindingFromTheSheet) {
