@@ -60,7 +60,7 @@ TEST(PointPower, AnOverflowingSquareGivesInfinity) {
   EXPECT_EQ(point_power(0, 0, 1, 1e300), -std::numeric_limits<double>::infinity());
   // The radius's square just past the range, the point's just within it:
   // formed directly the difference is -inf, where a product fused into it
-  // would give the finite -2^972, on a machine with fma only.
+  // would give the finite -2^972, in a build for a target with fma.
   const double within = std::nextafter(0x1p512, 0.0);
   ASSERT_TRUE(std::isfinite(within * within));
   EXPECT_EQ(point_power(0, 0, within, 0x1p512), -std::numeric_limits<double>::infinity());
