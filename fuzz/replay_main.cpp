@@ -6,13 +6,20 @@
 // turn a slow input into a finding; an input that waits without working is
 // stopped at ten times the timeout on the clock. Missing folders are skipped,
 // since a target may have no findings yet; but a target must have inputs.
+// With --warm the first input is run once more before them, untimed: what a
+// run makes once (a GL context, its compiled shaders) is then not counted
+// against an input, and the timeout can bound the work an input itself does.
 //
-//   wyndra_fuzz_replay [--timeout SECONDS] TARGET PATH...
+// The timeout is in seconds, a decimal fraction allowed (0.4).
+//
+//   wyndra_fuzz_replay [--timeout SECONDS] [--warm] TARGET PATH...
 //   wyndra_fuzz_replay --list
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,16 +84,27 @@ std::string read_file(const fs::path& path) {
 }
 
 // Arms both limits for one input (0 disarms them).
-void arm_limits(unsigned seconds) {
+void arm_limits(long milliseconds) {
   itimerval processor_time{};
-  processor_time.it_value.tv_sec = static_cast<time_t>(seconds);
+  processor_time.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  processor_time.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000 * 1000);
   ::setitimer(ITIMER_PROF, &processor_time, nullptr);
-  ::alarm(seconds > 0 ? 10 * seconds : 0);
+  ::alarm(milliseconds > 0 ? static_cast<unsigned>((10 * milliseconds + 999) / 1000) : 0);
+}
+
+// The timeout in milliseconds from seconds as written, whatever the locale;
+// none when it is not a number of seconds above 0 and at most a day.
+std::optional<long> timeout_milliseconds(const std::string& text) {
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (error != std::errc{} || stop != end || !(seconds > 0) || seconds > 86400) return std::nullopt;
+  return std::max(1L, std::lround(seconds * 1000));
 }
 
 int usage() {
   std::fprintf(stderr,
-               "usage: wyndra_fuzz_replay [--timeout SECONDS] TARGET PATH...\n"
+               "usage: wyndra_fuzz_replay [--timeout SECONDS] [--warm] TARGET PATH...\n"
                "       wyndra_fuzz_replay --list\n");
   return 2;
 }
@@ -100,11 +119,19 @@ int main(int argc, char** argv) {
       std::printf("%.*s\n", int(target.name.size()), target.name.data());
     return 0;
   }
-  unsigned timeout = 60;
+  long timeout = 60 * 1000;
   if (args.size() >= 2 && args[0] == "--timeout") {
-    timeout = static_cast<unsigned>(std::strtoul(args[1].c_str(), nullptr, 10));
+    const std::optional<long> given = timeout_milliseconds(args[1]);
+    if (!given) {
+      std::fprintf(stderr, "wyndra_fuzz_replay: --timeout %s is not a number of seconds above 0\n",
+                   args[1].c_str());
+      return 2;
+    }
+    timeout = *given;
     args.erase(args.begin(), args.begin() + 2);
   }
+  const bool warm = !args.empty() && args[0] == "--warm";
+  if (warm) args.erase(args.begin());
   if (args.empty()) return usage();
   const auto found = std::find_if(targets().begin(), targets().end(),
                                   [&](const auto& target) { return target.name == args[0]; });
@@ -126,6 +153,11 @@ int main(int argc, char** argv) {
   std::signal(SIGFPE, on_fatal_signal);
   std::size_t skipped = 0;
   const wyndra::fuzz::Runner run = found->start();
+  if (warm) {
+    std::snprintf(current_input, sizeof current_input, "%s", files.front().c_str());
+    const std::string bytes = read_file(files.front());
+    if (bytes.size() <= wyndra::fuzz::kMaxInputBytes) run(bytes);
+  }
   for (const auto& file : files) {
     std::snprintf(current_input, sizeof current_input, "%s", file.c_str());
     const std::string bytes = read_file(file);

@@ -10,7 +10,8 @@
 //   0..9     a machine type picked in the list (types 1 to 10)
 //   .        the paint the window's timer asks for
 //   m        a drag with the left button, r  the Redraw button
-// Other characters do nothing. At most 256 of them are played.
+// Other characters do nothing. At most 256 of them are played, and none once
+// the window has drawn its eighth frame.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -27,6 +28,11 @@ namespace {
 namespace id = wyndra::options_id;
 
 constexpr std::size_t kMaxActions = 256;
+// A frame takes milliseconds to draw under the sanitizers, whatever the
+// canvas: a playback of hundreds of them took a second or more an input, and
+// a long fuzzing run came to inputs that long. A few frames an input keep it
+// to tens of milliseconds.
+constexpr int kMaxFrames = 8;
 
 void play(wyndra::fuzz::FuzzSession& fuzz, char action) {
   wyndra::Session& session = fuzz.session;
@@ -87,6 +93,9 @@ WYNDRA_FUZZ_TARGET_KEEPING(payout_scene, wyndra::platform::fake::KeptGlContext) 
   wyndra::fuzz::answer_dialogs_plainly(fuzz.host, 8);
   wyndra::show_winding(session, 1);
   const std::string_view keys = parts[2].substr(0, std::min(parts[2].size(), kMaxActions));
-  for (const char key : keys) play(fuzz, key);
+  for (const char key : keys) {
+    if (fuzz.host.gl.swaps >= kMaxFrames) break;
+    play(fuzz, key);
+  }
   fuzz.host.gl.close();
 }
