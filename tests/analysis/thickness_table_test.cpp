@@ -250,6 +250,43 @@ TEST_F(Th2TableTest, LongPathGivesTheModelsTable) {
   EXPECT_GT(read_back("T.TH2").rows.size(), 25u);
 }
 
+// Edge and path points that lie exactly on stations, at spacings that are
+// not exact in binary: a crossing at a grid line counts on the side the
+// table's rule says (a <= xs < b going up, b < xs <= a going down),
+// whichever way the division by the spacing rounds; the table is the
+// model's, the path run forwards and backwards.
+TEST_F(Th2TableTest, PointsOnTheStationsCountAsTheRuleSays) {
+  const ProfileRow profile[] = {{0, 50, 0, 0}, {30, 50, 0, 0}};
+  for (const double spacing : {0.1, 0.3, 0.7}) {
+    for (const bool backwards : {false, true}) {
+      std::vector<Vec3> points;
+      std::vector<BandEdgeRecord> edges;
+      for (int i = -4; i <= 44; ++i) {
+        const int k = backwards ? 40 - i : i;
+        const double phi = 0.01 * k;
+        points.push_back({k * spacing, 50 * std::sin(phi), 50 * std::cos(phi)});
+        edges.push_back({{(k + 3) * spacing, 50 * std::sin(phi + 0.1), 50 * std::cos(phi + 0.1)},
+                         {(k - 3) * spacing, 50 * std::sin(phi - 0.1), 50 * std::cos(phi - 0.1)}});
+      }
+      const Th2Input in{.points = points,
+                        .edges = edges,
+                        .start_direction = {backwards ? -1.0 : 1.0, 0, 0},
+                        .profile = profile,
+                        .profile_rows = 2,
+                        .passes = 3,
+                        .ply_thickness = 0.5,
+                        .spacing = spacing};
+      SCOPED_TRACE(::testing::Message() << "spacing " << spacing << (backwards ? " back" : ""));
+      const Th2Table table = thickness_table(in);
+      expect_same(table, literal_table(in));
+      // At station m the edges are those of points m - 3 and m + 3: 0.2 rad
+      // apart less six steps of 0.01, 0.14 rad, times 3 passes over pi.
+      ASSERT_GT(table.rows.size(), 20u);
+      EXPECT_NEAR(table.rows[table.rows.size() / 2].layers, 3 * 0.14 / kPi, 1e-9);
+    }
+  }
+}
+
 // A radius of 10000 or more does not fit F10.5: it is written wider, and
 // the reader still takes every row whole.
 TEST_F(Th2TableTest, RadiusBeyondTheFieldReadsBackWhole) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "analysis/thickness/coverage.h"
 #include "base/edit_format.h"
@@ -28,18 +29,66 @@ double theta_of(const Vec3& p) {
 
 // The stations: k h clamped to the profile's ends, for k from
 // trunc(X_first / h - 1) to trunc(X_last / h + 1); in increasing order.
-std::vector<double> stations_of(const Th2Input& in) {
-  std::vector<double> stations;
-  if (in.profile_rows < 1 || !(in.spacing > 0.0)) return stations;
-  const double first = in.profile[0].x;
-  const double last = in.profile[static_cast<std::size_t>(in.profile_rows - 1)].x;
-  const double k_low = std::trunc(first / in.spacing - 1.0);
-  const double k_high = std::trunc(last / in.spacing + 1.0);
-  if (!std::isfinite(k_low) || !std::isfinite(k_high)) return stations;
-  for (double k = k_low; k <= k_high; k += 1.0)
-    stations.push_back(std::min(last, std::max(first, k * in.spacing)));
-  return stations;
-}
+// They lie on a uniform grid, so where a value falls among them is found
+// by division: the guess is checked against its neighbours, a guess one
+// off by rounding at a grid line is moved, and only a value the grid does
+// not place (not finite, or near the clamped ends) takes the binary search.
+class Stations {
+ public:
+  explicit Stations(const Th2Input& in) {
+    if (in.profile_rows < 1 || !(in.spacing > 0.0)) return;
+    const double first = in.profile[0].x;
+    const double last = in.profile[static_cast<std::size_t>(in.profile_rows - 1)].x;
+    const double k_low = std::trunc(first / in.spacing - 1.0);
+    const double k_high = std::trunc(last / in.spacing + 1.0);
+    if (!std::isfinite(k_low) || !std::isfinite(k_high)) return;
+    for (double k = k_low; k <= k_high; k += 1.0)
+      x_.push_back(std::min(last, std::max(first, k * in.spacing)));
+    k_low_ = k_low;
+    spacing_ = in.spacing;
+  }
+
+  bool empty() const { return x_.empty(); }
+  std::size_t size() const { return x_.size(); }
+  double operator[](std::size_t s) const { return x_[s]; }
+
+  // The first station not below x, as std::lower_bound gives it.
+  std::size_t lower(double x) const {
+    return place(std::ceil(x / spacing_) - k_low_, [x](double xs) { return xs < x; });
+  }
+  // The first station above x, as std::upper_bound gives it.
+  std::size_t upper(double x) const {
+    return place(std::floor(x / spacing_) + 1.0 - k_low_, [x](double xs) { return !(x < xs); });
+  }
+
+ private:
+  // The first station s for which before(x_[s]) is false, starting from
+  // the grid's guess.
+  template <class Before>
+  std::size_t place(double guess, Before before) const {
+    const std::size_t n = x_.size();
+    std::size_t s = 0;
+    if (guess >= static_cast<double>(n))
+      s = n;
+    else if (guess > 0.0)
+      s = static_cast<std::size_t>(guess);
+    for (int step = 0; step < 2; ++step) {
+      if (s > 0 && !before(x_[s - 1]))
+        --s;
+      else if (s < n && before(x_[s]))
+        ++s;
+      else
+        return s;
+    }
+    if ((s == 0 || before(x_[s - 1])) && (s == n || !before(x_[s]))) return s;
+    return static_cast<std::size_t>(std::partition_point(x_.begin(), x_.end(), before) -
+                                    x_.begin());
+  }
+
+  std::vector<double> x_;
+  double k_low_ = 0;
+  double spacing_ = 1;
+};
 
 // The crossings of one band edge with every station: how many, and the
 // angle of the last.
@@ -48,9 +97,13 @@ struct EdgeCrossings {
   std::vector<double> theta;
 };
 
-EdgeCrossings edge_crossings(const std::vector<double>& stations,
-                             std::span<const BandEdgeRecord> edges, Vec3 BandEdgeRecord::*edge) {
+EdgeCrossings edge_crossings(const Stations& stations, std::span<const BandEdgeRecord> edges,
+                             Vec3 BandEdgeRecord::*edge) {
   EdgeCrossings c{std::vector<int>(stations.size(), 0), std::vector<double>(stations.size(), 0)};
+  // A step starts where the last one ended: the place of its start among
+  // the stations is the one the last step found for its end.
+  std::optional<std::size_t> lower_at_start;
+  std::optional<std::size_t> upper_at_start;
   for (std::size_t i = 1; i < edges.size(); ++i) {
     const Vec3& e0 = edges[i - 1].*edge;
     const Vec3& e1 = edges[i].*edge;
@@ -58,17 +111,19 @@ EdgeCrossings edge_crossings(const std::vector<double>& stations,
     const double b = e1[0];
     std::size_t from = 0;
     std::size_t to = 0;
+    std::optional<std::size_t> lower_at_end;
+    std::optional<std::size_t> upper_at_end;
     if (a < b) {  // a <= xs < b
-      from = static_cast<std::size_t>(std::lower_bound(stations.begin(), stations.end(), a) -
-                                      stations.begin());
-      to = static_cast<std::size_t>(std::lower_bound(stations.begin(), stations.end(), b) -
-                                    stations.begin());
+      from = lower_at_start ? *lower_at_start : stations.lower(a);
+      to = stations.lower(b);
+      lower_at_end = to;
     } else if (b < a) {  // b < xs <= a
-      from = static_cast<std::size_t>(std::upper_bound(stations.begin(), stations.end(), b) -
-                                      stations.begin());
-      to = static_cast<std::size_t>(std::upper_bound(stations.begin(), stations.end(), a) -
-                                    stations.begin());
+      from = stations.upper(b);
+      to = upper_at_start ? *upper_at_start : stations.upper(a);
+      upper_at_end = from;
     }
+    lower_at_start = lower_at_end;
+    upper_at_start = upper_at_end;
     for (std::size_t s = from; s < to; ++s) {
       const double t = (stations[s] - a) / (b - a);
       const Vec3 p{e0[0] + t * (e1[0] - e0[0]), e0[1] + t * (e1[1] - e0[1]),
@@ -82,7 +137,7 @@ EdgeCrossings edge_crossings(const std::vector<double>& stations,
 
 // For every station the first path step (i, i + 1) with
 // (x_i - xs) (x_(i+1) - xs) <= 0.01, or kUnset.
-std::vector<int> path_crossings(const std::vector<double>& stations, std::span<const Vec3> points) {
+std::vector<int> path_crossings(const Stations& stations, std::span<const Vec3> points) {
   std::vector<int> first(stations.size(), kUnset);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     const double x0 = points[i][0];
@@ -93,11 +148,10 @@ std::vector<int> path_crossings(const std::vector<double>& stations, std::span<c
     const double mid = 0.5 * (x0 + x1);
     const double half = 0.5 * (x1 - x0);
     const double reach = std::sqrt(half * half + kTouch) * (1.0 + 1e-9) + 1e-9;
-    const auto from = std::lower_bound(stations.begin(), stations.end(), mid - reach);
-    const auto to = std::upper_bound(stations.begin(), stations.end(), mid + reach);
-    for (auto s = from; s < to; ++s) {
-      auto& slot = first[static_cast<std::size_t>(s - stations.begin())];
-      if (slot == kUnset && (x0 - *s) * (x1 - *s) <= kTouch) slot = static_cast<int>(i);
+    const std::size_t to = stations.upper(mid + reach);
+    for (std::size_t s = stations.lower(mid - reach); s < to; ++s) {
+      const double xs = stations[s];
+      if (first[s] == kUnset && (x0 - xs) * (x1 - xs) <= kTouch) first[s] = static_cast<int>(i);
     }
   }
   return first;
@@ -128,22 +182,22 @@ Vec3 step_direction(const Vec3& from, const Vec3& to) {
 
 // The field of one number: the row's own, or a wider one when the value
 // does not fit it, so that a reader never meets asterisks.
-void append_field(std::string& line, std::string_view format, double value, bool blank) {
-  std::string field = format_real(format, value).value_or("");
-  if (field.find('*') != std::string::npos) {
-    field = format_real("(F0.5)", value).value_or("");
-    if (blank || line.empty()) field.insert(0, " ");
-  } else if (blank) {
-    field.insert(0, " ");
+void append_field(std::string& line, const EditFormat& format, double value, bool blank) {
+  const std::size_t start = line.size();
+  if (blank) line += ' ';
+  format(line, value);
+  if (line.find('*', start) != std::string::npos) {
+    line.resize(start);
+    if (blank || start == 0) line += ' ';
+    line += format_real("(F0.5)", value).value_or("");
   }
-  line += field;
 }
 
 }  // namespace
 
 Th2Table thickness_table(const Th2Input& in) {
   Th2Table table;
-  const std::vector<double> stations = stations_of(in);
+  const Stations stations(in);
   const std::size_t n = std::min(in.points.size(), in.edges.size());
   if (stations.empty()) return table;
   const std::span<const BandEdgeRecord> edges = in.edges.first(n);
@@ -223,14 +277,17 @@ std::string th2_text(const Th2Table& table, double ply_thickness) {
   text.reserve(64 * (table.rows.size() + 8));
   text += kHeadLine;
   text += '\n';
+  // Compiled once for all rows.
+  const EditFormat wide = EditFormat::compile("(F15.5)").value();
+  const EditFormat narrow = EditFormat::compile("(F10.5)").value();
   std::string line;
   for (const Th2Row& row : table.rows) {
     line.clear();
-    append_field(line, "(F15.5)", row.x, false);
-    append_field(line, "(F10.5)", row.radius, true);
-    append_field(line, "(F10.5)", row.angle, true);
-    append_field(line, "(F10.5)", row.layers, true);
-    append_field(line, "(F10.5)", row.slope, true);
+    append_field(line, wide, row.x, false);
+    append_field(line, narrow, row.radius, true);
+    append_field(line, narrow, row.angle, true);
+    append_field(line, narrow, row.layers, true);
+    append_field(line, narrow, row.slope, true);
     text += line;
     text += '\n';
   }
