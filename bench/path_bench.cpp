@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +18,7 @@
 
 #include "base/session.h"
 #include "base/vector_math.h"
+#include "base/zeroed_table.h"
 #include "first_run.h"
 #include "floor_text.h"
 #include "line_file.h"
@@ -125,7 +125,9 @@ BENCHMARK(BM_GeodesicSteps100k)->Unit(benchmark::kMillisecond);
 // direction laid into its plane, the crossing with each of its other edges,
 // the nearest one taken and the neighbour across it looked up in a table
 // made beforehand (as the command makes its edge-to-patch map before it
-// steps). The points go into an array whose pages are first touched here.
+// steps). Each step's point, patch normal and patch go into tables of fresh
+// zeroed pages, as the fibre path store keeps them for a mesh mandrel: the
+// first run takes those pages as the command does.
 struct TorusFloor {
   std::vector<Vec3> nodes;                    // by node number - 1
   std::vector<std::array<int, 4>> corners;    // node indexes of each patch
@@ -166,7 +168,8 @@ TorusFloor torus_floor() {
 
 // Steps from the middle of the edge of nodes (0, 0) and (1, 0) into patch
 // (0, 0) along d; true when all the steps were made.
-bool floor_steps(const TorusFloor& t, Vec3 d, int steps, Vec3* points) {
+bool floor_steps(const TorusFloor& t, Vec3 d, int steps, Vec3* points, Vec3* normals,
+                 int* patches) {
   const Vec3& a0 = t.nodes[static_cast<std::size_t>(torus_node(0, 0) - 1)];
   const Vec3& b0 = t.nodes[static_cast<std::size_t>(torus_node(1, 0) - 1)];
   Vec3 p{(a0[0] + b0[0]) / 2, (a0[1] + b0[1]) / 2, (a0[2] + b0[2]) / 2};
@@ -205,6 +208,8 @@ bool floor_steps(const TorusFloor& t, Vec3 d, int steps, Vec3* points) {
     const Vec3 edge = vec::sub(node(exit + 1), node(exit));
     for (std::size_t k = 0; k < 3; ++k) p[k] = node(exit)[k] + at * edge[k];
     points[step] = p;
+    normals[step] = n;
+    patches[step] = patch + 1;
     const int next = t.neighbour[static_cast<std::size_t>(patch)][static_cast<std::size_t>(exit)];
     const auto& nc = t.corners[static_cast<std::size_t>(next)];
     for (int k = 0; k < 4; ++k)  // the same edge, seen from the next patch
@@ -232,9 +237,12 @@ const bool step_first_runs_registered = bench::register_first_run(
        if (run.variant() == "floor") {
          const TorusFloor torus = torus_floor();
          const Vec3 d = session.payout.circuit_start_dir[1];
-         // Left unset, so that the steps take the array's pages.
-         const std::unique_ptr<Vec3[]> points(new Vec3[kSteps]);
-         run.time([&] { return floor_steps(torus, d, kSteps, points.get()); });
+         ZeroedTable<Vec3> points(kSteps);
+         ZeroedTable<Vec3> normals(kSteps);
+         ZeroedTable<int> patches(kSteps);
+         run.time([&] {
+           return floor_steps(torus, d, kSteps, points.data(), normals.data(), patches.data());
+         });
          benchmark::DoNotOptimize(points[kSteps - 1]);
          return;
        }
