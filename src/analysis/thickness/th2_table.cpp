@@ -20,6 +20,7 @@ constexpr double kDegreesPerRadian = 180.0 / kPi;
 constexpr double kTouch = 0.01;  // a step this close to a station crosses it
 constexpr double kNegativeRadius = -0.001;
 constexpr int kUnset = -1;
+constexpr std::size_t kEdgeBatch = 4096;  // band edge records made at a time
 
 constexpr std::string_view kHeadLine = "     X          R          Angle      t/t0        Slope";
 
@@ -91,22 +92,16 @@ class Stations {
 };
 
 // The crossings of one band edge with every station: how many, and the
-// angle of the last.
-struct EdgeCrossings {
-  std::vector<int> count;
-  std::vector<double> theta;
-};
+// angle of the last; the edge's steps are taken one by one, in order.
+class EdgeCrossings {
+ public:
+  EdgeCrossings(const Stations& stations, Vec3 BandEdgeRecord::*edge)
+      : stations_(stations), edge_(edge), count(stations.size(), 0), theta(stations.size(), 0) {}
 
-EdgeCrossings edge_crossings(const Stations& stations, std::span<const BandEdgeRecord> edges,
-                             Vec3 BandEdgeRecord::*edge) {
-  EdgeCrossings c{std::vector<int>(stations.size(), 0), std::vector<double>(stations.size(), 0)};
-  // A step starts where the last one ended: the place of its start among
-  // the stations is the one the last step found for its end.
-  std::optional<std::size_t> lower_at_start;
-  std::optional<std::size_t> upper_at_start;
-  for (std::size_t i = 1; i < edges.size(); ++i) {
-    const Vec3& e0 = edges[i - 1].*edge;
-    const Vec3& e1 = edges[i].*edge;
+  // The step from one point's edge to the next point's.
+  void step(const BandEdgeRecord& from_record, const BandEdgeRecord& to_record) {
+    const Vec3& e0 = from_record.*edge_;
+    const Vec3& e1 = to_record.*edge_;
     const double a = e0[0];
     const double b = e1[0];
     std::size_t from = 0;
@@ -114,26 +109,37 @@ EdgeCrossings edge_crossings(const Stations& stations, std::span<const BandEdgeR
     std::optional<std::size_t> lower_at_end;
     std::optional<std::size_t> upper_at_end;
     if (a < b) {  // a <= xs < b
-      from = lower_at_start ? *lower_at_start : stations.lower(a);
-      to = stations.lower(b);
+      from = lower_at_start_ ? *lower_at_start_ : stations_.lower(a);
+      to = stations_.lower(b);
       lower_at_end = to;
     } else if (b < a) {  // b < xs <= a
-      from = stations.upper(b);
-      to = upper_at_start ? *upper_at_start : stations.upper(a);
+      from = stations_.upper(b);
+      to = upper_at_start_ ? *upper_at_start_ : stations_.upper(a);
       upper_at_end = from;
     }
-    lower_at_start = lower_at_end;
-    upper_at_start = upper_at_end;
+    lower_at_start_ = lower_at_end;
+    upper_at_start_ = upper_at_end;
     for (std::size_t s = from; s < to; ++s) {
-      const double t = (stations[s] - a) / (b - a);
+      const double t = (stations_[s] - a) / (b - a);
       const Vec3 p{e0[0] + t * (e1[0] - e0[0]), e0[1] + t * (e1[1] - e0[1]),
                    e0[2] + t * (e1[2] - e0[2])};
-      ++c.count[s];
-      c.theta[s] = theta_of(p);
+      ++count[s];
+      theta[s] = theta_of(p);
     }
   }
-  return c;
-}
+
+ private:
+  const Stations& stations_;
+  Vec3 BandEdgeRecord::*edge_;
+  // A step starts where the last one ended: the place of its start among
+  // the stations is the one the last step found for its end.
+  std::optional<std::size_t> lower_at_start_;
+  std::optional<std::size_t> upper_at_start_;
+
+ public:
+  std::vector<int> count;
+  std::vector<double> theta;
+};
 
 // For every station the first path step (i, i + 1) with
 // (x_i - xs) (x_(i+1) - xs) <= 0.01, or kUnset.
@@ -193,17 +199,34 @@ void append_field(std::string& line, const EditFormat& format, double value, boo
   }
 }
 
-}  // namespace
-
-Th2Table thickness_table(const Th2Input& in) {
+// The table of n points whose band edges make() gives a batch at a time.
+std::optional<Th2Table> table_of(const Th2Input& in, std::size_t n, const EdgeBatches& make) {
   Th2Table table;
   const Stations stations(in);
-  const std::size_t n = std::min(in.points.size(), in.edges.size());
-  if (stations.empty()) return table;
-  const std::span<const BandEdgeRecord> edges = in.edges.first(n);
   const std::span<const Vec3> points = in.points.first(n);
-  const EdgeCrossings one = edge_crossings(stations, edges, &BandEdgeRecord::plus);
-  const EdgeCrossings two = edge_crossings(stations, edges, &BandEdgeRecord::minus);
+  EdgeCrossings one(stations, &BandEdgeRecord::plus);
+  EdgeCrossings two(stations, &BandEdgeRecord::minus);
+  // The path's two ends, for the stations under the band's end caps.
+  BandEdgeRecord front{};
+  BandEdgeRecord back{};
+  std::vector<BandEdgeRecord> batch;
+  for (std::size_t done = 0; done < n;) {
+    batch.clear();
+    if (!make(done, std::min(kEdgeBatch, n - done), batch) || batch.empty()) return std::nullopt;
+    for (const BandEdgeRecord& record : batch) {
+      if (done == 0) {
+        front = record;
+      } else {
+        one.step(back, record);
+        two.step(back, record);
+      }
+      back = record;
+      ++done;
+    }
+  }
+  // The edges are all made, as the band drawing reports a path it cannot
+  // give edges for, even when there is no station.
+  if (stations.empty()) return table;
   const std::vector<int> crossing = path_crossings(stations, points);
 
   double theta_min = 0;
@@ -217,8 +240,8 @@ Th2Table thickness_table(const Th2Input& in) {
 
     double width = 0;
     const auto from_cap = [&](double theta) {
-      if (within_cap(xs, edges.front())) return theta - theta_of(edges.front().plus);
-      if (within_cap(xs, edges.back())) return theta - theta_of(edges.back().plus);
+      if (within_cap(xs, front)) return theta - theta_of(front.plus);
+      if (within_cap(xs, back)) return theta - theta_of(back.plus);
       return 0.0;
     };
     if (one.count[s] == 1 && two.count[s] == 1)
@@ -270,6 +293,24 @@ Th2Table thickness_table(const Th2Input& in) {
     table.band_widths_around = nint(kTwoPi / theta_min);
   }
   return table;
+}
+
+}  // namespace
+
+Th2Table thickness_table(const Th2Input& in) {
+  const std::size_t n = std::min(in.points.size(), in.edges.size());
+  return table_of(in, n,
+                  [&in](std::size_t first, std::size_t count, std::vector<BandEdgeRecord>& batch) {
+                    const auto records = in.edges.subspan(first, count);
+                    batch.assign(records.begin(), records.end());
+                    return true;
+                  })
+      .value();
+}
+
+std::optional<Th2Table> thickness_table(const Th2Input& in, std::size_t count,
+                                        const EdgeBatches& make) {
+  return table_of(in, std::min(in.points.size(), count), make);
 }
 
 std::string th2_text(const Th2Table& table, double ply_thickness) {

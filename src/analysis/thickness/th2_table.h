@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,6 +52,17 @@ struct Th2Input {
 // step, each step visiting only the stations it spans, so that a long path
 // costs in proportion to its length and not to points times stations.
 Th2Table thickness_table(const Th2Input& input);
+
+// Makes the band edge records of `count` points from point `first` on
+// (0 based), appended to batch in order; false when they cannot be made.
+using EdgeBatches =
+    std::function<bool(std::size_t first, std::size_t count, std::vector<BandEdgeRecord>& batch)>;
+
+// The same table of the first `count` points with their band edges made a
+// batch at a time into one buffer, so that a long path's edges are not all
+// kept at once (input.edges is not read); nullopt when make fails.
+std::optional<Th2Table> thickness_table(const Th2Input& input, std::size_t count,
+                                        const EdgeBatches& make);
 
 // The table's text: the head line, the rows, the trailer.
 std::string th2_text(const Th2Table& table, double ply_thickness);

@@ -150,23 +150,27 @@ void write_th2_file(Session& session, int& status) {
   const int circuit = std::clamp(path.path_count, 0, kCircuitCapacity);
   const int n =
       std::clamp(path.circuit_table[static_cast<std::size_t>(circuit)].count, 0, kPathCapacity);
-  std::vector<BandEdgeRecord> edges;
-  edges.reserve(static_cast<std::size_t>(n));
-  for (int i = 1; i <= n; ++i) {
-    DRWBND(session, 0, i, kBandRecord, 0, &edges, 0.0, 0.0, status);
-    if (status < 0) return;  // message 281 said why
-  }
   const double spacing =
       session.post.sm.thk2_xstep > 0.0 ? session.post.sm.thk2_xstep : kDefaultSpacing;
   const Th2Input input{.points = {&path.path_xyz[1], static_cast<std::size_t>(n)},
-                       .edges = edges,
                        .start_direction = path.circuit_start_dir[static_cast<std::size_t>(circuit)],
                        .profile = m.MAN,
                        .profile_rows = std::clamp(m.NOPNT, 0, kProfileCapacity),
                        .passes = path.no_passes,
                        .ply_thickness = o.ply_thickness,
                        .spacing = spacing};
-  const std::string text = th2_text(thickness_table(input), o.ply_thickness);
+  const auto edges_of = [&session, &status](std::size_t first, std::size_t count,
+                                            std::vector<BandEdgeRecord>& batch) {
+    for (std::size_t i = first + 1; i <= first + count; ++i) {
+      DRWBND(session, 0, static_cast<int>(i), kBandRecord, 0, &batch, 0.0, 0.0, status);
+      if (status < 0) return false;  // message 281 said why
+    }
+    return true;
+  };
+  const std::optional<Th2Table> table =
+      thickness_table(input, static_cast<std::size_t>(n), edges_of);
+  if (!table) return;
+  const std::string text = th2_text(*table, o.ply_thickness);
   const std::string name = th2_file_name(o.work_file_name);
   FileSave out(session);
   if (!out.open(name)) {
