@@ -465,13 +465,7 @@ float screen_points(const PayoutState& store, int slots) {
 // (1: copied from the kept records), then every point put on the screen.
 bool view_floor(Session& session, bool from_kept, const KeptPayRecords& kept) {
   PayoutState& store = session.payout;
-  double mandrel_sum = 0;
-  {
-    bench::LineFile mandrel("CYL.MND");
-    std::string_view line;
-    for (double v = 0; mandrel.next(line);)
-      while (bench::take_number(line, v)) mandrel_sum += v;
-  }
+  const double mandrel_sum = bench::number_sum("CYL.MND");
   int records = 0;
   if (from_kept) {
     for (const KeptPayRecord& r : kept.records) {
@@ -484,11 +478,7 @@ bool view_floor(Session& session, bool from_kept, const KeptPayRecords& kept) {
   } else {
     bench::LineFile pay("HELIX.PAY");
     std::string_view line;
-    for (int i = 0; i < 3; ++i)  // type, mandrel, parameters
-      if (!pay.next(line)) return false;
-    do {  // header variables, then the count
-      if (!pay.next(line)) return false;
-    } while (line.starts_with('$'));
+    if (!bench::skip_payout_header(pay, line)) return false;
     while (pay.next(line)) {
       double v[9];
       for (double& x : v)

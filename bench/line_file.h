@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "floor_text.h"
+
 namespace wyndra::bench {
 
 class LineFile {
@@ -49,5 +51,29 @@ class LineFile {
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };
+
+// Takes a payout file's header off its front: the type, mandrel and
+// parameter records, the header variables (lines starting "$") and the
+// count, which line holds after. False when the file ends first.
+inline bool skip_payout_header(LineFile& file, std::string_view& line) {
+  for (int i = 0; i < 3; ++i)
+    if (!file.next(line)) return false;
+  do {
+    if (!file.next(line)) return false;
+  } while (line.starts_with('$'));
+  return true;
+}
+
+// The sum of every number on every line of a file, each read with
+// std::from_chars: a floor's reading of a mandrel file the command reads
+// whole.
+inline double number_sum(const std::string& path) {
+  LineFile file(path);
+  double sum = 0;
+  std::string_view line;
+  for (double v = 0; file.next(line);)
+    while (take_number(line, v)) sum += v;
+  return sum;
+}
 
 }  // namespace wyndra::bench

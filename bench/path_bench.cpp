@@ -403,14 +403,7 @@ constexpr int kFibreHeaderLines = 3;
 // large blocks, every number of every point converted with std::from_chars
 // and the point, its element and (on a mesh) its normal put in the store.
 bool read_fibre_floor(Session& session, bool mesh) {
-  double mandrel_sum = 0;
-  {
-    bench::LineFile mandrel(mesh ? "tri.mnd" : "cyl.mnd");
-    std::string_view line;
-    while (mandrel.next(line))
-      for (double v = 0; bench::take_number(line, v);) mandrel_sum += v;
-  }
-  benchmark::DoNotOptimize(mandrel_sum);
+  benchmark::DoNotOptimize(bench::number_sum(mesh ? "tri.mnd" : "cyl.mnd"));
   bench::LineFile file("bench.fib");
   std::string_view line;
   int type = 0;

@@ -164,11 +164,7 @@ bool field_number(std::string_view line, std::size_t column, double& value) {
 bool load_floor(const std::string& path, FloorStore& store) {
   bench::LineFile file(path);
   std::string_view line;
-  for (int i = 0; i < 3; ++i)  // type, mandrel, parameters
-    if (!file.next(line)) return false;
-  do {  // header variables, then the count
-    if (!file.next(line)) return false;
-  } while (line.starts_with('$'));
+  if (!bench::skip_payout_header(file, line)) return false;
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   int count = 0;
   if (std::from_chars(line.data(), line.data() + line.size(), count).ec != std::errc())
@@ -326,11 +322,7 @@ BENCHMARK(BM_StreamPayout)->Unit(benchmark::kMillisecond);
 bool stream_floor(const std::string& path, int& records) {
   bench::LineFile file(path);
   std::string_view line;
-  for (int i = 0; i < 3; ++i)  // type, mandrel, parameters
-    if (!file.next(line)) return false;
-  do {  // header variables, then the count
-    if (!file.next(line)) return false;
-  } while (line.starts_with('$'));
+  if (!bench::skip_payout_header(file, line)) return false;
   double sum = 0;
   records = 0;
   while (file.next(line)) {
