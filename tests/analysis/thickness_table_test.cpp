@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,7 +246,25 @@ TEST_F(Th2TableTest, LongPathGivesTheModelsTable) {
   ASSERT_GE(session.payout.circuit_table[1].count, 66'666);
   std::vector<BandEdgeRecord> edges;
   const Th2Input in = input(edges);
-  expect_same(thickness_table(in), literal_table(in));
+  const Th2Table model = literal_table(in);
+  expect_same(thickness_table(in), model);
+  // Made a batch at a time, over many batches, the edges give the same
+  // table; a batch that cannot be made gives none.
+  const auto copy_of = [&edges](std::size_t first, std::size_t count,
+                                std::vector<BandEdgeRecord>& batch) {
+    batch.insert(batch.end(), edges.begin() + static_cast<std::ptrdiff_t>(first),
+                 edges.begin() + static_cast<std::ptrdiff_t>(first + count));
+    return true;
+  };
+  const std::optional<Th2Table> batched = thickness_table(in, edges.size(), copy_of);
+  ASSERT_TRUE(batched.has_value());
+  expect_same(*batched, model);
+  EXPECT_FALSE(thickness_table(
+                   in, edges.size(),
+                   [&](std::size_t first, std::size_t count, std::vector<BandEdgeRecord>& batch) {
+                     return first < 50'000 && copy_of(first, count, batch);
+                   })
+                   .has_value());
   EXPECT_EQ(write_table(), 0);
   EXPECT_GT(read_back("T.TH2").rows.size(), 25u);
 }
