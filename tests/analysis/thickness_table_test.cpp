@@ -269,6 +269,148 @@ TEST_F(Th2TableTest, LongPathGivesTheModelsTable) {
   EXPECT_GT(read_back("T.TH2").rows.size(), 25u);
 }
 
+// A straight-lead helix of n points on a cylinder of radius 50, 0.1 along X
+// a step, its edges 0.3 ahead and behind and 0.1 rad either side.
+struct StraightBand {
+  std::vector<Vec3> points;
+  std::vector<BandEdgeRecord> edges;
+  std::array<ProfileRow, 2> profile{};
+};
+
+StraightBand straight_band(int n) {
+  StraightBand band;
+  for (int k = 0; k < n; ++k) {
+    const double x = 1 + 0.1 * k;
+    const double phi = 0.002 * k;
+    band.points.push_back({x, 50 * std::sin(phi), 50 * std::cos(phi)});
+    band.edges.push_back({{x + 0.3, 50 * std::sin(phi + 0.1), 50 * std::cos(phi + 0.1)},
+                          {x - 0.3, 50 * std::sin(phi - 0.1), 50 * std::cos(phi - 0.1)}});
+  }
+  band.profile = {ProfileRow{0, 50, 0, 0}, ProfileRow{static_cast<float>(0.1 * n + 2), 50, 0, 0}};
+  return band;
+}
+
+Th2Input straight_input(const StraightBand& band) {
+  return {.points = band.points,
+          .edges = band.edges,
+          .start_direction = {1, 0, 0},
+          .profile = band.profile,
+          .profile_rows = 2,
+          .passes = 2,
+          .ply_thickness = 0.5,
+          .spacing = 0.09};
+}
+
+// Around the batch size, with a spacing below one step so that every step
+// crosses a station: the table made a batch at a time is the model's; the
+// batches are asked for in order, none larger than 4,096 points, and none
+// after one that fails.
+TEST_F(Th2TableTest, BatchesAroundTheirSizeGiveTheModelsTable) {
+  for (const int n : {4096, 4097, 8193}) {
+    SCOPED_TRACE(::testing::Message() << n << " points");
+    const StraightBand band = straight_band(n);
+    const Th2Input in = straight_input(band);
+    std::vector<std::pair<std::size_t, std::size_t>> asked;
+    const auto copy_of = [&](std::size_t first, std::size_t count,
+                             std::vector<BandEdgeRecord>& batch) {
+      asked.emplace_back(first, count);
+      batch.insert(batch.end(), band.edges.begin() + static_cast<std::ptrdiff_t>(first),
+                   band.edges.begin() + static_cast<std::ptrdiff_t>(first + count));
+      return true;
+    };
+    const std::optional<Th2Table> batched = thickness_table(in, band.points.size(), copy_of);
+    ASSERT_TRUE(batched.has_value());
+    const Th2Table model = literal_table(in);
+    EXPECT_GT(model.rows.size(), static_cast<std::size_t>(n));
+    expect_same(*batched, model);
+    std::size_t next = 0;
+    for (const auto& [first, count] : asked) {
+      EXPECT_EQ(first, next);
+      EXPECT_GT(count, 0u);
+      EXPECT_LE(count, 4096u);
+      next = first + count;
+    }
+    EXPECT_EQ(next, band.points.size());
+    EXPECT_EQ(asked.size(), (band.points.size() + 4095) / 4096);
+
+    // The second batch fails (the only one, for one batch): no table, and
+    // no batch asked for after it.
+    const std::size_t fails_at = std::min<std::size_t>(2, (band.points.size() + 4095) / 4096);
+    asked.clear();
+    EXPECT_FALSE(thickness_table(
+                     in, band.points.size(),
+                     [&](std::size_t first, std::size_t count, std::vector<BandEdgeRecord>& batch) {
+                       return copy_of(first, count, batch) && asked.size() < fails_at;
+                     })
+                     .has_value());
+    EXPECT_EQ(asked.size(), fails_at);
+  }
+}
+
+// A batch that holds more records than asked for: the records beyond them
+// belong to no point and are not walked; a batch that holds none gives no
+// table.
+TEST_F(Th2TableTest, RecordsBeyondTheBatchAreNotWalked) {
+  const StraightBand band = straight_band(4097);
+  const Th2Input in = straight_input(band);
+  const auto with_extra = [&](std::size_t first, std::size_t count,
+                              std::vector<BandEdgeRecord>& batch) {
+    batch.insert(batch.end(), band.edges.begin() + static_cast<std::ptrdiff_t>(first),
+                 band.edges.begin() + static_cast<std::ptrdiff_t>(first + count));
+    // Back to the path's start: a walk through these folds the band over
+    // every station it has passed.
+    batch.insert(batch.end(), 3, band.edges.front());
+    return true;
+  };
+  const std::optional<Th2Table> table = thickness_table(in, band.points.size(), with_extra);
+  ASSERT_TRUE(table.has_value());
+  expect_same(*table, literal_table(in));
+  EXPECT_FALSE(
+      thickness_table(in, band.points.size(),
+                      [](std::size_t, std::size_t, std::vector<BandEdgeRecord>&) { return true; })
+          .has_value());
+}
+
+// A profile of one row so far out along X that a step of 1 no longer moves
+// a double: its one station is still counted out and the table is the
+// model's.
+TEST_F(Th2TableTest, ProfileBeyondTheDoublesStepStillEnds) {
+  const ProfileRow profile[] = {{1e17f, 50, 0, 0}};
+  const double x0 = profile[0].x;
+  ASSERT_EQ(x0 + 1.0, x0);
+  std::vector<Vec3> points;
+  std::vector<BandEdgeRecord> edges;
+  for (int k = 0; k < 4; ++k) {
+    const double x = x0 + 2e10 * (k - 1.5);
+    points.push_back({x, 0, 50});
+    edges.push_back({{x + 1e9, 2, 50}, {x - 1e9, -2, 50}});
+  }
+  const Th2Input in{.points = points,
+                    .edges = edges,
+                    .start_direction = {1, 0, 0},
+                    .profile = profile,
+                    .profile_rows = 1,
+                    .passes = 1,
+                    .ply_thickness = 0.5,
+                    .spacing = 1};
+  const Th2Table table = thickness_table(in);
+  expect_same(table, literal_table(in));
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0].x, x0);
+}
+
+// A spacing that asks for more stations than the table makes: no file, a
+// message, and the status of a table that cannot be made.
+TEST_F(Th2TableTest, SpacingTooFineForTheProfileMakesNoTable) {
+  cylinder(50);
+  helix(50, 60);
+  session.post.sm.thk2_xstep = 100.0 / 2'500'000;
+  EXPECT_EQ(write_table(), -1);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error writing thickness file T.TH2"});
+  EXPECT_FALSE(exists("T.TH2"));
+  EXPECT_EQ(session.payout.build_up.thickness_file_name, "");
+}
+
 // Edge and path points that lie exactly on stations, at spacings that are
 // not exact in binary: a crossing at a grid line counts on the side the
 // table's rule says (a <= xs < b going up, b < xs <= a going down),

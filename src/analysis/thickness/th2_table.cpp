@@ -21,6 +21,9 @@ constexpr double kTouch = 0.01;  // a step this close to a station crosses it
 constexpr double kNegativeRadius = -0.001;
 constexpr int kUnset = -1;
 constexpr std::size_t kEdgeBatch = 4096;  // band edge records made at a time
+// Two million stations (a 20 m profile at 0.01) keep the table's working
+// memory near 300 MB; a spacing that asks for more makes no table.
+constexpr std::size_t kMaxStations = 2'000'000;
 
 constexpr std::string_view kHeadLine = "     X          R          Angle      t/t0        Slope";
 
@@ -43,13 +46,23 @@ class Stations {
     const double k_low = std::trunc(first / in.spacing - 1.0);
     const double k_high = std::trunc(last / in.spacing + 1.0);
     if (!std::isfinite(k_low) || !std::isfinite(k_high)) return;
-    for (double k = k_low; k <= k_high; k += 1.0)
-      x_.push_back(std::min(last, std::max(first, k * in.spacing)));
+    // Counted by an integer: k + 1 stops growing beyond 2^53, and a tiny
+    // spacing over a long profile would ask for more stations than memory.
+    const double count = k_high - k_low + 1.0;
+    if (count > static_cast<double>(kMaxStations)) {
+      too_many_ = true;
+      return;
+    }
+    const auto n = count > 0.0 ? static_cast<std::size_t>(count) : 0;
+    x_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+      x_.push_back(std::min(last, std::max(first, (k_low + static_cast<double>(i)) * in.spacing)));
     k_low_ = k_low;
     spacing_ = in.spacing;
   }
 
   bool empty() const { return x_.empty(); }
+  bool too_many() const { return too_many_; }
   std::size_t size() const { return x_.size(); }
   double operator[](std::size_t s) const { return x_[s]; }
 
@@ -89,6 +102,7 @@ class Stations {
   std::vector<double> x_;
   double k_low_ = 0;
   double spacing_ = 1;
+  bool too_many_ = false;
 };
 
 // The crossings of one band edge with every station: how many, and the
@@ -209,11 +223,14 @@ std::optional<Th2Table> table_of(const Th2Input& in, std::size_t n, const EdgeBa
   // The path's two ends, for the stations under the band's end caps.
   BandEdgeRecord front{};
   BandEdgeRecord back{};
+  if (stations.too_many()) return std::nullopt;
   std::vector<BandEdgeRecord> batch;
   for (std::size_t done = 0; done < n;) {
     batch.clear();
-    if (!make(done, std::min(kEdgeBatch, n - done), batch) || batch.empty()) return std::nullopt;
-    for (const BandEdgeRecord& record : batch) {
+    const std::size_t asked = std::min(kEdgeBatch, n - done);
+    if (!make(done, asked, batch) || batch.empty()) return std::nullopt;
+    // Records beyond those asked for belong to no point of this path.
+    for (const BandEdgeRecord& record : std::span(batch).first(std::min(batch.size(), asked))) {
       if (done == 0) {
         front = record;
       } else {
@@ -305,7 +322,7 @@ Th2Table thickness_table(const Th2Input& in) {
                     batch.assign(records.begin(), records.end());
                     return true;
                   })
-      .value();
+      .value_or(Th2Table{});
 }
 
 std::optional<Th2Table> thickness_table(const Th2Input& in, std::size_t count,

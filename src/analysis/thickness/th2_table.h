@@ -51,6 +51,7 @@ struct Th2Input {
 // path step crosses or nearly touches, has no row. The work goes by path
 // step, each step visiting only the stations it spans, so that a long path
 // costs in proportion to its length and not to points times stations.
+// A spacing that asks for more stations than memory allows gives no rows.
 Th2Table thickness_table(const Th2Input& input);
 
 // Makes the band edge records of `count` points from point `first` on
@@ -60,7 +61,9 @@ using EdgeBatches =
 
 // The same table of the first `count` points with their band edges made a
 // batch at a time into one buffer, so that a long path's edges are not all
-// kept at once (input.edges is not read); nullopt when make fails.
+// kept at once (input.edges is not read); nullopt when make fails or adds
+// no record, or when the spacing asks for more stations than memory allows.
+// Records beyond the count asked for are not read.
 std::optional<Th2Table> thickness_table(const Th2Input& input, std::size_t count,
                                         const EdgeBatches& make);
 

@@ -169,9 +169,16 @@ void write_th2_file(Session& session, int& status) {
   };
   const std::optional<Th2Table> table =
       thickness_table(input, static_cast<std::size_t>(n), edges_of);
-  if (!table) return;
-  const std::string text = th2_text(*table, o.ply_thickness);
   const std::string name = th2_file_name(o.work_file_name);
+  if (!table) {
+    // The band drawing has said why when it failed; otherwise say it here.
+    if (status >= 0) {
+      file_warning_box(session, kMsgThicknessFileError, name);
+      status = -1;
+    }
+    return;
+  }
+  const std::string text = th2_text(*table, o.ply_thickness);
   FileSave out(session);
   if (!out.open(name)) {
     file_warning_box(session, kMsgThicknessFileError, name);
