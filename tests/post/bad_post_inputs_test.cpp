@@ -48,6 +48,7 @@ const BadConfiguration kBadConfigurations[] = {
     {"counter_start_and_line_maximum_out_of_range.sm",
      {"Error, Invalid integer Number for $LINE-NO-MAX",
       "Error, Invalid integer Number for $K3-START"}},
+    {"thickness_step_too_fine.sm", {"Error, Invalid real Number for $THK2-XSTEP"}},
 };
 
 class BadConfigurationTest : public testing::PostFixture,

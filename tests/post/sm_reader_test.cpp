@@ -168,6 +168,13 @@ TEST_F(SmReader, SingleLinesAreTakenOrReportedAsTheFileSyntaxSays) {
        {"Error, Invalid real Number for $PIPE-MAX-CARRIAGE-INCREMENT",
         "Error, Invalid real Number for $DWELL-SPLIT"},
        [](const Session& s) { EXPECT_EQ(s.path.dwell_split, -0.1); }},
+      // The thickness table's step: 0 (its own spacing) or at least 0.01.
+      {"$THK2-XSTEP=0\n", {}, [](const Session& s) { EXPECT_EQ(s.post.sm.thk2_xstep, 0.0); }},
+      {"$THK2-XSTEP=0.01\n", {}, [](const Session& s) { EXPECT_EQ(s.post.sm.thk2_xstep, 0.01); }},
+      {"$THK2-XSTEP=-0.5\n", {"Error, Negative Value invalid for $THK2-XSTEP"}, nullptr},
+      {"$THK2-XSTEP=0.009999\n",
+       {"Error, Invalid real Number for $THK2-XSTEP"},
+       [](const Session& s) { EXPECT_EQ(s.post.sm.thk2_xstep, 0.009999); }},
       {"$MAX-MANDREL-SURF-SPEED=0\n",
        {"Error, Negative Value invalid for $MAX-MANDREL-SURF-SPEED"},
        nullptr},

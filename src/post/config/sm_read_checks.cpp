@@ -99,6 +99,12 @@ void check_ranges(Session& session, int& errors) {
   check_not_negative(session, sm.sm_filter_length, "$SM-FILTER-LENGTH", errors);
   check_not_negative(session, sm.sm_filter_angle, "$SM-FILTER-ANGLE", errors);
   check_not_negative(session, sm.thk2_xstep, "$THK2-XSTEP", errors);
+  // 0 asks for the table's own spacing. A step below 0.01 puts more than
+  // two million stations on a 20 m profile, more than the table will make.
+  constexpr double kFinestThicknessStep = 0.01;
+  const double step = sm.thk2_xstep;
+  if (!(step <= 0.0) && !(step >= kFinestThicknessStep && std::isfinite(step)))
+    sm_diagnostic(session, kSmInvalidReal, "$THK2-XSTEP", errors);
   check_switch(session, sm.nc_no_condense, "$NC-NO-CONDENSE", errors);
   if (sm.nc_no_condense == 1)
     text_window_write(session, "$NC-NO-CONDENSE=0 option redundant/ignored");
