@@ -211,6 +211,38 @@ Kind kind_of(const Token& token) {
   return static_cast<Kind>(token.kind);
 }
 
+// Whether the program shows axis n (1..6): one the machine has, the eye
+// roll only where the run needs it.
+bool axis_shown(const SmValues& sm, const PostRunState& run, int n) {
+  const auto k = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)]);
+  return sm.axis_present[k - 1] != 0 && (n != 2 || run.required_axes[4] != 0);
+}
+
+// Whether a line writes axis n's move: the line that ends a payout file
+// writes every move it holds, which the point loop held back from no other.
+bool axis_moves(const SmValues& sm, const PostRunState& run, int n, double move) {
+  return move_written(move, sm.axis_null_increments_ok[static_cast<std::size_t>(n - 1)] != 0) ||
+         (run.closing_move && move != 0.0);
+}
+
+void advance_line_number(int& number, int start, int increment, int max) {
+  if (number == 0) {
+    number = start;
+    return;
+  }
+  // Wide, so that a number near the integer range restarts instead of wrapping.
+  const long long next = static_cast<long long>(number) + increment;
+  number = next > max || next < INT_MIN ? start : static_cast<int>(next);
+}
+
+// The line numbers of the sub and the main program move on once a line writes them.
+void advance_spf_line(const SmValues& sm, PostRunState& run) {
+  advance_line_number(run.spf_line, sm.line_no_start_spf, sm.line_no_increment_spf, sm.line_no_max);
+}
+void advance_mpf_line(const SmValues& sm, PostRunState& run) {
+  advance_line_number(run.mpf_line, sm.line_no_start_mpf, sm.line_no_increment_mpf, sm.line_no_max);
+}
+
 class Expander {
  public:
   Expander(Session& session, int block_kind)
@@ -219,12 +251,8 @@ class Expander {
         run_(session.post.run),
         feed_(session.post.feed),
         block_kind_(block_kind) {
-    for (int n = 1; n <= kAxisCount; ++n) {
-      const int k = kAxisMap[static_cast<std::size_t>(n - 1)];
-      shown_[static_cast<std::size_t>(n - 1)] =
-          sm_.axis_present[static_cast<std::size_t>(k - 1)] != 0 &&
-          (n != 2 || run_.required_axes[4] != 0);
-    }
+    for (int n = 1; n <= kAxisCount; ++n)
+      shown_[static_cast<std::size_t>(n - 1)] = axis_shown(sm_, run_, n);
   }
 
   int expand(std::string& line);
@@ -300,11 +328,7 @@ class Expander {
     if (moves(n, move) && shown_[static_cast<std::size_t>(n - 1)]) return axis_number(move, n, p);
     return p;
   }
-  // Whether a line writes an axis's move: the line that ends a payout file
-  // writes every move it holds, which the point loop held back from no other.
-  bool moves(int n, double move) const {
-    return move_written(move, null_ok(n)) || (run_.closing_move && move != 0.0);
-  }
+  bool moves(int n, double move) const { return axis_moves(sm_, run_, n, move); }
   // Whether the start line writes an axis's start move: every move it holds,
   // however small, as the line that ends a file does. Held back, it would go
   // into the sub program's first move and come again with every run.
@@ -660,16 +684,6 @@ char* Expander::put_number_field(const Token& token, char* p) {
   }
 }
 
-void advance_line_number(int& number, int start, int increment, int max) {
-  if (number == 0) {
-    number = start;
-    return;
-  }
-  // Wide, so that a number near the integer range restarts instead of wrapping.
-  const long long next = static_cast<long long>(number) + increment;
-  number = next > max || next < INT_MIN ? start : static_cast<int>(next);
-}
-
 void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
   switch (kind) {
     case Kind::k_step: {
@@ -692,14 +706,10 @@ void Expander::after_group(Kind kind, int arg, int occurrences, int replaced) {
             sm_.counter_starts[static_cast<std::size_t>(arg - 1)];
       break;
     case Kind::spf_line:
-      if (replaced > 0)
-        advance_line_number(run_.spf_line, sm_.line_no_start_spf, sm_.line_no_increment_spf,
-                            sm_.line_no_max);
+      if (replaced > 0) advance_spf_line(sm_, run_);
       break;
     case Kind::mpf_line:
-      if (replaced > 0)
-        advance_line_number(run_.mpf_line, sm_.line_no_start_mpf, sm_.line_no_increment_mpf,
-                            sm_.line_no_max);
+      if (replaced > 0) advance_mpf_line(sm_, run_);
       break;
     default:
       break;
@@ -1006,13 +1016,11 @@ char* fill_direct(Session& session, const PreparedTemplateLine& line, char* cons
     p += field.literal_size;
     switch (static_cast<Kind>(field.kind)) {
       case Kind::ax_inc: {
-        const auto n = static_cast<std::size_t>(field.axis);
-        const auto k = static_cast<std::size_t>(kAxisMap[n - 1]);
-        const double move = feed.axis_increments[k - 1];
-        const bool shown = sm.axis_present[k - 1] != 0 && (n != 2 || run.required_axes[4] != 0);
-        const bool moves = move_written(move, sm.axis_null_increments_ok[n - 1] != 0) ||
-                           (run.closing_move && move != 0.0);
-        if (shown && moves) p = put_squeezed_field(field.format, move, p);
+        const int n = field.axis;
+        const double move = feed.axis_increments[static_cast<std::size_t>(
+            kAxisMap[static_cast<std::size_t>(n - 1)] - 1)];
+        if (axis_shown(sm, run, n) && axis_moves(sm, run, n, move))
+          p = put_squeezed_field(field.format, move, p);
         break;
       }
       case Kind::feed:
@@ -1034,12 +1042,8 @@ char* fill_direct(Session& session, const PreparedTemplateLine& line, char* cons
   }
   const std::size_t tail = line.text.size() - line.direct_tail;
   std::memcpy(p, text + line.direct_tail, tail);
-  if (spf_line)
-    advance_line_number(run.spf_line, sm.line_no_start_spf, sm.line_no_increment_spf,
-                        sm.line_no_max);
-  if (mpf_line)
-    advance_line_number(run.mpf_line, sm.line_no_start_mpf, sm.line_no_increment_mpf,
-                        sm.line_no_max);
+  if (spf_line) advance_spf_line(sm, run);
+  if (mpf_line) advance_mpf_line(sm, run);
   return p + tail;
 }
 
