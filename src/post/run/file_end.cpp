@@ -25,9 +25,6 @@ namespace {
 
 // Stretches of runs an item's main program may call: two lines each.
 constexpr std::size_t kMaxRunStretches = 100'000;
-// Steps past half a step that the sums' last bits may carry: an end on the
-// half step is no drift.
-constexpr double kDriftNoise = 1e-6;
 
 // The axis values at the item's start: where its sub program's runs go from.
 const AxisArray& run_entry(const PostRunState& run) {
@@ -68,7 +65,7 @@ void say_uncorrected_drift(Session& session, long long runs, const RunMotion& mo
   const StretchAxes off = uncorrected_drift(runs, motion);
   for (int n = 1; n <= kAxisCount; ++n) {
     const std::size_t j = static_cast<std::size_t>(kAxisMap[static_cast<std::size_t>(n - 1)] - 1);
-    if (!(std::fabs(off[j]) > 0.5 + kDriftNoise)) continue;
+    if (!drifted_past_half_step(off[j])) continue;
     text_window_write(
         session,
         "Item " + std::to_string(run.pay_item_index) + ": " + std::to_string(runs) + " runs of " +

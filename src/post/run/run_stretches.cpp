@@ -9,12 +9,6 @@
 namespace wyndra {
 namespace {
 
-// Past half a step off the exact demand an axis takes its correction.
-constexpr double kHalfStep = 0.5;
-// Steps a run may pass its exact turn by and still count as on it: what
-// the sums of a long winding's angles carry in their last bits.
-constexpr double kTurnNoise = 1e-6;
-
 struct AxisDrift {
   bool drifts = false;
   double start = 0;      // steps off the exact start

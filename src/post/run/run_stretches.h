@@ -9,6 +9,7 @@
 // back within half a step.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -17,6 +18,19 @@
 namespace wyndra {
 
 using StretchAxes = std::array<double, kAxisCount>;
+
+// Past half a step off the exact demand an axis takes its correction.
+inline constexpr double kHalfStep = 0.5;
+// Steps a run may pass its exact turn by and still count as on it: what
+// the sums of a long winding's angles carry in their last bits.
+inline constexpr double kTurnNoise = 1e-6;
+
+// Whether an axis that ends `steps` off its exact demand has drifted: past
+// half a step by more than the sums' last bits carry, so that an end on the
+// half step is no drift.
+inline bool drifted_past_half_step(double steps) {
+  return std::fabs(steps) > kHalfStep + kTurnNoise;
+}
 
 struct RunStretch {
   long long runs = 0;
