@@ -83,40 +83,27 @@ std::size_t finished_line(Session& session, const PreparedTemplateLine& prepared
   return size;
 }
 
-// A prepared line filled in one pass: a sub-program line straight into the
-// save its section writes into, as it will stand there, any other in the
-// lookup's room first. False where the line must be expanded step by step.
+// A prepared line filled in one pass in the lookup's room and written, a
+// sub-program line straight to the save its section writes into, as it will
+// stand there. False where the line must be expanded step by step.
 bool emit_prepared_line(Session& session, int icase, const PreparedTemplateLine& line) {
-  ScratchTextFile& section = session.post.run.units.sub_programs;
-  const bool sub_program = icase != 3 && icase != 5 && icase != 8 && icase != 9;
-  FileSave* save = sub_program ? section.attached_save() : nullptr;
-  // Where the save's buffer has no room for the line at its widest, the line
-  // goes the usual way, which grows the buffer as the save grows it: once,
-  // to the size it writes out at.
-  if (save && save->buffer().capacity() - save->buffer().size() >= kPreparedLineRoom) {
-    std::string& buffer = save->buffer();
-    const std::size_t at = buffer.size();
-    buffer.resize(at + kPreparedLineRoom);
-    char* const start = buffer.data() + at;
-    const char* const end = fill_prepared_template_line(session, line, icase, start);
-    // Nothing left of the line: it is not written.
-    const std::size_t size = end ? static_cast<std::size_t>(end - start) : 0;
-    if (size == 0) {
-      buffer.resize(at);
-      return end != nullptr;
-    }
-    buffer.resize(at + finished_line(session, line, section.as_program_lines(), start, size));
-    save->end_record();
-    return true;
-  }
   std::string& room = session.post.run.lookup.out;
   if (room.size() < kPreparedLineRoom) room.resize(kPreparedLineRoom);
-  const char* const end = fill_prepared_template_line(session, line, icase, room.data());
+  char* const start = room.data();
+  const char* const end = fill_prepared_template_line(session, line, icase, start);
   if (!end) return false;
-  const std::size_t size = static_cast<std::size_t>(end - room.data());
+  const std::size_t size = static_cast<std::size_t>(end - start);
+  // Nothing left of the line: it is not written.
   if (size == 0) return true;
+  ScratchTextFile& section = session.post.run.units.sub_programs;
+  const bool sub_program = icase != 3 && icase != 5 && icase != 8 && icase != 9;
+  if (FileSave* save = sub_program ? section.attached_save() : nullptr) {
+    save->write_record(std::string_view(
+        start, finished_line(session, line, section.as_program_lines(), start, size)));
+    return true;
+  }
   write_to(session, icase,
-           std::string_view(room.data(), finished_line(session, line, false, room.data(), size)));
+           std::string_view(start, finished_line(session, line, false, start, size)));
   return true;
 }
 

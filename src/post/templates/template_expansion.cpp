@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -1012,7 +1013,13 @@ char* fill_direct(Session& session, const PreparedTemplateLine& line, char* cons
   bool mpf_line = false;
   char* p = at;
   for (const DirectField& field : line.direct_fields) {
-    copy_short_text(p, text + field.literal_at, field.literal_size);
+    // The field's name, "@@FEED@@" at its shortest, follows its text, and the
+    // room takes a word past any field: a short text goes as one word, its
+    // excess written over by the value.
+    if (field.literal_size <= sizeof(std::uint64_t))
+      std::memcpy(p, text + field.literal_at, sizeof(std::uint64_t));
+    else
+      copy_short_text(p, text + field.literal_at, field.literal_size);
     p += field.literal_size;
     switch (static_cast<Kind>(field.kind)) {
       case Kind::ax_inc: {
