@@ -125,8 +125,8 @@ TEST_F(BlockEmission, TheMainProgramTakesInTheStartPositionsWithItsLineNumbers) 
 }
 
 // While points stream the blocks are prepared once and their number lines
-// written in one pass, a sub program's straight into the save it goes to:
-// every line, counter, line number, log line and overflow report must be
+// filled in one pass in the run's room, a sub program's copied from there to
+// the save it goes to: every line, counter, line number, log line and overflow report must be
 // what the block gives when each line is expanded afresh.
 TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
   struct Case {
@@ -168,6 +168,41 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
        "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ M@@LINE-NUMBER-MPF@@ A@@AX-INC-1@@ "
        "X@@AX-INC-4@@ F@@FEED@@ M@@SPF-FIRST-LINE-NO@@\n"
        "$BLOCK-SPF-MIDDLE=Y@@AX-INC-5@@ X@@AX-INC-4@@\n",
+       1,
+       true,
+       {},
+       false,
+       true,
+       true},
+      // The text before a field goes as one word where it is short: texts of
+      // every length around a word, and a tail after a field left empty.
+      {"eight characters before each field, a tail after the last",
+       "$BLOCK-SPF-MIDDLE=G91 G01 @@AX-INC-1@@ABCDEFGH@@AX-INC-4@@ M30\n",
+       1,
+       true,
+       {},
+       false,
+       true,
+       true},
+      {"eight characters before each field, a tail after an empty last field",
+       "$BLOCK-SPF-MIDDLE=G91 G01 @@AX-INC-4@@ABCDEFGH@@AX-INC-1@@ M30\n",
+       1,
+       true,
+       {},
+       false,
+       true,
+       true},
+      {"five, six and seven characters before the fields",
+       "$BLOCK-SPF-MIDDLE=G01 A@@AX-INC-1@@ G9 XY@@AX-INC-4@@ G90 XF@@FEED@@\n",
+       1,
+       true,
+       {},
+       false,
+       true,
+       true},
+      {"more than eight characters before the fields",
+       "$BLOCK-SPF-MIDDLE=G91 G01 XA@@AX-INC-1@@ ABCDEFGHIJKLMNOPQRST@@AX-INC-4@@ M30 G94 FEED="
+       "@@FEED@@ END\n",
        1,
        true,
        {},
@@ -255,6 +290,10 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
         EXPECT_EQ(middle[0].in_place, c.in_place);
         EXPECT_EQ(middle[0].blank_free, c.blank_free);
         EXPECT_EQ(!middle[0].direct_fields.empty(), c.direct);
+        // A text copied as one word is read within the line's text.
+        for (const DirectField& field : middle[0].direct_fields)
+          if (field.word_copy)
+            EXPECT_LE(field.literal_at + sizeof(std::uint64_t), middle[0].text.size());
         if (middle.size() > 1) EXPECT_TRUE(middle[1].direct_fields.empty());
       }
       SM_PRGLIN(session, 4);

@@ -121,6 +121,9 @@ struct DirectField {
   std::uint32_t literal_size = 0;
   int kind = 0;  // the expander's kind of field
   int axis = 0;  // n of an axis's field
+  // Its text is at most a word long and a word can be read from the text's
+  // start without passing the field's end: the text goes as one word.
+  bool word_copy = false;
   EditFormat::SingleField format;
 };
 struct PreparedTemplateLine {

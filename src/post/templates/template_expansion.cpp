@@ -988,11 +988,15 @@ void take_direct_fields(const TemplateLookup& lookup, PreparedTemplateLine& line
       return;
     const FormatCache::Entry* format = field_format(lookup, token);
     if (!format || !format->single || format->single->fixed != real) return;
-    fields.push_back(DirectField{.literal_at = at,
-                                 .literal_size = token.pos - at,
-                                 .kind = token.kind,
-                                 .axis = token.arg,
-                                 .format = *format->single});
+    const std::uint32_t literal_size = token.pos - at;
+    const std::size_t readable = literal_size + token.length;
+    fields.push_back(DirectField{
+        .literal_at = at,
+        .literal_size = literal_size,
+        .kind = token.kind,
+        .axis = token.arg,
+        .word_copy = literal_size <= sizeof(std::uint64_t) && readable >= sizeof(std::uint64_t),
+        .format = *format->single});
     at = token.pos + token.length;
   }
   if (fields.empty()) return;
@@ -1013,10 +1017,10 @@ char* fill_direct(Session& session, const PreparedTemplateLine& line, char* cons
   bool mpf_line = false;
   char* p = at;
   for (const DirectField& field : line.direct_fields) {
-    // The field's name, "@@FEED@@" at its shortest, follows its text, and the
-    // room takes a word past any field: a short text goes as one word, its
-    // excess written over by the value.
-    if (field.literal_size <= sizeof(std::uint64_t))
+    // A short text goes as one word, read within the text and its field's
+    // name and written within the room, which takes a word past any field;
+    // its excess is written over by the value.
+    if (field.word_copy)
       std::memcpy(p, text + field.literal_at, sizeof(std::uint64_t));
     else
       copy_short_text(p, text + field.literal_at, field.literal_size);

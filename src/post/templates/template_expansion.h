@@ -53,8 +53,8 @@ inline constexpr std::size_t kPreparedLineRoom = kTemplateLineLength + 2 * kNumb
 // A line of a block prepared by freeze_template_lookup, expanded at `at`
 // (room for kPreparedLineRoom characters) as expand_template_line expands
 // its text, where its fields allow that in one pass: where it ends. The
-// line is taken apart once a run, so a point's line is written straight
-// where it goes. nullptr, with nothing changed but the room, where the
+// line is taken apart once a run, so a point's line is filled in the room
+// and copied from there to its save. nullptr, with nothing changed but the room, where the
 // fields do not allow it: expand_template_line then takes the line (and
 // reports what does not fit).
 char* fill_prepared_template_line(Session& session, const PreparedTemplateLine& line,
