@@ -60,18 +60,44 @@ double section_solid_depth(const MandrelState& m, const Vec3& point) {
   return polygon_depth(section, point[1], point[2]);
 }
 
-double profile_solid_depth(const MandrelState& m, const Vec3& point) {
-  const double x = point[0];
-  const double r = std::hypot(point[1], point[2]);
+namespace {
+
+std::span<const ProfileRow> profile_rows(const MandrelState& m) {
+  return std::span<const ProfileRow>(m.MAN).first(
+      static_cast<std::size_t>(std::clamp(m.NOPNT, 0, static_cast<int>(m.MAN.size()))));
+}
+
+// How far below its chord an arc of radius rho (the rows' fit radius)
+// between two rows c apart lies at its middle, where it is drawn towards
+// the axis (rho < 0); 0 for a straight segment, one bulging away from the
+// axis, or a radius too short for the chord (which the profile winds as
+// straight).
+double arc_sag(double rho, double c) {
+  if (!(rho < 0) || 2 * -rho < c) return 0;
+  return -rho - std::sqrt((-rho - c / 2) * (-rho + c / 2));
+}
+
+}  // namespace
+
+double profile_radius_at(std::span<const ProfileRow> rows, double x, bool below_arcs) {
   double radius = -std::numeric_limits<double>::infinity();
-  for (int i = 0; i + 1 < m.NOPNT && i + 1 < static_cast<int>(m.MAN.size()); ++i) {
-    const ProfileRow& a = m.MAN[static_cast<std::size_t>(i)];
-    const ProfileRow& b = m.MAN[static_cast<std::size_t>(i) + 1];
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    const ProfileRow& a = rows[i];
+    const ProfileRow& b = rows[i + 1];
     const double xa = a.x, xb = b.x, ra = a.r, rb = b.r;
     if (xa == xb || (x - xa) * (x - xb) > 0) continue;
-    radius = std::max(radius, ra + (x - xa) / (xb - xa) * (rb - ra));
+    const double sag = below_arcs ? arc_sag(a.fit_radius, std::hypot(xb - xa, rb - ra)) : 0;
+    radius = std::max(radius, ra + (x - xa) / (xb - xa) * (rb - ra) - sag);
   }
-  return radius - r;
+  return radius;
+}
+
+double profile_solid_depth(const MandrelState& m, const Vec3& point) {
+  return profile_radius_at(profile_rows(m), point[0]) - std::hypot(point[1], point[2]);
+}
+
+double profile_solid_least_depth(const MandrelState& m, const Vec3& point) {
+  return profile_radius_at(profile_rows(m), point[0], true) - std::hypot(point[1], point[2]);
 }
 
 }  // namespace wyndra

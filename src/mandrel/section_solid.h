@@ -1,10 +1,11 @@
 #pragma once
 
+#include <span>
+
 #include "base/vectors.h"
+#include "mandrel/mandrel_state.h"
 
 namespace wyndra {
-
-struct MandrelState;
 
 // How deep a point lies inside the solid a section mandrel file holds,
 // measured across the axis in its cross-section: the outline (MAN read as
@@ -18,5 +19,16 @@ double section_solid_depth(const MandrelState& mandrel, const Vec3& point);
 // profile's radius at the point's X (the largest where rows meet) less the
 // point's. Below 0 outside it, and beyond the profile's X range.
 double profile_solid_depth(const MandrelState& mandrel, const Vec3& point);
+
+// The radius at x of X,R rows turned about X: the largest of the segments
+// between rows at different X that span x; -infinity where none does.
+// With `below_arcs`, each segment's radius is taken down by the sag of the
+// arc its fit radius draws towards the axis (a negative one), the least
+// the surface the rows stand for may have there.
+double profile_radius_at(std::span<const ProfileRow> rows, double x, bool below_arcs = false);
+
+// As profile_solid_depth, below the rows' arcs drawn towards the axis: how
+// deep the point lies at least in the surface the rows stand for.
+double profile_solid_least_depth(const MandrelState& mandrel, const Vec3& point);
 
 }  // namespace wyndra

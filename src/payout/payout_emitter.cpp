@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "base/session.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
+#include "base/written_digits.h"
 #include "mandrel/intersections.h"
 #include "mandrel/plane_section_cut.h"
 #include "mandrel/section_solid.h"
@@ -303,12 +305,11 @@ double eye_angle(const Vec3& eye) {
 // How far round the X axis rounding to its digits may move an eye.
 double angle_rounding(const Vec3& eye) {
   constexpr int kEyeDigits = 5;
-  const auto half = [](double v) {
-    return v == 0 ? 0.0
-                  : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - kEyeDigits);
-  };
   const double r2 = eye[1] * eye[1] + eye[2] * eye[2];
-  return r2 > 0 ? (half(eye[1]) * std::fabs(eye[2]) + half(eye[2]) * std::fabs(eye[1])) / r2 : 0;
+  return r2 > 0 ? (half_last_digit(eye[1], kEyeDigits) * std::fabs(eye[2]) +
+                   half_last_digit(eye[2], kEyeDigits) * std::fabs(eye[1])) /
+                      r2
+                : 0;
 }
 
 // An eye that would go back round the X axis against `sense` from the last
@@ -344,33 +345,47 @@ std::optional<Vec3> hold_eye_angle(const Vec3& eye, const Vec3& p, const Vec3& d
 // profile about X for mode 3 and for a mandrel of X,R rows, else the solid
 // of the section mandrel file (the section swept between its ends, and its
 // rounded ends and core beyond).
+bool profile_mandrel(const MandrelState& mandrel, int mode) {
+  return mode == 3 || mandrel.mesh_mandrel != 1;
+}
 double mandrel_depth(const MandrelState& mandrel, int mode, const Vec3& point) {
-  if (mode == 3 || mandrel.mesh_mandrel != 1) return profile_solid_depth(mandrel, point);
+  if (profile_mandrel(mandrel, mode)) return profile_solid_depth(mandrel, point);
   return section_solid_depth(mandrel, point);
 }
 
-// How deep a point may lie in the mandrel and still be on it: the five
-// significant digits its coordinates are written with.
-double surface_allowance(const Vec3& point) {
-  return 1e-4 * std::max(1.0, norm(point));
+// Whether a point, its coordinates written with the payout's five
+// significant digits, lies inside a solid wherever within their last digit
+// it was: deeper than the rounding of Y and Z moves it across the axis, at
+// its X and at either end of X's rounding (X counts only as far as the
+// surface slopes there). `more`: how much further its digits may move it.
+constexpr int kFibreDigits = 5;
+double rounding_across(const Vec3& point) {
+  return std::hypot(half_last_digit(point[1], kFibreDigits),
+                    half_last_digit(point[2], kFibreDigits));
+}
+template <typename Depth>
+bool inside_as_written(const Vec3& point, Depth depth, double more = 0) {
+  const double across = rounding_across(point) + more;
+  const double hx = half_last_digit(point[0], kFibreDigits);
+  for (const double dx : {0.0, -hx, hx})
+    if (!(depth(Vec3{point[0] + dx, point[1], point[2]}) > across)) return false;
+  return true;
+}
+bool inside_mandrel(const MandrelState& mandrel, int mode, const Vec3& point) {
+  return inside_as_written(point, [&](const Vec3& at) { return mandrel_depth(mandrel, mode, at); });
 }
 
 // Whether a point lies inside the envelope profile turned about X, nearer
 // the axis than the profile at its X (the largest radius where rows meet);
 // beyond the profile's X range, inside the mandrel that stands there.
 bool inside_envelope_profile(const MandrelState& mandrel, const Vec3& point) {
-  const double x = point[0];
-  const double r = std::hypot(point[1], point[2]);
-  bool covered = false;
-  for (int i = 0; i + 1 < mandrel.envelope_count; ++i) {
-    const ProfileRow& a = mandrel.envelope_profile[static_cast<std::size_t>(i)];
-    const ProfileRow& b = mandrel.envelope_profile[static_cast<std::size_t>(i) + 1];
-    const double xa = a.x, xb = b.x, ra = a.r, rb = b.r;
-    if (xa == xb || (x - xa) * (x - xb) > 0) continue;
-    covered = true;
-    if (r < ra + (x - xa) / (xb - xa) * (rb - ra)) return true;
-  }
-  return !covered && mandrel_depth(mandrel, 3, point) > surface_allowance(point);
+  const auto rows = std::span<const ProfileRow>(mandrel.envelope_profile)
+                        .first(static_cast<std::size_t>(std::clamp(
+                            mandrel.envelope_count, 0, static_cast<int>(kProfileCapacity))));
+  const double radius = profile_radius_at(rows, point[0]);
+  if (radius > -std::numeric_limits<double>::infinity())
+    return std::hypot(point[1], point[2]) < radius;
+  return inside_mandrel(mandrel, 3, point);
 }
 
 // Whether an eye would come nearer the mandrel than its clearance: inside
@@ -383,15 +398,12 @@ bool inside_envelope_profile(const MandrelState& mandrel, const Vec3& point) {
 bool inside_clearance(const Session& session, int mode, const Vec3& eye) {
   const MandrelState& mandrel = session.mandrel;
   if (mode == 3) return inside_envelope_profile(mandrel, eye);
-  const auto in_mandrel = [&] {
-    return mandrel_depth(mandrel, mode, eye) > surface_allowance(eye);
-  };
-  if (mode == 0) return in_mandrel();
+  if (mode == 0) return inside_mandrel(mandrel, mode, eye);
   const EmitterSettings& s = session.payout.emitter.settings;
   const auto& planes = s.end_plane_x;
   if (eye[0] >= planes[0] && eye[0] <= planes[1])
     return inside_outline(mandrel.envelope_profile, mandrel.envelope_count, eye[1], eye[2]);
-  if (mode == 6) return in_mandrel();
+  if (mode == 6) return inside_mandrel(mandrel, mode, eye);
   const std::size_t end = eye[0] < planes[0] ? 0 : 1;
   const Vec3& centre = s.end_cap_centre[end];
   const double xe = planes[end];
@@ -404,24 +416,43 @@ bool inside_clearance(const Session& session, int mode, const Vec3& eye) {
                         centre[2] + (eye[2] - centre[2]) / share);
 }
 
-// Whether the fibre's free span to an eye runs back into the section
-// mandrel, deeper than its surface's digits, once its line has left it at
-// the fibre's point: looked at every quarter unit of length along it, and
-// at least 64 times. The X,R rows of mode 3 are the chords of the profile
-// the fibre lies on, which its points lie within where the profile is
-// drawn in: its span is not looked at.
-bool span_through_mandrel(const MandrelState& mandrel, int mode, const Vec3& p, const Vec3& eye) {
-  if (mode == 3 || mandrel.mesh_mandrel != 1) return false;
+// Whether the fibre's free span to an eye runs back into the mandrel,
+// deeper than its written digits, once its line has left it at the fibre's
+// point: looked at every quarter unit of length along it, and at least 64
+// times. A point on the span may lie inside by its digits and a
+// ten-thousandth of its distance more: the fibre is laid on the dome's
+// surface, which between a section's drawn-in nodes bends off their straight
+// sides by up to some thousandths (0.0014 at 32 from the axis over a slot's
+// flat side). X,R rows stand for a profile whose arcs drawn towards the
+// axis lie inside their chords, where the fibre lies too: the span is held
+// to the arcs, not the chords. And the fibre's direction over them is the
+// chord to its next point, which runs inside the turned profile by as much
+// as a chord of the fibre's step across a circle of its radius sags
+// (`step_sag`): a span is let pass within that.
+constexpr double kSpanShare = 1e-4;
+bool span_through_mandrel(const MandrelState& mandrel, int mode, const Vec3& p, const Vec3& eye,
+                          double step_sag) {
+  const bool profile = profile_mandrel(mandrel, mode);
+  const auto depth = [&](const Vec3& at) {
+    return profile ? profile_solid_least_depth(mandrel, at) - step_sag
+                   : section_solid_depth(mandrel, at);
+  };
   const Vec3 span = sub(eye, p);
   const int steps = static_cast<int>(std::clamp(std::ceil(norm(span) / 0.25), 64.0, 1.0e5));
   bool left = false;
   for (int k = 1; k <= steps; ++k) {
-    const Vec3 at = along(p, span, static_cast<double>(k) / steps);
-    const bool inside = mandrel_depth(mandrel, mode, at) > surface_allowance(at);
+    const double f = static_cast<double>(k) / steps;
+    const Vec3 at = along(p, span, f);
+    const bool inside = inside_as_written(at, depth, kSpanShare * std::max(1.0, norm(at)));
     if (inside && left) return true;
     left = left || !inside;
   }
   return false;
+}
+
+// How far below a circle of radius r its chord of length c runs at most.
+double chord_sag(double c, double r) {
+  return c < 2 * r ? r - std::sqrt((r - c / 2) * (r + c / 2)) : r;
 }
 
 // Why an eye that goes back was not held where it would go on round.
@@ -716,7 +747,9 @@ int emit_path_point(Session& session, Vec3& eye, int flag, const Vec3& point, co
       why = mode == 0 ? kComesRoundTooFarOn : kComesRoundTooFar;
     } else if (inside_clearance(session, mode, *held)) {
       why = kComesRoundWithin;
-    } else if (span_through_mandrel(session.mandrel, mode, p, *held)) {
+    } else if (span_through_mandrel(
+                   session.mandrel, mode, p, *held,
+                   chord_sag(norm(sub(p, emitter.last_fibre_point)), std::hypot(p[1], p[2])))) {
       why = kComesRoundThrough;
     } else {
       found->point = *held;

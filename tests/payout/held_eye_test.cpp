@@ -8,6 +8,7 @@
 
 #include "../support/numbers.h"
 #include "base/vector_math.h"
+#include "base/written_digits.h"
 #include "emitter_fixture.h"
 
 namespace wyndra {
@@ -38,13 +39,13 @@ class HeldEyeTest : public testing::EmitterFixture {
     settings().end_cap_centre = {Vec3{-50, 0, 0}, Vec3{1050, 0, 0}};
   }
   // A fresh file winding the +theta way, the text window cleared; the eye
-  // of its first point, (500, 0, 10) along +y.
-  Vec3 first_eye() {
+  // of its first point, (x, 0, 10) along +y.
+  Vec3 first_eye(double x = 500) {
     start_payout_emission(session_.payout.emitter);
     session_.payout.emitter.eye_sense = 1;
     host_.text = platform::fake::FakeTextWindow();
     Vec3 eye{};
-    EXPECT_EQ(emit_path_point(session_, eye, kEmitWrite, {500, 0, 10}, {0, 1, 0}, {0, 0, 1},
+    EXPECT_EQ(emit_path_point(session_, eye, kEmitWrite, {x, 0, 10}, {0, 1, 0}, {0, 0, 1},
                               {0, 0, 0}, {0, 0, 0}),
               kEmitWritten);
     return eye;
@@ -181,6 +182,7 @@ TEST_F(HeldEyeTest, AConstantFreeLengthSlidesOnUnlessItMayNot) {
     // A block of the section mandrel over y (from, to), z 11 to 13.
     double block_from = 0, block_to = 0;
     std::string_view why = {};  // said, or held where empty
+    double x = 500;             // of the fibre point
   } cases[] = {
       {"held", 12},
       {"too far on", 20, 0, 0,
@@ -190,6 +192,10 @@ TEST_F(HeldEyeTest, AConstantFreeLengthSlidesOnUnlessItMayNot) {
        "the fibre's line to the angle of the eye before runs through the mandrel"},
       {"the eye inside the mandrel", 12, 35, 37, kUnheldWithin.substr(2)},
       {"the mandrel beyond the eye", 12, 37, 39},
+      // The held eye at y 36 lies 0.05 inside the block, deeper than its
+      // written digits, though within a ten-thousandth of its distance.
+      {"the eye just inside the mandrel far out along X", 12, 35.95, 37, kUnheldWithin.substr(2),
+       1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,7 +204,7 @@ TEST_F(HeldEyeTest, AConstantFreeLengthSlidesOnUnlessItMayNot) {
     MandrelState& m = session_.mandrel;
     m.mesh_mandrel = 1;
     m.spar_start_x = 0;
-    m.spar_end_x = 1000;
+    m.spar_end_x = 2000;
     m.NOPNT = 0;
     if (c.block_to > 0) {
       const float a = static_cast<float>(c.block_from), b = static_cast<float>(c.block_to);
@@ -210,11 +216,21 @@ TEST_F(HeldEyeTest, AConstantFreeLengthSlidesOnUnlessItMayNot) {
     }
     Vec3 eye = first_eye();
     const double last = angle_of(eye);
-    const Vec3 p{500, 0, c.z};
+    const Vec3 p{c.x, 0, c.z};
+    if (c.x > 500) {
+      // How deep the eye on the line at the angle of the eye before lies in
+      // the block, against what its five digits may move it and a
+      // ten-thousandth of its distance from the origin.
+      const Vec3 held{c.x, 3 * c.z, c.z};
+      const double depth =
+          std::min({held[1] - c.block_from, c.block_to - held[1], c.z - 11, 13 - c.z});
+      ASSERT_GT(depth, std::hypot(half_last_digit(held[1], 5), half_last_digit(held[2], 5)));
+      ASSERT_LT(depth, 1e-4 * vec::norm(held));
+    }
     ASSERT_EQ(
         emit_path_point(session_, eye, kEmitWrite, p, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
         kEmitWritten);
-    EXPECT_EQ(eye[0], 500);
+    EXPECT_EQ(eye[0], c.x);
     EXPECT_EQ(eye[2], c.z) << "off the line";
     const std::vector<std::string> said = host_.text.lines();
     if (c.why.empty()) {
@@ -403,12 +419,13 @@ TEST_F(HeldEyeTest, ALineThatNeverComesRoundIsSaidSo) {
 
 // Mode 3 beyond the envelope profile's X range (the cylinder of radius 100
 // from X 0 to 1000): the held eye keeps clear of the mandrel's X,R profile
-// there, radius 110 or 130 beyond X 0. The fibre point (30, 0, 12), its
-// line leaning back 0.3 in X for 1 across y, leaves the envelope at X 0.2
-// and meets the angle of the first eye (500, 99.5, 10) at y = 11.95 * 10,
-// X -5.8 and radius 120.
+// there, radius 102, 110 or 130 beyond X -1. The fibre point (30, 0, 12),
+// its line leaning back 0.3 in X for 1 across y, leaves the envelope at
+// X 0.2 and meets the angle of the first eye (30, 99.5, 10) at
+// y = 11.95 * 10, X -5.8 and radius 120; on its way it crosses X -1 at a
+// radius of 104, through a mandrel of radius 110 there.
 TEST_F(HeldEyeTest, BeyondTheEnvelopeProfileTheHeldEyeKeepsClearOfTheMandrel) {
-  for (const double beyond : {110.0, 130.0}) {
+  for (const double beyond : {102.0, 110.0, 130.0}) {
     SCOPED_TRACE(beyond);
     envelope_for(3);
     MandrelState& m = session_.mandrel;
@@ -420,7 +437,7 @@ TEST_F(HeldEyeTest, BeyondTheEnvelopeProfileTheHeldEyeKeepsClearOfTheMandrel) {
     m.MAN[2] = {0, 50, 0, 0};
     m.MAN[3] = {1000, 50, 0, 0};
     m.NOPNT = 4;
-    const Vec3 first = first_eye();
+    const Vec3 first = first_eye(30);
     const double last = angle_of(first);
     const Vec3 p{30, 0, 12};
     const Vec3 d = vec::scale(Vec3{-0.3, 1, 0}, 1 / std::hypot(0.3, 1));
@@ -429,11 +446,14 @@ TEST_F(HeldEyeTest, BeyondTheEnvelopeProfileTheHeldEyeKeepsClearOfTheMandrel) {
     ASSERT_LT(on_ray[0], 0);
     const double radius = std::hypot(on_ray[1], on_ray[2]);
     ASSERT_GT(radius, 100);
+    const Vec3 at_step = vec::add(p, vec::scale(d, 31 / 0.3 / d[1]));
+    ASSERT_NEAR(at_step[0], -1, 1e-9);
+    const bool through = std::hypot(at_step[1], at_step[2]) < beyond;
     Vec3 eye{};
     ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
               kEmitWritten);
     const auto said = host_.text.lines();
-    if (radius > beyond) {
+    if (radius > beyond && !through) {
       EXPECT_NEAR(eye[1], on_ray[1], 0.05);
       EXPECT_GE(angle_of(eye), last - 1e-9);
       EXPECT_TRUE(said.empty()) << said.front();
@@ -441,8 +461,89 @@ TEST_F(HeldEyeTest, BeyondTheEnvelopeProfileTheHeldEyeKeepsClearOfTheMandrel) {
       EXPECT_NEAR(std::hypot(eye[1], eye[2]), 100, 1e-6);
       EXPECT_LT(angle_of(eye), last);
       ASSERT_EQ(said.size(), 1u);
-      EXPECT_TRUE(said[0].ends_with(kUnheldWithin)) << said[0];
+      EXPECT_TRUE(said[0].ends_with(radius > beyond ? kUnheldThrough : kUnheldWithin)) << said[0];
     }
+  }
+}
+
+// Mode 3 over a mandrel of X,R rows, radius 12 about X with a ring or a
+// cone on it: the fibre point (500, 0, 12), its line leaning on 0.5 in X
+// for 1 across y, meets the angle of the first eye (500, 99.5, 10) at
+// y = 12 * 99.5 / 10, beyond the envelope (the cylinder of radius 100) by
+// less than its free length. The held eye stands there unless the span to
+// it cuts through the profile; a ring whose top is an arc drawn towards
+// the axis is held to the arc, not to its chord.
+TEST_F(HeldEyeTest, AHeldSpanMayNotCutThroughTheXRProfile) {
+  struct Row {
+    double x, r, fit = 0;
+  };
+  const struct {
+    const char* name;
+    std::vector<Row> bump;  // between the rows at radius 12
+  } cases[] = {
+      {"a step up to a ring", {{510, 12}, {510, 60}, {520, 60}, {520, 12}}},
+      {"a cone", {{505, 12}, {515, 60}, {2000, 60}}},
+      {"a low ring", {{510, 12}, {510, 20}, {520, 20}, {520, 12}}},
+      // The line passes a tenth above its ends and 0.15 below its chord.
+      {"a ring whose top is drawn in", {{515, 12}, {515, 32.21}, {535, 70.92, -30}, {535, 12}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    envelope_for(3);
+    MandrelState& m = session_.mandrel;
+    m.mesh_mandrel = 0;
+    std::vector<Row> rows{{-1000, 12}};
+    rows.insert(rows.end(), c.bump.begin(), c.bump.end());
+    if (rows.back().x < 2000) rows.push_back({2000, 12});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      m.MAN[i] = {static_cast<float>(rows[i].x), static_cast<float>(rows[i].r), 0,
+                  static_cast<float>(i + 1 < rows.size() ? rows[i + 1].fit : 0)};
+    m.NOPNT = static_cast<int>(rows.size());
+    const Vec3 first = first_eye();
+    const double last = angle_of(first);
+    const Vec3 p{500, 0, 12};
+    const Vec3 d = vec::scale(Vec3{0.5, 1, 0}, 1 / std::hypot(0.5, 1));
+    // The radius of the profile at X: its rows, and on a segment with a fit
+    // radius the arc of that radius through them, centred away from the axis.
+    const auto profile = [&](double x) {
+      double radius = 0;
+      for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        const Row& a = rows[i];
+        const Row& b = rows[i + 1];
+        if (a.x == b.x || x < a.x || x > b.x) continue;
+        double at = a.r + (x - a.x) / (b.x - a.x) * (b.r - a.r);
+        if (b.fit < 0) {
+          const double half = std::hypot(b.x - a.x, b.r - a.r) / 2;
+          const double rise = std::sqrt(b.fit * b.fit - half * half);
+          const double cx = (a.x + b.x) / 2 - rise * (b.r - a.r) / (2 * half);
+          const double cr = (a.r + b.r) / 2 + rise * (b.x - a.x) / (2 * half);
+          at = cr - std::sqrt(b.fit * b.fit - (x - cx) * (x - cx));
+        }
+        radius = std::max(radius, at);
+      }
+      return radius;
+    };
+    // Where the line meets the angle of the eye before, and whether the
+    // span to there runs into the profile, looked at every hundredth.
+    const double meets = 12 * first[1] / first[2] / d[1];
+    bool through = false;
+    for (double t = 0.01; t < meets; t += 0.01) {
+      const Vec3 q = vec::add(p, vec::scale(d, t));
+      through = through || std::hypot(q[1], q[2]) < profile(q[0]) - 0.01;
+    }
+    Vec3 eye{};
+    ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
+              kEmitWritten);
+    const auto said = host_.text.lines();
+    if (!through) {
+      EXPECT_NEAR(vec::dot(vec::sub(eye, p), d), meets, 0.05);
+      EXPECT_GE(angle_of(eye), last - 1e-9);
+      EXPECT_TRUE(said.empty()) << said.front();
+      continue;
+    }
+    EXPECT_LT(angle_of(eye), last);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].ends_with(kUnheldThrough)) << said[0];
   }
 }
 

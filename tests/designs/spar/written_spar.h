@@ -12,6 +12,7 @@
 
 #include "../../support/numbers.h"
 #include "../../support/text_lines.h"
+#include "base/written_digits.h"
 
 namespace wyndra::testing {
 
@@ -35,10 +36,7 @@ inline std::string circle_mandrel(double radius, int sense, int points = 36) {
 
 // Half the last of `digits` significant digits of v: how far the value
 // written may lie from v.
-inline double half_last_digit(double v, int digits) {
-  if (v == 0) return 0.0;
-  return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - digits);
-}
+using ::wyndra::half_last_digit;
 
 // Whether (y, z) lies inside the closed polygon.
 inline bool inside_outline(const Outline& o, double y, double z) {
