@@ -60,12 +60,17 @@ double section_solid_depth(const MandrelState& m, const Vec3& point) {
   return polygon_depth(section, point[1], point[2]);
 }
 
-namespace {
-
-std::span<const ProfileRow> profile_rows(const MandrelState& m) {
-  return std::span<const ProfileRow>(m.MAN).first(
-      static_cast<std::size_t>(std::clamp(m.NOPNT, 0, static_cast<int>(m.MAN.size()))));
+std::span<const ProfileRow> profile_rows(const std::array<ProfileRow, kProfileCapacity>& table,
+                                         int count) {
+  return std::span<const ProfileRow>(table).first(
+      static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(table.size()))));
 }
+
+double chord_sag(double c, double r) {
+  return c < 2 * r ? r - std::sqrt((r - c / 2) * (r + c / 2)) : r;
+}
+
+namespace {
 
 // How far below its chord an arc of radius rho (the rows' fit radius)
 // between two rows c apart lies at its middle, where it is drawn towards
@@ -73,8 +78,7 @@ std::span<const ProfileRow> profile_rows(const MandrelState& m) {
 // axis, or a radius too short for the chord (which the profile winds as
 // straight).
 double arc_sag(double rho, double c) {
-  if (!(rho < 0) || 2 * -rho < c) return 0;
-  return -rho - std::sqrt((-rho - c / 2) * (-rho + c / 2));
+  return rho < 0 && c <= 2 * -rho ? chord_sag(c, -rho) : 0;
 }
 
 }  // namespace
@@ -93,11 +97,12 @@ double profile_radius_at(std::span<const ProfileRow> rows, double x, bool below_
 }
 
 double profile_solid_depth(const MandrelState& m, const Vec3& point) {
-  return profile_radius_at(profile_rows(m), point[0]) - std::hypot(point[1], point[2]);
+  return profile_radius_at(profile_rows(m.MAN, m.NOPNT), point[0]) - std::hypot(point[1], point[2]);
 }
 
 double profile_solid_least_depth(const MandrelState& m, const Vec3& point) {
-  return profile_radius_at(profile_rows(m), point[0], true) - std::hypot(point[1], point[2]);
+  return profile_radius_at(profile_rows(m.MAN, m.NOPNT), point[0], true) -
+         std::hypot(point[1], point[2]);
 }
 
 }  // namespace wyndra

@@ -27,6 +27,14 @@ double profile_solid_depth(const MandrelState& mandrel, const Vec3& point);
 // the surface the rows stand for may have there.
 double profile_radius_at(std::span<const ProfileRow> rows, double x, bool below_arcs = false);
 
+// The first `count` rows of a profile table, `count` held within the table.
+std::span<const ProfileRow> profile_rows(const std::array<ProfileRow, kProfileCapacity>& table,
+                                         int count);
+
+// How far below a circle of radius r its chord of length c runs at most
+// (r itself for a chord too long for the circle).
+double chord_sag(double c, double r);
+
 // As profile_solid_depth, below the rows' arcs drawn towards the axis: how
 // deep the point lies at least in the surface the rows stand for.
 double profile_solid_least_depth(const MandrelState& mandrel, const Vec3& point);

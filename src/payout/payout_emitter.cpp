@@ -341,13 +341,15 @@ std::optional<Vec3> hold_eye_angle(const Vec3& eye, const Vec3& p, const Vec3& d
   return held;
 }
 
-// The mandrel itself, turned into a depth below its surface: the X,R
-// profile about X for mode 3 and for a mandrel of X,R rows, else the solid
-// of the section mandrel file (the section swept between its ends, and its
-// rounded ends and core beyond).
+// Whether the mandrel the checks look at is an X,R profile turned about X:
+// for mode 3, and for a mandrel of X,R rows.
 bool profile_mandrel(const MandrelState& mandrel, int mode) {
   return mode == 3 || mandrel.mesh_mandrel != 1;
 }
+
+// The mandrel itself, turned into a depth below its surface: the X,R
+// profile about X, else the solid of the section mandrel file (the section
+// swept between its ends, and its rounded ends and core beyond).
 double mandrel_depth(const MandrelState& mandrel, int mode, const Vec3& point) {
   if (profile_mandrel(mandrel, mode)) return profile_solid_depth(mandrel, point);
   return section_solid_depth(mandrel, point);
@@ -379,10 +381,8 @@ bool inside_mandrel(const MandrelState& mandrel, int mode, const Vec3& point) {
 // the axis than the profile at its X (the largest radius where rows meet);
 // beyond the profile's X range, inside the mandrel that stands there.
 bool inside_envelope_profile(const MandrelState& mandrel, const Vec3& point) {
-  const auto rows = std::span<const ProfileRow>(mandrel.envelope_profile)
-                        .first(static_cast<std::size_t>(std::clamp(
-                            mandrel.envelope_count, 0, static_cast<int>(kProfileCapacity))));
-  const double radius = profile_radius_at(rows, point[0]);
+  const double radius =
+      profile_radius_at(profile_rows(mandrel.envelope_profile, mandrel.envelope_count), point[0]);
   if (radius > -std::numeric_limits<double>::infinity())
     return std::hypot(point[1], point[2]) < radius;
   return inside_mandrel(mandrel, 3, point);
@@ -448,11 +448,6 @@ bool span_through_mandrel(const MandrelState& mandrel, int mode, const Vec3& p, 
     left = left || !inside;
   }
   return false;
-}
-
-// How far below a circle of radius r its chord of length c runs at most.
-double chord_sag(double c, double r) {
-  return c < 2 * r ? r - std::sqrt((r - c / 2) * (r + c / 2)) : r;
 }
 
 // Why an eye that goes back was not held where it would go on round.
