@@ -120,18 +120,33 @@ int main(int argc, char** argv) {
     return 0;
   }
   long timeout = 60 * 1000;
-  if (args.size() >= 2 && args[0] == "--timeout") {
+  bool warm = false;
+  // The options, in any order, before the target's name.
+  while (!args.empty() && args[0].starts_with("--")) {
+    if (args[0] == "--warm") {
+      warm = true;
+      args.erase(args.begin());
+      continue;
+    }
+    if (args[0] != "--timeout") {
+      std::fprintf(stderr, "wyndra_fuzz_replay: no option %s\n", args[0].c_str());
+      return usage();
+    }
+    if (args.size() < 2) {
+      std::fprintf(stderr, "wyndra_fuzz_replay: --timeout is missing its seconds\n");
+      return 2;
+    }
     const std::optional<long> given = timeout_milliseconds(args[1]);
     if (!given) {
-      std::fprintf(stderr, "wyndra_fuzz_replay: --timeout %s is not a number of seconds above 0\n",
+      std::fprintf(stderr,
+                   "wyndra_fuzz_replay: --timeout %s is not a number of seconds above 0 and at "
+                   "most a day\n",
                    args[1].c_str());
       return 2;
     }
     timeout = *given;
     args.erase(args.begin(), args.begin() + 2);
   }
-  const bool warm = !args.empty() && args[0] == "--warm";
-  if (warm) args.erase(args.begin());
   if (args.empty()) return usage();
   const auto found = std::find_if(targets().begin(), targets().end(),
                                   [&](const auto& target) { return target.name == args[0]; });
