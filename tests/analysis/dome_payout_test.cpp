@@ -16,6 +16,7 @@
 #include "analysis/thickness/thickness_dialog.h"
 #include "base/header_variables.h"
 #include "base/vector_math.h"
+#include "base/written_digits.h"
 #include "path/fibre_path_file.h"
 #include "path/friction_dialog.h"
 #include "path/patch_winding.h"
@@ -326,9 +327,7 @@ TEST_F(DomePayoutTest, APayoutOfATracedGeodesicTurnsWhereItsRadiusMeetsItsMoment
     ASSERT_GT(records.size(), 20u);
 
     // The digits of a record: 0.ddddd E+ee, half a unit in the fifth.
-    const auto unit = [](double v) {
-      return v == 0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - 5);
-    };
+    const auto unit = [](double v) { return ::wyndra::half_last_digit(v, 5); };
     const auto radius = [](const Vec3& p) { return std::hypot(p[1], p[2]); };
     for (const double side : {-1.0, 1.0}) {
       const Record* turn = nullptr;

@@ -11,13 +11,14 @@
 #include <functional>
 #include <string>
 
+#include "base/written_digits.h"
 #include "design_bench.h"
 
 namespace wyndra::testing {
 
 // Half the last of the five significant digits a record gives v.
 inline double half_fifth_digit(double v) {
-  return v == 0 ? 0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
+  return ::wyndra::half_last_digit(v, 5);
 }
 
 // How far round the axis the five written digits of (y, z) may leave it.

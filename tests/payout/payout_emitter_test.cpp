@@ -1,4 +1,5 @@
 #include "payout/payout_emitter.h"
+#include "base/written_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,7 @@ TEST_F(EmitterTest, SpineFrameBetweenPointsIsOrthonormal) {
 // Half a unit of the fifth significant digit: how far a value written E13.5
 // may lie from the one computed.
 double e13_5_error(double v) {
-  if (v == 0) return 0;
-  return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
+  return ::wyndra::half_last_digit(v, 5);
 }
 
 double sum_error(const Vec3& v) {

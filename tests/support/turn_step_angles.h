@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/written_digits.h"
 #include "numbers.h"
 #include "scratch_folder.h"
 
@@ -30,7 +31,7 @@ struct TurnStep {
 
 // Half a unit of the fifth significant digit of v: what E13.5 may round off.
 inline double fifth_digit(double v) {
-  return v == 0 ? 0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
+  return ::wyndra::half_last_digit(v, 5);
 }
 
 inline std::vector<TurnStep> cylinder_steps(const std::filesystem::path& pay, double r,

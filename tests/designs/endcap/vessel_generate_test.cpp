@@ -1,3 +1,4 @@
+#include "base/written_digits.h"
 #include "designs/axisymmetric/endcap/vessel_endcap_generate.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,7 @@ TEST_F(VesselGenerate, UnusableCapsAndShortCylindersAreErrors) {
 // The digits of a written coordinate, 0.ddddd E+ee: half a unit in the
 // fifth.
 double half_digit(double v) {
-  return v == 0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - 5);
+  return ::wyndra::half_last_digit(v, 5);
 }
 
 // How far the written fibre points over a cap lie from the geodesic of the
@@ -1023,9 +1024,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       const testing::CapMeridian far_cap(far_kind, r1, far_r2,
                                          far_kind == kCapTorispherical ? 150.0 : 0.0);
       // The written digits: 0.ddddd E+ee, half a unit in the fifth.
-      const auto unit = [](double v) {
-        return v == 0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1 - 5);
-      };
+      const auto unit = [](double v) { return ::wyndra::half_last_digit(v, 5); };
       // Chords of at least 2 mm: the rounding of the written digits weighs
       // on a short step's direction as the curve does not on a long one.
       constexpr double kLeastChord = 2;

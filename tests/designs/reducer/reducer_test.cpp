@@ -1,4 +1,5 @@
 #include "designs/axisymmetric/reducer/reducer.h"
+#include "base/written_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -555,7 +556,7 @@ double reducer_envelope_cut(const ReducerParameters& p, const ReducerRecord& r) 
 
 // Half the last of the five digits a record gives v.
 double half_last_digit(double v) {
-  return v == 0 ? 0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
+  return ::wyndra::half_last_digit(v, 5);
 }
 
 // How far round the axis the five digits of (y, z) may leave it.
