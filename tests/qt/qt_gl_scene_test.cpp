@@ -79,7 +79,7 @@ class QtGlScene : public ::testing::Test {
   }
   // Waits until the screen shows the frame the 3D window paints next: the
   // one a command that built the scene has posted.
-  void wait_posted_frame_shown(int ms = 10000) {
+  void wait_posted_frame_shown(int ms = 60000) {
     const long long next = host.qt_gl_window().frames_painted() + 1;
     EXPECT_TRUE(wait_until([&] { return host.qt_gl_window().frame_shown() >= next; }, ms))
         << "the 3D window does not show the frame posted";

@@ -116,8 +116,11 @@ inline void settle(int ms = 0) {
 
 // Lets events run until the condition holds or ms have gone by; whether it
 // held. A test waits for what it then looks at, never for a time, so that it
-// holds on a loaded machine.
-inline bool wait_until(const std::function<bool()>& condition, int ms = 10000) {
+// holds on a loaded machine. The limit is generous because only a failing
+// test reaches it: a window's first frame, drawn in software under the
+// sanitizers with its shaders compiled cold, has taken over 10 s on a
+// machine running three jobs a core.
+inline bool wait_until(const std::function<bool()>& condition, int ms = 60000) {
   QElapsedTimer waited;
   waited.start();
   while (!condition()) {
