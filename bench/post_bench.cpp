@@ -83,8 +83,9 @@ const char* const kMachine =
     "$BLOCK-SPF-END=N@@LINE-NUMBER-SPF@@ G01 A@@AX-INC-1@@ X@@AX-INC-4@@ F@@FEED@@\n"
     "$BLOCK-SPF-END=M99\n$BLOCK-NC-BOT=M30\n";
 
-// The helix advances 0.5 along the mandrel a point: the mandrel reaches past
-// the last point of the largest size.
+// The helix advances 0.5 along the mandrel a point (the varied winding at
+// most 0.6): the mandrel reaches past the last point of the largest size
+// (of the varied winding's sizes too).
 constexpr int kLargestSize = 1000000;
 constexpr double kAdvance = 0.5;
 const std::string kMandrel = [] {
@@ -97,18 +98,30 @@ const std::string kMandrel = [] {
 
 constexpr int kHeaderLines = 5;  // type, mandrel, parameters, one header variable, count
 
-void write_payout(const std::string& file, int points) {
+// The shape of the winding: a helix whose every move is the one before
+// (a cylinder's steady pitch), or one whose step round the axis, advance and
+// eye radius drift a little from point to point, so that no two moves are
+// alike, as over a dome or a taper.
+enum class Winding { helix, varied };
+
+void write_payout(const std::string& file, int points, Winding winding) {
   std::ofstream out(file, std::ios::binary);
   out << "    15 0 0 0 0 0 0\n TUBE.MND\n     1    36  25.0  6.25  30.0\n$TOT-FIB-LEN=1.0\n";
   out << format_int("(I11)", points).value() << "\n";
   const auto record1 = EditFormat::compile("(3F16.8,3F12.8)").value();
   const auto record2 = EditFormat::compile("(5F20.8)").value();
   std::string text;
+  const bool varied = winding == Winding::varied;
+  double phi = 0;
+  double x = 10;
   for (int i = 0; i < points; ++i) {
-    const double phi = i * 0.05;
-    const double x = 10 + kAdvance * i;
+    if (i > 0) {
+      phi += varied ? 0.05 + 0.004 * std::sin(i * 0.013) : 0.05;
+      x += varied ? kAdvance + 0.1 * std::sin(i * 0.0071) : kAdvance;
+    }
+    const double eye_radius = varied ? 75 + 3 * std::sin(i * 0.0031) : 75;
     const double c[3] = {x, 50 * std::sin(phi), 50 * std::cos(phi)};
-    const double e[3] = {x + 5, 75 * std::sin(phi + 0.3), 75 * std::cos(phi + 0.3)};
+    const double e[3] = {x + 5, eye_radius * std::sin(phi + 0.3), eye_radius * std::cos(phi + 0.3)};
     const double d[3] = {e[0] - c[0], e[1] - c[1], e[2] - c[2]};
     const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     text.clear();
@@ -219,7 +232,6 @@ double write_floor_program(const std::string& program, int points, double total,
   constexpr std::array<double, 4> kResolution{1e3, 1e3, 1e3, 1e4};  // A, X, Y (F12.3), Z (F15.4)
   constexpr std::array<int, 4> kDecimals{3, 3, 3, 4};
   constexpr double kSmallMove = 0.001;
-  constexpr double kShown = static_cast<double>(0.001f);  // single precision, as the machine's
   constexpr double kFeed = 5000;
   constexpr int kLineNumberMax = 9999;
   // The rotation as the run keeps it: in degrees, then back.
@@ -283,8 +295,9 @@ double write_floor_program(const std::string& program, int points, double total,
     constexpr std::string_view kLetters[4] = {" A", " X", " Y", " Z"};
     for (std::size_t j = 0; j < (last_point ? 2 : 4); ++j) {
       p = std::copy_n(kLetters[j].data(), 2, p);
-      if (std::fabs(increments[j]) >= kShown)
-        p = put_fixed(p, text_end, increments[j], kDecimals[j]);
+      // A move held back above is zero and its word stays empty; every
+      // other is at least one output step and is written.
+      if (increments[j] != 0) p = put_fixed(p, text_end, increments[j], kDecimals[j]);
     }
     p = std::copy_n(last_point ? " F" : " B C F", last_point ? 2 : 6, p);
     p = put_fixed(p, text_end, kFeed, 4);
@@ -417,10 +430,11 @@ bool reset_peak_rss() {
 // ---- the run ----
 
 // The machine, the mandrel and the payout file of one size, in folder.
-bool write_files(const std::filesystem::path& folder, int points) {
+bool write_files(const std::filesystem::path& folder, int points,
+                 Winding winding = Winding::helix) {
   std::ofstream(folder / "TUBE.MND") << kMandrel;
   std::ofstream(folder / "bench.sm") << kMachine;
-  write_payout((folder / "HELIX.PAY").string(), points);
+  write_payout((folder / "HELIX.PAY").string(), points, winding);
   return std::filesystem::exists(folder / "HELIX.PAY");
 }
 
@@ -469,13 +483,13 @@ class Post {
 // the end.
 class Bench {
  public:
-  explicit Bench(int points)
+  explicit Bench(int points, Winding winding = Winding::helix)
       : folder_(std::filesystem::temp_directory_path() /
                 ("wyndra_post_bench_" + std::to_string(::getpid()) + "_" + std::to_string(points))),
         saved_(std::filesystem::current_path()) {
     std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
-    write_files(folder_, points);
+    write_files(folder_, points, winding);
     post_.emplace(folder_);
   }
   ~Bench() {
@@ -507,8 +521,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_PostProcessHelix(benchmark::State& state) {
-  Bench bench(static_cast<int>(state.range(0)));
+void post_process_against_floors(benchmark::State& state, Winding winding) {
+  Bench bench(static_cast<int>(state.range(0)), winding);
   if (!bench->loaded()) return state.SkipWithError("machine configuration has errors");
   const bool peak_reset = reset_peak_rss();
   const long rss_start = status_kb("VmRSS:");
@@ -545,6 +559,13 @@ void BM_PostProcessHelix(benchmark::State& state) {
   if (floor_seconds > 0) state.counters["floor_ratio"] = post_seconds / floor_seconds;
   if (three_field_seconds > 0)
     state.counters["three_field_floor_ratio"] = post_seconds / three_field_seconds;
+}
+
+void BM_PostProcessHelix(benchmark::State& state) {
+  post_process_against_floors(state, Winding::helix);
+}
+void BM_PostProcessVaried(benchmark::State& state) {
+  post_process_against_floors(state, Winding::varied);
 }
 
 void BM_PostProcessFloor(benchmark::State& state) {
@@ -596,6 +617,7 @@ BENCHMARK(BM_PostProcessHelix)
     ->Arg(200000)
     ->Arg(kLargestSize)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostProcessVaried)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostProcessFloor)
     ->Arg(50000)
     ->Arg(200000)
@@ -606,13 +628,26 @@ BENCHMARK(BM_PayoutFieldConversion)->DenseRange(0, 2)->Unit(benchmark::kMillisec
 
 // The menu command's first run in a fresh process, the machine loaded as at
 // start-up, and each floor's.
+// BM_PostProcessVaried/<points>/first_run does the same on the varied
+// winding, where no move repeats the one before.
 bool register_first_runs() {
-  for (const int points : {50000, 200000, kLargestSize})
+  const std::pair<Winding, int> cases[] = {{Winding::helix, 50000},
+                                           {Winding::helix, 200000},
+                                           {Winding::helix, kLargestSize},
+                                           {Winding::varied, 50000},
+                                           {Winding::varied, 200000}};
+  for (const auto& one : cases) {
+    const Winding winding = one.first;
+    const int points = one.second;
     bench::register_first_run(
-        {.name = "BM_PostProcessHelix/" + std::to_string(points),
+        {.name = std::string(winding == Winding::helix ? "BM_PostProcessHelix/"
+                                                       : "BM_PostProcessVaried/") +
+                 std::to_string(points),
          .variants = {"command", "floor", "three_field_floor"},
          .prepare =
-             [points](const std::filesystem::path& folder) { return write_files(folder, points); },
+             [points, winding](const std::filesystem::path& folder) {
+               return write_files(folder, points, winding);
+             },
          .run =
              [](bench::FirstRun& run) {
                Post post(run.folder());
@@ -626,6 +661,7 @@ bool register_first_runs() {
                  return true;
                });
              }});
+  }
   return true;
 }
 const bool first_runs_registered = register_first_runs();
