@@ -30,9 +30,13 @@ namespace wyndra::testing {
 
 // A session whose program folder and working folder are a scratch folder
 // with the log open in it; the 3D window renders off screen through Mesa.
+// Every window of a test draws in one Mesa context, met as a fresh one:
+// a fresh context takes llvmpipe a second or more under the sanitizers,
+// and some tests open dozens of windows.
 class Gl3dFixture : public ::testing::Test {
  protected:
   Gl3dFixture() {
+    host.gl.kept_context = &kept_context_;
     startup_init(session);
     connect_higher_layers(session);
     std::filesystem::current_path(folder.path());
@@ -209,6 +213,12 @@ class Gl3dFixture : public ::testing::Test {
   }
 
   ScratchFolder folder;
+
+ private:
+  // Before the host: its window closes into the context before it goes.
+  platform::fake::KeptGlContext kept_context_;
+
+ protected:
   platform::fake::FakeHost host;
   Session session{host};
 

@@ -118,20 +118,30 @@ class PayoutMarkersTest : public Gl3dFixture {
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
     glPopMatrix();
   }
-  // Where a point of the markers' list shows under the matrices of the last
-  // paint (the markers turn with the mandrel while playing).
-  WindowPoint window_point(const Vec3& p) {
-    EXPECT_TRUE(host.gl.make_current());
+  // The matrices of the last paint the markers' list was drawn under (the
+  // markers turn with the mandrel while playing), read from GL once for as
+  // many points as a check projects.
+  struct Projection {
     GLdouble model[16];
     GLdouble projection[16];
     GLint viewport[4];
-    markers_model_view(model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLdouble x = 0, y = 0, z = 0;
-    gluProject(p[0], p[1], p[2], model, projection, viewport, &x, &y, &z);
-    return {x, y};
+    WindowPoint at(const Vec3& p) const {
+      GLdouble x = 0, y = 0, z = 0;
+      gluProject(p[0], p[1], p[2], model, projection, viewport, &x, &y, &z);
+      return {x, y};
+    }
+  };
+  Projection last_paint() {
+    EXPECT_TRUE(host.gl.make_current());
+    Projection m{};
+    markers_model_view(m.model);
+    glGetDoublev(GL_PROJECTION_MATRIX, m.projection);
+    glGetIntegerv(GL_VIEWPORT, m.viewport);
+    return m;
   }
+  // Where a point of the markers' list shows under the matrices of the last
+  // paint.
+  WindowPoint window_point(const Vec3& p) { return last_paint().at(p); }
   // The diameter in pixels of a marker sphere: the span of its diameter
   // across the view, measured along the eye's x axis.
   double marker_diameter_on_screen() {
@@ -223,8 +233,9 @@ class PayoutMarkersTest : public Gl3dFixture {
     GLdouble m[16];
     markers_model_view(m);
     const auto depth = [&](const Vec3& p) { return m[2] * p[0] + m[6] * p[1] + m[10] * p[2]; };
+    const Projection projection = last_paint();
     const Vec3 e = eye(k);
-    const WindowPoint c = window_point(e);
+    const WindowPoint c = projection.at(e);
     for (int j = 1; j <= records_; ++j) {
       const Vec3 a = session.payout.path_xyz[static_cast<std::size_t>(2 * j - 1)];
       const Vec3 b = eye(j);
@@ -233,7 +244,7 @@ class PayoutMarkersTest : public Gl3dFixture {
         const Vec3 p{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
         if (std::hypot(std::hypot(p[0] - e[0], p[1] - e[1]), p[2] - e[2]) <= kMarkerRadius)
           continue;
-        const WindowPoint w = window_point(p);
+        const WindowPoint w = projection.at(p);
         if (std::hypot(w.x - c.x, w.y - c.y) < d / 2 + 1.5 && depth(p) > depth(e)) return true;
       }
     }
@@ -264,8 +275,9 @@ class PayoutMarkersTest : public Gl3dFixture {
 
   // The marker centres of the last paint.
   std::vector<WindowPoint> marker_centres() {
+    const Projection projection = last_paint();
     std::vector<WindowPoint> centres;
-    for (int k = 1; k <= records_; ++k) centres.push_back(window_point(eye(k)));
+    for (int k = 1; k <= records_; ++k) centres.push_back(projection.at(eye(k)));
     return centres;
   }
 
