@@ -38,23 +38,27 @@ inline std::string circle_mandrel(double radius, int sense, int points = 36) {
 // written may lie from v.
 using ::wyndra::half_last_digit;
 
-// Whether (y, z) lies inside the closed polygon.
-inline bool inside_outline(const Outline& o, double y, double z) {
+// Whether (y, z) lies inside the closed polygon: an Outline, or anything
+// with size() and [k] giving its k-th point.
+template <class Polygon>
+bool inside_polygon(const Polygon& o, double y, double z) {
   bool in = false;
   for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
-    if ((o[i][1] > z) != (o[j][1] > z) &&
-        y < (o[j][0] - o[i][0]) * (z - o[i][1]) / (o[j][1] - o[i][1]) + o[i][0])
-      in = !in;
+    const std::array<double, 2> p = o[i], q = o[j];
+    if ((p[1] > z) != (q[1] > z) && y < (q[0] - p[0]) * (z - p[1]) / (q[1] - p[1]) + p[0]) in = !in;
   }
   return in;
 }
+inline bool inside_outline(const Outline& o, double y, double z) {
+  return inside_polygon(o, y, z);
+}
 
 // Distance of (y, z) from the polygon's edges.
-inline double off_outline(const Outline& o, double y, double z) {
+template <class Polygon>
+double off_polygon(const Polygon& o, double y, double z) {
   double best = 1e300;
   for (std::size_t i = 0; i < o.size(); ++i) {
-    const auto& a = o[i];
-    const auto& b = o[(i + 1) % o.size()];
+    const std::array<double, 2> a = o[i], b = o[(i + 1) % o.size()];
     const double dy = b[0] - a[0];
     const double dz = b[1] - a[1];
     const double t =
@@ -62,6 +66,9 @@ inline double off_outline(const Outline& o, double y, double z) {
     best = std::min(best, std::hypot(y - a[0] - t * dy, z - a[1] - t * dz));
   }
   return best;
+}
+inline double off_outline(const Outline& o, double y, double z) {
+  return off_polygon(o, y, z);
 }
 
 // The solid a section mandrel file describes: its sections in order along
@@ -98,21 +105,42 @@ struct WrittenMandrel {
 
   // How deep (y, z) at x lies inside the solid, measured across the axis
   // in its cross-section there; 0 or less outside it.
+  // The checks ask this of every written point and of many points along
+  // each free span, so it finds the faces by bisection and makes no copy of
+  // the cut.
   double depth(double x, double y, double z) const {
+    if (sections.size() < 2) return 0;
+    // The faces from the section before x (or at it) to that after x (or at it).
+    const auto at_or_after = std::lower_bound(sections.begin(), sections.end(), x,
+                                              [](const Section& s, double v) { return s.x < v; });
+    const auto after = std::upper_bound(sections.begin(), sections.end(), x,
+                                        [](double v, const Section& s) { return v < s.x; });
+    const std::size_t first = at_or_after == sections.begin()
+                                  ? 0
+                                  : static_cast<std::size_t>(at_or_after - sections.begin()) - 1;
+    const std::size_t last =
+        std::min(static_cast<std::size_t>(after - sections.begin()), sections.size() - 1);
     double deepest = 0;
-    for (std::size_t i = 0; i + 1 < sections.size(); ++i) {
+    for (std::size_t i = first; i < last; ++i) {
       const Section& a = sections[i];
       const Section& b = sections[i + 1];
       if (x < a.x || x > b.x || b.x <= a.x) continue;
-      const double f = (x - a.x) / (b.x - a.x);
-      Outline cut;
-      for (std::size_t k = 0; k < a.outline.size(); ++k)
-        cut.push_back({a.outline[k][0] + f * (b.outline[k][0] - a.outline[k][0]),
-                       a.outline[k][1] + f * (b.outline[k][1] - a.outline[k][1])});
-      if (inside_outline(cut, y, z)) deepest = std::max(deepest, off_outline(cut, y, z));
+      const Cut cut{a.outline, b.outline, (x - a.x) / (b.x - a.x)};
+      if (inside_polygon(cut, y, z)) deepest = std::max(deepest, off_polygon(cut, y, z));
     }
     return deepest;
   }
+  // The cross-section of the face between two sections, a fraction f of the
+  // way from the first.
+  struct Cut {
+    const Outline& a;
+    const Outline& b;
+    double f;
+    std::size_t size() const { return a.size(); }
+    std::array<double, 2> operator[](std::size_t k) const {
+      return {a[k][0] + f * (b[k][0] - a[k][0]), a[k][1] + f * (b[k][1] - a[k][1])};
+    }
+  };
   // Whether a point written with `digits` significant digits in each
   // coordinate lies inside the solid, wherever within its last digit it
   // was: every corner of the box of its rounding inside.
