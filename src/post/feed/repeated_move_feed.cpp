@@ -1,0 +1,83 @@
+#include "post/feed/repeated_move_feed.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "base/session.h"
+#include "post/feed/feed_rates.h"
+
+namespace wyndra {
+
+int RepeatedMoveFeed::operator()(Session& session, int first_move) {
+  repeated_ = false;
+  const SmValues& sm = session.post.sm;
+  if (sm.feed_calc_method == 1) return nc_feed_rate_method1(session, first_move);
+  if (sm.accel_calc_off == 0 || sm.kuka_mode != 0) return nc_feed_rate(session, first_move);
+
+  FeedState& feed = session.post.feed;
+  const std::uint64_t commanded = std::bit_cast<std::uint64_t>(
+      session.payout.feed_default_wind * session.payout.file.annotations.feed_override);
+  const auto same = [&](const TimedMove& m) {
+    std::uint64_t differ = (m.commanded ^ commanded) |
+                           static_cast<std::uint32_t>(m.feed_type ^ feed.feed_type) |
+                           static_cast<std::uint32_t>(m.item ^ feed.pay_item_index);
+    for (std::size_t i = 0; i < 6; ++i)
+      differ |= m.increments[i] ^ std::bit_cast<std::uint64_t>(feed.axis_increments[i]);
+    return differ == 0;
+  };
+  const TimedMove* held = same(moves_[0]) ? &moves_[0] : same(moves_[1]) ? &moves_[1] : nullptr;
+  // The results are taken only into an open record with room for them, so
+  // that taking them calls nothing; else the move is worked out again.
+  VelocityScratch& scratch = feed.velocity_scratch;
+  std::vector<VelocityRecord>& records = scratch.records;
+  if (!held || !scratch.open || records.size() == records.capacity())
+    return time_new_move(session, first_move, commanded);
+
+  // What nc_feed_rate does with the results, in its order.
+  feed.nc_feed = held->nc_feed;
+  records.push_back({feed.winding_time, held->time, held->fractions});
+  auto& peaks = feed.axis_speed_percent[static_cast<std::size_t>(feed.pay_item_index - 1)];
+  std::array<double, 6> raised = peaks;
+  for (std::size_t i = 0; i < 6; ++i) raised[i] = std::max(raised[i], held->percents[i]);
+  peaks = raised;
+  feed.winding_time += held->time;
+  feed.previous_axis_velocities = held->velocities;
+  repeated_ = true;
+  return 0;
+}
+
+// Kept out of line: the repeated move, the common one, then saves no
+// registers for it.
+[[gnu::noinline]] int RepeatedMoveFeed::time_new_move(Session& session, int first_move,
+                                                      std::uint64_t commanded) {
+  FeedState& feed = session.post.feed;
+  VelocityScratch& scratch = feed.velocity_scratch;
+  // A closed record is empty, and a timed move adds one to it.
+  const std::size_t count = scratch.open ? scratch.records.size() : 0;
+  const int status = nc_feed_rate(session, first_move);
+  if (status != 0 || scratch.records.size() != count + 1) return status;
+  TimedMove& m = moves_[next_];
+  next_ ^= 1;
+  for (std::size_t i = 0; i < 6; ++i)
+    m.increments[i] = std::bit_cast<std::uint64_t>(feed.axis_increments[i]);
+  m.commanded = commanded;
+  m.feed_type = feed.feed_type;
+  m.item = feed.pay_item_index;
+  m.nc_feed = feed.nc_feed;
+  const VelocityRecord& record = scratch.records.back();
+  m.time = record.move_time;
+  m.fractions = record.speed_fractions;
+  // The peaks take |fraction| x 100 of an axis with a maximum speed; the
+  // maximum with -inf leaves the others as they are.
+  const auto& speeds = session.post.sm.axis_max_speeds;
+  for (std::size_t i = 0; i < 6; ++i)
+    m.percents[i] = speeds[i] > 0.0 ? std::fabs(m.fractions[i]) * 100.0
+                                    : -std::numeric_limits<double>::infinity();
+  m.velocities = feed.previous_axis_velocities;
+  return status;
+}
+
+}  // namespace wyndra

@@ -1,0 +1,200 @@
+#include "post/feed/repeated_move_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "post/feed/feed_rates.h"
+#include "post_fixture.h"
+
+namespace wyndra {
+namespace {
+
+using Axes = std::array<double, 6>;
+
+// What a move leaves behind, bit for bit.
+struct MoveOutcome {
+  int status = 0;
+  std::uint64_t nc_feed = 0;
+  std::uint64_t winding_time = 0;
+  std::array<std::uint64_t, 6> velocities{};
+  std::array<std::uint64_t, 6> peaks{};  // of the move's payout file
+  std::size_t records = 0;
+  std::array<std::uint64_t, 8> last_record{};
+  std::vector<std::string> log;  // the lines the move wrote
+  bool operator==(const MoveOutcome&) const = default;
+};
+
+// One move of a case and what changes before it.
+struct MoveStep {
+  Axes increments;
+  double override_factor = 1.0;
+  int feed_type = 0;
+  int item = 1;
+  bool acceleration = false;
+  bool robot = false;
+  bool method1 = false;
+  bool reset_peaks = false;   // as a new payout file of the same item does
+  bool close_record = false;  // as the velocity graph does
+  bool full_record = false;   // no room for another without growing, room again after
+  bool repeated;              // whether the move takes a held one's results
+};
+
+struct RepeatCase {
+  const char* name;
+  std::vector<MoveStep> steps;
+};
+
+constexpr Axes kHelixStep{2.865, 0.5, 0, 0, 0, 0};
+constexpr Axes kHelixShortStep{2.864, 0.5, 0, 0, 0, 0};
+constexpr Axes kOtherMove{-10, 3, 4, 0.25, 0, 0};
+constexpr Axes kNegativeZeroMove{2.865, 0.5, -0.0, 0, 0, 0};
+
+const RepeatCase kRepeatCases[] = {
+    {"the same move again",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kHelixStep, .repeated = true},
+      {.increments = kHelixStep, .repeated = true}}},
+    {"grid steps alternating",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kHelixShortStep, .repeated = false},
+      {.increments = kHelixStep, .repeated = true},
+      {.increments = kHelixStep, .repeated = true},
+      {.increments = kHelixShortStep, .repeated = true}}},
+    {"a third move pushes out the older",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kHelixShortStep, .repeated = false},
+      {.increments = kOtherMove, .repeated = false},
+      {.increments = kHelixStep, .repeated = false},
+      {.increments = kOtherMove, .repeated = true}}},
+    {"-0 is another move than +0",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kNegativeZeroMove, .repeated = false},
+      {.increments = kNegativeZeroMove, .repeated = true}}},
+    {"a feed override",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kHelixStep, .override_factor = 1.5, .repeated = false},
+      {.increments = kHelixStep, .override_factor = 1.5, .repeated = true},
+      {.increments = kHelixStep, .repeated = true}}},
+    {"another feed type",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kHelixStep, .feed_type = 2, .repeated = false},
+      {.increments = kHelixStep, .feed_type = 2, .repeated = true}}},
+    {"another payout file's peaks",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kHelixStep, .item = 2, .repeated = false},
+      {.increments = kHelixStep, .item = 2, .repeated = true}}},
+    {"peaks started again",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kHelixStep, .reset_peaks = true, .repeated = true}}},
+    {"a closed record or one without room",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kHelixStep, .close_record = true, .repeated = false},
+      {.increments = kHelixStep, .full_record = true, .repeated = false},
+      {.increments = kHelixStep, .repeated = true}}},
+    {"too short to time",
+     {{.increments = {5e-5, 0, 0, 0, 0, 0}, .repeated = false},
+      {.increments = {5e-5, 0, 0, 0, 0, 0}, .repeated = false}}},
+    {"refused",
+     {{.increments = {NAN, 0.5, 0, 0, 0, 0}, .repeated = false},
+      {.increments = {NAN, 0.5, 0, 0, 0, 0}, .repeated = false}}},
+    {"a time that is not a number",
+     {{.increments = {1e200, 1e200, 0, 0, 0, 0}, .repeated = false},
+      {.increments = {1e200, 1e200, 0, 0, 0, 0}, .repeated = true}}},
+    {"the acceleration stage",
+     {{.increments = kHelixStep, .acceleration = true, .repeated = false},
+      {.increments = kHelixStep, .acceleration = true, .repeated = false},
+      {.increments = kHelixStep, .repeated = false}}},
+    {"a robot",
+     {{.increments = kHelixStep, .robot = true, .repeated = false},
+      {.increments = kHelixStep, .robot = true, .repeated = false}}},
+    {"the inverse time method",
+     {{.increments = kHelixStep, .method1 = true, .repeated = false},
+      {.increments = kHelixStep, .method1 = true, .repeated = false}}},
+};
+
+class RepeatedMoveFeedTest : public testing::PostFixture {
+ protected:
+  RepeatedMoveFeedTest() {
+    // Axes without a maximum speed and scaled ones.
+    sm.axis_max_speeds = {720, 0, 1500, -5, 180, 1e-3};
+    sm.axis_feed_scales = {1, 1, 1.5, 1, 0.5, 1};
+    sm.axis_max_accels = {50, 20000, 9000, 9000, 1000, 1000};
+    session.payout.feed_default_wind = 5000;
+  }
+
+  // The case's moves, each through `feed` (the repeated moves' path) or else
+  // through the feed calculation itself.
+  std::vector<MoveOutcome> run(const RepeatCase& c, RepeatedMoveFeed* feed_rate) {
+    feed = FeedState{};
+    // Room for every case's records, but where a step takes it away.
+    feed.velocity_scratch.records.reserve(64);
+    std::vector<MoveOutcome> outcomes;
+    for (const MoveStep& step : c.steps) {
+      session.payout.file.annotations.feed_override = step.override_factor;
+      feed.feed_type = step.feed_type;
+      feed.pay_item_index = step.item;
+      sm.accel_calc_off = step.acceleration ? 0 : 1;
+      sm.kuka_mode = step.robot ? 1 : 0;
+      sm.feed_calc_method = step.method1 ? 1 : 0;
+      feed.linear_move_length = 7.5;
+      auto& row = feed.axis_speed_percent[static_cast<std::size_t>(step.item - 1)];
+      if (step.reset_peaks) row.fill(-1.0);
+      if (step.close_record) feed.velocity_scratch.close();
+      if (step.full_record) feed.velocity_scratch.records.shrink_to_fit();
+      feed.axis_increments = step.increments;
+      const std::size_t lines = log_lines().size();
+      MoveOutcome o;
+      if (feed_rate) {
+        o.status = (*feed_rate)(session, 0);
+        EXPECT_EQ(feed_rate->repeated(), step.repeated) << c.name << " move " << outcomes.size();
+      } else {
+        o.status = step.method1 ? nc_feed_rate_method1(session, 0) : nc_feed_rate(session, 0);
+      }
+      o.nc_feed = bits(feed.nc_feed);
+      o.winding_time = bits(feed.winding_time);
+      for (std::size_t i = 0; i < 6; ++i) {
+        o.velocities[i] = bits(feed.previous_axis_velocities[i]);
+        o.peaks[i] = bits(row[i]);
+      }
+      o.records = feed.velocity_scratch.records.size();
+      if (o.records > 0) {
+        const VelocityRecord& r = feed.velocity_scratch.records.back();
+        o.last_record[0] = bits(r.time_before);
+        o.last_record[1] = bits(r.move_time);
+        for (std::size_t i = 0; i < 6; ++i) o.last_record[i + 2] = bits(r.speed_fractions[i]);
+      }
+      if (step.full_record) feed.velocity_scratch.records.reserve(64);
+      const auto all = log_lines();
+      o.log.assign(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end());
+      outcomes.push_back(o);
+    }
+    return outcomes;
+  }
+
+  static std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+  SmValues& sm = session.post.sm;
+  FeedState& feed = session.post.feed;
+};
+
+// A move that repeats a held one leaves what the feed calculation leaves, to
+// the bit, and one that does not is worked out: the table holds where a held
+// move is taken and where it must not be.
+TEST_F(RepeatedMoveFeedTest, RepeatedMovesLeaveWhatTheCalculationLeaves) {
+  for (const RepeatCase& c : kRepeatCases) {
+    RepeatedMoveFeed feed_rate;
+    const std::vector<MoveOutcome> repeated = run(c, &feed_rate);
+    const std::vector<MoveOutcome> worked_out = run(c, nullptr);
+    ASSERT_EQ(repeated.size(), worked_out.size());
+    for (std::size_t n = 0; n < repeated.size(); ++n)
+      EXPECT_TRUE(repeated[n] == worked_out[n]) << c.name << " move " << n;
+  }
+}
+
+}  // namespace
+}  // namespace wyndra
