@@ -120,8 +120,9 @@ const RepeatCase kRepeatCases[] = {
 class RepeatedMoveFeedTest : public testing::PostFixture {
  protected:
   RepeatedMoveFeedTest() {
-    // Axes without a maximum speed and scaled ones.
-    sm.axis_max_speeds = {720, 0, 1500, -5, 180, 1e-3};
+    // Axes without a maximum speed and scaled ones; the helix's steps keep
+    // within the limits, the other move does not.
+    sm.axis_max_speeds = {36000, 0, 1500, -5, 180, 1e-3};
     sm.axis_feed_scales = {1, 1, 1.5, 1, 0.5, 1};
     sm.axis_max_accels = {50, 20000, 9000, 9000, 1000, 1000};
     session.payout.feed_default_wind = 5000;
