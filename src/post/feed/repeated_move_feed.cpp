@@ -21,10 +21,13 @@ int RepeatedMoveFeed::operator()(Session& session, int first_move) {
   const std::uint64_t commanded = std::bit_cast<std::uint64_t>(
       session.payout.feed_default_wind * session.payout.file.annotations.feed_override);
   const auto same = [&](const TimedMove& m) {
+    // A move that is no repeat mostly turns the mandrel by another step: that
+    // alone rules most held moves out.
+    if (m.increments[0] != std::bit_cast<std::uint64_t>(feed.axis_increments[0])) return false;
     std::uint64_t differ = (m.commanded ^ commanded) |
                            static_cast<std::uint32_t>(m.feed_type ^ feed.feed_type) |
                            static_cast<std::uint32_t>(m.item ^ feed.pay_item_index);
-    for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t i = 1; i < 6; ++i)
       differ |= m.increments[i] ^ std::bit_cast<std::uint64_t>(feed.axis_increments[i]);
     return differ == 0;
   };
