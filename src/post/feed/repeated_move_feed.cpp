@@ -23,7 +23,8 @@ int RepeatedMoveFeed::operator()(Session& session, int first_move) {
   const auto same = [&](const TimedMove& m) {
     // A move that is no repeat mostly turns the mandrel by another step: that
     // alone rules most held moves out.
-    if (m.increments[0] != std::bit_cast<std::uint64_t>(feed.axis_increments[0])) return false;
+    if (m.increments[0] != std::bit_cast<std::uint64_t>(feed.axis_increments[0]) || !m.held)
+      return false;
     std::uint64_t differ = (m.commanded ^ commanded) |
                            static_cast<std::uint32_t>(m.feed_type ^ feed.feed_type) |
                            static_cast<std::uint32_t>(m.item ^ feed.pay_item_index);
@@ -69,6 +70,7 @@ int RepeatedMoveFeed::operator()(Session& session, int first_move) {
   m.commanded = commanded;
   m.feed_type = feed.feed_type;
   m.item = feed.pay_item_index;
+  m.held = true;
   m.nc_feed = feed.nc_feed;
   const VelocityRecord& record = scratch.records.back();
   m.time = record.move_time;

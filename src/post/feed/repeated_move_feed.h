@@ -26,7 +26,8 @@ class RepeatedMoveFeed {
     std::array<std::uint64_t, 6> increments{};  // as given, bit for bit
     std::uint64_t commanded = 0;
     int feed_type = 0;
-    int item = 0;  // 0, which no payout file has: none held
+    int item = 0;
+    bool held = false;  // a timed move's results are here
     double nc_feed = 0;
     double time = 0;
     std::array<double, 6> fractions{};
