@@ -119,7 +119,7 @@ bool RecordReader::fill() {
   return true;
 }
 
-ReadStatus RecordReader::read_record(std::string_view& record) {
+ReadStatus RecordReader::read_record_filling(std::string_view& record) {
   if (!source_) return ReadStatus::error;
   if (replay_) {
     replay_ = false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wyndra {
@@ -81,6 +82,76 @@ TEST(RecordReader, TheFirstReadTakesLittleAndEveryRecordComesWhole) {
     // After the first, every read asks for as much as the buffer has room for.
     EXPECT_GT(*std::max_element(asked.begin(), asked.end()), std::size_t{1} << 19);
   }
+}
+
+// Hands out the bytes at most `chunk` at a time, as a pipe may.
+class ChunkSource : public ByteSource {
+ public:
+  ChunkSource(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  long read(char* data, std::size_t size) override {
+    const std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
+    std::memcpy(data, bytes_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+// The records of a text as a plain split tells them: at each LF, less one CR
+// before it, a record past kMaxRecord cut there, and a last one without LF.
+std::vector<std::string> split_records(const std::string& text) {
+  std::vector<std::string> records;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t lf = text.find('\n', from);
+    const std::size_t stop = lf == std::string::npos ? text.size() : lf;
+    std::string record = text.substr(from, std::min(stop - from, RecordReader::kMaxRecord));
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    records.push_back(std::move(record));
+    from = stop + 1;
+  }
+  return records;
+}
+
+// Empty records, lone and doubled CRs, records at and past the longest kept,
+// and a last record without its line end come as a plain split tells,
+// whether the line end is among the bytes held or a read must bring it, and
+// a record stepped back over comes again the same.
+TEST(RecordReader, OddRecordsComeAsASplitTellsThem) {
+  const std::string at_limit(RecordReader::kMaxRecord, 'x');
+  const std::string texts[] = {
+      "a\n\nb\n",
+      "\r\n\r\r\nc\r\n",
+      "one\ntwo",
+      "\n\n\n",
+      at_limit + "\n" + "after\n",
+      at_limit + "\r\n" + "after",
+      std::string(RecordReader::kMaxRecord - 1, 'y') + "\r\nz\n",
+      std::string(3 * RecordReader::kMaxRecord, 'w') + "\nend\n",
+      "ANR05 12\n 1 2 3\r\n 4 5 6\n",
+  };
+  for (const std::string& text : texts)
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(text.substr(0, 20));
+      SCOPED_TRACE(chunk);
+      const std::vector<std::string> expected = split_records(text);
+      RecordReader reader(std::make_unique<ChunkSource>(text, chunk));
+      std::vector<std::string> read;
+      std::string_view record;
+      while (reader.read_record(record) == ReadStatus::ok) {
+        read.emplace_back(record);
+        reader.step_back();
+        ASSERT_EQ(reader.read_record(record), ReadStatus::ok);
+        EXPECT_EQ(record, read.back());
+        EXPECT_EQ(reader.record_number(), static_cast<long>(read.size()));
+      }
+      EXPECT_EQ(read, expected);
+      EXPECT_EQ(reader.read_record(record), ReadStatus::end_of_file);
+    }
 }
 
 }  // namespace
