@@ -176,13 +176,13 @@ ReadStatus read_pay_line(RecordReader& channel, std::string& line) {
   return ReadStatus::ok;
 }
 
-ReadStatus read_pay_line(RecordReader& channel, std::string_view& line, AnnotationState& state,
-                         const ExpandBlock& expand) {
+ReadStatus apply_pay_annotations(RecordReader& channel, std::string_view& line,
+                                 AnnotationState& state, const ExpandBlock& expand) {
   for (;;) {
+    apply_annotation(line, state, expand);
     const ReadStatus status = channel.read_record(line);
     if (status != ReadStatus::ok) return status;
     if (!is_annotation(line)) return ReadStatus::ok;
-    apply_annotation(line, state, expand);
   }
 }
 
@@ -197,9 +197,15 @@ ReadStatus read_pay_line(RecordReader& channel, std::string& line, AnnotationSta
 int parse_pay_record(Session& session, long& line_counter, RecordReader& channel,
                      std::string_view line1, int type, PayRecord& record,
                      bool want_running_length) {
+  return parse_pay_record(line_counter, channel, line1, JPID(session, kThirdVector, type), record,
+                          want_running_length);
+}
+
+int parse_pay_record(long& line_counter, RecordReader& channel, std::string_view line1,
+                     bool third_vector, PayRecord& record, bool want_running_length) {
   bool fixed = false;
   bool plain = false;
-  if (!read_line1(line1, JPID(session, kThirdVector, type), record, fixed, plain)) return -1;
+  if (!read_line1(line1, third_vector, record, fixed, plain)) return -1;
   ++line_counter;
   std::string_view line2;
   if (channel.read_record(line2) != ReadStatus::ok) return -1;

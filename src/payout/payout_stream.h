@@ -47,8 +47,16 @@ ReadStatus read_pay_line(RecordReader& channel, std::string& line);
 ReadStatus read_pay_line(RecordReader& channel, std::string& line, AnnotationState& state,
                          const ExpandBlock& expand);
 // The same with the line as a view into the channel, valid until its next read.
-ReadStatus read_pay_line(RecordReader& channel, std::string_view& line, AnnotationState& state,
-                         const ExpandBlock& expand);
+// Inline for the point records, nearly every line; annotations go to
+// apply_pay_annotations.
+ReadStatus apply_pay_annotations(RecordReader& channel, std::string_view& line,
+                                 AnnotationState& state, const ExpandBlock& expand);
+inline ReadStatus read_pay_line(RecordReader& channel, std::string_view& line,
+                                AnnotationState& state, const ExpandBlock& expand) {
+  const ReadStatus status = channel.read_record(line);
+  if (status != ReadStatus::ok || !line.starts_with("ANR")) return status;
+  return apply_pay_annotations(channel, line, state, expand);
+}
 
 // One point record of the payout body.
 struct PayRecord {
@@ -71,6 +79,10 @@ struct PayRecord {
 int parse_pay_record(Session& session, long& line_counter, RecordReader& channel,
                      std::string_view line1, int type, PayRecord& record,
                      bool want_running_length = true);
+// The same for a reader that looked up once whether its payout type
+// carries the third vector (kThirdVector).
+int parse_pay_record(long& line_counter, RecordReader& channel, std::string_view line1,
+                     bool third_vector, PayRecord& record, bool want_running_length);
 
 // What the first pass over a payout body measures.
 struct PayScan {
