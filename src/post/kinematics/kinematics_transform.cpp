@@ -7,6 +7,7 @@
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "post/kinematics/kinematics_math.h"
+#include "post/kinematics/point_transform.h"
 #include "post/post_commands.h"
 
 namespace wyndra {
@@ -184,6 +185,26 @@ void trans_all(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const
   A = {theta, rho, psi};
   if (want_twist) T = twist;
   if (!from_direction && want_contact) kappa = contact_angle;
+}
+
+PointTransform::PointTransform(int ipp, double h, double z5, int neg, double ylim, bool want_twist,
+                               bool want_contact, bool want_roll)
+    : ipp_(ipp),
+      h_(h),
+      z5_(z5),
+      neg_(neg),
+      ylim_(ylim),
+      want_twist_(want_twist),
+      want_contact_(want_contact),
+      want_roll_(want_roll) {
+  if (ipp < 1 || ipp > 16) return;
+  const TypeTraits& type = kTypes[static_cast<std::size_t>(ipp)];
+  eye_turn_only_ = !type.refused && !type.from_direction && type.yaw == Yaw::none &&
+                   type.roll == Roll::lean && !want_twist && !want_contact && !want_roll &&
+                   !(std::fabs(z5) > 0.001) && all_values_finite(h, z5, ylim);
+  adds_head_ = type.adds_head;
+  const Vec3 none{};
+  psi_ = yaw_angle(Yaw::none, none, none, ylim);
 }
 
 }  // namespace wyndra

@@ -24,6 +24,7 @@
 #include "post/kinematics/head_kinematics.h"
 #include "post/kinematics/kinematics_dump.h"
 #include "post/kinematics/kinematics_math.h"
+#include "post/kinematics/point_transform.h"
 #include "post/kinematics/quaternion_output.h"
 #include "post/post_commands.h"
 #include "post/run/axis_grid.h"
@@ -144,7 +145,9 @@ class PointLoop {
   bool normal_read_ = true;          // the surface normal takes part past its finite check
   int sure_segment_ = -1;            // the profile segment last found sure of a finite normal
   std::optional<NormalSegmentSearch> segments_;  // of the mandrel's profile
-  bool quaternion_known_ = false;  // the head quaternion of quaternion_axes_ is in the session
+  std::optional<PointTransform> transform_;      // of the run's machine
+  std::optional<bool> third_vector_;  // the payout type's records carry one (a valid type)
+  bool quaternion_known_ = false;     // the head quaternion of quaternion_axes_ is in the session
   std::array<double, 2> quaternion_axes_{};
   GridQuotients<kAxisCount> quotients_;  // of the axis values and moves on their grids
   RepeatedMoveFeed feed_rate_;           // the feed of each move written
@@ -170,6 +173,9 @@ int PointLoop::run() {
   const int type = run_.machine_type;
   normal_read_ = dump || twist_written_ || type == 11 || type == 15 || transform_reads_normal(type);
   segments_.emplace(std::span<const ProfileRow>(mandrel_.MAN), mandrel_.NOPNT);
+  transform_.emplace(type, run_.head_angle, sm_.ax5_zoffset, run_.direction_flag, sm_.eye_yaw_limit,
+                     twist_written_, false, roll_shown_);
+  third_vector_ = payout_type_has(kThirdVector, run_.payout_type);
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
   std::string_view line;
@@ -181,8 +187,12 @@ int PointLoop::run() {
     // The line is a view into the reader, taken apart before the next line is read; the
     // running length has no part in a move.
     if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
-    if (parse_pay_record(session_, counter, pay_, line, run_.payout_type, record, false) != 0)
-      return read_error();
+    // A type that is not valid is told of at every point, as the reader does.
+    const int parsed =
+        third_vector_
+            ? parse_pay_record(counter, pay_, line, *third_vector_, record, false)
+            : parse_pay_record(session_, counter, pay_, line, run_.payout_type, record, false);
+    if (parsed != 0) return read_error();
     const int status = point(record);
     if (status < 0) return -1;
     if (status == 1) break;
@@ -268,9 +278,7 @@ int PointLoop::point(const PayRecord& record) {
                          run_.yaw_arm, sm_.eye_yaw_limit, type, P, R, status);
   } else {
     double kappa = 0;
-    trans_all(session_, P, R, kappa, run_.twist, E, D, N, C, run_.head_angle, sm_.ax5_zoffset,
-              run_.direction_flag, sm_.eye_yaw_limit, type, status, twist_written_, false,
-              roll_shown_);
+    (*transform_)(session_, P, R, kappa, run_.twist, E, D, N, C, status);
   }
   if (status != 0) return -1;
   // Only a template field reads the free fibre length.
