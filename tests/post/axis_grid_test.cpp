@@ -189,6 +189,37 @@ TEST(PostGridRounding, SmallStepsGiveTheReferenceBitsAndFitTheirGrids) {
   }
 }
 
+// The steps an axis keeps are the fresh ones: asked again for the same
+// value and last output (an axis standing still, or one the machine lacks)
+// and for anything else between, including signed zeros, values past int
+// and values that are not numbers, each answer is small_grid_steps's own.
+TEST(PostGridRounding, StandingStepsAreTheFreshSteps) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 random(5151);
+  for (const double resolution : kResolutions) {
+    std::vector<double> values = values_for(resolution, random);
+    for (const double odd : {0.0, -0.0, nan, inf, -inf, 3e9 / resolution, 12.3456})
+      values.push_back(odd);
+    std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
+    StandingGridSteps standing;
+    for (std::size_t n = 0; n < 8 * values.size(); ++n) {
+      // Runs of the same pair, as a standing axis asks, between fresh pairs.
+      const double value = values[(n / 3) % values.size()];
+      const double last = n % 5 == 4 ? values[pick(random)] : values[(n / 7) % values.size()];
+      SCOPED_TRACE(bits(value));
+      SCOPED_TRACE(bits(last));
+      GridSteps fresh{};
+      GridSteps kept{};
+      const bool fresh_small = small_grid_steps(value, last, resolution, fresh);
+      ASSERT_EQ(standing.steps(value, last, resolution, kept), fresh_small);
+      if (!fresh_small) continue;
+      EXPECT_EQ(kept.value, fresh.value);
+      EXPECT_EQ(kept.move, fresh.move);
+    }
+  }
+}
+
 // The quotients kept follow the resolutions in use, told apart by their bits,
 // on each axis of its own.
 TEST(PostGridRounding, KeptQuotientsFollowEachAxisAndItsResolution) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "base/rounding.h"
 
@@ -88,6 +89,29 @@ inline bool small_grid_steps(double value, double last, double resolution, GridS
   steps = {value_count, static_cast<int>(move)};
   return true;
 }
+
+// small_grid_steps that keeps its last small steps of an axis: asked again
+// for the same value and last output (NaN is never the same), it gives them
+// without rounding again. One resolution for its whole life.
+class StandingGridSteps {
+ public:
+  bool steps(double value, double last, double resolution, GridSteps& steps) {
+    if (value == value_ && last == last_) {
+      steps = steps_;
+      return true;
+    }
+    if (!small_grid_steps(value, last, resolution, steps)) return false;
+    value_ = value;
+    last_ = last;
+    steps_ = steps;
+    return true;
+  }
+
+ private:
+  double value_ = std::numeric_limits<double>::quiet_NaN();
+  double last_ = std::numeric_limits<double>::quiet_NaN();
+  GridSteps steps_{};
+};
 
 // Counts of grid steps over the resolution, as the last ones worked out for
 // each axis: an axis that stands still, or moves at a steady pace, repeats

@@ -151,6 +151,7 @@ class PointLoop {
   std::array<double, 2> quaternion_axes_{};
   GridQuotients<kAxisCount> quotients_;  // of the axis values and moves on their grids
   RepeatedMoveFeed feed_rate_;           // the feed of each move written
+  std::array<StandingGridSteps, kAxisCount> standing_;  // each axis's last small grid steps
 };
 
 int PointLoop::read_error() {
@@ -569,8 +570,10 @@ bool PointLoop::values_on_grids(AxisArray& values, AxisArray& increments) {
   const AxisArray& last = run_.last_output_values;
   std::array<GridSteps, kAxisCount> steps{};
   bool small = true;
+  // An axis the machine lacks, or one standing still, repeats its value and
+  // last output: its steps are those it had.
   for (std::size_t i = 0; i < steps.size(); ++i)
-    small &= small_grid_steps(values[i], last[i], resolution[i], steps[i]);
+    small &= standing_[i].steps(values[i], last[i], resolution[i], steps[i]);
   if (!small) {
     if (!on_the_grids(values, true)) return false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
