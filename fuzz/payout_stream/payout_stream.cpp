@@ -3,6 +3,7 @@
 // (scan), then the point loop's reading of the file opened again: each
 // record after its annotation records, which are applied and call for
 // template blocks. Nothing of the records is kept between the two passes.
+#include <optional>
 #include <string>
 
 #include "base/record_reader.h"
@@ -11,6 +12,7 @@
 #include "fuzz_target.h"
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
+#include "payout/payout_types.h"
 
 WYNDRA_FUZZ_TARGET(payout_stream) {
   wyndra::fuzz::FuzzSession fuzz;
@@ -34,9 +36,17 @@ WYNDRA_FUZZ_TARGET(payout_stream) {
   std::string_view line;
   // Read as the point loop reads: one record for the whole pass (a value a
   // record leaves out stays from the one before), without the running length.
+  // Whether the records carry the third vector is looked up once for a valid
+  // type, as the point loop does; a type that is not valid is told of at
+  // every record.
   wyndra::PayRecord record;
+  const std::optional<bool> third_vector = wyndra::payout_type_has(wyndra::kThirdVector, type);
   for (int points = 0; points < count || count < 0; ++points) {
     if (wyndra::read_pay_line(pay, line, annotations, expand) != wyndra::ReadStatus::ok) break;
-    if (wyndra::parse_pay_record(session, line_counter, pay, line, type, record, false) != 0) break;
+    const int parsed =
+        third_vector
+            ? wyndra::parse_pay_record(line_counter, pay, line, *third_vector, record, false)
+            : wyndra::parse_pay_record(session, line_counter, pay, line, type, record, false);
+    if (parsed != 0) break;
   }
 }
