@@ -91,18 +91,19 @@ inline bool small_grid_steps(double value, double last, double resolution, GridS
 }
 
 // small_grid_steps that keeps its last small steps of an axis: asked again
-// for the same value and last output (NaN is never the same), it gives them
-// without rounding again. One resolution for its whole life.
+// for the same value, last output and resolution (NaN is never the same), it
+// gives them without rounding again.
 class StandingGridSteps {
  public:
   bool steps(double value, double last, double resolution, GridSteps& steps) {
-    if (value == value_ && last == last_) {
+    if (value == value_ && last == last_ && resolution == resolution_) {
       steps = steps_;
       return true;
     }
     if (!small_grid_steps(value, last, resolution, steps)) return false;
     value_ = value;
     last_ = last;
+    resolution_ = resolution;
     steps_ = steps;
     return true;
   }
@@ -110,6 +111,7 @@ class StandingGridSteps {
  private:
   double value_ = std::numeric_limits<double>::quiet_NaN();
   double last_ = std::numeric_limits<double>::quiet_NaN();
+  double resolution_ = std::numeric_limits<double>::quiet_NaN();
   GridSteps steps_{};
 };
 
