@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/session.h"
 #include "base/vector_math.h"
@@ -140,11 +141,15 @@ std::string header_of(const std::string& path) {
 // The floor of the emitter: each eye by its closed form (mode 0: the
 // clearance along the fibre; mode 10: where the fibre's line leaves the
 // sphere of the clearance about the origin), the running length summed, and
-// the two lines "(3E13.5,6F11.7)" and "(5E13.5)" by std::to_chars after the
-// header as it stands; one write, fsync and a rename into place.
+// the two lines "(3E13.5,6F11.7)" and "(5E13.5)" after the header as it
+// stands, by the program's own writer (fewer instructions for these lines
+// than std::to_chars: BM_NumberWriters); one write, fsync and a rename into
+// place.
 bool emit_floor(const std::vector<LocalPoint>& points, int mode, const std::string& header,
                 const std::string& path) {
   const double c = mode == 10 ? 1e6 : 120;
+  const EditFormat first_line = *EditFormat::compile("(3E13.5,6F11.7)");
+  const EditFormat eye_line = *EditFormat::compile("(5E13.5)");
   std::string out;
   out.reserve(header.size() + points.size() * 175);
   out += header;
@@ -161,13 +166,10 @@ bool emit_floor(const std::vector<LocalPoint>& points, int mode, const std::stri
     }
     if (last != nullptr) running += vec::distance(p, *last);
     last = &p;
-    for (const double v : p) bench::put_exponent(out, v, 5, 13);
-    for (const double v : d) bench::put_fixed(out, v, 7, 11);
-    for (const double v : lp.normal) bench::put_fixed(out, v, 7, 11);
+    const Vec3& n = lp.normal;
+    first_line(out, p[0], p[1], p[2], d[0], d[1], d[2], n[0], n[1], n[2]);
     out.push_back('\n');
-    for (std::size_t k = 0; k < 3; ++k) bench::put_exponent(out, p[k] + t * d[k], 5, 13);
-    bench::put_exponent(out, t, 5, 13);
-    bench::put_exponent(out, running, 5, 13);
+    eye_line(out, p[0] + t * d[0], p[1] + t * d[1], p[2] + t * d[2], t, running);
     out.push_back('\n');
   }
   return bench::write_synced(path, out);

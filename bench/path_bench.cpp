@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/edit_format.h"
 #include "base/session.h"
 #include "base/vector_math.h"
 #include "base/zeroed_table.h"
@@ -364,12 +365,14 @@ std::string first_lines(const std::string& path, int count) {
 }
 
 // The write's floor: the header's lines as the command wrote them, then
-// every point "(I5,3E19.11,6E19.11)" by std::to_chars, its direction from the
-// point before it, the circuits' count lines where the layout has them; one
+// every point "(I5,3E19.11,6E19.11)" by the program's own writer (fewer
+// instructions for this line than std::to_chars: BM_NumberWriters), its
+// direction from the point before it, the circuits' count lines where the layout has them; one
 // write, fsync and a rename into place.
 bool write_fibre_floor(const Session& session, bool mesh, const std::string& header,
                        const std::string& path) {
   const PayoutState& store = session.payout;
+  const EditFormat point_line = *EditFormat::compile("(I5,3E19.11,6E19.11)");
   std::string out;
   out.reserve(header.size() + std::size_t{kPathCapacity} * 180);
   out += header;
@@ -385,11 +388,13 @@ bool write_fibre_floor(const Session& session, bool mesh, const std::string& hea
       const auto at = static_cast<std::size_t>(i);
       const Vec3 d = i == c.first ? store.circuit_start_dir[static_cast<std::size_t>(k)]
                                   : vec::unit(vec::sub(store.path_xyz[at], store.path_xyz[at - 1]));
-      bench::put_int(out, store.path_element[at], 5);
-      for (const double v : store.path_xyz[at]) bench::put_exponent(out, v, 11, 19);
-      for (const double v : d) bench::put_exponent(out, v, 11, 19);
+      const Vec3& p = store.path_xyz[at];
+      const Vec3& n = store.path_normal[at];
       if (mesh)
-        for (const double v : store.path_normal[at]) bench::put_exponent(out, v, 11, 19);
+        point_line(out, store.path_element[at], p[0], p[1], p[2], d[0], d[1], d[2], n[0], n[1],
+                   n[2]);
+      else
+        point_line(out, store.path_element[at], p[0], p[1], p[2], d[0], d[1], d[2]);
       out.push_back('\n');
     }
   }

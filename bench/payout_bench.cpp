@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/edit_format.h"
 #include "base/file_save.h"
 #include "base/record_reader.h"
 #include "base/session.h"
@@ -102,35 +103,49 @@ BENCHMARK(BM_WritePayout)->Arg(kLoadedRecords)->Arg(kWrittenRecords)->Unit(bench
 //
 // What any writer of these records must do: every value at the digits of its
 // field (17 significant digits for the fibre point, 7 for the direction and
-// the third vector, 5 in the exponent form for the eye line) by std::to_chars
-// into one buffer, the free length worked out, then one write, fsync and a
-// rename into place. The header's few lines are copied as they stand.
+// the third vector, 5 in the exponent form for the eye line) into one
+// buffer by the program's own writer (fewer instructions for these lines
+// than std::to_chars, which does not write G editing's zero and small
+// values: BM_NumberWriters), the free length worked out, then one write,
+// fsync and a rename into place. The header's few lines are copied as they
+// stand.
 bool write_floor(const std::string& path, const std::vector<Point>& points) {
+  const EditFormat first_line = *EditFormat::compile("(3(1X,G0),6(1X,G0.7))");
+  const EditFormat eye_line = *EditFormat::compile("(5E13.5)");
   std::string out;
   out.reserve(points.size() * 260 + 512);
   out += "    46 0 1 1 1 1 1\n BENCH.MND\n    12    24  0.250000E+02  0.635000E+01  0.360000E+03\n";
   bench::put_int(out, static_cast<long>(points.size()), 11);
   out.push_back('\n');
   for (const Point& p : points) {
-    for (const double v : p.fibre) bench::put_general(out, v, 17);
-    for (const double v : p.direction) bench::put_general(out, v, 7);
-    for (const double v : p.normal) bench::put_general(out, v, 7);
+    const Vec3& f = p.fibre;
+    const Vec3& d = p.direction;
+    const Vec3& n = p.normal;
+    first_line(out, f[0], f[1], f[2], d[0], d[1], d[2], n[0], n[1], n[2]);
     out.push_back('\n');
-    for (const double v : p.eye) bench::put_exponent(out, v, 5, 13);
     const double free_length =
         std::hypot(p.eye[0] - p.fibre[0], p.eye[1] - p.fibre[1], p.eye[2] - p.fibre[2]);
-    bench::put_exponent(out, free_length, 5, 13);
-    bench::put_exponent(out, p.running, 5, 13);
+    eye_line(out, p.eye[0], p.eye[1], p.eye[2], free_length, p.running);
     out.push_back('\n');
   }
   return bench::write_synced(path, out);
 }
 
-// The writer's first run in a fresh process, the points made, and the floor's.
+// Whether the floor writes the writer's bytes.
+bool write_floor_same(const std::filesystem::path&) {
+  const std::vector<Point> points = make_points(kWrittenRecords);
+  platform::fake::FakeHost host;
+  Session session(host);
+  return write_payout(session, "reference.pay", points) && write_floor("floor.pay", points) &&
+         bench::whole_file("reference.pay") == bench::whole_file("floor.pay");
+}
+
+// The writer's first run in a fresh process, the points made, and the
+// floor's, which is checked to write the same bytes before the rounds.
 const bool write_first_runs_registered = bench::register_first_run(
     {.name = "BM_WritePayout/" + std::to_string(kWrittenRecords),
      .variants = {"command", "floor"},
-     .prepare = {},
+     .prepare = write_floor_same,
      .run = [](bench::FirstRun& run) {
        const std::vector<Point> points = make_points(kWrittenRecords);
        platform::fake::FakeHost host;
