@@ -1,16 +1,21 @@
 // Speed of a sphere layer's coverage table when the layer swings between two
 // angles: the band laid along its circuit, latitude by latitude, against the
-// closed form of a great circle that a layer of one angle takes (its floor).
+// same table from the same circuit by the closed form of the band about each
+// of its arcs (laid_band_floor.h), checked to agree before it is timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "designs/axisymmetric/sphere/laid_coverage.h"
 #include "designs/axisymmetric/sphere/sphere_coverage.h"
 #include "first_run.h"
+#include "laid_band_floor.h"
 
 namespace wyndra {
 namespace {
@@ -40,6 +45,33 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Where the floor's table parts from the command's: the largest difference
+// of coverage (in band layers) and of angle (degrees) over the latitudes.
+struct Parting {
+  double coverage = 0;
+  double angle = 0;
+};
+Parting parting(const LaidCoverage& laid, const std::vector<LatitudeCover>& floor) {
+  Parting most;
+  for (int i = 1; i <= kLatitudes; ++i) {
+    const LatitudeCover& f = floor[static_cast<std::size_t>(i - 1)];
+    most.coverage = std::max(most.coverage, std::fabs(laid.at(i).coverage - f.coverage));
+    most.angle = std::max(most.angle, std::fabs(laid.at(i).angle - f.angle));
+  }
+  return most;
+}
+
+// Whether the floor makes the command's table. The command lays the band by
+// sampling its centre line, so it parts from the closed form a little: by
+// some hundredths of a layer where the latitude just grazes the band, and by
+// up to two degrees in the angle, which it takes from the chord between two
+// samples.
+bool floor_agrees(const std::vector<Vec3>& circuit, double hb, int bands) {
+  const Parting p =
+      parting(LaidCoverage(circuit, hb, bands), bench::laid_band_floor(circuit, hb, bands));
+  return p.coverage <= 0.005 * bands && p.angle <= 2;
+}
+
 // Argument: the band width, tenths of a millimetre (100: 10 mm; 1: 0.1 mm,
 // whose centre line is sampled a hundred times as finely). The band count
 // only scales the table.
@@ -60,46 +92,60 @@ void BM_SphereLayerCoverage(benchmark::State& state) {
     state.PauseTiming();
     const auto floor_start = std::chrono::steady_clock::now();
     double floor_sum = 0;
-    for (int i = 1; i <= kLatitudes; ++i)
-      floor_sum += latitude_coverage(table_latitude(i), 0.5, hb, bands).coverage;
+    for (const LatitudeCover& row : bench::laid_band_floor(circuit, hb, bands))
+      floor_sum += row.coverage;
     benchmark::DoNotOptimize(floor_sum);
     floor_seconds += seconds_since(floor_start);
     if (!(sum > 0)) state.SkipWithError("no coverage");
     state.ResumeTiming();
   }
   if (floor_seconds > 0) state.counters["floor_ratio"] = laid_seconds / floor_seconds;
+  const Parting p =
+      parting(LaidCoverage(circuit, hb, bands), bench::laid_band_floor(circuit, hb, bands));
+  state.counters["floor_coverage_apart"] = p.coverage;
+  state.counters["floor_angle_apart"] = p.angle;
 }
 BENCHMARK(BM_SphereLayerCoverage)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The table's first run in a fresh process, the circuit made; its floor the
-// closed form of the great circle, in the same fresh process.
+// Checks, before the rounds, that the floor makes the table of the case's
+// circuit.
+std::function<bool(const std::filesystem::path&)> floor_check(int tenths) {
+  return [tenths](const std::filesystem::path&) {
+    const double band_width = tenths / 10.0;
+    return floor_agrees(swinging_circuit(band_width), band_width / (2 * kRadius), 31);
+  };
+}
+
+// The table's first run in a fresh process, the circuit made, and its
+// floor's, which is checked to make the same table before the rounds.
 bool register_coverage_first_runs() {
   for (const int tenths : {100, 1})
-    bench::register_first_run(
-        {.name = "BM_SphereLayerCoverage/" + std::to_string(tenths),
-         .variants = {"command", "floor"},
-         .prepare = {},
-         .run = [tenths](bench::FirstRun& run) {
-           const double band_width = tenths / 10.0;
-           const double hb = band_width / (2 * kRadius);
-           const std::vector<Vec3> circuit = swinging_circuit(band_width);
-           const int bands = 31;
-           double sum = 0;
-           if (run.variant() == "floor") {
-             run.time([&] {
-               for (int i = 1; i <= kLatitudes; ++i)
-                 sum += latitude_coverage(table_latitude(i), 0.5, hb, bands).coverage;
-               return sum > 0;
-             });
-           } else {
-             run.time([&] {
-               const LaidCoverage laid(circuit, hb, bands);
-               for (int i = 1; i <= kLatitudes; ++i) sum += laid.at(i).coverage;
-               return sum > 0;
-             });
-           }
-           benchmark::DoNotOptimize(sum);
-         }});
+    bench::register_first_run({.name = "BM_SphereLayerCoverage/" + std::to_string(tenths),
+                               .variants = {"command", "floor"},
+                               .prepare = floor_check(tenths),
+                               .run = [tenths](bench::FirstRun& run) {
+                                 const double band_width = tenths / 10.0;
+                                 const double hb = band_width / (2 * kRadius);
+                                 const std::vector<Vec3> circuit = swinging_circuit(band_width);
+                                 const int bands = 31;
+                                 double sum = 0;
+                                 if (run.variant() == "floor") {
+                                   run.time([&] {
+                                     for (const LatitudeCover& row :
+                                          bench::laid_band_floor(circuit, hb, bands))
+                                       sum += row.coverage;
+                                     return sum > 0;
+                                   });
+                                 } else {
+                                   run.time([&] {
+                                     const LaidCoverage laid(circuit, hb, bands);
+                                     for (int i = 1; i <= kLatitudes; ++i)
+                                       sum += laid.at(i).coverage;
+                                     return sum > 0;
+                                   });
+                                 }
+                                 benchmark::DoNotOptimize(sum);
+                               }});
   return true;
 }
 const bool coverage_first_runs_registered = register_coverage_first_runs();
