@@ -10,9 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../tests/designs/shaped/shaped_sheets.h"
@@ -30,9 +32,11 @@
 #include "line_file.h"
 #include "payout/emitter_state.h"
 #include "payout/payout_writer.h"
+#include "payout_lines.h"
 #include "platform/fake/fake_host.h"
 #include "shell/main_window_procedure.h"
 #include "shell/startup.h"
+#include "thread_time.h"
 
 namespace wyndra {
 namespace {
@@ -337,16 +341,152 @@ std::string not_shown(const Design& design, Program& program) {
   return "design not shown: " + (lines.empty() ? std::string() : lines.back());
 }
 
+// Every point of the store, fibre and eye, turned onto the screen's plane
+// and scaled, as any drawing of the path must.
+float screen_points(const PayoutState& store, int slots) {
+  const double c = std::cos(0.3);
+  const double s = std::sin(0.3);
+  float sum = 0;
+  for (int k = 1; k <= slots; ++k) {
+    const Vec3& p = store.path_xyz[static_cast<std::size_t>(k)];
+    sum += static_cast<float>(0.01 * (c * p[0] - s * p[1])) +
+           static_cast<float>(0.01 * (s * p[0] + c * p[1] + p[2]));
+  }
+  return sum;
+}
+
+// ---- the floor of a design ----
+//
+// What the design's run must do with the files it reads and writes, and
+// with the view: read the numbers of every file it reads (the inputs its
+// set-up wrote), write every file it writes, the payout's point lines
+// formatted from their numbers by the fastest writer of those layouts, each
+// synced and renamed into place, and put every record's points in the store
+// and on the screen. The winding's own geometry (the path on the mandrel,
+// the eye points) is left out: each kind of design has its own, with no
+// common closed form to stand for it, so the ratio is the run over its
+// input, output and view.
+
+// The regular files of a folder, name to bytes.
+std::map<std::string, std::string> folder_files(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = bench::whole_file(entry.path().string());
+  return files;
+}
+
+// Where the prepared folder lists the design's files, and keeps what it wrote.
+constexpr const char* kInputList = "inputs";
+constexpr const char* kOutputList = "outputs";
+std::string written_copy(const std::string& name) {
+  return "written." + name;
+}
+
+struct DesignFloor {
+  std::vector<std::string> inputs;
+  std::vector<std::pair<std::string, std::string>> outputs;  // name, bytes
+  std::string payout_name;
+  std::optional<bench::PayoutLines> payout;
+};
+
+// The design's files as the prepared folder lists them; nullopt without its
+// payout.
+std::optional<DesignFloor> load_design_floor(const Design& design,
+                                             const std::filesystem::path& prepared) {
+  DesignFloor floor;
+  std::ifstream inputs(prepared / kInputList);
+  for (std::string name; std::getline(inputs, name);) floor.inputs.push_back(name);
+  std::ifstream outputs(prepared / kOutputList);
+  for (std::string name; std::getline(outputs, name);) {
+    const std::string copy = (prepared / written_copy(name)).string();
+    if (name == design.payout) {
+      floor.payout_name = name;
+      floor.payout = bench::PayoutLines::read(copy);
+    } else {
+      floor.outputs.emplace_back(name, bench::whole_file(copy));
+    }
+  }
+  if (!floor.payout) return std::nullopt;
+  return floor;
+}
+
+// The floor's run, in the program's folder; the records it put in the store.
+int design_floor(const DesignFloor& floor, Session& session) {
+  double read = 0;
+  for (const std::string& name : floor.inputs) read += bench::number_sum(name);
+  benchmark::DoNotOptimize(read);
+  for (const auto& [name, bytes] : floor.outputs)
+    if (!bench::write_synced(name, bytes)) return -1;
+  if (!bench::write_synced(floor.payout_name, floor.payout->write())) return -1;
+  PayoutState& store = session.payout;
+  int slot = 1;
+  const int records =
+      floor.payout->for_each_record([&](const Vec3& fibre, const Vec3& third, const Vec3& eye) {
+        const auto s = static_cast<std::size_t>(slot);
+        store.path_xyz[s] = fibre;
+        store.path_normal[s] = third;
+        store.path_xyz[s + 1] = eye;
+        slot += 2;
+      });
+  store.circuit_table[1] = {1, 2 * records};
+  const float drawn = screen_points(store, 2 * records);
+  benchmark::DoNotOptimize(drawn);
+  return records;
+}
+
+// Runs the design once in program (its set-up first) and keeps the files
+// the set-up wrote (its inputs) and those the run wrote in prepared, with
+// their lists; checks that the floor writes the payout's bytes and stores as
+// many records as the view.
+bool prepare_design_floor(const Design& design, Program& program,
+                          const std::filesystem::path& prepared) {
+  const auto started = folder_files(program.folder);
+  if (design.prepare) design.prepare(program);
+  const auto before = folder_files(program.folder);
+  design.run(program);
+  if (!not_shown(design, program).empty()) return false;
+  const auto after = folder_files(program.folder);
+  {
+    std::ofstream inputs(prepared / kInputList);
+    for (const auto& [name, bytes] : before)
+      if (!started.contains(name) || started.at(name) != bytes) inputs << name << '\n';
+    std::ofstream outputs(prepared / kOutputList);
+    for (const auto& [name, bytes] : after) {
+      const auto was = before.find(name);
+      if (was != before.end() && was->second == bytes) continue;
+      outputs << name << '\n';
+      std::ofstream(prepared / written_copy(name), std::ios::binary) << bytes;
+    }
+  }
+  const std::optional<DesignFloor> floor = load_design_floor(design, prepared);
+  return floor && after.contains(design.payout) &&
+         floor->payout->write() == after.at(design.payout) &&
+         floor->payout->for_each_record([](const Vec3&, const Vec3&, const Vec3&) {}) ==
+             program.session.payout.circuit_table[1].count / 2;
+}
+
 // The time from the menu command to the payout shown; records: the payout's
-// point records as the view loaded them.
+// point records as the view loaded them; floor_ratio: the run over its
+// floor, as many runs of each in the same program, the files of the first.
 void BM_DesignToItsView(benchmark::State& state) {
   const Design& design = designs()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(design.name);
   Program program;
-  if (program.started != 0) state.SkipWithError("program not started");
-  if (design.prepare) design.prepare(program);
+  if (program.started != 0) return state.SkipWithError("program not started");
+  const std::filesystem::path prepared = program.folder.string() + "_floor";
+  std::filesystem::create_directories(prepared);
+  if (!prepare_design_floor(design, program, prepared)) {
+    std::filesystem::remove_all(prepared);
+    return state.SkipWithError("the design's files do not make its floor");
+  }
+  const std::optional<DesignFloor> floor = load_design_floor(design, prepared);
+  std::filesystem::remove_all(prepared);
+  double command_seconds = 0;
   for (auto _ : state) {
+    const double start = bench::process_seconds();
     design.run(program);
+    command_seconds += bench::process_seconds() - start;
     if (const std::string why = not_shown(design, program); !why.empty()) {
       state.SkipWithError(why.c_str());
       break;
@@ -354,25 +494,45 @@ void BM_DesignToItsView(benchmark::State& state) {
   }
   state.counters["records"] = program.session.payout.circuit_table[1].count / 2;
   state.counters["from_memory"] = program.session.payout.file.points_from_memory;
+  double floor_seconds = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    const double start = bench::process_seconds();
+    const int records = design_floor(*floor, program.session);
+    floor_seconds += bench::process_seconds() - start;
+    if (records <= 0) return state.SkipWithError("the floor did not run");
+  }
+  if (floor_seconds > 0) state.counters["floor_ratio"] = command_seconds / floor_seconds;
 }
 BENCHMARK(BM_DesignToItsView)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
-// Each design's first run in a fresh process, the program started.
+// Each design's first run in a fresh process, the program started, and its
+// floor's.
 bool register_design_first_runs() {
   for (std::size_t i = 0; i < designs().size(); ++i)
-    bench::register_first_run({.name = "BM_DesignToItsView/" + std::to_string(i),
-                               .variants = {"command"},
-                               .prepare = {},
-                               .run = [i](bench::FirstRun& run) {
-                                 const Design& design = designs()[i];
-                                 Program program;
-                                 if (program.started != 0) return run.fail("program not started");
-                                 if (design.prepare) design.prepare(program);
-                                 run.time([&] {
-                                   design.run(program);
-                                   return not_shown(design, program).empty();
-                                 });
-                               }});
+    bench::register_first_run(
+        {.name = "BM_DesignToItsView/" + std::to_string(i),
+         .variants = {"command", "floor"},
+         .prepare =
+             [i](const std::filesystem::path& folder) {
+               Program program;
+               return program.started == 0 && prepare_design_floor(designs()[i], program, folder);
+             },
+         .run =
+             [i](bench::FirstRun& run) {
+               const Design& design = designs()[i];
+               Program program;
+               if (program.started != 0) return run.fail("program not started");
+               if (design.prepare) design.prepare(program);
+               if (run.variant() == "floor") {
+                 const std::optional<DesignFloor> floor = load_design_floor(design, run.folder());
+                 if (!floor) return run.fail("the design's files were not prepared");
+                 return run.time([&] { return design_floor(*floor, program.session) > 0; });
+               }
+               run.time([&] {
+                 design.run(program);
+                 return not_shown(design, program).empty();
+               });
+             }});
   return true;
 }
 const bool design_first_runs_registered = register_design_first_runs();
@@ -445,20 +605,6 @@ void BM_ViewOfAPayoutJustWritten(benchmark::State& state) {
   state.counters["records"] = kHelixRecords;
 }
 BENCHMARK(BM_ViewOfAPayoutJustWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Every point of the store, fibre and eye, turned onto the screen's plane
-// and scaled, as any drawing of the path must.
-float screen_points(const PayoutState& store, int slots) {
-  const double c = std::cos(0.3);
-  const double s = std::sin(0.3);
-  float sum = 0;
-  for (int k = 1; k <= slots; ++k) {
-    const Vec3& p = store.path_xyz[static_cast<std::size_t>(k)];
-    sum += static_cast<float>(0.01 * (c * p[0] - s * p[1])) +
-           static_cast<float>(0.01 * (s * p[0] + c * p[1] + p[2]));
-  }
-  return sum;
-}
 
 // The floor of the view: the mandrel's numbers and every record's fibre
 // point, third vector and eye converted with std::from_chars into the store
