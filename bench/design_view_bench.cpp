@@ -418,7 +418,9 @@ int design_floor(const DesignFloor& floor, Session& session) {
   benchmark::DoNotOptimize(read);
   for (const auto& [name, bytes] : floor.outputs)
     if (!bench::write_synced(name, bytes)) return -1;
-  if (!bench::write_synced(floor.payout_name, floor.payout->write())) return -1;
+  bench::SyncedFile payout(floor.payout_name);
+  floor.payout->write(payout);
+  if (!payout.commit()) return -1;
   PayoutState& store = session.payout;
   int slot = 1;
   const int records =
@@ -460,8 +462,11 @@ bool prepare_design_floor(const Design& design, Program& program,
     }
   }
   const std::optional<DesignFloor> floor = load_design_floor(design, prepared);
-  return floor && after.contains(design.payout) &&
-         floor->payout->write() == after.at(design.payout) &&
+  if (!floor || !after.contains(design.payout)) return false;
+  const std::string rewritten = (prepared / "rewritten").string();
+  bench::SyncedFile file(rewritten);
+  floor->payout->write(file);
+  return file.commit() && bench::whole_file(rewritten) == after.at(design.payout) &&
          floor->payout->for_each_record([](const Vec3&, const Vec3&, const Vec3&) {}) ==
              program.session.payout.circuit_table[1].count / 2;
 }

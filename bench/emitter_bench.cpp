@@ -126,33 +126,21 @@ bool emit_once(Session& session, const std::vector<LocalPoint>& points, int mode
   return pay.commit() && session.payout.emitter.emitted_point_count == kPoints;
 }
 
-// The header lines of a payout file, up to and with the point count.
-std::string header_of(const std::string& path) {
-  bench::LineFile file(path);
-  std::string header;
-  std::string_view line;
-  for (int i = 0; file.next(line); ++i) {
-    header.append(line).push_back('\n');
-    if (i >= 3 && !line.starts_with('$')) break;
-  }
-  return header;
-}
-
 // The floor of the emitter: each eye by its closed form (mode 0: the
 // clearance along the fibre; mode 10: where the fibre's line leaves the
 // sphere of the clearance about the origin), the running length summed, and
 // the two lines "(3E13.5,6F11.7)" and "(5E13.5)" after the header as it
 // stands, by the program's own writer (fewer instructions for these lines
-// than std::to_chars: BM_NumberWriters); one write, fsync and a rename into
-// place.
+// than std::to_chars: BM_NumberWriters) into a fixed buffer written out
+// block by block; fsync and a rename into place.
 bool emit_floor(const std::vector<LocalPoint>& points, int mode, const std::string& header,
                 const std::string& path) {
   const double c = mode == 10 ? 1e6 : 120;
   const EditFormat first_line = *EditFormat::compile("(3E13.5,6F11.7)");
   const EditFormat eye_line = *EditFormat::compile("(5E13.5)");
-  std::string out;
-  out.reserve(header.size() + points.size() * 175);
-  out += header;
+  bench::SyncedFile file(path);
+  std::string& out = file.buffer();
+  file.append(header);
   double running = 0;
   const Vec3* last = nullptr;
   for (const LocalPoint& lp : points) {
@@ -167,12 +155,15 @@ bool emit_floor(const std::vector<LocalPoint>& points, int mode, const std::stri
     if (last != nullptr) running += vec::distance(p, *last);
     last = &p;
     const Vec3& n = lp.normal;
-    first_line(out, p[0], p[1], p[2], d[0], d[1], d[2], n[0], n[1], n[2]);
+    // A negative zero is written as zero (adding zero makes it one).
+    first_line(out, p[0], p[1], p[2], d[0] + 0.0, d[1] + 0.0, d[2] + 0.0, n[0] + 0.0, n[1] + 0.0,
+               n[2] + 0.0);
     out.push_back('\n');
     eye_line(out, p[0] + t * d[0], p[1] + t * d[1], p[2] + t * d[2], t, running);
     out.push_back('\n');
+    file.line_done();
   }
-  return bench::write_synced(path, out);
+  return file.commit();
 }
 
 // The emitter's first run in a fresh process, the points made, and its
@@ -188,7 +179,8 @@ bool register_emit_first_runs() {
                platform::fake::FakeHost host;
                Session session(host);
                return emit_once(session, points, mode, "reference.pay") &&
-                      emit_floor(points, mode, header_of("reference.pay"), "floor.pay") &&
+                      emit_floor(points, mode, bench::payout_header("reference.pay"),
+                                 "floor.pay") &&
                       bench::whole_file("reference.pay") == bench::whole_file("floor.pay");
              },
          .run =
@@ -197,7 +189,7 @@ bool register_emit_first_runs() {
                platform::fake::FakeHost host;
                Session session(host);
                if (run.variant() == "floor") {
-                 const std::string header = header_of("reference.pay");
+                 const std::string header = bench::payout_header("reference.pay");
                  return run.time([&] { return emit_floor(points, mode, header, "emit.pay"); });
                }
                session.payout.emitter.settings.end_plane_x = {-1000, 1e6};

@@ -1,6 +1,6 @@
-// The plain way for a floor to read and write numbers and write a file: std::to_chars into
-// one buffer, one write, fsync and a rename into place, as a careful writer
-// of a file that a machine winds from must do.
+// The plain way for a floor to read and write numbers and write a file: std::to_chars or the
+// program's own writer into a fixed buffer written out block by block, fsync and a rename into
+// place, as a careful writer of a file that a machine winds from must do.
 #pragma once
 
 #include <fcntl.h>
@@ -108,19 +108,77 @@ inline std::string whole_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A file written beside its place through one fixed buffer, then synced and
+// renamed into place. The buffer's pages are touched once however long the
+// file: a floor that held the whole file would touch a fresh page every 4 kB
+// of it, which a first run pays for.
+class SyncedFile {
+ public:
+  explicit SyncedFile(const std::string& path)
+      : path_(path),
+        temporary_(path + ".floor"),
+        fd_(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    buffer_.reserve(kBlock + 4096);
+  }
+  ~SyncedFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      ::unlink(temporary_.c_str());
+    }
+  }
+  SyncedFile(const SyncedFile&) = delete;
+  SyncedFile& operator=(const SyncedFile&) = delete;
+
+  // Where the next lines go; call line_done() after each.
+  std::string& buffer() { return buffer_; }
+  void line_done() {
+    if (buffer_.size() >= kBlock) flush();
+  }
+  void append(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t n = std::min(bytes.size() - at, kBlock);
+      buffer_.append(bytes.substr(at, n));
+      at += n;
+      line_done();
+    }
+  }
+  bool commit() {
+    flush();
+    const bool ok = fd_ >= 0 && !failed_ && ::fsync(fd_) == 0;
+    const bool closed = fd_ >= 0 && ::close(fd_) == 0;
+    fd_ = -1;
+    return ok && closed && std::rename(temporary_.c_str(), path_.c_str()) == 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 18;
+
+  void flush() {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n <= 0) {
+        failed_ = true;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    if (fd_ < 0) failed_ = true;
+    buffer_.clear();
+  }
+
+  std::string path_;
+  std::string temporary_;
+  int fd_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
 // bytes as the file path: written beside it, synced, renamed into place.
 inline bool write_synced(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".floor";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  SyncedFile file(path);
+  file.append(bytes);
+  return file.commit();
 }
 
 }  // namespace wyndra::bench

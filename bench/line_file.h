@@ -64,6 +64,19 @@ inline bool skip_payout_header(LineFile& file, std::string_view& line) {
   return true;
 }
 
+// The header lines of a payout file, up to and with the point count: what a
+// floor copies as it stands.
+inline std::string payout_header(const std::string& path) {
+  LineFile file(path);
+  std::string header;
+  std::string_view line;
+  for (int i = 0; file.next(line); ++i) {
+    header.append(line).push_back('\n');
+    if (i >= 3 && !line.starts_with('$')) break;
+  }
+  return header;
+}
+
 // The sum of every number on every line of a file, each read with
 // std::from_chars: a floor's reading of a mandrel file the command reads
 // whole.

@@ -367,15 +367,15 @@ std::string first_lines(const std::string& path, int count) {
 // The write's floor: the header's lines as the command wrote them, then
 // every point "(I5,3E19.11,6E19.11)" by the program's own writer (fewer
 // instructions for this line than std::to_chars: BM_NumberWriters), its
-// direction from the point before it, the circuits' count lines where the layout has them; one
-// write, fsync and a rename into place.
+// direction from the point before it, the circuits' count lines where the layout has them, into
+// a fixed buffer written out block by block; fsync and a rename into place.
 bool write_fibre_floor(const Session& session, bool mesh, const std::string& header,
                        const std::string& path) {
   const PayoutState& store = session.payout;
   const EditFormat point_line = *EditFormat::compile("(I5,3E19.11,6E19.11)");
-  std::string out;
-  out.reserve(header.size() + std::size_t{kPathCapacity} * 180);
-  out += header;
+  bench::SyncedFile file(path);
+  std::string& out = file.buffer();
+  file.append(header);
   for (int k = mesh ? 1 : store.path_count; k <= store.path_count; ++k) {
     const CircuitRecord& c = store.circuit_table[static_cast<std::size_t>(k)];
     if (mesh) {
@@ -396,9 +396,10 @@ bool write_fibre_floor(const Session& session, bool mesh, const std::string& hea
       else
         point_line(out, store.path_element[at], p[0], p[1], p[2], d[0], d[1], d[2]);
       out.push_back('\n');
+      file.line_done();
     }
   }
-  return bench::write_synced(path, out);
+  return file.commit();
 }
 
 // The header lines before the first circuit: type, mandrel and a count line.

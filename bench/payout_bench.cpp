@@ -103,20 +103,19 @@ BENCHMARK(BM_WritePayout)->Arg(kLoadedRecords)->Arg(kWrittenRecords)->Unit(bench
 //
 // What any writer of these records must do: every value at the digits of its
 // field (17 significant digits for the fibre point, 7 for the direction and
-// the third vector, 5 in the exponent form for the eye line) into one
-// buffer by the program's own writer (fewer instructions for these lines
-// than std::to_chars, which does not write G editing's zero and small
-// values: BM_NumberWriters), the free length worked out, then one write,
-// fsync and a rename into place. The header's few lines are copied as they
+// the third vector, 5 in the exponent form for the eye line) by the
+// program's own writer (fewer instructions for these lines than
+// std::to_chars, which does not write G editing's zero and small values:
+// BM_NumberWriters) into a fixed buffer written out block by block, the
+// free length worked out; fsync and a rename into place. The header's few lines are copied as they
 // stand.
-bool write_floor(const std::string& path, const std::vector<Point>& points) {
+bool write_floor(const std::string& path, const std::string& header,
+                 const std::vector<Point>& points) {
   const EditFormat first_line = *EditFormat::compile("(3(1X,G0),6(1X,G0.7))");
   const EditFormat eye_line = *EditFormat::compile("(5E13.5)");
-  std::string out;
-  out.reserve(points.size() * 260 + 512);
-  out += "    46 0 1 1 1 1 1\n BENCH.MND\n    12    24  0.250000E+02  0.635000E+01  0.360000E+03\n";
-  bench::put_int(out, static_cast<long>(points.size()), 11);
-  out.push_back('\n');
+  bench::SyncedFile file(path);
+  std::string& out = file.buffer();
+  file.append(header);
   for (const Point& p : points) {
     const Vec3& f = p.fibre;
     const Vec3& d = p.direction;
@@ -127,8 +126,9 @@ bool write_floor(const std::string& path, const std::vector<Point>& points) {
         std::hypot(p.eye[0] - p.fibre[0], p.eye[1] - p.fibre[1], p.eye[2] - p.fibre[2]);
     eye_line(out, p.eye[0], p.eye[1], p.eye[2], free_length, p.running);
     out.push_back('\n');
+    file.line_done();
   }
-  return bench::write_synced(path, out);
+  return file.commit();
 }
 
 // Whether the floor writes the writer's bytes.
@@ -136,7 +136,8 @@ bool write_floor_same(const std::filesystem::path&) {
   const std::vector<Point> points = make_points(kWrittenRecords);
   platform::fake::FakeHost host;
   Session session(host);
-  return write_payout(session, "reference.pay", points) && write_floor("floor.pay", points) &&
+  return write_payout(session, "reference.pay", points) &&
+         write_floor("floor.pay", bench::payout_header("reference.pay"), points) &&
          bench::whole_file("reference.pay") == bench::whole_file("floor.pay");
 }
 
@@ -150,8 +151,10 @@ const bool write_first_runs_registered = bench::register_first_run(
        const std::vector<Point> points = make_points(kWrittenRecords);
        platform::fake::FakeHost host;
        Session session(host);
-       if (run.variant() == "floor")
-         return run.time([&] { return write_floor("write.pay", points); });
+       if (run.variant() == "floor") {
+         const std::string header = bench::payout_header("reference.pay");
+         return run.time([&] { return write_floor("write.pay", header, points); });
+       }
        run.time([&] { return write_payout(session, "write.pay", points); });
      }});
 

@@ -13,6 +13,7 @@
 
 #include "base/edit_format.h"
 #include "base/vectors.h"
+#include "floor_text.h"
 #include "line_file.h"
 
 namespace wyndra::bench {
@@ -51,17 +52,16 @@ class PayoutLines {
   }
 
   // The whole file again, each point line written from its values.
-  std::string write() const {
-    std::string out;
-    out.reserve(lines_.size() * 110);
+  void write(SyncedFile& file) const {
+    std::string& out = file.buffer();
     for (const Line& l : lines_) {
       if (l.layout == text)
         out += texts_[l.text_at];
       else
         put(out, l.layout, l.values.data());
       out.push_back('\n');
+      file.line_done();
     }
-    return out;
   }
 
   // Each point record's fibre point, third vector and eye, as a loader
