@@ -108,6 +108,17 @@ inline std::string whole_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// All of bytes to fd; false when fd is not open or a write fails.
+inline bool write_all(int fd, std::string_view bytes) {
+  if (fd < 0) return false;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // A file written beside its place through one fixed buffer, then synced and
 // renamed into place. The buffer's pages are touched once however long the
 // file: a floor that held the whole file would touch a fresh page every 4 kB
@@ -154,16 +165,7 @@ class SyncedFile {
   static constexpr std::size_t kBlock = std::size_t{1} << 18;
 
   void flush() {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < buffer_.size()) {
-      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n <= 0) {
-        failed_ = true;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (fd_ < 0) failed_ = true;
+    if (!write_all(fd_, buffer_)) failed_ = true;
     buffer_.clear();
   }
 
@@ -175,10 +177,16 @@ class SyncedFile {
 };
 
 // bytes as the file path: written beside it, synced, renamed into place.
+// Written straight from bytes: a floor that already holds them pays no copy
+// and no buffer pages.
 inline bool write_synced(const std::string& path, std::string_view bytes) {
-  SyncedFile file(path);
-  file.append(bytes);
-  return file.commit();
+  const std::string temporary = path + ".floor";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+  const bool closed = fd >= 0 && ::close(fd) == 0;
+  if (ok && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (fd >= 0) ::unlink(temporary.c_str());
+  return false;
 }
 
 }  // namespace wyndra::bench
