@@ -133,12 +133,12 @@ void end_caps(Program& p, const std::string& length, bool closed) {
 }
 
 // The cylinder lengths of the largest cases: the open-ended vessel near the
-// payout's 99,999 points; the closed vessel and the automated design as long
-// as they still wind (longer, the path finds no way over the vessel's mesh,
-// or the automated track no repeatable pattern).
+// payout's 99,999 points; the closed vessel as long as its mesh holds it (it
+// must end within X +-16384, its caps included); the automated design as long
+// as its track still finds a repeatable pattern.
 constexpr int kAutomatedLength = 15000;
 constexpr const char* kOpenVesselLength = "760000";
-constexpr const char* kClosedVesselLength = "65000";
+constexpr const char* kClosedVesselLength = "32000";
 
 // A cylinder of radius 50 and the length given, with profile points at the
 // stations of the automated design (20 from either end and the middle), and
@@ -437,17 +437,24 @@ int design_floor(const DesignFloor& floor, Session& session) {
   return records;
 }
 
+// What running the design once to make its floor came to: why the command
+// failed (empty when it did not), and whether the floor was made.
+struct FloorMade {
+  std::string command_failed;
+  bool floor = false;
+};
+
 // Runs the design once in program (its set-up first) and keeps the files
 // the set-up wrote (its inputs) and those the run wrote in prepared, with
 // their lists; checks that the floor writes the payout's bytes and stores as
 // many records as the view.
-bool prepare_design_floor(const Design& design, Program& program,
-                          const std::filesystem::path& prepared) {
+FloorMade prepare_design_floor(const Design& design, Program& program,
+                               const std::filesystem::path& prepared) {
   const auto started = folder_files(program.folder);
   if (design.prepare) design.prepare(program);
   const auto before = folder_files(program.folder);
   design.run(program);
-  if (!not_shown(design, program).empty()) return false;
+  if (std::string why = not_shown(design, program); !why.empty()) return {std::move(why)};
   const auto after = folder_files(program.folder);
   {
     std::ofstream inputs(prepared / kInputList);
@@ -462,13 +469,14 @@ bool prepare_design_floor(const Design& design, Program& program,
     }
   }
   const std::optional<DesignFloor> floor = load_design_floor(design, prepared);
-  if (!floor || !after.contains(design.payout)) return false;
+  if (!floor || !after.contains(design.payout)) return {};
   const std::string rewritten = (prepared / "rewritten").string();
   bench::SyncedFile file(rewritten);
   floor->payout->write(file);
-  return file.commit() && bench::whole_file(rewritten) == after.at(design.payout) &&
-         floor->payout->for_each_record([](const Vec3&, const Vec3&, const Vec3&) {}) ==
-             program.session.payout.circuit_table[1].count / 2;
+  return {{},
+          file.commit() && bench::whole_file(rewritten) == after.at(design.payout) &&
+              floor->payout->for_each_record([](const Vec3&, const Vec3&, const Vec3&) {}) ==
+                  program.session.payout.circuit_table[1].count / 2};
 }
 
 // The time from the menu command to the payout shown; records: the payout's
@@ -481,11 +489,14 @@ void BM_DesignToItsView(benchmark::State& state) {
   if (program.started != 0) return state.SkipWithError("program not started");
   const std::filesystem::path prepared = program.folder.string() + "_floor";
   std::filesystem::create_directories(prepared);
-  if (!prepare_design_floor(design, program, prepared)) {
+  const FloorMade made = prepare_design_floor(design, program, prepared);
+  if (!made.command_failed.empty()) {
     std::filesystem::remove_all(prepared);
-    return state.SkipWithError("the design's files do not make its floor");
+    return state.SkipWithError(made.command_failed.c_str());
   }
-  const std::optional<DesignFloor> floor = load_design_floor(design, prepared);
+  // Without its floor the command is still timed; only the ratio is left out.
+  const std::optional<DesignFloor> floor =
+      made.floor ? load_design_floor(design, prepared) : std::nullopt;
   std::filesystem::remove_all(prepared);
   double command_seconds = 0;
   for (auto _ : state) {
@@ -499,6 +510,7 @@ void BM_DesignToItsView(benchmark::State& state) {
   }
   state.counters["records"] = program.session.payout.circuit_table[1].count / 2;
   state.counters["from_memory"] = program.session.payout.file.points_from_memory;
+  if (!floor) return;
   double floor_seconds = 0;
   for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
     const double start = bench::process_seconds();
@@ -520,7 +532,8 @@ bool register_design_first_runs() {
          .prepare =
              [i](const std::filesystem::path& folder) {
                Program program;
-               return program.started == 0 && prepare_design_floor(designs()[i], program, folder);
+               return program.started == 0 &&
+                      prepare_design_floor(designs()[i], program, folder).floor;
              },
          .run =
              [i](bench::FirstRun& run) {
