@@ -338,7 +338,13 @@ std::string not_shown(const Design& design, Program& program) {
       program.session.program.display_mode == 4)
     return {};
   const auto lines = program.host.text.lines();
-  return "design not shown: " + (lines.empty() ? std::string() : lines.back());
+  std::string why = "design not shown: " + (lines.empty() ? std::string() : lines.back());
+  // The design's own reason, when it logged one: the host's line may only say
+  // that a scripted answer met another dialog.
+  const std::string log = bench::whole_file(program.session.program.log_path);
+  if (const std::size_t at = log.rfind("Error:"); at != std::string::npos)
+    why += " (" + log.substr(at, log.find('\n', at) - at) + ")";
+  return why;
 }
 
 // Every point of the store, fibre and eye, turned onto the screen's plane
