@@ -209,6 +209,44 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
        false,
        true,
        true},
+      {"sixteen and seventeen characters before the fields",
+       "$BLOCK-SPF-MIDDLE=G01 ABCDEFGHIJKLMNO@@AX-INC-1@@ABCDEFGHIJKLMNOPQ@@AX-INC-4@@ "
+       "ABCDEFGHIJKLMNOP@@FEED@@\n",
+       1,
+       true,
+       {},
+       false,
+       true,
+       true},
+      // An axis the program does not show writes nothing, whatever it moves:
+      // its field is left out of a line written straight.
+      {"an axis not shown between others and last",
+       "$AX-STATUS-5=0\n"
+       "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ G01 Y@@AX-INC-5@@ A@@AX-INC-1@@ Y@@AX-INC-5@@ "
+       "X@@AX-INC-4@@ Y@@AX-INC-5@@ F@@FEED@@ Y@@AX-INC-5@@\n",
+       1,
+       true,
+       {"N7 G01 Y A1.50 Y X0.250 Y F1000.2 Y"},
+       false,
+       true,
+       true},
+      // A CR the line ends in stays in a line of its own, goes from a program's.
+      {"a CR after the last field",
+       "$BLOCK-SPF-MIDDLE=G01 X@@AX-INC-4@@ A@@AX-INC-1@@\r\n",
+       1,
+       true,
+       {},
+       false,
+       true,
+       true},
+      {"a CR before a last field left empty",
+       "$BLOCK-SPF-MIDDLE=G01 X@@AX-INC-4@@ A\r@@AX-INC-1@@\n",
+       1,
+       true,
+       {},
+       false,
+       true,
+       true},
       {"blanks kept, brackets, a wide format",
        "$FORMAT-AXIS-5=(F25.10)\n$NEG-POS-BRACKETS-AX-2=1\n"
        "$BLOCK-SPF-MIDDLE=N@@LINE-NUMBER-SPF@@ G01 A@@AX-INC-1@@  X@@AX-INC-4@@ Y@@AX-INC-5@@ "
@@ -290,10 +328,11 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
         EXPECT_EQ(middle[0].in_place, c.in_place);
         EXPECT_EQ(middle[0].blank_free, c.blank_free);
         EXPECT_EQ(!middle[0].direct_fields.empty(), c.direct);
-        // A text copied as one word is read within the line's text.
+        // A text copied in fixed words is read within the prepared text.
         for (const DirectField& field : middle[0].direct_fields)
-          if (field.word_copy)
-            EXPECT_LE(field.literal_at + sizeof(std::uint64_t), middle[0].text.size());
+          EXPECT_LE(field.literal_at + kDirectTextSlack, middle[0].direct_text.size());
+        if (!middle[0].direct_fields.empty())
+          EXPECT_LE(middle[0].direct_tail + kDirectTextSlack, middle[0].direct_text.size());
         if (middle.size() > 1) EXPECT_TRUE(middle[1].direct_fields.empty());
       }
       SM_PRGLIN(session, 4);

@@ -115,17 +115,20 @@ struct ParsedTemplateLine {
 // prepares each block once and also takes its lines apart (in `lines`), so
 // that a point's block is neither copied, searched nor looked up again.
 // A field of a line written straight from the run's values, with the text
-// before it: see PreparedTemplateLine::direct_fields.
+// before it: see PreparedTemplateLine::direct_fields. What does not change
+// within a run is worked out once, when the run prepares the line.
 struct DirectField {
-  std::uint32_t literal_at = 0;
+  std::uint32_t literal_at = 0;  // in PreparedTemplateLine::direct_text
   std::uint32_t literal_size = 0;
   int kind = 0;  // the expander's kind of field
   int axis = 0;  // n of an axis's field
-  // Its text is at most a word long and a word can be read from the text's
-  // start without passing the field's end: the text goes as one word.
-  bool word_copy = false;
+  // An axis move: its place in the run's increments, and whether the
+  // configuration writes it however small ("$NUL-INCREMENTS-OK-n").
+  std::uint32_t increment = 0;
+  bool null_ok = false;
   EditFormat::SingleField format;
 };
+inline constexpr std::size_t kDirectTextSlack = 16;
 struct PreparedTemplateLine {
   std::string text;
   bool start_positions = false;                // "@@BLOCK-START-POSN@@": the start lines go there
@@ -142,13 +145,25 @@ struct PreparedTemplateLine {
   // line numbers, each a single F or I written squeezed, and the line holds no
   // blank to squeeze. Each point writes their values straight where the line
   // goes, the text between them copied as it stands. Empty: not such a line.
+  // Fields of axes the program does not show are left out, their text
+  // joined to the next's.
   std::vector<DirectField> direct_fields;
-  std::uint32_t direct_tail = 0;  // where the text after the last field starts
+  // The texts between the fields one after another, then the text after the
+  // last field (from direct_tail on), then kDirectTextSlack bytes more, so
+  // that a short text is copied in two fixed words.
+  std::string direct_text;
+  std::uint32_t direct_tail = 0;
+  std::uint32_t direct_tail_size = 0;
+  // The filled line ends in neither a CR, a blank nor a NUL: it goes into a
+  // program as it stands.
+  bool program_ready = false;
 };
 struct PreparedTemplateBlock {
   bool found = false;   // the configuration defines the block
   bool silent = false;  // its one line is blank: the block writes nothing
   std::vector<PreparedTemplateLine> lines;
+  // The first line that calls the sub program; the count of lines where none does.
+  std::size_t first_call = 0;
 };
 
 // What the template expander looks up by name, built once while a run

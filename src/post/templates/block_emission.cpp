@@ -92,14 +92,18 @@ bool emit_prepared_line(Session& session, int icase, const PreparedTemplateLine&
   char* const start = room.data();
   const char* const end = fill_prepared_template_line(session, line, icase, start);
   if (!end) return false;
-  const std::size_t size = static_cast<std::size_t>(end - start);
+  std::size_t size = static_cast<std::size_t>(end - start);
   // Nothing left of the line: it is not written.
   if (size == 0) return true;
   ScratchTextFile& section = session.post.run.units.sub_programs;
   const bool sub_program = icase != 3 && icase != 5 && icase != 8 && icase != 9;
   if (FileSave* save = sub_program ? section.attached_save() : nullptr) {
-    save->write_record(std::string_view(
-        start, finished_line(session, line, section.as_program_lines(), start, size)));
+    // A point's line is mostly one that goes as it stands: the line and its
+    // end go to the save in a single write (the room holds one more character).
+    if (!line.program_ready || !line.blank_free)
+      size = finished_line(session, line, section.as_program_lines(), start, size);
+    start[size] = '\n';
+    save->write(std::string_view(start, size + 1));
     return true;
   }
   write_to(session, icase,
@@ -141,8 +145,7 @@ void emit_block(Session& session, int icase, const PreparedTemplateBlock& block,
   if (block.silent) return;
   const int item = session.post.run.pay_item_index;
   TemplateLookup& lookup = session.post.run.lookup;
-  std::size_t call = 0;
-  while (call < block.lines.size() && !block.lines[call].calls_sub_program) ++call;
+  const std::size_t call = block.first_call;
   for (std::size_t i = 0; i < block.lines.size(); ++i) {
     const PreparedTemplateLine& line = block.lines[i];
     if (nc_output_stopped(session)) return;

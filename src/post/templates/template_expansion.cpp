@@ -978,30 +978,62 @@ const FormatCache::Entry* field_format(const TemplateLookup& lookup, const Token
 // The fields of a blank-free line, where each is one the point loop writes
 // straight: an axis move, the feed or a line number, in a single field of
 // its own type. Any other line keeps none and is filled as the expander does.
-void take_direct_fields(const TemplateLookup& lookup, PreparedTemplateLine& line) {
+// An axis the program does not show writes nothing all run: its field goes,
+// and the texts around it are copied as one.
+void take_direct_fields(const Session& session, PreparedTemplateLine& line) {
+  const SmValues& sm = session.post.sm;
+  const PostRunState& run = session.post.run;
   std::vector<DirectField> fields;
-  std::uint32_t at = 0;
+  std::string text;
+  std::uint32_t literal_at = 0;
+  std::size_t at = 0;
   for (const Token& token : line.parsed->tokens) {
     const Kind kind = kind_of(token);
     const bool real = kind == Kind::ax_inc || kind == Kind::feed;
     if (!real && kind != Kind::spf_line && kind != Kind::mpf_line && kind != Kind::spf_first)
       return;
-    const FormatCache::Entry* format = field_format(lookup, token);
+    const FormatCache::Entry* format = field_format(run.lookup, token);
     if (!format || !format->single || format->single->fixed != real) return;
-    const std::uint32_t literal_size = token.pos - at;
-    const std::size_t readable = literal_size + token.length;
+    text.append(line.text, at, token.pos - at);
+    at = token.pos + token.length;
+    if (kind == Kind::ax_inc && !axis_shown(sm, run, token.arg)) continue;
+    const std::size_t n = static_cast<std::size_t>(token.arg > 0 ? token.arg - 1 : 0);
     fields.push_back(DirectField{
-        .literal_at = at,
-        .literal_size = literal_size,
+        .literal_at = literal_at,
+        .literal_size = static_cast<std::uint32_t>(text.size() - literal_at),
         .kind = token.kind,
         .axis = token.arg,
-        .word_copy = literal_size <= sizeof(std::uint64_t) && readable >= sizeof(std::uint64_t),
+        .increment = kind == Kind::ax_inc ? static_cast<std::uint32_t>(kAxisMap[n] - 1) : 0,
+        .null_ok = kind == Kind::ax_inc && sm.axis_null_increments_ok[n] != 0,
         .format = *format->single});
-    at = token.pos + token.length;
+    literal_at = static_cast<std::uint32_t>(text.size());
   }
   if (fields.empty()) return;
+  text.append(line.text, at);
   line.direct_fields = std::move(fields);
-  line.direct_tail = at;
+  line.direct_tail = literal_at;
+  line.direct_tail_size = static_cast<std::uint32_t>(text.size() - literal_at);
+  // Blank-free, the filled line ends in no blank or NUL; it ends in a
+  // number or in the last character of these texts.
+  line.program_ready = text.empty() || text.back() != '\r';
+  text.append(kDirectTextSlack, '\0');
+  line.direct_text = std::move(text);
+}
+
+// n bytes of text, n at most kDirectTextSlack, as two words: the room takes
+// them past any field, and the excess is written over by what follows.
+void copy_short_direct_text(char* to, const char* from) {
+  static_assert(kDirectTextSlack == 2 * sizeof(std::uint64_t));
+  std::uint64_t words[2];
+  std::memcpy(words, from, sizeof words);
+  std::memcpy(to, words, sizeof words);
+}
+
+void copy_direct_text(char* to, const char* from, std::size_t n) {
+  if (n <= kDirectTextSlack)
+    copy_short_direct_text(to, from);
+  else
+    std::memcpy(to, from, n);
 }
 
 // A line with direct fields, written at `at` as fill_in_place writes it:
@@ -1012,25 +1044,19 @@ char* fill_direct(Session& session, const PreparedTemplateLine& line, char* cons
   const SmValues& sm = session.post.sm;
   const FeedState& feed = session.post.feed;
   if (!run.overflow_format.empty()) return nullptr;
-  const char* const text = line.text.data();
+  const char* const text = line.direct_text.data();
+  const bool closing = run.closing_move;
   bool spf_line = false;
   bool mpf_line = false;
   char* p = at;
   for (const DirectField& field : line.direct_fields) {
-    // A short text goes as one word, read within the text and its field's
-    // name and written within the room, which takes a word past any field;
-    // its excess is written over by the value.
-    if (field.word_copy)
-      std::memcpy(p, text + field.literal_at, sizeof(std::uint64_t));
-    else
-      copy_short_text(p, text + field.literal_at, field.literal_size);
+    copy_direct_text(p, text + field.literal_at, field.literal_size);
     p += field.literal_size;
     switch (static_cast<Kind>(field.kind)) {
       case Kind::ax_inc: {
-        const int n = field.axis;
-        const double move = feed.axis_increments[static_cast<std::size_t>(
-            kAxisMap[static_cast<std::size_t>(n - 1)] - 1)];
-        if (axis_shown(sm, run, n) && axis_moves(sm, run, n, move))
+        // As axis_moves decides, with what the run fixed worked out.
+        const double move = feed.axis_increments[field.increment];
+        if (field.null_ok || std::fabs(move) >= kMoveThreshold || (closing && move != 0.0))
           p = put_squeezed_field(field.format, move, p);
         break;
       }
@@ -1051,11 +1077,10 @@ char* fill_direct(Session& session, const PreparedTemplateLine& line, char* cons
     }
     if (!p) return nullptr;
   }
-  const std::size_t tail = line.text.size() - line.direct_tail;
-  std::memcpy(p, text + line.direct_tail, tail);
+  copy_direct_text(p, text + line.direct_tail, line.direct_tail_size);
   if (spf_line) advance_spf_line(sm, run);
   if (mpf_line) advance_mpf_line(sm, run);
-  return p + tail;
+  return p + line.direct_tail_size;
 }
 
 // The lines of block `code` as SM_PRGLIN emits them, each taken apart once.
@@ -1069,7 +1094,7 @@ void prepare_frozen_block(Session& session, int code, PreparedTemplateBlock& fro
     line.parsed = &it->second;
     line.in_place = expander.may_expand_in_place(line.text, line.parsed->tokens);
     line.blank_free = line.in_place && expander.blank_free(line.text, line.parsed->tokens);
-    if (line.blank_free) take_direct_fields(session.post.run.lookup, line);
+    if (line.blank_free) take_direct_fields(session, line);
   }
 }
 
@@ -1096,6 +1121,9 @@ PreparedTemplateBlock template_block_lines(const Session& session, int code) {
     line.text.resize(std::min(n, static_cast<std::size_t>(kTemplateLineLength)), ' ');
     prepared.lines.push_back(std::move(line));
   }
+  while (prepared.first_call < prepared.lines.size() &&
+         !prepared.lines[prepared.first_call].calls_sub_program)
+    ++prepared.first_call;
   return prepared;
 }
 
