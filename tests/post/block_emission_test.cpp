@@ -279,11 +279,18 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
        {},
        true},
   };
-  // The last move is too wide for X's format: the run stops on it.
-  const std::vector<AxisArray> moves{{1.5, 0.25, 0, 0, 0, 0}, {0, -12.125, 3, 0, 0, 0},
-                                     {0.0004, 0, 0, 0, 0, 0}, {-720.5, 0.5, -0.001, 0, 0, 0},
-                                     {2, 1, 0, 0, 0, 0},      {1, 1, 0, 0, 0, 0},
-                                     {1, 1, 0, 0, 0, 0},      {1, 1, 0, 0, 0, 0},
+  // Values come again, and a zero after a zero of the other sign, as a number
+  // kept from an earlier line would show them. The last move is too wide for
+  // X's format: the run stops on it.
+  const std::vector<AxisArray> moves{{1.5, 0.25, 0, 0, 0, 0},
+                                     {0, -12.125, 3, 0, 0, 0},
+                                     {0.0004, 0, 0, 0, 0, 0},
+                                     {0, -0.0, 0, 0, 0, 0},
+                                     {-720.5, 0.5, -0.001, 0, 0, 0},
+                                     {2, 1, 0, 0, 0, 0},
+                                     {1, 1, 0, 0, 0, 0},
+                                     {1, 1, 0, 0, 0, 0},
+                                     {1, 1, 0, 0, 0, 0},
                                      {-0.5, 1e7, 0, 0, 0, 0}};
   // Line by line, prepared, and prepared into a save (the program, where
   // its lines go as the program takes them, or a file of their own).

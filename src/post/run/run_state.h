@@ -127,6 +127,13 @@ struct DirectField {
   std::uint32_t increment = 0;
   bool null_ok = false;
   EditFormat::SingleField format;
+  // A number's text depends on its value alone: the text last written and
+  // the value's bits, so that a value that comes again (a steady feed, an
+  // even advance) is copied. last_size 0: nothing kept.
+  static constexpr std::size_t kKeptText = 24;
+  mutable std::uint64_t last_bits = 0;
+  mutable std::uint32_t last_size = 0;
+  mutable std::array<char, kKeptText> last_text{};
 };
 inline constexpr std::size_t kDirectTextSlack = 16;
 struct PreparedTemplateLine {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -1036,6 +1037,25 @@ void copy_direct_text(char* to, const char* from, std::size_t n) {
     std::memcpy(to, from, n);
 }
 
+// A direct field's number at p as put_squeezed_field writes it, the text
+// kept for the value's next time.
+char* put_direct_real(const DirectField& field, double value, char* p) {
+  constexpr std::size_t kKept = DirectField::kKeptText;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  if (field.last_size != 0 && bits == field.last_bits) {
+    // The room takes the whole kept text past any field.
+    std::memcpy(p, field.last_text.data(), kKept);
+    return p + field.last_size;
+  }
+  char* const end = put_squeezed_field(field.format, value, p);
+  if (end && static_cast<std::size_t>(end - p) <= kKept) {
+    field.last_bits = bits;
+    field.last_size = static_cast<std::uint32_t>(end - p);
+    std::memcpy(field.last_text.data(), p, kKept);
+  }
+  return end;
+}
+
 // A line with direct fields, written at `at` as fill_in_place writes it:
 // where it ends. nullptr, with nothing changed, where a value does not fit
 // its single field: the expander then writes or reports it.
@@ -1057,11 +1077,11 @@ char* fill_direct(Session& session, const PreparedTemplateLine& line, char* cons
         // As axis_moves decides, with what the run fixed worked out.
         const double move = feed.axis_increments[field.increment];
         if (field.null_ok || std::fabs(move) >= kMoveThreshold || (closing && move != 0.0))
-          p = put_squeezed_field(field.format, move, p);
+          p = put_direct_real(field, move, p);
         break;
       }
       case Kind::feed:
-        p = put_squeezed_field(field.format, feed.nc_feed * sm.feed_output_factor, p);
+        p = put_direct_real(field, feed.nc_feed * sm.feed_output_factor, p);
         break;
       case Kind::spf_line:
         spf_line = true;
