@@ -360,7 +360,12 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
       if (save.is_open()) {
         ASSERT_TRUE(save.commit());
         std::istringstream file(read_text(path("SUB.SPF")));
-        for (std::string line; std::getline(file, line);) written[way].push_back(line);
+        // A file of their own is read back as the section reads its lines, a
+        // CR that ends one dropped; into the program it must not go at all.
+        for (std::string line; std::getline(file, line);) {
+          if (way == into_own_file && line.ends_with('\r')) line.pop_back();
+          written[way].push_back(line);
+        }
       } else {
         written[way] = lines(units.sub_programs);
       }
