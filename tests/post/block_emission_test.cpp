@@ -135,9 +135,10 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
     int kill_white_space;
     bool in_place;  // the first middle line is filled in one pass
     std::vector<std::string> first_lines;
-    bool too_long = false;    // a line grows past 512 characters
-    bool blank_free = false;  // the first middle line has no blanks to squeeze
-    bool direct = false;      // the first middle line's fields are written straight
+    bool too_long = false;         // a line grows past 512 characters
+    bool blank_free = false;       // the first middle line has no blanks to squeeze
+    bool direct = false;           // the first middle line's fields are written straight
+    bool eye_roll_hidden = false;  // the run does not show the eye roll
   };
   const std::string wide(430, 'w');  // too long to be filled in one pass
   const std::string main_program =
@@ -278,34 +279,73 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
        false,
        {},
        true},
+      // The eye roll is not shown where the run does not need it, whatever it
+      // moves: its field writes nothing in the middle of a line and at its end.
+      {"the eye roll not shown between others",
+       "$BLOCK-SPF-MIDDLE=G01 A@@AX-INC-1@@ E@@AX-INC-2@@ X@@AX-INC-4@@\n",
+       1,
+       true,
+       {"G01 A1.50 E X0.250"},
+       false,
+       true,
+       true,
+       true},
+      {"the eye roll not shown last",
+       "$BLOCK-SPF-MIDDLE=G01 A@@AX-INC-1@@ X@@AX-INC-4@@ E@@AX-INC-2@@\n",
+       1,
+       true,
+       {"G01 A1.50 X0.250 E"},
+       false,
+       true,
+       true,
+       true},
+      {"the eye roll shown last",
+       "$BLOCK-SPF-MIDDLE=G01 A@@AX-INC-1@@ X@@AX-INC-4@@ E@@AX-INC-2@@\n",
+       1,
+       true,
+       {},
+       false,
+       true,
+       true},
+      // A number's text longer than the usual, written again with the same value.
+      {"a number text of 27 characters written again",
+       "$FORMAT-AXIS-2=(F30.25)\n"
+       "$BLOCK-SPF-MIDDLE=G01 A@@AX-INC-1@@ E@@AX-INC-2@@ X@@AX-INC-4@@\n",
+       1,
+       true,
+       {"G01 A1.50 E0.7500000000000000000000000 X0.250"},
+       false,
+       true,
+       true},
   };
   // Values come again, and a zero after a zero of the other sign, as a number
   // kept from an earlier line would show them. The last move is too wide for
   // X's format: the run stops on it.
-  const std::vector<AxisArray> moves{{1.5, 0.25, 0, 0, 0, 0},
-                                     {0, -12.125, 3, 0, 0, 0},
-                                     {0.0004, 0, 0, 0, 0, 0},
-                                     {0, -0.0, 0, 0, 0, 0},
-                                     {-720.5, 0.5, -0.001, 0, 0, 0},
-                                     {2, 1, 0, 0, 0, 0},
-                                     {1, 1, 0, 0, 0, 0},
-                                     {1, 1, 0, 0, 0, 0},
-                                     {1, 1, 0, 0, 0, 0},
-                                     {-0.5, 1e7, 0, 0, 0, 0}};
+  const std::vector<AxisArray> moves{{1.5, 0.25, 0, 0, 0.75, 0},      {0, -12.125, 3, 0, 0.75, 0},
+                                     {0.0004, 0, 0, 0, 0, 0},         {0, -0.0, 0, 0, 0, 0},
+                                     {-720.5, 0.5, -0.001, 0, -3, 0}, {2, 1, 0, 0, 1.25, 0},
+                                     {1, 1, 0, 0, 1.25, 0},           {1, 1, 0, 0, 1.25, 0},
+                                     {1, 1, 0, 0, 1.25, 0},           {-0.5, 1e7, 0, 0, 0, 0}};
   // Line by line, prepared, and prepared into a save (the program, where
-  // its lines go as the program takes them, or a file of their own).
-  enum Way { line_by_line, prepared, into_program, into_own_file };
+  // its lines go as the program takes them, or a file of their own); and
+  // line by line into a file of its own, whose raw lines the prepared way's
+  // must match CR and all.
+  enum Way { line_by_line, prepared, into_program, into_own_file, own_file_line_by_line };
   constexpr const char* kWays[] = {", line by line", ", prepared", ", into the program",
-                                   ", into a file of their own"};
+                                   ", into a file of their own",
+                                   ", line by line into a file of its own"};
+  constexpr int kWayCount = 5;
   for (const Case& c : cases) {
-    std::vector<std::string> written[4];
-    std::vector<std::string> main_lines[4];
-    std::vector<std::string> logged[4];
-    std::string faults[4];
-    int line_numbers[4] = {};
-    for (const Way way : {line_by_line, prepared, into_program, into_own_file}) {
+    std::vector<std::string> written[kWayCount];
+    std::vector<std::string> raw[kWayCount];  // a save's lines as the file holds them
+    std::vector<std::string> main_lines[kWayCount];
+    std::vector<std::string> logged[kWayCount];
+    std::string faults[kWayCount];
+    int line_numbers[kWayCount] = {};
+    for (const Way way :
+         {line_by_line, prepared, into_program, into_own_file, own_file_line_by_line}) {
       SCOPED_TRACE(std::string(c.name) + kWays[way]);
-      const bool frozen = way != line_by_line;
+      const bool frozen = way != line_by_line && way != own_file_line_by_line;
       session.post.run = PostRunState{};
       session.post.feed.axis_increments = {};
       session.post.feed.nc_feed = 0;
@@ -316,7 +356,7 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
       session.post.sm.kill_white_space = c.kill_white_space;
       session.program.payout_file_name = "ONE.PAY";
       FileSave save(session);
-      if (way == into_program || way == into_own_file) {
+      if (way == into_program || way == into_own_file || way == own_file_line_by_line) {
         ASSERT_TRUE(save.open(path("SUB.SPF")));
         units.sub_programs.attach(save, way == into_program);
       }
@@ -325,6 +365,7 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
       run.mpf_line = 3;
       run.pay_item_index = 1;
       run.required_axes.fill(1);
+      if (c.eye_roll_hidden) run.required_axes[4] = 0;
       run.axis_start_values = {10, 20, 30, 40, 50, 60};
       run.start_move = {0, 2.5, 0, 0, 0, 0};
       const std::size_t logs_before = log_lines().size();
@@ -363,7 +404,8 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
         // A file of their own is read back as the section reads its lines, a
         // CR that ends one dropped; into the program it must not go at all.
         for (std::string line; std::getline(file, line);) {
-          if (way == into_own_file && line.ends_with('\r')) line.pop_back();
+          raw[way].push_back(line);
+          if (way != into_program && line.ends_with('\r')) line.pop_back();
           written[way].push_back(line);
         }
       } else {
@@ -384,7 +426,9 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
     for (const std::string& line : written[0]) as_program.emplace_back(nc_program_line(line));
     EXPECT_EQ(written[into_program], as_program);
     EXPECT_EQ(written[into_own_file], written[0]);
-    for (const Way way : {prepared, into_program, into_own_file}) {
+    EXPECT_EQ(written[own_file_line_by_line], written[0]);
+    EXPECT_EQ(raw[into_own_file], raw[own_file_line_by_line]);
+    for (const Way way : {prepared, into_program, into_own_file, own_file_line_by_line}) {
       SCOPED_TRACE(kWays[way]);
       if (way == prepared) EXPECT_EQ(written[way], written[0]);
       EXPECT_EQ(main_lines[way], main_lines[0]);
