@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/vector_math.h"
+#include "designs/axisymmetric/sphere/latitude_passes.h"
 #include "designs/axisymmetric/sphere/sphere_coverage.h"
 
 namespace wyndra::bench {
@@ -32,30 +33,12 @@ struct Node {
   double latitude = 0;
 };
 
-struct Row {
+// The floor keeps each latitude's passes as the command does.
+struct Row : LatitudePasses {
   double sine = 0, cosine = 0, lambda = 0;
   int last = -2;  // the last leg that reached it
-  // The open pass: 0 when it holds the circuit's start, else its first leg
-  // + 1; -1 when none is open.
-  int start = -1;
-  double lo = 0, hi = 0;
-  bool first_kept = false;
-  double first_lo = 0, first_hi = 0;
-  double covered = 0;
   bool crossed = false;
   double angle = 0;
-
-  void close() {
-    if (start < 0) return;
-    if (start == 0) {
-      first_kept = true;
-      first_lo = lo;
-      first_hi = hi;
-    } else {
-      covered += std::min(hi - lo, 2 * M_PI);
-    }
-    start = -1;
-  }
 };
 
 // Whether u lies between the planes through the axis n at a and at b, on

@@ -5,6 +5,7 @@
 
 #include "base/angle_constants.h"
 #include "base/vector_math.h"
+#include "designs/axisymmetric/sphere/latitude_passes.h"
 
 namespace wyndra {
 namespace {
@@ -84,31 +85,12 @@ double meridian_angle(const Sample& a, const Sample& b) {
   return std::acos(std::min(1.0, std::fabs(vec::dot(d, meridian)))) * kDegreesPerRadian;
 }
 
-// One latitude: its passes, each the span of longitudes its caps cover
-// (they overlap into one interval), the pass through the circuit's start
-// kept apart until the closing sample can join it.
-struct Row {
+// One latitude: its passes and the samples within reach.
+struct Row : LatitudePasses {
   double lambda = 0;
-  int last = -2;   // the last sample within reach
-  int start = -1;  // of the open pass
-  double lo = 0, hi = 0;
-  bool first_kept = false;
-  double first_lo = 0, first_hi = 0;
-  double covered = 0;  // radians of longitude, summed over passes
+  int last = -2;  // the last sample within reach
   bool crossed = false;
   double angle = 0;
-
-  void close() {
-    if (start < 0) return;
-    if (start == 0) {
-      first_kept = true;
-      first_lo = lo;
-      first_hi = hi;
-    } else {
-      covered += std::min(hi - lo, kTwoPi);
-    }
-    start = -1;
-  }
 };
 
 }  // namespace
