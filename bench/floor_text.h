@@ -108,6 +108,28 @@ inline std::string whole_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Whether the floor's file holds the command's bytes; when not, says on
+// stderr at which line they part, since the benchmark itself can only say
+// that its files were not prepared.
+inline bool floor_writes_same(const std::string& command_path, const std::string& floor_path) {
+  const std::string command = whole_file(command_path);
+  const std::string floor = whole_file(floor_path);
+  if (!command.empty() && command == floor) return true;
+  const auto parting = std::mismatch(command.begin(), command.end(), floor.begin(), floor.end());
+  const auto at = static_cast<std::size_t>(parting.first - command.begin());
+  const auto line = std::count(command.begin(), parting.first, '\n') + 1;
+  const std::size_t start = command.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = start == std::string::npos || at == 0 ? 0 : start + 1;
+  const auto line_of = [from](const std::string& text) {
+    return from >= text.size() ? std::string("(nothing)")
+                               : text.substr(from, text.find('\n', from) - from);
+  };
+  std::fprintf(stderr, "%s parts from %s at line %ld:\n  command: %s\n  floor:   %s\n",
+               floor_path.c_str(), command_path.c_str(), static_cast<long>(line),
+               line_of(command).c_str(), line_of(floor).c_str());
+  return false;
+}
+
 // All of bytes to fd; false when fd is not open or a write fails.
 inline bool write_all(int fd, std::string_view bytes) {
   if (fd < 0) return false;

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "analysis/thickness/thickness_build_up.h"
+#include "base/angle_constants.h"
+#include "base/edit_format.h"
+#include "base/log_record.h"
+#include "base/rounding.h"
 #include "base/session.h"
 #include "base/vector_math.h"
 #include "first_run.h"
@@ -68,17 +72,25 @@ BENCHMARK(BM_ThicknessTable200kPoints)->Unit(benchmark::kMillisecond);
 //
 // What any thickness table of this path must work out: the band's two edges
 // at every point (half a band width either side of the path, across the
-// step and the surface normal), each edge's crossings of the stations, with
-// the angle round the axis of the last, which gives the band's width there;
-// the first path step that crosses each station and the winding angle
-// against the meridian there; then the rows by std::to_chars, one write,
-// fsync and a rename into place. The stations lie on a uniform grid, so a
-// crossing finds its stations by division.
+// step that reached the point and the surface normal), each edge's
+// crossings of the stations, with the angle round the axis of the last; the
+// band's width there between the two edges' angles, or, under an end of the
+// path where one edge alone crosses, from that edge to the end's own edge
+// point; the first path step that crosses each station and the winding
+// angle against the meridian there (the profile's radius and slope are a
+// cylinder's); then the rows and the trailer by the program's own writer
+// (fewer instructions for these rows than std::to_chars: BM_NumberWriters)
+// into a fixed buffer written out block by block, fsync and a rename into
+// place. The stations lie on a uniform grid
+// whose spacing is a power of two, so a crossing finds its stations by an
+// exact division. The edges and widths are worked out in the same order of
+// operations as the command's, since the trailer gives the extreme widths
+// to the last digit.
 bool thickness_floor(const Session& session, const std::string& path) {
   const PayoutState& store = session.payout;
   const int n = store.circuit_table[1].count;
   const Vec3* p = &store.path_xyz[1];
-  const double hb = store.band_width / 2;
+  const double hb = 0.5f * store.band_width;
   constexpr double kSpacing = 0.25;
   const double first = session.mandrel.MAN[0].x;
   const double last = session.mandrel.MAN[1].x;
@@ -89,9 +101,13 @@ bool thickness_floor(const Session& session, const std::string& path) {
     return std::min(last,
                     std::max(first, static_cast<double>(k_low + static_cast<long>(s)) * kSpacing));
   };
-  // The stations from x on, by their grid index.
+  // The first station at or above x, and the first above it.
   const auto index_at = [&](double x) {
     const double k = std::ceil(x / kSpacing) - static_cast<double>(k_low);
+    return static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(stations)));
+  };
+  const auto index_above = [&](double x) {
+    const double k = std::floor(x / kSpacing) + 1 - static_cast<double>(k_low);
     return static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(stations)));
   };
   std::vector<int> count[2] = {std::vector<int>(stations, 0), std::vector<int>(stations, 0)};
@@ -99,68 +115,119 @@ bool thickness_floor(const Session& session, const std::string& path) {
                                   std::vector<double>(stations, 0)};
   std::vector<int> crossing(stations, -1);
   Vec3 edge_before[2]{};
+  // The edges of the path's first point; edge_before ends as its last's.
+  Vec3 front[2]{};
   for (int i = 0; i < n; ++i) {
     const Vec3& a = p[i];
-    const Vec3& b = p[i + 1 < n ? i + 1 : i];
-    const Vec3 t = i + 1 < n ? vec::unit(vec::sub(b, a)) : vec::unit(vec::sub(a, p[i - 1]));
-    const Vec3 normal = vec::unit(Vec3{0, a[1], a[2]});
-    const Vec3 side = vec::unit(vec::cross(t, normal));
+    Vec3 d = store.circuit_start_dir[1];
+    if (i > 0) {
+      const Vec3 step = vec::sub(a, p[i - 1]);
+      const double length = vec::norm(step);
+      d = {step[0] / length, step[1] / length, step[2] / length};
+    }
+    const double radial = std::sqrt(a[1] * a[1] + a[2] * a[2]);
+    const Vec3 side = vec::cross(Vec3{0, a[1] / radial, a[2] / radial}, d);
     for (int e = 0; e < 2; ++e) {
       const double sign = e == 0 ? hb : -hb;
       const Vec3 edge{a[0] + sign * side[0], a[1] + sign * side[1], a[2] + sign * side[2]};
-      if (i > 0 && edge_before[e][0] != edge[0]) {
-        const Vec3& e0 = edge_before[e];
-        const double lo = std::min(e0[0], edge[0]);
-        const double hi = std::max(e0[0], edge[0]);
-        for (std::size_t s = index_at(lo); s < stations && station_x(s) < hi; ++s) {
+      const Vec3& e0 = edge_before[e];
+      if (i > 0 && e0[0] != edge[0]) {
+        // Rising: e0 <= xs < edge; falling: edge < xs <= e0.
+        const bool rising = e0[0] < edge[0];
+        const std::size_t from = rising ? index_at(e0[0]) : index_above(edge[0]);
+        const std::size_t to = rising ? index_at(edge[0]) : index_above(e0[0]);
+        for (std::size_t s = from; s < to; ++s) {
           const double f = (station_x(s) - e0[0]) / (edge[0] - e0[0]);
           ++count[e][s];
           theta[e][s] = std::atan2(e0[2] + f * (edge[2] - e0[2]), e0[1] + f * (edge[1] - e0[1]));
         }
       }
+      if (i == 0) front[e] = edge;
       edge_before[e] = edge;
     }
-    if (i + 1 < n)
+    if (i + 1 < n) {
+      const Vec3& b = p[i + 1];
       for (std::size_t s = index_at(std::min(a[0], b[0]));
            s < stations && station_x(s) <= std::max(a[0], b[0]); ++s)
         if (crossing[s] < 0) crossing[s] = i;
+    }
   }
-  std::string out = "     X          R          Angle      t/t0        Slope\n";
-  out.reserve(stations * 60 + 256);
+  // Whether xs lies under the band's end between the edge points e of one
+  // end of the path.
+  const auto under = [](double xs, const Vec3* e) {
+    const double a = e[0][0];
+    const double b = e[1][0];
+    return (a <= xs && xs < b) || (b < xs && xs <= a);
+  };
+  const EditFormat row = *EditFormat::compile("(F15.5,4F11.5)");
+  bench::SyncedFile file(path);
+  std::string& out = file.buffer();
+  out += "     X          R          Angle      t/t0        Slope\n";
   double least = 0;
   double most = 0;
   for (std::size_t s = 0; s < stations; ++s) {
     const int i = crossing[s];
     if (i < 0 || count[0][s] > 1 || count[1][s] > 1) continue;
-    double width = count[0][s] == 1 && count[1][s] == 1 ? std::fabs(theta[0][s] - theta[1][s]) : 0;
-    if (width > M_PI) width = 2 * M_PI - width;
-    const Vec3& a = p[i];
-    const Vec3 d = vec::unit(vec::sub(p[i + 1], a));
+    const double xs = station_x(s);
+    double width = 0;
+    if (count[0][s] == 1 && count[1][s] == 1) {
+      width = theta[0][s] - theta[1][s];
+    } else if (count[0][s] + count[1][s] == 1) {
+      const Vec3* end = under(xs, front) ? front : under(xs, edge_before) ? edge_before : nullptr;
+      if (end != nullptr)
+        width = theta[count[0][s] == 1 ? 0 : 1][s] - std::atan2(end[0][2], end[0][1]);
+    }
+    width = std::fabs(width);
+    if (width > kPi) width = kTwoPi - width;
+    const Vec3 d = vec::unit(vec::sub(p[i + 1], p[i]));
     double angle = std::acos(std::min(1.0, std::fabs(d[0])));
-    if (angle > M_PI / 2) angle = M_PI - angle;
-    bench::put_fixed(out, station_x(s), 5, 15);
-    bench::put_fixed(out, session.mandrel.MAN[0].r, 5, 11);
-    bench::put_fixed(out, angle * 180 / M_PI, 5, 11);
-    bench::put_fixed(out, store.no_passes * width / M_PI, 5, 11);
-    bench::put_fixed(out, 0.0, 5, 11);
+    if (angle > kHalfPi) angle = kPi - angle;
+    row(out, xs, session.mandrel.MAN[0].r, angle * kDegreesPerRadian, store.no_passes * width / kPi,
+        0.0);
     out.push_back('\n');
+    file.line_done();
     if (width > 0) {
       least = least > 0 ? std::min(least, width) : width;
       most = std::max(most, width);
     }
   }
-  for (const double v : {least, most, most / least}) {
-    bench::put_general(out, v, 17);
-    out.push_back('\n');
-  }
-  return bench::write_synced(path, out);
+  const double ply = store.build_up.ply_thickness;
+  const bool widths = most > 0;
+  out +=
+      list_directed_record("Minium Thickness=", {widths ? store.no_passes * least * ply / kPi : 0});
+  out += '\n';
+  out +=
+      list_directed_record("Maximum Thickness=", {widths ? store.no_passes * most * ply / kPi : 0});
+  out += '\n';
+  out += list_directed_record("Max/Min Ratio=", {widths ? most / least : 0});
+  out += '\n';
+  out += list_directed_record("T0 (Ply Thickness)=", {ply});
+  out += '\n';
+  out += list_directed_record("MATL_NO=1");
+  out += '\n';
+  out += format_int("(1X,I6)", widths ? nint(kTwoPi / least) : 0).value_or("");
+  out += '\n';
+  return file.commit();
 }
 
-// The table's first run in a fresh process, the path in the store, and the floor's.
+// Whether the floor writes the command's bytes.
+bool floor_writes_the_table(const std::filesystem::path&) {
+  platform::fake::FakeHost host;
+  Session session{host};
+  helix_on_cylinder(session);
+  session.payout.build_up.work_file_name = "REFERENCE";
+  int status = 0;
+  write_th2_file(session, status);
+  return status == 0 && thickness_floor(session, "FLOOR.TH2") &&
+         bench::floor_writes_same("REFERENCE.TH2", "FLOOR.TH2");
+}
+
+// The table's first run in a fresh process, the path in the store, and the
+// floor's, which is checked to write the same bytes before the rounds.
 const bool first_runs_registered = bench::register_first_run(
     {.name = "BM_ThicknessTable200kPoints",
      .variants = {"command", "floor"},
-     .prepare = {},
+     .prepare = floor_writes_the_table,
      .run = [](bench::FirstRun& run) {
        platform::fake::FakeHost host;
        Session session{host};
