@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-// Every product and sum here is rounded as written: the build compiles this
-// file without fusing a*b + c into fma (-ffp-contract=off), which would
-// change the roundings carried and the value an overflow falls back to.
+// Every product and sum here is rounded as written: the build fuses no
+// a*b + c into fma (-ffp-contract=off), which would change the roundings
+// carried and the value an overflow falls back to.
 
 namespace wyndra {
 namespace {
