@@ -115,8 +115,9 @@ class NastranBench : public ::testing::Test {
     wyndra::export_nastran_bdf(s, path_flag);
     for (const auto& [name, text] : decks()) {
       const auto old = before.find(name);
-      if (old == before.end() || old->second != text)
+      if (old == before.end() || old->second != text) {
         EXPECT_EQ(bulk_data_faults(text), std::vector<std::string>{}) << name;
+      }
     }
   }
   bool wrote(const std::string& line) const {
@@ -484,7 +485,9 @@ TEST_P(BadThicknessTable, GivesItsMessageAndPlies) {
   session.mandrel.NOPNT = 2;
   session.mandrel.element_count = 1;
   export_with({c.file});
-  if (*c.message) EXPECT_TRUE(wrote(c.message)) << ::testing::PrintToString(host.text.lines());
+  if (*c.message) {
+    EXPECT_TRUE(wrote(c.message)) << ::testing::PrintToString(host.text.lines());
+  }
   EXPECT_EQ(bulk_data_faults(deck()), std::vector<std::string>{});
   const auto lines = text_lines(deck());
   const auto pcomp = std::find(lines.begin(), lines.end(), "PCOMP        101   0.000");
@@ -497,8 +500,8 @@ TEST_P(BadThicknessTable, GivesItsMessageAndPlies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadThicknessTable, ::testing::ValuesIn(kBadTables),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
+                         [](const auto& instance) {
+                           std::string name = instance.param.file;
                            name = name.substr(0, name.find('.'));
                            return name;
                          });

@@ -115,8 +115,8 @@ TEST_P(UsefulCalculationsTest, RowShowsItsResultOrErr) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UsefulCalculationsTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
+                         [](const auto& instance) {
+                           std::string name = instance.param.what;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;

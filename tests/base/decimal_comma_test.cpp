@@ -19,8 +19,10 @@ constexpr const char* kDecimalComma = "de_DE.UTF-8";
 
 TEST(DecimalCommaLocale, NumberConversionsKeepTheDecimalPoint) {
   // The round-trip run under LC_ALL=de_DE.UTF-8 has it from main() already.
-  if (const char* asked = std::getenv("LC_ALL"); asked && std::string_view(asked) == kDecimalComma)
+  if (const char* asked = std::getenv("LC_ALL");
+      asked && std::string_view(asked) == kDecimalComma) {
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), kDecimalComma);
+  }
   const std::string before = std::setlocale(LC_ALL, nullptr);
   ASSERT_NE(std::setlocale(LC_ALL, kDecimalComma), nullptr) << "scripts/setup.sh makes it";
   char printed[8];

@@ -179,8 +179,9 @@ TEST(FreeForm, DecimalsReadAsCorrectlyRounded) {
     }
     // The one-step conversion, where it takes the text, gives the same double.
     double plain = -7;
-    if (read_plain_number("  " + text, plain))
+    if (read_plain_number("  " + text, plain)) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), expected) << text;
+    }
   }
   ::freelocale(c_locale);
 }
@@ -353,7 +354,9 @@ void expect_line_as_from_chars(const std::string& text, std::size_t count) {
   const char* const stop =
       free_form_detail::plain_numbers(text.data(), text.data() + text.size(), values.data(), count);
   ASSERT_EQ(stop != nullptr, expected.taken) << '"' << text << "\" count " << count;
-  if (expected.taken) EXPECT_EQ(static_cast<std::size_t>(stop - text.data()), expected.end) << text;
+  if (expected.taken) {
+    EXPECT_EQ(static_cast<std::size_t>(stop - text.data()), expected.end) << text;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     if (i < expected.values.size()) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(values[i]),
@@ -739,7 +742,9 @@ TEST(FreeForm, NumbersTellWhetherTheLineWasPlain) {
     bool plain = !c.plain;
     EXPECT_EQ(parse_free_form_numbers(c.line, plain, n, a, b), c.status) << c.line;
     EXPECT_EQ(plain, c.plain) << c.line;
-    if (c.status == ReadStatus::ok) EXPECT_EQ(n, 7) << c.line;
+    if (c.status == ReadStatus::ok) {
+      EXPECT_EQ(n, 7) << c.line;
+    }
   }
 }
 

@@ -432,8 +432,9 @@ TEST_P(DesignDiskFault, LeavesTheEarlierFilesAndNothingElse) {
       }() << everything_said();
   // A deck the sound run wrote reads as a solver reads it.
   for (const auto& [name, text] : written)
-    if (std::filesystem::path(name).extension() == ".bdf")
+    if (std::filesystem::path(name).extension() == ".bdf") {
       EXPECT_EQ(testing::bulk_data_faults(text), std::vector<std::string>{}) << name;
+    }
 
   for (const auto& [name, bytes_of] : written) {
     std::filesystem::remove(folder / name);

@@ -128,8 +128,9 @@ TEST_F(GlWindowTest, RegistryNamesReplaceInPlaceByPrefixAndRefuseWhenFull) {
     EXPECT_EQ(e.rotates, 0);
     EXPECT_EQ(e.colour, (GlColour{0.5, 0, 1}));
     // A replaced entry's old list is gone.
-    if (static_cast<std::size_t>(c.entry) <= ids.size())
+    if (static_cast<std::size_t>(c.entry) <= ids.size()) {
       EXPECT_EQ(glIsList(ids[static_cast<std::size_t>(c.entry) - 1]), GL_FALSE);
+    }
   }
 }
 

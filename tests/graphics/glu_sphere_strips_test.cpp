@@ -155,9 +155,10 @@ TEST(GluSphereStrips, DrawnFromArraysFeedBackWhatGluSphereFeedsBack) {
         const auto at = static_cast<std::size_t>(differ.first - a.begin());
         ASSERT_EQ(at, compared) << "vertex " << k << ", float " << at << ": " << a[at]
                                 << " from arrays, " << g[at] << " from gluSphere";
-        if (at_pole)
+        if (at_pole) {
           for (std::size_t m = 0; m < 3; ++m)
             EXPECT_NEAR(a[7 + m], -view[8 + m], 1e-6) << "the south pole's normal, " << m;
+        }
       }
       EXPECT_EQ(poles, c.slices) << "one fan about the south pole, a corner each slice";
 

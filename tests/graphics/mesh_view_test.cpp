@@ -166,7 +166,9 @@ TEST_F(MeshViewTest, HiddenFibreModesDrawTheirSegmentsAndMarkers) {
     EXPECT_EQ(fills_in(kBlack), 2 * c.band_fills);
     EXPECT_TRUE(host.dialog_host.shown.empty());
     // Mode 4 turns the view about X to face the last point.
-    if (c.mode == 4) EXPECT_NEAR(session.program.view_2d.angles[0], std::atan2(3.8, 9.2), 1e-6);
+    if (c.mode == 4) {
+      EXPECT_NEAR(session.program.view_2d.angles[0], std::atan2(3.8, 9.2), 1e-6);
+    }
   }
 }
 

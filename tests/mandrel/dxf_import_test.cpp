@@ -130,7 +130,9 @@ TEST_F(DxfImportTest, AProfileComesInIncreasingXWhicheverWayItWasDrawn) {
     // Read back from the file the editor wrote, which holds the rows.
     EXPECT_EQ(read("edited.mnd"), 0);
     EXPECT_EQ(profile(), expected);
-    if (!c.envelope.empty()) EXPECT_EQ(envelope(), c.envelope);
+    if (!c.envelope.empty()) {
+      EXPECT_EQ(envelope(), c.envelope);
+    }
     auto lines = host.text.lines();
     const std::vector<std::string> said{
         get_message_utf8(session, 362), get_message_utf8(session, 246), "Layer MAN",

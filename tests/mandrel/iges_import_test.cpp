@@ -297,7 +297,9 @@ TEST_P(BadIgesTest, ReportsItsProblem) {
   int status = 99;
   iges_point_import(session, bad.name, kReport, bad.mode, status);
   EXPECT_TRUE(reported(bad.reported));
-  if (bad.text_message != 0) EXPECT_EQ(message_lines(bad.text_message), 1);
+  if (bad.text_message != 0) {
+    EXPECT_EQ(message_lines(bad.text_message), 1);
+  }
   EXPECT_EQ(session.mandrel.NOPNT, 0);
 }
 

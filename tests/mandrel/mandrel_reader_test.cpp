@@ -529,7 +529,9 @@ TEST_F(MandrelReaderTest, ElementLinesReadTheirNumbersWhateverTheSpacing) {
   for (const Case& c : cases) {
     std::array<int, 5> numbers{-9, -9, -9, -9, -9};
     EXPECT_EQ(parse_element_line(c.line, numbers), c.ok) << '"' << c.line << '"';
-    if (c.ok) EXPECT_EQ(numbers, c.numbers) << '"' << c.line << '"';
+    if (c.ok) {
+      EXPECT_EQ(numbers, c.numbers) << '"' << c.line << '"';
+    }
   }
 }
 

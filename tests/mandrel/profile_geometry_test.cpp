@@ -67,7 +67,9 @@ class ProfileGeometryTest : public ::testing::Test {
   // The log lines written since the last call: a long walk reads each line
   // once, from a reader that stays where it stopped.
   std::vector<std::string> new_log_lines() {
-    if (!session.program.log.is_open()) EXPECT_TRUE(session.program.log.open(log_path()));
+    if (!session.program.log.is_open()) {
+      EXPECT_TRUE(session.program.log.open(log_path()));
+    }
     if (!log_reader_.is_open()) log_reader_.open(log_path(), std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(log_reader_, line);) lines.push_back(line);
@@ -77,7 +79,9 @@ class ProfileGeometryTest : public ::testing::Test {
   std::ifstream log_reader_;
   std::vector<std::string> log_lines() {
     const std::string path = log_path();
-    if (!session.program.log.is_open()) EXPECT_TRUE(session.program.log.open(path));
+    if (!session.program.log.is_open()) {
+      EXPECT_TRUE(session.program.log.open(path));
+    }
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -198,7 +202,9 @@ TEST_F(ProfileGeometryTest, NormalInTwoStepsIsTheOneInOne) {
         EXPECT_EQ(bits(t2), bits(tangent)) << x << " " << r;
         const bool finite =
             std::isfinite(normal[0]) && std::isfinite(normal[1]) && std::isfinite(normal[2]);
-        if (normal_sure_finite(rows, segment)) EXPECT_TRUE(finite) << x << " " << r;
+        if (normal_sure_finite(rows, segment)) {
+          EXPECT_TRUE(finite) << x << " " << r;
+        }
         cone_not_finite = cone_not_finite || !finite;
       }
   EXPECT_TRUE(cone_not_finite);

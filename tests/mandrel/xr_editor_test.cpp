@@ -253,7 +253,9 @@ TEST_F(XrEditorTest, DeletingTakesEachNumberedRowOnce) {
     run();
     EXPECT_EQ(xs(profile_rows()), c.xs);
     EXPECT_EQ(static_cast<int>(host.dialog_host.boxes.size()), c.bad_numbers);
-    if (c.bad_numbers > 0) EXPECT_TRUE(box_shown(41));
+    if (c.bad_numbers > 0) {
+      EXPECT_TRUE(box_shown(41));
+    }
   }
 }
 
@@ -389,7 +391,9 @@ TEST_F(XrEditorTest, AFilletNotKeptOrNotPossibleChangesNothing) {
     answer(c.keep);
     run();
     EXPECT_EQ(profile_rows(), c.rows);
-    if (!c.line.empty()) EXPECT_TRUE(wrote(c.line));
+    if (!c.line.empty()) {
+      EXPECT_TRUE(wrote(c.line));
+    }
   }
 }
 

@@ -106,10 +106,13 @@ TEST(AxialMoment, TheDirectionKeptAcrossARingEdgeIsTheNearestOfItsMoment) {
     EXPECT_NEAR(axial_moment(p, *kept), m, 1e-9 * c.r0);
     EXPECT_LT(vec::distance(*kept, *scanned), 1e-9) << c.r0 << " " << c.along;
     // The moment it has already: no turn.
-    if (c.moment == 1) EXPECT_LT(vec::distance(*kept, d), 1e-9);
+    if (c.moment == 1) {
+      EXPECT_LT(vec::distance(*kept, d), 1e-9);
+    }
     const double turn = std::acos(std::fmin(1.0, vec::dot(*kept, d)));
-    if (c.moment != 1)
+    if (c.moment != 1) {
       EXPECT_FALSE(direction_with_axial_moment(p, n, d, m, 0.999 * turn)) << c.r0 << " " << c.along;
+    }
     // Beyond every direction of the plane: more than the distance from the
     // axis.
     EXPECT_FALSE(direction_with_axial_moment(p, n, d, 1.01 * vec::norm(Vec3{0, p[1], p[2]}), M_PI))

@@ -155,7 +155,9 @@ TEST_F(FibrePathFileTest, AJoiningPathMaySaveAReversedCopyCutAtTheFirstDot) {
     EXPECT_EQ(session.program.fibre_file_name, c.name);
     EXPECT_EQ(session.program.winding_type, 45);
     EXPECT_EQ(std::filesystem::exists(folder / "QRV.fib"), false);
-    if (c.copy) EXPECT_TRUE(std::filesystem::exists(folder / c.copy)) << c.copy;
+    if (c.copy) {
+      EXPECT_TRUE(std::filesystem::exists(folder / c.copy)) << c.copy;
+    }
   }
 
   // The copy holds each path from its end, entering the patches the forward
@@ -173,7 +175,9 @@ TEST_F(FibrePathFileTest, AJoiningPathMaySaveAReversedCopyCutAtTheFirstDot) {
       const auto fi = static_cast<std::size_t>(f.first + f.count - 1 - j);
       const auto ri = static_cast<std::size_t>(r.first + j);
       expect_near(reversed.path_xyz[ri], forward.path_xyz[fi], 1e-9);
-      if (j < f.count - 1) EXPECT_EQ(reversed.path_element[ri], forward.path_element[fi - 1]);
+      if (j < f.count - 1) {
+        EXPECT_EQ(reversed.path_element[ri], forward.path_element[fi - 1]);
+      }
     }
     const Vec3& d = reversed.circuit_start_dir[static_cast<std::size_t>(k)];
     const int e = reversed.path_element[static_cast<std::size_t>(r.first)];

@@ -80,7 +80,9 @@ TEST_F(PatchSteppingTest, FibpntLeavesThePatchWhereTheStepPlaneCutsAnEdge) {
     ASSERT_TRUE(FIBPNT(session, edge, {0, 0, 1}, c.b, c.corners, c.p, q)) << c.what;
     EXPECT_EQ(edge, c.exit) << c.what;
     expect_near(q, c.q, 1e-12);
-    if (c.log) EXPECT_EQ(log_count(c.log), 1) << c.what;
+    if (c.log) {
+      EXPECT_EQ(log_count(c.log), 1) << c.what;
+    }
   }
   EXPECT_TRUE(host.dialog_host.boxes.empty());
 }
@@ -225,9 +227,12 @@ TEST_F(StartAngleTest, TypedAnglesNearNinetyAreHoopsOthersLieInThePatch) {
     // In the start patch, at the angle from the edge's lower node towards
     // its higher one, turning to the side of the sign.
     EXPECT_NEAR(vec::dot(start_dir(), n), 0.0, c.hoop ? 0.06 : 1e-12) << c.typed;
-    if (!c.hoop)
+    if (!c.hoop) {
       EXPECT_NEAR(std::acos(vec::dot(start_dir(), e)) * 180 / M_PI, std::abs(c.degrees), 1e-9);
-    if (c.degrees != 0) EXPECT_EQ(start_dir()[1] > 0, c.degrees > 0) << c.typed;
+    }
+    if (c.degrees != 0) {
+      EXPECT_EQ(start_dir()[1] > 0, c.degrees > 0) << c.typed;
+    }
     EXPECT_EQ(side_of(element(1)) > 0, c.degrees >= 0) << c.typed;
   }
   // Angle 0 runs along the edge from its lower node to its higher one.

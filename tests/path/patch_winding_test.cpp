@@ -403,7 +403,9 @@ TEST_F(StartXTest, ARadiusOffersTheProfilesCrossingsInOrder) {
     dialog->user_click(5);
     EXPECT_FALSE(dialog->ended());
     EXPECT_EQ(host.sys.beeps.size(), beeps + 1) << c.radius;
-    if (c.message) EXPECT_EQ(box_texts().back(), c.message);
+    if (c.message) {
+      EXPECT_EQ(box_texts().back(), c.message);
+    }
   }
   // The largest radius, reached along a flat stretch only, is no crossing.
   EXPECT_TRUE(questions.empty());

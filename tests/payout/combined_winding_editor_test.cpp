@@ -325,7 +325,9 @@ TEST_F(CombinedWindingEditorTest, BadControlFilesGiveTheirMessages) {
     session.payout.editor.control_file_name = name;
     session.payout.editor.ctl_open_at_start = 1;
     EXPECT_EQ(run([](Dialog&) {}), 0);
-    if (e.message != 0) EXPECT_TRUE(message_shown(e.message));
+    if (e.message != 0) {
+      EXPECT_TRUE(message_shown(e.message));
+    }
     if (!e.text.empty()) {
       const auto texts = box_texts();
       EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {

@@ -133,7 +133,9 @@ TEST_F(HeldEyeTest, EveryEnvelopeModeSlidesTheEyeAtMostItsFreeLengthBeyondTheEnv
       ASSERT_GT(meets, cut);
       EXPECT_EQ(meets - cut <= cut, c.holds) << "slide " << meets - cut << ", free " << cut;
 
-      if (c.share > 0) EXPECT_NEAR((meets - cut) / cut, c.share, 1e-9);
+      if (c.share > 0) {
+        EXPECT_NEAR((meets - cut) / cut, c.share, 1e-9);
+      }
       Vec3 eye{};
       ASSERT_EQ(emit_path_point(session_, eye, kEmitWrite, p, d, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}),
                 kEmitWritten);
@@ -348,9 +350,15 @@ TEST_F(HeldEyeTest, AHeldEyeNeverStandsInsideTheClearanceBetweenOrBeyondTheEndPl
     // Where the eye is not held, it is within the clearance, or else the
     // line to it runs through the dome's tab (at y = 170).
     const bool through = !c.held && !inside(on_ray);
-    if (c.held || through) ASSERT_FALSE(inside(on_ray));
-    if (through) ASSERT_TRUE(inside(vec::add(p, vec::scale(d, (170 - p[1]) / d[1]))));
-    if (!through) ASSERT_EQ(inside(on_ray), !c.held);
+    if (c.held || through) {
+      ASSERT_FALSE(inside(on_ray));
+    }
+    if (through) {
+      ASSERT_TRUE(inside(vec::add(p, vec::scale(d, (170 - p[1]) / d[1]))));
+    }
+    if (!through) {
+      ASSERT_EQ(inside(on_ray), !c.held);
+    }
     ASSERT_TRUE(inside_drawn_in(kTabbed, 1, on_ray[1], on_ray[2]));
     ASSERT_LE(meets - cut, cut);
 

@@ -187,7 +187,9 @@ TEST_F(MeshPayoutTest, TheSkipDistanceFilterKeepsEveryFourthInteriorPoint) {
     // Interior points 2 .. 13: 2, 3, 4 out, 5 kept, 6 .. 8 out, 9 kept, ...
     EXPECT_EQ(pay.records.size(), with_key ? 5u : 14u);
     EXPECT_EQ(lines_equal_to("length filter = 3.50"), with_key ? 1 : 0);
-    if (with_key) EXPECT_EQ(lines_equal_to("no filter points is = 9"), 1);
+    if (with_key) {
+      EXPECT_EQ(lines_equal_to("no filter points is = 9"), 1);
+    }
   }
 }
 

@@ -100,7 +100,9 @@ TEST_F(PayoutWriterTest, CircuitCountsOutsideTheirFieldWriteNothing) {
             ? get_message_utf8(session, 868) + ": " + std::to_string(c.circuits)
             : "Too few circuits, a payout file holds at least -9999: " + std::to_string(c.circuits);
     ASSERT_EQ(host.dialog_host.boxes.size(), c.written ? 0u : 1u) << c.circuits;
-    if (!c.written) EXPECT_EQ(host.dialog_host.boxes[0].text, refused) << c.circuits;
+    if (!c.written) {
+      EXPECT_EQ(host.dialog_host.boxes[0].text, refused) << c.circuits;
+    }
   }
 }
 

@@ -82,7 +82,9 @@ TEST(CanvasColumnSpan, HoldsOnlyXsOfItsColumn) {
     }
     EXPECT_GT(finite, 0);
     // Where a column holds many whole units the span finds more than x.
-    if (m.columns_wider_than_one_unit) EXPECT_GT(reaching, finite * 9 / 10);
+    if (m.columns_wider_than_one_unit) {
+      EXPECT_GT(reaching, finite * 9 / 10);
+    }
   }
 }
 

@@ -113,7 +113,9 @@ TEST(PostGridRounding, RoundingMatchesHalvesAwayFromZeroOnEveryValue) {
       SCOPED_TRACE(bits(x));
       EXPECT_EQ(round_half_away(x), reference_round(x));
       EXPECT_EQ(nint(x), reference_nint(x));
-      if (within_int(x)) EXPECT_EQ(round_within_int(x), reference_round(x));
+      if (within_int(x)) {
+        EXPECT_EQ(round_within_int(x), reference_round(x));
+      }
     }
 }
 
@@ -128,10 +130,12 @@ TEST(PostGridRounding, GridChecksAndRoundingMatchTheReference) {
                 reference_fit(x, resolution, -kMaxValueSteps, kMaxValueSteps));
       EXPECT_EQ(move_fit(x, resolution),
                 reference_fit(x, resolution, kMinMoveSteps, kMaxMoveSteps));
-      if (move_fit(x, resolution) == GridFit::fits)
+      if (move_fit(x, resolution) == GridFit::fits) {
         EXPECT_EQ(bits(on_grid(x, resolution)), bits(reference_move_on_grid(x, resolution)));
-      if (value_fit(x, resolution) == GridFit::fits)
+      }
+      if (value_fit(x, resolution) == GridFit::fits) {
         EXPECT_EQ(bits(value_on_grid(x, resolution)), bits(reference_value_on_grid(x, resolution)));
+      }
     }
 }
 

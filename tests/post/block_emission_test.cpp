@@ -379,9 +379,12 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
         // A text copied in fixed words is read within the prepared text.
         for (const DirectField& field : middle[0].direct_fields)
           EXPECT_LE(field.literal_at + kDirectTextSlack, middle[0].direct_text.size());
-        if (!middle[0].direct_fields.empty())
+        if (!middle[0].direct_fields.empty()) {
           EXPECT_LE(middle[0].direct_tail + kDirectTextSlack, middle[0].direct_text.size());
-        if (middle.size() > 1) EXPECT_TRUE(middle[1].direct_fields.empty());
+        }
+        if (middle.size() > 1) {
+          EXPECT_TRUE(middle[1].direct_fields.empty());
+        }
       }
       SM_PRGLIN(session, 4);
       SM_PRGLIN(session, 3);
@@ -430,7 +433,9 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
     EXPECT_EQ(raw[into_own_file], raw[own_file_line_by_line]);
     for (const Way way : {prepared, into_program, into_own_file, own_file_line_by_line}) {
       SCOPED_TRACE(kWays[way]);
-      if (way == prepared) EXPECT_EQ(written[way], written[0]);
+      if (way == prepared) {
+        EXPECT_EQ(written[way], written[0]);
+      }
       EXPECT_EQ(main_lines[way], main_lines[0]);
       EXPECT_EQ(logged[way], logged[0]);
       EXPECT_EQ(faults[way], faults[0]);

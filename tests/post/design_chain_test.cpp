@@ -710,7 +710,9 @@ TEST_F(DesignChain, AHundredCircuitsEndAHundredDemandedTurnsOn) {
       EXPECT_NEAR(runs.starts[run], start + turn * static_cast<double>(run), 0.0005 + 1e-9)
           << "run " << run;
     EXPECT_NEAR(nc.position()[0], start + 100 * turn, 0.0005 + 1e-9);
-    if (turn == 335.182) EXPECT_EQ(nc.call_counts(), std::vector<int>{100});
+    if (turn == 335.182) {
+      EXPECT_EQ(nc.call_counts(), std::vector<int>{100});
+    }
     host.dialog_host.boxes.clear();
   }
 }
@@ -742,8 +744,9 @@ TEST_F(DesignChain, AnItemAfterOneTurningBackwardsIsReachedTurningBackwards) {
   bool found = false;
   for (const NcReplay::Move& move : nc.moves()) {
     if (move.call != 0 && move.call < pipe_call) helix_end = move.to[0];
-    if (move.call == 0 && helix_end != 0 && !found)
+    if (move.call == 0 && helix_end != 0 && !found) {
       EXPECT_LE(move.to[0] - move.from[0], 1e-9) << move.line;
+    }
     if (move.call == pipe_call && !found) {
       pipe_start = move.from[0];
       found = true;
@@ -982,7 +985,7 @@ TEST_P(DesignFamilyChain, TheShippedMachineWindsWhatThePayoutSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DesignFamilyChain, ::testing::ValuesIn(kFamilies),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // The test machines of the sixteen kinematics, each on the shipped machine's
 // templates.
@@ -1111,9 +1114,9 @@ TEST_P(MachineChain, EveryKinematicsHoldsTheEyeWhereThePayoutHasIt) {
 INSTANTIATE_TEST_SUITE_P(Machines, MachineChain,
                          ::testing::Combine(::testing::ValuesIn(kMachines),
                                             ::testing::ValuesIn(kMachinePayouts)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name;
+                         [](const auto& instance) {
+                           return std::string(std::get<0>(instance.param).name) + "_" +
+                                  std::get<1>(instance.param).name;
                          });
 
 // A copy of the shipped machine with its loops written out

@@ -148,7 +148,9 @@ TEST_F(FeedRate, AnAxisAtItsSpeedLimitIsNotSlowedAndOneAboveIs) {
         EXPECT_NEAR(t, 40 / limit, 1e-15) << method1;  // the carriage at its maximum
       else
         EXPECT_EQ(t, 0.5);
-      if (limit == below) EXPECT_GT(t, 0.5) << method1;
+      if (limit == below) {
+        EXPECT_GT(t, 0.5) << method1;
+      }
       EXPECT_LE(40 / (t * limit), 1 + 1e-15) << method1;
     }
   }
@@ -438,9 +440,13 @@ TEST_F(FeedRate, AccelerationStartsFromTheLastTimedMove) {
     EXPECT_EQ(run({0, NAN, 0, 0, 0, 0}), -1);
     EXPECT_EQ(feed.velocity_scratch.records.size(), timed);
     EXPECT_EQ(time_of(x), unstretched) << method1;
-    if (!method1) EXPECT_EQ(log_lines().back().substr(0, 18), "    0    0   0.000");
+    if (!method1) {
+      EXPECT_EQ(log_lines().back().substr(0, 18), "    0    0   0.000");
+    }
     EXPECT_GT(time_of(reversed), unstretched) << method1;
-    if (!method1) EXPECT_NE(log_lines().back().substr(0, 10), "    0    0");
+    if (!method1) {
+      EXPECT_NE(log_lines().back().substr(0, 10), "    0    0");
+    }
   }
 }
 }  // namespace

@@ -195,7 +195,9 @@ TEST_F(GcodeRoundTrip, EveryMachineTypeBringsTheEyeBack) {
       const Vec3 direction =
           unit({expected[0] - fibre[0], expected[1] - fibre[1], expected[2] - fibre[2]});
       const Vec3 eye = eye_from_axes(c, at, direction);
-      if (c.gearing[4] == 0) EXPECT_EQ(at.at('B'), c.offsets[4]) << "point " << i;
+      if (c.gearing[4] == 0) {
+        EXPECT_EQ(at.at('B'), c.offsets[4]) << "point " << i;
+      }
       // Within two steps of the axis formats (3 decimals).
       for (int j = 0; j < 3; ++j)
         EXPECT_NEAR(eye[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 2e-3)

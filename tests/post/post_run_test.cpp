@@ -694,8 +694,9 @@ TEST_F(PostRun, AnAxisValueBeyondItsGridStopsTheRunNamingTheAxis) {
     const auto [first, rest] = refusal(host.dialog_host.boxes);
     EXPECT_EQ(first, c.first);
     EXPECT_TRUE(rest.starts_with(c.where)) << rest;
-    if (c.move != 0 && rest.starts_with(c.where))
+    if (c.move != 0 && rest.starts_with(c.where)) {
       EXPECT_NEAR(testing::read_double(rest.substr(c.where.size())), c.move, 1e-3) << rest;
+    }
     EXPECT_FALSE(exists("HELIX.PRG"));
     EXPECT_TRUE(session.post.run.output_file_list.empty());
     const auto lines = host.text.lines();

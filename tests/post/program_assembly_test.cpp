@@ -207,7 +207,9 @@ TEST_F(ProgramAssembly, TheTextWindowNamesTheProgramAsSaved) {
     EXPECT_TRUE(host.dialog_host.faults.empty());
     ASSERT_TRUE(exists(c.saved));
     for (const char* other : {"VESSEL.PRG", "VESSEL.MPF", "VESSEL.NCP"})
-      if (std::string(other) != c.saved) EXPECT_FALSE(exists(other)) << other;
+      if (std::string(other) != c.saved) {
+        EXPECT_FALSE(exists(other)) << other;
+      }
     const std::vector<std::string> lines = host.text.lines();
     const auto echo = std::find(lines.rbegin(), lines.rend(), "VESSEL.PRG");
     ASSERT_NE(echo, lines.rend());

@@ -53,7 +53,9 @@ TEST(RunStretches, KeepEveryRunWithinHalfAStepOfItsDemand) {
         for (std::size_t j = 0; j < 2; ++j) {
           off[j] += (j == 0 ? 1 : -1) * (c.grid - c.exact);
           // Inside a stretch a run ends where the next starts.
-          if (i + 1 < stretch.runs) EXPECT_LE(std::fabs(off[j]), 0.5 + 1e-6) << runs + i + 1;
+          if (i + 1 < stretch.runs) {
+            EXPECT_LE(std::fabs(off[j]), 0.5 + 1e-6) << runs + i + 1;
+          }
         }
       }
       runs += stretch.runs;
@@ -148,8 +150,9 @@ TEST(RunStretches, EndARunNoFurtherThanItsTurn) {
     EXPECT_EQ(on_grid, c.expected);
     // What the run turns from its start on the grid, against its exact turn.
     const double turn = on_grid - std::round(c.start);
-    if (c.exact != 0 && c.expected != std::round(c.end))
+    if (c.exact != 0 && c.expected != std::round(c.end)) {
       EXPECT_LT((turn - c.exact) * (c.exact < 0 ? -1 : 1), 0);
+    }
   }
 }
 

@@ -53,9 +53,10 @@ inline void expect_laid_out(DialogWindow& d, std::size_t at_least = 20) {
       const int needed =
           label->wordWrap() ? label->heightForWidth(label->width()) : label->fontMetrics().height();
       EXPECT_LE(needed, label->height()) << label->text().toStdString();
-      if (!label->wordWrap())
+      if (!label->wordWrap()) {
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
             << label->text().toStdString();
+      }
     }
   }
 }

@@ -37,16 +37,19 @@ void expect_laid_out(DialogWindow& d) {
     if (!w->isVisible() || w->parentWidget() == nullptr) continue;
     const QRect where(w->mapTo(&d, QPoint(0, 0)), w->size());
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-        qobject_cast<QPushButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w))
+        qobject_cast<QPushButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w)) {
       EXPECT_TRUE(inside.contains(where)) << d.windowTitle().toStdString() << ": a control at ("
                                           << where.x() << "," << where.y() << ") lies outside";
-    if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
+    }
+    if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
       EXPECT_LE(label->heightForWidth(label->width()), label->height())
           << d.windowTitle().toStdString() << ": \"" << label->text().toStdString()
           << "\" does not fit";
-    if (auto* button = qobject_cast<QPushButton*>(w))
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
       EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
           << button->text().toStdString();
+    }
   }
 }
 

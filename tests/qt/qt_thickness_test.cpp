@@ -30,17 +30,21 @@ void expect_laid_out(DialogWindow& d) {
     if (!w->isVisible() || w->parentWidget() == nullptr) continue;
     const QRect where(w->mapTo(&d, QPoint(0, 0)), w->size());
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QLabel*>(w) ||
-        qobject_cast<QCheckBox*>(w))
+        qobject_cast<QCheckBox*>(w)) {
       EXPECT_TRUE(inside.contains(where))
           << "a control at (" << where.x() << "," << where.y() << ") lies outside";
-    if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
+    }
+    if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
           << label->text().toStdString();
-    if (auto* box = qobject_cast<QCheckBox*>(w))
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(w)) {
       EXPECT_LE(box->sizeHint().width(), box->width()) << box->text().toStdString();
-    if (auto* button = qobject_cast<QPushButton*>(w))
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
       EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
           << button->text().toStdString();
+    }
   }
 }
 

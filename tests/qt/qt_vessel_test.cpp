@@ -47,8 +47,9 @@ void expect_laid_out(DialogWindow& d) {
           << shown[j]->geometry().y();
     // A control that reaches into a group box lies wholly inside it.
     for (QWidget* g : groups)
-      if (g->geometry().intersects(r))
+      if (g->geometry().intersects(r)) {
         EXPECT_TRUE(g->geometry().contains(r)) << r.x() << "," << r.y();
+      }
     if (auto* label = qobject_cast<QLabel*>(shown[i])) {
       EXPECT_LE(label->fontMetrics().height(), label->height()) << label->text().toStdString();
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())

@@ -468,7 +468,9 @@ TEST_F(DomeVesselTest, JoiningPathsEndAtTheirPositions) {
     const auto& last = p.fibre.back();
     EXPECT_NEAR(last.x, c.last_x, 0.05);
     // A cylinder end is reached as a hoop.
-    if (std::fabs(c.last_x) < h) EXPECT_NEAR(p.fibre[p.fibre.size() - 2].x, last.x, 0.05);
+    if (std::fabs(c.last_x) < h) {
+      EXPECT_NEAR(p.fibre[p.fibre.size() - 2].x, last.x, 0.05);
+    }
   }
 }
 
@@ -515,7 +517,9 @@ TEST_F(DomeVesselTest, JoiningPathsEndAtTheAskedXNearAndFarFromThePole) {
     }
     // The apex: no point of the path lies beyond it on that dome.
     for (const auto& point : p.fibre)
-      if (point.x * x > 0) EXPECT_LE(std::fabs(point.x), std::fabs(x) + digit / 2 + 1e-9);
+      if (point.x * x > 0) {
+        EXPECT_LE(std::fabs(point.x), std::fabs(x) + digit / 2 + 1e-9);
+      }
   }
 }
 

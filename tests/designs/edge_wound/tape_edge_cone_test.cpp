@@ -159,7 +159,9 @@ TEST_F(TapeConeTest, SpiralGeometryEdges) {
     EXPECT_EQ(pay.stated_count, static_cast<long long>(c.points));
     EXPECT_EQ(run_records(folder / "t.pay").empty(), !c.run_records);
     // The spiral ends at the finish.
-    if (c.points > 0) EXPECT_NEAR(pay.fibre.back().x - pay.fibre.front().x, c.v.X1 - c.v.X0, 1e-4);
+    if (c.points > 0) {
+      EXPECT_NEAR(pay.fibre.back().x - pay.fibre.front().x, c.v.X1 - c.v.X0, 1e-4);
+    }
   }
 }
 

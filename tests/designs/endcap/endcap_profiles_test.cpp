@@ -128,7 +128,9 @@ TEST_F(EndCapProfiles, PointAtTheParameterOfARadiusLiesAtThatRadius) {
       end_cap_point(phi, cap.type, cap.p, point, normal);
       EXPECT_NEAR(point[1], r, 1e-6 * cap.p.r1);
       // The parameter is the polar angle of the point, but on the ellipse.
-      if (cap.type != kCapElliptical) EXPECT_NEAR(std::atan2(point[0], point[1]), phi, 1e-9);
+      if (cap.type != kCapElliptical) {
+        EXPECT_NEAR(std::atan2(point[0], point[1]), phi, 1e-9);
+      }
       // The profile runs square to the normal: a small step along the
       // parameter moves the point along the tangent.
       Vec3 next{};
@@ -175,7 +177,9 @@ TEST_F(EndCapProfiles, DomeRowsInSpace) {
         for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(n[i], p[i] / 100, 1e-12);
         EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1, 1e-12);
         EXPECT_NEAR(d[0] * n[0] + d[1] * n[1] + d[2] * n[2], 0, l == 1 ? 1e-12 : 0.2);
-        if (l == 1) EXPECT_EQ(d[0], 0);
+        if (l == 1) {
+          EXPECT_EQ(d[0], 0);
+        }
         // Off the turn the direction points to the row before, times s.
         if (l > 1) {
           Vec3 q{};

@@ -272,7 +272,9 @@ TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {
     host.files.queue(path_of(c.file));
     vessel_endcap_command(session);
     const auto lines = host.text.lines();
-    if (!c.line.empty()) EXPECT_TRUE(wrote(c.line)) << (lines.empty() ? "" : lines.back());
+    if (!c.line.empty()) {
+      EXPECT_TRUE(wrote(c.line)) << (lines.empty() ? "" : lines.back());
+    }
     const auto& boxes = host.dialog_host.boxes;
     EXPECT_EQ(boxes.size() == boxes_before ? "" : boxes.back().text, c.box);
   }

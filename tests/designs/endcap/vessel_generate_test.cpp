@@ -1276,7 +1276,9 @@ TEST_F(VesselGenerate, AClosedVesselLongerThanItsMeshResolvesIsRefusedByItsLengt
     const auto at = std::find(lines.begin(), lines.end(), c.line);
     ASSERT_NE(at, lines.end()) << (lines.empty() ? "" : lines.back());
     ASSERT_NE(at + 1, lines.end());
-    if (c.reach > 0) EXPECT_NEAR(testing::read_double(*(at + 1)) / c.reach, 1, 1e-6);
+    if (c.reach > 0) {
+      EXPECT_NEAR(testing::read_double(*(at + 1)) / c.reach, 1, 1e-6);
+    }
     EXPECT_EQ(lines.back(), "***********End of Vessel Error(s)*************");
     EXPECT_EQ(files_in(run), std::vector<std::string>{"wyndra.log"});
   }

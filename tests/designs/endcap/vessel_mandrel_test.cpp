@@ -101,7 +101,9 @@ TEST_F(VesselMandrel, ProfileAndEnvelopeByCapKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(vessel_mandrel_tables(session, c.v, session.mandrel), 0);
-    if (!c.profile.empty()) EXPECT_EQ(profile(), c.profile);
+    if (!c.profile.empty()) {
+      EXPECT_EQ(profile(), c.profile);
+    }
     EXPECT_EQ(envelope(), c.envelope);
   }
 }

@@ -376,7 +376,9 @@ TEST_F(ReducerTest, TheParameterFileReadsBackOrSaysWhyNot) {
     int status = 99;
     read_reducer_file(session, "r.par", "REDUCE2", p, texts, status);
     EXPECT_EQ(status == 0 ? 0 : -1, c.status) << c.name;
-    if (!c.line.empty()) EXPECT_TRUE(wrote(c.line)) << c.name;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(wrote(c.line)) << c.name;
+    }
     if (c.status == 0) {
       EXPECT_EQ(p.C3, 5) << c.name;
       EXPECT_EQ(p.NELE, 60) << c.name;
@@ -475,7 +477,9 @@ TEST_F(ReducerMenuTest, ARefusedRunSavesNoParameterFile) {
     calculate(reducer_fields(c.changed), "red.par", Sheet::stays);
     ASSERT_FALSE(program.host.dialog_host.boxes.empty());
     EXPECT_EQ(program.host.dialog_host.boxes.back().text, c.box);
-    if (!c.line.empty()) EXPECT_TRUE(program.wrote(c.line));
+    if (!c.line.empty()) {
+      EXPECT_TRUE(program.wrote(c.line));
+    }
     EXPECT_TRUE(testing::folder_snapshot(program.folder.path()) == before);
   }
 

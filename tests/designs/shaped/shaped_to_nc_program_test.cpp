@@ -95,7 +95,9 @@ TEST_F(ShapedToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
     EXPECT_NEAR(turned, eye_rotation(pay), 0.5);
     // The plate turns about its length axis: four circuits and a half each
     // way. The elbow's tube turns about its own bent centre line instead.
-    if (chain.fibre_turns != 0) EXPECT_NEAR(pay.summed_rotation(), 360 * chain.fibre_turns, 0.5);
+    if (chain.fibre_turns != 0) {
+      EXPECT_NEAR(pay.summed_rotation(), 360 * chain.fibre_turns, 0.5);
+    }
     EXPECT_NEAR(travelled, pay.eye.back().x - pay.eye.front().x, 0.05);
     host.dialog_host.boxes.clear();
   }

@@ -169,8 +169,9 @@ TEST_F(TeePathTest, ParallelPathPointsKeepTheElementThatHoldsThem) {
     const double sense = c.to_x > c.from_x ? 1 : -1;
     for (int i = r.first; i < r.first + r.count; ++i) {
       const Vec3 q = session.payout.path_xyz[static_cast<std::size_t>(i)];
-      if (i > r.first)  // in the order of the path
+      if (i > r.first) {  // in the order of the path
         EXPECT_GT(sense * (q[0] - session.payout.path_xyz[static_cast<std::size_t>(i - 1)][0]), 0);
+      }
       const int e = session.payout.path_element[static_cast<std::size_t>(i)];
       ASSERT_GE(e, 1);
       ASSERT_LE(e, session.mandrel.element_count);

@@ -335,8 +335,9 @@ TEST_F(SparEndDomeTest, TheFibreLiesOnTheWrittenMandrelAndTheTurnsRunOnRound) {
             fault("fibre", "turn " + std::to_string(k / 2) + ": the fibre steps back");
         }
         // Within an arc step of the pass before it and of the pass after.
-        if (k > 0)
+        if (k > 0) {
           EXPECT_LE(norm(minus(turn.fibre.front(), runs[k - 1].fibre.back())), kArcStep) << k;
+        }
         EXPECT_LE(norm(minus(runs[k + 1].fibre.front(), turn.fibre.back())), kArcStep) << k;
       }
       for (const auto& [kind, count] : faults) ADD_FAILURE() << count << " faults: " << kind;
@@ -456,7 +457,9 @@ TEST_F(SparEndDomeTest, ARoundDomeTurnsAlongItsGeodesic) {
     const double pass = 1000 * std::tan(alpha) / (2 * M_PI * R) * 360;
     EXPECT_NEAR(session.path.band_pattern.rotation, 2 * pass + 2 * turn_of(alpha) * 180 / M_PI,
                 1.5);
-    if (rs == 0) EXPECT_NEAR(session.path.band_pattern.rotation, 1794.5, 1.5);
+    if (rs == 0) {
+      EXPECT_NEAR(session.path.band_pattern.rotation, 1794.5, 1.5);
+    }
   }
 }
 

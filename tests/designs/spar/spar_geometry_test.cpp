@@ -182,7 +182,9 @@ TEST_F(SparGeometryTest, HelicalPassStepsAlongTheFibre) {
     // From 3 along the first side (y = 10, z from 10 down), sin(a) of a step on.
     const double step = std::fabs(c.length) / std::cos(M_PI / 6) / (c.points - 1);
     EXPECT_NEAR(points[0][2], 7, 1e-4);
-    if (c.points > 3) EXPECT_NEAR(points[1][2], 7 - 0.5 * step, 1e-4);
+    if (c.points > 3) {
+      EXPECT_NEAR(points[1][2], 7 - 0.5 * step, 1e-4);
+    }
   }
 }
 
@@ -397,7 +399,9 @@ TEST_F(SparGeometryTest, FailedTangentLeavesTheAxisAndALogBlock) {
     // Two blank records keep the blocks apart.
     EXPECT_EQ(log[i + 9], " ");
     EXPECT_EQ(log[i + 10], " ");
-    if (block == 1) EXPECT_EQ(log[i + 4], "px,py      10.000     10.000");
+    if (block == 1) {
+      EXPECT_EQ(log[i + 4], "px,py      10.000     10.000");
+    }
   }
   EXPECT_EQ(block, cases.size());
 }

@@ -495,7 +495,9 @@ TEST_F(SparGeneratorTest, AnXrOutlineIsUsedAsReadWithoutItsGrid) {
   const double square[4][2] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
   for (const bool pair_before : {false, true}) {
     SCOPED_TRACE(pair_before ? "after a section pair" : "fresh");
-    if (pair_before) ASSERT_FALSE(run_fresh("pair", par_text({})).empty());
+    if (pair_before) {
+      ASSERT_FALSE(run_fresh("pair", par_text({})).empty());
+    }
     session.mandrel.NOELEM = 0;
     std::vector<std::string> prompts;
     host.dialog_host.queue([&prompts](platform::Dialog& d) {
@@ -679,12 +681,16 @@ TEST_F(SparGeneratorTest, EndDomeTurnsContinueThePassesWithoutAKink) {
         const Point3& after = b.direction[0];
         const double step_turn =
             std::max(turned(a.direction[n - 2], before), turned(after, b.direction[1]));
-        if (outline.round) EXPECT_LE(turned(before, after), 2 * step_turn + 0.05);
+        if (outline.round) {
+          EXPECT_LE(turned(before, after), 2 * step_turn + 0.05);
+        }
         // The fibre goes round the axis the same way on both sides.
         EXPECT_GT(around(a.fibre[n - 2], a.fibre[n - 1]) * around(b.fibre[0], b.fibre[1]), 0);
         // From a turn into a pass: the pass starts where the turn came
         // down, within one of the pass's steps.
-        if (i % 2 == 0) EXPECT_LE(length(minus(b.fibre[0], a.fibre[n - 1])), 1.01 * 20);
+        if (i % 2 == 0) {
+          EXPECT_LE(length(minus(b.fibre[0], a.fibre[n - 1])), 1.01 * 20);
+        }
       }
     }
   }

@@ -312,9 +312,9 @@ INSTANTIATE_TEST_SUITE_P(Outlines, SparNcAxis,
                                                                       "65"},
                                                               Outline{"slot", "slot.dxf", "75"}),
                                             ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "_plus" : "_minus");
+                         [](const auto& instance) {
+                           return std::string(std::get<0>(instance.param).name) +
+                                  (std::get<1>(instance.param) ? "_plus" : "_minus");
                          });
 
 // A closed outline in the cross-section (y, z).
