@@ -108,9 +108,9 @@ struct ChainPayout {
             }))
           continue;
         std::ifstream mandrel(entry.path(), std::ios::binary);
-        std::string first;
-        std::getline(mandrel, first);
-        pay.xr_mandrel = first.starts_with("XRDATA");
+        std::string heading;
+        std::getline(mandrel, heading);
+        pay.xr_mandrel = heading.starts_with("XRDATA");
         for (std::string key; std::getline(mandrel, key) && key.starts_with("$");)
           if (key.starts_with("$PAYTRANFORM="))
             pay.turned = std::lround(read_double(key.substr(13))) == 1;

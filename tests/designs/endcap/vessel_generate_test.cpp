@@ -1024,7 +1024,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
       const testing::CapMeridian far_cap(far_kind, r1, far_r2,
                                          far_kind == kCapTorispherical ? 150.0 : 0.0);
       // The written digits: 0.ddddd E+ee, half a unit in the fifth.
-      const auto unit = [](double v) { return ::wyndra::half_last_digit(v, 5); };
+      const auto unit = [](double x) { return ::wyndra::half_last_digit(x, 5); };
       // Chords of at least 2 mm: the rounding of the written digits weighs
       // on a short step's direction as the curve does not on a long one.
       constexpr double kLeastChord = 2;
