@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,20 @@ struct MoveOutcome {
   std::array<std::uint64_t, 6> peaks{};  // of the move's payout file
   std::size_t records = 0;
   std::array<std::uint64_t, 8> last_record{};
-  std::vector<std::string> log;  // the lines the move wrote
+  std::vector<std::string> log;         // the lines the move wrote
+  std::vector<std::string> text_lines;  // and those of the text window
+  std::vector<std::string> boxes;       // the boxes shown, caption and text
   bool operator==(const MoveOutcome&) const = default;
 };
+
+// What a failure shows: the numbers as numbers, and the messages.
+void PrintTo(const MoveOutcome& o, std::ostream* out) {
+  *out << "status " << o.status << ", feed " << std::bit_cast<double>(o.nc_feed) << ", time "
+       << std::bit_cast<double>(o.winding_time) << ", " << o.records << " records";
+  for (const auto& line : o.log) *out << "\n  log: " << line;
+  for (const auto& line : o.text_lines) *out << "\n  text: " << line;
+  for (const auto& box : o.boxes) *out << "\n  box: " << box;
+}
 
 // One move of a case and what changes before it.
 struct MoveStep {
@@ -42,17 +54,37 @@ struct MoveStep {
   bool close_record = false;  // as the velocity graph does
   bool full_record = false;   // no room for another without growing, room again after
   bool repeated;              // whether the move takes a held one's results
+  double limited_feed = 0;    // where above 0, the feed the limits leave, within rounding
+};
+
+// The machine's limits: the same for every move of a case, as for the moves
+// of a point loop.
+struct Limits {
+  double feed_max = 0;          // "$FEED-MAX"; 0 sets none
+  double feed_min = 0;          // "$FEED-MIN"
+  double mandrel_max_feed = 0;  // where above 0, the surface speed limit is on
 };
 
 struct RepeatCase {
   const char* name;
   std::vector<MoveStep> steps;
+  Limits limits{};
 };
 
 constexpr Axes kHelixStep{2.865, 0.5, 0, 0, 0, 0};
 constexpr Axes kHelixShortStep{2.864, 0.5, 0, 0, 0, 0};
 constexpr Axes kOtherMove{-10, 3, 4, 0.25, 0, 0};
 constexpr Axes kNegativeZeroMove{2.865, 0.5, -0.0, 0, 0, 0};
+
+// Unlimited, the helix's steps run at the commanded 5000: under a "$FEED-MAX"
+// of 3000 and a "$FEED-MIN" of 8000 the clamp alone sets their feed. Under a
+// mandrel speed limit of 2000 the mandrel's increment sets the time,
+// |increment| / 2000, and the feed is the path over that time.
+constexpr double kFeedMax = 3000;
+constexpr double kFeedMin = 8000;
+constexpr double kMandrelMaxFeed = 2000;
+const double kHelixSurfaceFeed = std::hypot(2.865, 0.5) / (2.865 / kMandrelMaxFeed);
+const double kHelixShortSurfaceFeed = std::hypot(2.864, 0.5) / (2.864 / kMandrelMaxFeed);
 
 const RepeatCase kRepeatCases[] = {
     {"the same move again",
@@ -115,6 +147,28 @@ const RepeatCase kRepeatCases[] = {
     {"the inverse time method",
      {{.increments = kHelixStep, .method1 = true, .repeated = false},
       {.increments = kHelixStep, .method1 = true, .repeated = false}}},
+    {"held to the feed maximum",
+     {{.increments = kHelixStep, .repeated = false, .limited_feed = kFeedMax},
+      {.increments = kHelixShortStep, .repeated = false, .limited_feed = kFeedMax},
+      {.increments = kHelixStep, .repeated = true, .limited_feed = kFeedMax},
+      {.increments = kHelixShortStep, .repeated = true, .limited_feed = kFeedMax}},
+     {.feed_max = kFeedMax}},
+    {"raised to the feed minimum",
+     {{.increments = kHelixStep, .repeated = false, .limited_feed = kFeedMin},
+      {.increments = kHelixShortStep, .repeated = false, .limited_feed = kFeedMin},
+      {.increments = kHelixStep, .repeated = true, .limited_feed = kFeedMin},
+      {.increments = kHelixShortStep, .repeated = true, .limited_feed = kFeedMin}},
+     {.feed_min = kFeedMin}},
+    {"slowed to the mandrel's surface speed",
+     {{.increments = kHelixStep, .repeated = false, .limited_feed = kHelixSurfaceFeed},
+      {.increments = kHelixShortStep, .repeated = false, .limited_feed = kHelixShortSurfaceFeed},
+      {.increments = kHelixStep, .repeated = true, .limited_feed = kHelixSurfaceFeed},
+      {.increments = kHelixShortStep, .repeated = true, .limited_feed = kHelixShortSurfaceFeed}},
+     {.mandrel_max_feed = kMandrelMaxFeed}},
+    {"no feed, refused each time",
+     {{.increments = kHelixStep, .override_factor = 0, .repeated = false},
+      {.increments = kHelixStep, .override_factor = 0, .repeated = false},
+      {.increments = kHelixStep, .override_factor = -0.0, .repeated = false}}},
 };
 
 class RepeatedMoveFeedTest : public testing::PostFixture {
@@ -132,6 +186,11 @@ class RepeatedMoveFeedTest : public testing::PostFixture {
   // through the feed calculation itself.
   std::vector<MoveOutcome> run(const RepeatCase& c, RepeatedMoveFeed* feed_rate) {
     feed = FeedState{};
+    sm.feed_max = c.limits.feed_max;
+    sm.feed_min = c.limits.feed_min;
+    sm.max_mandrel_surf_speed_on = c.limits.mandrel_max_feed > 0 ? 1 : 0;
+    feed.max_mandrel_radius = 40;
+    feed.mandrel_max_feed = c.limits.mandrel_max_feed;
     // Room for every case's records, but where a step takes it away.
     feed.velocity_scratch.records.reserve(64);
     std::vector<MoveOutcome> outcomes;
@@ -149,6 +208,8 @@ class RepeatedMoveFeedTest : public testing::PostFixture {
       if (step.full_record) feed.velocity_scratch.records.shrink_to_fit();
       feed.axis_increments = step.increments;
       const std::size_t lines = log_lines().size();
+      const std::size_t text_lines = host.text.lines().size();
+      host.dialog_host.boxes.clear();
       MoveOutcome o;
       if (feed_rate) {
         o.status = (*feed_rate)(session, 0);
@@ -172,6 +233,10 @@ class RepeatedMoveFeedTest : public testing::PostFixture {
       if (step.full_record) feed.velocity_scratch.records.reserve(64);
       const auto all = log_lines();
       o.log.assign(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end());
+      const auto shown = host.text.lines();
+      o.text_lines.assign(shown.begin() + static_cast<std::ptrdiff_t>(text_lines), shown.end());
+      for (const auto& box : host.dialog_host.boxes)
+        o.boxes.push_back(box.caption + ": " + box.text);
       outcomes.push_back(o);
     }
     return outcomes;
@@ -184,16 +249,23 @@ class RepeatedMoveFeedTest : public testing::PostFixture {
 };
 
 // A move that repeats a held one leaves what the feed calculation leaves, to
-// the bit, and one that does not is worked out: the table holds where a held
-// move is taken and where it must not be.
+// the bit, messages and all, and one that does not is worked out: the table
+// holds where a held move is taken and where it must not be. Where a case
+// names the feed its limits leave, the calculation is seen to leave it.
 TEST_F(RepeatedMoveFeedTest, RepeatedMovesLeaveWhatTheCalculationLeaves) {
   for (const RepeatCase& c : kRepeatCases) {
     RepeatedMoveFeed feed_rate;
     const std::vector<MoveOutcome> repeated = run(c, &feed_rate);
     const std::vector<MoveOutcome> worked_out = run(c, nullptr);
     ASSERT_EQ(repeated.size(), worked_out.size());
-    for (std::size_t n = 0; n < repeated.size(); ++n)
-      EXPECT_TRUE(repeated[n] == worked_out[n]) << c.name << " move " << n;
+    for (std::size_t n = 0; n < repeated.size(); ++n) {
+      EXPECT_EQ(repeated[n], worked_out[n]) << c.name << " move " << n;
+      const double feed_left = std::bit_cast<double>(worked_out[n].nc_feed);
+      const double expected = c.steps[n].limited_feed;
+      if (expected > 0) {
+        EXPECT_NEAR(feed_left, expected, expected * 1e-12) << c.name << " move " << n;
+      }
+    }
   }
 }
 
