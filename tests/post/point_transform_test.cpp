@@ -12,6 +12,7 @@
 
 #include "base/session.h"
 #include "platform/fake/fake_host.h"
+#include "post_fixture.h"
 
 namespace wyndra {
 namespace {
@@ -25,14 +26,17 @@ std::array<std::uint64_t, 3> bits(const Vec3& v) {
 }
 
 // What one transform of a point leaves: the outputs from set starting values,
-// the status and the boxes shown.
+// the status, the boxes shown and the lines written to the log and the text
+// window.
 struct Outcome {
   Vec3 eye{-1, -2, -3};
   Vec3 angles{-4, -5, -6};
   double kappa = -7;
   Vec3 twist{-8, -9, -10};
   int status = 99;
-  std::vector<std::string> boxes;
+  std::vector<std::string> boxes;  // caption and text
+  std::vector<std::string> log;
+  std::vector<std::string> text_lines;
 };
 
 struct Point {
@@ -57,20 +61,27 @@ const Point kPoints[] = {
     {{1, 30, 40}, {1, 0, 0}, {0, 1, 0}, {0, 24, kNan}},
 };
 
-class PointTransformTest : public ::testing::Test {
+// The log is open, so that what goes to it can be compared.
+class PointTransformTest : public testing::PostFixture {
  protected:
-  void take_boxes(Outcome& o) {
-    for (const auto& box : host.dialog_host.boxes) o.boxes.push_back(box.text);
+  // Each transform starts with no box, an empty log and an empty text window.
+  void start_messages() {
     host.dialog_host.boxes.clear();
+    host.text = platform::fake::FakeTextWindow{};
+    session.program.log.close();
+    ASSERT_TRUE(session.program.log.open(session.program.log_path));
   }
-
-  platform::fake::FakeHost host;
-  Session session{host};
+  // The messages since start_messages.
+  void take_messages(Outcome& o) const {
+    for (const auto& box : host.dialog_host.boxes) o.boxes.push_back(box.caption + ": " + box.text);
+    o.log = log_lines();
+    o.text_lines = host.text.lines();
+  }
 };
 
 // Each machine type with each run's constants and wishes gives, point by
-// point, trans_all's very bits, status and messages, whether the short way is
-// taken or not; the table tells where it is.
+// point, trans_all's very bits, status and messages (boxes, log and text
+// window), whether the short way is taken or not; the table tells where it is.
 TEST_F(PointTransformTest, GivesTheGeneralTransformsBitsWhereverItTakesTheShortWay) {
   struct Run {
     double h, z5;
@@ -105,13 +116,15 @@ TEST_F(PointTransformTest, GivesTheGeneralTransformsBitsWhereverItTakesTheShortW
       for (const Point& p : kPoints) {
         SCOPED_TRACE(&p - kPoints);
         Outcome general;
+        start_messages();
         trans_all(session, general.eye, general.angles, general.kappa, general.twist, p.P, p.D, p.N,
                   p.C, r.h, r.z5, r.neg, r.ylim, ipp, general.status, r.twist, r.contact, r.roll);
-        take_boxes(general);
+        take_messages(general);
         Outcome run;
+        start_messages();
         transform(session, run.eye, run.angles, run.kappa, run.twist, p.P, p.D, p.N, p.C,
                   run.status);
-        take_boxes(run);
+        take_messages(run);
         EXPECT_EQ(run.status, general.status);
         EXPECT_EQ(bits(run.eye), bits(general.eye));
         EXPECT_EQ(bits(run.angles), bits(general.angles));
@@ -119,6 +132,8 @@ TEST_F(PointTransformTest, GivesTheGeneralTransformsBitsWhereverItTakesTheShortW
                   std::bit_cast<std::uint64_t>(general.kappa));
         EXPECT_EQ(bits(run.twist), bits(general.twist));
         EXPECT_EQ(run.boxes, general.boxes);
+        EXPECT_EQ(run.log, general.log);
+        EXPECT_EQ(run.text_lines, general.text_lines);
       }
     }
   EXPECT_GT(short_ways, 0);
