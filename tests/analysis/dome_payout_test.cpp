@@ -345,11 +345,11 @@ TEST_F(DomePayoutTest, APayoutOfATracedGeodesicTurnsWhereItsRadiusMeetsItsMoment
     const double sense =
         std::remainder(angle(records[1].fibre) - angle(records[0].fibre), 2 * M_PI) > 0 ? 1 : -1;
     for (std::size_t i = 1; i < records.size(); ++i) {
-      const Vec3& a = records[i - 1].eye;
-      const Vec3& b = records[i].eye;
-      const double back = -sense * std::remainder(angle(b) - angle(a), 2 * M_PI);
-      const double digits =
-          (unit(a[1]) + unit(a[2])) / radius(a) + (unit(b[1]) + unit(b[2])) / radius(b);
+      const Vec3& before = records[i - 1].eye;
+      const Vec3& after = records[i].eye;
+      const double back = -sense * std::remainder(angle(after) - angle(before), 2 * M_PI);
+      const double digits = (unit(before[1]) + unit(before[2])) / radius(before) +
+                            (unit(after[1]) + unit(after[2])) / radius(after);
       EXPECT_LE(back, digits) << "record " << i << ": the eye steps back by " << back * 180 / M_PI
                               << " degrees";
     }
