@@ -72,7 +72,7 @@ TEST_F(GlWindowTest, ASecondBuildOpensAFreshWindowWithAnEmptyRegistry) {
 // The registry's rules, one case per rule, each on a fresh window.
 TEST_F(GlWindowTest, RegistryNamesReplaceInPlaceByPrefixAndRefuseWhenFull) {
   struct Call {
-    std::string name;
+    const char* name;
     char visibility;
     unsigned expect_nonzero;
   };
