@@ -13,12 +13,9 @@ namespace {
 
 // What std::from_chars makes of digits * 10^power, written as "<digits>e<power>".
 double from_chars_value(std::uint64_t digits, int power) {
-  char text[64];
-  char* end = std::to_chars(text, text + sizeof text, digits).ptr;
-  *end++ = 'e';
-  end = std::to_chars(end, text + sizeof text, power).ptr;
+  const std::string text = std::to_string(digits) + "e" + std::to_string(power);
   double value = -7;
-  std::from_chars(text, end, value);
+  std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
 }
 
