@@ -15,8 +15,6 @@
 namespace wyndra {
 namespace {
 
-// Large enough that a 200,000-point payout takes few system calls.
-constexpr std::size_t kFlushSize = 1 << 20;
 constexpr std::size_t kFirstBuffer = 1 << 16;
 
 struct PathParts {
@@ -43,10 +41,11 @@ int create_beside(platform::FileSystem& disk, const std::string& target, std::st
 }
 
 // A file that outgrows the first buffer takes the whole flush size at once,
-// not by doubling past it.
-void make_room(std::string& buffer, std::size_t bytes) {
-  if (buffer.size() + bytes > buffer.capacity() && buffer.capacity() < kFlushSize)
-    buffer.reserve(kFlushSize + 4096);
+// not by doubling past it; that size is large enough that a 200,000-point
+// payout takes few system calls.
+void make_room(std::string& buffer, std::size_t bytes, std::size_t flush_size) {
+  if (buffer.size() + bytes > buffer.capacity() && buffer.capacity() < flush_size)
+    buffer.reserve(flush_size + 4096);
 }
 
 void log_failure(Session& session, const std::string& what, const std::string& path, int error) {
@@ -139,19 +138,19 @@ bool FileSave::retarget(const std::string& target) {
 }
 
 void FileSave::end_record() {
-  make_room(buffer_, 1);
+  make_room(buffer_, 1, kFlushSize);
   buffer_ += '\n';
   if (buffer_.size() >= kFlushSize) flush();
 }
 
 void FileSave::write_record(std::string_view text) {
-  make_room(buffer_, text.size() + 1);
+  make_room(buffer_, text.size() + 1, kFlushSize);
   buffer_ += text;
   end_record();
 }
 
-void FileSave::write(std::string_view bytes) {
-  make_room(buffer_, bytes.size());
+void FileSave::write_through(std::string_view bytes) {
+  make_room(buffer_, bytes.size(), kFlushSize);
   buffer_ += bytes;
   if (buffer_.size() >= kFlushSize) flush();
 }

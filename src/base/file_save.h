@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,16 @@ class FileSave {
   void end_record();
   void write_record(std::string_view text);
   // Appends bytes as they are (line ends and all).
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) {
+    // Most writes fit the buffer as it is and leave it short of a flush:
+    // no call for them.
+    if (bytes.size() <= buffer_.capacity() - buffer_.size() &&
+        buffer_.size() + bytes.size() < kFlushSize) {
+      buffer_.append(bytes.data(), bytes.size());
+      return;
+    }
+    write_through(bytes);
+  }
 
   // Puts the file, when committed, in place of another target in the same
   // folder, found and checked as open() does. False (the save unchanged)
@@ -75,6 +85,10 @@ class FileSave {
   int error() const { return error_; }
 
  private:
+  // What the buffer holds before it goes to the file.
+  static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+  // write() where the buffer must grow or go to the file.
+  void write_through(std::string_view bytes);
   void flush();
   void fail(int error);
   // The target's own name and the mode its replacement takes; false (with

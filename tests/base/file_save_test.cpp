@@ -181,6 +181,47 @@ TEST_F(FileSaveTest, ASaveAfterKeepLeavesNoHiddenCopy) {
   EXPECT_EQ(session.program.save_group, nullptr);
 }
 
+// Raw writes of every size, where the buffer has room, where it must grow
+// and where it reaches the flush, mixed with records: the file holds them
+// all in order, whichever way each went.
+TEST_F(FileSaveTest, WritesOfAnySizeComeOutInOrder) {
+  constexpr std::size_t kKiB = 1024;
+  const std::size_t sizes[] = {1,
+                               0,
+                               37,
+                               64 * kKiB - 40,
+                               39,
+                               kKiB,
+                               1024 * kKiB - 64 * kKiB - 1,
+                               1,
+                               1,
+                               3000 * kKiB,
+                               59,
+                               1024 * kKiB,
+                               5,
+                               1024 * kKiB - 6,
+                               1,
+                               1};
+  std::string expected;
+  FileSave out(session);
+  ASSERT_TRUE(out.open(path("RAW.PRG")));
+  int n = 0;
+  for (const std::size_t size : sizes) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (n + i) % 26);
+    out.write(bytes);
+    expected += bytes;
+    if (++n % 3 == 0) {
+      out.write_record("N" + std::to_string(n));
+      expected += "N" + std::to_string(n) + "\n";
+    }
+  }
+  ASSERT_TRUE(out.commit());
+  const std::string written = ScratchFolder::read(folder / "RAW.PRG");
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
+}
+
 // The real thing: a tmpfs too small for the new contents.
 TEST_F(FileSaveTest, AFullDiskKeepsTheEarlierFile) {
   const fs::path disk_folder = folder / "disk";
