@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,7 @@ namespace wyndra::bench {
 
 class LineFile {
  public:
-  explicit LineFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
-    buffer_.resize(1 << 20);
-  }
+  explicit LineFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {}
   ~LineFile() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -29,25 +28,27 @@ class LineFile {
   bool next(std::string_view& line) {
     for (;;) {
       const char* at =
-          static_cast<const char*>(std::memchr(buffer_.data() + next_, '\n', end_ - next_));
+          static_cast<const char*>(std::memchr(buffer_.get() + next_, '\n', end_ - next_));
       if (at) {
-        line = std::string_view(buffer_.data() + next_,
-                                static_cast<std::size_t>(at - buffer_.data()) - next_);
-        next_ = static_cast<std::size_t>(at - buffer_.data()) + 1;
+        line = std::string_view(buffer_.get() + next_,
+                                static_cast<std::size_t>(at - buffer_.get()) - next_);
+        next_ = static_cast<std::size_t>(at - buffer_.get()) + 1;
         return true;
       }
-      std::memmove(buffer_.data(), buffer_.data() + next_, end_ - next_);
+      std::memmove(buffer_.get(), buffer_.get() + next_, end_ - next_);
       end_ -= next_;
       next_ = 0;
-      const ssize_t n = fd_ < 0 ? 0 : ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+      const ssize_t n = fd_ < 0 ? 0 : ::read(fd_, buffer_.get() + end_, kSize - end_);
       if (n <= 0) return false;
       end_ += static_cast<std::size_t>(n);
     }
   }
 
  private:
+  static constexpr std::size_t kSize = 1 << 20;
   int fd_;
-  std::string buffer_;
+  // Not zeroed first: a reader needs only what it reads into it.
+  std::unique_ptr<char[]> buffer_{new char[kSize]};
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };

@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -240,9 +241,11 @@ double write_floor_program(const std::string& program, int points, double total,
   std::FILE* out = std::fopen(program.c_str(), "wb");
   if (!out) return 0;
   // A buffer of its own: given none, the C library ignores the size asked for
-  // and writes the program 4 KB at a time.
-  std::vector<char> buffer(1 << 20);
-  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+  // and writes the program 4 KB at a time. Not zeroed first: nothing reads
+  // what the writes have not filled.
+  constexpr std::size_t kBufferSize = 1 << 20;
+  const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  std::setvbuf(out, buffer.get(), _IOFBF, kBufferSize);
   std::fputs("O0001\n", out);
   std::array<double, 4> last{};
   std::array<double, 4> start{};
