@@ -305,7 +305,8 @@ double write_floor_program(const std::string& program, int points, double total,
     p = std::copy_n(last_point ? " F" : " B C F", last_point ? 2 : 6, p);
     p = put_fixed(p, text_end, kFeed, 4);
     *p++ = '\n';
-    std::fwrite(text, 1, static_cast<std::size_t>(p - text), out);
+    // The file is this thread's alone: no lock taken a line.
+    fwrite_unlocked(text, 1, static_cast<std::size_t>(p - text), out);
     for (std::size_t j = 0; j < 4; ++j)
       if (increments[j] != 0) last[j] = on_grid(values[j], kResolution[j]);
     first_move = false;
