@@ -193,6 +193,81 @@ TEST(PostGridRounding, SmallStepsGiveTheReferenceBitsAndFitTheirGrids) {
   }
 }
 
+// Where the way for values past int is taken and where not, by how many
+// steps the value, the last output and the move count: a value far past int
+// (a long winding's mandrel) with a small move takes it; a value at the end
+// of what a value may count, or a move past int, does not. Taken, both fit
+// their grids and the counts over the resolution are the reference's bits.
+TEST(PostGridRounding, FarStepsTakenByTheCountsOfValueLastAndMove) {
+  struct Case {
+    const char* what;
+    double value_steps;
+    double last_steps;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"small value and move", 1234.4, 1000.6, true},
+      {"value just past int, small move", 0x1p31 + 10.5, 0x1p31 - 20.25, true},
+      {"mandrel after 50,000 turns", 1.8e10 + 0.5, 1.8e10 - 100.5, true},
+      {"negative value far past int", -0x1p45 - 0.5, -0x1p45 + 3.5, true},
+      {"value just inside 2^51 steps", 0x1p51 - 1.5, 0x1p51 - 9.0, true},
+      {"value at 2^51 steps", 0x1p51, 0x1p51 - 9.0, false},
+      {"last output at 2^51 steps", 0x1p51 - 9.0, -0x1p51, false},
+      {"value past what a value may count", 0x1p53, 0x1p53, false},
+      {"move past int", 0x1p32 + 0.5, 0.0, false},
+      {"move just inside int", 0x1p31 - 2.0, 0.0, true},
+      {"value not a number", std::numeric_limits<double>::quiet_NaN(), 0.0, false},
+      {"last output infinite", 5.0, std::numeric_limits<double>::infinity(), false},
+  };
+  for (const double resolution : {1000.0, 1e4, 1.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(resolution);
+      const double value = c.value_steps / resolution;
+      const double last = c.last_steps / resolution;
+      FarGridSteps steps{};
+      ASSERT_EQ(far_grid_steps(value, last, resolution, steps), c.taken);
+      if (!c.taken) continue;
+      const long long move =
+          reference_round(value * resolution) - reference_round(last * resolution);
+      EXPECT_EQ(reference_fit(value, resolution, -kMaxValueSteps, kMaxValueSteps), GridFit::fits);
+      EXPECT_EQ(move_steps_fit(move), GridFit::fits);
+      EXPECT_EQ(steps.move, move);
+      EXPECT_EQ(bits(static_cast<double>(steps.value) / resolution),
+                bits(reference_value_on_grid(value, resolution)));
+      EXPECT_EQ(bits(static_cast<double>(steps.move) / resolution),
+                bits(static_cast<double>(move) / resolution));
+    }
+  }
+}
+
+// Over the edge values, last outputs near them and random ones, the way for
+// values past int is taken wherever the short way is, and wherever it is
+// taken its counts are the reference's.
+TEST(PostGridRounding, FarStepsGiveTheReferenceCountsOnEveryValue) {
+  std::mt19937_64 random(6464);
+  for (const double resolution : kResolutions) {
+    const std::vector<double> values = values_for(resolution, random);
+    std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
+    std::uniform_real_distribution<double> offset(-2.0, 2.0);
+    for (std::size_t n = 0; n < 2 * values.size(); ++n) {
+      const double value = values[n % values.size()];
+      const double last = n % 2 == 0 ? value + offset(random) / resolution : values[pick(random)];
+      SCOPED_TRACE(bits(value));
+      SCOPED_TRACE(bits(last));
+      GridSteps small{};
+      FarGridSteps far{};
+      const bool far_taken = far_grid_steps(value, last, resolution, far);
+      if (small_grid_steps(value, last, resolution, small)) EXPECT_TRUE(far_taken);
+      if (!far_taken) continue;
+      EXPECT_EQ(reference_fit(value, resolution, -kMaxValueSteps, kMaxValueSteps), GridFit::fits);
+      EXPECT_EQ(far.value, reference_round(value * resolution));
+      EXPECT_EQ(far.move, reference_round(value * resolution) - reference_round(last * resolution));
+      EXPECT_EQ(move_steps_fit(far.move), GridFit::fits);
+    }
+  }
+}
+
 // The steps an axis keeps are the fresh ones: asked again for the same
 // value and last output (an axis standing still, or one the machine lacks)
 // and for anything else between, including signed zeros, values past int

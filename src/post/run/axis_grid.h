@@ -90,6 +90,41 @@ inline bool small_grid_steps(double value, double last, double resolution, GridS
   return true;
 }
 
+// Whether x lies well inside the steps a value may count (|x| < 2^51), where
+// round_within_value rounds it; false for NaN.
+inline bool within_value_steps(double x) {
+  return std::fabs(x) < 0x1p51;
+}
+
+// round_half_away of an x within_value_steps, the short way: truncate in 64
+// bits and step by the fraction, which x minus its truncation gives exactly.
+inline long long round_within_value(double x) {
+  const long long whole = static_cast<long long>(x);
+  const double fraction = x - static_cast<double>(whole);
+  return whole + static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
+}
+
+// small_grid_steps for a value past int, as a long winding's mandrel counts
+// after some 6,000 turns: where the value and the last output count well
+// inside what a value may (within_value_steps) and the move well inside
+// int, both fit their grids and nothing can be refused; the value's count is
+// value_on_grid's and the move's grid_steps_between's.
+struct FarGridSteps {
+  long long value;
+  long long move;
+};
+
+inline bool far_grid_steps(double value, double last, double resolution, FarGridSteps& steps) {
+  const double value_steps = value * resolution;
+  const double last_steps = last * resolution;
+  if (!within_value_steps(value_steps) || !within_value_steps(last_steps)) return false;
+  const long long value_count = round_within_value(value_steps);
+  const long long move = value_count - round_within_value(last_steps);
+  if (!within_int(static_cast<double>(move))) return false;
+  steps = {value_count, move};
+  return true;
+}
+
 // small_grid_steps that keeps its last small steps of an axis: asked again
 // for the same value, last output and resolution (NaN is never the same), it
 // gives them without rounding again.

@@ -575,6 +575,21 @@ bool PointLoop::values_on_grids(AxisArray& values, AxisArray& increments) {
   for (std::size_t i = 0; i < steps.size(); ++i)
     small &= standing_[i].steps(values[i], last[i], resolution[i], steps[i]);
   if (!small) {
+    // Past int, as a long winding's mandrel goes after some 6,000 turns,
+    // the values may still count well inside their limit and the moves
+    // inside int: then nothing can be refused, and each is rounded in 64
+    // bits.
+    std::array<FarGridSteps, kAxisCount> far{};
+    bool fits = true;
+    for (std::size_t i = 0; i < far.size(); ++i)
+      fits &= far_grid_steps(values[i], last[i], resolution[i], far[i]);
+    if (fits) {
+      for (std::size_t i = 0; i < far.size(); ++i) {
+        increments[i] = static_cast<double>(far[i].move) / resolution[i];
+        values[i] = static_cast<double>(far[i].value) / resolution[i];
+      }
+      return true;
+    }
     if (!on_the_grids(values, true)) return false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
       increments[i] = static_cast<double>(grid_steps_between(last[i], values[i], resolution[i])) /
