@@ -266,6 +266,66 @@ TEST_F(PostResults, VelocityRecordsComeBackFromBesideTheProgramBitForBit) {
   EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
 }
 
+// Each block carries only the axes that move in it, and only the times that
+// do not run on: a table of blocks whose axes are the first ones (packed as
+// one copy a record) and blocks whose axes are not, with times that run on
+// and times that start again, each back bit for bit in its place.
+TEST_F(PostResults, VelocityBlocksOfEveryAxisSetComeBackBitForBit) {
+  struct Case {
+    const char* what;
+    unsigned axes;  // bit k: axis k holds a value other than +0
+    bool run_on;    // each time is the one before plus its move time
+  };
+  const Case cases[] = {
+      {"first four axes, times running on", 0x0Fu, true},
+      {"first four axes, times starting again", 0x0Fu, false},
+      {"no axis moves", 0x00u, true},
+      {"first axis alone", 0x01u, false},
+      {"all six axes", 0x3Fu, true},
+      {"first five axes", 0x1Fu, false},
+      {"second and fourth axes", 0x0Au, true},
+      {"last axis alone", 0x20u, false},
+      {"first three and the fifth", 0x17u, true},
+  };
+  unsigned state = 4242;
+  const auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>(state >> 8) / 16777216.0 * 2.0 - 1.0;  // -1 .. 1
+  };
+  VelocityScratch& scratch = session.post.feed.velocity_scratch;
+  PostRunState& run = session.post.run;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.open = true;
+    std::vector<VelocityRecord> all;
+    double time = 0;
+    const int count = 2 * static_cast<int>(kVelocityRecordsInMemory) + 5;
+    for (int i = 0; i < count; ++i) {
+      VelocityRecord r{};
+      r.time_before = c.run_on || i % 3 != 0 ? time : 2.5 * time;
+      r.move_time = 1e-3 + std::fabs(next());
+      for (std::size_t k = 0; k < 6; ++k)
+        if ((c.axes >> k) & 1u) r.speed_fractions[k] = i % 11 == 4 ? -0.0 : next();
+      all.push_back(r);
+      scratch.records.push_back(r);
+      spill_velocity_records(session);
+      time = r.time_before + r.move_time;
+    }
+    ASSERT_EQ(run.velocity_spilled, 2 * static_cast<long>(kVelocityRecordsInMemory));
+    std::vector<VelocityRecord> back;
+    EXPECT_TRUE(for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
+      back.insert(back.end(), block.begin(), block.end());
+    }));
+    ASSERT_EQ(back.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+      ASSERT_EQ(std::memcmp(&back[i], &all[i], sizeof(VelocityRecord)), 0) << "record " << i;
+    scratch.close();
+    run.velocity_spill.remove();
+    run.velocity_spilled = 0;
+    run.velocity_spilled_summary = {};
+  }
+}
+
 // The point-pair sections are built in files that have no name in their
 // folder while they are written and read back: a run that is killed leaves
 // none of them behind.

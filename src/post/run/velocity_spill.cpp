@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -113,6 +117,56 @@ std::size_t record_words(std::uint64_t head) {
          static_cast<std::size_t>(std::popcount((head >> kAxisShift) & 0x3Fu));
 }
 
+// A record's fields lie next to each other in its order, so that a block
+// whose axes are the first ones packs each record as one copy of its words
+// from the time (or the move time) on, and unpacks it as one copy back.
+static_assert(std::is_standard_layout_v<VelocityRecord> && sizeof(VelocityRecord) == 8 * 8 &&
+              offsetof(VelocityRecord, move_time) == 8 &&
+              offsetof(VelocityRecord, speed_fractions) == 16);
+
+template <bool kEveryTime, std::size_t kAxes>
+std::uint64_t* pack_first_axes(std::span<const VelocityRecord> records, std::uint64_t* out) {
+  constexpr std::size_t kFrom = kEveryTime ? 0 : 8;
+  constexpr std::size_t kWords = (kEveryTime ? 2 : 1) + kAxes;
+  for (const VelocityRecord& r : records) {
+    std::memcpy(out, reinterpret_cast<const char*>(&r) + kFrom, kWords * 8);
+    out += kWords;
+  }
+  return out;
+}
+
+template <bool kEveryTime, std::size_t kAxes>
+void unpack_first_axes(std::span<VelocityRecord> records, const std::uint64_t* in, double time) {
+  constexpr std::size_t kFrom = kEveryTime ? 0 : 8;
+  constexpr std::size_t kWords = (kEveryTime ? 2 : 1) + kAxes;
+  for (VelocityRecord& r : records) {
+    if constexpr (!kEveryTime) r.time_before = time;
+    std::memcpy(reinterpret_cast<char*>(&r) + kFrom, in, kWords * 8);
+    in += kWords;
+    for (std::size_t k = kAxes; k < 6; ++k) r.speed_fractions[k] = 0;
+    time = r.time_before + r.move_time;
+  }
+}
+
+// The copies above, by how many first axes a block carries.
+template <bool kEveryTime, std::size_t... kAxes>
+constexpr auto packers(std::index_sequence<kAxes...>) {
+  return std::array{&pack_first_axes<kEveryTime, kAxes>...};
+}
+template <bool kEveryTime, std::size_t... kAxes>
+constexpr auto unpackers(std::index_sequence<kAxes...>) {
+  return std::array{&unpack_first_axes<kEveryTime, kAxes>...};
+}
+constexpr std::array kPackers{packers<false>(std::make_index_sequence<7>()),
+                              packers<true>(std::make_index_sequence<7>())};
+constexpr std::array kUnpackers{unpackers<false>(std::make_index_sequence<7>()),
+                                unpackers<true>(std::make_index_sequence<7>())};
+
+// Whether the axes a block carries are the first axis_count ones.
+bool first_axes_only(std::uint64_t head, std::size_t axis_count) {
+  return ((head >> kAxisShift) & 0x3Fu) == (std::uint64_t{1} << axis_count) - 1;
+}
+
 }  // namespace
 
 bool VelocitySpillFile::create(platform::FileSystem& disk, const std::string& folder) {
@@ -155,10 +209,15 @@ bool VelocitySpillFile::write(std::span<const VelocityRecord> records, VelocityS
   *out++ = head;
   *out++ = bits(records.front().time_before);
   const bool every_time = (head & kEveryTime) != 0;
-  for (const VelocityRecord& r : records) {
-    if (every_time) *out++ = bits(r.time_before);
-    *out++ = bits(r.move_time);
-    for (std::size_t j = 0; j < axis_count; ++j) *out++ = bits(r.speed_fractions[axes[j]]);
+  if (first_axes_only(head, axis_count)) {
+    // Nearly every machine: the axes that move are its first ones.
+    kPackers[every_time][axis_count](records, out);
+  } else {
+    for (const VelocityRecord& r : records) {
+      if (every_time) *out++ = bits(r.time_before);
+      *out++ = bits(r.move_time);
+      for (std::size_t j = 0; j < axis_count; ++j) *out++ = bits(r.speed_fractions[axes[j]]);
+    }
   }
   const std::size_t bytes = packed_.size() * sizeof(std::uint64_t);
   if (!file_.write(packed_.data(), bytes)) return false;
@@ -190,6 +249,10 @@ bool VelocitySpillFile::read(std::vector<VelocityRecord>& records) {
   const std::uint64_t* in = packed_.data();
   const bool every_time = (head & kEveryTime) != 0;
   double time = std::bit_cast<double>(head_words[1]);
+  if (first_axes_only(head, axis_count)) {
+    kUnpackers[every_time][axis_count](records, packed_.data(), time);
+    return true;
+  }
   for (VelocityRecord& r : records) {
     r.time_before = every_time ? std::bit_cast<double>(*in++) : time;
     r.move_time = std::bit_cast<double>(*in++);
