@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,11 +51,11 @@ struct MoveStep {
   bool acceleration = false;
   bool robot = false;
   bool method1 = false;
-  bool reset_peaks = false;   // as a new payout file of the same item does
-  bool close_record = false;  // as the velocity graph does
-  bool full_record = false;   // no room for another without growing, room again after
-  bool repeated;              // whether the move takes a held one's results
-  double limited_feed = 0;    // where above 0, the feed the limits leave, within rounding
+  bool reset_peaks = false;      // as a new payout file of the same item does
+  bool close_record = false;     // as the velocity graph does
+  bool full_record = false;      // no room for another without growing, room again after
+  std::optional<bool> repeated;  // whether the move takes a held one's results, where it matters
+  double limited_feed = 0;       // where above 0, the feed the limits leave, within rounding
 };
 
 // The machine's limits: the same for every move of a case, as for the moves
@@ -192,8 +193,9 @@ class RepeatedMoveFeedTest : public testing::PostFixture {
     feed.max_mandrel_radius = 40;
     feed.mandrel_max_feed = c.limits.mandrel_max_feed;
     // Room for every case's records, but where a step takes it away.
-    feed.velocity_scratch.records.reserve(64);
+    feed.velocity_scratch.records.reserve(256);
     std::vector<MoveOutcome> outcomes;
+    taken.clear();
     for (const MoveStep& step : c.steps) {
       session.payout.file.annotations.feed_override = step.override_factor;
       feed.feed_type = step.feed_type;
@@ -213,7 +215,9 @@ class RepeatedMoveFeedTest : public testing::PostFixture {
       MoveOutcome o;
       if (feed_rate) {
         o.status = (*feed_rate)(session, 0);
-        EXPECT_EQ(feed_rate->repeated(), step.repeated) << c.name << " move " << outcomes.size();
+        taken.push_back(feed_rate->repeated());
+        if (step.repeated)
+          EXPECT_EQ(feed_rate->repeated(), *step.repeated) << c.name << " move " << outcomes.size();
       } else {
         o.status = step.method1 ? nc_feed_rate_method1(session, 0) : nc_feed_rate(session, 0);
       }
@@ -230,7 +234,7 @@ class RepeatedMoveFeedTest : public testing::PostFixture {
         o.last_record[1] = bits(r.move_time);
         for (std::size_t i = 0; i < 6; ++i) o.last_record[i + 2] = bits(r.speed_fractions[i]);
       }
-      if (step.full_record) feed.velocity_scratch.records.reserve(64);
+      if (step.full_record) feed.velocity_scratch.records.reserve(256);
       const auto all = log_lines();
       o.log.assign(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end());
       const auto shown = host.text.lines();
@@ -246,6 +250,7 @@ class RepeatedMoveFeedTest : public testing::PostFixture {
 
   SmValues& sm = session.post.sm;
   FeedState& feed = session.post.feed;
+  std::vector<bool> taken;  // whether each move through RepeatedMoveFeed took a held one's results
 };
 
 // A move that repeats a held one leaves what the feed calculation leaves, to
@@ -266,6 +271,43 @@ TEST_F(RepeatedMoveFeedTest, RepeatedMovesLeaveWhatTheCalculationLeaves) {
         EXPECT_NEAR(feed_left, expected, expected * 1e-12) << c.name << " move " << n;
       }
     }
+  }
+}
+
+// After a long stretch of moves that never repeat, as over a dome, moves
+// that repeat are found again within a few of them: a table of stretches
+// of new moves of several lengths, each followed by the helix's steps alone
+// or alternating; every move leaves what the calculation leaves, and the
+// last of the repeating moves each take a held one's results.
+TEST_F(RepeatedMoveFeedTest, RepeatsAreFoundAgainAfterManyNewMoves) {
+  struct Stretch {
+    int new_moves;
+    std::vector<Axes> pattern;
+  };
+  const Stretch stretches[] = {{3, {kHelixStep}},
+                               {17, {kHelixStep}},
+                               {18, {kHelixStep, kHelixShortStep}},
+                               {40, {kHelixStep, kHelixShortStep}},
+                               {41, {kHelixShortStep, kHelixShortStep, kHelixStep}},
+                               {150, {kHelixStep, kHelixShortStep}}};
+  constexpr int kRepeating = 24;
+  constexpr int kFoundWithin = 12;
+  for (const Stretch& stretch : stretches) {
+    RepeatCase c{"new moves, then repeating ones", {}};
+    for (int i = 0; i < stretch.new_moves; ++i)
+      c.steps.push_back({.increments = {2.865 + 0.001 * (i + 1), 0.5 - 0.0001 * i, 0, 0, 0, 0}});
+    for (int i = 0; i < kRepeating; ++i)
+      c.steps.push_back(
+          {.increments = stretch.pattern[static_cast<std::size_t>(i) % stretch.pattern.size()]});
+    SCOPED_TRACE(stretch.new_moves);
+    RepeatedMoveFeed feed_rate;
+    const std::vector<MoveOutcome> repeated = run(c, &feed_rate);
+    const std::vector<MoveOutcome> worked_out = run(c, nullptr);
+    ASSERT_EQ(repeated.size(), worked_out.size());
+    for (std::size_t n = 0; n < repeated.size(); ++n)
+      EXPECT_TRUE(repeated[n] == worked_out[n]) << "move " << n;
+    for (int i = kFoundWithin; i < kRepeating; ++i)
+      EXPECT_TRUE(taken[static_cast<std::size_t>(stretch.new_moves + i)]) << "repeating move " << i;
   }
 }
 

@@ -50,6 +50,7 @@ int RepeatedMoveFeed::operator()(Session& session, int first_move) {
   feed.winding_time += held->time;
   feed.previous_axis_velocities = held->velocities;
   repeated_ = true;
+  new_moves_ = 0;
   return 0;
 }
 
@@ -63,6 +64,13 @@ int RepeatedMoveFeed::operator()(Session& session, int first_move) {
   const std::size_t count = scratch.open ? scratch.records.size() : 0;
   const int status = nc_feed_rate(session, first_move);
   if (status != 0 || scratch.records.size() != count + 1) return status;
+  // Keeping a move costs about half its timing: where none has repeated for
+  // a while, a repeating stretch is still found within a few of its moves.
+  constexpr unsigned kNewMovesAllKept = 16;
+  if (new_moves_ < kNewMovesAllKept)
+    ++new_moves_;
+  else if ((++new_moves_ & 3u) != 0)
+    return status;
   TimedMove& m = moves_[next_];
   next_ ^= 1;
   for (std::size_t i = 0; i < 6; ++i)

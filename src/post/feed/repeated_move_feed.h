@@ -9,10 +9,12 @@ struct Session;
 
 // nc_feed_rate / nc_feed_rate_method1 for the moves of one point loop, where
 // the machine's settings and the payout file's item stay as they are. A move
-// that repeats one of the last two timed ones bit for bit, at the same
+// that repeats one of the last two timed ones kept bit for bit, at the same
 // commanded feed and feed type, takes their results whole: the steps of a
 // helix on a cylinder repeat, their grid steps alternating between two
-// counts. Only where nothing but the move decides them: not under
+// counts. A winding whose moves do not repeat (over a dome) keeps only
+// every fourth of them once many have gone by without a repeat, until one
+// repeats again. Only where nothing but the move decides them: not under
 // "$FEED-CALC-METHOD" 1, nor with the acceleration stage (which starts from
 // the move before), nor for a robot (its straight line is the path).
 class RepeatedMoveFeed {
@@ -40,6 +42,7 @@ class RepeatedMoveFeed {
   std::array<TimedMove, 2> moves_{};
   std::size_t next_ = 0;  // the one a new move replaces
   bool repeated_ = false;
+  unsigned new_moves_ = 0;  // timed since a move last repeated
 };
 
 }  // namespace wyndra
