@@ -273,8 +273,9 @@ TEST_F(PostResults, VelocityRecordsComeBackFromBesideTheProgramBitForBit) {
 TEST_F(PostResults, VelocityBlocksOfEveryAxisSetComeBackBitForBit) {
   struct Case {
     const char* what;
-    unsigned axes;  // bit k: axis k holds a value other than +0
-    bool run_on;    // each time is the one before plus its move time
+    unsigned axes;               // bit k: axis k holds a value other than +0
+    bool run_on;                 // each time is the one before plus its move time
+    unsigned negative_zero = 0;  // bit k: axis k is -0 in every record
   };
   const Case cases[] = {
       {"first four axes, times running on", 0x0Fu, true},
@@ -286,6 +287,10 @@ TEST_F(PostResults, VelocityBlocksOfEveryAxisSetComeBackBitForBit) {
       {"second and fourth axes", 0x0Au, true},
       {"last axis alone", 0x20u, false},
       {"first three and the fifth", 0x17u, true},
+      {"first two axes, times starting again", 0x03u, false},
+      {"first three axes, times running on", 0x07u, true},
+      {"first two axes, the first -0 in every record", 0x03u, true, 0x01u},
+      {"first axis alone, -0 in every record", 0x01u, false, 0x01u},
   };
   unsigned state = 4242;
   const auto next = [&] {
@@ -305,7 +310,10 @@ TEST_F(PostResults, VelocityBlocksOfEveryAxisSetComeBackBitForBit) {
       r.time_before = c.run_on || i % 3 != 0 ? time : 2.5 * time;
       r.move_time = 1e-3 + std::fabs(next());
       for (std::size_t k = 0; k < 6; ++k)
-        if ((c.axes >> k) & 1u) r.speed_fractions[k] = i % 11 == 4 ? -0.0 : next();
+        if ((c.negative_zero >> k) & 1u)
+          r.speed_fractions[k] = -0.0;
+        else if ((c.axes >> k) & 1u)
+          r.speed_fractions[k] = i % 11 == 4 ? -0.0 : next();
       all.push_back(r);
       scratch.records.push_back(r);
       spill_velocity_records(session);
