@@ -10,8 +10,9 @@
 // BM_PayoutFieldConversion), summing the winding's total rotation; the second converts
 // the eye points again, computes every axis the machine's lines carry from
 // them (the mandrel rotation included) on its output grid, writes the very NC lines the
-// post-processor writes, byte for byte, each number with std::to_chars, and puts the program on the
-// disk before closing it, as any save that replaces a user's program must.
+// post-processor writes, byte for byte, each number from the system's own
+// digits (put_fixed), through a buffer of its own, and puts the program on
+// the disk before closing it, as any save that replaces a user's program must.
 // No templates, no feed calculation beyond the configured feed, no scratch
 // sections: only the reading, the geometry, the number conversions and the
 // writing that cannot be avoided. A second, lower floor
