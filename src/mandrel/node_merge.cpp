@@ -21,20 +21,27 @@ constexpr double kCell = 8 * kTolerance;
 // are wider, which the search does not mind.
 constexpr double kFarthestCell = 1.0e9;
 
-// Any monotonic cut into cells will do, as long as every caller uses this
-// one: a multiplication, not a division, a point, and the floor taken by
-// truncation and a step down below zero.
-std::int32_t cell_of(double v) {
-  constexpr double kCellsPerUnit = 1.0 / kCell;
-  const double c = v * kCellsPerUnit;
-  if (std::fabs(c) < kFarthestCell) {
-    const auto t = static_cast<std::int32_t>(c);
-    return t - static_cast<std::int32_t>(c < t);
-  }
+// Past the nearest cells: clamped, so that the cut stays monotonic and a
+// box's loop over cells ends; a NaN gets 0, alone in any cell, meeting no node.
+[[gnu::cold, gnu::noinline]] std::int32_t far_cell(double c) {
   constexpr auto kFarthest = static_cast<std::int32_t>(kFarthestCell);
   if (c > 0) return kFarthest;
   if (c < 0) return -kFarthest;
-  return 0;  // NaN: alone in any cell, it meets no node
+  return 0;
+}
+
+// Any monotonic cut into cells will do, as long as every caller uses this
+// one: a multiplication, not a division, a point, and the floor taken by
+// truncation and a step down below zero. Inline and straight on the near
+// cells: it runs three times a node.
+[[gnu::always_inline]] inline std::int32_t cell_of(double v) {
+  constexpr double kCellsPerUnit = 1.0 / kCell;
+  const double c = v * kCellsPerUnit;
+  if (std::fabs(c) < kFarthestCell) [[likely]] {
+    const auto t = static_cast<std::int32_t>(c);
+    return t - static_cast<std::int32_t>(c < t);
+  }
+  return far_cell(c);
 }
 
 struct CellKey {
@@ -42,7 +49,7 @@ struct CellKey {
   bool operator==(const CellKey&) const = default;
 };
 
-CellKey cell_key(const Vec3& p) {
+[[gnu::always_inline]] inline CellKey cell_key(const Vec3& p) {
   return {cell_of(p[0]), cell_of(p[1]), cell_of(p[2])};
 }
 
@@ -68,20 +75,19 @@ class CellGrid {
   };
 
   // The cell's slot, or the free one it would take.
-  Slot& slot(const CellKey& key) {
+  Slot& slot(CellKey key) {
     for (std::size_t s = hash_of(key) & mask_;; s = (s + 1) & mask_) {
       Slot& found = slots_[s];
       if (found.head < 0 || found.key == key) return found;
     }
   }
   // Puts node n at the head of the cell's chain, s being the slot found for
-  // it; a new cell may double the table first.
-  void push(Slot* s, const CellKey& key, int n, std::vector<int>& next) {
+  // it; a new cell may double the table first (out of line: the key stays in
+  // registers on the way that does not).
+  void push(Slot* s, CellKey key, int n, std::vector<int>& next) {
     if (s->head < 0) {
-      if (2 * (used_ + 1) > slots_.size()) {
-        grow();
-        s = &slot(key);
-      }
+      if (2 * (used_ + 1) > slots_.size()) [[unlikely]]
+        s = grow_for(key);
       s->key = key;
       ++used_;
     }
@@ -90,6 +96,10 @@ class CellGrid {
   }
 
  private:
+  [[gnu::noinline]] Slot* grow_for(CellKey key) {
+    grow();
+    return &slot(key);
+  }
   void grow() {
     std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
@@ -108,6 +118,34 @@ double distance2(const Vec3& a, const Vec3& b) {
   const double dy = a[1] - b[1];
   const double dz = a[2] - b[2];
   return dx * dx + dy * dy + dz * dz;
+}
+
+// x - x is 0 for a finite x and NaN for an infinite or NaN one: one test
+// for the three, which cannot overflow.
+bool all_finite(const Vec3& p) {
+  return (p[0] - p[0]) + (p[1] - p[1]) + (p[2] - p[2]) == 0;
+}
+
+// The earliest node within the tolerance of p, of `first` and the nodes of
+// the other cells of p's tolerance box (node i at points[i - 1]). Out of
+// line: most nodes are copies and never come here, and the loop they take
+// keeps its values in registers.
+[[gnu::noinline]] int search_box(CellGrid& cells, const std::vector<int>& next, const Vec3* points,
+                                 const Vec3& p, CellKey own, int first) {
+  const CellKey low = cell_key({p[0] - kTolerance, p[1] - kTolerance, p[2] - kTolerance});
+  const CellKey high = cell_key({p[0] + kTolerance, p[1] + kTolerance, p[2] + kTolerance});
+  if (low == own && high == own) return first;
+  for (std::int32_t cx = low.x; cx <= high.x; ++cx)
+    for (std::int32_t cy = low.y; cy <= high.y; ++cy)
+      for (std::int32_t cz = low.z; cz <= high.z; ++cz) {
+        const CellKey key{cx, cy, cz};
+        if (key == own) continue;  // searched already
+        for (int i = cells.slot(key).head; i > 0; i = next[static_cast<std::size_t>(i)])
+          if ((first == 0 || i < first) &&
+              distance2(points[static_cast<std::size_t>(i) - 1], p) < kMergeTolerance2)
+            first = i;
+      }
+  return first;
 }
 
 // The slots of an element after its nodes merged: repeats cleared in the
@@ -144,10 +182,14 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
   // The nodes of a cell are chained through `next`, the latest first.
   std::vector<int> next(static_cast<std::size_t>(n) + 1, -1);
   CellGrid cells;
-  const bool reports = static_cast<bool>(progress);
-  for (int j = 1; j <= n; ++j) {
-    if (reports) progress(j);
-    const Vec3& p = xyz[index(j)];
+  const Vec3* const points = xyz.data();
+  // Node i's point, i counted from 1: the step down is taken in 64 bits, so it
+  // folds into the load.
+  const auto point = [points, at](int i) -> const Vec3& { return points[at(i) - 1]; };
+  // One node's search, inline in both loops below: the loop without the
+  // progress call keeps its values in registers.
+  const auto search = [&](int j) __attribute__((always_inline)) {
+    const Vec3& p = point(j);
     const CellKey own = cell_key(p);
     CellGrid::Slot* home = &cells.slot(own);
     // A copy of an earlier point (in its cell): every node near it is near
@@ -157,8 +199,8 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
     int first = 0;  // the earliest node within the tolerance
     int same = 0;
     for (int i = home->head; i > 0; i = next[at(i)]) {
-      const Vec3& q = xyz[index(i)];
-      if (q == p && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) {
+      const Vec3& q = point(i);
+      if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2] && all_finite(p)) {
         same = i;
         break;
       }
@@ -166,23 +208,19 @@ NodeMergeCounts merge(std::vector<Vec3>& xyz, std::vector<double>& value, int no
     }
     if (same > 0) {
       target[at(j)] = target[at(same)];
-      continue;
+      return;
     }
-    const CellKey low = cell_key({p[0] - kTolerance, p[1] - kTolerance, p[2] - kTolerance});
-    const CellKey high = cell_key({p[0] + kTolerance, p[1] + kTolerance, p[2] + kTolerance});
-    if (!(low == own && high == own)) {
-      for (std::int32_t cx = low.x; cx <= high.x; ++cx)
-        for (std::int32_t cy = low.y; cy <= high.y; ++cy)
-          for (std::int32_t cz = low.z; cz <= high.z; ++cz) {
-            const CellKey key{cx, cy, cz};
-            if (key == own) continue;  // searched above
-            for (int i = cells.slot(key).head; i > 0; i = next[at(i)])
-              if ((first == 0 || i < first) && distance2(xyz[index(i)], p) < kMergeTolerance2)
-                first = i;
-          }
-    }
+    first = search_box(cells, next, points, p, own, first);
     target[at(j)] = first == 0 ? j : target[at(first)];
     cells.push(home, own, j, next);
+  };
+  if (progress) {
+    for (int j = 1; j <= n; ++j) {
+      progress(j);
+      search(j);
+    }
+  } else {
+    for (int j = 1; j <= n; ++j) search(j);
   }
 
   // Fill the numbers of merged nodes with the highest surviving ones:

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -404,6 +405,34 @@ TEST(NodeMerge, CollapsedElementsAreCleared) {
   EXPECT_EQ(elements[0], (std::array<int, 4>{}));  // a facet shrunk to a point
   EXPECT_EQ(elements[1][3], 0);                    // a quadrilateral become a triangle
   EXPECT_NE(elements[2][3], 0);
+}
+
+TEST(NodeMerge, CopiesOfAPointMergeOnlyWhenItIsFinite) {
+  // Three copies of one point between two others: a finite point, however
+  // large, merges into its first copy; a point with an infinite or NaN
+  // coordinate is at no distance from anything and stays three nodes.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double largest = std::numeric_limits<double>::max();
+  for (const auto& [point, merged] :
+       std::vector<std::pair<Vec3, bool>>{{{2, 3, 4}, true},
+                                          {{largest, largest, largest}, true},
+                                          {{-largest, largest, -largest}, true},
+                                          {{inf, 0, 0}, false},
+                                          {{0, -inf, 0}, false},
+                                          {{inf, -inf, inf}, false},
+                                          {{0, 0, std::nan("")}, false}}) {
+    std::vector<Vec3> xyz{{0, 0, 0}, point, point, {1, 1, 1}, point};
+    std::vector<double> value(xyz.size(), 0.0);
+    std::vector<std::array<int, 4>> elements{{1, 2, 4, 0}, {3, 4, 5, 0}};
+    const NodeMergeCounts counts =
+        merge_coincident_nodes(xyz, value, static_cast<int>(xyz.size()), elements);
+    const auto where = ::testing::Message() << point[0] << ' ' << point[1] << ' ' << point[2];
+    EXPECT_EQ(counts.nodes_after, merged ? 3 : 5) << where;
+    EXPECT_EQ(counts.collapsed, merged ? 2 : 0) << where;
+    // The second element keeps three nodes only when its copies stayed apart.
+    EXPECT_EQ(elements[1][0] == 0, merged) << where;
+    EXPECT_EQ(elements[0][1], 2) << where;
+  }
 }
 
 // ---- bad files ----
