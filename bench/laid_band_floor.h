@@ -187,19 +187,9 @@ inline std::vector<LatitudeCover> laid_band_floor(std::span<const Vec3> circuit,
   const double turn = nodes.back().longitude - nodes.front().longitude;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Row& row = rows[i];
-    if (row.start >= 0 && row.last == count - 1 && near(row, nodes.back())) {
-      double lo = row.lo;
-      double hi = row.hi;
-      if (row.start > 0 && row.first_kept) {
-        lo = std::min(lo, row.first_lo + turn);
-        hi = std::max(hi, row.first_hi + turn);
-        row.first_kept = false;
-      }
-      row.covered += std::min(hi - lo, 2 * M_PI);
-      row.start = -1;
-    }
-    row.close();
-    if (row.first_kept) row.covered += std::min(row.first_hi - row.first_lo, 2 * M_PI);
+    if (row.start >= 0 && row.last == count - 1 && near(row, nodes.back()))
+      row.close_into_start(turn);
+    row.finish();
     table[i].coverage = nb * row.covered / (2 * M_PI);
     if (table[i].coverage > 0) table[i].angle = row.crossed ? row.angle : 90;
   }

@@ -144,20 +144,8 @@ LaidCoverage::LaidCoverage(std::span<const Vec3> circuit, double hb, int nb) {
   // it goes on into the pass that began the circuit.
   const double turn = samples.back().longitude - samples.front().longitude;
   for (Row& row : rows) {
-    if (row.start >= 0 && row.last == last_sample) {
-      double lo = row.lo;
-      double hi = row.hi;
-      if (row.start > 0 && row.first_kept) {
-        lo = std::min(lo, row.first_lo + turn);
-        hi = std::max(hi, row.first_hi + turn);
-        row.first_kept = false;
-      }
-      // (A pass from the start to the closing sample goes all round.)
-      row.covered += std::min(hi - lo, kTwoPi);
-      row.start = -1;
-    }
-    row.close();
-    if (row.first_kept) row.covered += std::min(row.first_hi - row.first_lo, kTwoPi);
+    if (row.start >= 0 && row.last == last_sample) row.close_into_start(turn);
+    row.finish();
   }
 
   for (std::size_t i = 0; i < rows.size(); ++i) {

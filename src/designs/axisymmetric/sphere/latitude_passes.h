@@ -29,6 +29,27 @@ struct LatitudePasses {
     }
     start = -1;
   }
+
+  // The open pass reaches the circuit's closing sample, the first a turn
+  // further on: it goes on into the pass through the start, kept apart.
+  void close_into_start(double turn) {
+    double l = lo;
+    double h = hi;
+    if (start > 0 && first_kept) {
+      l = std::min(l, first_lo + turn);
+      h = std::max(h, first_hi + turn);
+      first_kept = false;
+    }
+    // (A pass from the start to the closing sample goes all round.)
+    covered += std::min(h - l, kTwoPi);
+    start = -1;
+  }
+
+  // After the circuit: a pass through the start still kept apart counts alone.
+  void finish() {
+    close();
+    if (first_kept) covered += std::min(first_hi - first_lo, kTwoPi);
+  }
 };
 
 }  // namespace wyndra
