@@ -67,27 +67,48 @@ void show_scan_error(Session& session, long line_number) {
   show_error_text(session, text);
 }
 
-// Reads one point record for the scan, which needs only its fibre point and
-// its eye's X: 0, 1 at the end of the file, -1 on failure. The rest of the
-// record is read by the point loop, which reports it when it does not read.
-int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record) {
-  // Line 1 is a view into the channel, taken apart before line 2 is read.
-  std::string_view line;
+// Line 1's fibre point where it is not three plain numbers: free-form, else
+// by fixed columns. Out of line, so that the scan's usual way stays short.
+[[gnu::noinline]] bool read_fibre_point(std::string_view line, Vec3& c) {
+  if (parse_free_form(line, c[0], c[1], c[2]) == ReadStatus::ok) return true;
+  double v[3] = {};
+  if (!read_line1_fixed(line, v, 3)) return false;
+  c = {v[0], v[1], v[2]};
+  return true;
+}
+
+// The next record that is not an annotation, after one that is.
+[[gnu::noinline]] ReadStatus skip_annotations(RecordReader& channel, std::string_view& line) {
   ReadStatus status = ReadStatus::ok;
   do {
     status = channel.read_record(line);
   } while (status == ReadStatus::ok && is_annotation(line));
+  return status;
+}
+
+// Reads one point record for the scan, which needs only its fibre point and
+// its eye's X: 0, 1 at the end of the file, -1 on failure (the record may
+// then be partly filled). The rest of the record is read by the point loop,
+// which reports it when it does not read. Nearly every record is plain
+// numbers after a point record: that way is inline.
+inline int next_scanned_record(RecordReader& channel, long& counter, PayRecord& record) {
+  // Line 1 is a view into the channel, taken apart before line 2 is read.
+  std::string_view line;
+  ReadStatus status = channel.read_record(line);
+  if (status == ReadStatus::ok && is_annotation(line)) status = skip_annotations(channel, line);
   if (status == ReadStatus::end_of_file) return 1;
   if (status != ReadStatus::ok) return -1;
   Vec3& c = record.fibre;
-  if (parse_free_form(line, c[0], c[1], c[2]) != ReadStatus::ok) {
-    double v[3] = {};
-    if (!read_line1_fixed(line, v, 3)) return -1;
-    c = {v[0], v[1], v[2]};
-  }
+  if (free_form_detail::plain_numbers(line.data(), line.data() + line.size(), c.data(), 3) ==
+          nullptr &&
+      !read_fibre_point(line, c))
+    return -1;
   ++counter;
   std::string_view line2;
   if (channel.read_record(line2) != ReadStatus::ok) return -1;
+  if (free_form_detail::plain_numbers(line2.data(), line2.data() + line2.size(), &record.eye[0],
+                                      1) != nullptr)
+    return 0;
   return parse_free_form(line2, record.eye[0]) == ReadStatus::ok ? 0 : -1;
 }
 

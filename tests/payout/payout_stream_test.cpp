@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "../support/numbers.h"
+#include "base/edit_format.h"
 #include "payout_file_fixture.h"
 #include "scripted_source.h"
 
@@ -171,6 +174,73 @@ TEST_F(PayoutStreamTest, ScanCountsRecordsAndMeasuresTheTurns) {
     EXPECT_EQ(scan.max_eye_x, c.count * 2.0 - 5);
   }
   EXPECT_TRUE(host.dialog_host.boxes.empty());
+}
+
+// The scan takes a record of plain numbers its short way and any other
+// the general way: the same four points written each way below, with
+// annotations before a record, one after another, measure alike. Fibre
+// points (x, 50 cos a, 50 sin a) at a = 0, -30, -60 and -90 degrees turn
+// the fibre 90 degrees; the eye's X runs -3, 7, -1, 4.
+TEST_F(PayoutStreamTest, ScanMeasuresEveryWayOfWritingARecordAlike) {
+  const char* const fibre[] = {"1 50 0", "2 43.30127018922193 -25", "3 25 -43.30127018922193",
+                               "4 0 -50"};
+  const char* const eye_x[] = {"-3", "7", "-1", "4"};
+  const auto body = [&](auto&& line1, auto&& line2, const std::string& before) {
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+      if (k == 0 || k == 2) text += before;
+      text += line1(fibre[k]) + "\n" + line2(eye_x[k]) + "\n";
+    }
+    return text;
+  };
+  const auto as_is = [](std::string numbers) { return numbers + " 0 1 0"; };
+  const auto by_commas = [](std::string numbers) {
+    std::replace(numbers.begin(), numbers.end(), ' ', ',');
+    return numbers + ",0,1,0";
+  };
+  const auto eye = [](std::string x) { return x + " 0 80 30"; };
+  const auto eye_by_repeats = [](std::string x) { return x + " 2*40 30"; };
+  // Six decimals fill ten columns for -25, -43.3 and -50: those touch the
+  // number before them, and the line reads by its columns.
+  const auto fixed = [](std::string numbers) {
+    std::istringstream in(numbers);
+    double v[3] = {};
+    in >> v[0] >> v[1] >> v[2];
+    return format_values("(3F10.6,3F10.7)", {v[0], v[1], v[2], 0.0, 1.0, 0.0}).value();
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain", body(as_is, eye, "")},
+      {"annotations before records", body(as_is, eye, "ANR10\nANR08 text\nANR06\n")},
+      {"fibre points by commas", body(by_commas, eye, "ANR10\n")},
+      {"eyes by repeats", body(as_is, eye_by_repeats, "")},
+      {"fibre points in fixed columns", body(fixed, eye_by_repeats, "ANR08\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int stated : {-1, 4}) {
+      int count = stated;
+      PayScan scan;
+      EXPECT_EQ(scan_pay_file(session, channel_over(c.text), count, 15, scan), 0);
+      EXPECT_EQ(count, 4);
+      EXPECT_NEAR(scan.total_rotation, 90, 1e-5);
+      EXPECT_EQ(scan.direction_flag, 0);
+      EXPECT_EQ(scan.min_eye_x, -3);
+      EXPECT_EQ(scan.max_eye_x, 7);
+    }
+  }
+  EXPECT_TRUE(host.dialog_host.boxes.empty());
+  // An eye that does not read, after a record the general way, is told at
+  // its own line (the annotations counted).
+  const std::string bad = body(by_commas, eye, "ANR10\n") + "5,0,-50,0,1,0\nx 0 80 30\n";
+  int count = -1;
+  PayScan scan;
+  EXPECT_EQ(scan_pay_file(session, channel_over(bad), count, 15, scan), -1);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(box_texts(),
+            std::vector<std::string>{"Error reading payout file line number          12"});
 }
 
 TEST_F(PayoutStreamTest, ScanReportsTheLineThatDoesNotRead) {
