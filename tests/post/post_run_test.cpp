@@ -466,6 +466,75 @@ std::pair<std::string, std::string> refusal(
   return {text.substr(0, end), text.substr(end + 1)};
 }
 
+// A record that is not all plain numbers goes the general way, and its
+// values take the transform's own check: on a machine that only turns the
+// eye into its plane (no roll shown), a fibre point or direction that is not
+// a number is refused at its point, while a finite one written by commas
+// posts the very program of the plain file.
+TEST_F(PostRun, ARecordNotOfPlainNumbersTakesTheTransformsCheck) {
+  const std::string settings = "$AX-STATUS-2=0\n";
+  Helix helix;
+  helix.points = 8;
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(helix.text());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  const std::size_t third_point = lines.size() - 2 * static_cast<std::size_t>(helix.points) + 4;
+  const auto with_line1 = [&](const std::string& line1) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      text += (i == third_point ? line1 : lines[i]) + "\n";
+    return text;
+  };
+  std::istringstream numbers(lines[third_point]);
+  std::vector<std::string> v(6);
+  for (std::string& word : v) numbers >> word;
+  const struct {
+    const char* what;
+    std::string line1;
+    bool posted;
+  } cases[] = {
+      {"plain", lines[third_point], true},
+      {"by commas", v[0] + "," + v[1] + "," + v[2] + "," + v[3] + "," + v[4] + "," + v[5], true},
+      {"direction not a number", v[0] + " " + v[1] + " " + v[2] + " " + v[3] + " NaN " + v[5],
+       false},
+      {"fibre point not a number",
+       "nan " + v[1] + " " + v[2] + " " + v[3] + " " + v[4] + " " + v[5], false},
+      {"direction infinite", v[0] + " " + v[1] + " " + v[2] + " -Infinity " + v[4] + " " + v[5],
+       false},
+  };
+  std::string plain_program;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(read_config(testing::gcode_machine(settings)), 0);
+    write("HELIX.PAY", with_line1(c.line1));
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.dialog_host.boxes.clear();
+    if (c.posted) {
+      answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    } else {
+      host.files.queue(path("HELIX.PAY"));
+      host.files.queue(path("HELIX.PRG"));
+      answer_value(0.0);
+    }
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_EQ(exists("HELIX.PRG"), c.posted);
+    if (c.posted) {
+      EXPECT_TRUE(host.dialog_host.boxes.empty());
+      const std::string program = read_text(path("HELIX.PRG"));
+      if (plain_program.empty()) plain_program = program;
+      EXPECT_EQ(program, plain_program);
+    } else {
+      ASSERT_FALSE(host.dialog_host.boxes.empty());
+      EXPECT_EQ(host.dialog_host.boxes.front().text,
+                "trans_all: payout point is not a number, aborted");
+      EXPECT_TRUE(session.post.run.output_file_list.empty());
+    }
+  }
+}
+
 // A point far enough out that its surface normal on a cone cannot be worked
 // out (its length overflows) is refused, also on a machine that otherwise
 // never reads the normal; on the cylinder the same payout has a normal.

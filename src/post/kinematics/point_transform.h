@@ -14,16 +14,18 @@ namespace wyndra {
 // the eye's turn into the working plane (a machine without yaw or a roll the
 // caller shows, no twist or contact angle wanted) each point takes that short
 // way inline; it gives trans_all's very bits, and any point that is not a
-// number goes to trans_all for its message.
+// number goes to trans_all for its message. A caller that knows P, D, N and C
+// finite (inputs_finite) spares their check.
 class PointTransform {
  public:
   PointTransform(int ipp, double h, double z5, int neg, double ylim, bool want_twist,
                  bool want_contact, bool want_roll);
 
   void operator()(Session& session, Vec3& E, Vec3& A, double& kappa, Vec3& T, const Vec3& P,
-                  const Vec3& D, const Vec3& N, const Vec3& C, int& status) const {
-    if (eye_turn_only_ &&
-        all_finite(P[0], P[1], P[2], D[0], D[1], D[2], N[0], N[1], N[2], C[0], C[1], C[2])) {
+                  const Vec3& D, const Vec3& N, const Vec3& C, int& status,
+                  bool inputs_finite = false) const {
+    if (eye_turn_only_ && (inputs_finite || all_finite(P[0], P[1], P[2], D[0], D[1], D[2], N[0],
+                                                       N[1], N[2], C[0], C[1], C[2]))) {
       double theta =
           -kinematics::atan2_zero_x(P[2], P[1], kinematics::kHalfPi, -kinematics::kHalfPi);
       if (adds_head_) theta += h_;

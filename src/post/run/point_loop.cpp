@@ -17,6 +17,7 @@
 #include "mandrel/profile_geometry.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
+#include "payout/point_record.h"
 #include "post/config/sm_registry.h"
 #include "post/config/sm_text.h"
 #include "post/config/template_blocks.h"
@@ -105,7 +106,8 @@ class PointLoop {
     bool split;  // one of several yaw steps
   };
 
-  int point(const PayRecord& record);
+  // plain: every value of the record was read as a plain number, so finite.
+  int point(const PayRecord& record, bool plain);
   int move(const Step& step);
   int write_point(AxisArray increments, bool last_line, bool may_reverse);
   int emit(const AxisArray& increments, bool last_line);
@@ -189,12 +191,13 @@ int PointLoop::run() {
     // running length has no part in a move.
     if (read_pay_line(pay_, line, anr_, blocks) != ReadStatus::ok) return read_error();
     // A type that is not valid is told of at every point, as the reader does.
+    bool plain = false;
     const int parsed =
         third_vector_
-            ? parse_pay_record(counter, pay_, line, *third_vector_, record, false)
+            ? parse_point_record(counter, pay_, line, *third_vector_, record, plain)
             : parse_pay_record(session_, counter, pay_, line, run_.payout_type, record, false);
     if (parsed != 0) return read_error();
-    const int status = point(record);
+    const int status = point(record, plain);
     if (status < 0) return -1;
     if (status == 1) break;
   }
@@ -217,7 +220,7 @@ int PointLoop::run() {
   return 0;
 }
 
-int PointLoop::point(const PayRecord& record) {
+int PointLoop::point(const PayRecord& record, bool plain) {
   const int type = run_.machine_type;
   Vec3 C = record.fibre;
   Vec3 D = record.direction;
@@ -247,11 +250,15 @@ int PointLoop::point(const PayRecord& record) {
 
   if ((type == 1 || type == 9) && !JPID(session_, kPostFirstPoint, run_.payout_type))
     line_circle_intersection(C, D, run_.payout_radius, E, free_length);
+  // Plain numbers are finite; a turn, the clearance cylinder or a normal
+  // worked out may not leave them so.
+  bool finite = plain && mandrel_.pay_transform_on != 1 && type != 1 && type != 9;
   if (mandrel_.mesh_mandrel == 0) {
     const std::span<const ProfileRow> profile(mandrel_.MAN);
     Vec3 tangent{};
     if (normal_read_) {
       segments_->normal(session_, N, tangent, C);
+      finite = false;
     } else {
       // Only whether the normal is finite can tell: the search runs for its
       // messages, and a normal sure to be finite is left out. Past the
@@ -259,10 +266,12 @@ int PointLoop::point(const PayRecord& record) {
       const int segment = segments_->find(session_, C);
       if (segment >= 0 && segment != sure_segment_ && normal_sure_finite(profile, segment))
         sure_segment_ = segment;
-      if (segment < 0 || segment == sure_segment_)
+      if (segment < 0 || segment == sure_segment_) {
         N = {0.0, 1.0, 0.0};
-      else
+      } else {
         normal_on_segment(N, tangent, C, profile, segment);
+        finite = false;
+      }
     }
   }
 
@@ -279,7 +288,7 @@ int PointLoop::point(const PayRecord& record) {
                          run_.yaw_arm, sm_.eye_yaw_limit, type, P, R, status);
   } else {
     double kappa = 0;
-    (*transform_)(session_, P, R, kappa, run_.twist, E, D, N, C, status);
+    (*transform_)(session_, P, R, kappa, run_.twist, E, D, N, C, status, finite);
   }
   if (status != 0) return -1;
   // Only a template field reads the free fibre length.
