@@ -140,6 +140,8 @@ class PointLoop {
   double start_mandrel_value_ = 0;   // A at the file's first point, before it went on the grid
   double first_sum_mandrel_ = 0;     // the summed mandrel turn at the first point
   AxisArray held_increments_{};      // what an ANR05 run holds back
+  double repeat_ = 0;                // the mandrel turn of the cycles before, in its units
+  double mandrel_base_ = 0;          // the mandrel value before its summed turn
   bool twist_written_ = true;        // a template block writes the twist values
   bool start_move_written_ = true;   // a template block writes the start move
   bool free_length_written_ = true;  // a template block writes the free fibre length
@@ -179,6 +181,12 @@ int PointLoop::run() {
   transform_.emplace(type, run_.head_angle, sm_.ax5_zoffset, run_.direction_flag, sm_.eye_yaw_limit,
                      twist_written_, false, roll_shown_);
   third_vector_ = payout_type_has(kThirdVector, run_.payout_type);
+  // The resolutions stay those the machine file set for the whole run, and
+  // so do the cycle, its repeat and the mandrel's offsets.
+  quotients_.use(sm_.axis_resolutions);
+  const AxisArray& f = run_.axis_factors;
+  repeat_ = (run_.cycle - 1) * run_.repeat_rotation * f[0];
+  mandrel_base_ = sm_.axis_offsets[0] + repeat_ - run_.angle_offset * f[0];
   freeze_template_lookup(session_);
   const ExpandBlock blocks = [this](int code) { SM_PRGLIN(session_, code); };
   std::string_view line;
@@ -405,8 +413,8 @@ int PointLoop::move(const Step& step) {
       run_.sum_roll += kTwoPi;
     anr_.anr06_flag = 0;
   }
-  const double repeat = (run_.cycle - 1) * run_.repeat_rotation * f[0];
-  AxisArray values{offsets[0] + repeat - run_.angle_offset * f[0] + f[0] * run_.sum_mandrel,
+  const double repeat = repeat_;
+  AxisArray values{mandrel_base_ + f[0] * run_.sum_mandrel,
                    (cx + P[0]) * f[1] + run_.carriage_offset,
                    (P[1] + run_.eye_length + cy) * f[2] + offsets[4],
                    P[2] * f[3] + offsets[5],
@@ -607,7 +615,6 @@ bool PointLoop::values_on_grids(AxisArray& values, AxisArray& increments) {
     }
     return true;
   }
-  quotients_.use(resolution);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     increments[i] = quotients_.move(i, steps[i].move);
     values[i] = quotients_.value(i, steps[i].value);
