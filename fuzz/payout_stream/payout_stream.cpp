@@ -3,6 +3,9 @@
 // (scan), then the point loop's reading of the file opened again: each
 // record after its annotation records, which are applied and call for
 // template blocks. Nothing of the records is kept between the two passes.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -13,6 +16,15 @@
 #include "payout/payout_reader.h"
 #include "payout/payout_stream.h"
 #include "payout/payout_types.h"
+#include "payout/point_record.h"
+
+namespace {
+
+bool same_bits(const wyndra::PayRecord& a, const wyndra::PayRecord& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
 
 WYNDRA_FUZZ_TARGET(payout_stream) {
   wyndra::fuzz::FuzzSession fuzz;
@@ -39,14 +51,40 @@ WYNDRA_FUZZ_TARGET(payout_stream) {
   // Whether the records carry the third vector is looked up once for a valid
   // type, as the point loop does; a type that is not valid is told of at
   // every record.
+  // The loop reads a record of plain numbers inline: that read must be the
+  // general one's, bit for bit, and a record it calls plain finite.
   wyndra::PayRecord record;
   const std::optional<bool> third_vector = wyndra::payout_type_has(wyndra::kThirdVector, type);
   for (int points = 0; points < count || count < 0; ++points) {
     if (wyndra::read_pay_line(pay, line, annotations, expand) != wyndra::ReadStatus::ok) break;
+    if (!third_vector) {
+      if (wyndra::parse_pay_record(session, line_counter, pay, line, type, record, false) != 0)
+        break;
+      continue;
+    }
+    // Line 1 is a view into the reader: kept as text for the general read,
+    // which reads line 2 again after a step back.
+    const std::string line1(line);
+    const wyndra::PayRecord before = record;
+    const long counter_before = line_counter;
+    const long read_before = pay.record_number();
+    bool plain = false;
     const int parsed =
-        third_vector
-            ? wyndra::parse_pay_record(line_counter, pay, line, *third_vector, record, false)
-            : wyndra::parse_pay_record(session, line_counter, pay, line, type, record, false);
+        wyndra::parse_point_record(line_counter, pay, line1, *third_vector, record, plain);
+    if (parsed == 0 && plain) {
+      for (const wyndra::Vec3* v : {&record.fibre, &record.direction, &record.third, &record.eye})
+        for (const double x : *v)
+          if (!std::isfinite(x)) std::abort();
+      if (!std::isfinite(record.free_length)) std::abort();
+    }
+    if (pay.record_number() == read_before + 1) {
+      pay.step_back();
+      wyndra::PayRecord general = before;
+      long counter = counter_before;
+      const int status =
+          wyndra::parse_pay_record(counter, pay, line1, *third_vector, general, false);
+      if (status != parsed || counter != line_counter || !same_bits(general, record)) std::abort();
+    }
     if (parsed != 0) break;
   }
 }
