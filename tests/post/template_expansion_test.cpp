@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "base/header_variables.h"
 #include "post/templates/block_emission.h"
@@ -122,7 +124,8 @@ TEST_F(TemplateExpansion, SqueezedFieldsAreTheGeneralWritersTextForAnyValue) {
   for (int i = 0; i < 3000; ++i)
     values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, exponent(random)));
   for (int i = -2000; i <= 2000; ++i) values.push_back(i / 1024.0);
-  const char* formats[] = {"(F12.3)", "(F8.3)", "(F0.3)", "(F10.1)", "(F6.0)", "(F24.8)", "(F5.4)"};
+  const char* formats[] = {"(F12.3)", "(F8.3)",  "(F0.3)", "(F10.1)",
+                           "(F6.0)",  "(F24.8)", "(F5.4)", "(F30.12)"};
   for (const double value : values) {
     for (const char* format : formats) {
       run.overflow_format.clear();
@@ -136,6 +139,34 @@ TEST_F(TemplateExpansion, SqueezedFieldsAreTheGeneralWritersTextForAnyValue) {
       if (expected.starts_with('.')) expected.insert(0, "0");
       if (expected.starts_with("-.")) expected.insert(1, "0");
       EXPECT_EQ(out, expected) << format << " " << value;
+    }
+  }
+}
+
+// Squeezed integers of every count of digits, either side of each power of
+// ten and at the ends of the type, are what the general writer gives; a field
+// too narrow gives nothing.
+TEST_F(TemplateExpansion, SqueezedIntegersAreTheGeneralWritersTextAtEveryLength) {
+  sm.kill_white_space = 1;
+  std::vector<long long> values{0, std::numeric_limits<long long>::max(),
+                                std::numeric_limits<long long>::min()};
+  for (long long power = 1;; power *= 10) {
+    for (const long long value : {power - 1, power, power + 1, 7 * power + 3})
+      values.insert(values.end(), {value, -value});
+    if (power > std::numeric_limits<long long>::max() / 10) break;
+  }
+  for (const long long value : values) {
+    for (const char* format : {"(I0)", "(I5)", "(I20)"}) {
+      run.overflow_format.clear();
+      std::string out;
+      append_token_int(session, value, format, out);
+      const std::string written = format_int(format, value).value();
+      std::string expected;
+      for (const char c : written)
+        if (c != ' ') expected.push_back(c);
+      if (expected.find('*') != std::string::npos) expected.clear();
+      EXPECT_EQ(out, expected) << format << " " << value;
+      EXPECT_EQ(run.overflow_format.empty(), !expected.empty()) << format << " " << value;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "post/templates/template_numbers.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -66,6 +67,72 @@ bool overflowed(std::string_view text, std::string_view format) {
   return text.find('*') != std::string_view::npos && format.find('*') == std::string_view::npos;
 }
 
+// The decimal digits of v < 10^4 and v < 10^8, four or eight of them with
+// leading zeros, one a byte (0..9), the first in the lowest byte: a few
+// multiplications in place of a division a digit.
+constexpr std::uint32_t four_digits(std::uint32_t v) {
+  const std::uint32_t hundreds = (v * 5243) >> 19;  // v / 100
+  const std::uint32_t pairs = hundreds | ((v - 100 * hundreds) << 16);
+  const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000FU;  // each / 10
+  return tens | ((pairs - 10 * tens) << 8);
+}
+
+constexpr std::uint64_t eight_digits(std::uint64_t v) {
+  const std::uint64_t halves = (v / 10000) | ((v % 10000) << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+  const std::uint64_t pairs = hundreds | ((halves - 100 * hundreds) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+  return tens | ((pairs - 10 * tens) << 8);
+}
+
+constexpr std::uint64_t kZeros = 0x3030303030303030ULL;  // '0' in each byte
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// v's digits at p without leading zeros ("0" for 0): where they end. Up to
+// eight bytes are written from p on; the excess is written over by what
+// follows. Moves and line numbers are mostly short.
+char* put_unsigned(char* p, std::uint64_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  if (!kLittleEndian || v >= 100000000) return std::to_chars(p, p + 24, v).ptr;
+  if (v < 10000) {
+    const std::uint32_t digits = four_digits(static_cast<std::uint32_t>(v));
+    const int leading = std::countr_zero(digits) / 8;  // v >= 10: a digit is not 0
+    const std::uint32_t text = (digits + static_cast<std::uint32_t>(kZeros)) >> (8 * leading);
+    std::memcpy(p, &text, sizeof text);
+    return p + (4 - leading);
+  }
+  const std::uint64_t digits = eight_digits(v);
+  const int leading = std::countr_zero(digits) / 8;
+  const std::uint64_t text = (digits + kZeros) >> (8 * leading);
+  std::memcpy(p, &text, sizeof text);
+  return p + (8 - leading);
+}
+
+// The d digits of decimals < 10^d at p, with leading zeros: where they end.
+// Up to eight digits go in one word.
+char* put_decimals(char* p, std::uint64_t decimals, int d) {
+  if (kLittleEndian && d >= 1 && d <= 4) {
+    const std::uint32_t text =
+        (four_digits(static_cast<std::uint32_t>(decimals)) + static_cast<std::uint32_t>(kZeros)) >>
+        (8 * (4 - d));
+    std::memcpy(p, &text, sizeof text);
+    return p + d;
+  }
+  if (kLittleEndian && d >= 5 && d <= 8) {
+    const std::uint64_t text = (eight_digits(decimals) + kZeros) >> (8 * (8 - d));
+    std::memcpy(p, &text, sizeof text);
+    return p + d;
+  }
+  for (char* q = p + d; q != p;) {
+    *--q = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return p + d;
+}
+
 }  // namespace
 
 // The field of a single Fw.d or Iw with its blanks squeezed out, as finish
@@ -80,21 +147,17 @@ char* put_squeezed_field(const EditFormat::SingleField& field, double value, cha
   if (!digits) return nullptr;
   const std::uint64_t scale = kPowersOfTen[static_cast<std::size_t>(d)];
   const std::uint64_t whole = *digits / scale;
-  std::uint64_t decimals = *digits % scale;
+  const std::uint64_t decimals = *digits % scale;
   char* p = at;
   if (std::signbit(value)) *p++ = '-';
-  p = std::to_chars(p, at + 24, whole).ptr;  // "0" for a zero whole part, always written
+  p = put_unsigned(p, whole);  // "0" for a zero whole part, always written
   // The numeral as F lays it out: the zero before the point only where d is 0.
   const std::size_t numeral = static_cast<std::size_t>(p - at) - (whole == 0 && d > 0 ? 1 : 0) + 1 +
                               static_cast<std::size_t>(d);
   const std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : numeral;
   if (numeral > width || width > kWorkTextLength) return nullptr;
   *p++ = '.';
-  for (char* q = p + d; q != p;) {
-    *--q = static_cast<char>('0' + decimals % 10);
-    decimals /= 10;
-  }
-  return p + d;
+  return put_decimals(p, decimals, d);
 }
 
 char* put_squeezed_field(const EditFormat::SingleField& field, long long value, char* at) {
@@ -102,7 +165,7 @@ char* put_squeezed_field(const EditFormat::SingleField& field, long long value, 
                                                  : static_cast<unsigned long long>(value);
   char* p = at;
   if (value < 0) *p++ = '-';
-  p = std::to_chars(p, at + 24, magnitude).ptr;
+  p = put_unsigned(p, magnitude);
   const std::size_t size = static_cast<std::size_t>(p - at);
   const std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : size;
   if (size > width || width > kWorkTextLength) return nullptr;
