@@ -171,6 +171,9 @@ struct PreparedTemplateBlock {
   std::vector<PreparedTemplateLine> lines;
   // The first line that calls the sub program; the count of lines where none does.
   std::size_t first_call = 0;
+  // Frozen, its one line is filled straight (direct fields) and no marker
+  // leaves it out: a point's line, written without the block's loop.
+  bool one_direct_line = false;
 };
 
 // What the template expander looks up by name, built once while a run

@@ -83,18 +83,20 @@ std::size_t finished_line(Session& session, const PreparedTemplateLine& prepared
   return size;
 }
 
-// A prepared line filled in one pass in the lookup's room and written, a
-// sub-program line straight to the save its section writes into, as it will
-// stand there. False where the line must be expanded step by step.
-bool emit_prepared_line(Session& session, int icase, const PreparedTemplateLine& line) {
+// The lookup's room for a line filled in one pass.
+char* line_room(Session& session) {
   std::string& room = session.post.run.lookup.out;
   if (room.size() < kPreparedLineRoom) room.resize(kPreparedLineRoom);
-  char* const start = room.data();
-  const char* const end = fill_prepared_template_line(session, line, icase, start);
-  if (!end) return false;
-  std::size_t size = static_cast<std::size_t>(end - start);
+  return room.data();
+}
+
+// A prepared line filled at `start`, `size` characters, written: a
+// sub-program line straight to the save its section writes into, as it will
+// stand there.
+void write_filled_line(Session& session, int icase, const PreparedTemplateLine& line, char* start,
+                       std::size_t size) {
   // Nothing left of the line: it is not written.
-  if (size == 0) return true;
+  if (size == 0) return;
   ScratchTextFile& section = session.post.run.units.sub_programs;
   const bool sub_program = icase != 3 && icase != 5 && icase != 8 && icase != 9;
   if (FileSave* save = sub_program ? section.attached_save() : nullptr) {
@@ -104,10 +106,19 @@ bool emit_prepared_line(Session& session, int icase, const PreparedTemplateLine&
       size = finished_line(session, line, section.as_program_lines(), start, size);
     start[size] = '\n';
     save->write(std::string_view(start, size + 1));
-    return true;
+    return;
   }
   write_to(session, icase,
            std::string_view(start, finished_line(session, line, false, start, size)));
+}
+
+// A prepared line filled in one pass in the lookup's room and written.
+// False where the line must be expanded step by step.
+bool emit_prepared_line(Session& session, int icase, const PreparedTemplateLine& line) {
+  char* const start = line_room(session);
+  const char* const end = fill_prepared_template_line(session, line, icase, start);
+  if (!end) return false;
+  write_filled_line(session, icase, line, start, static_cast<std::size_t>(end - start));
   return true;
 }
 
@@ -313,6 +324,23 @@ bool nc_output_stopped(const Session& session) {
 }
 
 void SM_PRGLIN(Session& session, int icase) {
+  // A point's line, once a point: the block of one line filled straight
+  // skips the checks and the loop that the general way takes for each of a
+  // block's lines. Any value that does not fit goes the general way, which
+  // writes or reports it.
+  const TemplateLookup& lookup = session.post.run.lookup;
+  if (lookup.frozen && icase >= 1 && icase <= 10 && session.post.sm.mcclean_ppair_on != 1 &&
+      !nc_output_stopped(session)) {
+    const PreparedTemplateBlock& block = lookup.blocks[static_cast<std::size_t>(icase)];
+    if (block.one_direct_line) {
+      const PreparedTemplateLine& line = block.lines.front();
+      char* const start = line_room(session);
+      if (const char* const end = fill_direct_template_line(session, line, start)) {
+        write_filled_line(session, icase, line, start, static_cast<std::size_t>(end - start));
+        return;
+      }
+    }
+  }
   SM_PRGLIN_part(session, icase, BlockPart::whole);
 }
 

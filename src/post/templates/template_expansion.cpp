@@ -1116,6 +1116,11 @@ void prepare_frozen_block(Session& session, int code, PreparedTemplateBlock& fro
     line.blank_free = line.in_place && expander.blank_free(line.text, line.parsed->tokens);
     if (line.blank_free) take_direct_fields(session, line);
   }
+  if (frozen.found && !frozen.silent && frozen.lines.size() == 1) {
+    const PreparedTemplateLine& line = frozen.lines.front();
+    frozen.one_direct_line = !line.direct_fields.empty() && !line.start_positions &&
+                             !line.first_file_only && !line.later_files_only;
+  }
 }
 
 }  // namespace
@@ -1155,6 +1160,10 @@ std::size_t significant_template_length(std::string_view line) {
 int expand_template_line(Session& session, std::string& line, int block_kind) {
   Expander expander(session, block_kind);
   return expander.expand(line);
+}
+
+char* fill_direct_template_line(Session& session, const PreparedTemplateLine& line, char* at) {
+  return fill_direct(session, line, at);
 }
 
 char* fill_prepared_template_line(Session& session, const PreparedTemplateLine& line,

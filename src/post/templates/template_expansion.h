@@ -60,6 +60,10 @@ inline constexpr std::size_t kPreparedLineRoom = kTemplateLineLength + 2 * kNumb
 char* fill_prepared_template_line(Session& session, const PreparedTemplateLine& line,
                                   int block_kind, char* at);
 
+// The same for a line with direct fields: nullptr, with nothing changed, where a
+// value does not fit its single field.
+char* fill_direct_template_line(Session& session, const PreparedTemplateLine& line, char* at);
+
 // While the point loop runs, the header variables and the configuration's
 // names do not change: the run builds their lookup once (freeze) and lets
 // every line use it until it thaws it. Outside that window every line looks
