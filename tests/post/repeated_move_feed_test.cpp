@@ -76,6 +76,10 @@ constexpr Axes kHelixStep{2.865, 0.5, 0, 0, 0, 0};
 constexpr Axes kHelixShortStep{2.864, 0.5, 0, 0, 0, 0};
 constexpr Axes kOtherMove{-10, 3, 4, 0.25, 0, 0};
 constexpr Axes kNegativeZeroMove{2.865, 0.5, -0.0, 0, 0, 0};
+// The helix's step with the eye rolled or yawed as well: the same in the
+// first four axes, another move all the same.
+constexpr Axes kEyeRollStep{2.865, 0.5, 0, 0, 0.75, 0};
+constexpr Axes kEyeYawStep{2.865, 0.5, 0, 0, 0, 1e-3};
 
 // Unlimited, the helix's steps run at the commanded 5000: under a "$FEED-MAX"
 // of 3000 and a "$FEED-MIN" of 8000 the clamp alone sets their feed. Under a
@@ -108,6 +112,13 @@ const RepeatCase kRepeatCases[] = {
      {{.increments = kHelixStep, .repeated = false},
       {.increments = kNegativeZeroMove, .repeated = false},
       {.increments = kNegativeZeroMove, .repeated = true}}},
+    {"another eye roll or yaw",
+     {{.increments = kHelixStep, .repeated = false},
+      {.increments = kEyeRollStep, .repeated = false},
+      {.increments = kEyeYawStep, .repeated = false},
+      {.increments = kHelixStep, .repeated = false},
+      {.increments = kEyeYawStep, .repeated = true},
+      {.increments = kEyeRollStep, .repeated = false}}},
     {"a feed override",
      {{.increments = kHelixStep, .repeated = false},
       {.increments = kHelixStep, .override_factor = 1.5, .repeated = false},

@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/session.h"
 #include "post/feed/feed_rates.h"
 
@@ -28,9 +32,20 @@ int RepeatedMoveFeed::operator()(Session& session, int first_move) {
     std::uint64_t differ = (m.commanded ^ commanded) |
                            static_cast<std::uint32_t>(m.feed_type ^ feed.feed_type) |
                            static_cast<std::uint32_t>(m.item ^ feed.pay_item_index);
+#if defined(__SSE2__)
+    // The increments' bits two at a time; a byte that differs anywhere
+    // leaves a byte of the OR of the XORs nonzero.
+    __m128i bits = _mm_setzero_si128();
+    for (std::size_t i = 0; i < 6; i += 2)
+      bits = _mm_or_si128(
+          bits, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&m.increments[i])),
+                              _mm_castpd_si128(_mm_loadu_pd(feed.axis_increments.data() + i))));
+    return differ == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) == 0xFFFF;
+#else
     for (std::size_t i = 1; i < 6; ++i)
       differ |= m.increments[i] ^ std::bit_cast<std::uint64_t>(feed.axis_increments[i]);
     return differ == 0;
+#endif
   };
   const TimedMove* held = same(moves_[0]) ? &moves_[0] : same(moves_[1]) ? &moves_[1] : nullptr;
   // The results are taken only into an open record with room for them, so
@@ -44,9 +59,16 @@ int RepeatedMoveFeed::operator()(Session& session, int first_move) {
   feed.nc_feed = held->nc_feed;
   records.push_back({feed.winding_time, held->time, held->fractions});
   auto& peaks = feed.axis_speed_percent[static_cast<std::size_t>(feed.pay_item_index - 1)];
+#if defined(__SSE2__)
+  // maxpd (p, q) is p > q ? p : q: std::max(q, p) to the bit.
+  for (std::size_t i = 0; i < 6; i += 2)
+    _mm_storeu_pd(peaks.data() + i, _mm_max_pd(_mm_loadu_pd(held->percents.data() + i),
+                                               _mm_loadu_pd(peaks.data() + i)));
+#else
   std::array<double, 6> raised = peaks;
   for (std::size_t i = 0; i < 6; ++i) raised[i] = std::max(raised[i], held->percents[i]);
   peaks = raised;
+#endif
   feed.winding_time += held->time;
   feed.previous_axis_velocities = held->velocities;
   repeated_ = true;
@@ -86,9 +108,23 @@ int RepeatedMoveFeed::operator()(Session& session, int first_move) {
   // The peaks take |fraction| x 100 of an axis with a maximum speed; the
   // maximum with -inf leaves the others as they are.
   const auto& speeds = session.post.sm.axis_max_speeds;
+#if defined(__SSE2__)
+  // Two axes a lane, the same product and mask as below.
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d hundred = _mm_set1_pd(100.0);
+  const __m128d no_peak = _mm_set1_pd(-std::numeric_limits<double>::infinity());
+  for (std::size_t i = 0; i < 6; i += 2) {
+    const __m128d has_maximum = _mm_cmpgt_pd(_mm_loadu_pd(speeds.data() + i), _mm_setzero_pd());
+    const __m128d percent =
+        _mm_mul_pd(_mm_andnot_pd(sign, _mm_loadu_pd(m.fractions.data() + i)), hundred);
+    _mm_storeu_pd(m.percents.data() + i,
+                  _mm_or_pd(_mm_and_pd(has_maximum, percent), _mm_andnot_pd(has_maximum, no_peak)));
+  }
+#else
   for (std::size_t i = 0; i < 6; ++i)
     m.percents[i] = speeds[i] > 0.0 ? std::fabs(m.fractions[i]) * 100.0
                                     : -std::numeric_limits<double>::infinity();
+#endif
   m.velocities = feed.previous_axis_velocities;
   return status;
 }
