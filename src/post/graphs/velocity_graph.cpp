@@ -230,29 +230,40 @@ void velocity_graph(Session& session) {
   // Many steps fall into one device column: the span of world x's the last
   // one found covers answers for them without mapping each.
   platform::Canvas::ColumnSpan column{0, INFINITY, -INFINITY};
-  const auto column_of = [&](double x) {
-    if (!(x >= column.first && x <= column.last)) column = canvas.column_span(x);
-    return column.column;
-  };
   bool have_previous = false;
   double previous_start = 0;  // the previous record's time_before
   double previous_end = 0;    // and its time_before + move_time
   const bool whole = for_each_velocity_block(session, [&](std::span<const VelocityRecord> block) {
+    // The running values in locals for the block: kept in the captures,
+    // each store into the traces would make the compiler load them again.
+    platform::Canvas::ColumnSpan span = column;
+    const auto column_of = [&](double x) {
+      if (!(x >= span.first && x <= span.last)) span = canvas.column_span(x);
+      return span.column;
+    };
+    const double scale = s;
+    bool have = have_previous;
+    double start_time = previous_start;
+    double end_time = previous_end;
     for (const VelocityRecord& current : block) {
-      if (have_previous) {
-        const double end = graph_units(s * previous_end);
+      if (have) {
+        const double end = graph_units(scale * end_time);
         if (!traces.started()) {
-          const double start = graph_units(s * previous_start);
+          const double start = graph_units(scale * start_time);
           traces.start(column_of(start), start);
         }
         traces.step(column_of(end), end, current.speed_fractions);
       } else {
         traces.set_speeds(current.speed_fractions);
       }
-      previous_start = current.time_before;
-      previous_end = current.time_before + current.move_time;
-      have_previous = true;
+      start_time = current.time_before;
+      end_time = current.time_before + current.move_time;
+      have = true;
     }
+    column = span;
+    have_previous = have;
+    previous_start = start_time;
+    previous_end = end_time;
   });
   for (std::size_t k = 0; k < 6; ++k) {
     const std::vector<double>& points = traces.points(k);
