@@ -116,6 +116,47 @@ TEST_F(VelocitySummaryBits, ANumberLastInABlockDoesNotLoseTheExtreme) {
   }
 }
 
+// Records are taken two at a time: whichever record holds the extreme, the
+// first, the one in the middle or the last of an odd count, in memory or
+// after a spilled block, the summary finds it. Each run is a table row of
+// its record count and the record that holds the largest and the smallest
+// fraction; the others lie between them.
+TEST_F(VelocitySummaryBits, TheExtremeIsFoundInWhicheverRecordHoldsIt) {
+  const int block = static_cast<int>(kVelocityRecordsInMemory);
+  struct Row {
+    int count;
+    int extreme_at;
+  };
+  const Row rows[] = {{1, 0}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {4, 3}, {5, 4}, {7, 6}};
+  for (const int spilled : {0, block}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(::testing::Message() << row.count << " records after " << spilled
+                                        << ", the extreme in record " << row.extreme_at);
+      testing::ScratchFolder temporary;
+      testing::TemporaryFolderOverride override_tmp(temporary.path() / "tmp");
+      VelocityScratch& scratch = session.post.feed.velocity_scratch;
+      scratch.open = true;
+      for (int i = 0; i < spilled; ++i)
+        scratch.records.push_back({i * 1.0, 1.0, {0.25, -0.25, 0, 0, 0, 0}});
+      spill_velocity_records(session);
+      for (int i = 0; i < row.count; ++i) {
+        const bool extreme = i == row.extreme_at;
+        scratch.records.push_back({(spilled + i) * 1.0,
+                                   1.0,
+                                   {0.5, -0.5, 0, 0, extreme ? 0.75 : 0.5, extreme ? -0.625 : 0}});
+      }
+      const VelocitySummary summary = velocity_summary(session);
+      EXPECT_EQ(summary.count, spilled + row.count);
+      EXPECT_EQ(summary.v_max, 0.75);
+      EXPECT_EQ(summary.v_min, -0.625);
+      scratch.close();
+      session.post.run.velocity_spill.remove();
+      session.post.run.velocity_spilled = 0;
+      session.post.run.velocity_spilled_summary = {};
+    }
+  }
+}
+
 // A block that did not go out whole leaves the summary as it stood before
 // it: its records are not drawn, so they do not set the graph's scale.
 TEST_F(VelocitySummaryBits, ABlockThatDidNotGoOutLeavesTheSummary) {

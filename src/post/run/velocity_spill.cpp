@@ -47,13 +47,22 @@ void take_records(VelocitySummary& summary, std::span<const VelocityRecord> reco
     l[j] = _mm_set1_pd(summary.v_min);
     bits_or[j] = _mm_setzero_pd();
   }
-  for (const VelocityRecord& r : records)
+  // Two records a turn, in record order: maxpd and minpd leave their result
+  // where the fraction was, and a turn of two needs fewer copies back.
+  const auto take = [&](const VelocityRecord& r) {
     for (std::size_t j = 0; j < 3; ++j) {
       const __m128d f = _mm_loadu_pd(r.speed_fractions.data() + 2 * j);
       h[j] = _mm_max_pd(f, h[j]);
       l[j] = _mm_min_pd(f, l[j]);
       if constexpr (kMark) bits_or[j] = _mm_or_pd(bits_or[j], f);
     }
+  };
+  std::size_t i = 0;
+  for (; i + 2 <= records.size(); i += 2) {
+    take(records[i]);
+    take(records[i + 1]);
+  }
+  if (i < records.size()) take(records[i]);
   for (std::size_t j = 0; j < 3; ++j) {
     _mm_storeu_pd(high.data() + 2 * j, h[j]);
     _mm_storeu_pd(low.data() + 2 * j, l[j]);
