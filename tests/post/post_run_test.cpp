@@ -535,6 +535,62 @@ TEST_F(PostRun, ARecordNotOfPlainNumbersTakesTheTransformsCheck) {
   }
 }
 
+// A mesh mandrel may ask for its payout to be turned 45 degrees about Y for
+// posting. A direction of plain numbers, finite as read, can overflow in that
+// turn; the eye stays finite and the machine never reads the direction, so
+// only a check of the turned values refuses it. Unturned it is posted.
+TEST_F(PostRun, APlainDirectionThatOverflowsInThePayoutTurnIsRefused) {
+  const std::string settings = "$AX-STATUS-2=0\n";
+  Helix helix;
+  helix.points = 8;
+  helix.mandrel = "MESH.MND";
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(helix.text());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  // x c - z s with c = s = sqrt(1/2) is about 2.4e308, past the largest double.
+  const std::size_t third_point = lines.size() - 2 * static_cast<std::size_t>(helix.points) + 4;
+  std::istringstream numbers(lines[third_point]);
+  std::string fibre[3];
+  for (std::string& word : fibre) numbers >> word;
+  lines[third_point] = fibre[0] + " " + fibre[1] + " " + fibre[2] + " 1.7e308 0 -1.7e308";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  write("HELIX.PAY", text);
+  const struct {
+    int turn;
+    bool posted;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turn);
+    ASSERT_EQ(read_config(testing::gcode_machine(settings)), 0);
+    write("MESH.MND", " FETXT\n$PAYTRANFORM=" + std::to_string(c.turn) +
+                          "\n3 1 -1.0\n1 10 0 0\n2 0 10 0\n3 0 0 10\n0 1 2 3\n");
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.dialog_host.boxes.clear();
+    if (c.posted) {
+      answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    } else {
+      host.files.queue(path("HELIX.PAY"));
+      host.files.queue(path("HELIX.PRG"));
+      answer_value(0.0);
+    }
+    run(5);
+    EXPECT_EQ(session.mandrel.pay_transform_on, c.turn);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_EQ(exists("HELIX.PRG"), c.posted);
+    if (c.posted) {
+      EXPECT_TRUE(host.dialog_host.boxes.empty());
+    } else {
+      ASSERT_FALSE(host.dialog_host.boxes.empty());
+      EXPECT_EQ(host.dialog_host.boxes.front().text,
+                "trans_all: payout point is not a number, aborted");
+      EXPECT_TRUE(session.post.run.output_file_list.empty());
+    }
+  }
+}
+
 // A point far enough out that its surface normal on a cone cannot be worked
 // out (its length overflows) is refused, also on a machine that otherwise
 // never reads the normal; on the cylinder the same payout has a normal.
