@@ -413,7 +413,6 @@ int PointLoop::move(const Step& step) {
       run_.sum_roll += kTwoPi;
     anr_.anr06_flag = 0;
   }
-  const double repeat = repeat_;
   AxisArray values{mandrel_base_ + f[0] * run_.sum_mandrel,
                    (cx + P[0]) * f[1] + run_.carriage_offset,
                    (P[1] + run_.eye_length + cy) * f[2] + offsets[4],
@@ -485,7 +484,7 @@ int PointLoop::move(const Step& step) {
     AxisArray exact = values;
     if (mandrel_.mesh_mandrel == 0 && payout_ends_on_net_rotation(session_, run_.payout_type)) {
       values[0] = run_.total_rotation * f[0] +
-                  (expand_ ? start_mandrel_value_ : run_.axis_start_values[0] + repeat);
+                  (expand_ ? start_mandrel_value_ : run_.axis_start_values[0] + repeat_);
       exact[0] = run_.total_rotation * f[0] + start_mandrel_value_;
     } else if (!expand_ && run_.return_flags != std::array<int, kAxisCount>{}) {
       values[0] += run_.axis_start_values[0] - start_mandrel_value_;
