@@ -453,6 +453,127 @@ TEST_F(BlockEmission, APreparedBlockWritesWhatTheBlockWritesLineByLine) {
   }
 }
 
+// A point's line takes a short way where its block is one line written
+// straight: every other block, event and mode must go the general way, and
+// a run whose output has stopped writes nothing more, whichever way it goes.
+TEST_F(BlockEmission, OnlyABlockOfOneLineWrittenStraightTakesTheShortWay) {
+  struct Case {
+    const char* name;
+    std::string blocks;
+    std::vector<int> events;
+    bool one_direct_line;    // block 1 is one line written straight
+    bool mcl_pairs = false;  // the run writes MCL point pairs
+    int fault_after = -1;    // events written before the output stops (not an overflow)
+    int pay_item = 1;        // the payout item, 1 for the first sub program
+  };
+  const std::string straight =
+      "$BLOCK-SPF-MIDDLE=G01 A@@AX-INC-1@@ X@@AX-INC-4@@ F@@FEED@@\n"
+      "$BLOCK-SPF-END=M99\n";
+  const std::vector<Case> cases{
+      {"one line written straight", straight, {1, 1, 2}, true},
+      {"a fault that stops the output after two lines", straight, {1, 1, 1, 1, 2}, true, false, 2},
+      {"a fault before the first line", straight, {1, 1}, true, false, 0},
+      {"MCL point pairs on, events 6 and 8",
+       straight + "$BLOCK-ANR01=G04 X@@AX-INC-4@@ A@@AX-INC-1@@\n"
+                  "$BLOCK-NC-TOP=G71 A@@AX-INC-1@@\n",
+       {6, 8, 6, 8},
+       true,
+       true},
+      {"a line for the first sub program alone",
+       "$BLOCK-SPF-MIDDLE=G01 X@@AX-INC-4@@ @@FIRST-SPF-ONLY@@\n",
+       {1, 1},
+       false},
+      {"a line for the later sub programs alone",
+       "$BLOCK-SPF-MIDDLE=G01 X@@AX-INC-4@@ @@FIRST-SPF-EXCLUDE@@\n",
+       {1, 1},
+       false,
+       false,
+       -1,
+       2},
+      {"a silent block", "$BLOCK-SPF-MIDDLE=X\n$BLOCK-SPF-END=M99\n", {1, 1, 2}, false},
+      {"blocks of the main program and the start positions",
+       straight + "$BLOCK-NC-TOP=G71 A@@AX-INC-1@@\n$BLOCK-NC-BOT=M30 X@@AX-INC-4@@\n"
+                  "$BLOCK-START-POSN=G00 X@@AX-INC-4@@\n$BLOCK-MAIN-PROGRAM=N@@LINE-NUMBER-MPF@@\n"
+                  "$BLOCK-MAIN-PROGRAM=@@BLOCK-START-POSN@@\n",
+       {8, 3, 1, 3, 9, 5},
+       true},
+      {"events 3 and 5 with one line written straight",
+       straight + "$BLOCK-START-POSN=G00 X@@AX-INC-4@@ A@@AX-INC-1@@\n"
+                  "$BLOCK-MAIN-PROGRAM=G90 X@@AX-INC-4@@\n",
+       {3, 1, 3, 5, 5},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> written[2];
+    std::vector<std::string> main_lines[2];
+    std::vector<std::string> start_lines[2];
+    std::string program_ends[2];  // the NC program's top and bottom
+    std::vector<std::string> logged[2];
+    std::string faults[2];
+    int line_numbers[2][2] = {};
+    for (const bool frozen : {false, true}) {
+      SCOPED_TRACE(frozen ? "prepared" : "line by line");
+      session.post.run = PostRunState{};
+      session.post.feed = {};
+      configure("$FORMAT-AXIS-1=(F8.2)\n$FORMAT-AXIS-4=(F9.3)\n$FORMAT-FEED=(F10.1)\n" + c.blocks);
+      session.post.sm.kill_white_space = 1;
+      session.post.sm.mcclean_ppair_on = c.mcl_pairs ? 1 : 0;
+      units.nc_program_path = path("PROGRAM.MPF");
+      PostRunState& run = session.post.run;
+      run.spf_line = 7;
+      run.mpf_line = 3;
+      run.pay_item_index = c.pay_item;
+      run.required_axes.fill(1);
+      const std::size_t logs_before = log_lines().size();
+      if (frozen) {
+        freeze_template_lookup(session);
+        EXPECT_EQ(run.lookup.blocks[1].one_direct_line, c.one_direct_line);
+      }
+      std::size_t written_at_fault = 0;
+      for (std::size_t i = 0; i < c.events.size(); ++i) {
+        if (static_cast<int>(i) == c.fault_after) {
+          written_at_fault = lines(units.sub_programs).size();
+          run.output_fault = "the save could not be written";
+        }
+        session.post.feed.axis_increments = {1.5 + static_cast<double>(i), -0.25, 0, 0, 0, 0};
+        session.post.feed.nc_feed = 1000 + static_cast<double>(i);
+        SM_PRGLIN(session, c.events[i]);
+      }
+      thaw_template_lookup(session);
+      const int w = frozen ? 1 : 0;
+      written[w] = lines(units.sub_programs);
+      main_lines[w] = lines(units.main_program);
+      start_lines[w] = lines(units.start_positions);
+      program_ends[w] = units.program_start + "|" + units.program_end;
+      const auto logs = log_lines();
+      logged[w].assign(logs.begin() + static_cast<std::ptrdiff_t>(logs_before), logs.end());
+      faults[w] = run.output_fault;
+      line_numbers[w][0] = run.spf_line;
+      line_numbers[w][1] = run.mpf_line;
+      if (c.fault_after >= 0) {
+        EXPECT_EQ(written[w].size(), written_at_fault) << "written after the output stopped";
+      }
+      units.sub_programs.remove();
+      units.main_program.remove();
+      units.start_positions.remove();
+    }
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_EQ(main_lines[1], main_lines[0]);
+    EXPECT_EQ(start_lines[1], start_lines[0]);
+    EXPECT_EQ(program_ends[1], program_ends[0]);
+    EXPECT_EQ(logged[1], logged[0]);
+    EXPECT_EQ(faults[1], faults[0]);
+    EXPECT_EQ(line_numbers[1][0], line_numbers[0][0]);
+    EXPECT_EQ(line_numbers[1][1], line_numbers[0][1]);
+    // Something is written where the output goes on, or the case shows nothing.
+    if (c.fault_after != 0) {
+      EXPECT_FALSE(written[0].empty() && main_lines[0].empty() && start_lines[0].empty() &&
+                   program_ends[0] == "|");
+    }
+  }
+}
+
 TEST_F(BlockEmission, AnUnknownEventIsRefused) {
   configure("");
   SM_PRGLIN(session, 11);
