@@ -124,10 +124,18 @@ TEST_F(TemplateExpansion, SqueezedFieldsAreTheGeneralWritersTextForAnyValue) {
   for (int i = 0; i < 3000; ++i)
     values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, exponent(random)));
   for (int i = -2000; i <= 2000; ++i) values.push_back(i / 1024.0);
-  const char* formats[] = {"(F12.3)", "(F8.3)",  "(F0.3)", "(F10.1)",
-                           "(F6.0)",  "(F24.8)", "(F5.4)", "(F30.12)"};
+  std::vector<std::string> formats{"(F12.3)", "(F8.3)",  "(F0.3)", "(F10.1)",
+                                   "(F6.0)",  "(F24.8)", "(F5.4)", "(F30.12)"};
+  // Every count of decimals, in a wide field, a free one and one just wide
+  // enough for a digit and its sign.
+  for (int d = 0; d <= 19; ++d) {
+    const std::string decimals = "." + std::to_string(d) + ")";
+    formats.push_back("(F" + std::to_string(d + 12) + decimals);
+    formats.push_back("(F0" + decimals);
+    formats.push_back("(F" + std::to_string(d + 3) + decimals);
+  }
   for (const double value : values) {
-    for (const char* format : formats) {
+    for (const std::string& format : formats) {
       run.overflow_format.clear();
       std::string out;
       append_token_real(session, value, format, out);
