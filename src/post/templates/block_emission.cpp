@@ -335,6 +335,7 @@ void SM_PRGLIN(Session& session, int icase) {
     if (block.one_direct_line) {
       const PreparedTemplateLine& line = block.lines.front();
       char* const start = line_room(session);
+      // A value that does not fit fills the line twice: the general way writes or reports it.
       if (const char* const end = fill_direct_template_line(session, line, start)) {
         write_filled_line(session, icase, line, start, static_cast<std::size_t>(end - start));
         return;
