@@ -21,7 +21,42 @@ using testing::Helix;
 using testing::NcWord;
 using testing::parse_nc_line;
 
-class PostRun : public testing::PostRunFixture {};
+class PostRun : public testing::PostRunFixture {
+ protected:
+  // The payout's lines and the index of the third point's line 1.
+  static std::vector<std::string> helix_lines(const Helix& helix, std::size_t& third_point) {
+    std::vector<std::string> lines;
+    std::istringstream in(helix.text());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    third_point = lines.size() - 2 * static_cast<std::size_t>(helix.points) + 4;
+    return lines;
+  }
+
+  // Posts HELIX.PAY to HELIX.PRG, the dialogs answered for a run that posts
+  // or for one that is refused at a point, and checks the refusal's box.
+  void post_helix(bool posted) {
+    std::filesystem::remove(path("HELIX.PRG"));
+    host.dialog_host.boxes.clear();
+    if (posted) {
+      answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
+    } else {
+      host.files.queue(path("HELIX.PAY"));
+      host.files.queue(path("HELIX.PRG"));
+      answer_value(0.0);
+    }
+    run(5);
+    EXPECT_EQ(host.dialog_host.pending(), 0u);
+    EXPECT_EQ(exists("HELIX.PRG"), posted);
+    if (posted) {
+      EXPECT_TRUE(host.dialog_host.boxes.empty());
+    } else {
+      ASSERT_FALSE(host.dialog_host.boxes.empty());
+      EXPECT_EQ(host.dialog_host.boxes.front().text,
+                "trans_all: payout point is not a number, aborted");
+      EXPECT_TRUE(session.post.run.output_file_list.empty());
+    }
+  }
+};
 
 std::map<char, double> words_of(const std::vector<NcWord>& words) {
   std::map<char, double> out;
@@ -475,12 +510,8 @@ TEST_F(PostRun, ARecordNotOfPlainNumbersTakesTheTransformsCheck) {
   const std::string settings = "$AX-STATUS-2=0\n";
   Helix helix;
   helix.points = 8;
-  std::vector<std::string> lines;
-  {
-    std::istringstream in(helix.text());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-  }
-  const std::size_t third_point = lines.size() - 2 * static_cast<std::size_t>(helix.points) + 4;
+  std::size_t third_point = 0;
+  const std::vector<std::string> lines = helix_lines(helix, third_point);
   const auto with_line1 = [&](const std::string& line1) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -509,28 +540,11 @@ TEST_F(PostRun, ARecordNotOfPlainNumbersTakesTheTransformsCheck) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(read_config(testing::gcode_machine(settings)), 0);
     write("HELIX.PAY", with_line1(c.line1));
-    std::filesystem::remove(path("HELIX.PRG"));
-    host.dialog_host.boxes.clear();
+    post_helix(c.posted);
     if (c.posted) {
-      answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
-    } else {
-      host.files.queue(path("HELIX.PAY"));
-      host.files.queue(path("HELIX.PRG"));
-      answer_value(0.0);
-    }
-    run(5);
-    EXPECT_EQ(host.dialog_host.pending(), 0u);
-    EXPECT_EQ(exists("HELIX.PRG"), c.posted);
-    if (c.posted) {
-      EXPECT_TRUE(host.dialog_host.boxes.empty());
       const std::string program = read_text(path("HELIX.PRG"));
       if (plain_program.empty()) plain_program = program;
       EXPECT_EQ(program, plain_program);
-    } else {
-      ASSERT_FALSE(host.dialog_host.boxes.empty());
-      EXPECT_EQ(host.dialog_host.boxes.front().text,
-                "trans_all: payout point is not a number, aborted");
-      EXPECT_TRUE(session.post.run.output_file_list.empty());
     }
   }
 }
@@ -544,13 +558,9 @@ TEST_F(PostRun, APlainDirectionThatOverflowsInThePayoutTurnIsRefused) {
   Helix helix;
   helix.points = 8;
   helix.mandrel = "MESH.MND";
-  std::vector<std::string> lines;
-  {
-    std::istringstream in(helix.text());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-  }
+  std::size_t third_point = 0;
+  std::vector<std::string> lines = helix_lines(helix, third_point);
   // x c - z s with c = s = sqrt(1/2) is about 2.4e308, past the largest double.
-  const std::size_t third_point = lines.size() - 2 * static_cast<std::size_t>(helix.points) + 4;
   std::istringstream numbers(lines[third_point]);
   std::string fibre[3];
   for (std::string& word : fibre) numbers >> word;
@@ -567,27 +577,8 @@ TEST_F(PostRun, APlainDirectionThatOverflowsInThePayoutTurnIsRefused) {
     ASSERT_EQ(read_config(testing::gcode_machine(settings)), 0);
     write("MESH.MND", " FETXT\n$PAYTRANFORM=" + std::to_string(c.turn) +
                           "\n3 1 -1.0\n1 10 0 0\n2 0 10 0\n3 0 0 10\n0 1 2 3\n");
-    std::filesystem::remove(path("HELIX.PRG"));
-    host.dialog_host.boxes.clear();
-    if (c.posted) {
-      answer_run("HELIX.PAY", "HELIX.PRG", 0.0);
-    } else {
-      host.files.queue(path("HELIX.PAY"));
-      host.files.queue(path("HELIX.PRG"));
-      answer_value(0.0);
-    }
-    run(5);
+    post_helix(c.posted);
     EXPECT_EQ(session.mandrel.pay_transform_on, c.turn);
-    EXPECT_EQ(host.dialog_host.pending(), 0u);
-    EXPECT_EQ(exists("HELIX.PRG"), c.posted);
-    if (c.posted) {
-      EXPECT_TRUE(host.dialog_host.boxes.empty());
-    } else {
-      ASSERT_FALSE(host.dialog_host.boxes.empty());
-      EXPECT_EQ(host.dialog_host.boxes.front().text,
-                "trans_all: payout point is not a number, aborted");
-      EXPECT_TRUE(session.post.run.output_file_list.empty());
-    }
   }
 }
 
