@@ -46,6 +46,7 @@ namespace {
 
 using testing::ChainItem;
 using testing::ChainPayout;
+using testing::NcAxes;
 using testing::NcReplay;
 
 const std::string kShippedMachine =
@@ -566,6 +567,61 @@ TEST_F(DesignChain, AControlFileOfDesignsWindsEachItemWhereItsPayoutIs) {
   RecordProperty("largest_difference", report.summary());
   EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
   EXPECT_GT(report.points_checked, 100);
+}
+
+// A pipe, then a payout of moves typed in (type 40) in one control file, on
+// the shipped machine: the moves' item has no start of its own, so its start
+// line carries no axis value (every axis counts as absent), nothing of the
+// pipe's start move is written again, and no value stands without its axis
+// letter; its moves run on from where the pipe's runs leave the machine.
+TEST_F(DesignChain, AnItemOfTypedMovesAfterAPipeStartsWithNoAxisValues) {
+  const std::string pipe_pay = pipe(*this, "job", "50", "0");
+  write("MOVES.PAY",
+        "    40 0 1 1 1 1 1\n NULL.MND\n     1     1      1.0000      1.0000      0.0000\n"
+        "          2\n   1   1500.00     10.00      2.00      0.00      0.00      0.00      0.00\n"
+        "   2   2000.00      5.00     -1.00      0.50      0.00      0.00      0.00\n");
+  write("MIXED.CTL", "2\n 1\n" + pipe_pay + "\n 1\nMOVES.PAY\n");
+  ASSERT_EQ(read_config_file(kShippedMachine), 0);
+  post("MIXED.CTL", "MIXED.PRG");
+  EXPECT_EQ(host.dialog_host.pending(), 0u);
+  ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+  const std::vector<std::string> program = lines_of(session.post.run.output_file_list.back());
+  NcReplay nc(program);
+  std::string fault;
+  ASSERT_TRUE(nc.run(fault)) << fault;
+  ASSERT_GE(nc.calls(), 2);
+  // The main program's lines between the pipe's last call and the moves'
+  // call: no word of them moves an axis.
+  const auto main_at = std::find_if(program.begin(), program.end(),
+                                    [](const std::string& l) { return l.ends_with("_MPF"); });
+  ASSERT_NE(main_at, program.end());
+  std::vector<std::vector<std::string>::const_iterator> calls;
+  for (auto line = main_at; line != program.end(); ++line)
+    if (line->find(" L") != std::string::npos) calls.push_back(line);
+  ASSERT_EQ(static_cast<int>(calls.size()), nc.calls());
+  for (auto line = calls[calls.size() - 2] + 1; line != calls.back(); ++line) {
+    const auto words = testing::nc_word_texts(*line);
+    ASSERT_TRUE(words) << *line;
+    for (const auto& [letter, text] : *words)
+      EXPECT_EQ(std::string("AXYZBC").find(letter), std::string::npos) << *line;
+  }
+  // The moves as typed, from where the pipe left the machine.
+  std::vector<NcReplay::Move> typed;
+  NcAxes pipe_end{};
+  for (const NcReplay::Move& move : nc.moves()) {
+    if (move.call == nc.calls())
+      typed.push_back(move);
+    else
+      pipe_end = move.to;
+  }
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_EQ(typed[0].from, pipe_end);
+  const NcAxes first{10, 2, 0, 0, 0, 0};
+  const NcAxes second{5, -1, 0.5, 0, 0, 0};
+  for (std::size_t j = 0; j < 6; ++j) {
+    EXPECT_NEAR(typed[0].to[j] - typed[0].from[j], first[j], 1e-9) << j;
+    EXPECT_NEAR(typed[1].to[j] - typed[1].from[j], second[j], 1e-9) << j;
+  }
 }
 
 // On a machine that writes four decimals, a later item whose start lies less

@@ -109,6 +109,9 @@ int process_item(Session& session, bool more_items) {
   const bool expand = session.post.sm.expand_nc_loops == 1 && item.repeated == 0;
   if (!passes_fit_program(session, expand) || !passes_make_whole_runs(session)) return -1;
   run.item_entry_values = run.last_output_values;
+  // An item's start move is its own: one of ready-made moves has none, and
+  // nothing of the item before it is written again.
+  run.start_move = {};
   const int cycles = expand ? std::max(1, run.item_repeats * run.no_passes) : 1;
   if (expand) item.passes_per_run = cycles;
   for (run.cycle = 1; run.cycle <= cycles; ++run.cycle) {

@@ -662,8 +662,10 @@ char* Expander::put_number_field(const Token& token, char* p) {
     case Kind::spf_first:
       return line_number(run_.spf_start_line, p);
     case Kind::spos_inc: {
+      // As its label: an axis the machine lacks, or one that counts as absent
+      // (the start of a payout of ready-made moves), writes no start move.
       const double move = run_.start_move[static_cast<std::size_t>(k - 1)];
-      return start_moves(n, move) ? axis_number(move, n, p) : p;
+      return present(k) && start_moves(n, move) ? axis_number(move, n, p) : p;
     }
     case Kind::ax_inc_u:
       return moves(n, increment(k)) ? axis_number(std::fabs(increment(k)), n, p) : p;
