@@ -194,7 +194,8 @@ void recalculate(Session& session, platform::Dialog& d, SearchState& search) {
   d.set_text(kFirst, format_int("(i4)", bp.first_circuits).value_or(""));
   d.set_text(kLast, format_int("(i4)", bp.last_circuits).value_or(""));
   if (const auto extra = read_number(d.text(kExtra))) bp.extra_dwell = *extra;
-  bp.rotation += bp.extra_dwell;
+  // A dwell turns the mandrel on in the sense it winds.
+  bp.rotation += bp.rotation < 0 ? -bp.extra_dwell : bp.extra_dwell;
   bp.extra_dwell = 0;
   d.set_text(kExtra, "0.0");
   split_rotation(bp);

@@ -84,6 +84,12 @@ bool list_band_pattern_candidates(BandPatternState& bp, const std::function<bool
     for (std::size_t i = runner + 1; i < distance.size(); ++i)
       if (i != worst && distance[i] > distance[runner]) runner = i;
   };
+  // The search runs in the sense of the rotation: a winding turning the
+  // other way has the mirror image of the same patterns, k slots a circuit
+  // in its own sense, so whole turns are added away from no rotation.
+  const double rotation = std::fabs(bp.rotation);
+  const double whole_turns = std::fabs(bp.whole_turns);
+  const double remainder = std::fabs(bp.remainder_angle);
   // Steps sharing a factor with N never bring the band beside its start.
   std::vector<unsigned char> shares_factor;
   bool complete = true;
@@ -103,13 +109,13 @@ bool list_band_pattern_candidates(BandPatternState& bp, const std::function<bool
     for (int k = 1; k < n; ++k) {
       if (shares_factor[static_cast<std::size_t>(k)]) continue;
       const double u = 360.0 * k / n;
-      const double v = u - bp.remainder_angle;
-      double turns = bp.whole_turns + (v < -180 ? 1 : v > 180 ? -1 : 0);
-      double d = (360 * turns + u) / bp.rotation;
+      const double v = u - remainder;
+      double turns = whole_turns + (v < -180 ? 1 : v > 180 ? -1 : 0);
+      double d = (360 * turns + u) / rotation;
       if (bp.dwell_mode == 1) {
         if (d < 1) {
           turns += 1;
-          d = (360 * turns + u) / bp.rotation;
+          d = (360 * turns + u) / rotation;
         }
         if (d < 1) continue;
       } else if (bp.dwell_mode == 0 && std::fabs(d - 1) > 1) {
@@ -217,7 +223,8 @@ void choose_band_pattern(Session& session, double rotation, double& factor, doub
     if (unasked) bp.selection_mode = 0;
     band_pattern_list(session);
     if (!unasked && selection_mode == 2 && run_band_pattern_dialog(session) != 1) status = -1;
-    if (bp.dwell_mode == 1 && bp.rotation > rotation)
+    // A dwell typed in the dialog turns the mandrel further in its sense.
+    if (bp.dwell_mode == 1 && std::fabs(bp.rotation) > std::fabs(rotation))
       bp.progression_factor *= bp.rotation / rotation;
     // Told as wound: after the dwell's share of the progression.
     if (unasked) tell_unasked_pattern(session, bp);

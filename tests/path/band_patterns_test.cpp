@@ -30,22 +30,25 @@ int first_landing(int n, int k) {
 
 // The search as first written: every step k of every count N, the landing
 // found by trying every m, and a full scan for the entry a new candidate
-// replaces once the table is full.
+// replaces once the table is full; in the sense of the rotation.
 std::vector<PatternCandidate> pair_search(const BandPatternState& bp) {
   std::vector<PatternCandidate> table;
+  const double rotation = std::fabs(bp.rotation);
+  const double whole_turns = std::fabs(bp.whole_turns);
+  const double remainder = std::fabs(bp.remainder_angle);
   for (int n = bp.first_circuits; n <= bp.last_circuits; ++n)
     for (int k = 1; k < n; ++k) {
       if (k > 1 && n % k == 0) continue;
       const int m = first_landing(n, k);
       if (m == 0) continue;
       const double u = 360.0 * k / n;
-      const double v = u - bp.remainder_angle;
-      double turns = bp.whole_turns + (v < -180 ? 1 : v > 180 ? -1 : 0);
-      double d = (360 * turns + u) / bp.rotation;
+      const double v = u - remainder;
+      double turns = whole_turns + (v < -180 ? 1 : v > 180 ? -1 : 0);
+      double d = (360 * turns + u) / rotation;
       if (bp.dwell_mode == 1) {
         if (d < 1) {
           turns += 1;
-          d = (360 * turns + u) / bp.rotation;
+          d = (360 * turns + u) / rotation;
         }
         if (d < 1) continue;
       } else if (bp.dwell_mode == 0 && std::fabs(d - 1) > 1) {
@@ -122,6 +125,118 @@ TEST_F(BandPatternTest, CandidatesAreTheStepsCoprimeWithTheCircuitCount) {
       EXPECT_LE(std::fabs(bp.candidates[static_cast<std::size_t>(i) - 1].factor - 1),
                 std::fabs(bp.candidates[static_cast<std::size_t>(i)].factor - 1));
   }
+}
+
+// Rotations either way round in the dwell and progression modes. Each
+// candidate's rotation D r closes its pattern: the band advances a whole
+// number s of the N slots a circuit, s sharing no factor with N so that
+// every slot is laid before the band comes back, and lands next to its
+// start after m circuits and not before. A dwell only adds rotation in the
+// winding's own sense (D at least 1); a progression changes it by at most
+// itself. The first candidate is the closing rotation nearest r that the
+// mode allows, found here by trying every whole number of slots. A winding
+// turning the other way finds the mirror image of the same table: with
+// r = -913.3 degrees and two circuits the dwell brings it to -1260 (D
+// 1.3796), as +913.3 goes to +1260.
+TEST_F(BandPatternTest, EitherSenseOfRotationFindsThePatternsThatClose) {
+  struct Range {
+    double rotation;
+    int first, last;
+  };
+  const Range ranges[] = {{913.3, 2, 2}, {370, 12, 12}, {1000, 2, 30}, {7.5, 5, 9},
+                          {540, 3, 7},   {360, 2, 6},   {179.9, 2, 9}, {4321.5, 40, 48}};
+  for (const Range& range : ranges)
+    for (const int mode : {1, 0}) {
+      std::vector<PatternCandidate> tables[2];
+      for (const double sense : {1.0, -1.0}) {
+        const double r = sense * range.rotation;
+        const std::string where = "r " + testing::to_text(r) + " N " + std::to_string(range.first) +
+                                  ".." + std::to_string(range.last) + " mode " +
+                                  std::to_string(mode);
+        SCOPED_TRACE(where);
+        BandPatternState& bp = session.path.band_pattern;
+        bp.rotation = r;
+        bp.dwell_mode = mode;
+        bp.first_circuits = range.first;
+        bp.last_circuits = range.last;
+        bp.selection_mode = 2;
+        split_rotation(bp);
+        band_pattern_list(session);
+
+        // The closing rotation nearest r the mode allows, over every count.
+        double best = HUGE_VAL;
+        for (int n = range.first; n <= range.last; ++n)
+          for (long long j = 1; j <= n * (static_cast<long long>(range.rotation / 360) + 3); ++j) {
+            if (std::gcd(j, static_cast<long long>(n)) != 1) continue;
+            const double d = 360.0 * static_cast<double>(j) / n / range.rotation;
+            if (mode == 1 ? d < 1 : std::fabs(d - 1) > 1) continue;
+            best = std::min(best, std::fabs(d - 1));
+          }
+        // None: a progression of a small rotation reaches no pattern.
+        if (best == HUGE_VAL) {
+          EXPECT_EQ(bp.candidate_count, 0);
+        } else {
+          ASSERT_GT(bp.candidate_count, 0);
+          EXPECT_NEAR(std::fabs(bp.candidates[0].factor - 1), best, 1e-12);
+        }
+
+        for (int i = 0; i < bp.candidate_count; ++i) {
+          const PatternCandidate& c = bp.candidates[static_cast<std::size_t>(i)];
+          SCOPED_TRACE("entry " + std::to_string(i));
+          const int n = c.circuits;
+          const double turn = c.factor * r;  // degrees a circuit, as wound
+          EXPECT_GT(turn * r, 0);
+          if (mode == 1)
+            EXPECT_GE(turn * sense, r * sense);
+          else
+            EXPECT_LE(std::fabs(turn - r), std::fabs(r));
+          const double slots = std::fabs(turn) / 360 * n;
+          const long long s = std::llround(slots);
+          EXPECT_NEAR(slots, static_cast<double>(s), 1e-9 * slots);
+          EXPECT_EQ(std::gcd(s, static_cast<long long>(n)), 1);
+          const int advance = static_cast<int>(s % n);
+          EXPECT_EQ(c.adjacency, first_landing(n, advance));
+          EXPECT_GT(c.adjacency, 0);
+          tables[sense > 0 ? 0 : 1].push_back(c);
+        }
+      }
+      // The mirror image: the same circuits, landings and factors in the
+      // same order.
+      ASSERT_EQ(tables[0].size(), tables[1].size());
+      for (std::size_t i = 0; i < tables[0].size(); ++i) {
+        EXPECT_EQ(tables[1][i].circuits, tables[0][i].circuits);
+        EXPECT_EQ(tables[1][i].adjacency, tables[0][i].adjacency);
+        EXPECT_EQ(tables[1][i].factor, tables[0][i].factor);
+      }
+    }
+  // The case that was not found.
+  search(-913.3, 2, 1);
+  ASSERT_EQ(session.path.band_pattern.candidate_count, 1);
+  EXPECT_NEAR(session.path.band_pattern.candidates[0].factor * -913.3, -1260, 1e-9);
+}
+
+// A dwell typed in the dialog turns the mandrel further in the sense it
+// winds, either way round: the rotation before the pattern grows by it, and
+// the pattern's rotation closes the two circuits as without it.
+TEST_F(BandPatternTest, ADwellTypedInTheDialogAddsRotationInTheWindingsSense) {
+  for (const double sense : {1.0, -1.0}) {
+    SCOPED_TRACE(sense);
+    session.payout.no_passes = 2;
+    host.dialog_host.queue([](platform::Dialog& d) {
+      d.user_set_text(1354, "30");
+      d.user_click(1054);  // Re-calc
+      d.user_select(1046, 0);
+      d.user_click(1);
+    });
+    double factor = 0, split = 0.5;
+    int dwell_mode = 1, pattern = -1, status = 9;
+    choose_band_pattern(session, sense * 913.3, factor, split, dwell_mode, 1, pattern, 2, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(testing::read_double(header("$ROTATION-PRE-PATTERN=")), sense * 943.3);
+    // Two circuits close at 1260 degrees each, 3.5 turns.
+    EXPECT_NEAR(factor * sense * 913.3, sense * 1260, 1e-9);
+  }
+  EXPECT_TRUE(host.dialog_host.faults.empty());
 }
 
 TEST_F(BandPatternTest, AQuarterMillionCircuitsFillTheTableWithTrueAdjacencies) {
