@@ -49,8 +49,8 @@ inline bool within_arc(const Vec3& a, const Vec3& b, const Vec3& n, const Vec3& 
 
 }  // namespace laid_band
 
-inline std::vector<LatitudeCover> laid_band_floor(std::span<const Vec3> circuit, double hb,
-                                                  int nb) {
+inline std::vector<LatitudeCover> laid_band_floor(std::span<const Vec3> circuit, double hb, int nb,
+                                                  double advance = 0) {
   using namespace laid_band;
   std::vector<LatitudeCover> table(kLatitudes);
   std::vector<Node> nodes;
@@ -64,7 +64,11 @@ inline std::vector<LatitudeCover> laid_band_floor(std::span<const Vec3> circuit,
   };
   for (const Vec3& p : circuit) add(vec::unit(p));
   if (nodes.size() < 2) return table;
-  if (vec::distance(nodes.back().u, nodes.front().u) > 1e-12) add(nodes.front().u);
+  // The band goes on into the next circuit, this one turned by the advance.
+  const Vec3& first = nodes.front().u;
+  const Vec3 next{first[0], first[1] * std::cos(advance) - first[2] * std::sin(advance),
+                  first[1] * std::sin(advance) + first[2] * std::cos(advance)};
+  if (vec::distance(nodes.back().u, next) > 1e-12) add(next);
 
   std::vector<Row> rows(kLatitudes);
   for (int i = 0; i < kLatitudes; ++i) {
@@ -183,7 +187,7 @@ inline std::vector<LatitudeCover> laid_band_floor(std::span<const Vec3> circuit,
   }
 
   // A pass through the circuit's end goes on into the pass through its
-  // start, a turn further on.
+  // start, a turn and the advance further on.
   const double turn = nodes.back().longitude - nodes.front().longitude;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Row& row = rows[i];

@@ -22,9 +22,13 @@ namespace {
 
 constexpr double kRadius = 100;
 constexpr int kPoints = 99;  // the most a circuit takes
+// The band count only scales the table; the circuit advances one band.
+constexpr int kBands = 31;
+constexpr double kAdvance = -2 * M_PI / kBands;
 
 // The first layer of a sphere 100 with openings 20 (X+) and 60 (X-): the
-// circuit's points from the X+ angle to the X- one and back.
+// circuit's points from the X+ angle to the X- one and back, turned on round
+// the axis by the advance as they go.
 std::vector<Vec3> swinging_circuit(double band_width) {
   const double hb = band_width / (2 * kRadius);
   const double plus = std::asin(0.2) + hb;
@@ -35,8 +39,11 @@ std::vector<Vec3> swinging_circuit(double band_width) {
   for (int i = 1; i <= kPoints + 1; ++i) {
     const double psi = i <= half + 1 ? plus + (i - 1) * rate : minus - (i - (half + 1)) * rate;
     const double theta = (i - 1) * 2 * M_PI / kPoints;
-    points.push_back({kRadius * std::cos(theta) * std::cos(psi), kRadius * std::sin(theta),
-                      kRadius * std::cos(theta) * std::sin(psi)});
+    const double o = kAdvance * (i - 1) / kPoints;
+    const double y = kRadius * std::sin(theta);
+    const double z = kRadius * std::cos(theta) * std::sin(psi);
+    points.push_back({kRadius * std::cos(theta) * std::cos(psi), y * std::cos(o) - z * std::sin(o),
+                      y * std::sin(o) + z * std::cos(o)});
   }
   return points;
 }
@@ -66,25 +73,23 @@ Parting parting(const LaidCoverage& laid, const std::vector<LatitudeCover>& floo
 // some hundredths of a layer where the latitude just grazes the band, and by
 // up to two degrees in the angle, which it takes from the chord between two
 // samples.
-bool floor_agrees(const std::vector<Vec3>& circuit, double hb, int bands) {
-  const Parting p =
-      parting(LaidCoverage(circuit, hb, bands), bench::laid_band_floor(circuit, hb, bands));
-  return p.coverage <= 0.005 * bands && p.angle <= 2;
+bool floor_agrees(const std::vector<Vec3>& circuit, double hb) {
+  const Parting p = parting(LaidCoverage(circuit, hb, kBands, kAdvance),
+                            bench::laid_band_floor(circuit, hb, kBands, kAdvance));
+  return p.coverage <= 0.005 * kBands && p.angle <= 2;
 }
 
 // Argument: the band width, tenths of a millimetre (100: 10 mm; 1: 0.1 mm,
-// whose centre line is sampled a hundred times as finely). The band count
-// only scales the table.
+// whose centre line is sampled a hundred times as finely).
 void BM_SphereLayerCoverage(benchmark::State& state) {
   const double band_width = static_cast<double>(state.range(0)) / 10;
   const double hb = band_width / (2 * kRadius);
   const std::vector<Vec3> circuit = swinging_circuit(band_width);
-  const int bands = 31;
   double laid_seconds = 0;
   double floor_seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const LaidCoverage laid(circuit, hb, bands);
+    const LaidCoverage laid(circuit, hb, kBands, kAdvance);
     double sum = 0;
     for (int i = 1; i <= kLatitudes; ++i) sum += laid.at(i).coverage;
     benchmark::DoNotOptimize(sum);
@@ -92,7 +97,7 @@ void BM_SphereLayerCoverage(benchmark::State& state) {
     state.PauseTiming();
     const auto floor_start = std::chrono::steady_clock::now();
     double floor_sum = 0;
-    for (const LatitudeCover& row : bench::laid_band_floor(circuit, hb, bands))
+    for (const LatitudeCover& row : bench::laid_band_floor(circuit, hb, kBands, kAdvance))
       floor_sum += row.coverage;
     benchmark::DoNotOptimize(floor_sum);
     floor_seconds += seconds_since(floor_start);
@@ -100,8 +105,8 @@ void BM_SphereLayerCoverage(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (floor_seconds > 0) state.counters["floor_ratio"] = laid_seconds / floor_seconds;
-  const Parting p =
-      parting(LaidCoverage(circuit, hb, bands), bench::laid_band_floor(circuit, hb, bands));
+  const Parting p = parting(LaidCoverage(circuit, hb, kBands, kAdvance),
+                            bench::laid_band_floor(circuit, hb, kBands, kAdvance));
   state.counters["floor_coverage_apart"] = p.coverage;
   state.counters["floor_angle_apart"] = p.angle;
 }
@@ -112,7 +117,7 @@ BENCHMARK(BM_SphereLayerCoverage)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecon
 std::function<bool(const std::filesystem::path&)> floor_check(int tenths) {
   return [tenths](const std::filesystem::path&) {
     const double band_width = tenths / 10.0;
-    return floor_agrees(swinging_circuit(band_width), band_width / (2 * kRadius), 31);
+    return floor_agrees(swinging_circuit(band_width), band_width / (2 * kRadius));
   };
 }
 
@@ -127,18 +132,17 @@ bool register_coverage_first_runs() {
                                  const double band_width = tenths / 10.0;
                                  const double hb = band_width / (2 * kRadius);
                                  const std::vector<Vec3> circuit = swinging_circuit(band_width);
-                                 const int bands = 31;
                                  double sum = 0;
                                  if (run.variant() == "floor") {
                                    run.time([&] {
                                      for (const LatitudeCover& row :
-                                          bench::laid_band_floor(circuit, hb, bands))
+                                          bench::laid_band_floor(circuit, hb, kBands, kAdvance))
                                        sum += row.coverage;
                                      return sum > 0;
                                    });
                                  } else {
                                    run.time([&] {
-                                     const LaidCoverage laid(circuit, hb, bands);
+                                     const LaidCoverage laid(circuit, hb, kBands, kAdvance);
                                      for (int i = 1; i <= kLatitudes; ++i)
                                        sum += laid.at(i).coverage;
                                      return sum > 0;

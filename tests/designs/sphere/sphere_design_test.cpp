@@ -226,92 +226,6 @@ TEST_F(SphereDesignTest, TheCircuitAdvancesByItsBands) {
   }
 }
 
-// The coverage tables against the bands as laid: nb great circles spread
-// evenly round the axis, each w wide. A latitude circle's coverage is found
-// by walking round it and measuring each point's distance from a band's
-// plane; the fibre's angle there is Clairaut's, sin a = sin a0 / cos lat.
-TEST_F(SphereDesignTest, CoverageTablesFollowTheBandsAsLaid) {
-  const double R = 100;
-  const double w = 10;
-  sheet({{1, "100"},
-         {2, "10"},
-         {3, "3"},
-         {4, "24"},
-         {5, "150"},
-         {6, "30"},
-         {7, "30"},
-         {8, "20"},
-         {9, "45"},
-         {10, "70"}},
-        kSheetCalculate);
-  save_as("cov.par");
-  program.procedure.on_command(kSphere2Command);
-  ASSERT_TRUE(std::filesystem::exists(at("cov05.TXT")));
-
-  const auto csv = lines_of(at("tmp.csv"));
-  ASSERT_EQ(csv.size(), 721u);
-  const std::string bth = ScratchFolder::read(at("cov.BTH"));
-  ASSERT_EQ(bth.size(), 4u * 721 * 8);
-  const auto bth_value = [&](std::size_t record, std::size_t i) {
-    double v = 0;
-    std::memcpy(&v, bth.data() + (record * 721 + i) * 8, 8);
-    return v;
-  };
-
-  struct Layer {
-    const char* table;
-    double angle;
-    std::vector<double> latitudes;  // degrees
-  };
-  const Layer layers[] = {
-      {"cov01.TXT", 20, {0, 30, -30, 60, 80}},
-      {"cov03.TXT", 45, {0, 20, 30, -40, 50}},
-      {"cov05.TXT", 70, {0, 10, -15, 40}},
-  };
-  const double rad = M_PI / 180;
-  for (std::size_t k = 0; k < 3; ++k) {
-    const Layer& layer = layers[k];
-    SCOPED_TRACE(layer.table);
-    const auto txt = lines_of(at(layer.table));
-    ASSERT_EQ(txt.size(), 721u);
-    const double a0 = layer.angle * rad;
-    // As many bands as fit round the layer's equator crossing, an odd count.
-    const int nb = 2 * static_cast<int>(std::floor(M_PI * R * std::cos(a0) / w)) + 1;
-    const double sin_half = std::sin(w / (2 * R));
-    for (double lat_deg : layer.latitudes) {
-      SCOPED_TRACE(lat_deg);
-      const double lat = lat_deg * rad;
-      // One band's great circle passes within a0 of the X+ pole; its plane's
-      // normal is (sin a0, 0, -cos a0). The others are this one turned.
-      const int steps = 400000;
-      int inside = 0;
-      for (int s = 0; s < steps; ++s) {
-        const double mu = (s + 0.5) * 2 * M_PI / steps;
-        const double d = std::sin(lat) * std::sin(a0) - std::cos(lat) * std::sin(mu) * std::cos(a0);
-        if (std::fabs(d) <= sin_half) ++inside;
-      }
-      const double expected = nb * static_cast<double>(inside) / steps;
-      const auto row = static_cast<std::size_t>(std::lround((lat_deg + 90) * 4));
-      const auto values = numbers(txt[row]);
-      ASSERT_EQ(values.size(), 2u);
-      EXPECT_NEAR(values[0], expected, 2e-3);
-      EXPECT_NEAR(numbers(csv[row])[k + 1], values[0], 1e-4);
-      EXPECT_NEAR(bth_value(k + 1, row), values[0], 1e-4);
-      const double clairaut = std::sin(a0) / std::cos(lat);
-      if (clairaut < 0.8) {
-        // Away from the turn the crossing is two bands' widths across the
-        // fibre: 2 nb w / (cos a 2 pi R cos lat).
-        const double a = std::asin(clairaut);
-        EXPECT_NEAR(values[0], 2 * nb * w / (std::cos(a) * 2 * M_PI * R * std::cos(lat)),
-                    0.015 * values[0]);
-        EXPECT_NEAR(values[1], a / rad, 1e-3);
-      } else if (expected == 0) {
-        EXPECT_EQ(values[1], 0);
-      }
-    }
-  }
-}
-
 // The parameter file goes with the run's files: a run refused for
 // inconsistent values writes none of them.
 TEST_F(SphereDesignTest, InconsistentValuesWriteNothing) {
@@ -565,6 +479,220 @@ class BruteCoverage {
   std::vector<int> owner_;  // -1, 0, 1: the circuit before, this one, the one after
 };
 
+// The band as laid about the written circuit, measured across one latitude
+// circle: its centre line the great-circle arcs between the written points,
+// the circuit followed and preceded by its copies turned on round the axis
+// by its advance (the angle about the axis from its first point to its
+// last, where the next circuit begins). Each crossing of the circuit's
+// centre line with the circle covers the part of the circle within half a
+// band's width of the line about it, its two ends found by halving.
+class LaidBand {
+ public:
+  LaidBand(const std::vector<PayoutFile::Point>& written, double radius, double band_width)
+      : hb_(band_width / (2 * radius)) {
+    std::vector<Point3> circuit;
+    for (const auto& p : written) circuit.push_back(unit({p.x, p.y, p.z}));
+    const double advance = std::atan2(circuit.back()[1], circuit.back()[2]) -
+                           std::atan2(circuit.front()[1], circuit.front()[2]);
+    n_ = circuit.size() - 1;
+    for (int copy = -1; copy <= 1; ++copy)
+      for (std::size_t i = 0; i < n_ + (copy == 1 ? 1 : 0); ++i)
+        chain_.push_back(turned(circuit[i], copy * advance));
+  }
+
+  struct Crossing {
+    double angle = 0;    // of the centre line to the meridian, degrees
+    double covered = 0;  // radians of longitude within the band
+  };
+  // The crossings of the circuit (not its copies) with the circle at the
+  // latitude (radians), in the circuit's order.
+  std::vector<Crossing> at(double latitude) const {
+    std::vector<Crossing> found;
+    const double x = std::sin(latitude);
+    for (std::size_t k = n_; k < 2 * n_; ++k) {
+      const Point3& a = chain_[k];
+      const Point3& b = chain_[k + 1];
+      if ((a[0] - x) * (b[0] - x) > 0 || a[0] == x) continue;
+      // The crossing on the arc, by halving.
+      double lo = 0, hi = 1;
+      for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        ((along(a, b, mid)[0] - x) * (a[0] - x) > 0 ? lo : hi) = mid;
+      }
+      const Point3 u = along(a, b, lo);
+      const Point3 n = unit(cross(a, b));
+      const Point3 t = cross(n, u);
+      const double mu = std::atan2(u[1], u[2]);
+      const Point3 meridian{std::cos(latitude), -x * std::sin(mu), -x * std::cos(mu)};
+      Crossing c;
+      c.angle = std::acos(std::min(1.0, std::fabs(dot(t, meridian)))) * 180 / M_PI;
+      c.covered = edge(latitude, mu, k, 1) - edge(latitude, mu, k, -1);
+      found.push_back(c);
+    }
+    return found;
+  }
+
+ private:
+  static Point3 unit(const Point3& p) {
+    const double r = std::hypot(p[0], p[1], p[2]);
+    return {p[0] / r, p[1] / r, p[2] / r};
+  }
+  static Point3 cross(const Point3& a, const Point3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  }
+  static double dot(const Point3& a, const Point3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  }
+  static Point3 turned(const Point3& p, double a) {
+    return {p[0], p[1] * std::cos(a) - p[2] * std::sin(a), p[1] * std::sin(a) + p[2] * std::cos(a)};
+  }
+  static Point3 along(const Point3& a, const Point3& b, double t) {
+    const double angle = std::acos(std::clamp(dot(a, b), -1.0, 1.0));
+    if (angle < 1e-15) return a;
+    const double wa = std::sin((1 - t) * angle) / std::sin(angle);
+    const double wb = std::sin(t * angle) / std::sin(angle);
+    return unit({wa * a[0] + wb * b[0], wa * a[1] + wb * b[1], wa * a[2] + wb * b[2]});
+  }
+  // The angular distance of u from the arc a..b.
+  static double from_arc(const Point3& u, const Point3& a, const Point3& b) {
+    const Point3 n = unit(cross(a, b));
+    const double off = dot(u, n);
+    const Point3 q{u[0] - off * n[0], u[1] - off * n[1], u[2] - off * n[2]};
+    if (dot(cross(a, q), n) >= 0 && dot(cross(q, b), n) >= 0)
+      return std::asin(std::min(1.0, std::fabs(off)));
+    return std::min(std::acos(std::clamp(dot(u, a), -1.0, 1.0)),
+                    std::acos(std::clamp(dot(u, b), -1.0, 1.0)));
+  }
+  // Whether the circle's point at longitude mu lies within the band about
+  // the centre line's arcs near arc k.
+  bool inside(double latitude, double mu, std::size_t k) const {
+    const Point3 u{std::sin(latitude), std::cos(latitude) * std::sin(mu),
+                   std::cos(latitude) * std::cos(mu)};
+    for (std::size_t j = k - 6; j <= k + 6; ++j)
+      if (from_arc(u, chain_[j], chain_[j + 1]) <= hb_) return true;
+    return false;
+  }
+  // The longitude where the band about the crossing at mu ends, going the
+  // way of sense.
+  double edge(double latitude, double mu, std::size_t k, int sense) const {
+    double in = mu;
+    double out = mu;
+    while (inside(latitude, out, k)) {
+      in = out;
+      out += sense * 0.2 * hb_;
+    }
+    for (int i = 0; i < 100; ++i) {
+      const double mid = 0.5 * (in + out);
+      (inside(latitude, mid, k) ? in : out) = mid;
+    }
+    return in;
+  }
+
+  double hb_;
+  std::size_t n_ = 0;
+  std::vector<Point3> chain_;  // the circuit before, the circuit, the one after
+};
+
+// The tables of a layer wound at one angle (the second form: 15, 50 and 75
+// degrees on a sphere 100, band 8, so 75, 51 and 21 bands) and of layers
+// swinging between two angles (the first form, openings 20 and 60) describe
+// the bands as laid: every circuit carries the advance that spreads the
+// bands round the axis, which steepens its crossings (at 75 degrees with 21
+// bands to 75.68 at the equator) and widens the band across each latitude.
+// At latitudes the band crosses, coverage and angle are measured here from
+// the written fibre points.
+TEST_F(SphereDesignTest, CoverageTablesDescribeTheBandsAsLaid) {
+  const double R = 100;
+  struct Run {
+    const char* name;
+    int form;
+    std::map<int, std::string> rows;
+    double band_width;
+    std::vector<double> latitudes;  // degrees
+  };
+  const Run runs[] = {
+      {"one angle",
+       2,
+       {{1, "100"},
+        {2, "8"},
+        {3, "3"},
+        {4, "40"},
+        {5, "150"},
+        {6, "30"},
+        {7, "30"},
+        {8, "15"},
+        {9, "50"},
+        {10, "75"}},
+       8,
+       {0, 10, -10, 40, -60, 70}},
+      {"swinging",
+       1,
+       {{1, "100"},
+        {2, "10"},
+        {3, "20"},
+        {4, "60"},
+        {5, "3"},
+        {6, "40"},
+        {7, "150"},
+        {8, "25"},
+        {9, "65"}},
+       10,
+       {0, 10, -10, 30, -30, 50}},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    const std::filesystem::path here = program.folder / (std::string("form ") + run.name);
+    std::filesystem::create_directories(here);
+    std::filesystem::current_path(here);
+    sheet(run.rows, kSheetCalculate);
+    program.host.files.queue((here / "cov.par").string());
+    if (run.form == 1)
+      run_first_form();
+    else
+      program.procedure.on_command(kSphere2Command);
+    ASSERT_TRUE(std::filesystem::exists(here / "cov05.TXT")) << program.host.text.raw;
+    const double hb = run.band_width / (2 * R);
+    int checked = 0;
+    for (int layer = 1; layer <= 3; ++layer) {
+      SCOPED_TRACE(layer);
+      const std::string name = "cov0" + std::to_string(2 * layer - 1);
+      const auto txt = lines_of(here / (name + ".TXT"));
+      ASSERT_EQ(txt.size(), 721u);
+      const PayoutFile pay = PayoutFile::read(here / (name + ".PAY"));
+      // The layer's angles: as typed, or from the openings' to the hoop's.
+      double psi_plus = 0, psi_minus = 0;
+      if (run.form == 2) {
+        psi_plus = psi_minus = std::stod(run.rows.at(7 + layer)) * M_PI / 180;
+      } else {
+        const double plus = std::asin(0.2) + hb;
+        const double minus = std::asin(0.6) + hb;
+        psi_plus = plus + (M_PI / 2 - plus) * (layer - 1) / 2;
+        psi_minus = minus + (M_PI / 2 - minus) * (layer - 1) / 2;
+      }
+      const int nb = 2 * static_cast<int>(std::floor(
+                             M_PI * R * std::cos((psi_plus + psi_minus) / 2) / run.band_width)) +
+                     1;
+      const LaidBand band(pay.fibre, R, run.band_width);
+      for (const double degrees : run.latitudes) {
+        const double latitude = degrees * M_PI / 180;
+        const auto crossings = band.at(latitude);
+        // A latitude crossed twice a circuit, away from the turns.
+        if (crossings.size() != 2 || crossings[0].angle > 80 || crossings[1].angle > 80) continue;
+        SCOPED_TRACE(degrees);
+        ++checked;
+        const double expected = nb * (crossings[0].covered + crossings[1].covered) / (2 * M_PI);
+        const auto values = numbers(txt[static_cast<std::size_t>(std::lround((degrees + 90) * 4))]);
+        ASSERT_EQ(values.size(), 2u);
+        // The table lays the band by sampling its centre line, and meets
+        // the closed form within half a percent.
+        EXPECT_NEAR(values[0], expected, 5e-3 * expected);
+        EXPECT_NEAR(values[1], crossings[0].angle, 0.01);
+      }
+    }
+    EXPECT_GE(checked, 8);
+  }
+}
+
 // Sphere 100, band 10, X+ opening 20 and X- opening 60, three layers: the
 // first layer's band turns at each opening, so its coverage runs from the
 // X- opening's latitude, -acos(60/100), to the X+ one's, acos(20/100); the
@@ -629,13 +757,13 @@ TEST_F(SphereDesignTest, CoverageOfSwingingLayersFollowsTheBandsAsLaid) {
         EXPECT_NEAR(latitude(lowest), -std::acos(0.6), 1 * rad);
         EXPECT_NEAR(latitude(highest), std::acos(0.2), 1 * rad);
       }
-      // Between, latitude by latitude: within what the circuits' own advance
-      // round the axis (one or two bands' pitch a turn, left out of the
-      // table's band) moves a crossing.
+      // Between, latitude by latitude: within a percent, the brute count's
+      // steps of a two-hundredth of a layer and the table's sampling of the
+      // band.
       for (std::size_t i = lowest + 4; i + 4 <= highest; i += 8) {
         SCOPED_TRACE(double(i) / 4 - 90);
         const double expected = brute.at(latitude(i));
-        EXPECT_NEAR(table(i), expected, 0.05 * expected + 0.05);
+        EXPECT_NEAR(table(i), expected, 0.01 * expected + 0.01);
         double v = 0;
         std::memcpy(&v, bth.data() + ((layer == 1 ? 1 : 2) * 721 + i) * 8, 8);
         EXPECT_NEAR(v, table(i), 1e-4);

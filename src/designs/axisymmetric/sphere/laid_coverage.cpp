@@ -34,13 +34,21 @@ Vec3 slerp(const Vec3& a, const Vec3& b, double angle, double t) {
                             vec::scale(b, std::sin(t * angle) / s)));
 }
 
-// The centre line sampled arc by arc; the closing sample (the first again,
-// a turn round the axis further on) last.
-std::vector<Sample> sample_circuit(std::span<const Vec3> circuit, double hb) {
+// The point p turned by a about the axis.
+Vec3 turned(const Vec3& p, double a) {
+  const double c = std::cos(a);
+  const double s = std::sin(a);
+  return {p[0], p[1] * c - p[2] * s, p[1] * s + p[2] * c};
+}
+
+// The centre line sampled arc by arc; the closing sample (the next
+// circuit's first, a turn and the advance round the axis further on) last.
+std::vector<Sample> sample_circuit(std::span<const Vec3> circuit, double hb, double advance) {
   std::vector<Vec3> nodes;
   for (const Vec3& p : circuit) nodes.push_back(vec::unit(p));
   if (nodes.empty()) return {};
-  if (vec::distance(nodes.back(), nodes.front()) > 1e-12) nodes.push_back(nodes.front());
+  const Vec3 next = turned(nodes.front(), advance);
+  if (vec::distance(nodes.back(), next) > 1e-12) nodes.push_back(next);
   std::vector<Sample> samples;
   const auto add = [&](const Vec3& u) {
     const double raw = std::atan2(u[1], u[2]);
@@ -76,13 +84,15 @@ double cap_half_width(double lambda, const Sample& s, double hb) {
   return c <= -1 ? kPi : std::acos(std::min(c, 1.0));
 }
 
-// The angle (degrees, 0 to 90) of the step from a to b to the meridian at b.
-double meridian_angle(const Sample& a, const Sample& b) {
-  const Vec3 d = vec::unit(vec::sub(b.u, a.u));
-  const double sl = std::sin(b.latitude);
-  const double raw = std::atan2(b.u[1], b.u[2]);
-  const Vec3 meridian{std::cos(b.latitude), -sl * std::sin(raw), -sl * std::cos(raw)};
-  return std::acos(std::min(1.0, std::fabs(vec::dot(d, meridian)))) * kDegreesPerRadian;
+// The angle (degrees, 0 to 90) to the meridian of the arc through a and b
+// where it crosses latitude lambda. Along a great circle r sin(angle) stays
+// the cosine of its highest latitude, the axial share of its normal.
+double crossing_angle(const Sample& a, const Sample& b, double lambda) {
+  const Vec3 n = vec::cross(a.u, b.u);
+  const double length = vec::norm(n);
+  if (length < 1e-15) return 0;
+  const double sine = std::fabs(n[0]) / length / std::cos(lambda);
+  return std::asin(std::min(1.0, sine)) * kDegreesPerRadian;
 }
 
 // One latitude: its passes and the samples within reach.
@@ -95,10 +105,10 @@ struct Row : LatitudePasses {
 
 }  // namespace
 
-LaidCoverage::LaidCoverage(std::span<const Vec3> circuit, double hb, int nb) {
+LaidCoverage::LaidCoverage(std::span<const Vec3> circuit, double hb, int nb, double advance) {
   rows_.assign(kLatitudes, {});
   if (!(hb > 0) || nb < 1) return;
-  const std::vector<Sample> samples = sample_circuit(circuit, hb);
+  const std::vector<Sample> samples = sample_circuit(circuit, hb, advance);
   if (samples.size() < 2) return;
   std::vector<Row> rows(kLatitudes);
   for (int i = 1; i <= kLatitudes; ++i)
@@ -136,12 +146,13 @@ LaidCoverage::LaidCoverage(std::span<const Vec3> circuit, double hb, int nb) {
       Row& row = rows[static_cast<std::size_t>(r)];
       if (row.crossed || row.lambda < low || row.lambda > high) continue;
       row.crossed = true;
-      row.angle = meridian_angle(before, s);
+      row.angle = crossing_angle(before, s, row.lambda);
     }
   }
 
-  // The closing sample is the first a turn further on: a pass that reaches
-  // it goes on into the pass that began the circuit.
+  // The closing sample is the first a turn and the advance further on: a
+  // pass that reaches it goes on into the pass that began the circuit,
+  // turned as far.
   const double turn = samples.back().longitude - samples.front().longitude;
   for (Row& row : rows) {
     if (row.start >= 0 && row.last == last_sample) row.close_into_start(turn);

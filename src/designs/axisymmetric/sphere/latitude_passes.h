@@ -30,8 +30,9 @@ struct LatitudePasses {
     start = -1;
   }
 
-  // The open pass reaches the circuit's closing sample, the first a turn
-  // further on: it goes on into the pass through the start, kept apart.
+  // The open pass reaches the circuit's closing sample, the first turned on
+  // by turn (a turn and the circuits' advance): it goes on into the pass
+  // through the start, kept apart.
   void close_into_start(double turn) {
     double l = lo;
     double h = hi;

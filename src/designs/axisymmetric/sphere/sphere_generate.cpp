@@ -323,19 +323,29 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
                            : layer.psi_minus - (i - (half + 1)) * rate;
     };
 
-    // The coverage of the layer, latitude by latitude: of the great circle
-    // when the layer turns at one angle at both ends, else of the band laid
-    // along the circuit's points. The circuit's advance round the axis
-    // spreads the circuits; it is left out of each band's path.
+    // One circuit, advancing one band (two beyond 45 bands) round the axis.
+    const float rotation = nb == 1   ? static_cast<float>(kTwoPi)
+                           : nb < 46 ? static_cast<float>((1.0 / nb + 1) * kTwoPi)
+                                     : static_cast<float>((2.0 / nb + 1) * kTwoPi);
+    const auto offset_at = [&](int i) {
+      if (nb == 1) return 0.0;
+      const double o = -(kTwoPi / nb) * (i - 1) / np;
+      return nb >= 46 ? 2 * o : o;
+    };
+
+    // The coverage of the layer, latitude by latitude, of the bands as laid:
+    // of the great circle when one band winds in place at one angle, else of
+    // the band along the circuit's points as written, advancing round the
+    // axis with them into the next circuit.
     FileSave* table = files.open(base + two_digits(file_number) + ".TXT");
     if (table == nullptr) return -1;
     LatitudeTable& cover = coverage.emplace_back();
     std::optional<LaidCoverage> laid;
-    if (swing != 0) {
+    if (swing != 0 || nb > 1) {
       std::vector<Vec3> path;
       for (int i = 1; i <= np + 1; ++i)
-        path.push_back(circle_point(rs, circuit.angle_at(i), psi_at(i), 0));
-      laid.emplace(path, hb, nb);
+        path.push_back(circle_point(rs, circuit.angle_at(i), psi_at(i), offset_at(i)));
+      laid.emplace(path, hb, nb, offset_at(np + 1));
     }
     for (int i = 1; i <= kLatitudes; ++i) {
       const LatitudeCover c =
@@ -351,15 +361,6 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
                                 rs * std::sin(layer.psi_plus - hb), nb, pay_name})
                      .value_or(""));
 
-    // One circuit, advancing one band (two beyond 45 bands) round the axis.
-    const float rotation = nb == 1   ? static_cast<float>(kTwoPi)
-                           : nb < 46 ? static_cast<float>((1.0 / nb + 1) * kTwoPi)
-                                     : static_cast<float>((2.0 / nb + 1) * kTwoPi);
-    const auto offset_at = [&](int i) {
-      if (nb == 1) return 0.0;
-      const double o = -(kTwoPi / nb) * (i - 1) / np;
-      return nb >= 46 ? 2 * o : o;
-    };
     if (!write_payout(session, files, pay_name, v, rotation, kPayoutSphereLayer, circuit, psi_at,
                       offset_at))
       return -1;
