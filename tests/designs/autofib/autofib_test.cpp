@@ -348,11 +348,83 @@ TEST_F(AutofibTest, TheFrictionSearchEndsAtTheMaximum) {
   }
 }
 
+// The points of a fibre path file: its records of an element number and six
+// reals, the first three of which are the point.
+std::vector<Vec3> written_points(const std::filesystem::path& file) {
+  std::vector<Vec3> points;
+  for (const std::string& line : testing::text_lines(ScratchFolder::read(file))) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string w; fields >> w;) words.push_back(w);
+    if (words.size() != 7) continue;
+    points.push_back({testing::read_double(words[1]), testing::read_double(words[2]),
+                      testing::read_double(words[3])});
+  }
+  return points;
+}
+
+// The wind angle (degrees from the axis) of the written path where it
+// reaches x on a cylinder: the step into the point at x.
+double written_angle_at(const std::vector<Vec3>& points, double x) {
+  for (std::size_t j = 1; j < points.size(); ++j) {
+    if (std::fabs(points[j][0] - x) > 1e-3) continue;
+    const Vec3& a = points[j - 1];
+    const Vec3& b = points[j];
+    const double along = std::fabs(b[0] - a[0]);
+    return std::atan2(std::hypot(b[1] - a[1], b[2] - a[2]), along) * 180 / M_PI;
+  }
+  return -1;
+}
+
+// On the cylinder of radius 50 a friction path at its limit turns by
+// d(angle)/dx = -f sin^2(angle) / (R cos(angle)) (its geodesic curvature f
+// times the normal curvature sin^2(angle) / R), so from 60 degrees at X 20
+// to 55 at X 150 it needs f = R/L (1/sin 55 - 1/sin 60) = 0.0254. Any
+// maximum from just above that to the largest the friction step takes is
+// searched in full: the path written arrives at 55 degrees within the 0.1
+// the search accepts, with that friction within what 0.1 degree moves it
+// (some 2.3 %), and no sample goes beyond the maximum. A maximum of 1000 or
+// 10,000 put the need between the search's first samples, which fail.
+TEST_F(AutofibTest, AnyMaximumAboveTheNeedIsSearchedInFull) {
+  const double rad = M_PI / 180;
+  const double need = 50.0 / 130 * (1 / std::sin(55 * rad) - 1 / std::sin(60 * rad));
+  const double maxima[] = {0.03, 1, 100, 1000, 1e4, 1e6, 1e30, 1e76};
+  for (std::size_t k = 0; k < std::size(maxima); ++k) {
+    const double mu = maxima[k];
+    SCOPED_TRACE(mu);
+    const std::filesystem::path here = folder / ("mu " + std::to_string(k));
+    std::filesystem::create_directories(here);
+    std::filesystem::copy_file(folder / "cyl.mnd", here / "cyl.mnd");
+    std::filesystem::current_path(here);
+    program.clear_output();
+    const std::size_t logged =
+        testing::text_lines(ScratchFolder::read(session.program.log_path)).size();
+    AUTOFIB_T record = design_record("cyl.mnd", 60, mu, 10, {{20, 60}, {150, 55}});
+    std::string name = "slip.par";
+    int status = 99;
+    autofib_design(session, status, name, 1, &record, 1);
+    ASSERT_EQ(status, 0) << host.text.raw;
+    EXPECT_NEAR(record.stations[0].friction, need, 0.03 * need);
+    EXPECT_NEAR(record.stations[1].achieved_angle, 55, 0.1);
+    EXPECT_NEAR(written_angle_at(written_points(here / "slip.fib"), 150), 55, 0.15);
+    const std::vector<std::string> lines =
+        testing::text_lines(ScratchFolder::read(session.program.log_path));
+    for (std::size_t j = logged; j < lines.size(); ++j) {
+      std::istringstream values(lines[j]);
+      int station = 0, sample = 0;
+      double angle = 0, x = 0, required = 0, f = 0;
+      if (!(values >> station >> sample >> angle >> x >> required >> f)) continue;
+      EXPECT_LE(std::fabs(f), mu) << lines[j];
+    }
+  }
+}
+
 // An arrival angle is folded into 0..90 degrees: a required angle beyond it
 // is never met. The samples run from below the geodesic angle towards the
 // friction that turns the path back; a turn-back with the required angle not
 // before it narrows nothing, and the segment fails after one pass of samples
-// instead of closing on the hoop turn.
+// instead of closing on the hoop turn (after the sample that takes the
+// search's scale).
 TEST_F(AutofibTest, ATurnBackBeyondTheRequiredAngleDoesNotNarrowTheSearch) {
   AUTOFIB_T record = design_record("cyl.mnd", 16, 3, 0, {{20, 45}, {150, 120}});
   std::string name = "beyond.par";
@@ -372,7 +444,9 @@ TEST_F(AutofibTest, ATurnBackBeyondTheRequiredAngleDoesNotNarrowTheSearch) {
     std::istringstream values(line);
     int station = 0, j = 0;
     double angle = 0, x = 0, required = 0, f = 0;
-    if (!(values >> station >> j >> angle >> x >> required >> f) || required != 120) continue;
+    // The samples of the search, after the one that takes its scale (0).
+    if (!(values >> station >> j >> angle >> x >> required >> f) || required != 120 || j == 0)
+      continue;
     ++samples;
     // A turn-back after a sample that arrived.
     turned_back = turned_back || (angle > 90 && j > 1 && std::fabs(x - 150) > 1);
@@ -417,10 +491,6 @@ const BadAutofib kBadFiles[] = {
     {"friction_negative.par",
      "invalid friction coefficient: -2.50 - Maximum Friction Coefficient must be at least 0 and "
      "at most 1.0E+76"},
-    // A coefficient this large samples no friction a path could take.
-    {"friction_huge.par",
-     "Failed to solve for point number   2: maximum friction coefficient 1.0000E+30, required "
-     "wind angle 45.00"},
     // One the friction step cannot compute with: it squares the square.
     {"friction_beyond_the_step.par",
      "Friction coefficient too large for the friction step (at most 1.0E+76): maximum friction "

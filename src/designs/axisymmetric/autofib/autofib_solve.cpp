@@ -28,6 +28,13 @@ constexpr double kHoopTurnBack = 0.09;  // a hoop turn this close to the station
 constexpr double kHoopTarget = 0.01;    // a required angle this close to 90 is a hoop
 constexpr double kGeodesicMatch = 0.1;  // degrees
 constexpr double kNearGeodesicShare = 0.05;
+// The search's interval runs from -0.01 to 1 times its scale; its third
+// sample lies at 1e-4 times it, on the side friction has to pull.
+constexpr double kFirstPull = 1e-4;
+// A scale is taken a tenth at a time while that sample pulls the path past
+// the required angle, down to a sample of no friction worth the name.
+constexpr double kScaleStep = 10;
+constexpr double kLeastPull = 1e-12;
 constexpr int kMsgRepeatedX = 502;  // "Error - repeated X positions"
 
 // The tolerance on the arrival angle grows as the attempts go on.
@@ -160,6 +167,31 @@ void log_sample(Session& session, int station, int j, const Sample& s, double re
       format_values("(2I6,4F13.5)", {station, j, s.angle, s.x, required, f}).value_or(""));
 }
 
+// Whether a sample's arrival lies beyond the required angle on the side
+// friction pulls it to (q: -1 down, +1 up), or it did not arrive.
+bool beyond(const Sample& s, double required, int q) {
+  if (s.hoop_turn) return false;
+  if (s.failed) return true;
+  return q * (s.angle - required) >= kGeodesicMatch;
+}
+
+// The scale of the search interval for friction pulling sense (+1 right-,
+// -1 left-hand) and the path's angle q: the maximum coefficient, or a tenth
+// of it so often that the interval's first pull stops short of the
+// required angle. The interval's 200 samples part by half a percent of its
+// scale: a need far below the maximum (0.026 of 1000) falls between the
+// first two of them, where no sample arrives short of it to narrow on.
+double search_scale(Session& session, const AutofibStation& to, const PathSnapshot& start,
+                    double mu, int sense, int q, int d, int number, double previous) {
+  for (double scale = mu; kFirstPull * scale >= kLeastPull; scale /= kScaleStep) {
+    const double f = sense * kFirstPull * scale;
+    const Sample s = run_sample(session, start, f, to.x, d, to.required_angle, previous);
+    log_sample(session, number, 0, s, to.required_angle, f);
+    if (!beyond(s, to.required_angle, q)) return scale;
+  }
+  return mu;
+}
+
 enum class Outcome { solved, failed, impossible };
 
 // A segment's failure names the values of the parameter file it comes from:
@@ -171,12 +203,11 @@ std::string unsolved(std::string_view text, int number, double mu, double requir
 }
 
 // Solves the segment from station i to station i + 1 (0-based i).
-Outcome solve_segment(Session& session, AUTOFIB_T& design, int i, double f_low, double f_high,
-                      int d) {
+Outcome solve_segment(Session& session, AUTOFIB_T& design, int i, const PathSnapshot& start,
+                      double f_low, double f_high, int d) {
   AutofibStation& from = design.stations[static_cast<std::size_t>(i)];
   AutofibStation& to = design.stations[static_cast<std::size_t>(i) + 1];
   const int number = i + 2;
-  const PathSnapshot start = take_snapshot(session);
   double previous_any = from.achieved_angle;
   for (int attempt = 1;; ++attempt) {
     if (attempt > kAttempts) {
@@ -240,6 +271,7 @@ int solve_autofib_segments(Session& session, AUTOFIB_T& design, int& errors) {
       return -1;
     }
     const int d = dx > 0 ? 1 : -1;
+    const PathSnapshot start = take_snapshot(session);
     // The geodesic arrival decides which way friction has to pull.
     const double g = std::sin(from.achieved_angle / kDegreesPerRadian) * from.radius / to.radius;
     double f_low = 0;
@@ -257,15 +289,13 @@ int solve_autofib_segments(Session& session, AUTOFIB_T& design, int& errors) {
       // coefficient is its slippage tendency, which may not exceed it.
       const int q =
           std::fabs(g) >= 1 || to.required_angle < std::asin(g) * kDegreesPerRadian ? -1 : 1;
-      if (q * d <= 0) {
-        f_low = -0.01 * mu;
-        f_high = mu;
-      } else {
-        f_low = 0.01 * mu;
-        f_high = -mu;
-      }
+      const int sense = q * d <= 0 ? 1 : -1;
+      const double scale =
+          search_scale(session, to, start, mu, sense, q, d, i + 2, from.achieved_angle);
+      f_low = -sense * 0.01 * scale;
+      f_high = sense * scale;
     }
-    const Outcome outcome = solve_segment(session, design, i, f_low, f_high, d);
+    const Outcome outcome = solve_segment(session, design, i, start, f_low, f_high, d);
     if (outcome == Outcome::solved) continue;
     ++errors;
     if (outcome == Outcome::impossible) break;
