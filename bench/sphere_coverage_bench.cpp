@@ -70,13 +70,12 @@ Parting parting(const LaidCoverage& laid, const std::vector<LatitudeCover>& floo
 
 // Whether the floor makes the command's table. The command lays the band by
 // sampling its centre line, so it parts from the closed form a little: by
-// some hundredths of a layer where the latitude just grazes the band, and by
-// up to two degrees in the angle, which it takes from the chord between two
-// samples.
+// some hundredths of a layer where the latitude just grazes the band. The
+// angle both take from the arc where it crosses the latitude.
 bool floor_agrees(const std::vector<Vec3>& circuit, double hb) {
   const Parting p = parting(LaidCoverage(circuit, hb, kBands, kAdvance),
                             bench::laid_band_floor(circuit, hb, kBands, kAdvance));
-  return p.coverage <= 0.005 * kBands && p.angle <= 2;
+  return p.coverage <= 0.005 * kBands && p.angle <= 1e-6;
 }
 
 // Argument: the band width, tenths of a millimetre (100: 10 mm; 1: 0.1 mm,
