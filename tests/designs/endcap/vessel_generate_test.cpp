@@ -118,7 +118,7 @@ TEST_F(VesselGenerate, ChecksListEachErrorInTheLog) {
          v.at(vessel_p::right_opening) = 5;
          v.at(vessel_p::friction) = 0;
        },
-       {"Error: Friction value zero or negative"},
+       {"Error: FRiction Coefficient zero or negative"},
        {"Error: Opening smaller than bandwidth/2"},
        1},
       {"opening just below half a band",
@@ -141,12 +141,12 @@ TEST_F(VesselGenerate, ChecksListEachErrorInTheLog) {
         "Error: Mandrel Direction must be +1 or -1"},
        {"Error: RH encap R3 zero or negative"},
        4},
-      // The friction step squares the coefficient's square: beyond some
-      // 4.8e76 that overflows, and the turns fitted to it would be nothing.
-      {"friction the friction step cannot compute",
+      // Every refusal of the coefficient names it by the sheet's label, and
+      // one beyond the sheet's range gives the range.
+      {"friction far beyond the range",
        [](auto& v) { v.at(vessel_p::friction) = 1e300; },
-       {"Error: Friction value too large for the friction step"},
-       {"Error: Friction value zero or negative"},
+       {kFrictionBeyond},
+       {"Error: FRiction Coefficient zero or negative"},
        1},
       // Beyond the largest a pipe's sheet takes, the open ends' turns
       // (R1 / mu long) would be of nothing: refused by the field's label.
@@ -156,29 +156,33 @@ TEST_F(VesselGenerate, ChecksListEachErrorInTheLog) {
          v.at(vessel_p::cylinder_clearance) = 0;
        },
        {"Error: Cylinder clearance zero or negative"},
-       {kFrictionBeyond, "Error: Friction value too large for the friction step"},
+       {kFrictionBeyond},
        1},
       {"friction just above 1000000",
        [](auto& v) { v.at(vessel_p::friction) = 1000000.1; },
        {kFrictionBeyond},
-       {"Error: Friction value too large for the friction step"},
+       {},
        1},
       {"friction 1e20", [](auto& v) { v.at(vessel_p::friction) = 1e20; }, {kFrictionBeyond}, {}, 1},
       {"friction infinite",
        [](auto& v) { v.at(vessel_p::friction) = INFINITY; },
-       {"Error: Friction value too large for the friction step"},
-       {"Error: Friction value zero or negative"},
+       {kFrictionBeyond},
+       {"Error: FRiction Coefficient zero or negative"},
        1},
       {"friction not a number",
        [](auto& v) { v.at(vessel_p::friction) = std::nan(""); },
-       {"Error: Friction value is not a number"},
-       {"Error: Friction value too large for the friction step",
-        "Error: Friction value zero or negative"},
+       {"Error: FRiction Coefficient is not a number"},
+       {kFrictionBeyond, "Error: FRiction Coefficient zero or negative"},
+       1},
+      {"friction negative",
+       [](auto& v) { v.at(vessel_p::friction) = -0.2; },
+       {"Error: FRiction Coefficient zero or negative"},
+       {kFrictionBeyond},
        1},
       {"nothing given",
        [](auto& v) { v = VesselParameters{}; },
        {"Error: Cylinder radius zero or negative", "Error: Cylinder Length zero or negative",
-        "Error: Bandwidth zero or negative", "Error: Friction value zero or negative"},
+        "Error: Bandwidth zero or negative", "Error: FRiction Coefficient zero or negative"},
        {},
        7},
   };

@@ -20,7 +20,6 @@
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/pipe_winding.h"
 #include "mandrel/mandrel_writer.h"
-#include "path/friction_step.h"
 #include "path/turn_fits.h"
 #include "payout/payout_point_limit.h"
 #include "platform/text_encoding.h"
@@ -80,12 +79,6 @@ double band_edge_radius(Session& session, const VesselRun& run, int side) {
   return 0;
 }
 
-std::string field_name(Session& session, int label) {
-  std::string name = platform::utf8_to_latin1(get_message_utf8(session, label));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
-
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -112,20 +105,15 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
   list(run.clearance <= 0, "Error: Cylinder clearance zero or negative", run.clearance);
   list(run.wind_angle < 1.0 || run.wind_angle > 89.99, "Error: Invalid Wind angle", run.wind_angle);
   list(run.band_width <= 0, "Error: Bandwidth zero or negative", run.band_width);
-  list(run.mu <= 0, "Error: Friction value zero or negative", run.mu);
-  // The turns are fitted to it and the closed vessel steps with it: one the
-  // friction step cannot compute winds turns of nothing.
-  list(std::isnan(run.mu), "Error: Friction value is not a number", run.mu);
-  const bool computable = friction_coefficient_computable(run.mu);
-  list(run.mu > 0 && !computable, "Error: Friction value too large for the friction step", run.mu);
-  // Beyond the largest a pipe's sheet takes, the open ends' turns (R1 / mu
-  // long) would be of nothing, as a pipe's would.
-  const bool beyond_pipe = computable && run.mu > kMostPipeFriction;
-  list(beyond_pipe,
-       "Error: " + field_name(session, vessel_field_label(vessel_p::friction)) + ": " +
-           trimmed(real_range_text(0, kMostPipeFriction)),
-       run.mu);
-  const bool friction_refused = std::isnan(run.mu) || run.mu <= 0 || !computable || beyond_pipe;
+  // The coefficient is refused by the sheet's label for it. Beyond the
+  // largest a pipe's sheet takes, the open ends' turns (R1 / mu long) would
+  // be of nothing, as a pipe's would.
+  const std::string friction = "Error: " + vessel_field_name(session, vessel_p::friction);
+  list(run.mu <= 0, friction + " zero or negative", run.mu);
+  list(std::isnan(run.mu), friction + " is not a number", run.mu);
+  const bool beyond_pipe = run.mu > kMostPipeFriction;
+  list(beyond_pipe, friction + ": " + trimmed(real_range_text(0, kMostPipeFriction)), run.mu);
+  const bool friction_refused = std::isnan(run.mu) || run.mu <= 0 || beyond_pipe;
   list(run.opening[0] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
        run.opening[0]);
   list(run.opening[1] < run.band_width / 2, "Error: Opening smaller than bandwidth/2",
@@ -152,7 +140,7 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
     // A friction refused above is told once.
     if (n == vessel_p::friction && friction_refused) continue;
     const std::string fault =
-        single_field_fault(label > 0 ? field_name(session, label) : side_field(n), value);
+        single_field_fault(label > 0 ? vessel_field_name(session, n) : side_field(n), value);
     list(!fault.empty(), "Error: " + fault, value);
   }
   return errors;
@@ -182,6 +170,12 @@ std::string before_dot(const std::string& name) {
 }
 
 }  // namespace
+
+std::string vessel_field_name(Session& session, int n) {
+  std::string name = platform::utf8_to_latin1(get_message_utf8(session, vessel_field_label(n)));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
 
 void vessel_endcap_generate(Session& session, const VesselParameters& v, int& errors) {
   VesselRun run = derive(v);

@@ -34,6 +34,10 @@ struct VesselRun {
   std::string mandrel_text;
 };
 
+// The label of value Pn as the sheet shows it (P1..P18 bar the caps' R2
+// and R3), in the log's encoding, without trailing blanks.
+std::string vessel_field_name(Session& session, int n);
+
 // The two ways of winding, after the checks and the mandrel. Each returns
 // false when the design was given up (the reason already shown).
 bool wind_open_ended_vessel(Session& session, VesselRun& run);
