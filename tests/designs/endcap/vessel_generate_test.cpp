@@ -413,21 +413,36 @@ TEST_F(VesselGenerate, OpenLeftEndTurnsOverTheRightDome) {
   EXPECT_TRUE(wrote("Right Hand (RH) Encap Data"));
 }
 
-// A cap with no point at its opening: no friction value can be found, which
-// is warned and counted as no input error.
-TEST_F(VesselGenerate, AnOpeningOffTheCapFindsNoFriction) {
+// A cap with no point at its opening. The open vessel finds no friction
+// value, which is warned and counted as no input error; the closed vessel
+// refuses the opening by its field, an error the log lists. Neither writes
+// a file.
+TEST_F(VesselGenerate, AnOpeningOffTheCapIsNotWound) {
   for (const int right : {kCapNone, kCapSpherical}) {
     SCOPED_TRACE(right);
+    host.dialog_host.boxes.clear();
     VesselParameters v = open_right_end();
     v.at(vessel_p::right_cap) = right;
     v.option(vessel_o::non_geodesic) = 1;
     v.at(vessel_p::left_opening) = 120;
     v.at(vessel_p::right_opening) = 70;
-    EXPECT_EQ(generate(v), 0);
-    ASSERT_FALSE(host.dialog_host.boxes.empty());
-    EXPECT_EQ(host.dialog_host.boxes.back().text, "no solution found, check input data");
-    EXPECT_FALSE(std::filesystem::exists(folder / "tank.pay"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "tank.PAY"));
+    if (right == kCapNone) {
+      EXPECT_EQ(generate(v), 0);
+      ASSERT_FALSE(host.dialog_host.boxes.empty());
+      EXPECT_EQ(host.dialog_host.boxes.back().text, "no solution found, check input data");
+    } else {
+      EXPECT_EQ(generate(v), 1);
+      EXPECT_TRUE(host.dialog_host.boxes.empty());
+      const auto lines = log();
+      const auto at = std::find(lines.begin(), lines.end(),
+                                "Error: End Opening Radius Left: at or beyond the Cylinder "
+                                "Radius (R1)");
+      ASSERT_NE(at, lines.end());
+      ASSERT_NE(at + 1, lines.end());
+      EXPECT_EQ(testing::read_double(*(at + 1)), 120);
+      EXPECT_EQ(lines.back(), "***********End of Vessel Error(s)*************");
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"wyndra.log"});
   }
 }
 
@@ -453,10 +468,10 @@ TEST_F(VesselGenerate, FrictionAboveTheCoefficientIsReported) {
   EXPECT_EQ(host.dialog_host.boxes.back().text, "Friction needed is too high, check text window");
 }
 
-// Both caps present: the path traced over the mandrel's mesh, its friction
-// searched on each dome.
-TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
-  connect_higher_layers(session);                         // the payout of the traced path
+// Both caps present: the path laid on the caps and the cylinder, its
+// payout made by the payout creator.
+TEST_F(VesselGenerate, ClosedVesselTurnsAtBothOpenings) {
+  connect_higher_layers(session);                         // the payout of the laid path
   session.program.window.client_rect = {0, 0, 800, 600};  // where the build-up draws
   VesselParameters v = open_right_end();
   v.at(vessel_p::right_cap) = kCapSpherical;
@@ -471,33 +486,31 @@ TEST_F(VesselGenerate, ClosedVesselIsTracedOverTheMesh) {
   EXPECT_TRUE(wrote("Right Hand (RH) Encap Data"));
   EXPECT_TRUE(wrote("User Specified Wind Angle:    45.00"));
   // Geodesic openings on two hemispheres: the path turns at R1 sin 45 on
-  // both and needs no dome friction, only the little that makes up for the
-  // facets of the mesh, within a tenth of the coefficient.
-  const double mu = v.at(vessel_p::friction);
+  // both and needs no dome friction.
   int reported = 0;
   const std::string label = "Endcap Friction Value:";
   for (auto at = host.text.raw.find(label); at != std::string::npos;
        at = host.text.raw.find(label, at + 1)) {
     const std::string field = host.text.raw.substr(at + label.size(), 10);
     if (field.find('%') != std::string::npos) continue;
-    EXPECT_LT(std::abs(testing::read_double(field)), 0.1 * mu) << field;
+    EXPECT_EQ(testing::read_double(field), 0) << field;
     ++reported;
   }
   EXPECT_EQ(reported, 2);
   EXPECT_TRUE(wrote("Band Edge:      67.07"));
   const auto extreme = std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
                                            [](const auto& a, const auto& b) { return a.x < b.x; });
-  // Within the facets of the mesh the path is traced on.
-  EXPECT_NEAR(extreme.first->x, -200 - 100 * std::sqrt(0.5), 1.5);
-  EXPECT_NEAR(extreme.second->x, 200 + 100 * std::sqrt(0.5), 1.5);
+  // Within the written digits.
+  EXPECT_NEAR(extreme.first->x, -200 - 100 * std::sqrt(0.5), 0.005);
+  EXPECT_NEAR(extreme.second->x, 200 + 100 * std::sqrt(0.5), 0.005);
   EXPECT_FALSE(wrote("Total Fibre Length           0.0"));
   // A sound vessel reports no error on the way.
   EXPECT_EQ(host.text.raw.find("ERROR"), std::string::npos) << host.text.raw;
 }
 
-// At 60 degrees the geodesic over the facets meets the wind angle on the
-// start dome and the opening on the far one: no friction at all, though
-// small ones of either sign would meet the angle too.
+// At 60 degrees the cap's geodesic from the start opening meets the
+// cylinder at the wind angle and turns at the far opening: no friction at
+// all.
 TEST_F(VesselGenerate, ClosedVesselOnGeodesicOpeningsWindsWithoutFriction) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
@@ -520,8 +533,8 @@ TEST_F(VesselGenerate, ClosedVesselOnGeodesicOpeningsWindsWithoutFriction) {
   const auto extreme = std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
                                            [](const auto& a, const auto& b) { return a.x < b.x; });
   const double turn = 200 + 100 * std::cos(60 / 57.29577951308232);
-  EXPECT_NEAR(extreme.first->x, -turn, 1.5);
-  EXPECT_NEAR(extreme.second->x, turn, 1.5);
+  EXPECT_NEAR(extreme.first->x, -turn, 0.005);
+  EXPECT_NEAR(extreme.second->x, turn, 0.005);
 }
 
 // Openings off the geodesic, started on the right cap: both domes need
@@ -748,10 +761,9 @@ TEST_F(VesselGenerate, AClosedRunAfterAnOpenOneNamesTheFileOnDisk) {
 namespace wyndra {
 namespace {
 
-// A closed vessel so long that its traced circuit (some 127,000 points on a
-// radius of 1 at 45 degrees) and the payout made from it (some 79,000) do not
-// fit the path store together: refused, and neither its mandrel nor its
-// payout is left behind.
+// A closed vessel so long that its laid circuit (a point every 6 degrees
+// round a radius of 1, over 20000 radians) does not fit the path store:
+// refused, and neither its mandrel nor its payout is left behind.
 TEST_F(VesselGenerate, ClosedVesselOfTooManyPointsWritesNothing) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
@@ -961,10 +973,8 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
           along_cylinder += std::fabs(b.x - a.x);
         }
         ASSERT_GT(along_cylinder, half) << "no way over the cylinder";
-        // The mesh's facets lie up to cos(pi / 60) inside R1: 0.04 degrees
-        // at 45.
         const double angle = std::atan(r1 * turned_over_cylinder / along_cylinder);
-        EXPECT_NEAR(angle * 180 / M_PI, c.angle, 0.1) << (out_way ? "out" : "back");
+        EXPECT_NEAR(angle * 180 / M_PI, c.angle, 0.01) << (out_way ? "out" : "back");
         if (out_way) angle_out = angle;
       }
       // The band pattern closes: the circuits, each turning the mandrel as
@@ -1113,12 +1123,13 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
         while (first_out > 0 && far * pay.fibre[first_out - 1].x >= half) --first_out;
         ASSERT_LT(first_out, turn);
 
-        // The join of the way over the far cap, laid on the cap itself, to the
-        // way over the cylinder, traced over the mesh's facets (which lie up to
-        // R1 (1 - cos(pi / 60)) inside R1): the step across it falls no
-        // further than that, and the fibre goes on across it at the angle to
-        // the meridian it came with, from the steps either side of the join
-        // (tan = r dphi / ds, the payout's turn taken back by its factor).
+        // The join of the way over the far cap to the way over the
+        // cylinder, both laid on the surface itself: the step across it
+        // falls no further than a facet of the mandrel's mesh would sag
+        // (R1 (1 - cos(pi / 60))), and the fibre goes on across it at the
+        // angle to the meridian it came with, from the steps either side of
+        // the join (tan = r dphi / ds, the payout's turn taken back by its
+        // factor).
         {
           ASSERT_GE(first_out, 2u);
           ASSERT_LT(first_out + 1, pay.fibre.size());
@@ -1198,7 +1209,9 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
         EXPECT_LT(worst, 0.1) << "at X " << worst_x;
 
         // No jump: over the far cap the path goes on in steps no longer
-        // than the longest it took to get there.
+        // than the longest it took to get there (give or take a hundredth:
+        // the steps over the cylinder share its length out evenly, the
+        // cap's may come up to the same bound).
         double longest_before = 0;
         double longest_over_cap = 0;
         double jump_x = 0;
@@ -1211,7 +1224,7 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
             jump_x = pay.fibre[i].x;
           }
         }
-        EXPECT_LE(longest_over_cap, longest_before) << "a jump to X " << jump_x;
+        EXPECT_LE(longest_over_cap, 1.01 * longest_before) << "a jump to X " << jump_x;
       }
     }
   }
@@ -1222,9 +1235,9 @@ TEST_F(VesselGenerate, ClosedVesselTurnsAtTheFarOpeningOnMirrorGeodesics) {
 namespace wyndra {
 namespace {
 
-// A closed vessel is traced over a mesh whose rows hold X in single
-// precision (to 0.00195 beyond 16384), its ends found to 0.001: one that
-// reaches further is refused by its length, before any file is written,
+// A closed vessel's mandrel holds X in single precision (to 0.00195 beyond
+// 16384), its ends placed to 0.001: one that reaches further is refused by
+// its length, before any file is written,
 // and one too long for a single-precision field at all by that. Just inside
 // the reach a vessel of small radius (which fails first beyond it) is wound
 // and turns at its openings.
@@ -1268,10 +1281,11 @@ TEST_F(VesselGenerate, AClosedVesselLongerThanItsMeshResolvesIsRefusedByItsLengt
       const auto extreme =
           std::minmax_element(pay.fibre.begin(), pay.fibre.end(),
                               [](const auto& a, const auto& b) { return a.x < b.x; });
-      // The turns at R1 sin 45 on both hemispheres, within the mesh's facets.
+      // The turns at R1 sin 45 on both hemispheres, within the written
+      // digits (a unit of X there is 1).
       const double turn = c.length / 2 + c.radius * std::sqrt(0.5);
-      EXPECT_NEAR(extreme.first->x, -turn, 1.5);
-      EXPECT_NEAR(extreme.second->x, turn, 1.5);
+      EXPECT_NEAR(extreme.first->x, -turn, 0.5);
+      EXPECT_NEAR(extreme.second->x, turn, 0.5);
       continue;
     }
     EXPECT_EQ(generate(v), 1);

@@ -137,8 +137,8 @@ TEST_F(VesselToNcProgram, ProgramTurnsAndTravelsAsThePayoutEye) {
   }
 }
 
-// Both caps: the path traced over the mesh and its payout made by the payout
-// creator, post-processed the same way.
+// Both caps: the path laid on the caps and the cylinder and its payout made
+// by the payout creator, post-processed the same way.
 TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
   connect_higher_layers(session);
   session.program.window.client_rect = {0, 0, 800, 600};
@@ -147,13 +147,13 @@ TEST_F(VesselToNcProgram, ClosedVesselProgramTurnsAndTravelsAsThePayoutEye) {
   calculate_closed_vessel(false);
   if (HasFatalFailure()) return;
   const auto pay = testing::PayoutFile::read(path("closed.PAY"));
-  ASSERT_GT(pay.fibre.size(), 50u);
+  ASSERT_GT(pay.fibre.size(), 30u);
   const Ends both{"both spherical", kCapSpherical, kCapSpherical, "CLOSED.PRG"};
   // This cylinder is 200 shorter than the one of part_radius: x moved out by 100.
   const auto radius_at = [&both](double x) { return part_radius(both, x + (x < 0 ? -100 : 100)); };
   for (std::size_t i = 0; i < pay.eye.size(); ++i) {
-    // Within the facets of the mesh the path is traced on.
-    EXPECT_NEAR(std::hypot(pay.fibre[i].y, pay.fibre[i].z), radius_at(pay.fibre[i].x), 1.5);
+    // Within the written digits.
+    EXPECT_NEAR(std::hypot(pay.fibre[i].y, pay.fibre[i].z), radius_at(pay.fibre[i].x), 0.01);
     EXPECT_GE(std::hypot(pay.eye[i].y, pay.eye[i].z) + 1e-3, radius_at(pay.eye[i].x));
   }
   answer_run("closed.PAY", both.program, 3.0);
@@ -274,7 +274,7 @@ TEST_F(VesselToNcProgram, AnExpandedProgramWindsEveryCircuitOfARightStartClosedV
   if (HasFatalFailure()) return;
   ASSERT_TRUE(exists("right.PAY"));
   const auto pay = testing::PayoutFile::read(path("right.PAY"));
-  ASSERT_GT(pay.fibre.size(), 50u);
+  ASSERT_GT(pay.fibre.size(), 30u);
   // The cylinder takes 2 pi R1 cos 45 / W = 44.43 band widths.
   const double cover = 2 * M_PI * 100 * std::cos(M_PI / 4) / 10;
   EXPECT_GE(pay.passes, std::floor(cover));

@@ -147,8 +147,7 @@ int check_input(Session& session, const VesselParameters& v, const VesselRun& ru
 }
 
 // From this X on single precision spaces its values 0.00195 apart, wider
-// than the 0.001 a closed vessel's ends are found to; on a small radius the
-// path then leaves its patches just beyond it.
+// than the 0.001 a closed vessel's cylinder ends are placed to.
 constexpr double kMeshReach = 16384;
 
 double farthest_row_x(const MandrelState& mandrel) {
@@ -228,9 +227,9 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
   // given up on the way leaves neither file.
   if (vessel_mandrel_tables(session, shape, session.mandrel) != 0)
     return give_up("Error: Mandrel not created, check dome parameters R1,R2,R3");
-  // The closed vessel is traced over a mesh whose rows hold X in single
-  // precision, and its turns and cylinder ends are found to 0.001: further
-  // out than the mesh resolves that, the path leaves its patches.
+  // The closed vessel's mandrel, whose rows the payout fits its turn to,
+  // holds X in single precision: further out than that resolves its ends it
+  // is refused.
   if (!open_end) {
     const double reach = farthest_row_x(session.mandrel);
     if (reach >= kMeshReach) {
@@ -239,6 +238,15 @@ void vessel_endcap_generate(Session& session, const VesselParameters& v, int& er
           "within X +-16384");
       log_record(session, "", {reach});
       ++errors;
+      return give_up("");
+    }
+  }
+  // The closed vessel's ways over its caps, laid on the caps themselves: an
+  // opening the fibre cannot turn at is refused by its field.
+  if (!open_end) {
+    const int refused = plan_closed_vessel(session, run, v.option(vessel_o::non_geodesic) == 1);
+    if (refused > 0) {
+      errors += refused;
       return give_up("");
     }
   }

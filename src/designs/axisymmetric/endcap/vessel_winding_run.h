@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "designs/axisymmetric/endcap/cap_way.h"
 #include "designs/axisymmetric/endcap/endcap_profiles.h"
 #include "designs/axisymmetric/endcap/vessel_endcap_data.h"
 
@@ -28,6 +29,7 @@ struct VesselRun {
   std::array<double, 2> band_edge{};  // reported only
   std::array<double, 2> friction{};   // found for each dome
   std::array<bool, 2> friction_found{};
+  std::array<CapWay, 2> way{};  // a closed vessel's way over each cap
   double circuit_length = 0;
   std::string mandrel_name;
   // The mandrel file, saved with the payout once the winding is laid.
@@ -37,6 +39,11 @@ struct VesselRun {
 // The label of value Pn as the sheet shows it (P1..P18 bar the caps' R2
 // and R3), in the log's encoding, without trailing blanks.
 std::string vessel_field_name(Session& session, int n);
+
+// The ways over a closed vessel's caps, after the checks and the mandrel's
+// tables: each cap's refusal listed in the log (named by the sheet's field
+// that puts the turn there) and counted; the count.
+int plan_closed_vessel(Session& session, VesselRun& run, bool non_geodesic);
 
 // The two ways of winding, after the checks and the mandrel. Each returns
 // false when the design was given up (the reason already shown).
