@@ -151,6 +151,8 @@ struct Sweep {
 };
 
 constexpr CapSheet kSphere{kCapSpherical};
+constexpr CapSheet kEllipse{kCapElliptical, 0.6};
+constexpr CapSheet kCone{kCapConical, 1};
 
 class ClosedVesselSweep : public testing::PostRunFixture {
  protected:
@@ -539,6 +541,49 @@ TEST_F(ClosedVesselSweep, EveryCoefficientTheSheetTakesWindsTheVesselAlike) {
     }
     EXPECT_EQ(lines, first);
     EXPECT_EQ(friction, first_friction);
+  }
+}
+
+// The mandrel direction of the sheet: +1 turns the mandrel on, the fibre's
+// angle round the axis falling, as on the open vessel; -1 winds the mirror
+// image, every record at the same X and radius with its angle from the
+// first taken the other way, and the machine turns the mandrel back.
+TEST_F(ClosedVesselSweep, TheMandrelTurnsTheWayTheSheetGives) {
+  const Sweep sheets[] = {{"hemispheres at 45", 100, kSphere, kSphere, 45},
+                          {"cone to ellipse at 60, friction, from the right", 100, kCone, kEllipse,
+                           60, 1, 1, 80, 90, 0.5}};
+  for (const Sweep& base : sheets) {
+    SCOPED_TRACE(base.name);
+    std::array<PayoutFile, 2> pays;
+    for (const int direction : {1, -1}) {
+      SCOPED_TRACE(direction);
+      Sweep c = base;
+      c.direction = direction;
+      const std::filesystem::path run =
+          folder() / (std::string(base.name) + (direction > 0 ? " +1" : " -1"));
+      EXPECT_EQ(wind(c, run), 0);
+      if (!measure(c, run)) return;
+      post_and_replay(c, run);
+      pays[direction > 0 ? 0 : 1] = PayoutFile::read(run / "tank.PAY");
+    }
+    const PayoutFile& plus = pays[0];
+    const PayoutFile& minus = pays[1];
+    ASSERT_EQ(plus.fibre.size(), minus.fibre.size());
+    const auto angle = [](const PayoutFile::Point& p) { return std::atan2(p.z, p.y); };
+    double worst = 0;
+    for (std::size_t i = 0; i < plus.fibre.size(); ++i) {
+      const auto& p = plus.fibre[i];
+      const auto& q = minus.fibre[i];
+      EXPECT_NEAR(p.x, q.x, 2 * half_last_digit(p.x, 5));
+      EXPECT_NEAR(std::hypot(p.y, p.z), std::hypot(q.y, q.z),
+                  4 * half_last_digit(p.y, 5) + 4 * half_last_digit(p.z, 5));
+      const double from_plus = std::remainder(angle(p) - angle(plus.fibre[0]), 2 * M_PI);
+      const double from_minus = std::remainder(angle(q) - angle(minus.fibre[0]), 2 * M_PI);
+      worst = std::max(worst, std::fabs(std::remainder(from_plus + from_minus, 2 * M_PI)));
+    }
+    EXPECT_LT(worst, 1e-3) << "not the mirror image";
+    EXPECT_GT(plus.summed_rotation(), 0);  // atan2(y, z): against the fibre's angle
+    EXPECT_LT(minus.summed_rotation(), 0);
   }
 }
 

@@ -275,8 +275,9 @@ bool wind_closed_vessel(Session& session, VesselRun& run) {
                                  readable_real(start_x, 4));
     return false;
   }
-  // The fibre's angle round the axis falls along the path.
-  const double sense = -1.0;
+  // The mandrel turns as the sheet's direction says: +1 turns it forward,
+  // the fibre's angle round the axis falling.
+  const double sense = run.dir < 0 ? 1.0 : -1.0;
   const Vec3& first = session.payout.path_xyz[1];
   PathLaying path(session, sense);
   lay_circuit(run, std::atan2(first[2], first[1]), sense, path);
