@@ -151,8 +151,11 @@ struct Sweep {
 };
 
 constexpr CapSheet kSphere{kCapSpherical};
+constexpr CapSheet kTorisphere{kCapTorispherical};
 constexpr CapSheet kEllipse{kCapElliptical, 0.6};
+constexpr CapSheet kDeepEllipse{kCapElliptical, 4};
 constexpr CapSheet kCone{kCapConical, 1};
+constexpr CapSheet kEllipse140{kCapElliptical, 1.4};
 
 class ClosedVesselSweep : public testing::PostRunFixture {
  protected:
@@ -492,6 +495,54 @@ void ClosedVesselSweep::post_and_replay(const Sweep& c, const std::filesystem::p
   for (const auto& move : nc.moves())
     EXPECT_GE(c.direction * (move.to[0] - move.from[0]), -1e-9)
         << "the mandrel turns back: " << move.line;
+}
+
+TEST_F(ClosedVesselSweep, EveryCapAndAngleIsWoundOnItsSurfaceOrRefusedByItsField) {
+  const Sweep cases[] = {
+      {"hemispheres at 45", 100, kSphere, kSphere, 45},
+      {"hemispheres at the largest angle, from the right, turning back", 100, kSphere, kSphere, 89,
+       1, -1},
+      {"hemispheres of 600 at 87.5", 600, kSphere, kSphere, 87.5},
+      {"hemispheres of 80 at 20, from the right", 80, kSphere, kSphere, 20, 1},
+      {"torisphere to ellipse of 1000 at 30, turning back", 1000, kTorisphere, kEllipse, 30, 0, -1},
+      {"ellipse to torisphere at 80, from the right", 100, kEllipse, kTorisphere, 80, 1},
+      {"cone to hemisphere at 60", 100, kCone, kSphere, 60},
+      {"hemisphere to cone of 250 at 85, from the right", 250, kSphere, kCone, 85, 1},
+      {"deep ellipses at 60: round the axis more than once", 100, kDeepEllipse, kDeepEllipse, 60, 0,
+       -1},
+      // Openings of their own: friction holds the fibre on each cap.
+      {"hemispheres, friction 0.074 needed", 100, kSphere, kSphere, 45, 0, 1, 65, 65, 0.3},
+      {"hemispheres, the largest coefficient", 100, kSphere, kSphere, 45, 1, 1, 65, 65, 1e6},
+      {"ellipse to torisphere, friction, from the right, turning back", 100, kEllipse, kTorisphere,
+       30, 1, -1, 45, 45},
+      {"torisphere to cone, friction either way", 100, kTorisphere, kCone, 60, 0, 1, 80, 90, 0.5},
+      {"cone to ellipse of 1000, friction", 1000, kCone, kEllipse, 45, 0, 1, 690, 720},
+      // What cannot be wound.
+      {"far opening at the cylinder's radius", 100, kSphere, kSphere, 45, 0, 1, 65, 100, 0.3,
+       "Error: End Opening Radius Right: at or beyond the Cylinder Radius (R1)", 100},
+      {"far opening beyond it", 100, kSphere, kSphere, 45, 1, 1, 120, 65, 0.3,
+       "Error: End Opening Radius Left: at or beyond the Cylinder Radius (R1)", 120},
+      {"a deep ellipse at 50 to openings of 30 and 45", 100, kEllipse140, kEllipse140, 50, 0, 1, 30,
+       45, 0.3,
+       "Error: End Opening Radius Left: the fibre turns there only held by a friction of "
+       "{friction}, more than the FRiction Coefficient",
+       30},
+      {"start opening held beyond the coefficient", 100, kSphere, kSphere, 45, 0, 1, 30, 70.7, 0.1,
+       "Error: End Opening Radius Left: the fibre turns there only held by a friction of "
+       "{friction}, more than the FRiction Coefficient",
+       30},
+  };
+  for (const Sweep& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path run = folder() / c.name;
+    const int errors = wind(c, run);
+    if (!c.refusal.empty()) {
+      refused(c, run, errors);
+      continue;
+    }
+    EXPECT_EQ(errors, 0);
+    if (measure(c, run)) post_and_replay(c, run);
+  }
 }
 
 // On hemispheres the fibre at the geodesic openings R1 sin a turns a
