@@ -113,7 +113,8 @@ TEST_F(SphereDesignTest, LayersAndTransitionsListedInTheControlFile) {
     const std::string name = "sph0" + std::to_string(f) + ".PAY";
     const PayoutFile p = PayoutFile::read(at(name));
     EXPECT_EQ(p.type, f % 2 == 1 ? 20 : 21);
-    EXPECT_EQ(p.passes, 5);
+    // A layer winds five circuits; a transition runs once.
+    EXPECT_EQ(p.passes, f % 2 == 1 ? 5 : 1);
     EXPECT_EQ(p.stated_count, 25);
     ASSERT_EQ(p.fibre.size(), 25u);
     for (std::size_t i = 0; i < p.fibre.size(); ++i) {

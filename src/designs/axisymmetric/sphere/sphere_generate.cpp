@@ -41,6 +41,10 @@ bool has_suffix(std::string_view name, std::string_view suffix) {
 constexpr int kPayoutSphereLayer = 20;
 constexpr int kPayoutSphereTransition = 21;
 constexpr int kSpherePasses = 5;
+// A transition takes the eye from one layer's angles to the next's once: a
+// second pass would set off again from where the first ended, the carriage
+// and the eye a transition's travel further on each time.
+constexpr int kTransitionPasses = 1;
 constexpr char kHeading[] = "      ALPHA ENDRAD -X   ENDRAD +X  BANDS   PAYFILE";
 constexpr double kDirectionStep = 0.001;
 constexpr int kCsvValuesPerLine = 100;
@@ -171,7 +175,7 @@ struct Circuit {
 PayoutHeader sphere_header(Session& session, const SphereValues& v, float rotation, int type) {
   session.program.reapay_count = 0;
   PayoutHeader header;
-  header.no_passes = kSpherePasses;
+  header.no_passes = type == kPayoutSphereTransition ? kTransitionPasses : kSpherePasses;
   header.clearance = v.clearance - v.radius;
   header.band_width = static_cast<float>(v.band_width);
   header.angt = rotation;
