@@ -47,6 +47,8 @@ constexpr int kSpherePasses = 5;
 constexpr int kTransitionPasses = 1;
 constexpr char kHeading[] = "      ALPHA ENDRAD -X   ENDRAD +X  BANDS   PAYFILE";
 constexpr double kDirectionStep = 0.001;
+// An eye that turns back by less than this (radians) stands still.
+constexpr double kEyeTurnNoise = 1e-9;
 constexpr int kCsvValuesPerLine = 100;
 // The listing shows a layer's band count in four digits.
 constexpr int kSphereMostBands = 9999;
@@ -126,9 +128,24 @@ Vec3 circle_point(double rs, double theta, double psi, double offset) {
           y * std::sin(offset) + z * std::cos(offset)};
 }
 
+// The fields that decide how near the pole at the end of X (its sign) a
+// layer's circuit passes, with their values, for a refusal.
+std::string pole_fields(const SphereValues& v, int mode, int layer, double x) {
+  const bool minus = x < 0;
+  const std::string end = minus ? "X- End" : "X+ End";
+  const double clearance = minus ? v.shaft_clearance_minus : v.shaft_clearance_plus;
+  const std::string opening =
+      mode == 2 ? "Wind Angle Sequence " +
+                      readable_real(v.angles[static_cast<std::size_t>(layer - 1)], 2) + " (layer " +
+                      std::to_string(layer) + ")"
+                : end + " opening " + readable_real(minus ? v.opening_minus : v.opening_plus, 4);
+  return opening + ", " + end + " shaft clearance radius " + readable_real(clearance, 4);
+}
+
 struct Circuit {
   Session& session;
   const SphereValues& v;
+  int mode = 1;
   double theta = 0;  // carried from file to file
   int counter = 0;
 
@@ -148,9 +165,15 @@ struct Circuit {
 
   // Writes the np + 1 points of the circuit, each with its payout point on
   // the clearance sphere and shafts; the next circuit starts where it ends.
+  // The circuit winds round the axis one way, and the mandrel turns as its
+  // eye goes round: an eye that turns half a turn or more that way from the
+  // point before (or back), as where the fibre's line passes over a pole to
+  // the shaft's clearance on the other side, cannot be wound. False after
+  // the refusal naming the circuit (what, of layer) and the point.
   template <class Psi, class Offset>
-  void write(FileSave& pay, Psi psi_at, Offset offset_at) {
+  bool write(FileSave& pay, Psi psi_at, Offset offset_at, const std::string& what, int layer) {
     const int np = v.points;
+    double before = 0;
     for (int i = 1; i <= np + 1; ++i) {
       const double t = angle_at(i);
       const double psi = psi_at(i);
@@ -167,8 +190,23 @@ struct Circuit {
       SurfaceResult result{};
       SURFAC(session, pay, result, p, d, v.clearance, v.shaft_clearance_minus,
              v.shaft_clearance_plus, counter, kAngleOfPoint, kSurfaceTwoShafts);
+      // The eye's angle atan2(Z, Y) falls as the circuit winds.
+      const double eye = result[3];
+      const double turn = std::remainder(before - eye, kTwoPi);
+      if (i > 1 && (turn < -kEyeTurnNoise || turn >= kPi)) {
+        const double forward = turn < 0 ? turn + kTwoPi : turn;
+        show_error_text(session, "Sphere " + what + ", point " + std::to_string(i) +
+                                     ": the payout eye turns " +
+                                     readable_real(forward * kDegreesPerRadian, 2) +
+                                     " degrees round the axis from the point before, half a turn "
+                                     "or more, where the circuit passes too near the pole - " +
+                                     pole_fields(v, mode, layer, p[0]));
+        return false;
+      }
+      before = eye;
     }
     theta = angle_at(np + 1);
+    return true;
   }
 };
 
@@ -189,13 +227,13 @@ PayoutHeader sphere_header(Session& session, const SphereValues& v, float rotati
 template <class Psi, class Offset>
 bool write_payout(Session& session, SphereFiles& files, const std::string& name,
                   const SphereValues& v, float rotation, int type, Circuit& circuit, Psi psi_at,
-                  Offset offset_at) {
+                  Offset offset_at, const std::string& what, int layer) {
   FileSave* pay = files.open(name);
   if (pay == nullptr) return false;
   PayoutHeader header = sphere_header(session, v, rotation, type);
   header.circuit_fibre_length = circuit.length(psi_at, offset_at);
   if (!RHED(session, *pay, header, nullptr)) return false;
-  circuit.write(*pay, psi_at, offset_at);
+  if (!circuit.write(*pay, psi_at, offset_at, what, layer)) return false;
   return files.commit(*pay);
 }
 
@@ -304,7 +342,7 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
   for (int i = 1; i <= kLatitudes; ++i)
     coverage[0][static_cast<std::size_t>(i - 1)] = table_latitude(i);
 
-  Circuit circuit{session, v};
+  Circuit circuit{session, v, mode};
   int file_number = 0;
   const int half = np / 2;
   for (int k = 1; k <= nl; ++k) {
@@ -366,7 +404,7 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
                      .value_or(""));
 
     if (!write_payout(session, files, pay_name, v, rotation, kPayoutSphereLayer, circuit, psi_at,
-                      offset_at))
+                      offset_at, "layer " + std::to_string(k), k))
       return -1;
 
     if (k == nl) break;
@@ -382,8 +420,9 @@ int generate_sphere(Session& session, int mode, const SphereValues& v, const std
       return i <= half + 1 ? layer.psi_plus + (i - 1) * (next_minus - layer.psi_plus) / half
                            : next_minus + (i - (half + 1)) * (next_plus - next_minus) / (np - half);
     };
-    if (!write_payout(session, files, next_name, v, 0, kPayoutSphereTransition, circuit,
-                      transition_psi, [](int) { return 0.0; }))
+    if (!write_payout(
+            session, files, next_name, v, 0, kPayoutSphereTransition, circuit, transition_psi,
+            [](int) { return 0.0; }, "transition after layer " + std::to_string(k), k))
       return -1;
   }
   if (!files.commit(*control)) return -1;
