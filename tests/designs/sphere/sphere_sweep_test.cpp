@@ -11,33 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "../../post/nc_chain_check.h"
-#include "../../post/post_run_fixture.h"
 #include "../../support/numbers.h"
 #include "../../support/text_lines.h"
+#include "../sweep_chain.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
 
 namespace wyndra {
 namespace {
 
-using testing::ChainItem;
 using testing::ChainPayout;
-using testing::NcReplay;
+using testing::written_off;
 
-const std::string kShippedMachine =
-    std::string(WYNDRA_TEST_DATA_DIR) + "/../../data/program/default.sm";
 constexpr double kDegree = M_PI / 180;
-
-// Half a unit of the last digit an E13.5 field keeps of v.
-double e13_digit(double v) {
-  if (v == 0) return 5e-6 * 1e-99;
-  return 5e-6 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) + 1);
-}
-// How far a point written E13.5 may lie from where it was (its length).
-double written_off(const Vec3& p) {
-  return std::hypot(e13_digit(p[0]), e13_digit(p[1]), e13_digit(p[2]));
-}
 
 // The angle of a point about the axis, the way the sphere's circuits wind.
 double round_axis(const Vec3& p) {
@@ -93,16 +79,8 @@ struct Sphere {
   }
 };
 
-class SphereSweep : public testing::PostRunFixture {
+class SphereSweep : public testing::SweepChain {
  protected:
-  // A fresh folder of the case's own, made the working folder.
-  std::filesystem::path fresh(const std::string& name) {
-    const std::filesystem::path here = folder() / name;
-    std::filesystem::create_directories(here);
-    std::filesystem::current_path(here);
-    session.program.current_folder = here.string();
-    return here;
-  }
   // The form's sheet with the rows typed, calculated and saved as sph.par;
   // the control file's editor left at once.
   void design(const SphereCase& c, const std::filesystem::path& here) {
@@ -125,55 +103,6 @@ class SphereSweep : public testing::PostRunFixture {
     formwiz_dispatch(session, c.form == 1 ? 3 : c.form == 2 ? 6 : 8, name, length, 0, 30);
     host.dialog_host.drop_pending();
   }
-  // Posts the control file on the shipped machine (datum 3, payout eye
-  // length 10, the feed rates as configured, the summary, no editor),
-  // replays the program and holds it to the payouts it lists.
-  void post(const std::filesystem::path& control) {
-    EXPECT_EQ(read_config_file(kShippedMachine), 0);
-    host.files.queue(control.string());
-    host.files.queue((control.parent_path() / "CHAIN.PRG").string());
-    answer_value(3);
-    answer_value(10);
-    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
-    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
-    run(5);
-    EXPECT_TRUE(host.dialog_host.faults.empty());
-    host.dialog_host.drop_pending();
-  }
-  testing::ChainReport post_and_check(const std::filesystem::path& control, double& back) {
-    post(control);
-    std::string shown;
-    for (const auto& box : host.dialog_host.boxes) shown += box.text + "\n";
-    EXPECT_TRUE(host.dialog_host.boxes.empty()) << shown;
-    testing::ChainReport report;
-    const auto& outputs = session.post.run.output_file_list;
-    if (outputs.size() != 1) {
-      report.faults.push_back("no NC program written");
-      report.fault_count = 1;
-      return report;
-    }
-    NcReplay nc(testing::text_lines(read_text((control.parent_path() / outputs.back()).string())));
-    std::string fault;
-    EXPECT_TRUE(nc.run(fault)) << fault;
-    // The furthest the mandrel turns back in a move.
-    back = 0;
-    for (const auto& move : nc.moves()) back = std::max(back, move.from[0] - move.to[0]);
-    const std::vector<std::string> lines = testing::text_lines(read_text(control.string()));
-    std::vector<ChainItem> items;
-    for (int i = 0; i < std::stoi(lines.at(0)); ++i) {
-      const int repeats = std::stoi(lines.at(static_cast<std::size_t>(1 + 2 * i)));
-      ChainPayout pay =
-          ChainPayout::read(control.parent_path() / lines.at(static_cast<std::size_t>(2 + 2 * i)));
-      const int runs = repeats * pay.passes;
-      items.push_back({std::move(pay), runs});
-    }
-    testing::ChainMachine m;
-    m.datum = session.post.run.datum_x;
-    m.eye_length = session.post.run.eye_length;
-    return testing::check_chain(nc, items, m);
-  }
-
   // Holds what a case wrote to the sphere worked out here.
   void check_files(const Sphere& s, const std::filesystem::path& here) {
     const std::vector<std::string> control =
@@ -372,12 +301,11 @@ TEST_F(SphereSweep, EveryCaseIsWoundOnTheSphereOrRefusedByName) {
       EXPECT_FALSE(std::filesystem::exists(here / "CHAIN.MPF"));
       continue;
     }
-    double back = 0;
-    const testing::ChainReport report = post_and_check(here / "sph.CTL", back);
-    EXPECT_EQ(report.fault_count, 0) << ::testing::PrintToString(report.faults);
-    EXPECT_GE(report.points_checked, (s.points + 1) * s.layers);
+    const Posted posted = post_and_check(here / "sph.CTL");
+    EXPECT_EQ(posted.report.fault_count, 0) << ::testing::PrintToString(posted.report.faults);
+    EXPECT_GE(posted.report.points_checked, (s.points + 1) * s.layers);
     // The mandrel turns one way throughout.
-    EXPECT_EQ(back, 0);
+    EXPECT_EQ(posted.back, 0);
   }
 }
 
