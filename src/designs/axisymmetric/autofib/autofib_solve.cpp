@@ -35,6 +35,9 @@ constexpr double kFirstPull = 1e-4;
 // the required angle, down to a sample of no friction worth the name.
 constexpr double kScaleStep = 10;
 constexpr double kLeastPull = 1e-12;
+// How far (degrees) a first pull may arrive on the far side of the
+// geodesic's angle, as the mesh's facets move it.
+constexpr double kGeodesicSide = 1;
 constexpr int kMsgRepeatedX = 502;  // "Error - repeated X positions"
 
 // The tolerance on the arrival angle grows as the attempts go on.
@@ -167,12 +170,15 @@ void log_sample(Session& session, int station, int j, const Sample& s, double re
       format_values("(2I6,4F13.5)", {station, j, s.angle, s.x, required, f}).value_or(""));
 }
 
-// Whether a sample's arrival lies beyond the required angle on the side
-// friction pulls it to (q: -1 down, +1 up), or it did not arrive.
-bool beyond(const Sample& s, double required, int q) {
-  if (s.hoop_turn) return false;
-  if (s.failed) return true;
-  return q * (s.angle - required) >= kGeodesicMatch;
+// Whether a sample arrives between the geodesic's angle and the required
+// one, friction pulling it the way it must (q: -1 down, +1 up) and not yet
+// past: not when it did not arrive, and not when a coefficient far beyond
+// any the path could hold turned it round past the hoop and on, so that it
+// arrives on the geodesic's other side.
+bool short_of(const Sample& s, double required, double geodesic, int q) {
+  if (s.hoop_turn) return true;
+  if (s.failed) return false;
+  return q * (s.angle - required) < kGeodesicMatch && q * (s.angle - geodesic) > -kGeodesicSide;
 }
 
 // The scale of the search interval for friction pulling sense (+1 right-,
@@ -182,12 +188,13 @@ bool beyond(const Sample& s, double required, int q) {
 // scale: a need far below the maximum (0.026 of 1000) falls between the
 // first two of them, where no sample arrives short of it to narrow on.
 double search_scale(Session& session, const AutofibStation& to, const PathSnapshot& start,
-                    double mu, int sense, int q, int d, int number, double previous) {
+                    double mu, int sense, int q, double geodesic, int d, int number,
+                    double previous) {
   for (double scale = mu; kFirstPull * scale >= kLeastPull; scale /= kScaleStep) {
     const double f = sense * kFirstPull * scale;
     const Sample s = run_sample(session, start, f, to.x, d, to.required_angle, previous);
     log_sample(session, number, 0, s, to.required_angle, f);
-    if (!beyond(s, to.required_angle, q)) return scale;
+    if (short_of(s, to.required_angle, geodesic, q)) return scale;
   }
   return mu;
 }
@@ -290,8 +297,11 @@ int solve_autofib_segments(Session& session, AUTOFIB_T& design, int& errors) {
       const int q =
           std::fabs(g) >= 1 || to.required_angle < std::asin(g) * kDegreesPerRadian ? -1 : 1;
       const int sense = q * d <= 0 ? 1 : -1;
+      // A geodesic that turns back short of the station arrives, as it
+      // were, at a hoop.
+      const double geodesic = std::fabs(g) < 1 ? std::asin(g) * kDegreesPerRadian : 90.0;
       const double scale =
-          search_scale(session, to, start, mu, sense, q, d, i + 2, from.achieved_angle);
+          search_scale(session, to, start, mu, sense, q, geodesic, d, i + 2, from.achieved_angle);
       f_low = -sense * 0.01 * scale;
       f_high = sense * scale;
     }
