@@ -9,6 +9,7 @@
 #include "../../support/numbers.h"
 #include "../../support/scratch_folder.h"
 #include "../../support/text_lines.h"
+#include "../../support/vector_distance.h"
 
 namespace wyndra::testing {
 
@@ -69,9 +70,5 @@ struct PayoutRecords {
     return pay;
   }
 };
-
-inline double distance(const Triple& a, const Triple& b) {
-  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-}
 
 }  // namespace wyndra::testing
