@@ -3,6 +3,7 @@
 // file and (unless a caller asks for none) its payout file.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "analysis/payout_creation/create_payout.h"
@@ -158,6 +159,40 @@ double profile_radius(const MandrelState& m, double x) {
   return 0;
 }
 
+// The radius of the surface the profile turns about the axis at x, between
+// the rows that bracket it; nothing outside the profile.
+std::optional<double> surface_radius(const MandrelState& m, double x) {
+  const int rows = std::clamp(m.NOPNT, 0, kProfileCapacity);
+  for (int k = 0; k + 1 < rows; ++k) {
+    const ProfileRow& a = m.MAN[static_cast<std::size_t>(k)];
+    const ProfileRow& b = m.MAN[static_cast<std::size_t>(k) + 1];
+    if (x < a.x || x > b.x) continue;
+    if (b.x == a.x) return std::max<double>(a.r, b.r);
+    return a.r + (x - a.x) * (static_cast<double>(b.r) - a.r) / (static_cast<double>(b.x) - a.x);
+  }
+  return std::nullopt;
+}
+
+// The path on the mandrel's own surface. It is stepped over the mesh, whose
+// rings are chords: where it crosses one it lies inside the surface by as
+// much as the chord's sag (0.9 mm on a radius of 50 with 16 elements a
+// turn), and is put out onto it.
+void onto_surface(Session& session) {
+  const MandrelState& m = session.mandrel;
+  PayoutState& store = session.payout;
+  if (m.mesh_mandrel != 0 || store.path_count < 1 || store.path_count > kCircuitCapacity) return;
+  const CircuitRecord& circuit = store.circuit_table[static_cast<std::size_t>(store.path_count)];
+  for (int j = std::max(circuit.first, 1); j < circuit.first + circuit.count && j <= kPathCapacity;
+       ++j) {
+    Vec3& p = store.path_xyz[static_cast<std::size_t>(j)];
+    const std::optional<double> r = surface_radius(m, p[0]);
+    const double now = std::hypot(p[1], p[2]);
+    if (!r || !(*r > 0) || !(now > 0)) continue;
+    p[1] *= *r / now;
+    p[2] *= *r / now;
+  }
+}
+
 void write_summary(Session& session, const AUTOFIB_T& design) {
   text_window_write(session, "Results Summary");
   text_window_write(session, "#    X        R     Angle  Fric%  A-Delta");
@@ -296,6 +331,7 @@ void autofib_design(Session& session, int& status, std::string& name, int batch,
     return finish(-1);
   }
   extend_path(session);
+  onto_surface(session);
   finish(write_outputs(session, name, design, batch, no_payout));
 }
 
