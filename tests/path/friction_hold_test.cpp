@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fibre_file_points.h"
 #include "../support/numbers.h"
 #include "base/vector_math.h"
 #include "path/friction_dialog.h"
@@ -28,22 +29,6 @@ using testing::ScratchFolder;
 
 constexpr double kCoefficient = 0.12;
 constexpr int kPerRevolution = 120;
-
-// The points of a fibre path file: its records of an element number and six
-// reals, the first three of which are the point.
-std::vector<Vec3> written_points(const std::filesystem::path& file) {
-  std::vector<Vec3> points;
-  std::istringstream lines(ScratchFolder::read(file));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::vector<std::string> words;
-    for (std::string w; fields >> w;) words.push_back(w);
-    if (words.size() != 7) continue;
-    points.push_back({testing::read_double(words[1]), testing::read_double(words[2]),
-                      testing::read_double(words[3])});
-  }
-  return points;
-}
 
 class FrictionHoldTest : public PathFixture {
  protected:
@@ -93,7 +78,7 @@ class FrictionHoldTest : public PathFixture {
     answer(true);   // save
     answer(false);  // no payout
     dialog->user_click(id::finish_save);
-    return written_points(here / "wound.fib");
+    return testing::fibre_file_points(here / "wound.fib");
   }
 };
 

@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../../support/fibre_file_points.h"
 #include "../../support/numbers.h"
 #include "../sweep_chain.h"
 #include "designs/axisymmetric/formwiz_commands.h"
@@ -85,22 +84,6 @@ struct AutofibCase {
   std::vector<Station> stations;
   const char* refusal = nullptr;  // a line the text window must show
 };
-
-// The points of a fibre path file: its records of an element number and six
-// reals, the first three of which are the point.
-std::vector<Vec3> fibre_file_points(const std::filesystem::path& file) {
-  std::vector<Vec3> points;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::vector<std::string> words;
-    for (std::string w; fields >> w;) words.push_back(w);
-    if (words.size() != 7) continue;
-    points.push_back({testing::read_double(words[1]), testing::read_double(words[2]),
-                      testing::read_double(words[3])});
-  }
-  return points;
-}
 
 class AutofibSweep : public testing::SweepChain {};
 
@@ -218,7 +201,7 @@ TEST_F(AutofibSweep, EveryCaseIsWoundOnTheSurfaceOrRefusedByName) {
     // the step of the fibre path file into it within the 0.1 degree the
     // search accepts and what the step's chord turns.
     if (c.profile == kCylinder) {
-      const std::vector<Vec3> path = fibre_file_points(here / "auto.fib");
+      const std::vector<Vec3> path = testing::fibre_file_points(here / "auto.fib");
       double angle = -1;
       for (std::size_t i = 1; i < path.size() && angle < 0; ++i)
         if (std::fabs(path[i][0] - 150) < 1e-3 && path[i][0] > path[i - 1][0])

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../support/fibre_file_points.h"
 #include "../../support/folder_snapshot.h"
 #include "../../support/numbers.h"
 #include "../../support/started_program.h"
@@ -348,21 +349,6 @@ TEST_F(AutofibTest, TheFrictionSearchEndsAtTheMaximum) {
   }
 }
 
-// The points of a fibre path file: its records of an element number and six
-// reals, the first three of which are the point.
-std::vector<Vec3> written_points(const std::filesystem::path& file) {
-  std::vector<Vec3> points;
-  for (const std::string& line : testing::text_lines(ScratchFolder::read(file))) {
-    std::istringstream fields(line);
-    std::vector<std::string> words;
-    for (std::string w; fields >> w;) words.push_back(w);
-    if (words.size() != 7) continue;
-    points.push_back({testing::read_double(words[1]), testing::read_double(words[2]),
-                      testing::read_double(words[3])});
-  }
-  return points;
-}
-
 // The wind angle (degrees from the axis) of the written path where it
 // reaches x on a cylinder: the step into the point at x.
 double written_angle_at(const std::vector<Vec3>& points, double x) {
@@ -406,7 +392,7 @@ TEST_F(AutofibTest, AnyMaximumAboveTheNeedIsSearchedInFull) {
     ASSERT_EQ(status, 0) << host.text.raw;
     EXPECT_NEAR(record.stations[0].friction, need, 0.03 * need);
     EXPECT_NEAR(record.stations[1].achieved_angle, 55, 0.1);
-    EXPECT_NEAR(written_angle_at(written_points(here / "slip.fib"), 150), 55, 0.15);
+    EXPECT_NEAR(written_angle_at(testing::fibre_file_points(here / "slip.fib"), 150), 55, 0.15);
     const std::vector<std::string> lines =
         testing::text_lines(ScratchFolder::read(session.program.log_path));
     for (std::size_t j = logged; j < lines.size(); ++j) {
