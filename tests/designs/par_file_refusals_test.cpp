@@ -51,6 +51,11 @@ const Refused kRefused[] = {
      "is not a number"},
     {"tpipe_wind_angle_95.par", 18, Route::sheet,
      "Wind Angle (Degrees 0-90): Value out of range     1.000000     :     89.99000    "},
+    // The tapered shaft's last record is the "2 Axis Mode" box, which no row
+    // shows.
+    {"tpipe_two_axis_letters.par", 18, Route::sheet,
+     "Error Reading .PAR file tpipe_two_axis_letters.par: 2 Axis Mode (record 15) is not a whole "
+     "number"},
     // A number past any value's range is named as such; inf and nan as
     // written are no number.
     {"tpipe_radius_overflows.par", 18, Route::sheet,
@@ -94,6 +99,13 @@ const Refused kRefused[] = {
      "1000000."},
     {"mpipe_angle_nan.par", 19, Route::multipipe,
      "Error Reading .PAR file mpipe_angle_nan.par: Wind Angle (record 19) is not a number"},
+    // The material block's flag, which an older file lacks: there but
+    // unreadable, or neither 0 nor 1.
+    {"mpipe_material_abc.par", 19, Route::multipipe,
+     "Error Reading .PAR file mpipe_material_abc.par: Material data set (1) or not (0) "
+     "(record 41) is not a whole number"},
+    {"mpipe_material_2.par", 19, Route::multipipe,
+     "Material data set (1) or not (0): Value out of range       0 :       1"},
     // Vessels and spheres.
     {"vessel1_length_minus.par", 7, Route::sheet,
      "Cylinder Length (L): Value out of range    0.1000000E-03 :     1000000.    "},

@@ -93,6 +93,9 @@ const Value kTaperRecords[] = {
     integer(&PipeValues::dir), integer(&PipeValues::two_axis),
 };
 
+// The tapered shaft's "2 Axis Mode" box, which no row shows.
+const NamedValue<PipeValues> kTaperFlags[] = {{"2 Axis Mode", 0, 1, &PipeValues::two_axis}};
+
 DesignSheet<PipeValues> sheet_of(int mode) {
   DesignSheet<PipeValues> sheet;
   switch (mode) {
@@ -114,6 +117,7 @@ DesignSheet<PipeValues> sheet_of(int mode) {
       sheet.tag = "TPIPE1 ";
       sheet.rows = kTaperRows;
       sheet.records = kTaperRecords;
+      sheet.named = kTaperFlags;
       break;
   }
   sheet.presets = [mode](const PipeValues& v) {

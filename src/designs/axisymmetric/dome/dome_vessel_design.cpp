@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -55,29 +55,25 @@ const Value kRecords[] = {
     real(&V::join_end),           integer(&V::dome_points),  real(&V::friction),
     integer(&V::direction),
 };
-// Records that older files end before: reading stops there quietly. The
-// last record may be missing or unreadable too.
-constexpr std::array<std::size_t, 4> kOptionalFrom = {9, 13, 16, 17};
-constexpr std::size_t kLastRecord = 18;
+// The values older files end before (records 11, 15, 18, 19 and 20): a file
+// that ends there keeps the defaults of the rest. The geodesic flag keeps
+// what the sheet held.
+constexpr std::size_t kOlderFilesEndBefore[] = {9, 13, 16, 17, 18};
 
-// The count of records read: all of them when the file may end where it
-// stopped.
-int read_vessel_file(ListReader& in, V& v, int& status) {
+void reading_defaults(V& v) {
   v.two_axis = 0;
   v.joining = 0;
   v.dome_points = 8;
   v.friction = static_cast<double>(0.2f);
   v.direction = 1;
-  constexpr auto kAll = static_cast<int>(std::size(kRecords));
-  for (std::size_t i = 0; i < std::size(kRecords); ++i) {
-    read_par_values(in, v, std::span(kRecords).subspan(i, 1), status);
-    if (status == kReadOk) continue;
-    const bool optional = i == kLastRecord || std::find(kOptionalFrom.begin(), kOptionalFrom.end(),
-                                                        i) != kOptionalFrom.end();
-    return optional ? kAll : static_cast<int>(i);
-  }
-  return kAll;
 }
+
+// The option boxes' flags, which no row shows.
+const NamedValue<V> kFlags[] = {
+    {"2 Axis Mode", 0, 1, &V::two_axis},
+    {"Geodesic (1) or Non-Geodesic (0)", 0, 1, &V::geodesic},
+    {"Joining Path", 0, 1, &V::joining},
+};
 
 DesignSheet<V> vessel_sheet() {
   DesignSheet<V> sheet;
@@ -85,7 +81,9 @@ DesignSheet<V> vessel_sheet() {
   sheet.tag = "VESSEL1 ";
   sheet.rows = kRows;
   sheet.records = kRecords;
-  sheet.read = read_vessel_file;
+  sheet.older_files_end_before = kOlderFilesEndBefore;
+  sheet.before_reading = reading_defaults;
+  sheet.named = kFlags;
   // The rows the boxes switch off on the sheet.
   sheet.row_in_use = [](const V& v, int row) {
     const bool joining = v.joining == 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -16,6 +17,16 @@
 
 namespace wyndra {
 
+// A value of a design's file that no row of its sheet shows (an option
+// box's flag): the name its refusals give it and the whole numbers it holds.
+template <class V>
+struct NamedValue {
+  std::string_view name;
+  int lower;
+  int upper;
+  int V::*value;
+};
+
 // A design's parameter sheet and parameter file.
 template <class V>
 struct DesignSheet {
@@ -28,14 +39,18 @@ struct DesignSheet {
   // over after the sheet (both may be empty).
   std::function<std::array<int, 3>(const V&)> presets;
   std::function<void(V&, const std::array<int, 3>&)> after_sheet;
-  // A reader of its own for files whose optional values are not all at the
-  // end (empty: the records in order, with the optional tail). It returns
-  // the count of records read, all of them when the file may end where it
-  // stopped, and the status of the read that stopped it.
-  std::function<int(ListReader&, V&, int&)> read;
+  // The values records[i] (by i) before which an older file may end, besides
+  // the optional tail; and what the values a file may lack are set to
+  // before it is read (empty: they keep what the sheet held). Only the end
+  // of the file stops the reading there: a value present but unreadable is
+  // refused as any other.
+  std::span<const std::size_t> older_files_end_before;
+  std::function<void(V&)> before_reading;
   // Whether row n (from 1) is in use for the values (empty: every row): the
   // range of a row the sheet does not offer is not held against a file.
   std::function<bool(const V&, int)> row_in_use;
+  // The values of the file that no row shows, by name and range.
+  std::span<const NamedValue<V>> named;
 };
 
 // The label of the sheet row that shows a value, 0 when none does.
@@ -46,21 +61,42 @@ int label_of_value(std::span<const SheetRow<V>> rows, const DesignValue<V>& valu
   return 0;
 }
 
+// The name a refusal gives a value no row shows; empty when it has none.
+template <class V>
+std::string_view name_of_value(std::span<const NamedValue<V>> named, const DesignValue<V>& value) {
+  if (value.integer == nullptr) return {};
+  for (const NamedValue<V>& n : named)
+    if (n.value == value.integer) return n.name;
+  return {};
+}
+
 // Where the values stopped: the value records[count] that did not read
-// with the status of its read.
+// with the status of its read, named by its row's label, else by its name
+// among named.
 template <class V>
 ParReadFault par_read_fault(const ListReader& in, std::span<const DesignValue<V>> records,
-                            std::span<const SheetRow<V>> rows, int count, int status) {
+                            std::span<const SheetRow<V>> rows, int count, int status,
+                            std::span<const NamedValue<V>> named = {}) {
   ParReadFault fault;
   fault.record = in.record_number() + (status == kReadEnd ? 1 : 0);
   if (count < 0 || count >= static_cast<int>(records.size())) return fault;
   const DesignValue<V>& value = records[static_cast<std::size_t>(count)];
   fault.label = label_of_value(rows, value);
+  if (fault.label == 0) fault.name = std::string(name_of_value(named, value));
   if (status != kReadEnd)
     fault.kind = in.beyond_range() ? ParValueFault::beyond_range
                  : value.real      ? ParValueFault::not_a_number
                                    : ParValueFault::not_a_whole_number;
   return fault;
+}
+
+// Whether an older file may end before records[index]: the end of the file
+// there keeps the defaults of the values it lacks.
+template <class V>
+bool older_file_may_end_before(const DesignSheet<V>& sheet, std::size_t index) {
+  const auto& ends = sheet.older_files_end_before;
+  return index + static_cast<std::size_t>(sheet.optional_tail) >= sheet.records.size() ||
+         std::find(ends.begin(), ends.end(), index) != ends.end();
 }
 
 // Reads the values of a parameter file open after its tag. False when a
@@ -69,13 +105,15 @@ template <class V>
 bool read_design_values(RecordReader& channel, const DesignSheet<V>& sheet, V& values,
                         ParReadFault& fault) {
   ListReader in(channel);
+  if (sheet.before_reading) sheet.before_reading(values);
   int status = 0;
-  const int count = sheet.read ? sheet.read(in, values, status)
-                               : read_par_values(in, values, sheet.records, status);
-  const int all = static_cast<int>(sheet.records.size());
-  const int required = sheet.read ? all : all - sheet.optional_tail;
-  if (count >= all || (count >= required && status == kReadEnd)) return true;
-  fault = par_read_fault(in, sheet.records, sheet.rows, count, status);
+  const int count = read_par_values(in, values, sheet.records, status);
+  if (count >= static_cast<int>(sheet.records.size())) return true;
+  // A file that ends early is an older one; a value that is there but does
+  // not read would wind another part.
+  if (status == kReadEnd && older_file_may_end_before(sheet, static_cast<std::size_t>(count)))
+    return true;
+  fault = par_read_fault(in, sheet.records, sheet.rows, count, status, sheet.named);
   return false;
 }
 
@@ -111,6 +149,17 @@ bool values_in_sheet_ranges(Session& session, const V& values, std::span<const S
   return true;
 }
 
+// Whether a parameter file's values are ones the sheet takes: each row's
+// value in its range, each named value in its range; the refusal of the
+// first that is not.
+template <class V>
+bool sheet_takes_values(Session& session, const DesignSheet<V>& sheet, const V& values) {
+  if (!values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use)) return false;
+  for (const NamedValue<V>& n : sheet.named)
+    if (!named_integer_in_range(session, n.name, values.*n.value, n.lower, n.upper)) return false;
+  return true;
+}
+
 // Reads the named parameter file of a batch run: record 1 is skipped, the
 // batch run has identified it. False after message 83, naming the value
 // that did not read, or the record 1 that is missing; the values read are
@@ -125,7 +174,7 @@ bool read_batch_design(Session& session, std::string_view name, const DesignShee
     return false;
   }
   return read_design_values(session, name, channel, sheet, values) &&
-         values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use);
+         sheet_takes_values(session, sheet, values);
 }
 
 // Saves the values as the parameter file name. False after message 82 (the
@@ -165,7 +214,7 @@ bool load_design_file(Session& session, int question, const DesignSheet<V>& shee
   if (status != 0 || index == 0) return true;
   name = chosen;
   return read_design_values(session, chosen, channel, sheet, values) &&
-         values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use);
+         sheet_takes_values(session, sheet, values);
 }
 
 // Shows the sheet until the user calculates or leaves it: Read Param's
@@ -197,7 +246,7 @@ int run_design_sheet(Session& session, const DesignSheet<V>& sheet, V& values, s
       }
       if (picked == ParPick::refused) return -1;
       if (!read_design_values(session, name, channel, sheet, values)) return -1;
-      if (!values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use)) return -1;
+      if (!sheet_takes_values(session, sheet, values)) return -1;
       continue;
     }
     if (action != kActionWrite && action != kActionCalculate) return -1;

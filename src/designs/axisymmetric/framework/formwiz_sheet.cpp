@@ -339,6 +339,13 @@ bool named_real_in_range(Session& session, std::string_view name, double value, 
   return false;
 }
 
+bool named_integer_in_range(Session& session, std::string_view name, int value, int lower,
+                            int upper) {
+  if (value >= lower && value <= upper) return true;
+  show_error_text(session, std::string(name) + ": " + integer_range_text(lower, upper));
+  return false;
+}
+
 void refuse_real_out_of_range(Session& session, int label, float lower, float upper) {
   show_error_text(session, label_of(session, label) + real_range_text(lower, upper));
 }

@@ -57,6 +57,8 @@ bool sheet_integer_in_range(Session& session, int label, int value, float lower,
 // The same for a field no sheet row shows, named by its caption.
 bool named_real_in_range(Session& session, std::string_view name, double value, float lower,
                          float upper);
+bool named_integer_in_range(Session& session, std::string_view name, int value, int lower,
+                            int upper);
 // "Value out of range lower : upper", as the sheet words it.
 std::string real_range_text(float lower, float upper);
 // The same message for a real value a design finds it cannot use.

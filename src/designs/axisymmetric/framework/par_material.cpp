@@ -8,6 +8,7 @@
 #include "base/session.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_values.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "mandrel/list_reader.h"
 
@@ -23,6 +24,7 @@ std::array<double*, 8> real_fields(MaterialData& m) {
       &m.fibre_volume_percent, &m.fibre_mass_percent, &m.material_band_width, &m.band_thickness};
 }
 
+constexpr std::string_view kFlagName = "Material data set (1) or not (0)";
 constexpr std::array<std::string_view, 8> kRealNames{
     "Roving width",          "Fibre tex",           "Fibre density", "Resin density",
     "Fibre volume fraction", "Fibre mass fraction", "Band width",    "Band thickness"};
@@ -55,16 +57,19 @@ void write_par_material(Session& session, ParWriter& out) {
 
 int read_par_material(Session& session, std::string_view file, ListReader& in) {
   MaterialData& m = session.payout.material_data;
-  int flag = 0;
-  if (in.read({flag}) != kReadOk) return 0;
-  m.fibre_data_set = flag;
-  if (flag != 1) return 0;
   // A record that does not read is named, as the design's own are.
   ParReadFault fault;
   const auto fail = [&] {
     report_par_read_fault(session, file, fault);
     return -1;
   };
+  int flag = 0;
+  // A file that ends before the block is an older one, without material.
+  if (!read_par_record(in, {flag}, false, fault, 0, kFlagName))
+    return fault.kind == ParValueFault::missing ? 0 : fail();
+  if (!named_integer_in_range(session, kFlagName, flag, 0, 1)) return -1;
+  m.fibre_data_set = flag;
+  if (flag != 1) return 0;
   int rovings = m.num_rovings;
   if (!read_par_record(in, {rovings}, false, fault, 0, "Number of rovings")) return fail();
   m.num_rovings = rovings;

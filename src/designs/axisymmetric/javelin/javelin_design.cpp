@@ -56,7 +56,7 @@ bool start_values(Session& session, const std::string& name, int batch, J& value
     return false;
   }
   return read_design_values(session, name, channel, kSheet, values) &&
-         values_in_sheet_ranges(session, values, kSheet.rows);
+         sheet_takes_values(session, kSheet, values);
 }
 
 // Saves the values after "Save Plate Data?" is answered Yes. false when the
