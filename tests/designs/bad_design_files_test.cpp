@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <numbers>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "base/edit_format.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/formwiz_commands.h"
 
@@ -45,12 +42,12 @@ const BadDesign kBadDesigns[] = {
      "Total Length of Winding: Value out of range    -1000000.     :     1000000.    "},
     // Inside the sheet's range, but more circuits than a payout records:
     // one band of advance a circuit round the mandrel's radius 50 at 45
-    // degrees, 222,144 for a band of 0.001 and 2.221e42 for one of 1e-40.
+    // degrees, 222,144 for a band of 0.001.
     {"band_width_fine.par", "Too many circuits, a payout file holds at most 99999: 222144"},
+    // A band of 1e-40 the sheet's single-precision field would not hold as
+    // itself, refused for what it is before it is counted into circuits.
     {"band_width_vanishing.par",
-     "Too many circuits, a payout file holds at most 99999: " +
-         format_real("(G0.4)", 2 * std::numbers::pi * 50 * std::cos(std::numbers::pi / 4) / 1e-40)
-             .value_or("?")},
+     "Fibre Band Width too small for a single-precision field: 0.100000E-39"},
     // Multi-hoop files.
     {"mhoop_count_zero.par", "Point count is less than 1"},
     {"mhoop_letter_in_dwell.par",

@@ -70,6 +70,10 @@ const Refused kRefused[] = {
     // range already.
     {"hoop_band_1e300.par", 10, Route::sheet,
      "Fibre Band Width: Value out of range     0.000000     :     1000000."},
+    // One above 0 that the sheet's single-precision field would hold as 0,
+    // refused for what it is rather than as no band width.
+    {"hoop_band_tiny.par", 10, Route::sheet,
+     "Fibre Band Width too small for a single-precision field: 0.100000E-299"},
     {"hoop_dir_not_whole.par", 10, Route::sheet,
      "Error Reading .PAR file hoop_dir_not_whole.par: Mandrel Direction +1/-1 (record 10) is not a "
      "whole number"},

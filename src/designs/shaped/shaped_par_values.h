@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "base/session.h"
-#include "base/single_field.h"
 #include "base/text_output.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_sheet.h"
@@ -30,18 +29,6 @@ bool read_shaped_values(Session& session, std::string_view file, RecordReader& c
   if (beep) warning_beep(session);
   report_par_read_fault(session, file, par_read_fault(in, records, rows, count, status));
   return false;
-}
-
-// The sheet holds its reals in single-precision fields: a value of a file
-// that one cannot hold as itself (a band width of 1e-300 would be 0) is
-// refused by its row's label; false then.
-template <class V>
-bool values_in_single_fields(Session& session, const V& values, std::span<const SheetRow<V>> rows) {
-  for (const SheetRow<V>& row : rows)
-    if (row.value.real &&
-        !single_field_takes(session, sheet_label(session, row.label), values.*row.value.real))
-      return false;
-  return true;
 }
 
 enum class SheetLoad { kNothingRead, kRead, kFailed };

@@ -10,6 +10,7 @@
 
 #include "base/file_save.h"
 #include "base/session.h"
+#include "base/single_field.h"
 #include "base/warnings.h"
 #include "designs/axisymmetric/framework/design_values.h"
 #include "designs/axisymmetric/framework/formwiz_sheet.h"
@@ -149,15 +150,31 @@ bool values_in_sheet_ranges(Session& session, const V& values, std::span<const S
   return true;
 }
 
+// The sheet holds its reals in single-precision fields: a value of a file
+// that one cannot hold as itself (a band width of 1e-300 would be 0) is
+// refused by its row's label; false then.
+template <class V>
+bool values_in_single_fields(Session& session, const V& values, std::span<const SheetRow<V>> rows,
+                             const std::function<bool(const V&, int)>& row_in_use = {}) {
+  int number = 0;
+  for (const SheetRow<V>& row : rows) {
+    if (row_in_use && !row_in_use(values, ++number)) continue;
+    if (row.value.real &&
+        !single_field_takes(session, sheet_label(session, row.label), values.*row.value.real))
+      return false;
+  }
+  return true;
+}
+
 // Whether a parameter file's values are ones the sheet takes: each row's
-// value in its range, each named value in its range; the refusal of the
-// first that is not.
+// value in its range and held by its field as itself, each named value in
+// its range; the refusal of the first that is not.
 template <class V>
 bool sheet_takes_values(Session& session, const DesignSheet<V>& sheet, const V& values) {
   if (!values_in_sheet_ranges(session, values, sheet.rows, sheet.row_in_use)) return false;
   for (const NamedValue<V>& n : sheet.named)
     if (!named_integer_in_range(session, n.name, values.*n.value, n.lower, n.upper)) return false;
-  return true;
+  return values_in_single_fields(session, values, sheet.rows, sheet.row_in_use);
 }
 
 // Reads the named parameter file of a batch run: record 1 is skipped, the
