@@ -144,6 +144,10 @@ const Refused kRefused[] = {
      "of range, too large to read"},
     {"autofib_band_zero.par", 23, Route::batch,
      "invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000"},
+    // A station's angle beyond the hoop is refused as the file is read,
+    // before the search would try every friction for it.
+    {"autofib_angle_95.par", 23, Route::batch,
+     "Station 2 Required Wind Angle: Value out of range     0.000000     :     90.00000"},
     {"autofib_friction_nan.par", 23, Route::batch,
      "Error Reading .PAR file autofib_friction_nan.par: Maximum Friction Coefficient (record 4) is "
      "not a number"},

@@ -16,6 +16,7 @@
 #include "base/warnings.h"
 #include "designs/axisymmetric/autofib/autofib.h"
 #include "designs/axisymmetric/formwiz_commands.h"
+#include "designs/axisymmetric/framework/formwiz_sheet.h"
 #include "designs/axisymmetric/framework/par_files.h"
 #include "mandrel/list_reader.h"
 #include "mandrel/mandrel_bodies.h"
@@ -31,6 +32,7 @@ constexpr int kAutomaticStart = 3;
 constexpr int kLeastElements = 16;
 constexpr int kExtensionSteps = 4;
 constexpr double kOnProfilePoint = 0.001;
+constexpr float kHoopAngle = 90;
 // The widest band a design sheet takes.
 constexpr double kMostBandWidth = 1000000;
 constexpr int kMsgLineUnread = 208;     // "Error reading parametric file line xxxx"
@@ -69,6 +71,12 @@ bool read_parameter_file(Session& session, std::string& name, int batch, AUTOFIB
     report_par_read_fault(session, name, fault);
     return false;
   }
+  // An angle from the axis to the hoop: no path arrives at one beyond, and
+  // the search would find so only after trying every friction.
+  for (std::size_t i = 0; i < design.stations.size(); ++i)
+    if (!named_real_in_range(session, "Station " + std::to_string(i + 1) + " Required Wind Angle",
+                             design.stations[i].required_angle, 0, kHoopAngle))
+      return false;
   return true;
 }
 
