@@ -20,6 +20,18 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
+void list_entries(Session& session, std::string_view head,
+                  const std::vector<UnattendedRun::EntryReasons>& entries) {
+  if (entries.empty()) return;
+  text_window_write(session, std::string(head) + std::to_string(entries.size()));
+  for (const UnattendedRun::EntryReasons& out : entries) {
+    std::string line = out.entry + ":";
+    for (std::size_t i = 0; i < out.reasons.size(); ++i)
+      line += (i == 0 ? " " : "; ") + out.reasons[i];
+    text_window_write(session, line);
+  }
+}
+
 }  // namespace
 
 UnattendedRun::UnattendedRun(Session& session) : session_(session) {
@@ -43,21 +55,20 @@ void UnattendedRun::start_entry(std::string name) {
 }
 
 void UnattendedRun::leave_out(std::string_view fallback) {
-  LeftOut out{entry_, reasons_};
+  EntryReasons out{entry_, reasons_};
   if (out.reasons.empty()) out.reasons.emplace_back(fallback);
   left_out_.push_back(std::move(out));
   reasons_.clear();
 }
 
-void list_left_out(Session& session, const std::vector<UnattendedRun::LeftOut>& left_out) {
-  if (left_out.empty()) return;
-  text_window_write(session, "Left out of the batch: " + std::to_string(left_out.size()));
-  for (const UnattendedRun::LeftOut& out : left_out) {
-    std::string line = out.entry + ":";
-    for (std::size_t i = 0; i < out.reasons.size(); ++i)
-      line += (i == 0 ? " " : "; ") + out.reasons[i];
-    text_window_write(session, line);
-  }
+void UnattendedRun::written() {
+  if (!reasons_.empty()) warned_.push_back({entry_, reasons_});
+  reasons_.clear();
+}
+
+void list_run_end(Session& session, const UnattendedRun& run) {
+  list_entries(session, "Left out of the batch: ", run.left_out());
+  list_entries(session, "Written with a warning: ", run.written_with_warnings());
 }
 
 bool is_unattended(const Session& session) {

@@ -12,14 +12,16 @@ struct Session;
 // the session a warning opens no box, which nobody would answer: its text
 // goes to the text window and the log under the name of the entry in work,
 // and is kept as a reason that entry gave. At its end the run lists every
-// entry it left out, and why.
+// entry it left out, and why, and every entry it wrote with a warning, and
+// which.
 //
 //   UnattendedRun run(session);
 //   run.start_entry("pipe1.par");
 //   ... the entry's design: its warnings are kept, not shown ...
 //   if (failed) run.leave_out("no payout file written");
+//   else run.written();
 //   ... once the run is over:
-//   list_left_out(session, run.left_out());
+//   list_run_end(session, run);
 class UnattendedRun {
  public:
   explicit UnattendedRun(Session& session);
@@ -32,14 +34,18 @@ class UnattendedRun {
   // Leaves the entry in work out with the reasons it gave, or with the
   // fallback when it gave none.
   void leave_out(std::string_view fallback);
+  // The entry in work was written; the warnings it gave, if any, are kept
+  // for the end list.
+  void written();
   // Stops the run: warnings open their boxes again.
   void close();
 
-  struct LeftOut {
+  struct EntryReasons {
     std::string entry;
     std::vector<std::string> reasons;
   };
-  const std::vector<LeftOut>& left_out() const { return left_out_; }
+  const std::vector<EntryReasons>& left_out() const { return left_out_; }
+  const std::vector<EntryReasons>& written_with_warnings() const { return warned_; }
 
  private:
   friend void unattended_warning(Session& session, std::string_view text, bool pointer);
@@ -50,12 +56,14 @@ class UnattendedRun {
   UnattendedRun* outer_ = nullptr;
   std::string entry_;
   std::vector<std::string> reasons_;
-  std::vector<LeftOut> left_out_;
+  std::vector<EntryReasons> left_out_;
+  std::vector<EntryReasons> warned_;
 };
 
 // Writes the entries a run left out, each with its reasons, to the text
-// window; nothing when there are none.
-void list_left_out(Session& session, const std::vector<UnattendedRun::LeftOut>& left_out);
+// window, then those it wrote with a warning, each with its warnings; no
+// list when it has no entry.
+void list_run_end(Session& session, const UnattendedRun& run);
 
 // Whether an unattended run is open on the session.
 bool is_unattended(const Session& session);

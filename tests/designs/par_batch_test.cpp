@@ -217,5 +217,31 @@ TEST_F(ParBatchTest, RunsUnattendedToItsEndAndListsTheEntriesLeftOut) {
     EXPECT_NE(std::find(logged.begin(), logged.end(), summary[k]), logged.end()) << summary[k];
 }
 
+// The end list names the entries written with a warning too, each with its
+// warnings, apart from those left out; an entry written without one is in
+// neither.
+TEST_F(ParBatchTest, TheEndListNamesTheEntriesWrittenWithAWarning) {
+  const std::string data = std::string(WYNDRA_TEST_DATA_DIR) + "/designs/";
+  std::filesystem::copy_file(data + "refused/pipe_length_too_long.par", folder / "refused.par");
+  std::filesystem::copy_file(data + "autofib/cyl.mnd", folder / "cyl.mnd");
+  // Band 200 on R 50 at 45 degrees: one circuit, too few for a pattern.
+  ScratchFolder::write(folder / "wide.par",
+                       "AUTOFIB\ncyl.mnd\n60\n0.3\n200.0\n3\n 20.0 90.0\n150.0 45.0\n280.0 90.0\n");
+  ScratchFolder::write(folder / "list.par",
+                       "PBATCH \n$BAND-PAT-MODE=1\npipe1.par\nwide.par\nrefused.par\n");
+  host.files.queue(path_of("list.par"));
+  run_par_batch(session);
+
+  EXPECT_EQ(ScratchFolder::read(folder / "list.ctl"), "   2\n1\npipe1.PAY\n1\nwide.PAY\n");
+  const std::vector<std::string> lines = host.text.lines();
+  const auto left_out = std::find(lines.begin(), lines.end(), "Left out of the batch: 1");
+  ASSERT_NE(left_out, lines.end());
+  ASSERT_GE(lines.end() - left_out, 4);
+  EXPECT_TRUE(left_out[1].starts_with("refused.par: ")) << left_out[1];
+  EXPECT_EQ(left_out[2], "Written with a warning: 1");
+  EXPECT_EQ(left_out[3], "wide.par: No pattern possibilities,less than 2 cycles");
+  EXPECT_EQ(lines.end() - left_out, 4);
+}
+
 }  // namespace
 }  // namespace wyndra

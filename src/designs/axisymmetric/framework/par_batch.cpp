@@ -73,7 +73,10 @@ bool run_listed_design(Session& session, UnattendedRun& run, const std::string& 
   int name_length = static_cast<int>(name.size());
   fw.batch_error_flag = 0;
   formwiz_dispatch(session, type, name, name_length, 1, kParNameCapacity);
-  if (fw.batch_error_flag == 0) return true;
+  if (fw.batch_error_flag == 0) {
+    run.written();
+    return true;
+  }
   run.leave_out("no payout file written");
   return false;
 }
@@ -136,7 +139,7 @@ void run_par_batch(Session& session) {
   FileSave out(session);
   if (!out.open(control)) {
     file_warning_box(session, kMsgCtlOpenError, control);
-    list_left_out(session, run.left_out());
+    list_run_end(session, run);
     return;
   }
   out.write_record(format_int("(I4)", static_cast<long long>(payouts.size())).value_or(""));
@@ -146,12 +149,12 @@ void run_par_batch(Session& session) {
   }
   if (!out.commit()) {
     file_warning_box(session, kMsgCtlWriteError, control);
-    list_left_out(session, run.left_out());
+    list_run_end(session, run);
     return;
   }
   console_write_msg(session, kMsgFileCreated);
   text_window_write(session, control);
-  list_left_out(session, run.left_out());
+  list_run_end(session, run);
 }
 
 }  // namespace wyndra
