@@ -114,6 +114,12 @@ void write_sections(Session& session, const IgesPointList& list,
     sort_by_key(points);
     sections.push_back(std::move(points));
   }
+  // A file of no section would be a mandrel of nothing.
+  if (sections.empty()) {
+    report.push_back("****ERROR***** no plane holds two points: sections.mnd not written");
+    text_window_write(session, "No IGES plane holds two points: sections.mnd not written");
+    return;
+  }
   FileSave out(session);
   if (!out.open(kSectionsFile)) {
     text_window_write(session, std::string("Error opening ") + kSectionsFile);
@@ -126,7 +132,7 @@ void write_sections(Session& session, const IgesPointList& list,
   out.write_record("1");
   (*integer)(out.buffer(), static_cast<int>(sections.size()));
   out.end_record();
-  (*integer)(out.buffer(), sections.empty() ? 0 : static_cast<int>(sections.front().size()));
+  (*integer)(out.buffer(), static_cast<int>(sections.front().size()));
   out.end_record();
   for (const auto& section : sections)
     for (std::size_t k = section.size(); k >= 1; --k) {
@@ -181,6 +187,9 @@ void iges_point_import(Session& session, const std::string& file_name,
     read_iges_points(lines, list, report, status);
     if (lines.failed()) status = -1;
     iges.close();
+    if (list.dropped > 0)
+      text_window_write(session, "IGES points dropped, coordinates not numbers: " +
+                                     std::to_string(list.dropped) + " (see " + report_name + ")");
     iges_sections_to_mnd(session, list, search_mode, report);
   } else {
     status = -1;

@@ -1,7 +1,9 @@
 #include "mandrel/iges_points.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <optional>
 
@@ -58,10 +60,15 @@ class ParameterFields {
   bool ended_ = false;
 };
 
-double coordinate(std::optional<std::string_view> field) {
+// A coordinate of a point's parameters: 0 for an empty or absent field, as
+// IGES defaults it; nullopt for one that is no finite number, which would
+// put the point somewhere else.
+std::optional<double> coordinate(std::optional<std::string_view> field) {
+  if (!field || field->find_first_not_of(' ') == std::string_view::npos) return 0.0;
   double value = 0;
-  if (field && parse_free_form(*field, value) != ReadStatus::ok) value = 0;
-  return std::isfinite(value) ? value : 0;
+  if (parse_free_form(*field, value) != ReadStatus::ok || !std::isfinite(value))
+    return std::nullopt;
+  return value;
 }
 
 void report_summary(std::vector<std::string>& report, const std::vector<IgesPlane>& planes,
@@ -193,9 +200,18 @@ void read_iges_points(LineSource& lines, IgesPointList& list, std::vector<std::s
       continue;
     const int back_pointer = int_field(line, 65, 8).value_or(0);
     ParameterFields fields(parameters.substr(first + 1));
-    const double x = coordinate(fields.next());
-    const double y = coordinate(fields.next());
-    const double z = coordinate(fields.next());
+    const std::optional<double> xyz[] = {coordinate(fields.next()), coordinate(fields.next()),
+                                         coordinate(fields.next())};
+    const auto unread = std::find(std::begin(xyz), std::end(xyz), std::nullopt);
+    if (unread != std::end(xyz)) {
+      const char axis = static_cast<char>('X' + (unread - std::begin(xyz)));
+      log(std::string("**point dropped, its ") + axis + " is not a number**", line);
+      ++list.dropped;
+      continue;
+    }
+    const double x = *xyz[0];
+    const double y = *xyz[1];
+    const double z = *xyz[2];
 
     int index = list.find(back_pointer);
     if (index < 0) {

@@ -27,6 +27,7 @@ struct IgesPointList {
   std::vector<IgesPoint> records;
   std::size_t capacity = 10000;  // doubled whenever a new record finds it full
   std::unordered_map<int, int> by_directory;
+  int dropped = 0;  // points whose coordinates are no numbers
   // Index of the record with this directory number, -1 when none.
   int find(int directory) const;
   // Room for one more record: false when the list could not grow.

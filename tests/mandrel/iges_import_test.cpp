@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,6 +217,60 @@ TEST_F(IgesImportTest, SectionsOfDifferentCountsAreReportedAndStillWritten) {
   EXPECT_EQ(lines_of("sections.mnd").size(), 4u + 4u + 3u);
 }
 
+// A profile on Z = 0 of three points whose middle one holds a coordinate
+// that is no number, swept over its three coordinates: the point is dropped
+// with a problem line naming the coordinate, never moved (inf or nan taken
+// for 0 dives the profile to the axis, or copies the first point), and the
+// text window says so. An empty field is 0, as IGES defaults it.
+TEST_F(IgesImportTest, ACoordinateThatIsNoNumberDropsItsPointAndSaysSo) {
+  const char* const bad_values[] = {"inf", "-inf", "nan", "abc", "1e400", "1.0.0"};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const char* bad : bad_values) {
+      SCOPED_TRACE(std::string("XYZ").substr(static_cast<std::size_t>(axis), 1) + " " + bad);
+      std::string xyz[3] = {"100.0", "20.0", "0.0"};
+      xyz[axis] = bad;
+      IgesFile file;
+      file.point({0, 10, 0})
+          .point({}, "116," + xyz[0] + "," + xyz[1] + "," + xyz[2] + ";")
+          .point({200, 10, 0});
+      for (const int mode : {3, 1}) {
+        const std::string dropped =
+            "IGES points dropped, coordinates not numbers: 1 (see wyndra_iges_import_report.txt)";
+        const std::string not_written = "No IGES plane holds two points: sections.mnd not written";
+        const int dropped_before = lines_equal_to(dropped);
+        const int not_written_before = lines_equal_to(not_written);
+        std::filesystem::remove(folder / "sections.mnd");
+        session.mandrel.NOPNT = 0;
+        EXPECT_EQ(import(file.text(), mode), 0);
+        EXPECT_TRUE(reported(std::string("iges err count 1 **point dropped, its ") + "XYZ"[axis] +
+                             " is not a number**"));
+        EXPECT_EQ(lines_equal_to(dropped), dropped_before + 1);
+        if (mode == 3) {
+          // The two points that read, and nothing between them.
+          ASSERT_EQ(session.mandrel.NOPNT, 2);
+          EXPECT_EQ(session.mandrel.MAN[0].x, 0.0f);
+          EXPECT_EQ(session.mandrel.MAN[0].r, 10.0f);
+          EXPECT_EQ(session.mandrel.MAN[1].x, 200.0f);
+          EXPECT_EQ(session.mandrel.MAN[1].r, 10.0f);
+        } else {
+          // Two planes of one point each: no section, no file, no "created".
+          EXPECT_FALSE(std::filesystem::exists(folder / "sections.mnd"));
+          EXPECT_EQ(lines_equal_to("mandrel file sections.mnd created"), 0);
+          EXPECT_EQ(lines_equal_to(not_written), not_written_before + 1);
+        }
+      }
+    }
+  }
+  // Empty fields are 0: the point (100, 0, 0) of the profile.
+  IgesFile empty;
+  empty.point({0, 10, 0}).point({}, "116,100.0,,;").point({200, 10, 0});
+  session.mandrel.NOPNT = 0;
+  EXPECT_EQ(import(empty.text(), 3), 0);
+  ASSERT_EQ(session.mandrel.NOPNT, 3);
+  EXPECT_EQ(session.mandrel.MAN[1].x, 100.0f);
+  EXPECT_EQ(session.mandrel.MAN[1].r, 0.0f);
+}
+
 TEST_F(IgesImportTest, ParameterLinesAreReadAsTheirTypesSay) {
   IgesFile file;
   file.point({}, "116,1.0,2.0,3.0;");
@@ -225,7 +280,9 @@ TEST_F(IgesImportTest, ParameterLinesAreReadAsTheirTypesSay) {
   const auto lines = lines_of(kReport);
   const auto listing = std::find(lines.begin(), lines.end(), "N,X,Y,Z,Level,Plane No");
   ASSERT_NE(listing, lines.end());
-  ASSERT_EQ(lines.end() - listing, 2);  // one point only
+  // One point only, and so no section.
+  ASSERT_EQ(lines.end() - listing, 3);
+  EXPECT_EQ(listing[2], "****ERROR***** no plane holds two points: sections.mnd not written");
   std::istringstream in(*(listing + 1));
   int index = 0;
   double x = 0, y = 0, z = 0;
@@ -268,8 +325,9 @@ TEST_F(IgesImportTest, AProfileImportWithoutPointsOpensNoEditor) {
 struct BadIges {
   const char* name;
   int mode;
-  const char* reported;  // a line of the report
-  int text_message;      // a message in the text window, 0 for none
+  const char* reported;        // a line of the report
+  int text_message;            // a message in the text window, 0 for none
+  const char* said = nullptr;  // a line of the text window, none for nullptr
 };
 
 void PrintTo(const BadIges& bad, std::ostream* out) {
@@ -287,6 +345,14 @@ const BadIges kBadIges[] = {
     {"param_without_terminator.igs", 1, "iges err count 1 **param data with no terminator**", 0},
     {"too_many_profile_points.igs", 3,
      "****ERROR***** more points on the Z=0 plane than a mandrel profile holds", 68},
+    // A point whose coordinate is no number is dropped and said to be, and
+    // the three planes of one point each leave no section to write.
+    {"point_y_infinite.igs", 1, "iges err count 1 **point dropped, its Y is not a number**", 0,
+     "IGES points dropped, coordinates not numbers: 1 (see wyndra_iges_import_report.txt)"},
+    {"point_x_not_a_number.igs", 1, "iges err count 1 **point dropped, its X is not a number**", 0,
+     "No IGES plane holds two points: sections.mnd not written"},
+    {"point_z_letters.igs", 1, "iges err count 1 **point dropped, its Z is not a number**", 0,
+     "IGES points dropped, coordinates not numbers: 1 (see wyndra_iges_import_report.txt)"},
 };
 
 class BadIgesTest : public IgesImportTest, public ::testing::WithParamInterface<BadIges> {};
@@ -300,7 +366,11 @@ TEST_P(BadIgesTest, ReportsItsProblem) {
   if (bad.text_message != 0) {
     EXPECT_EQ(message_lines(bad.text_message), 1);
   }
+  if (bad.said) EXPECT_EQ(lines_equal_to(bad.said), 1);
   EXPECT_EQ(session.mandrel.NOPNT, 0);
+  // Nothing says a file was made that was not.
+  EXPECT_EQ(lines_equal_to("mandrel file sections.mnd created"),
+            std::filesystem::exists(folder / "sections.mnd") ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadIgesFiles, BadIgesTest, ::testing::ValuesIn(kBadIges));
