@@ -62,9 +62,19 @@ bool read_facets(Session& session, const std::string& bytes, const std::string& 
   if (read.form == StlForm::binary) text_window_write(session, "BINARY (text) STL file");
   for (int i = 0; i < read.growths; ++i)
     console_write_msg(session, 699);  // "increasing memory allocation"
+  // An ASCII file says where it dropped the first of each, so that it can
+  // be mended.
+  const auto at = [](long line) {
+    return line > 0 ? " (the first at line " + std::to_string(line) + ")" : std::string();
+  };
   if (read.dropped > 0)
     text_window_write(session, fill_xxx_int("Facets dropped, coordinates not numbers: xxxxxxxxxx",
-                                            "(I10)", read.dropped));
+                                            "(I10)", read.dropped) +
+                                   at(read.first_dropped_line));
+  if (read.incomplete > 0)
+    text_window_write(session, fill_xxx_int("Facets dropped, lines missing: xxxxxxxxxx", "(I10)",
+                                            read.incomplete) +
+                                   at(read.first_incomplete_line));
   if (read.refusal == StlRefusal::too_many) {
     text_window_write(session, fill_xxx_int("STL file refused: more facets than a mandrel's xxxxx",
                                             "(I5)", kMaxElements));

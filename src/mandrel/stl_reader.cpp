@@ -76,34 +76,59 @@ void read_ascii(TextLines& lines, const Transform& transform, long long limit, S
                 StlFacets& facets) {
   long long capacity = kStartCapacity;
   std::string line;
+  long number = 1;  // the first line has been read
   const auto next = [&]() {
     const auto raw = lines.next_line();
     if (!raw) return false;
     line = folded_line(*raw);
+    ++number;
     return true;
   };
   const auto holds = [&](std::string_view text) { return line.find(text) != std::string::npos; };
+  // A facet begun and not taken is told: the part would have a hole.
+  const auto drop = [&](int& count) {
+    long& first = &count == &read.dropped ? read.first_dropped_line : read.first_incomplete_line;
+    if (count++ == 0) first = number;
+  };
   while (next()) {
+    if (!holds("facet normal")) continue;
     std::array<float, 3> normal{};
-    if (!holds("facet normal") || !three_after(line, "facet normal", normal)) continue;
-    if (!next()) return;
-    if (!holds("outer loop")) continue;
+    if (!three_after(line, "facet normal", normal)) {
+      drop(read.dropped);
+      continue;
+    }
+    if (!next()) return drop(read.incomplete);
+    if (!holds("outer loop")) {
+      drop(read.incomplete);
+      continue;
+    }
     std::array<std::array<float, 3>, 3> vertices{};
-    bool complete = true;
+    int* dropped = nullptr;
     for (auto& v : vertices) {
-      if (!next()) return;
+      if (!next()) return drop(read.incomplete);
       if (!holds("vertex")) {
-        complete = false;
+        dropped = &read.incomplete;
         break;
       }
-      // An unreadable vertex ends the file: the facets before it stay.
-      if (!three_after(line, "vertex", v) || !transform.apply(v)) return;
+      if (!three_after(line, "vertex", v) || !transform.apply(v)) {
+        dropped = &read.dropped;
+        break;
+      }
     }
-    if (!complete) continue;
-    if (!next()) return;
-    if (!holds("endloop")) continue;
-    if (!next()) return;
-    if (!holds("endfacet")) continue;
+    if (dropped) {
+      drop(*dropped);
+      continue;
+    }
+    if (!next()) return drop(read.incomplete);
+    if (!holds("endloop")) {
+      drop(read.incomplete);
+      continue;
+    }
+    if (!next()) return drop(read.incomplete);
+    if (!holds("endfacet")) {
+      drop(read.incomplete);
+      continue;
+    }
     if (facets.count() >= limit) {
       read.refusal = StlRefusal::too_many;
       return;

@@ -28,7 +28,11 @@ struct StlRead {
   StlRefusal refusal = StlRefusal::none;
   long long declared = 0;  // binary: the facet count of the header
   int growths = 0;         // ASCII: times the facet arrays doubled (from 6000)
-  int dropped = 0;         // binary: facets dropped for coordinates that are no numbers
+  int dropped = 0;         // facets dropped for coordinates that are no numbers
+  int incomplete = 0;      // ASCII: facets begun and dropped for a line they lack
+  // ASCII: the line at which the first facet of each kind was dropped.
+  long first_dropped_line = 0;
+  long first_incomplete_line = 0;
 };
 
 // Reads an STL file held in memory, ASCII or binary: a file whose size is 84

@@ -179,6 +179,55 @@ TEST_F(StlImportTest, ReadingFollowsTheKeywords) {
   }
 }
 
+// Four facets of an ASCII file, the second one damaged: it alone is
+// dropped, the facets after it are read on (as the binary reader drops a
+// facet that is no number), and the text window says how many were dropped
+// and where the first was.
+TEST_F(StlImportTest, AnAsciiFacetThatDoesNotReadIsDroppedAndTold) {
+  const std::vector<Facet> four{cube()[0], cube()[1], cube()[2], cube()[3]};
+  const std::string good = ascii_stl(four);
+  // The lines of the second facet: "facet normal" on line 9, its vertices
+  // on 11 to 13, "endloop" on 14.
+  const auto with_line = [&](int number, const std::string& text) {
+    std::string bytes = good;
+    std::size_t at = 0;
+    for (int n = 1; n < number; ++n) at = bytes.find('\n', at) + 1;
+    const std::size_t end = bytes.find('\n', at);
+    return text.empty() ? bytes.erase(at, end + 1 - at) : bytes.replace(at, end - at, text);
+  };
+  const std::string unread = "Facets dropped, coordinates not numbers:          1 (the first at ";
+  const std::string missing = "Facets dropped, lines missing:          1 (the first at ";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string said;
+  } cases[] = {
+      {"letters in a vertex", with_line(12, "      vertex 1 abc 0"), unread + "line 12)"},
+      {"a vertex not a number", with_line(11, "      vertex nan 0 0"), unread + "line 11)"},
+      {"an infinite vertex", with_line(13, "      vertex 0 0 -inf"), unread + "line 13)"},
+      {"a vertex beyond a float", with_line(12, "      vertex 1e39 0 0"), unread + "line 12)"},
+      {"a vertex beyond a double", with_line(12, "      vertex 1e400 0 0"), unread + "line 12)"},
+      {"a vertex of two numbers", with_line(12, "      vertex 1 0"), unread + "line 12)"},
+      {"a normal not a number", with_line(9, "  facet normal 0 nan 1"), unread + "line 9)"},
+      {"no endloop", with_line(14, ""), missing + "line 14)"},
+      {"no outer loop", with_line(10, "    outer"), missing + "line 10)"},
+      {"a vertex line without its keyword", with_line(12, "      1 0 0"), missing + "line 12)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.text = {};
+    import("part.stl", c.bytes);
+    EXPECT_EQ(session.mandrel.element_count, 3);
+    EXPECT_EQ(lines_starting("Facets dropped").size(), 1u);
+    EXPECT_EQ(lines_starting(c.said).size(), 1u);
+  }
+  // Whole, nothing is said.
+  host.text = {};
+  import("part.stl", good);
+  EXPECT_EQ(session.mandrel.element_count, 4);
+  EXPECT_TRUE(lines_starting("Facets dropped").empty());
+}
+
 TEST_F(StlImportTest, TheFacetArraysGrowOnceForSixThousandAndOne) {
   std::vector<Facet> facets;
   for (int i = 0; i < 6001; ++i) {
@@ -458,6 +507,11 @@ const BadStl kBadStls[] = {
      "STL file refused: more facets than a mandrel's 32000"},
     {"ascii_letters_in_vertex.stl", "No facet read from STL file ascii_letters_in_vertex.stl"},
     {"ascii_truncated.stl", "No facet read from STL file ascii_truncated.stl"},
+    // The one facet dropped is told, where it was.
+    {"ascii_only_facet_vertex_nan.stl",
+     "Facets dropped, coordinates not numbers:          1 (the first at line 4)"},
+    {"ascii_only_facet_without_endloop.stl",
+     "Facets dropped, lines missing:          1 (the first at line 7)"},
 };
 
 class BadStlTest : public StlImportTest, public ::testing::WithParamInterface<BadStl> {};
