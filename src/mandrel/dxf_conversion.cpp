@@ -205,6 +205,16 @@ bool dxf_profile_rows(const std::vector<ProfileRow>& records, ProfileTable& tabl
   return true;
 }
 
+int dxf_profile_turns_back(const std::vector<ProfileRow>& records) {
+  if (records.size() < 2) return 0;
+  // Runs towards -X when it ends no further along than it starts, as the
+  // table is filled.
+  const float sense = records.back().x <= records.front().x ? -1.0f : 1.0f;
+  for (std::size_t i = 1; i < records.size(); ++i)
+    if ((records[i].x - records[i - 1].x) * sense < 0) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 void dxf_section_records(Session& session, const std::vector<ProfileRow>& records, int& count,
                          ProfileTable& table, int& status) {
   status = -1;

@@ -25,6 +25,12 @@ std::vector<ProfileRow> BUL_TO_RAD(const DxfPolyline& polyline);
 // there are more records than a profile has rows.
 bool dxf_profile_rows(const std::vector<ProfileRow>& records, ProfileTable& table, int& count);
 
+// The vertex (from 1, in drawn order) at which the records of a MAN or ENV
+// polyline turn back in X against the way the polyline runs from its first
+// record to its last; 0 when they never do. A profile gives one radius for
+// each X: one that turns back would be a different shape once sorted.
+int dxf_profile_turns_back(const std::vector<ProfileRow>& records);
+
 // Builds a closed section outline from the records of a SEC or SNV polyline:
 // evenly spaced points (42 drawing units apart, widened until at most 126
 // points come out, message 68 at every widening), coincident points removed,

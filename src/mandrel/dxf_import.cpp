@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/edit_format.h"
 #include "base/folder_paths.h"
 #include "base/record_reader.h"
 #include "base/select_file.h"
@@ -45,7 +46,8 @@ std::string dxf_to_convert(Session& session) {
 
 // Fills the profile or section tables from the polylines, the last one on a
 // layer replacing the earlier ones. False after message 68 when a polyline
-// does not fit its table.
+// does not fit its table, or after naming the vertex where a profile's
+// polyline turns back in X.
 bool convert_polylines(Session& session, const DxfDrawing& drawing, int& last_layer) {
   MandrelState& m = session.mandrel;
   for (const DxfPolyline& polyline : drawing.polylines) {
@@ -54,6 +56,16 @@ bool convert_polylines(Session& session, const DxfDrawing& drawing, int& last_la
     int& count = envelope ? m.envelope_count : m.NOPNT;
     const std::vector<ProfileRow> records = BUL_TO_RAD(polyline);
     if (polyline.layer == kDxfMan || polyline.layer == kDxfEnv) {
+      if (const int back = dxf_profile_turns_back(records); back > 0) {
+        const auto x = [&](int vertex) {
+          return readable_real(records[static_cast<std::size_t>(vertex - 1)].x, 3);
+        };
+        text_window_write(session, std::string("Error: the polyline on layer ") +
+                                       (envelope ? "ENV" : "MAN") + " turns back in X at vertex " +
+                                       std::to_string(back) + ": X " + x(back) + " after " +
+                                       x(back - 1));
+        return false;
+      }
       if (!dxf_profile_rows(records, table, count)) {
         console_write_msg(session, kTooManyPoints);
         return false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,48 @@ TEST_F(DxfImportTest, AProfileComesInIncreasingXWhicheverWayItWasDrawn) {
     EXPECT_EQ(host.dialog_host.shown, std::vector<int>{103});
     EXPECT_TRUE(host.dialog_host.faults.empty());
   }
+}
+
+// A profile gives one radius for each X: a polyline that turns back in X
+// against the way it runs would be sorted into another shape. It is refused
+// naming the layer and the vertex, whichever way it was drawn, and nothing
+// is written; one that only repeats an X (a step) is not.
+TEST_F(DxfImportTest, AProfileThatTurnsBackInXIsRefusedNamingTheVertex) {
+  const std::vector<Vertex> back{{0, 50}, {100, 50}, {50, 40}, {150, 0}};
+  const std::vector<Vertex> drawn_back(back.rbegin(), back.rend());
+  struct Case {
+    std::string what;
+    std::string drawing;
+    std::string said;  // "" for none: accepted
+  } cases[] = {
+      {"profile", drawing(lwpolyline("MAN", back)),
+       "Error: the polyline on layer MAN turns back in X at vertex 3: X 50.000 after 100.000"},
+      {"profile drawn towards -X", drawing(polyline("MAN", drawn_back)),
+       "Error: the polyline on layer MAN turns back in X at vertex 3: X 100.000 after 50.000"},
+      {"envelope",
+       drawing(lwpolyline("MAN", kProfile) +
+               lwpolyline("ENV", {{-20, 0}, {160, 60}, {-10, 60}, {170, 0}})),
+       "Error: the polyline on layer ENV turns back in X at vertex 3: X -10.000 after 160.000"},
+      {"ending where it began", drawing(lwpolyline("MAN", {{0, 50}, {100, 50}, {0, 0}})),
+       "Error: the polyline on layer MAN turns back in X at vertex 2: X 100.000 after .000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.text = {};
+    EXPECT_EQ(convert(c.drawing, 0), -1);
+    const auto lines = host.text.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.said), lines.end())
+        << ::testing::PrintToString(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), get_message_utf8(session, 424));
+    EXPECT_TRUE(host.files.requests.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "drawing.mnd"));
+  }
+  // A step keeps going the same way: the file writer removes it.
+  host.text = {};
+  session.mandrel.mandrel_file_name.clear();
+  EXPECT_EQ(convert_profile(drawing(lwpolyline("MAN", {{0, 50}, {100, 50}, {100, 40}, {150, 0}}))),
+            0);
 }
 
 TEST_F(DxfImportTest, BulgesBecomeFitRadiiOfTheirSegments) {
@@ -394,6 +438,9 @@ const BadDrawing kBadDrawings[] = {
     {"too_many_man_vertices.dxf", 0, {kTooMany}},
     {"too_many_sec_vertices.dxf", 1, {kTooMany}},
     {"sec_outline_never_fits.dxf", 1, {kTooMany}},
+    {"man_x_turns_back.dxf",
+     0,
+     {"Error: the polyline on layer MAN turns back in X at vertex 3: X 50.000 after 100.000"}},
 };
 
 class BadDrawingTest : public DxfImportTest, public ::testing::WithParamInterface<BadDrawing> {};
