@@ -7,12 +7,14 @@
 // playback:
 //   P Z H Q  the window's keys (pause, stop, help, close), as typed
 //   >        Play with the machine type listed;  + -  a step forward, back
-//   0..9     a machine type picked in the list (types 1 to 10)
+//   0..9 a..f  the row of the machine type list picked, as a hexadecimal
+//            digit: every one of the sixteen types
 //   .        the paint the window's timer asks for
 //   m        a drag with the left button, r  the Redraw button
 // Other characters do nothing. At most 256 of them are played, and none once
 // the window has drawn its eighth frame.
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -22,10 +24,30 @@
 #include "fuzz_target.h"
 #include "graphics/tools3d/options_dialog.h"
 #include "platform/fake/fake_host.h"
+#include "post/machine_type_menu.h"
 
 namespace {
 
 namespace id = wyndra::options_id;
+
+// The row of the machine type list a character picks, -1 for none.
+constexpr int machine_row_of(char action) {
+  if (action >= '0' && action <= '9') return action - '0';
+  if (action >= 'a' && action <= 'f') return action - 'a' + 10;
+  return -1;
+}
+
+// Every machine type is fuzzed: its pose, or its refusal.
+constexpr bool every_machine_row_picked() {
+  for (std::size_t row = 0; row < wyndra::kMachineTypeMenu.size(); ++row) {
+    bool picked = false;
+    for (int c = 0; c < 128 && !picked; ++c)
+      picked = machine_row_of(static_cast<char>(c)) == static_cast<int>(row);
+    if (!picked) return false;
+  }
+  return true;
+}
+static_assert(every_machine_row_picked());
 
 constexpr std::size_t kMaxActions = 256;
 // A frame takes milliseconds to draw under the sanitizers, whatever the
@@ -60,8 +82,8 @@ void play(wyndra::fuzz::FuzzSession& fuzz, char action) {
       break;
   }
   if (!dialog_open) return;
-  if (action >= '0' && action <= '9') {
-    options->user_select(id::machine_list, action - '0');
+  if (const int row = machine_row_of(action); row >= 0) {
+    options->user_select(id::machine_list, row);
   } else if (action == '>') {
     options->user_click(id::play);
   } else if (action == '+') {
