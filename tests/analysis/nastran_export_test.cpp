@@ -959,6 +959,25 @@ TEST_F(NastranBench, Mat8OneIsTheTablesCompositeOneElseTheSample) {
   EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
 }
 
+// A deck's GRID* cards with their ids and points, in the order written.
+struct DeckGrid {
+  int id = 0;
+  Vec3 at{};
+};
+std::vector<DeckGrid> large_grids(const std::string& deck) {
+  std::vector<DeckGrid> grids;
+  const auto lines = text_lines(deck);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("GRID*", 0) != 0) continue;
+    const auto field = [](const std::string& line, std::size_t from) {
+      return testing::read_double(line.substr(from, 16));
+    };
+    grids.push_back({std::stoi(lines[i].substr(8, 16)),
+                     {field(lines[i], 40), field(lines[i], 56), field(lines[i + 1], 8)}});
+  }
+  return grids;
+}
+
 // The grids of a path whose eye stands still between records (a dwell, a
 // turnaround): points the deck writes alike are one grid, and no bar joins
 // a grid to a point it already stands at.
@@ -998,6 +1017,60 @@ TEST_F(NastranBench, PathGridsShareTheirPointWhereTheEyeStandsStill) {
   EXPECT_TRUE(cards("CBAR").empty());
 }
 
+// Eyes that stand still up to the arithmetic's rounding noise, a coordinate
+// meant to be 0 coming out as 1e-15 or -2e-16, are one place: six digits
+// write them apart, and a bar between them would be 1e-15 long, which a
+// solver cannot orient. Eyes that truly move, by a step far above the noise
+// however small against the part, each keep their grid, every grid at its
+// eyes and every bar from one place to the next.
+TEST_F(NastranBench, EyesStillUpToRoundingNoiseShareOneGrid) {
+  const struct {
+    const char* what;
+    std::vector<Vec3> eyes;
+    std::vector<int> place;  // the place each eye stands at, counted in the test
+  } cases[] = {
+      {"z noise about 0",
+       {{10, 30, 0}, {10, 30, 1e-15}, {10, 30, -2e-16}, {20, 30, 0}},
+       {0, 0, 0, 1}},
+      {"noise on every coordinate near the axis",
+       {{1e-14, -3e-16, 2e-15}, {0, 0, 0}, {-1e-15, 1e-16, 0}, {0, 0, 5}},
+       {0, 0, 0, 1}},
+      {"noise on a large eye",
+       {{500, 250, 1e-13}, {500, 250, -1e-13}, {500, 250.001, 0}},
+       {0, 0, 1}},
+      {"back and forth by a true step",
+       {{10, 30, 0}, {10, 30, 1e-3}, {10, 30, 0}, {10, 30, 1e-3}},
+       {0, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PayoutState& pay = session.payout;
+    pay.path_count = 1;
+    pay.circuit_table[1] = {1, static_cast<int>(2 * c.eyes.size())};
+    for (std::size_t k = 0; k < c.eyes.size(); ++k) {
+      pay.path_xyz[2 * k + 1] = {c.eyes[k][0], 25, 0};
+      pay.path_xyz[2 * k + 2] = c.eyes[k];
+    }
+    std::filesystem::remove(folder / "deck.bdf");
+    export_with({"A.TH2"}, 1);  // the deck read by the strict reader
+    std::vector<DeckGrid> path;
+    for (const DeckGrid& g : large_grids(deck()))
+      if (g.id > session.mandrel.IPTOT) path.push_back(g);
+    ASSERT_EQ(path.size(), static_cast<std::size_t>(c.place.back() + 1));
+    for (std::size_t k = 0; k < c.eyes.size(); ++k)
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(path[static_cast<std::size_t>(c.place[k])].at[i], c.eyes[k][i],
+                    1e-5 * std::max(1.0, std::fabs(c.eyes[k][i])))
+            << k << " " << i;
+    const auto bars = cards("CBAR");
+    ASSERT_EQ(bars.size(), path.size() - 1);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+      EXPECT_EQ(std::stoi(bars[i].substr(24, 8)), path[i].id) << i;
+      EXPECT_EQ(std::stoi(bars[i].substr(32, 8)), path[i + 1].id) << i;
+    }
+  }
+}
+
 // A box-section mesh closed by one quadrilateral at each end: the end caps
 // lie across the axis with their centres on it, where there is no radial
 // direction. Their x axis runs along their own first edge; the sides' along
@@ -1035,25 +1108,6 @@ TEST_F(NastranBench, EndCapsCentredOnTheAxisTakeTheirXAxisFromTheirOwnEdge) {
       EXPECT_NEAR(systems[4 + k].b[i], caps[k].b[i], 1e-12) << k << i;
       EXPECT_NEAR(systems[4 + k].c[i], caps[k].c[i], 1e-12) << k << i;
     }
-}
-
-// A deck's GRID* cards with their ids and points, in the order written.
-struct DeckGrid {
-  int id = 0;
-  Vec3 at{};
-};
-std::vector<DeckGrid> large_grids(const std::string& deck) {
-  std::vector<DeckGrid> grids;
-  const auto lines = text_lines(deck);
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (lines[i].rfind("GRID*", 0) != 0) continue;
-    const auto field = [](const std::string& line, std::size_t from) {
-      return testing::read_double(line.substr(from, 16));
-    };
-    grids.push_back({std::stoi(lines[i].substr(8, 16)),
-                     {field(lines[i], 40), field(lines[i], 56), field(lines[i + 1], 8)}});
-  }
-  return grids;
 }
 
 // The cam designer's own payout, with the path: its eye stands still where

@@ -4,6 +4,7 @@
 
 #include "base/edit_format.h"
 #include "base/file_save.h"
+#include "base/free_form.h"
 
 namespace wyndra {
 namespace {
@@ -57,10 +58,13 @@ void write_grid_card(FileSave& deck, int id, const Vec3& point, int marker) {
   line(deck, f.grid_2, "*G", marker, point[2]);
 }
 
-std::string grid_point_text(const Vec3& point) {
+Vec3 grid_point_as_written(const Vec3& point) {
   std::string text;
   formats().grid_point(text, point[0], point[1], point[2]);
-  return text;
+  Vec3 written = point;
+  // E16.6 of a finite value always reads back.
+  if (parse_free_form(text, written[0], written[1], written[2]) != ReadStatus::ok) return point;
+  return written;
 }
 
 void write_shell_card(FileSave& deck, int id, int pid, std::span<const int> nodes) {

@@ -22,9 +22,9 @@ void write_mat8_card(FileSave& deck, int id, const Mat8Values& v);
 void write_mat1_card(FileSave& deck, int id, double e, double nu, double rho);
 // Grid id at the point, with the number its continuation markers carry.
 void write_grid_card(FileSave& deck, int id, const Vec3& point, int marker);
-// The point's three coordinates as a GRID card writes them: two points with
-// the same text are one point in the deck.
-std::string grid_point_text(const Vec3& point);
+// The point as a GRID card holds it: its coordinates rounded to the card's
+// six digits and read back.
+Vec3 grid_point_as_written(const Vec3& point);
 // CQUAD4 for four nodes, CTRIA3 for three; the element's own id names its
 // material coordinate system.
 void write_shell_card(FileSave& deck, int id, int pid, std::span<const int> nodes);

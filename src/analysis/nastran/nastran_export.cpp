@@ -163,8 +163,8 @@ class NastranExport {
 
     write_header(materials);
     for (int n : grid_ids) write_grid_card(deck_, n, node(n), n);
-    const std::vector<int> path_grids =
-        path_flag_ == 1 ? write_path_grids(path_base) : std::vector<int>{};
+    const std::vector<PathGrid> path_grids =
+        path_flag_ == 1 ? write_path_grids(path_base) : std::vector<PathGrid>{};
     for (const Element& element : elements)
       write_shell_card(
           deck_, element.id, element.pid,
@@ -331,43 +331,59 @@ class NastranExport {
     return p;
   }
 
+  // A path grid: the store slot of its first point and where the deck puts
+  // it.
+  struct PathGrid {
+    int slot = 0;
+    Vec3 at{};
+  };
+
   // Every second point of the store: the payout eye of a payout held two
   // slots a record, numbered after the mandrel's highest grid. Where the eye
   // stands still (a dwell, a turnaround) consecutive points are one point
   // in the deck, and they share its grid: a bar between two grids at one
-  // point has no length. Returns the store slot of each path grid.
-  std::vector<int> write_path_grids(int base) {
+  // point has no length, and a solver finds no axis for it. Still means
+  // still up to rounding noise, judged on the points as the deck writes
+  // them: a coordinate that should be 0 comes out of the arithmetic as
+  // 1e-15 or -2e-16, which six digits write apart.
+  std::vector<PathGrid> write_path_grids(int base) {
     const PayoutState& path = session_.payout;
     const CircuitRecord& last = path.circuit_table[static_cast<std::size_t>(path.path_count)];
     const int end = std::min(last.first + last.count - 1, kPathCapacity);
-    std::vector<int> slots;
-    std::string previous;
+    std::vector<PathGrid> grids;
     for (int i = 1; i <= end / 2; ++i) {
       const Vec3& point = path.path_xyz[static_cast<std::size_t>(2 * i)];
-      std::string text = grid_point_text(point);
-      if (!slots.empty() && text == previous) continue;
-      slots.push_back(2 * i);
-      write_grid_card(deck_, base + static_cast<int>(slots.size()), point, base + 2 * i);
-      previous = std::move(text);
+      const Vec3 at = grid_point_as_written(point);
+      if (!grids.empty() && stands_at(at, grids.back().at)) continue;
+      grids.push_back({2 * i, at});
+      write_grid_card(deck_, base + static_cast<int>(grids.size()), point, base + 2 * i);
     }
     path_base_ = base;
-    return slots;
+    return grids;
+  }
+
+  // Two written points closer than a ten-millionth of their size: the deck's
+  // six digits are a millionth, so points it writes apart in their larger
+  // coordinates are never taken as one.
+  static bool stands_at(const Vec3& a, const Vec3& b) {
+    constexpr double kStill = 1e-7;
+    const auto norm = [](const Vec3& v) {
+      return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    };
+    return norm(minus(a, b)) <= kStill * std::max({1.0, norm(a), norm(b)});
   }
 
   // The bars chaining the path grids, oriented along the radius at their
   // first grid, with a property and material of sample values.
-  void write_bars(const std::vector<int>& slots, int material) {
-    const PayoutState& path = session_.payout;
+  void write_bars(const std::vector<PathGrid>& grids, int material) {
     int pid = m_.NOPNT + 1;
     const int rows = profile_rows();
     if (pid == kOutsidePid || (pid > kIntervalPidBase && pid < kIntervalPidBase + rows))
       pid = kIntervalPidBase + rows;  // past every interval's PCOMP
-    for (std::size_t i = 1; i < slots.size(); ++i) {
-      const Vec3& a = path.path_xyz[static_cast<std::size_t>(slots[i - 1])];
-      const Vec3& b = path.path_xyz[static_cast<std::size_t>(slots[i])];
+    for (std::size_t i = 1; i < grids.size(); ++i) {
       const int grid = path_base_ + static_cast<int>(i);
       write_bar_card(deck_, m_.element_count + static_cast<int>(i), pid, grid, grid + 1,
-                     bar_orientation(a, b));
+                     bar_orientation(grids[i - 1].at, grids[i].at));
     }
     deck_.write_record("$Fibre path bars: sample section and material, replace with own data");
     write_pbar_card(deck_, pid, material, 1.0);
