@@ -81,7 +81,10 @@ BENCHMARK(BM_ThicknessTable200kPoints)->Unit(benchmark::kMillisecond);
 // cylinder's); then the rows and the trailer by the program's own writer
 // (fewer instructions for these rows than std::to_chars: BM_NumberWriters)
 // into a fixed buffer written out block by block, fsync and a rename into
-// place. The stations lie on a uniform grid
+// place. The band's width keeps its whole turns about the axis, counted
+// where an edge passes the half-plane y < 0, z = 0 at which atan2 jumps (a
+// band round more than half the circumference keeps its width). The
+// stations lie on a uniform grid
 // whose spacing is a power of two, so a crossing finds its stations by an
 // exact division. The edges and widths are worked out in the same order of
 // operations as the command's, since the trailer gives the extreme widths
@@ -113,6 +116,16 @@ bool thickness_floor(const Session& session, const std::string& path) {
   std::vector<int> count[2] = {std::vector<int>(stations, 0), std::vector<int>(stations, 0)};
   std::vector<double> theta[2] = {std::vector<double>(stations, 0),
                                   std::vector<double>(stations, 0)};
+  std::vector<int> turns[2] = {std::vector<int>(stations, 0), std::vector<int>(stations, 0)};
+  int edge_turns[2] = {0, 0};
+  // The whole turn a straight step from a to b adds where it passes the
+  // half-plane y < 0, z = 0, at which atan2 jumps.
+  const auto jump = [](const Vec3& a, const Vec3& b) {
+    if (std::signbit(a[2]) == std::signbit(b[2])) return 0;
+    const double dz = a[2] - b[2];
+    const double y = dz != 0 ? a[1] + (b[1] - a[1]) * (a[2] / dz) : a[1];
+    return y < 0 ? (std::signbit(a[2]) ? -1 : 1) : 0;
+  };
   std::vector<int> crossing(stations, -1);
   Vec3 edge_before[2]{};
   // The edges of the path's first point; edge_before ends as its last's.
@@ -131,6 +144,9 @@ bool thickness_floor(const Session& session, const std::string& path) {
       const double sign = e == 0 ? hb : -hb;
       const Vec3 edge{a[0] + sign * side[0], a[1] + sign * side[1], a[2] + sign * side[2]};
       const Vec3& e0 = edge_before[e];
+      const int step_turns = i > 0 ? jump(e0, edge) : 0;
+      const int turns_before = edge_turns[e];
+      edge_turns[e] += step_turns;
       if (i > 0 && e0[0] != edge[0]) {
         // Rising: e0 <= xs < edge; falling: edge < xs <= e0.
         const bool rising = e0[0] < edge[0];
@@ -138,12 +154,21 @@ bool thickness_floor(const Session& session, const std::string& path) {
         const std::size_t to = rising ? index_at(edge[0]) : index_above(e0[0]);
         for (std::size_t s = from; s < to; ++s) {
           const double f = (station_x(s) - e0[0]) / (edge[0] - e0[0]);
+          const double z = e0[2] + f * (edge[2] - e0[2]);
           ++count[e][s];
-          theta[e][s] = std::atan2(e0[2] + f * (edge[2] - e0[2]), e0[1] + f * (edge[1] - e0[1]));
+          theta[e][s] = std::atan2(z, e0[1] + f * (edge[1] - e0[1]));
+          turns[e][s] =
+              turns_before +
+              (step_turns != 0 && std::signbit(z) != std::signbit(e0[2]) ? step_turns : 0);
         }
       }
       if (i == 0) front[e] = edge;
       edge_before[e] = edge;
+    }
+    if (i == 0) {
+      const double apart =
+          std::atan2(front[1][2], front[1][1]) - std::atan2(front[0][2], front[0][1]);
+      edge_turns[1] = apart > kPi ? -1 : apart < -kPi ? 1 : 0;
     }
     if (i + 1 < n) {
       const Vec3& b = p[i + 1];
@@ -171,14 +196,15 @@ bool thickness_floor(const Session& session, const std::string& path) {
     const double xs = station_x(s);
     double width = 0;
     if (count[0][s] == 1 && count[1][s] == 1) {
-      width = theta[0][s] - theta[1][s];
+      width = std::fabs(theta[0][s] - theta[1][s] + (turns[0][s] - turns[1][s]) * kTwoPi);
     } else if (count[0][s] + count[1][s] == 1) {
-      const Vec3* end = under(xs, front) ? front : under(xs, edge_before) ? edge_before : nullptr;
+      const bool at_front = under(xs, front);
+      const Vec3* end = at_front ? front : under(xs, edge_before) ? edge_before : nullptr;
+      const int e = count[0][s] == 1 ? 0 : 1;
       if (end != nullptr)
-        width = theta[count[0][s] == 1 ? 0 : 1][s] - std::atan2(end[0][2], end[0][1]);
+        width = std::fabs(theta[e][s] - std::atan2(end[0][2], end[0][1]) +
+                          (turns[e][s] - (at_front ? 0 : edge_turns[0])) * kTwoPi);
     }
-    width = std::fabs(width);
-    if (width > kPi) width = kTwoPi - width;
     const Vec3 d = vec::unit(vec::sub(p[i + 1], p[i]));
     double angle = std::acos(std::min(1.0, std::fabs(d[0])));
     if (angle > kHalfPi) angle = kPi - angle;

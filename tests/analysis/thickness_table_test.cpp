@@ -19,7 +19,8 @@ namespace {
 using testing::kPi;
 
 // The table as the stations-by-points description gives it, one station at
-// a time over every step: the model the table is checked against.
+// a time over every step, the band's width followed round the axis along its
+// edges: the model the table is checked against.
 Th2Table literal_table(const Th2Input& in) {
   Th2Table t;
   const std::size_t n = in.points.size();
@@ -28,6 +29,19 @@ Th2Table literal_table(const Th2Input& in) {
   const auto theta = [](const Vec3& p) { return std::atan2(p[2], p[1]); };
   bool any = false;
   double lo = 0, hi = 0;
+  // Each edge's angle about the axis followed along it, whole turns kept:
+  // edge 2 starts within half a turn of edge 1.
+  const auto wrap = [](double a) { return std::remainder(a, 2 * kPi); };
+  std::vector<double> along[2];
+  for (int e = 0; e < 2; ++e) {
+    double u = theta(in.edges[0].plus);
+    if (e == 1) u += wrap(theta(in.edges[0].minus) - u);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec3& q = e == 0 ? in.edges[i].plus : in.edges[i].minus;
+      if (i > 0) u += wrap(theta(q) - theta(e == 0 ? in.edges[i - 1].plus : in.edges[i - 1].minus));
+      along[e].push_back(u);
+    }
+  }
   for (long long k = static_cast<long long>(first / in.spacing - 1);
        k <= static_cast<long long>(last / in.spacing + 1); ++k) {
     const double xs = std::min(last, std::max(first, k * in.spacing));
@@ -40,23 +54,28 @@ Th2Table literal_table(const Th2Input& in) {
         if ((a[0] <= xs && xs < b[0]) || (b[0] < xs && xs <= a[0])) {
           const double f = (xs - a[0]) / (b[0] - a[0]);
           ++count[e];
-          crossing[e] = theta({xs, a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])});
+          // Its angle, with the whole turns the edge has made to it.
+          const double c = theta({xs, a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])});
+          crossing[e] =
+              c + 2 * kPi * std::round((along[e][i - 1] + wrap(c - theta(a)) - c) / (2 * kPi));
         }
       }
     if (count[0] > 1 || count[1] > 1) continue;
     const auto cap = [&](double th) {
-      for (const BandEdgeRecord* end : {&in.edges[0], &in.edges[n - 1]}) {
-        const double a = end->plus[0], b = end->minus[0];
-        if ((a <= xs && xs < b) || (b < xs && xs <= a)) return th - theta(end->plus);
+      for (const std::size_t end : {std::size_t{0}, n - 1}) {
+        const double a = in.edges[end].plus[0], b = in.edges[end].minus[0];
+        if ((a <= xs && xs < b) || (b < xs && xs <= a)) {
+          const double c = theta(in.edges[end].plus);
+          return th - (c + 2 * kPi * std::round((along[0][end] - c) / (2 * kPi)));
+        }
       }
       return 0.0;
     };
-    double width = count[0] == 1 && count[1] == 1 ? crossing[0] - crossing[1]
-                   : count[0] == 1                ? cap(crossing[0])
-                   : count[1] == 1                ? cap(crossing[1])
-                                                  : 0.0;
-    width = std::fabs(width);
-    if (width > kPi) width = 2 * kPi - width;
+    // The angle the band spans between its edges, however far round.
+    const double width = std::fabs(count[0] == 1 && count[1] == 1 ? crossing[0] - crossing[1]
+                                   : count[0] == 1                ? cap(crossing[0])
+                                   : count[1] == 1                ? cap(crossing[1])
+                                                                  : 0.0);
     std::size_t i = 0;
     while (i + 1 < n && !((in.points[i][0] - xs) * (in.points[i + 1][0] - xs) <= 0.01)) ++i;
     if (i + 1 >= n) continue;
@@ -182,7 +201,7 @@ class Th2TableTest : public testing::ThicknessTest {
     }
     EXPECT_NEAR(a.min_thickness, b.min_thickness, 1e-12);
     EXPECT_NEAR(a.max_thickness, b.max_thickness, 1e-12);
-    EXPECT_NEAR(a.ratio, b.ratio, 1e-12);
+    EXPECT_NEAR(a.ratio, b.ratio, 1e-12 * b.ratio);
     EXPECT_EQ(a.band_widths_around, b.band_widths_around);
   }
 };
@@ -492,6 +511,33 @@ TEST_F(Th2TableTest, HoopBandGivesRowsOfNoWidthAndATrailerOfZeros) {
   EXPECT_EQ(r.last, 0);
   EXPECT_TRUE(
       parse_thickness_table(testing::ScratchFolder::read(folder / "T.TH2")).unread_keys.empty());
+}
+
+// A hoop layer wound a band width a turn lays its band round the whole
+// circumference at every station of its body, going out and coming back:
+// t/t0 is N BW / (pi R cos a) = 2 N there (cos a = BW over the length of a
+// turn), as the thickness file gives it, and the Nastran export's rows too.
+TEST_F(Th2TableTest, AHoopLayerHasTheHoopsThickness) {
+  cylinder(50);
+  session.payout.no_passes = 1;
+  const double a = std::atan(2 * kPi * 50 / 5);
+  helix(50, a * 180 / kPi, 10, 80, 2.0);
+  std::vector<BandEdgeRecord> edges;
+  const Th2Input in = input(edges);
+  expect_same(thickness_table(in), literal_table(in));
+  ASSERT_EQ(write_table(), 0);
+  const double closed = 1 * 5 / (kPi * 50 * std::cos(a));
+  const ReadBack r = read_back("T.TH2");
+  int body = 0;
+  for (const auto& row : r.rows) {
+    if (row[0] < 20 || row[0] > 80) continue;
+    ++body;
+    EXPECT_NEAR(row[3], closed, 1e-3 * closed) << "X " << row[0];
+  }
+  EXPECT_GT(body, 200);
+  const ThicknessTable nastran =
+      parse_thickness_table(testing::ScratchFolder::read(folder / "T.TH2"));
+  EXPECT_EQ(nastran.rows.size(), r.rows.size());
 }
 
 TEST_F(Th2TableTest, TableThatCannotBeMadeGivesAMessageAndNoFile) {

@@ -31,6 +31,33 @@ double theta_of(const Vec3& p) {
   return std::atan2(p[2], p[1]);
 }
 
+// The side of the half-plane y < 0, z = 0 a point lies on, where atan2
+// jumps from +pi to -pi: the sign of z, as atan2 takes it.
+bool above_cut(const Vec3& p) {
+  return !std::signbit(p[2]);
+}
+
+// The whole turns a step from a to b adds to the angle about the axis: +1
+// where it crosses the half-plane y < 0, z = 0 from above (the angle
+// rising past pi), -1 from below, else 0. A straight step meets z = 0 once
+// at most: where, decides whether it is the jump or the angle 0.
+int turns_of_step(const Vec3& a, const Vec3& b) {
+  const bool from_above = above_cut(a);
+  if (from_above == above_cut(b)) return 0;
+  const double dz = a[2] - b[2];
+  const double y = dz != 0.0 ? a[1] + (b[1] - a[1]) * (a[2] / dz) : a[1];
+  if (!(y < 0.0)) return 0;
+  return from_above ? 1 : -1;
+}
+
+// A band's angular width from the angles of its two sides (atan2, so within
+// one turn of each other) and the whole turns between them as walked along
+// the band: a band that reaches past half the circumference, or round it
+// more than once (hoops wound a band width or less a turn), keeps its width.
+double band_width_angle(double from, double to, int turns) {
+  return std::fabs(from - to + turns * kTwoPi);
+}
+
 // The stations: k h clamped to the profile's ends, for k from
 // trunc(X_first / h - 1) to trunc(X_last / h + 1); in increasing order.
 // They lie on a uniform grid, so where a value falls among them is found
@@ -110,12 +137,24 @@ class Stations {
 class EdgeCrossings {
  public:
   EdgeCrossings(const Stations& stations, Vec3 BandEdgeRecord::*edge)
-      : stations_(stations), edge_(edge), count(stations.size(), 0), theta(stations.size(), 0) {}
+      : stations_(stations),
+        edge_(edge),
+        count(stations.size(), 0),
+        theta(stations.size(), 0),
+        turns(stations.size(), 0) {}
+
+  // The whole turns of the edge's first point, counted from the other
+  // edge's first point.
+  void start(int first_turns) { turns_ = first_turns; }
+  int turns_now() const { return turns_; }
 
   // The step from one point's edge to the next point's.
   void step(const BandEdgeRecord& from_record, const BandEdgeRecord& to_record) {
     const Vec3& e0 = from_record.*edge_;
     const Vec3& e1 = to_record.*edge_;
+    const int at_start = turns_;
+    const int step_turns = turns_of_step(e0, e1);
+    turns_ += step_turns;
     const double a = e0[0];
     const double b = e1[0];
     std::size_t from = 0;
@@ -139,12 +178,15 @@ class EdgeCrossings {
                    e0[2] + t * (e1[2] - e0[2])};
       ++count[s];
       theta[s] = theta_of(p);
+      // Past the jump when it lies on the other side of it from e0.
+      turns[s] = at_start + (step_turns != 0 && above_cut(p) != above_cut(e0) ? step_turns : 0);
     }
   }
 
  private:
   const Stations& stations_;
   Vec3 BandEdgeRecord::*edge_;
+  int turns_ = 0;
   // A step starts where the last one ended: the place of its start among
   // the stations is the one the last step found for its end.
   std::optional<std::size_t> lower_at_start_;
@@ -153,6 +195,7 @@ class EdgeCrossings {
  public:
   std::vector<int> count;
   std::vector<double> theta;
+  std::vector<int> turns;  // whole turns of the edge at the crossing
 };
 
 // For every station the first path step (i, i + 1) with
@@ -233,6 +276,10 @@ std::optional<Th2Table> table_of(const Th2Input& in, std::size_t n, const EdgeBa
     for (const BandEdgeRecord& record : std::span(batch).first(std::min(batch.size(), asked))) {
       if (done == 0) {
         front = record;
+        // The two edges' turns counted from one place: edge 2 within half
+        // a turn of edge 1 at the first point.
+        const double apart = theta_of(record.minus) - theta_of(record.plus);
+        two.start(apart > kPi ? -1 : apart < -kPi ? 1 : 0);
       } else {
         one.step(back, record);
         two.step(back, record);
@@ -245,6 +292,7 @@ std::optional<Th2Table> table_of(const Th2Input& in, std::size_t n, const EdgeBa
   // give edges for, even when there is no station.
   if (stations.empty()) return table;
   const std::vector<int> crossing = path_crossings(stations, points);
+  const int back_turns = one.turns_now();
 
   double theta_min = 0;
   double theta_max = 0;
@@ -255,20 +303,21 @@ std::optional<Th2Table> table_of(const Th2Input& in, std::size_t n, const EdgeBa
     const int i = crossing[s];
     if (i == kUnset) continue;
 
+    // Under an end of the band one edge crosses: the band runs from it to
+    // the end's edge 1.
     double width = 0;
-    const auto from_cap = [&](double theta) {
-      if (within_cap(xs, front)) return theta - theta_of(front.plus);
-      if (within_cap(xs, back)) return theta - theta_of(back.plus);
+    const auto from_cap = [&](double theta, int turns) {
+      if (within_cap(xs, front)) return band_width_angle(theta, theta_of(front.plus), turns);
+      if (within_cap(xs, back))
+        return band_width_angle(theta, theta_of(back.plus), turns - back_turns);
       return 0.0;
     };
     if (one.count[s] == 1 && two.count[s] == 1)
-      width = one.theta[s] - two.theta[s];
+      width = band_width_angle(one.theta[s], two.theta[s], one.turns[s] - two.turns[s]);
     else if (one.count[s] == 1)
-      width = from_cap(one.theta[s]);
+      width = from_cap(one.theta[s], one.turns[s]);
     else if (two.count[s] == 1)
-      width = from_cap(two.theta[s]);
-    width = std::fabs(width);
-    if (width > kPi) width = kTwoPi - width;
+      width = from_cap(two.theta[s], two.turns[s]);
 
     double radius = 0;
     double slope = 0;

@@ -47,8 +47,9 @@ struct Th2Input {
 };
 
 // The table: for every station, the crossings of the two band edges give
-// the band's angular width; a station an edge crosses twice, or that no
-// path step crosses or nearly touches, has no row. The work goes by path
+// the band's angular width, whole turns round the axis kept; a station an
+// edge crosses twice, or that no path step crosses or nearly touches, has no
+// row. The work goes by path
 // step, each step visiting only the stations it spans, so that a long path
 // costs in proportion to its length and not to points times stations.
 // A spacing that asks for more stations than memory allows gives no rows.
