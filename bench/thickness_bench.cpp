@@ -72,23 +72,22 @@ BENCHMARK(BM_ThicknessTable200kPoints)->Unit(benchmark::kMillisecond);
 //
 // What any thickness table of this path must work out: the band's two edges
 // at every point (half a band width either side of the path, across the
-// step that reached the point and the surface normal), each edge's
-// crossings of the stations, with the angle round the axis of the last; the
-// band's width there between the two edges' angles, or, under an end of the
-// path where one edge alone crosses, from that edge to the end's own edge
-// point; the first path step that crosses each station and the winding
-// angle against the meridian there (the profile's radius and slope are a
-// cylinder's); then the rows and the trailer by the program's own writer
-// (fewer instructions for these rows than std::to_chars: BM_NumberWriters)
-// into a fixed buffer written out block by block, fsync and a rename into
-// place. The band's width keeps its whole turns about the axis, counted
-// where an edge passes the half-plane y < 0, z = 0 at which atan2 jumps (a
-// band round more than half the circumference keeps its width). The
-// stations lie on a uniform grid
+// chord from the point before to the point after and the surface normal),
+// each edge's crossings of the stations, with the angle round the axis of the
+// last and the whole turns the edge has made to it (counted where it passes
+// the half-plane y < 0, z = 0 at which atan2 jumps); the band's width there
+// between the two edges' angles, or, under an end of the path where one edge
+// alone crosses, from that edge to where the band's end crosses the station;
+// the first path step that crosses each station and the winding angle
+// against the meridian there, between the step's two points (the profile's
+// radius and slope are a cylinder's); then the rows and the trailer by the
+// program's own writer (fewer instructions for these rows than
+// std::to_chars: BM_NumberWriters) into a fixed buffer written out block by
+// block, fsync and a rename into place. The stations lie on a uniform grid
 // whose spacing is a power of two, so a crossing finds its stations by an
 // exact division. The edges and widths are worked out in the same order of
-// operations as the command's, since the trailer gives the extreme widths
-// to the last digit.
+// operations as the command's, since the trailer gives the extreme widths to
+// the last digit.
 bool thickness_floor(const Session& session, const std::string& path) {
   const PayoutState& store = session.payout;
   const int n = store.circuit_table[1].count;
@@ -118,6 +117,17 @@ bool thickness_floor(const Session& session, const std::string& path) {
                                   std::vector<double>(stations, 0)};
   std::vector<int> turns[2] = {std::vector<int>(stations, 0), std::vector<int>(stations, 0)};
   int edge_turns[2] = {0, 0};
+  std::vector<int> crossing(stations, -1);
+  Vec3 edge_before[2]{};
+  // The edges of the path's first point; edge_before ends as its last's.
+  Vec3 front[2]{};
+  // The fibre's direction at point i: the chord from the point before to
+  // the point after, one-sided at the ends.
+  const auto along = [&](int i) {
+    const Vec3 step = vec::sub(p[std::min(i + 1, n - 1)], p[std::max(i - 1, 0)]);
+    const double length = vec::norm(step);
+    return Vec3{step[0] / length, step[1] / length, step[2] / length};
+  };
   // The whole turn a straight step from a to b adds where it passes the
   // half-plane y < 0, z = 0, at which atan2 jumps.
   const auto jump = [](const Vec3& a, const Vec3& b) {
@@ -126,18 +136,16 @@ bool thickness_floor(const Session& session, const std::string& path) {
     const double y = dz != 0 ? a[1] + (b[1] - a[1]) * (a[2] / dz) : a[1];
     return y < 0 ? (std::signbit(a[2]) ? -1 : 1) : 0;
   };
-  std::vector<int> crossing(stations, -1);
-  Vec3 edge_before[2]{};
-  // The edges of the path's first point; edge_before ends as its last's.
-  Vec3 front[2]{};
+  // Its angle to the cylinder's meridian, 0 .. pi / 2.
+  const auto winding_angle = [&](int i) {
+    double g = along(i)[0];
+    if (std::fabs(g) > 1) g /= std::fabs(g);
+    const double a = std::acos(g);
+    return a > kHalfPi ? kPi - a : a;
+  };
   for (int i = 0; i < n; ++i) {
     const Vec3& a = p[i];
-    Vec3 d = store.circuit_start_dir[1];
-    if (i > 0) {
-      const Vec3 step = vec::sub(a, p[i - 1]);
-      const double length = vec::norm(step);
-      d = {step[0] / length, step[1] / length, step[2] / length};
-    }
+    const Vec3 d = along(i);
     const double radial = std::sqrt(a[1] * a[1] + a[2] * a[2]);
     const Vec3 side = vec::cross(Vec3{0, a[1] / radial, a[2] / radial}, d);
     for (int e = 0; e < 2; ++e) {
@@ -201,12 +209,21 @@ bool thickness_floor(const Session& session, const std::string& path) {
       const bool at_front = under(xs, front);
       const Vec3* end = at_front ? front : under(xs, edge_before) ? edge_before : nullptr;
       const int e = count[0][s] == 1 ? 0 : 1;
-      if (end != nullptr)
-        width = std::fabs(theta[e][s] - std::atan2(end[0][2], end[0][1]) +
-                          (turns[e][s] - (at_front ? 0 : edge_turns[0])) * kTwoPi);
+      if (end != nullptr) {
+        // Where the band's end, from the end point's edge 1 to its edge 2,
+        // crosses the station.
+        const double f = (xs - end[0][0]) / (end[1][0] - end[0][0]);
+        const double z = end[0][2] + f * (end[1][2] - end[0][2]);
+        const double cap = std::atan2(z, end[0][1] + f * (end[1][1] - end[0][1]));
+        const int step = jump(end[0], end[1]);
+        const int cap_turns = (at_front ? 0 : edge_turns[0]) +
+                              (step != 0 && std::signbit(z) != std::signbit(end[0][2]) ? step : 0);
+        width = std::fabs(theta[e][s] - cap + (turns[e][s] - cap_turns) * kTwoPi);
+      }
     }
-    const Vec3 d = vec::unit(vec::sub(p[i + 1], p[i]));
-    double angle = std::acos(std::min(1.0, std::fabs(d[0])));
+    const double a0 = winding_angle(i);
+    const double a1 = winding_angle(i + 1);
+    double angle = std::fabs(a0 + (xs - p[i][0]) * (a1 - a0) / (p[i + 1][0] - p[i][0]));
     if (angle > kHalfPi) angle = kPi - angle;
     row(out, xs, session.mandrel.MAN[0].r, angle * kDegreesPerRadian, store.no_passes * width / kPi,
         0.0);

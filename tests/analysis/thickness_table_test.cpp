@@ -61,12 +61,18 @@ Th2Table literal_table(const Th2Input& in) {
         }
       }
     if (count[0] > 1 || count[1] > 1) continue;
+    // Under an end of the path the band runs from the one edge that crosses
+    // to where the band's end, from edge 1 to edge 2 of the end point,
+    // crosses the station.
     const auto cap = [&](double th) {
       for (const std::size_t end : {std::size_t{0}, n - 1}) {
-        const double a = in.edges[end].plus[0], b = in.edges[end].minus[0];
-        if ((a <= xs && xs < b) || (b < xs && xs <= a)) {
-          const double c = theta(in.edges[end].plus);
-          return th - (c + 2 * kPi * std::round((along[0][end] - c) / (2 * kPi)));
+        const Vec3& e1 = in.edges[end].plus;
+        const Vec3& e2 = in.edges[end].minus;
+        if ((e1[0] <= xs && xs < e2[0]) || (e2[0] < xs && xs <= e1[0])) {
+          const double f = (xs - e1[0]) / (e2[0] - e1[0]);
+          const double c = theta({xs, e1[1] + f * (e2[1] - e1[1]), e1[2] + f * (e2[2] - e1[2])});
+          return th -
+                 (c + 2 * kPi * std::round((along[0][end] + wrap(c - theta(e1)) - c) / (2 * kPi)));
         }
       }
       return 0.0;
@@ -76,8 +82,17 @@ Th2Table literal_table(const Th2Input& in) {
                                    : count[0] == 1                ? cap(crossing[0])
                                    : count[1] == 1                ? cap(crossing[1])
                                                                   : 0.0);
+    // The first step across the station, else the one that comes nearest,
+    // within a product of 0.01.
+    const auto product = [&](std::size_t j) {
+      return (in.points[j][0] - xs) * (in.points[j + 1][0] - xs);
+    };
     std::size_t i = 0;
-    while (i + 1 < n && !((in.points[i][0] - xs) * (in.points[i + 1][0] - xs) <= 0.01)) ++i;
+    while (i + 1 < n && !(product(i) <= 0)) ++i;
+    if (i + 1 >= n) {
+      for (std::size_t j = 0; j + 1 < n; ++j)
+        if (product(j) <= 0.01 && (i + 1 >= n || product(j) < product(i))) i = j;
+    }
     if (i + 1 >= n) continue;
     double r = 0, s = 0;
     for (int j = 0; j + 1 < in.profile_rows; ++j) {
@@ -101,15 +116,19 @@ Th2Table literal_table(const Th2Input& in) {
       const double a = std::acos(g);
       return a > kPi / 2 ? kPi - a : a;
     };
+    // The fibre's direction at a point: across it from the point before to
+    // the point after, one-sided at the path's ends.
+    const auto along_path = [&](std::size_t j) {
+      const Vec3& b = in.points[j == 0 ? 0 : j - 1];
+      const Vec3& a = in.points[std::min(j + 1, n - 1)];
+      return unit({a[0] - b[0], a[1] - b[1], a[2] - b[2]});
+    };
     const Vec3& p0 = in.points[i];
     const Vec3& p1 = in.points[i + 1];
-    const double a0 =
-        angle_at(i == 0 ? in.start_direction
-                        : unit({p0[0] - in.points[i - 1][0], p0[1] - in.points[i - 1][1],
-                                p0[2] - in.points[i - 1][2]}),
-                 p0);
-    const double a1 = angle_at(unit({p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]}), p1);
-    double angle = p1[0] != p0[0] ? std::fabs(a0 + (xs - p0[0]) * (a1 - a0) / (p1[0] - p0[0])) : a0;
+    const double a0 = angle_at(along_path(i), p0);
+    const double a1 = angle_at(along_path(i + 1), p1);
+    double angle =
+        p1[0] != p0[0] ? std::fabs(a0 + (xs - p0[0]) * (a1 - a0) / (p1[0] - p0[0])) : (a0 + a1) / 2;
     if (angle > kPi / 2) angle = kPi - angle;
     t.rows.push_back({xs, r, angle * 180 / kPi, in.passes * width / kPi, s * 180 / kPi});
     if (width > 0) {
@@ -147,7 +166,6 @@ class Th2TableTest : public testing::ThicknessTest {
     }
     return {.points = {&p.path_xyz[1], static_cast<std::size_t>(n)},
             .edges = edges,
-            .start_direction = p.circuit_start_dir[1],
             .profile = session.mandrel.MAN,
             .profile_rows = session.mandrel.NOPNT,
             .passes = p.no_passes,
@@ -312,7 +330,6 @@ StraightBand straight_band(int n) {
 Th2Input straight_input(const StraightBand& band) {
   return {.points = band.points,
           .edges = band.edges,
-          .start_direction = {1, 0, 0},
           .profile = band.profile,
           .profile_rows = 2,
           .passes = 2,
@@ -406,7 +423,6 @@ TEST_F(Th2TableTest, ProfileBeyondTheDoublesStepStillEnds) {
   }
   const Th2Input in{.points = points,
                     .edges = edges,
-                    .start_direction = {1, 0, 0},
                     .profile = profile,
                     .profile_rows = 1,
                     .passes = 1,
@@ -450,7 +466,6 @@ TEST_F(Th2TableTest, PointsOnTheStationsCountAsTheRuleSays) {
       }
       const Th2Input in{.points = points,
                         .edges = edges,
-                        .start_direction = {backwards ? -1.0 : 1.0, 0, 0},
                         .profile = profile,
                         .profile_rows = 2,
                         .passes = 3,
@@ -574,7 +589,6 @@ TEST_F(Th2TableTest, StationAtAnEndFaceTakesTheRadiusBesideIt) {
   }
   const Th2Table table = thickness_table({.points = points,
                                           .edges = edges,
-                                          .start_direction = {1, 0, 0},
                                           .profile = m.MAN,
                                           .profile_rows = 3,
                                           .passes = 1,

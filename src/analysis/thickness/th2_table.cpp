@@ -198,10 +198,16 @@ class EdgeCrossings {
   std::vector<int> turns;  // whole turns of the edge at the crossing
 };
 
-// For every station the first path step (i, i + 1) with
-// (x_i - xs) (x_(i+1) - xs) <= 0.01, or kUnset.
+// For every station the first path step (i, i + 1) that crosses it, (x_i -
+// xs) (x_(i+1) - xs) <= 0, else the step that comes nearest to touching it,
+// the least product no more than 0.01; kUnset when none. A path mirrored
+// into itself picks mirrored steps: near a hoop, where the steps barely move
+// along X, the first to come within reach would be the one nearest the hoop
+// at one end of the path and the one furthest from it at the other.
 std::vector<int> path_crossings(const Stations& stations, std::span<const Vec3> points) {
-  std::vector<int> first(stations.size(), kUnset);
+  std::vector<int> crossing(stations.size(), kUnset);
+  std::vector<int> touching(stations.size(), kUnset);
+  std::vector<double> nearest(stations.size(), kTouch);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     const double x0 = points[i][0];
     const double x1 = points[i + 1][0];
@@ -213,11 +219,17 @@ std::vector<int> path_crossings(const Stations& stations, std::span<const Vec3> 
     const double reach = std::sqrt(half * half + kTouch) * (1.0 + 1e-9) + 1e-9;
     const std::size_t to = stations.upper(mid + reach);
     for (std::size_t s = stations.lower(mid - reach); s < to; ++s) {
-      const double xs = stations[s];
-      if (first[s] == kUnset && (x0 - xs) * (x1 - xs) <= kTouch) first[s] = static_cast<int>(i);
+      const double product = (x0 - stations[s]) * (x1 - stations[s]);
+      if (crossing[s] == kUnset && product <= 0.0) crossing[s] = static_cast<int>(i);
+      if (product <= nearest[s] && (touching[s] == kUnset || product < nearest[s])) {
+        touching[s] = static_cast<int>(i);
+        nearest[s] = product;
+      }
     }
   }
-  return first;
+  for (std::size_t s = 0; s < crossing.size(); ++s)
+    if (crossing[s] == kUnset) crossing[s] = touching[s];
+  return crossing;
 }
 
 // Whether xs lies between the x of the two edge points of one path end.
@@ -225,6 +237,23 @@ bool within_cap(double xs, const BandEdgeRecord& end) {
   const double a = end.plus[0];
   const double b = end.minus[0];
   return (a <= xs && xs < b) || (b < xs && xs <= a);
+}
+
+// Where the band's end, the line from one end point's edge 1 to its edge 2,
+// crosses the station xs between them: its angle about the axis and its
+// whole turns, edge 1 there having made turns_1.
+struct CapCrossing {
+  double theta;
+  int turns;
+};
+CapCrossing cap_crossing(double xs, const BandEdgeRecord& end, int turns_1) {
+  const Vec3& a = end.plus;
+  const Vec3& b = end.minus;
+  const double t = (xs - a[0]) / (b[0] - a[0]);
+  const Vec3 p{xs, a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+  const int step_turns = turns_of_step(a, b);
+  return {theta_of(p),
+          turns_1 + (step_turns != 0 && above_cut(p) != above_cut(a) ? step_turns : 0)};
 }
 
 // The angle between a direction and the meridian of slope s at a point,
@@ -237,10 +266,6 @@ double meridian_angle(const Vec3& d, const Vec3& p, double slope) {
   if (std::fabs(g) > 1.0) g /= std::fabs(g);
   const double a = std::acos(g);
   return a > kPi / 2.0 ? kPi - a : a;
-}
-
-Vec3 step_direction(const Vec3& from, const Vec3& to) {
-  return unit_vector({to[0] - from[0], to[1] - from[1], to[2] - from[2]});
 }
 
 // The field of one number: the row's own, or a wider one when the value
@@ -304,13 +329,14 @@ std::optional<Th2Table> table_of(const Th2Input& in, std::size_t n, const EdgeBa
     if (i == kUnset) continue;
 
     // Under an end of the band one edge crosses: the band runs from it to
-    // the end's edge 1.
+    // where the band's end crosses the station.
     double width = 0;
     const auto from_cap = [&](double theta, int turns) {
-      if (within_cap(xs, front)) return band_width_angle(theta, theta_of(front.plus), turns);
-      if (within_cap(xs, back))
-        return band_width_angle(theta, theta_of(back.plus), turns - back_turns);
-      return 0.0;
+      const bool at_front = within_cap(xs, front);
+      if (!at_front && !within_cap(xs, back)) return 0.0;
+      const CapCrossing end =
+          at_front ? cap_crossing(xs, front, 0) : cap_crossing(xs, back, back_turns);
+      return band_width_angle(theta, end.theta, turns - end.turns);
     };
     if (one.count[s] == 1 && two.count[s] == 1)
       width = band_width_angle(one.theta[s], two.theta[s], one.turns[s] - two.turns[s]);
@@ -332,16 +358,16 @@ std::optional<Th2Table> table_of(const Th2Input& in, std::size_t n, const EdgeBa
       if (radius < kNegativeRadius) radius = slope = 0;
     }
 
+    // The winding angle between the step's two points, each taken along the
+    // fibre's direction there as the band edges are.
     const auto at = static_cast<std::size_t>(i);
-    const Vec3 d0 = at == 0 ? in.start_direction : step_direction(points[at - 1], points[at]);
-    const Vec3 d1 = step_direction(points[at], points[at + 1]);
-    const double a0 = meridian_angle(d0, points[at], slope);
-    const double a1 = meridian_angle(d1, points[at + 1], slope);
+    const double a0 = meridian_angle(band_direction(points, at), points[at], slope);
+    const double a1 = meridian_angle(band_direction(points, at + 1), points[at + 1], slope);
     const double x0 = points[at][0];
     const double x1 = points[at + 1][0];
     // A step that does not move along the axis has no slope to follow: the
-    // station takes the angle at its start.
-    double angle = x1 != x0 ? std::fabs(a0 + (xs - x0) * (a1 - a0) / (x1 - x0)) : a0;
+    // station takes the angle half way along it.
+    double angle = x1 != x0 ? std::fabs(a0 + (xs - x0) * (a1 - a0) / (x1 - x0)) : 0.5 * (a0 + a1);
     if (angle > kPi / 2.0) angle = kPi - angle;
 
     table.rows.push_back({xs, radius, angle * kDegreesPerRadian, in.passes * width / kPi,

@@ -32,13 +32,12 @@ struct Th2Table {
 };
 
 // What the table is made from: the path's points and their band edges (one
-// record per point, as DRWBND option 4 makes them), the circuit's start
-// direction, the profile, the number of cycles, the ply thickness and the
-// station spacing.
+// record per point, as DRWBND option 4 makes them across the direction
+// band_direction gives), the profile, the number of cycles, the ply
+// thickness and the station spacing.
 struct Th2Input {
   std::span<const Vec3> points;
   std::span<const BandEdgeRecord> edges;
-  Vec3 start_direction{};
   std::span<const ProfileRow> profile;
   int profile_rows = 0;
   int passes = 0;
@@ -49,7 +48,8 @@ struct Th2Input {
 // The table: for every station, the crossings of the two band edges give
 // the band's angular width, whole turns round the axis kept; a station an
 // edge crosses twice, or that no path step crosses or nearly touches, has no
-// row. The work goes by path
+// row. It depends on the points and edges alone: a path mirrored into
+// itself through a symmetry plane gives a table mirrored likewise. The work goes by path
 // step, each step visiting only the stations it spans, so that a long path
 // costs in proportion to its length and not to points times stations.
 // A spacing that asks for more stations than memory allows gives no rows.

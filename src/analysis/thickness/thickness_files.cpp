@@ -153,7 +153,6 @@ void write_th2_file(Session& session, int& status) {
   const double spacing =
       session.post.sm.thk2_xstep > 0.0 ? session.post.sm.thk2_xstep : kDefaultSpacing;
   const Th2Input input{.points = {&path.path_xyz[1], static_cast<std::size_t>(n)},
-                       .start_direction = path.circuit_start_dir[static_cast<std::size_t>(circuit)],
                        .profile = m.MAN,
                        .profile_rows = std::clamp(m.NOPNT, 0, kProfileCapacity),
                        .passes = path.no_passes,

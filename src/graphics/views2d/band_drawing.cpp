@@ -76,6 +76,12 @@ platform::Colour centre_colour(const Session& session) {
 
 }  // namespace
 
+Vec3 band_direction(std::span<const Vec3> points, std::size_t i) {
+  const Vec3& before = points[i > 0 ? i - 1 : i];
+  const Vec3& after = points[i + 1 < points.size() ? i + 1 : i];
+  return unit({after[0] - before[0], after[1] - before[1], after[2] - before[2]});
+}
+
 void DRWBND(Session& session, int sequence, int start, int option, int payout_data,
             std::vector<BandEdgeRecord>* records, double x_offset, double angle, int& status) {
   status = 0;
@@ -120,7 +126,16 @@ void DRWBND(Session& session, int sequence, int start, int option, int payout_da
       if (option == kBandFilled && project(session, n).depth <= kCullDepth) return;
     }
     Vec3 d{};
-    if (index == 1) {
+    if (option == kBandRecord) {
+      const CircuitRecord& c = path.circuit_table[static_cast<std::size_t>(
+          std::clamp(path.path_count, 0, kCircuitCapacity))];
+      const int first = std::clamp(c.first, 1, kPathCapacity);
+      const int count = std::clamp(c.count, 0, kPathCapacity + 1 - first);
+      if (index < first || index >= first + count) fatal_stop(session, "Invalid setting in drwbnd");
+      d = band_direction(
+          {&path.path_xyz[static_cast<std::size_t>(first)], static_cast<std::size_t>(count)},
+          static_cast<std::size_t>(index - first));
+    } else if (index == 1) {
       d = path.circuit_start_dir[static_cast<std::size_t>(
           std::clamp(path.path_count, 0, kCircuitCapacity))];
     } else {
