@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "../support/started_program.h"
 #include "../support/text_lines.h"
 #include "analysis/nastran/laminate_table.h"
+#include "analysis/nastran/nastran_cards.h"
 #include "analysis/nastran/thickness_table.h"
 #include "base/session.h"
 #include "mandrel/mandrel_reader.h"
@@ -569,6 +571,9 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
       {"GRID*                  5                             0.0             0.0*G000005\n"
        "*G000006             0.0\n",
        "does not match"},
+      {"GRID*            1000000                             0.0             0.0*G******\n"
+       "*G******             0.0\n",
+       "continuation marker '*G******' overflowed its field"},
       {fixed({"CQUAD8", "1"}), "unknown card 'CQUAD8'"},
       {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "0.1", "********", "YES"}), "is not a real"},
       {grids + fixed({"CQUAD4", "1", "99", "1", "2", "3", "1"}), "CQUAD4 1 names a grid twice"},
@@ -1069,6 +1074,106 @@ TEST_F(NastranBench, EyesStillUpToRoundingNoiseShareOneGrid) {
       EXPECT_EQ(std::stoi(bars[i].substr(32, 8)), path[i + 1].id) << i;
     }
   }
+}
+
+// A mesh numbered past a million, with the path: every GRID card's two
+// lines carry one marker, in its eight columns, and no two grids share one;
+// the largest grid an element card holds (eight digits) is written, and a
+// node or path grid numbered past it is refused by name with nothing
+// written.
+TEST_F(NastranBench, GridMarkersHoldEveryNumberTheCardsCan) {
+  const struct {
+    const char* what;
+    std::array<int, 4> nodes;
+    int eyes;
+    const char* refusal;  // nullptr: written
+  } cases[] = {
+      {"across a million", {999'999, 1'000'000, 1'000'001, 2'345'678}, 6, nullptr},
+      {"the largest grid of eight digits", {1, 2, 3, 99'999'999}, 0, nullptr},
+      {"a node past eight digits",
+       {1, 2, 3, 100'000'000},
+       0,
+       "Node 100000000 of the mandrel is numbered past the eight digits an element card gives a "
+       "grid: the deck is not written"},
+      {"path grids past eight digits",
+       {1, 2, 3, 99'999'998},
+       3,
+       "The fibre path's grids, numbered after the mandrel's node 99999998, would run to "
+       "100000001, past the eight digits an element card gives a grid: the deck is not written"},
+  };
+  MandrelState& m = session.mandrel;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_mesh_nodes(m);
+    m.NOPNT = 0;
+    m.mesh_nodes_direct = 0;
+    m.mesh_mandrel = 1;
+    const Vec3 corners[] = {{0, 0, 50}, {100, 0, 50}, {100, 50, 0}, {0, 50, 0}};
+    for (std::size_t k = 0; k < 4; ++k)
+      ASSERT_TRUE(add_mesh_node(session, c.nodes[k], corners[k], 0));
+    m.IPTOT = 4;
+    m.element_nodes[0] = c.nodes;
+    m.element_count = 1;
+    PayoutState& pay = session.payout;
+    pay.path_count = 1;
+    pay.circuit_table[1] = {1, 2 * c.eyes};
+    for (int k = 1; k <= 2 * c.eyes; ++k)
+      pay.path_xyz[static_cast<std::size_t>(k)] = {10.0 * k, 60, 0};
+    std::filesystem::remove(folder / "deck.bdf");
+    host.dialog_host.boxes.clear();
+    if (c.refusal) {
+      pick("deck.bdf");
+      answer(testing::kNoButton);
+      cancel_pick();
+      export_nastran_bdf(session, 1);
+      EXPECT_TRUE(box_shown(c.refusal));
+      EXPECT_FALSE(std::filesystem::exists(folder / "deck.bdf"));
+      continue;
+    }
+    export_with({}, 1);  // the deck read by the strict reader
+    const auto lines = text_lines(deck());
+    std::set<std::string> markers;
+    std::size_t grids = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i].rfind("GRID*", 0) != 0) continue;
+      ++grids;
+      ASSERT_EQ(lines[i].size(), 80u) << lines[i];
+      const std::string marker = lines[i].substr(72);
+      EXPECT_EQ(lines[i + 1].substr(0, 8), marker) << i;
+      EXPECT_EQ(marker.rfind("*G", 0), 0u) << marker;
+      EXPECT_EQ(marker.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2),
+                std::string::npos)
+          << marker;
+      EXPECT_TRUE(markers.insert(marker).second) << marker << " twice";
+    }
+    EXPECT_EQ(grids, 4u + static_cast<std::size_t>(c.eyes));
+    EXPECT_EQ(cards("CQUAD4").size(), 1u);
+  }
+}
+
+// The markers of the numbers a deck can hold: each its own, none past its
+// field, those below a million the number itself.
+TEST(ContinuationMarker, EveryNumberItsOwnWithinTheField) {
+  std::set<std::string> seen;
+  const auto mark = [&](long long n) {
+    const auto marker = continuation_marker("*G", n, 6);
+    EXPECT_TRUE(marker.has_value()) << n;
+    if (!marker) return;
+    EXPECT_EQ(marker->size(), 8u) << n;
+    EXPECT_TRUE(seen.insert(*marker).second) << n << " gives " << *marker << " again";
+  };
+  for (long long n = 0; n < 2'000'000; n += 7) mark(n);
+  for (long long n = 999'000; n <= 1'100'000; ++n)
+    if (n % 7 != 0) mark(n);
+  for (long long n = 1'500'000'000; n <= largest_marked(6); n += 99'991) mark(n);
+  mark(largest_marked(6) - 1);
+  EXPECT_EQ(continuation_marker("*G", 123'456, 6), "*G123456");
+  EXPECT_EQ(continuation_marker("*CA", 99'999, 5), "*CA99999");
+  EXPECT_FALSE(continuation_marker("*G", largest_marked(6) + 1, 6).has_value());
+  EXPECT_FALSE(continuation_marker("*G", -1, 6).has_value());
+  // Six digits mark every grid number an element card holds, and then the
+  // highest path marker after it.
+  EXPECT_GT(largest_marked(6), 99'999'999LL + kPathCapacity);
 }
 
 // A box-section mesh closed by one quadrilateral at each end: the end caps

@@ -2,7 +2,7 @@
 
 // A strict reader of a Nastran bulk data deck, written for the tests: every
 // card in its fixed 8-column or large 16-column format with matching
-// continuation markers, every field of the kind its card takes, every id
+// continuation markers that hold no overflow, every field of the kind its card takes, every id
 // unique in its family, and every grid, coordinate system, property and
 // material that a card names defined in the deck; every bar oriented and of
 // some length, every coordinate system's three points spanning a plane, and
@@ -179,6 +179,10 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
     for (std::size_t col = 8; col < 72; col += width)
       cards.back().fields.push_back(trim(line.substr(col, width)));
     pending_marker = trim(line.substr(72, 8));
+    // The formatter fills a number too wide for its field with asterisks:
+    // the marker has lost the number that told it from the others.
+    if (pending_marker.find('*', 1) != std::string::npos)
+      fault(line_number, "continuation marker '" + pending_marker + "' overflowed its field");
   }
   if (!in_bulk) fault(line_number, "no BEGIN BULK");
   if (!ended) fault(line_number, "no ENDDATA");

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/vectors.h"
 
@@ -20,8 +22,17 @@ struct Mat8Values {
 void write_mat8_card(FileSave& deck, int id, const Mat8Values& v);
 // An isotropic material for the bars: modulus, Poisson's ratio and density.
 void write_mat1_card(FileSave& deck, int id, double e, double nu, double rho);
-// Grid id at the point, with the number its continuation markers carry.
-void write_grid_card(FileSave& deck, int id, const Vec3& point, int marker);
+// The continuation marker of number n: the prefix and n in `digits` digits
+// while it has no more, past them a capital letter and digits of base 36,
+// so that no two numbers share a marker and none overflows its field.
+// nullopt for a number past what the field can mark (for six digits past
+// 1,573,120,575) or below 0.
+std::optional<std::string> continuation_marker(std::string_view prefix, long long n, int digits);
+// The largest number continuation_marker marks in so many digits.
+long long largest_marked(int digits);
+// Grid id at the point, with the number its continuation markers carry
+// (one that continuation_marker marks in six digits).
+void write_grid_card(FileSave& deck, int id, const Vec3& point, long long marker);
 // The point as a GRID card holds it: its coordinates rounded to the card's
 // six digits and read back.
 Vec3 grid_point_as_written(const Vec3& point);

@@ -160,11 +160,16 @@ class NastranExport {
     if (!plies_fit(tables, intervals)) return;
     std::vector<DeckMaterial> materials;
     if (!collect_materials(tables, intervals, materials)) return;
+    const std::vector<PathGrid> path_grids =
+        path_flag_ == 1 ? path_grids_of_store() : std::vector<PathGrid>{};
+    if (!grids_numbered_within_their_fields(grid_ids, path_base, path_grids)) return;
 
     write_header(materials);
     for (int n : grid_ids) write_grid_card(deck_, n, node(n), n);
-    const std::vector<PathGrid> path_grids =
-        path_flag_ == 1 ? write_path_grids(path_base) : std::vector<PathGrid>{};
+    path_base_ = path_base;
+    for (std::size_t i = 0; i < path_grids.size(); ++i)
+      write_grid_card(deck_, path_base + static_cast<int>(i) + 1, path_grids[i].point,
+                      static_cast<long long>(path_base) + path_grids[i].slot);
     for (const Element& element : elements)
       write_shell_card(
           deck_, element.id, element.pid,
@@ -331,10 +336,11 @@ class NastranExport {
     return p;
   }
 
-  // A path grid: the store slot of its first point and where the deck puts
-  // it.
+  // A path grid: the store slot of its first point, that point and where
+  // the deck puts it.
   struct PathGrid {
     int slot = 0;
+    Vec3 point{};
     Vec3 at{};
   };
 
@@ -346,7 +352,7 @@ class NastranExport {
   // still up to rounding noise, judged on the points as the deck writes
   // them: a coordinate that should be 0 comes out of the arithmetic as
   // 1e-15 or -2e-16, which six digits write apart.
-  std::vector<PathGrid> write_path_grids(int base) {
+  std::vector<PathGrid> path_grids_of_store() const {
     const PayoutState& path = session_.payout;
     const CircuitRecord& last = path.circuit_table[static_cast<std::size_t>(path.path_count)];
     const int end = std::min(last.first + last.count - 1, kPathCapacity);
@@ -355,11 +361,37 @@ class NastranExport {
       const Vec3& point = path.path_xyz[static_cast<std::size_t>(2 * i)];
       const Vec3 at = grid_point_as_written(point);
       if (!grids.empty() && stands_at(at, grids.back().at)) continue;
-      grids.push_back({2 * i, at});
-      write_grid_card(deck_, base + static_cast<int>(grids.size()), point, base + 2 * i);
+      grids.push_back({2 * i, point, at});
     }
-    path_base_ = base;
     return grids;
+  }
+
+  // Every grid number within the eight columns the element cards give it,
+  // and every grid's continuation marker within its six; false after a
+  // message naming the number that is not.
+  bool grids_numbered_within_their_fields(const std::vector<int>& grid_ids, int path_base,
+                                          const std::vector<PathGrid>& path_grids) {
+    constexpr long long kLargestGrid = 99'999'999;
+    const long long largest_node =
+        grid_ids.empty() ? 0 : *std::max_element(grid_ids.begin(), grid_ids.end());
+    if (largest_node > kLargestGrid) {
+      show_error_text(session_, "Node " + std::to_string(largest_node) +
+                                    " of the mandrel is numbered past the eight digits an element "
+                                    "card gives a grid: the deck is not written");
+      return false;
+    }
+    if (path_grids.empty()) return true;
+    const long long last_grid = static_cast<long long>(path_base) + path_grids.size();
+    const long long last_marker = static_cast<long long>(path_base) + path_grids.back().slot;
+    if (last_grid > kLargestGrid || last_marker > largest_marked(6)) {
+      show_error_text(session_, "The fibre path's grids, numbered after the mandrel's node " +
+                                    std::to_string(path_base) + ", would run to " +
+                                    std::to_string(last_grid) +
+                                    ", past the eight digits an element card gives a grid: the "
+                                    "deck is not written");
+      return false;
+    }
+    return true;
   }
 
   // Two written points closer than a ten-millionth of their size: the deck's
