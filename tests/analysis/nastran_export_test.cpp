@@ -261,6 +261,31 @@ TEST_F(NastranBench, PathFlagAddsEverySecondPointAsGridsChainedByBars) {
   EXPECT_TRUE(cards("CBAR").empty());
 }
 
+// The header names the cards the deck holds: the bars' three with the path,
+// no triangle where the mesh has none.
+TEST_F(NastranBench, HeaderNamesTheCardsTheDeckHolds) {
+  const auto listed = [&] {
+    const auto lines = text_lines(deck());
+    const auto at = std::find(lines.begin(), lines.end(), "$CARDS USED:");
+    return at == lines.end() || at + 1 == lines.end() ? std::string() : *(at + 1);
+  };
+  export_with({"A.TH2"});
+  EXPECT_EQ(listed(), "$MAT8, GRID, CQUAD4, CTRIA3, CORD2R, PCOMP");
+
+  session.payout.path_count = 1;
+  session.payout.circuit_table[1] = {1, 6};
+  for (int i = 1; i <= 6; ++i)
+    session.payout.path_xyz[static_cast<std::size_t>(i)] = {10.0 * i, 30.0, 40.0};
+  std::filesystem::remove(folder / "deck.bdf");
+  export_with({"A.TH2"}, 1);
+  EXPECT_EQ(listed(), "$MAT8, GRID, CQUAD4, CTRIA3, CORD2R, PCOMP, CBAR, PBAR, MAT1");
+
+  session.mandrel.element_nodes[2] = {0, 0, 0, 0};  // the triangle gone
+  std::filesystem::remove(folder / "deck.bdf");
+  export_with({}, 0);
+  EXPECT_EQ(listed(), "$MAT8, GRID, CQUAD4, CORD2R, PCOMP");
+}
+
 struct CardVector {
   Vec3 b;
   Vec3 c;
@@ -549,6 +574,7 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
     return all;
   };
   EXPECT_EQ(faults(sound), "");
+  EXPECT_EQ(faults("$CARDS USED:\n$GRID, CTRIA3, PCOMP, MAT8, CBAR, PBAR, MAT1\n" + sound), "");
   const struct {
     std::string cards;
     const char* fault;
@@ -575,6 +601,12 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
        "*G******             0.0\n",
        "continuation marker '*G******' overflowed its field"},
       {fixed({"CQUAD8", "1"}), "unknown card 'CQUAD8'"},
+      // A header's list of the cards used, short of one and with one more.
+      {"$CARDS USED:\n$GRID, CTRIA3\n" + grids +
+           fixed({"CBAR", "2", "4", "1", "2", "0.", "1.", "0."}),
+       "CARDS USED does not name CBAR, which the deck holds"},
+      {"$CARDS USED:\n$GRID, CTRIA3\n" + grids,
+       "CARDS USED names CTRIA3, which the deck does not hold"},
       {fixed({"PCOMP", "99", "0."}) + fixed({"", "1", "0.1", "********", "YES"}), "is not a real"},
       {grids + fixed({"CQUAD4", "1", "99", "1", "2", "3", "1"}), "CQUAD4 1 names a grid twice"},
       {fixed({"CORD2R", "1", "", "0.", "0.", "0.", "0.", "0.", "0.", "1."}) +

@@ -6,8 +6,9 @@
 // unique in its family, and every grid, coordinate system, property and
 // material that a card names defined in the deck; every bar oriented and of
 // some length, every coordinate system's three points spanning a plane, and
-// every ply of some material and thickness, as a solver takes them. It knows
-// the cards the export writes and refuses any other.
+// every ply of some material and thickness, as a solver takes them; a header
+// that lists the cards used names just those the deck holds. It knows the
+// cards the export writes and refuses any other.
 
 #include <algorithm>
 #include <array>
@@ -132,6 +133,9 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
   bool large = false;
   std::string pending_marker;  // field 10 of the card's last line
   int line_number = 0;
+  bool listing_cards = false;
+  std::set<std::string> cards_named;  // by the header's CARDS USED
+  int cards_named_line = 0;
   std::size_t start = 0;
   while (start < deck.size() && !ended) {
     std::size_t end = deck.find('\n', start);
@@ -144,7 +148,25 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
       in_bulk = trim(line) == "BEGIN BULK";
       continue;
     }
-    if (line.empty() || line[0] == '$') continue;
+    if (!line.empty() && line[0] == '$') {
+      // "$CARDS USED:" and, on the next line, the names: a claim to hold
+      // against the cards.
+      if (listing_cards) {
+        std::string names = line.substr(1);
+        for (std::size_t at = 0; at <= names.size();) {
+          std::size_t comma = names.find(',', at);
+          if (comma == std::string::npos) comma = names.size();
+          const std::string name = trim(names.substr(at, comma - at));
+          if (!name.empty()) cards_named.insert(name);
+          at = comma + 1;
+        }
+        cards_named_line = line_number;
+      }
+      listing_cards = trim(line) == "$CARDS USED:";
+      continue;
+    }
+    listing_cards = false;
+    if (line.empty()) continue;
     if (trim(line) == "ENDDATA") {
       ended = true;
       break;
@@ -183,6 +205,16 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
     // the marker has lost the number that told it from the others.
     if (pending_marker.find('*', 1) != std::string::npos)
       fault(line_number, "continuation marker '" + pending_marker + "' overflowed its field");
+  }
+  if (cards_named_line > 0) {
+    std::set<std::string> held;
+    for (const Card& c : cards) held.insert(c.name);
+    for (const std::string& name : held)
+      if (!cards_named.count(name))
+        fault(cards_named_line, "CARDS USED does not name " + name + ", which the deck holds");
+    for (const std::string& name : cards_named)
+      if (!held.count(name))
+        fault(cards_named_line, "CARDS USED names " + name + ", which the deck does not hold");
   }
   if (!in_bulk) fault(line_number, "no BEGIN BULK");
   if (!ended) fault(line_number, "no ENDDATA");

@@ -45,11 +45,7 @@ constexpr const char* kMakerAddress = "https://wyndra.example";
 // radial direction worth the name: rounding alone can put it there.
 constexpr double kOnTheAxis = 1e-9;
 
-constexpr std::string_view kHeader[] = {
-    "$-------------------------------------------------", "$CARDS USED:",
-    "$MAT8, GRID, CQUAD4, CTRIA3, CORD2R, PCOMP",         "$REPLACE MAT8 DATA BELOW WITH OWN DATA",
-    "$-------------------------------------------------",
-};
+constexpr std::string_view kRule = "$-------------------------------------------------";
 constexpr std::string_view kSampleMaterial[] = {
     "$Sample Unidirectional material data",
     "$Replace with correct data to suit materials used",
@@ -164,7 +160,19 @@ class NastranExport {
         path_flag_ == 1 ? path_grids_of_store() : std::vector<PathGrid>{};
     if (!grids_numbered_within_their_fields(grid_ids, path_base, path_grids)) return;
 
-    write_header(materials);
+    // The cards the deck holds, in the order the header names them.
+    const auto holds = [&](int nodes) {
+      return std::any_of(elements.begin(), elements.end(),
+                         [nodes](const Element& e) { return e.nodes == nodes; });
+    };
+    const bool bars = path_grids.size() > 1;
+    std::vector<std::string_view> used{"MAT8", "GRID"};
+    if (holds(4)) used.push_back("CQUAD4");
+    if (holds(3)) used.push_back("CTRIA3");
+    if (!elements.empty()) used.push_back("CORD2R");
+    if (!intervals.empty() || !unreached.empty()) used.push_back("PCOMP");
+    if (bars) used.insert(used.end(), {"CBAR", "PBAR", "MAT1"});
+    write_header(materials, used);
     for (int n : grid_ids) write_grid_card(deck_, n, node(n), n);
     path_base_ = path_base;
     for (std::size_t i = 0; i < path_grids.size(); ++i)
@@ -174,7 +182,7 @@ class NastranExport {
       write_shell_card(
           deck_, element.id, element.pid,
           std::span<const int>(element.grids.data(), static_cast<std::size_t>(element.nodes)));
-    if (path_grids.size() > 1) write_bars(path_grids, materials.back().number + 1);
+    if (bars) write_bars(path_grids, materials.back().number + 1);
     for (const Element& element : elements) write_coordinate_system(element);
     for (const IntervalPlies& interval : intervals) {
       write_pcomp_card(deck_, kIntervalPidBase + interval.interval);
@@ -306,14 +314,22 @@ class NastranExport {
     return false;
   }
 
-  // The header, then the materials: MAT8 1 of sample values with the lines
-  // that say so, or from the material table like every other number.
-  void write_header(const std::vector<DeckMaterial>& materials) {
+  // The header, naming the cards used, then the materials: MAT8 1 of sample
+  // values with the lines that say so, or from the material table like
+  // every other number.
+  void write_header(const std::vector<DeckMaterial>& materials,
+                    const std::vector<std::string_view>& used) {
     deck_.write_record("BEGIN BULK");
     deck_.write_record(std::string("$Nastran bdf file from wyndra, ") + kMakerAddress);
     deck_.write_record("$" + std::string(without_trailing_blanks(date_text(session_))) +
                        "NASTRAN V12");
-    for (std::string_view line : kHeader) deck_.write_record(line);
+    deck_.write_record(kRule);
+    deck_.write_record("$CARDS USED:");
+    std::string list = "$";
+    for (std::string_view card : used) list += (list.size() > 1 ? ", " : "") + std::string(card);
+    deck_.write_record(list);
+    deck_.write_record("$REPLACE MAT8 DATA BELOW WITH OWN DATA");
+    deck_.write_record(kRule);
     for (const DeckMaterial& material : materials) {
       if (material.table_name.empty()) {
         for (std::string_view line : kSampleMaterial) deck_.write_record(line);
