@@ -601,6 +601,13 @@ TEST(BulkDataCheck, FindsEachPlantedFault) {
        "*G******             0.0\n",
        "continuation marker '*G******' overflowed its field"},
       {fixed({"CQUAD8", "1"}), "unknown card 'CQUAD8'"},
+      // Material values no solver can use: NU12 reaching the root of E1/E2,
+      // whichever modulus is the larger, and an isotropic NU past 0.5.
+      {fixed({"MAT8", "1", "3.75", "1.", "3.0", "0.5"}),
+       "MAT8 1 has NU12 3.0, not below the root of E1/E2"},
+      {fixed({"MAT8", "1", "1.", "2.", "0.9", "0.5"}),
+       "MAT8 1 has NU12 0.9, not below the root of E1/E2"},
+      {fixed({"MAT1", "2", "10.", "", "0.6"}), "MAT1 2 has NU 0.6, not between -1 and 0.5"},
       // A header's list of the cards used, short of one and with one more.
       {"$CARDS USED:\n$GRID, CTRIA3\n" + grids +
            fixed({"CBAR", "2", "4", "1", "2", "0.", "1.", "0."}),
@@ -694,9 +701,36 @@ TEST_F(NastranBench, MaterialNumberNotInTheTableStopsTheExport) {
       {[](MaterialDatabase& db) { db.record(2)->set_column('G', ""); },
        "has a blank shear modulus in the material table"},
       {[](MaterialDatabase& db) { db.record(2)->set_column('D', "0"); },
-       "has an unusable modulus Ex in the material table"},
+       "has modulus Ex \"0\" in the material table, outside 1E5 to 1E13 Pa"},
       {[](MaterialDatabase& db) { db.record(2)->set_column('I', "nan"); },
-       "has an unusable density in the material table"},
+       "has an unusable density \"nan\" in the material table"},
+      // Values a solver cannot use, or that were typed in other units: the
+      // moduli of no solid, and a unit after the number, never dropped.
+      {[](MaterialDatabase& db) { db.record(2)->set_column('D', "1e300"); },
+       "has modulus Ex \"1e300\" in the material table, outside 1E5 to 1E13 Pa"},
+      {[](MaterialDatabase& db) { db.record(2)->set_column('D', "1e-300"); },
+       "has modulus Ex \"1e-300\" in the material table, outside 1E5 to 1E13 Pa"},
+      {[](MaterialDatabase& db) { db.record(2)->set_column('E', "12"); },
+       "has modulus Ey \"12\" in the material table, outside 1E5 to 1E13 Pa"},
+      {[](MaterialDatabase& db) { db.record(2)->set_column('G', "1e14"); },
+       "has shear modulus \"1e14\" in the material table, outside 1E5 to 1E13 Pa"},
+      {[](MaterialDatabase& db) { db.record(2)->set_column('I', "2e6"); },
+       "has density \"2e6\" in the material table, outside 0 to 1E5 kg/m3"},
+      {[](MaterialDatabase& db) { db.record(2)->set_column('D', "45e9 Pa"); },
+       "has modulus Ex \"45e9 Pa\" in the material table, not a number alone (values are in SI "
+       "units, without a unit)"},
+      // |nu12| must stay below the root of Ex/Ey: 3.0 with Ex/Ey = 3.75
+      // (root 1.936), and 0.9 where Ey is the larger (root 0.516).
+      {[](MaterialDatabase& db) { db.record(2)->set_column('F', "3.0"); },
+       "has Poisson ratio 3.0 in the material table, which no solver can use with moduli Ex "
+       "45.0E9 and Ey 12.0E9: its size must stay below the root of Ex/Ey, 1.936"},
+      {[](MaterialDatabase& db) {
+         db.record(2)->set_column('D', "12.0E9");
+         db.record(2)->set_column('E', "45.0E9");
+         db.record(2)->set_column('F', "-0.9");
+       },
+       "has Poisson ratio -0.9 in the material table, which no solver can use with moduli Ex "
+       "12.0E9 and Ey 45.0E9: its size must stay below the root of Ex/Ey, 0.516"},
   };
   for (const auto& c : cases) {
     c.change(session.analysis.materials);
@@ -712,6 +746,42 @@ TEST_F(NastranBench, MaterialNumberNotInTheTableStopsTheExport) {
     EXPECT_TRUE(host.process_host.started.empty());
     hold_materials(session, 3);
     host.dialog_host.boxes.clear();
+  }
+}
+
+// Values at the edges of what is taken are written as they are, and the
+// deck reads: the least and the largest modulus, a Poisson ratio just below
+// the root of Ex/Ey, a density of 0 and of the largest taken.
+TEST_F(NastranBench, MaterialValuesAtTheEdgesAreWrittenAndRead) {
+  const struct {
+    const char *ex, *ey, *nu, *g, *rho;
+  } edges[] = {
+      {"1E5", "1E5", "0.999", "1E5", "0"},
+      {"1E13", "1E13", "-0.999", "1E13", "1E5"},
+      {"45.0E9", "12.0E9", "1.936", "5.5E9", "2000"},   // the root of 3.75 is 1.9365
+      {"12.0E9", "45.0E9", "-0.516", "5.5E9", "2000"},  // the root of 0.2667 is 0.5164
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(std::string(e.ex) + " " + e.ey + " " + e.nu);
+    MaterialRecord& r = *session.analysis.materials.record(2);
+    for (const auto& [column, text] :
+         {std::pair{'D', e.ex}, std::pair{'E', e.ey}, std::pair{'F', e.nu}, std::pair{'G', e.g},
+          std::pair{'I', e.rho}})
+      r.set_column(column, text);
+    std::filesystem::remove(folder / "deck.bdf");
+    export_with({"B.TH2"});
+    const auto lines = text_lines(deck());
+    const auto mat = std::find_if(lines.begin(), lines.end(), [](const auto& l) {
+      return l.rfind("MAT8*                  2", 0) == 0;
+    });
+    ASSERT_NE(mat, lines.end());
+    const auto field = [](const std::string& line, std::size_t k) {
+      return testing::read_double(line.substr(8 + 16 * k, 16));
+    };
+    EXPECT_NEAR(field(*mat, 1), std::stod(e.ex) / 1e6, 1e-7 * std::stod(e.ex) / 1e6);
+    EXPECT_NEAR(field(*mat, 2), std::stod(e.ey) / 1e6, 1e-7 * std::stod(e.ey) / 1e6);
+    EXPECT_NEAR(field(*mat, 3), std::stod(e.nu), 1e-7);
+    EXPECT_NEAR(field(*(mat + 1), 3), std::stod(e.rho) / 1e9, 1e-15);
   }
 }
 

@@ -289,6 +289,14 @@ inline std::vector<std::string> bulk_data_faults(const std::string& deck) {
         if (!(real(k) > 0))
           fault(c.line, "MAT8 " + f[0] + " has " + name + " " +
                             (k < f.size() && !f[k].empty() ? f[k] : "blank") + ", not above 0");
+    // An orthotropic ply has a stiffness only while NU12 * NU21 < 1, that is
+    // |NU12| below the root of E1/E2; an isotropic one while -1 < NU <= 0.5.
+    if (c.name == "MAT8" && real(1) > 0 && real(2) > 0 &&
+        !(std::fabs(real(3)) < std::sqrt(real(1) / real(2))))
+      fault(c.line, "MAT8 " + f[0] + " has NU12 " + f[3] + ", not below the root of E1/E2");
+    if (c.name == "MAT1" && !(real(3) > -1 && real(3) <= 0.5))
+      fault(c.line, "MAT1 " + f[0] + " has NU " + (f.size() > 3 ? f[3] : "blank") +
+                        ", not between -1 and 0.5");
     if (c.name == "PCOMP" || c.name == "PBAR") add_id(properties, id, c.name, c);
     if (c.name[0] == 'C' && c.name != "CORD2R") {
       if (!elements.insert(id).second)

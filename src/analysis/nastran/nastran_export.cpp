@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -612,8 +613,10 @@ class NastranExport {
 
   // Record `number` of the material table (SI units) as a MAT8 in N, kg and
   // mm; nullopt, with what is wrong in `why`, when the table holds no
-  // composite of that number or a value does not read as a finite number,
-  // the moduli above 0 and the density not below.
+  // composite of that number or a value is one no solver can use: not a
+  // number alone (a unit after it), not finite, a modulus or density
+  // outside what any solid has, or a Poisson ratio that leaves the ply
+  // without a positive stiffness.
   std::optional<Mat8Values> table_material(int number, std::string& why) const {
     const MaterialDatabase& db = session_.analysis.materials;
     const MaterialRecord* record =
@@ -626,25 +629,64 @@ class NastranExport {
       why = "is not a composite in the material table";
       return std::nullopt;
     }
-    const auto value = [&](char column, const char* name,
-                           bool (*fits)(double)) -> std::optional<double> {
+    // Moduli from softer than rubber (about 1 MPa) to stiffer than diamond
+    // (about 1.2 TPa), densities up to past the densest metal: a value
+    // outside was typed in other units or with its exponent wrong.
+    constexpr double kLeastModulus = 1e5;  // Pa
+    constexpr double kMostModulus = 1e13;  // Pa
+    constexpr double kMostDensity = 1e5;   // kg/m3
+    const auto value = [&](char column, const char* name, double least, double most,
+                           const char* range) -> std::optional<double> {
       double v = 0;
-      const std::string_view text = without_trailing_blanks(record->column(column));
-      if (text.empty() || parse_free_form(text, v) != ReadStatus::ok || !std::isfinite(v) ||
-          !fits(v)) {
-        why = std::string("has ") + (text.empty() ? "a blank " : "an unusable ") + name +
-              " in the material table";
+      std::string_view text = without_trailing_blanks(record->column(column));
+      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+      const std::string quoted = "\"" + std::string(text) + "\"";
+      if (text.empty()) {
+        why = std::string("has a blank ") + name + " in the material table";
+        return std::nullopt;
+      }
+      // The table holds plain SI values: a second word (a unit) is not
+      // dropped but refused, as the value it goes with may be in other units.
+      if (text.find_first_of(" \t,/*") != std::string_view::npos) {
+        why = std::string("has ") + name + " " + quoted +
+              " in the material table, not a number alone (values are in SI units, without "
+              "a unit)";
+        return std::nullopt;
+      }
+      if (parse_free_form(text, v) != ReadStatus::ok || !std::isfinite(v)) {
+        why = std::string("has an unusable ") + name + " " + quoted + " in the material table";
+        return std::nullopt;
+      }
+      if (!(v >= least && v <= most)) {
+        why =
+            std::string("has ") + name + " " + quoted + " in the material table, outside " + range;
         return std::nullopt;
       }
       return v;
     };
-    const auto positive = [](double v) { return v > 0; };
-    const auto e1 = value('D', "modulus Ex", positive);
-    const auto e2 = e1 ? value('E', "modulus Ey", positive) : std::nullopt;
-    const auto nu = e2 ? value('F', "Poisson ratio", [](double) { return true; }) : std::nullopt;
-    const auto g12 = nu ? value('G', "shear modulus", positive) : std::nullopt;
-    const auto rho = g12 ? value('I', "density", [](double v) { return v >= 0; }) : std::nullopt;
+    const double kAny = std::numeric_limits<double>::max();
+    const char* moduli = "1E5 to 1E13 Pa";
+    const auto e1 = value('D', "modulus Ex", kLeastModulus, kMostModulus, moduli);
+    const auto e2 =
+        e1 ? value('E', "modulus Ey", kLeastModulus, kMostModulus, moduli) : std::nullopt;
+    const auto nu = e2 ? value('F', "Poisson ratio", -kAny, kAny, "") : std::nullopt;
+    const auto g12 =
+        nu ? value('G', "shear modulus", kLeastModulus, kMostModulus, moduli) : std::nullopt;
+    const auto rho = g12 ? value('I', "density", 0, kMostDensity, "0 to 1E5 kg/m3") : std::nullopt;
     if (!rho) return std::nullopt;
+    // An orthotropic ply is stiff only while nu12 * nu21 < 1, nu21 being
+    // nu12 * Ey / Ex: |nu12| below the root of Ex / Ey.
+    const double most_nu = std::sqrt(*e1 / *e2);
+    if (!(std::fabs(*nu) < most_nu)) {
+      std::string root_text = readable_real(most_nu, 3);
+      if (root_text.front() == '.') root_text.insert(0, "0");
+      why = "has Poisson ratio " + std::string(without_trailing_blanks(record->column('F'))) +
+            " in the material table, which no solver can use with moduli Ex " +
+            std::string(without_trailing_blanks(record->column('D'))) + " and Ey " +
+            std::string(without_trailing_blanks(record->column('E'))) +
+            ": its size must stay below the root of Ex/Ey, " + root_text;
+      return std::nullopt;
+    }
     constexpr double kMm2 = 1e6;  // mm2 in a m2
     constexpr double kMm3 = 1e9;  // mm3 in a m3
     Mat8Values m;
