@@ -98,6 +98,35 @@ TEST_F(PipePayoutConversionTest, MoreCircuitsRepeatThePassTurnedAndScaleTheKeys)
   EXPECT_EQ(session.mandrel.mandrel_file_name, "tee.mnd");
 }
 
+// A pipe payout that states no fibre length gives a tee that states the
+// length of the fibre path it holds, never 0: each pass's two steps of
+// sqrt(50^2 + 14.645^2 + 35.355^2), and a step of 100 * sqrt(2) from the end
+// of one pass (X 100, on +Z) to the start of the next (X 0, a quarter turn on
+// from +Y, on -Z).
+TEST_F(PipePayoutConversionTest, APipeWithoutAFibreLengthGivesTheLengthOfTheTeesPath) {
+  std::string text = pipe_file(23, 3);
+  const std::string key = "$TOT-FIB-LEN=300.000\n";
+  text.erase(text.find(key), key.size());
+  ScratchFolder::write(folder / "pipe.pay", text);
+  choose("pipe.pay");
+  cancel();  // circuits stay 4
+  choose("tee.mnd");
+  answer(false);
+  cancel();
+  ASSERT_EQ(convert(), 0);
+  const PayoutFile pay = PayoutFile::read(folder / "pipe.pay");
+  ASSERT_EQ(pay.fibre.size(), 12u);
+  const double in_pass = std::hypot(50.0, 50 - 50 * M_SQRT1_2, 50 * M_SQRT1_2);
+  const double expected = 4 * 2 * in_pass + 3 * 100 * M_SQRT2;
+  EXPECT_NEAR(pay.var("$TOT-FIB-LEN="), expected, 1e-3);
+  // The same as the path the file holds, point after point.
+  double held = 0;
+  for (std::size_t i = 1; i < pay.fibre.size(); ++i)
+    held += std::hypot(pay.fibre[i].x - pay.fibre[i - 1].x, pay.fibre[i].y - pay.fibre[i - 1].y,
+                       pay.fibre[i].z - pay.fibre[i - 1].z);
+  EXPECT_NEAR(pay.var("$TOT-FIB-LEN="), held, 1e-2);
+}
+
 TEST_F(PipePayoutConversionTest, KeptCircuitsAndOffsetTurnTheWholeWinding) {
   ScratchFolder::write(folder / "pipe.pay", pipe_file(23, 3));
   choose("pipe.pay");

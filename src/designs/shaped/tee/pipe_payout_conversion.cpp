@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,26 @@ std::vector<PipeRecord> read_records(Session& session, RecordReader& channel, in
   return records;
 }
 
+// The length of the fibre path the conversion writes: the records' fibre
+// points turned for each of the passes, joined in order.
+double written_fibre_length(const std::vector<PipeRecord>& records, double omega,
+                            double turn_per_pass, int passes) {
+  double length = 0;
+  std::optional<Vec3> last;
+  for (int w = 1; w <= passes; ++w) {
+    const double psi = omega / kDegreesPerRadian + turn_per_pass * (w - 1);
+    for (const PipeRecord& r : records) {
+      const Vec3 f = turned(r.pay.fibre, psi);
+      if (last) {
+        const Vec3 step = vec::sub(f, *last);
+        length += std::sqrt(vec::dot(step, step));
+      }
+      last = f;
+    }
+  }
+  return length;
+}
+
 }  // namespace
 
 void convert_pipe_payfile(Session& session, int& status) {
@@ -292,6 +313,10 @@ void convert_pipe_payfile(Session& session, int& status) {
     fail(session, status);
     return;
   }
+  const double turn_per_pass = records.back().alpha - records.front().alpha;
+  // A pipe payout that states no fibre length: the tee's is that of the
+  // fibre points it writes, pass after pass, never a stated 0.
+  if (found != 0) fibre_length = written_fibre_length(records, omega, turn_per_pass, p);
   FileSave out(session);
   if (!out.open(session.program.payout_file_name)) {
     payout_file_warning(session, kMsgPayoutOpenError);
@@ -316,7 +341,6 @@ void convert_pipe_payfile(Session& session, int& status) {
     fail(session, status);
     return;
   }
-  const double turn_per_pass = records.back().alpha - records.front().alpha;
   const double running_per_pass = records.back().pay.running_length;
   int write_status = 0;
   KeptPayRecords* kept = keep_written_payout(session);
