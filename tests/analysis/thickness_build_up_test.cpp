@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -278,6 +279,41 @@ TEST_F(ThicknessBuildUpTest, ScratchFileThatCannotBeWrittenFailsWithAMessage) {
     EXPECT_EQ(boxes(),
               std::vector<std::string>{"Error writing thickness file (its scratch file in " +
                                        scratch_dir() + ")"});
+    EXPECT_FALSE(scratch_left());
+  }
+}
+
+// A band so wide that the path covers the mandrel in less than half a cycle
+// would make a payout of no cycles: it is refused by its name, typed in the
+// dialog or set by the design that calls the build-up, and nothing is left.
+TEST_F(ThicknessBuildUpTest, ABandTooWideForOneCycleIsRefusedByName) {
+  struct Case {
+    const char* typed;  // in the dialog; else set by the caller
+    float width;
+  } cases[] = {{"1e30", 0},
+               {"400", 0},
+               {nullptr, 1e30f},
+               {nullptr, 400},
+               {nullptr, std::numeric_limits<float>::infinity()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : std::to_string(c.width));
+    cylinder(50);
+    helix(50, 60);  // q = 25: 2 pi q / BW is 0.39 cycles at 400
+    session.payout.no_passes = 77;
+    host.dialog_host.boxes.clear();
+    int status = 0;
+    if (c.typed) {
+      answer_options({kThkWriteThk}, {{kThkBandWidth, c.typed}});
+      status = build_up();
+    } else {
+      session.payout.band_width = c.width;
+      status = build_up(0, 0);
+    }
+    EXPECT_LT(status, 0);
+    EXPECT_EQ(session.payout.no_passes, 77);
+    ASSERT_EQ(host.dialog_host.boxes.size(), 1u);
+    EXPECT_TRUE(host.dialog_host.boxes[0].text.starts_with("Band-Width (BW)"))
+        << host.dialog_host.boxes[0].text;
     EXPECT_FALSE(scratch_left());
   }
 }

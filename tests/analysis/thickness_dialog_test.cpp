@@ -129,6 +129,64 @@ TEST_F(ThicknessDialogTest, OkChecksEveryValue) {
   EXPECT_EQ(options.band_width, 7.5f);
 }
 
+// A value the options cannot use, not a number or none at all, 0 or below,
+// infinite, or a ply thicker than its band is wide, is refused by the name
+// of its field: OK shows a box that names it and keeps the dialog open, and
+// nothing is stored.
+TEST_F(ThicknessDialogTest, OkRefusesAValueByTheNameOfItsField) {
+  struct Case {
+    int id;
+    const char* text;
+    int box;  // checked first, 0 none
+    const char* field;
+  } cases[] = {
+      {kThkPlyThickness, "nan", kThkWriteThk, "Band-Thickness (t0)"},
+      {kThkPlyThickness, "inf", kThkWriteTh2, "Band-Thickness (t0)"},
+      {kThkPlyThickness, "1e30", kThkWriteThk, "Band-Thickness (t0)"},
+      {kThkPlyThickness, "5.5", kThkWriteThk, "Band-Thickness (t0)"},
+      {kThkPlyThickness, "0", kThkWriteThk, "Band-Thickness (t0)"},
+      {kThkPlyThickness, "-0.5", kThkWriteTh2, "Band-Thickness (t0)"},
+      {kThkPlyThickness, "", kThkWriteThk, "Band-Thickness (t0)"},
+      {kThkBandWidth, "nan", 0, "Band-Width (BW)"},
+      {kThkBandWidth, "-inf", 0, "Band-Width (BW)"},
+      {kThkBandWidth, "0", 0, "Band-Width (BW)"},
+      {kThkBandWidth, "abc", 0, "Band-Width (BW)"},
+      {kThkClearance, "nan", 0, "Payout Clearance"},
+      {kThkClearance, "inf", 0, "Payout Clearance"},
+      {kThkClearance, "-2", 0, "Payout Clearance"},
+      {kThkFilterLength, "nan", 0, "Filter Length"},
+      {kThkFilterLength, "inf", 0, "Filter Length"},
+      {kThkFilterAngle, "nan", 0, "Filter Angle"},
+      {kThkFilterAngle, "", 0, "Filter Angle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+    const auto boxes_before = host.dialog_host.boxes.size();
+    bool closed = true;
+    const bool accepted = run([&](Dialog& d) {
+      d.user_set_text(kThkBandWidth, "5");
+      d.user_check(kThkWriteTh2, true);
+      d.user_set_text(c.id, c.text);
+      d.user_check(kThkWriteTh2, false);
+      if (c.box != 0) d.user_check(c.box, true);
+      const BuildUpState before = options;
+      d.user_click(platform::id_ok);
+      closed = d.ended();
+      EXPECT_EQ(options.ply_thickness, before.ply_thickness);
+      EXPECT_EQ(options.band_width, before.band_width);
+      EXPECT_EQ(options.clearance, before.clearance);
+      EXPECT_EQ(options.filter_length, before.filter_length);
+      EXPECT_EQ(options.filter_angle, before.filter_angle);
+      if (!closed) d.command(platform::id_cancel, platform::notify::clicked);  // Escape
+    });
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(host.dialog_host.boxes.size(), boxes_before + 1);
+    EXPECT_TRUE(host.dialog_host.boxes.back().text.starts_with(c.field))
+        << host.dialog_host.boxes.back().text;
+  }
+}
+
 TEST_F(ThicknessDialogTest, UpdateMandrelGoesWithTheThicknessFile) {
   run([](Dialog& d) {
     EXPECT_FALSE(d.at(kThkUpdateMandrel).enabled);

@@ -1,13 +1,17 @@
 // Dialog 139 "Thickness  Options" in the Qt host: laid out whole, its boxes
-// followed, Escape with a bad value leaving it.
+// followed, a bad value refused by name, Escape with it leaving.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <string>
 
 #include "analysis/thickness/thickness_build_up.h"
 #include "analysis/thickness/thickness_dialog.h"
@@ -54,6 +58,7 @@ TEST(QtThickness, OptionsDialogShowsItsFieldsAndLetsEscapeLeave) {
   int status = 0;
   set_thickness_material_defaults(session, 1, status);
   bool seen = false;
+  std::string refusal;
   when_modal([&](QWidget* w) {
     auto* d = qobject_cast<DialogWindow*>(w);
     ASSERT_NE(d, nullptr);
@@ -76,8 +81,20 @@ TEST(QtThickness, OptionsDialogShowsItsFieldsAndLetsEscapeLeave) {
       d->grab().save(QString::fromStdString(
           (std::filesystem::path(folder) / "thickness_options.png").string()));
     }
-    // A clearance of 0 does not check: OK keeps the window, Escape leaves.
+    // A clearance of 0 does not check: OK says so in a box over the window
+    // and keeps it, Escape leaves.
     type_into(*d, kThkClearance, "0");
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, &refusal] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      refusal = box->text().toStdString();
+      box->button(QMessageBox::Ok)->click();
+    });
+    poll->start();
     click(*d, id_ok);
     testing::settle();
     EXPECT_TRUE(d->isVisible());
@@ -85,6 +102,7 @@ TEST(QtThickness, OptionsDialogShowsItsFieldsAndLetsEscapeLeave) {
   });
   EXPECT_FALSE(run_thickness_options_dialog(session));
   EXPECT_TRUE(seen);
+  EXPECT_EQ(refusal, "Payout Clearance 0: must be above 0");
   EXPECT_EQ(session.payout.build_up.clearance, 50.0f);
 }
 

@@ -20,7 +20,9 @@
 #include "base/warnings.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/profile_view.h"
+#include "payout/payout_point_limit.h"
 #include "payout/payout_types.h"
+#include "payout/payout_writer.h"
 
 namespace wyndra {
 namespace {
@@ -249,6 +251,23 @@ void BILDUP(Session& session, int interactive, int& write_thk, int& write_th2, i
     show_error_text(session, kNoCoverage);
     return end_failed();
   }
+  const float cycles = kTwoPi * static_cast<float>(q_max) / band_width;
+  const long long whole_cycles = round_half_away(cycles);
+  // A band so wide that the path covers the mandrel in less than half a
+  // cycle gives no cycles to wind, nor a thickness; one so narrow that it
+  // needs more cycles than a payout records gives no payout.
+  if (whole_cycles > kMaxPayoutCircuits) {
+    refuse_circuit_count(session, static_cast<double>(whole_cycles));
+    return end_failed();
+  }
+  if (whole_cycles < 1) {
+    show_error_text(session, std::string(kBandWidthField) + " " +
+                                 format_real("(G0.6)", band_width).value_or("") +
+                                 ": too wide, the path covers the mandrel in " +
+                                 format_real("(G0.4)", cycles).value_or("") + " cycles of it");
+    return end_failed();
+  }
+  const int passes = static_cast<int>(whole_cycles);
 
   Plot plot;
   if (interactive == 1 && !start_plot(session, plot)) return end_failed();
@@ -276,8 +295,6 @@ void BILDUP(Session& session, int interactive, int& write_thk, int& write_th2, i
   if (!second_pass_ok) return end_failed();
   if (plot.on && n > 0) plot_line(session, plot, points[n - 1][0], plot.baseline);
 
-  const float cycles = kTwoPi * static_cast<float>(q_max) / band_width;
-  const int passes = static_cast<int>(round_half_away(cycles));
   const float t_min =
       2.0f * area * static_cast<float>(passes) / (kTwoPi * static_cast<float>(q_max));
   if (write_thk != 0 && written) written = write_line(scratch, count_record_text(passes, t_min));

@@ -16,7 +16,8 @@ struct Session;
 // write_thickness_files. status 0; negative when the command must end: -1
 // after a message or a log record (a path point off the profile, no profile
 // to plot on, a scratch file that cannot be written, a path whose coverage
-// radius is 0 everywhere), -2 when the user left the dialog with values that
+// radius is 0 everywhere, a band width that gives less than half a cycle or
+// more cycles than a payout records), -2 when the user left the dialog with values that
 // do not validate. A negative status leaves no scratch file.
 void BILDUP(Session& session, int interactive, int& write_thk, int& write_th2, int& update_mandrel,
             int no_dialog, int& status);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "base/free_form.h"
 #include "base/help_topics.h"
 #include "base/session.h"
+#include "base/warnings.h"
 
 namespace wyndra {
 namespace {
@@ -24,7 +26,6 @@ constexpr int kStatic = -1;
 constexpr int kHelpTopic = 13;
 constexpr std::size_t kTypedLength = 20;  // characters of an edit read as a number
 constexpr float kLargestFilterAngle = 90.0f;
-constexpr float kBandWidthAfterError = 1.0f;
 
 // The check boxes in the order of the option flags.
 constexpr std::array<int, 6> kOptionBoxes = {kThkWriteThk, kThkWriteTh2,        kThkUpdateMandrel,
@@ -38,15 +39,12 @@ std::string f73(double value) {
   return format_real("(F7.3)", value).value_or("");
 }
 
-// The edit's number: its first 20 characters read free-form, trailing
-// blanks ignored; nullopt when empty or not a number.
-std::optional<float> typed_number(const platform::Dialog& d, int id) {
+// The edit's text as it is read: its first 20 characters, trailing blanks
+// ignored.
+std::string typed_text(const platform::Dialog& d, int id) {
   std::string text = d.text(id).substr(0, kTypedLength);
   text.erase(text.find_last_not_of(' ') + 1);
-  if (text.empty()) return std::nullopt;
-  float value = 0.0f;
-  if (parse_free_form(text, value) != ReadStatus::ok) return std::nullopt;
-  return value;
+  return text;
 }
 
 bool file_box_checked(const platform::Dialog& d) {
@@ -74,34 +72,79 @@ struct TypedOptions {
   float ply_thickness = 0;
 };
 
-std::optional<TypedOptions> checked_values(const platform::Dialog& d) {
-  TypedOptions v;
-  bool good = true;
-  if (const auto angle = typed_number(d, kThkFilterAngle))
-    v.filter_angle = std::clamp(*angle, 0.0f, kLargestFilterAngle);
-  else
-    good = false;
-  if (const auto length = typed_number(d, kThkFilterLength))
-    v.filter_length = std::max(*length, 0.0f);
-  else
-    good = false;
-  const auto clearance = typed_number(d, kThkClearance);
-  if (clearance && *clearance > 0.0f)
-    v.clearance = *clearance;
-  else
-    good = false;
-  const auto band_width = typed_number(d, kThkBandWidth);
-  if (band_width && *band_width > 0.0f) {
-    v.band_width = *band_width;
-  } else {
-    v.band_width = kBandWidthAfterError;
-    good = false;
+// The edits' captions, which the refusals name.
+constexpr std::string_view kPlyField = "Band-Thickness (t0)";
+constexpr std::string_view kFilterLengthField = "Filter Length";
+constexpr std::string_view kFilterAngleField = "Filter Angle";
+constexpr std::string_view kClearanceField = "Payout Clearance";
+
+// Reads the edits one by one; the first that does not check leaves its
+// refusal, which names its field and says why.
+class OptionReader {
+ public:
+  explicit OptionReader(const platform::Dialog& d) : d_(d) {}
+
+  // The edit's finite number, or nullopt after the refusal.
+  std::optional<float> finite(int id, std::string_view field) {
+    if (!refusal_.empty()) return std::nullopt;
+    const std::string text = typed_text(d_, id);
+    float value = 0.0f;
+    if (text.empty()) {
+      refusal_ = std::string(field) + ": no value";
+    } else if (parse_free_form(text, value) != ReadStatus::ok) {
+      refusal_ = std::string(field) + " " + text + ": not a number";
+    } else if (!std::isfinite(value)) {
+      refusal_ = std::string(field) + " " + text + ": not a finite number";
+    } else {
+      return value;
+    }
+    return std::nullopt;
   }
-  const auto ply = typed_number(d, kThkPlyThickness);
-  if (!ply) return std::nullopt;
+  // The same, above 0.
+  std::optional<float> positive(int id, std::string_view field) {
+    const std::optional<float> value = finite(id, field);
+    if (value && !(*value > 0.0f)) {
+      refuse(id, field, "must be above 0");
+      return std::nullopt;
+    }
+    return value;
+  }
+  void refuse(int id, std::string_view field, std::string_view why) {
+    refusal_ = std::string(field) + " " + typed_text(d_, id) + ": " + std::string(why);
+  }
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  const platform::Dialog& d_;
+  std::string refusal_;
+};
+
+// The values, or the refusal of the first that does not check.
+std::optional<TypedOptions> checked_values(const platform::Dialog& d, std::string& refusal) {
+  OptionReader read(d);
+  TypedOptions v;
+  const auto angle = read.finite(kThkFilterAngle, kFilterAngleField);
+  const auto length = read.finite(kThkFilterLength, kFilterLengthField);
+  const auto clearance = read.positive(kThkClearance, kClearanceField);
+  const auto band_width = read.positive(kThkBandWidth, kBandWidthField);
+  // The ply thickness counts only for the thickness files; it must read
+  // as a finite number all the same.
+  const bool files = file_box_checked(d);
+  const auto ply =
+      files ? read.positive(kThkPlyThickness, kPlyField) : read.finite(kThkPlyThickness, kPlyField);
+  // A ply thicker than its band is wide is no band: its laminate would
+  // grow the mandrel by any amount typed.
+  if (files && ply && band_width && *ply > *band_width)
+    read.refuse(kThkPlyThickness, kPlyField,
+                "thicker than the band is wide (" + std::string(kBandWidthField) + " " +
+                    typed_text(d, kThkBandWidth) + ")");
+  refusal = read.refusal();
+  if (!refusal.empty()) return std::nullopt;
+  v.filter_angle = std::clamp(*angle, 0.0f, kLargestFilterAngle);
+  v.filter_length = std::max(*length, 0.0f);
+  v.clearance = *clearance;
+  v.band_width = *band_width;
   v.ply_thickness = *ply;
-  if (!good) return std::nullopt;
-  if (v.ply_thickness * v.band_width <= 0.0f && file_box_checked(d)) return std::nullopt;
   return v;
 }
 
@@ -129,11 +172,11 @@ platform::Dialog make_thickness_options_dialog(Session& session, bool& accepted)
     int id;
     const char* caption;
   };
-  const Row edits[] = {{kThkBandWidth, "Band-Width (BW)"},
-                       {kThkPlyThickness, "Band-Thickness (t0)"},
-                       {kThkFilterLength, "Filter Length"},
-                       {kThkFilterAngle, "Filter Angle"},
-                       {kThkClearance, "Payout Clearance"}};
+  const Row edits[] = {{kThkBandWidth, kBandWidthField.data()},
+                       {kThkPlyThickness, kPlyField.data()},
+                       {kThkFilterLength, kFilterLengthField.data()},
+                       {kThkFilterAngle, kFilterAngleField.data()},
+                       {kThkClearance, kClearanceField.data()}};
   int y = 8;
   for (const Row& row : edits) {
     add(kStatic, ControlKind::label, row.caption, place(7, y + 2, 84, 9));
@@ -195,8 +238,9 @@ void thickness_options_dialog_proc(Session& session, platform::Dialog& d, int id
       return;
     }
     case platform::id_ok:
-    case platform::id_cancel:
-      if (const auto values = checked_values(d)) {
+    case platform::id_cancel: {
+      std::string refusal;
+      if (const auto values = checked_values(d, refusal)) {
         store(session, d, *values);
         accepted = true;
         d.end(id);
@@ -204,8 +248,11 @@ void thickness_options_dialog_proc(Session& session, platform::Dialog& d, int id
         // Escape or the close box with a value that does not check: the
         // user leaves the command rather than mend it.
         d.end(platform::id_cancel);
+      } else {
+        show_error_text(session, refusal);
       }
       return;
+    }
     default:
       return;
   }

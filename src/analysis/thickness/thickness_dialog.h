@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/dialog_model.h"
 
 namespace wyndra {
@@ -24,6 +26,9 @@ enum ThicknessDialogId {
   kThkSetMaterial = 1056,
   kThkHelp = 1055,
 };
+
+// The band width edit's caption, by which its refusals name it.
+inline constexpr std::string_view kBandWidthField = "Band-Width (BW)";
 
 // Dialog 139: the band width, the ply thickness and the thickness files to
 // write, with the payout options (filter length and angle, clearance, the
