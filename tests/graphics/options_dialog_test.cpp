@@ -153,18 +153,24 @@ TEST_F(OptionsDialogTest, PlayAndStepsStartThePlaybackWithTheListedMachineType) 
   payout_scene(4);
   PlaybackState& p = session.graphics.gl3d.playback;
   options().at(id::machine_list).selection = 0;  // shown, not chosen: no prompt
+  host.gl.run_scheduled_paint();
+  const int focus_requests = host.gl.focus_requests;
   options().user_click(id::play);
   EXPECT_EQ(host.text.lines().back(), "IPP=4");
   EXPECT_EQ(p.playback_mode, 3);
   EXPECT_EQ(p.playback_direction, 0);
   EXPECT_EQ(p.sim_machine_type, 1);
   EXPECT_TRUE(host.gl.scheduled_delay.has_value());
+  // Play hands the 3D window the keyboard, whose keys pause and stop the
+  // playback; a step leaves it where it is.
+  EXPECT_EQ(host.gl.focus_requests, focus_requests + 1);
   p.playback_mode = 1;
   options().user_click(id::step_back);
   EXPECT_EQ(p.playback_direction, -1);
   options().user_click(id::step_forward);
   EXPECT_EQ(p.playback_direction, 1);
   EXPECT_EQ(p.playback_mode, 3);
+  EXPECT_EQ(host.gl.focus_requests, focus_requests + 1);
 }
 
 TEST_F(OptionsDialogTest, CaptureWinSwitchesCaptureOnAndNamesTheDelay) {

@@ -83,6 +83,9 @@ void play(Session& session, platform::Dialog& dialog, int direction) {
   playback.playback_direction = direction;
   if (direction == 0) text_window_write(session, "IPP=" + int_to_text(playback.sim_machine_type));
   playback.sim_machine_type = selected_machine_type(dialog);
+  // The keys that pause and stop the playback go to the 3D window: Play,
+  // clicked here, hands it the keyboard. A step leaves it with the dialog.
+  if (direction == 0 && gl_window_open(session)) session.host.gl_window().take_focus();
   gl_post_paint(session);
 }
 

@@ -919,6 +919,9 @@ void QtDialogs::open_modeless(std::shared_ptr<Dialog> dialog) {
   QWidget* gl = model.owned_by_3d_window ? gl_window() : nullptr;
   auto* window = new DialogWindow(model, gl ? gl : parent(), std::move(dialog), icons_);
   window->setModal(false);
+  // The 3D window keeps the keyboard as its dialog shows: its keys stop and
+  // pause the playback.
+  if (gl) window->setAttribute(Qt::WA_ShowWithoutActivating);
   model.on_changed = [window](int id) { window->refresh(id); };
   model.on_end = [window] { window->finish(); };
   window->on_failure = [this, &model](std::exception_ptr failure) {

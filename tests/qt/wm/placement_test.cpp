@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -520,6 +522,25 @@ class QtGlOptionsStacking : public QtPlacement {
     EXPECT_TRUE(wait_until([&] { return program.state() == QProcess::NotRunning; }))
         << "xdotool did not end";
   }
+  // A click of the left button at the middle of the widget, wherever the
+  // screen shows it: what lies on top there takes the click.
+  void click(const QWidget& widget, const QRect& part = {}) {
+    const QRect area = part.isNull() ? widget.rect() : part;
+    const QPoint at = widget.mapToGlobal(area.center());
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  }
+  // A key pressed and released on the keyboard: it goes to the window that
+  // has the keyboard.
+  void key(const char* name) { xdotool({"key", name}); }
+  bool view_has_keys() const {
+    return view_ && view_->windowHandle() &&
+           QGuiApplication::focusWindow() == view_->windowHandle();
+  }
+  static std::string keys_owner() {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return focus ? "\"" + focus->title().toStdString() + "\" has the keys"
+                 : "no window has the keys";
+  }
 
   fs::path saved_;
   QWidget* view_ = nullptr;
@@ -614,6 +635,52 @@ TEST_F(QtGlOptionsStacking, KeysTypedWhilePlayingReachTheFieldThatHasTheFocus) {
       << "the slot field shows " << slot->text().toStdString() << ", the playback stands at "
       << playback().playback_slot;
   simulation_char(session, 'z');
+}
+
+// The dialog's note says "Key 'Z' to Stop": the 3D window takes the keyboard
+// when it first shows beside its dialog, and again when the Play button,
+// clicked with the mouse, starts the playback; the keys are the user's,
+// through the X server and the window manager. The dialog's buttons still
+// work by mouse.
+TEST_F(QtGlOptionsStacking, The3DWindowTakesTheKeysWhenItShowsAndWhenPlayStarts) {
+  wait_until_settled();
+  // The user works in the main window as the 3D window opens.
+  click(*main_window(), QRect(main_window()->width() / 2, -10, 1, 1));
+  ASSERT_TRUE(wait_until([&] { return main_window()->isActiveWindow(); }, 10000)) << keys_owner();
+  open_scene();
+  EXPECT_TRUE(wait_until([&] { return view_has_keys(); }, 10000))
+      << "first shown: " << keys_owner();
+  save_screen("gl_keys_shown.png");
+  key("p");
+  EXPECT_TRUE(wait_until([&] { return playback().playback_mode == 2; }, 10000))
+      << "P did not pause: " << keys_owner();
+  key("z");
+  EXPECT_TRUE(wait_until([&] { return playback().playback_mode == 1; }, 10000))
+      << "Z did not stop: " << keys_owner();
+
+  auto* play = qobject_cast<QPushButton*>(options_->control_widget(options_id::play));
+  ASSERT_NE(play, nullptr);
+  const struct {
+    const char* key;
+    int mode;  // the playback's mode after the key
+  } keys[] = {{"z", 1}, {"Z", 1}, {"p", 2}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    click(*play);
+    ASSERT_TRUE(wait_until([&] { return playback().playback_mode == 3; }, 10000))
+        << "the click on Play did not start the playback";
+    wait_frames(3);
+    EXPECT_TRUE(wait_until([&] { return view_has_keys(); }, 10000)) << "playing: " << keys_owner();
+    save_screen("gl_keys_playing.png");
+    key(k.key);
+    EXPECT_TRUE(wait_until([&] { return playback().playback_mode == k.mode; }, 10000))
+        << "the key did nothing: " << keys_owner();
+  }
+  click(*play);
+  ASSERT_TRUE(wait_until([&] { return playback().playback_mode == 3; }, 10000));
+  key("q");
+  EXPECT_TRUE(wait_until([&] { return !gl_window_open(session); }, 10000))
+      << "Q did not close the 3D window: " << keys_owner();
 }
 
 // Seen from afar, where a marker sphere would show under 4 pixels across,
