@@ -4,15 +4,21 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QImage>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -237,6 +243,117 @@ TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
   QTest::keyClick(options, Qt::Key_Escape);
   EXPECT_TRUE(wait_until([&] { return !gl_window_open(session); })) << "the 3D window stays open";
   EXPECT_TRUE(host.qt_dialogs().modeless().empty());
+}
+
+// Every prompt that a command of the 3D window's family asks, one after
+// another, is owned by that family, whatever window is active between two
+// of them: here another window is made the active one as each prompt is
+// answered, as a window manager may leave it. Owned by the main window, a
+// prompt brings the main window up over the 3D window and its dialog when it
+// closes. Each row is a command the user starts in the dialog and the
+// answers typed, in turn, into its value prompts; a box is acknowledged and
+// a file chooser cancelled.
+TEST_F(QtGlScene, EveryPromptOfThe3DFamilyIsOwnedByIt) {
+  advanced_graphics_build(session, 4);
+  wait_posted_frame_shown();
+  DialogWindow* options = nullptr;
+  for (DialogWindow* w : host.qt_dialogs().modeless())
+    if (w->model().number() == kGraphicsOptionsDialog) options = w;
+  ASSERT_NE(options, nullptr);
+  QWidget* view = host.qt_gl_window().widget()->window();
+  QWidget elsewhere;  // the window that becomes active between prompts
+  elsewhere.setWindowTitle("elsewhere");
+  elsewhere.resize(200, 100);
+  elsewhere.show();
+  testing::wait_shown(elsewhere);
+
+  auto* machines = qobject_cast<QComboBox*>(options->control_widget(options_id::machine_list));
+  auto* delay = qobject_cast<QPushButton*>(options->control_widget(options_id::set_delay));
+  ASSERT_NE(machines, nullptr);
+  ASSERT_NE(delay, nullptr);
+  const auto menu_item = [&](const char* caption) {
+    return [options, caption] {
+      for (QAction* a : options->findChild<QMenuBar*>()->actions()[0]->menu()->actions())
+        if (a->text() == caption) a->trigger();  // posted, like a menu command
+    };
+  };
+  const auto machine = [machines](int code) {
+    return [machines, code] {
+      for (int row = 0; row < machines->count(); ++row)
+        if (machines->itemText(row).endsWith(QString("(%1)").arg(code, 2, 10, QChar('0'))))
+          emit machines->activated(row);  // as a user's choice
+    };
+  };
+  const struct {
+    const char* command;
+    std::function<void()> start;
+    std::vector<QString> answers;  // typed into the value prompts, in turn
+    int prompts;                   // the prompts, boxes and choosers it shows at the least
+  } commands[] = {
+      {"Payout Range Selection", menu_item("Payout Range Selection"), {"3", "10"}, 2},
+      // A plane inclination of -50 comes back as -45, asked again.
+      {"machine type 12", machine(12), {"-50", "10"}, 2},
+      // A transform angle of 5 comes back as the type's default, asked again.
+      {"machine type 6", machine(6), {"5", "30"}, 2},
+      {"Set Delay mS", [delay] { delay->click(); }, {"100"}, 1},
+      // The point, its distance, and the point again (cancelled).
+      {"Adjust Payout Points", menu_item("Adjust Payout Points"), {"2", "1.5"}, 3},
+      {"Select / Change Static Scene STL", menu_item("Select / Change Static Scene STL"), {}, 1},
+      {"Import Cloud Points (.csv)", menu_item("Import Cloud Points (.csv)"), {}, 1},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.command);
+    session.graphics.gl3d.tools.selected_points[0] = {.point = 2};
+    session.graphics.gl3d.tools.selected_point_count = 1;
+    options->activateWindow();
+    ASSERT_TRUE(wait_until([&] { return options->isActiveWindow(); }, 10000));
+    std::vector<std::string> owners;  // of each prompt, in turn
+    std::vector<QString> answers = c.answers;
+    QPointer<QWidget> last;
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible() || modal == last) return;
+      last = modal;
+      const QWidget* owner = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+      bool ours = false;
+      for (const QWidget* w = owner; w && !ours;
+           w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        ours = w == view;
+      owners.push_back(ours    ? "the 3D family"
+                       : owner ? owner->windowTitle().toStdString()
+                               : "no window");
+      // Another window active as this one goes.
+      elsewhere.activateWindow();
+      QApplication::setActiveWindow(&elsewhere);
+      auto* prompt = qobject_cast<DialogWindow*>(modal);
+      if (prompt && !answers.empty()) {
+        prompt->model().user_set_text(1036, answers.front().toStdString());
+        answers.erase(answers.begin());
+        prompt->model().user_click(platform::id_ok);
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        box->accept();
+      } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      }
+    });
+    poll->start();
+    c.start();
+    EXPECT_TRUE(wait_until(
+        [&] {
+          return static_cast<int>(owners.size()) >= c.prompts && !QApplication::activeModalWidget();
+        },
+        30000));
+    settle(100);
+    delete poll;
+    EXPECT_GE(owners.size(), static_cast<std::size_t>(c.prompts));
+    for (std::size_t k = 0; k < owners.size(); ++k)
+      EXPECT_EQ(owners[k], "the 3D family") << "prompt " << k + 1;
+    EXPECT_TRUE(answers.empty()) << "answers left";
+  }
+  EXPECT_EQ(session.graphics.gl3d.tools.point_range_last, 10);
+  EXPECT_EQ(session.graphics.gl3d.playback.playback_delay_ms, 100);
 }
 
 // The process's resident memory in MiB.

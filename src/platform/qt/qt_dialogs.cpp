@@ -532,11 +532,18 @@ void DialogWindow::user(std::size_t index, const std::function<void(Dialog&, int
 }
 
 void DialogWindow::guarded(const std::function<void()>& call) {
+  // The handler may end the window with it (Escape closes the 3D window and
+  // its dialog): the count goes back only on a window still there.
+  const QPointer<DialogWindow> self(this);
+  ++handling_;
   try {
     call();
   } catch (...) {
+    if (self) --handling_;
     fail(std::current_exception());
+    return;
   }
+  if (self) --handling_;
 }
 
 void DialogWindow::fail(std::exception_ptr failure) {
@@ -867,30 +874,43 @@ QWidget* QtDialogs::gl_window() const {
   return w && w->isVisible() ? w->window() : nullptr;
 }
 
+bool QtDialogs::of_3d_family(const QWidget* w, const QWidget* gl) const {
+  for (; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+    if (w == gl) return true;
+  return false;
+}
+
 QWidget* QtDialogs::asking_window() const {
   QWidget* gl = gl_window();
   if (!gl) return parent();
+  // The dialog whose handler asks, innermost first: a prompt after a prompt
+  // stays with it, and so over the 3D window, whatever window the window
+  // manager has made active meanwhile.
+  for (auto it = modal_.rbegin(); it != modal_.rend(); ++it)
+    if (*it && (*it)->handling() && (*it)->isVisible())
+      return of_3d_family(*it, gl) ? it->data() : parent();
+  for (const auto& w : modeless_)
+    if (w && w->handling() && w->isVisible()) return of_3d_family(w, gl) ? w.data() : parent();
   QWidget* active = QApplication::activeModalWidget();
   if (!active) active = QApplication::activeWindow();
-  // A window of the 3D window's family: the window itself, or one it owns
-  // (at any depth).
-  for (QWidget* w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
-    if (w == gl) return active->isVisible() ? active : parent();
-  return parent();
+  return active && active->isVisible() && of_3d_family(active, gl) ? active : parent();
 }
 
 int QtDialogs::run_modal(Dialog& dialog) {
   // On the heap and watched: a parent window destroyed meanwhile takes it along.
   QPointer<DialogWindow> window = new DialogWindow(dialog, asking_window(), nullptr, icons_);
+  modal_.push_back(window);
   struct Detach {
     Dialog& d;
     QPointer<DialogWindow>& w;
+    std::vector<QPointer<DialogWindow>>& running;
     ~Detach() {
       d.on_changed = nullptr;
       d.on_end = nullptr;
+      running.pop_back();
       delete w.data();
     }
-  } detach{dialog, window};
+  } detach{dialog, window, modal_};
   dialog.on_changed = [window](int id) {
     if (window) window->refresh(id);
   };

@@ -56,6 +56,9 @@ class DialogWindow : public QDialog {
   // What a handler threw while this window ran it (the window then ended the
   // dialog), taken once, for the host to raise outside Qt's event loop.
   std::exception_ptr take_failure() { return std::exchange(failure_, nullptr); }
+  // True while one of the dialog's handlers runs: a prompt asked now is
+  // this dialog's.
+  bool handling() const { return handling_ > 0; }
   // Told, after the window has closed, when a modeless dialog's handler threw.
   std::function<void(std::exception_ptr)> on_failure;
 
@@ -88,6 +91,7 @@ class DialogWindow : public QDialog {
   ButtonIcons& icons_;
   bool updating_ = false;
   bool placed_ = false;
+  int handling_ = 0;  // handlers running, one inside another's prompt
   std::exception_ptr failure_;
 };
 
@@ -110,18 +114,22 @@ class QtDialogs : public DialogHost {
   std::vector<DialogWindow*> modeless() const;
   // Destroys every modeless dialog window (their models do not end).
   void close_all();
+  // The owner of a prompt (a modal dialog, a box, a file chooser): a window
+  // of the 3D window's family when one of its dialogs' handlers asks (and
+  // between two prompts no window is active, so the asking one is not
+  // found that way), or when it is the active window; else the main window.
+  QWidget* asking_window() const;
 
  private:
   QWidget* parent() const;
   // The shown 3D window, or nullptr.
   QWidget* gl_window() const;
-  // The owner of a modal dialog: the window that asked for it when that is
-  // the 3D window or a dialog it owns, so that the prompt opens over it; else
-  // the main window.
-  QWidget* asking_window() const;
+  // The window, or one that owns it at any depth, is the 3D window.
+  bool of_3d_family(const QWidget* w, const QWidget* gl) const;
   std::function<QWidget*()> parent_;
   std::function<QWidget*()> gl_window_;
   std::vector<QPointer<DialogWindow>> modeless_;
+  std::vector<QPointer<DialogWindow>> modal_;  // the modal dialogs running, innermost last
   ButtonIcons icons_;
 };
 

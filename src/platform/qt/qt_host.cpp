@@ -7,7 +7,9 @@ namespace wyndra::platform::qt {
 
 QtHost::QtHost()
     : dialogs_([this] { return main_.frame(); }, [this] { return gl_.widget(); }),
-      files_([this] { return main_.frame(); }),
+      // A file asked for by a command of the 3D window's family is asked
+      // over that family, as its prompts are.
+      files_([this] { return dialogs_.asking_window(); }),
       system_([this](WindowId id) -> QWidget* {
         switch (id) {
           case WindowId::main:

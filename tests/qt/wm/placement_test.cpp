@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -468,7 +469,7 @@ class QtGlOptionsStacking : public QtPlacement {
   // painting. A prompt is typed into once it has the focus (or has waited
   // 5 s for it) and the playback has painted again; a prompt the keys did
   // not reach is cancelled after 5 s, so that the test goes on to fail.
-  void type_into_prompts(const std::vector<std::string>& answers) {
+  void type_into_prompts(const std::vector<std::string>& answers, bool playing = true) {
     struct Typing {
       std::vector<std::string> pending;
       QPointer<QWidget> prompt;  // the prompt typed into last
@@ -479,7 +480,7 @@ class QtGlOptionsStacking : public QtPlacement {
     typing->pending = answers;
     auto* poll = new QTimer;
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [this, typing, poll] {
+    QObject::connect(poll, &QTimer::timeout, [this, typing, poll, playing] {
       QWidget* open = QApplication::activeModalWidget();
       if (typing->typed && typing->prompt && typing->prompt == open) {
         if (typing->since.elapsed() < 5000) return;
@@ -497,12 +498,14 @@ class QtGlOptionsStacking : public QtPlacement {
         typing->prompt = open;
         typing->typed = false;
         typing->since.start();
+        const QWidget* owner = open->parentWidget() ? open->parentWidget()->window() : nullptr;
+        prompt_owners_.push_back(owner ? owner->windowTitle().toStdString() : "no window");
       }
       QWidget* focus = QApplication::focusWidget();
       const bool focused = open->isActiveWindow() && focus && open->isAncestorOf(focus);
       if (!focused && typing->since.elapsed() < 5000) return;
       poll->stop();
-      wait_frames(3);
+      if (playing) wait_frames(3);
       const std::string keys = typing->pending.front();
       typing->pending.erase(typing->pending.begin());
       xdotool({"type", "--delay", "120", QString::fromStdString(keys)});
@@ -542,9 +545,27 @@ class QtGlOptionsStacking : public QtPlacement {
                  : "no window has the keys";
   }
 
+  // Opens the dialog's menu and picks the item, both with the mouse.
+  void click_menu_item(const QString& caption) {
+    auto* bar = options_->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->actions().empty());
+    QAction* top = bar->actions().front();
+    click(*bar, bar->actionGeometry(top));
+    QMenu* popup = top->menu();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(wait_until([&] { return popup->isVisible(); }, 10000)) << "the menu did not open";
+    QAction* item = nullptr;
+    for (QAction* a : popup->actions())
+      if (a->text() == caption) item = a;
+    ASSERT_NE(item, nullptr) << caption.toStdString();
+    click(*popup, popup->actionGeometry(item));
+  }
+
   fs::path saved_;
   QWidget* view_ = nullptr;
   DialogWindow* options_ = nullptr;
+  std::vector<std::string> prompt_owners_;  // the title of each prompt's owner, in turn
 };
 
 // The dialog first opens beside the 3D window, over none of the scene.
@@ -681,6 +702,49 @@ TEST_F(QtGlOptionsStacking, The3DWindowTakesTheKeysWhenItShowsAndWhenPlayStarts)
   key("q");
   EXPECT_TRUE(wait_until([&] { return !gl_window_open(session); }, 10000))
       << "Q did not close the 3D window: " << keys_owner();
+}
+
+// Two prompts in a row asked from the dialog's menu ("Payout Range
+// Selection": 3, Return, 10, Return, all typed on the keyboard) are both the
+// dialog's: between them no window is active, and the second must not open
+// over the main window, which lies under the 3D window and its dialog and
+// would come up over them when it closed. Play, clicked where the screen
+// shows it, then starts the playback, and the 3D window has the keys.
+TEST_F(QtGlOptionsStacking, PromptsInARowKeepThe3DWindowAndItsDialogInFront) {
+  wait_until_settled();
+  open_scene();
+  const QRect main = main_window()->frameGeometry();
+  ASSERT_TRUE(main.intersects(settled_frame(*view_)) && main.intersects(settled_frame(*options_)))
+      << "the main window lies under neither";
+  auto* play = qobject_cast<QPushButton*>(options_->control_widget(options_id::play));
+  ASSERT_NE(play, nullptr);
+  ASSERT_TRUE(wait_until([&] { return seen(play) > 0.9; }));
+
+  type_into_prompts({"3", "10"}, false);
+  click_menu_item("Payout Range Selection");
+  EXPECT_TRUE(wait_until(
+      [&] {
+        return session.graphics.gl3d.tools.point_range_last == 10 &&
+               !QApplication::activeModalWidget();
+      },
+      30000))
+      << "the range was not typed in";
+  EXPECT_EQ(session.graphics.gl3d.tools.point_range_first, 3);
+  EXPECT_EQ(prompt_owners_,
+            (std::vector<std::string>{"3D Graphics Options", "3D Graphics Options"}));
+  settle(500);  // the window manager's turn
+  EXPECT_TRUE(wait_until([&] { return seen(play) > 0.9; }, 10000))
+      << "the main window covers the dialog: Play " << seen(play) << ", " << keys_owner();
+  save_screen("gl_range_prompts.png");
+
+  click(*play);
+  EXPECT_TRUE(wait_until([&] { return playback().playback_mode == 3; }, 10000))
+      << "the click on Play did not start the playback: " << keys_owner();
+  EXPECT_TRUE(wait_until([&] { return view_has_keys(); }, 10000)) << "playing: " << keys_owner();
+  save_screen("gl_range_playing.png");
+  key("z");
+  EXPECT_TRUE(wait_until([&] { return playback().playback_mode == 1; }, 10000))
+      << "Z did not stop: " << keys_owner();
 }
 
 // Seen from afar, where a marker sphere would show under 4 pixels across,
