@@ -367,16 +367,24 @@ double resident_mib() {
 }
 
 // A 3D window of 5,000 markers, opened, played and closed by the user's Q
-// eight times: from the third close on (the first windows make the caches Qt
-// and Mesa keep for the process), the heap grows by less than 16 KiB a round.
-// That allowance is what the process rightly keeps: the text window holds the
-// three driver lines each opening writes (4 KiB a round under the sanitizer)
-// and Qt's containers grow by doubling, a step of up to 13 KiB in some round.
-// A window that left its options dialog's icons behind in Qt's pixmap cache
-// kept 34 KiB a round. Resident memory and heap are recorded each round; a
-// window of 100,000 takes half a minute a round in the sanitizer build.
+// round after round: what a window takes comes back when it closes, so the
+// heap does not grow round after round. Held against the window itself, not
+// a count of bytes that a loaded machine's timing and the C library's
+// arenas move by some KiB either way: over the closes from the third on
+// (the first windows make the caches Qt and Mesa keep for the process), the
+// heap grows by less than a ten-thousandth of what one window holds while
+// it plays, a round. The growth is the least-squares slope over those
+// closes, which the noise of one figure moves little. In the sanitizer
+// build a window holds about 100 MB and the heap grows by under 1 KB a
+// round; a window that kept 34 KiB a round (as one did whose options
+// dialog left its icons in Qt's pixmap cache) grows it by about 31 KB. The
+// text window, which keeps the lines each opening writes, is emptied each
+// round as a user would. Resident memory and heap are recorded each round;
+// a window of 100,000 takes half a minute a round in the sanitizer build.
 TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
   constexpr int kRecords = 5000;
+  constexpr int kRounds = 8;
+  constexpr int kWarm = 3;  // the first close after the caches are made
   auto& payout = session.payout;
   for (int k = 1; k <= kRecords; ++k) {
     const double a = 6.283185307179586 * 20.0 * k / kRecords;
@@ -387,11 +395,13 @@ TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
   }
   payout.circuit_table[1] = {1, 2 * kRecords};
   RecordProperty("before_MiB", std::to_string(resident_mib()));
-  std::vector<std::size_t> heap;
+  std::vector<double> heap;  // after each close
+  double held = 0;           // the least a window held while it played, from the warm round on
   std::string figures;
   auto& p = session.graphics.gl3d.playback;
-  for (int round = 1; round <= 8; ++round) {
+  for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE(round);
+    const auto before = static_cast<double>(wyndra::testing::live_heap_bytes());
     advanced_graphics_build(session, 4);
     ASSERT_TRUE(gl_window_open(session));
     // Seconds a frame in the sanitizer build on a loaded machine.
@@ -405,19 +415,38 @@ TEST_F(QtGlScene, ClosedWindowsOfManyMarkersGiveBackWhatTheyTook) {
     EXPECT_TRUE(wait_until([&] { return p.playback_slot >= 8; }, 120000))
         << "the playback stands at slot " << p.playback_slot;
     const double open = resident_mib();
+    const double holding = static_cast<double>(wyndra::testing::live_heap_bytes()) - before;
+    if (round == kWarm || (round > kWarm && holding < held)) held = holding;
     QTest::keyClick(host.qt_gl_window().widget(), Qt::Key_Q);
     ASSERT_TRUE(wait_until([&] { return !gl_window_open(session); })) << "the window stays open";
+    host.qt_text_window().widget()->clear();
     settle();
     const double closed = resident_mib();
-    heap.push_back(wyndra::testing::live_heap_bytes());
+    heap.push_back(static_cast<double>(wyndra::testing::live_heap_bytes()));
     const std::string n = std::to_string(round);
     RecordProperty("open" + n + "_MiB", std::to_string(open));
     RecordProperty("closed" + n + "_MiB", std::to_string(closed));
-    RecordProperty("heap" + n + "_bytes", std::to_string(heap.back()));
-    figures += " " + std::to_string(heap.back());
+    RecordProperty("held" + n + "_bytes", std::to_string(static_cast<long long>(holding)));
+    RecordProperty("heap" + n + "_bytes", std::to_string(static_cast<long long>(heap.back())));
+    figures += " " + std::to_string(static_cast<long long>(heap.back()));
   }
-  const auto grown = static_cast<long long>(heap[7]) - static_cast<long long>(heap[2]);
-  EXPECT_LT(grown, 5 * 16 * 1024) << "bytes held after each close:" << figures;
+  double mean_round = 0, mean_heap = 0;
+  for (int round = kWarm; round <= kRounds; ++round) {
+    mean_round += round;
+    mean_heap += heap[static_cast<std::size_t>(round - 1)];
+  }
+  mean_round /= kRounds - kWarm + 1;
+  mean_heap /= kRounds - kWarm + 1;
+  double covariance = 0, spread = 0;
+  for (int round = kWarm; round <= kRounds; ++round) {
+    covariance += (round - mean_round) * (heap[static_cast<std::size_t>(round - 1)] - mean_heap);
+    spread += (round - mean_round) * (round - mean_round);
+  }
+  const double growth = covariance / spread;  // bytes a round
+  RecordProperty("growth_bytes_a_round", std::to_string(static_cast<long long>(growth)));
+  EXPECT_GT(held, 0) << "the window held nothing";
+  EXPECT_LT(growth, held / 10000) << "a window of " << static_cast<long long>(held)
+                                  << " bytes, the heap after each close:" << figures;
 }
 
 }  // namespace
