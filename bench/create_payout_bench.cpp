@@ -12,7 +12,7 @@
 //   the fibre points alone it works out what the file holds and the path
 //   does not: the turn of the path, each point's direction and running
 //   length, the filter tests, the eye where the fibre meets the envelope
-//   cylinder, the eye as its field reads back (the free length beside it is
+//   cylinder (within its ends), the eye as its field reads back (the free length beside it is
 //   taken from that), the machine values and the merge runs found from
 //   them; then it formats each record once.
 // - format_floor_ratio: formatting alone, from the values taken back from
@@ -149,7 +149,9 @@ struct FloorPath {
   std::vector<Vec3> points;
   std::vector<std::string> header;  // the header lines, as the payout holds them
   double envelope_radius = 0;       // the envelope: a cylinder round the axis
-  double fragment_limit = 0;        // a shorter step leaves a fragment
+  double envelope_from = 0;         // its ends along X
+  double envelope_to = 0;
+  double fragment_limit = 0;  // a shorter step leaves a fragment
   double filter_length = 0;
   float filter_cosine = 0;
 };
@@ -238,6 +240,8 @@ bool write_computing_floor(Session& session, const FloorPath& in, const std::str
       }
     }
     const Vec3 eye = eye_on_cylinder(p[k], d, in.envelope_radius);
+    // An eye beyond the envelope's ends is no eye: the command is refused.
+    if (eye[0] < in.envelope_from || eye[0] > in.envelope_to) return false;
     if (k > 0 && k + 1 < n && steps_back(last_eye, eye, turn)) continue;
     running += pending;
     pending = 0;
@@ -368,7 +372,10 @@ class PayoutBench {
     FloorPath floor;
     floor.points = path;
     floor.header = std::move(header);
-    floor.envelope_radius = session.mandrel.envelope_profile[0].r;
+    const MandrelState& m = session.mandrel;
+    floor.envelope_radius = m.envelope_profile[0].r;
+    floor.envelope_from = m.envelope_profile[0].x;
+    floor.envelope_to = m.envelope_profile[static_cast<std::size_t>(m.envelope_count - 1)].x;
     floor.fragment_limit = (kRadius * 2 * kPi / 60.0) / 10.0;
     floor.filter_length = build_up.filter_length;
     floor.filter_cosine =

@@ -167,4 +167,35 @@ double nearest_envelope_cut(Session& session, std::span<const ProfileRow> rows, 
   return t;
 }
 
+EnvelopeMiss envelope_miss(std::span<const ProfileRow> rows, const Vec3& p, const Vec3& d) {
+  EnvelopeMiss miss;
+  if (rows.size() < 2) {
+    miss.outside = true;
+    return miss;
+  }
+  // The envelope's radius at P's X, on the first segment along X that
+  // holds it.
+  std::optional<double> around;
+  for (std::size_t i = 1; i < rows.size() && !around; ++i) {
+    const ProfileRow& a = rows[i - 1];
+    const ProfileRow& b = rows[i];
+    if (a.x < b.x && a.x <= p[0] && p[0] <= b.x)
+      around = a.r + (p[0] - a.x) * (static_cast<double>(b.r) - a.r) / (b.x - a.x);
+  }
+  const double pp = p[1] * p[1] + p[2] * p[2];
+  if (!around || pp >= *around * *around) {
+    miss.outside = true;
+    return miss;
+  }
+  miss.end = d[0] < 0 ? &rows.front() : &rows.back();
+  // |P + t D| about the axis reaches the end's radius R at the positive
+  // root of a t^2 + b t + c, c < 0 while P lies within R.
+  const double r = miss.end->r;
+  const double a = d[1] * d[1] + d[2] * d[2];
+  const double b = 2 * (p[1] * d[1] + p[2] * d[2]);
+  const double c = pp - r * r;
+  if (a > 0 && c < 0) miss.reach_x = p[0] + d[0] * (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a);
+  return miss;
+}
+
 }  // namespace wyndra

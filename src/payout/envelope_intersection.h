@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "mandrel/mandrel_state.h"
@@ -53,5 +54,17 @@ inline constexpr double kNoEnvelopeCut = 1000000.0;
 // segment of the root found.
 double nearest_envelope_cut(Session& session, std::span<const ProfileRow> rows, const Vec3& p,
                             const Vec3& d, std::size_t& hint);
+
+// Why the line P + t D meets no segment of the envelope rows (rows along X):
+// P lies outside the envelope, or the line runs out past the envelope's end
+// (the last row going up X, the first going down) before it meets it. For
+// the latter, where the line reaches the end row's radius, when it does
+// from inside it: how far the envelope must reach to hold the eye.
+struct EnvelopeMiss {
+  bool outside = false;
+  const ProfileRow* end = nullptr;  // the end the line runs out past
+  std::optional<double> reach_x;
+};
+EnvelopeMiss envelope_miss(std::span<const ProfileRow> rows, const Vec3& p, const Vec3& d);
 
 }  // namespace wyndra

@@ -68,13 +68,15 @@ TEST_F(CreatedPayoutGolden, ThePayoutOfAFilteredAndMergedPathIsTheGoldenOneByteF
     bool merged;  // the machine moves two axes in one ratio somewhere
   };
   // Cones both ways, a ring, a steep cone: the eyes fall on one segment or
-  // another.
+  // another. Each envelope reaches along X as far as the fibre of point 30,
+  // nearly along the axis, runs before it meets it.
   const std::string profiled =
-      "7\n-10 78 0 0\n30 84 0 0\n60 79 0 0\n60.005 86 0 0\n100 82 0 0\n101 130 0 0\n"
-      "210 80 0 0\n";
+      "9\n-300 78 0 0\n-10 78 0 0\n30 84 0 0\n60 79 0 0\n60.005 86 0 0\n100 82 0 0\n"
+      "101 130 0 0\n210 80 0 0\n400 80 0 0\n";
+  const std::string cylinder = "2\n-300 80 0 0\n400 80 0 0\n";
   const Case cases[] = {
-      {"filtered_join.pay", 47, true, 60, testing::kEnvelope, true},
-      {"filtered_return_half.pay", 15, false, 45, testing::kEnvelope, true},
+      {"filtered_join.pay", 47, true, 60, cylinder, true},
+      {"filtered_return_half.pay", 15, false, 45, cylinder, true},
       // The eye's distance from the axis changes with the envelope: no runs.
       {"profiled_envelope_join.pay", 47, true, 60, profiled, false},
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/scratch_folder.h"
+#include "base/edit_format.h"
 #include "base/folder_paths.h"
 #include "payout/creation/payout_output.h"
 #include "payout_creation_support.h"
@@ -25,6 +26,12 @@ class EyePlacementTest : public PayoutCreationFixture {
     run.options.no_filter = true;
     run.options.no_reverse_filter = true;
     return run;
+  }
+  // The cylinder inside an envelope long enough for the eyes of the
+  // helices here: their fibres run 60 to 70 along X before they reach it.
+  void long_envelope() {
+    write_file("cyl.mnd", "XRDATA\n0\n2\n0 50 0 0\n200 50 0 0\n2\n-300 80 0 0\n500 80 0 0\n");
+    ASSERT_EQ(read_mandrel("cyl.mnd"), 0);
   }
   // A helix round the cylinder: x rising, the angle falling (turn sense +).
   std::vector<Vec3> helix(int n, double dx = 5, double dtheta = 0.1) const {
@@ -66,6 +73,7 @@ TEST_F(EyePlacementTest, EyesOnTheEnvelopeLieOnItAheadOfTheirPoints) {
 }
 
 TEST_F(EyePlacementTest, TheReturnHalfMirrorsThePathAndKeepsItsSegmentLengths) {
+  long_envelope();
   const std::vector<Vec3> points = helix(5, 7, 0.13);
   set_path(points, 15, {0, 0, 1});
   PayoutRun run = unfiltered();
@@ -106,6 +114,7 @@ TEST_F(EyePlacementTest, ThePointFilterKeepsPointsFartherThanItsLengthOrTurningM
     run.options.filter_length = static_cast<float>(length);
     run.options.filter_cosine = static_cast<float>(std::cos(12.0 / 57.2957795130823));
     run.options.no_filter = c.no_filter;
+    run.options.constant_length = true;  // along the axis the fibres meet no envelope
     ASSERT_EQ(place_payout_eyes(session, run), 0) << c.name;
     EXPECT_EQ(run.point_count, c.records) << c.name;
   }
@@ -161,19 +170,52 @@ TEST_F(EyePlacementTest, TheTurningPointIsKeptByEveryFilter) {
   }
 }
 
-TEST_F(EyePlacementTest, WithoutAnEnvelopeCutTheEyeSitsAtTheClearanceWithOneMessageARun) {
-  session.mandrel.envelope_count = 1;  // no segment at all
+// A point whose fibre meets no envelope has no eye: the stage ends at it,
+// naming it, how many more have none and what the envelope lacks, with no
+// eye placed off the envelope. The helix's third point leaves along its
+// step from the second.
+TEST_F(EyePlacementTest, APointWhoseFibreMeetsNoEnvelopeEndsTheStageNamingIt) {
   const std::vector<Vec3> points = helix(4);
-  set_path(points, 47, {0, 0, 1});
-  PayoutRun run = unfiltered();
-  run.turn_sense = 1;
-  ASSERT_EQ(place_payout_eyes(session, run), 0);
-  EXPECT_EQ(boxes_of(95), 1);
+  const Vec3 p = points[2];
   const Vec3 d = vec::unit(vec::sub(points[2], points[1]));
-  expect_near(eye(run, 3), vec::add(points[2], vec::scale(d, 30)), 1e-3);
-  // The log has a line of point and direction for each of them.
-  const std::string log = log_text();
-  EXPECT_GE(std::count(log.begin(), log.end(), '\n'), 4);
+  // Where its line reaches the radius 80 about the axis.
+  const double b = 2 * (p[1] * d[1] + p[2] * d[2]);
+  const double a = d[1] * d[1] + d[2] * d[2];
+  const double t = (-b + std::sqrt(b * b - 4 * a * (kRadius * kRadius - 80 * 80))) / (2 * a);
+  const std::string reach = format_real("(F0.3)", p[0] + t * d[0]).value();
+  struct Case {
+    const char* name;
+    std::string envelope;  // rows
+    std::string says;
+  } cases[] = {
+      {"no envelope", "1\n-10 80 0 0\n",
+       "the mandrel has no clearance envelope for the eye of point 1 (X 20.000, R 50.000)"},
+      // The second point's line meets it near X 87; the last point's, round
+      // the hoop, at its own X.
+      {"ending short of the third point's eye", "2\n-10 80 0 0\n90 80 0 0\n",
+       "the fibre from point 3 (X 30.000, R 50.000) meets no envelope; the envelope ends at X "
+       "90.000 and must reach X " +
+           reach + " at R 80.000"},
+      {"starting past the first point", "2\n25 80 0 0\n210 80 0 0\n",
+       "the fibre from point 1 (X 20.000, R 50.000) meets no envelope; it lies outside the "
+       "envelope"},
+      {"inside the mandrel", "2\n-10 40 0 0\n210 40 0 0\n",
+       "the fibres from 4 points meet no envelope, the first from point 1 (X 20.000, R 50.000); 4 "
+       "lie outside the envelope"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("cyl.mnd", "XRDATA\n0\n2\n0 50 0 0\n200 50 0 0\n" + c.envelope);
+    ASSERT_EQ(read_mandrel("cyl.mnd"), 0);
+    set_path(points, 47, {0, 0, 1});
+    PayoutRun run = unfiltered();
+    run.turn_sense = 1;
+    host.dialog_host.boxes.clear();
+    EXPECT_LT(place_payout_eyes(session, run), 0);
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_EQ(box_texts()[0],
+              get_message_utf8(session, 95) + ": " + c.says + ". No payout written.");
+  }
 }
 
 TEST_F(EyePlacementTest, TheOvershootingTailIsTrimmedByAtMostFiveEyes) {
@@ -246,6 +288,7 @@ TEST_F(EyePlacementTest, ThePayoutOfThePlacedEyesIsTheGoldenOneByteForByte) {
       {"created_return_half.pay", 15, false, helix(17, 6.25, 0.121)},
       {"created_long.pay", 47, true, long_path},
   };
+  long_envelope();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     set_path(c.points, c.type, {0, std::sin(0.2), -std::cos(0.2)});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,26 +89,62 @@ MergeRuns payout_merge_runs(Session& session, const PayoutRun& run) {
   return finder.finish();
 }
 
+namespace {
+
+// The mandrel and envelope profiles as they stand: with a symmetry end the
+// payout needs them whole, while the mandrel the thickness files grow is
+// the one the winding was made on.
+struct Profiles {
+  ProfileTable mandrel{};
+  int mandrel_rows = 0;
+  ProfileTable envelope{};
+  int envelope_rows = 0;
+
+  static Profiles of(const MandrelState& m) {
+    return {m.MAN, m.NOPNT, m.envelope_profile, m.envelope_count};
+  }
+  void put(MandrelState& m) const {
+    m.MAN = mandrel;
+    m.NOPNT = mandrel_rows;
+    m.envelope_profile = envelope;
+    m.envelope_count = envelope_rows;
+  }
+};
+
+}  // namespace
+
 int payout_after_build_up(Session& session, PreparedPath& prepared, const ThicknessFiles& files,
                           int read_fibre_file) {
   PayoutRun run;
   run.options = payout_options(session);
-  int status = choose_path_pattern(session, prepared, run);
-  if (status < 0) {
+  const auto ended = [&session](int status) {
     discard_thickness_scratch(session);
     return status;
-  }
+  };
+  int status = choose_path_pattern(session, prepared, run);
+  if (status < 0) return ended(status);
+  // Nothing is written until every eye is placed: a point whose fibre meets
+  // no envelope ends the run with no file. The table of a path from hoop to
+  // hoop is made of it as cut; with a symmetry end, of the whole mirrored
+  // path.
   int files_status = 0;
-  write_thickness_files(session, files.write_thk, files.write_th2, files.update_mandrel,
-                        files_status);
-  const bool symmetry_end = prepared.mode != kNoSymmetryEnd;
+  std::optional<Th2File> table;
+  if (files.write_th2 == 1 && session.mandrel.symmetry_flag == 0)
+    table = make_th2_file(session, files_status);
+  const Profiles wound_on = Profiles::of(session.mandrel);
   status = fit_payout_path(session, prepared);
-  if (status < 0) return status;
-  if (symmetry_end && prepared.fitted && files.write_th2 == 1)
-    write_th2_file(session, files_status);
+  if (status < 0) return ended(status);
   finish_payout_path(session, prepared, run);
+  if (prepared.mode != kNoSymmetryEnd && prepared.fitted && files.write_th2 == 1)
+    table = make_th2_file(session, files_status);
   status = place_payout_eyes(session, run);
-  if (status < 0) return status;
+  if (status < 0) return ended(status);
+
+  if (table) save_th2_file(session, *table, files_status);
+  const Profiles whole = Profiles::of(session.mandrel);
+  wound_on.put(session.mandrel);
+  write_thickness_files(session, files.write_thk, 0, files.update_mandrel, files_status);
+  whole.put(session.mandrel);
   return write_payout_file(session, run, read_fibre_file, payout_merge_runs(session, run));
 }
 

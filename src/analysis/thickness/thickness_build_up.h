@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace wyndra {
 
 struct Session;
@@ -40,6 +43,17 @@ void write_thickness_files(Session& session, int write_thk, int write_th2, int u
 // work_file_name) and sets thickness_file_name to its name. status 0, or
 // negative after a message with no table written.
 void write_th2_file(Session& session, int& status);
+
+// The same in two steps, so that a command can make the table of the path
+// as it stands and write it only once all else it writes is made: the
+// table's name and text (nullopt, status negative, after a message when it
+// cannot be made), then the file.
+struct Th2File {
+  std::string name;
+  std::string text;
+};
+std::optional<Th2File> make_th2_file(Session& session, int& status);
+void save_th2_file(Session& session, const Th2File& table, int& status);
 
 // Deletes the scratch file a build-up left when its command ends before
 // write_thickness_files has run; nothing when there is none.

@@ -142,7 +142,7 @@ void write_thickness_files(Session& session, int write_thk_file, int write_th2, 
   update_mandrel_from_thickness(session, name, status);
 }
 
-void write_th2_file(Session& session, int& status) {
+std::optional<Th2File> make_th2_file(Session& session, int& status) {
   status = 0;
   const PayoutState& path = session.payout;
   const MandrelState& m = session.mandrel;
@@ -168,29 +168,39 @@ void write_th2_file(Session& session, int& status) {
   };
   const std::optional<Th2Table> table =
       thickness_table(input, static_cast<std::size_t>(n), edges_of);
-  const std::string name = th2_file_name(o.work_file_name);
+  Th2File file{th2_file_name(o.work_file_name), {}};
   if (!table) {
     // The band drawing has said why when it failed; otherwise say it here.
     if (status >= 0) {
-      file_warning_box(session, kMsgThicknessFileError, name);
+      file_warning_box(session, kMsgThicknessFileError, file.name);
       status = -1;
     }
-    return;
+    return std::nullopt;
   }
-  const std::string text = th2_text(*table, o.ply_thickness);
+  file.text = th2_text(*table, o.ply_thickness);
+  return file;
+}
+
+void save_th2_file(Session& session, const Th2File& table, int& status) {
+  status = 0;
   FileSave out(session);
-  if (!out.open(name)) {
-    file_warning_box(session, kMsgThicknessFileError, name);
+  if (!out.open(table.name)) {
+    file_warning_box(session, kMsgThicknessFileError, table.name);
     status = -1;
     return;
   }
-  out.write(text);
+  out.write(table.text);
   if (!out.commit()) {
-    file_warning_box(session, kMsgThicknessFileError, name);
+    file_warning_box(session, kMsgThicknessFileError, table.name);
     status = -1;
     return;
   }
-  session.payout.build_up.thickness_file_name = name;
+  session.payout.build_up.thickness_file_name = table.name;
+}
+
+void write_th2_file(Session& session, int& status) {
+  if (const std::optional<Th2File> table = make_th2_file(session, status))
+    save_th2_file(session, *table, status);
 }
 
 }  // namespace wyndra

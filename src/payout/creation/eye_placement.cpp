@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/angle_constants.h"
-#include "base/log_record.h"
+#include "base/catalogue.h"
+#include "base/edit_format.h"
 #include "base/session.h"
 #include "base/vector_math.h"
 #include "base/warnings.h"
@@ -20,7 +22,7 @@
 namespace wyndra {
 namespace {
 
-constexpr int kMsgEnvelopeError = 95;
+constexpr int kMsgEnvelopeError = 95;  // "Envelope error, check envelope"
 constexpr int kMsgStoreFull = 99;
 constexpr int kTrimLimit = 5;
 constexpr double kMeridianOfZ = kHalfPi;  // a turning point on the Z axis
@@ -49,6 +51,75 @@ std::span<const ProfileRow> envelope_rows(const MandrelState& mandrel) {
   return {mandrel.envelope_profile.data(),
           static_cast<std::size_t>(std::clamp(mandrel.envelope_count, 0, kProfileCapacity))};
 }
+
+std::string f3(double value) {
+  return format_real("(F0.3)", value).value_or("");
+}
+
+// The points of a circuit whose fibres meet no envelope, and what the
+// envelope lacks for them: the envelope must reach as far along X, at its
+// end's radius, as the furthest of them; a fibre that never reaches that
+// radius needs the end closed.
+class EnvelopeMisses {
+ public:
+  explicit EnvelopeMisses(std::span<const ProfileRow> rows) : rows_(rows) {}
+
+  void add(int k, const Vec3& p, const Vec3& d) {
+    if (count_++ == 0) {
+      first_ = k;
+      first_point_ = p;
+    }
+    const EnvelopeMiss miss = envelope_miss(rows_, p, d);
+    if (miss.outside) {
+      ++outside_;
+      return;
+    }
+    End& end = miss.end == &rows_.back() ? high_ : low_;
+    end.row = miss.end;
+    if (!miss.reach_x) {
+      end.never = true;
+    } else if (!end.reach || (miss.end == &rows_.back() ? *miss.reach_x > *end.reach
+                                                        : *miss.reach_x < *end.reach)) {
+      end.reach = miss.reach_x;
+    }
+  }
+
+  std::string text() const {
+    const std::string point = "point " + std::to_string(first_) + " (X " + f3(first_point_[0]) +
+                              ", R " + f3(std::hypot(first_point_[1], first_point_[2])) + ")";
+    if (rows_.size() < 2) return "the mandrel has no clearance envelope for the eye of " + point;
+    std::string text = count_ == 1 ? "the fibre from " + point + " meets no envelope"
+                                   : "the fibres from " + std::to_string(count_) +
+                                         " points meet no envelope, the first from " + point;
+    if (outside_ > 0)
+      text += count_ == 1 ? "; it lies outside the envelope"
+                          : "; " + std::to_string(outside_) + " lie outside the envelope";
+    for (const End* end : {&low_, &high_}) {
+      if (!end->row) continue;
+      text += "; the envelope ends at X " + f3(end->row->x);
+      if (end->reach) text += " and must reach X " + f3(*end->reach) + " at R " + f3(end->row->r);
+      if (end->never)
+        text += std::string(end->reach ? ", and" : " and must") +
+                " close there, as a fibre never " + "reaches its R " + f3(end->row->r);
+    }
+    return text;
+  }
+
+ private:
+  // An end of the envelope fibres run out past.
+  struct End {
+    const ProfileRow* row = nullptr;
+    std::optional<double> reach;
+    bool never = false;
+  };
+  std::span<const ProfileRow> rows_;
+  int count_ = 0;
+  int first_ = 0;
+  Vec3 first_point_{};
+  int outside_ = 0;
+  End low_;
+  End high_;
+};
 
 // One payout point on its way to the scratch payout.
 struct Written {
@@ -85,7 +156,9 @@ class EyePlacement {
     eyes_.reserve(static_cast<std::size_t>(std::max(1, m)));
     const Vec3 p1 = point(1);
     const Vec3 d1 = path.circuit_start_dir[static_cast<std::size_t>(path.path_count)];
-    if (!write({p1, d1, payout_eye(session_, run_, p1, d1)}, false)) return -1;
+    const std::optional<Vec3> e1 = payout_eye(session_, run_, p1, d1);
+    if (!e1) return refuse_from(1, m, MeridianMirror(m > n_ ? point(n_) : Vec3{}));
+    if (!write({p1, d1, *e1}, false)) return -1;
     if (n_ == 1) {
       hoop_written_ = true;
       run_.hoop_record = 1;
@@ -119,7 +192,9 @@ class EyePlacement {
         const bool far = vec::distance(p, last_.fibre) > options.filter_length;
         if (!turned && !far) continue;
       }
-      const Vec3 eye = payout_eye(session_, run_, p, d);
+      const std::optional<Vec3> placed = payout_eye(session_, run_, p, d);
+      if (!placed) return refuse_from(k, m, mirror);
+      const Vec3& eye = *placed;
       if (!last && !options.no_reverse_filter) {
         // The angle of the last written eye is kept from its own test.
         if (!last_angle_known_) last_angle_ = axis_angle(last_.eye);
@@ -142,6 +217,37 @@ class EyePlacement {
   }
 
  private:
+  // Point k of the circuit's m points has no eye: its fibre's line meets no
+  // envelope. The stage ends before any file is written, saying which
+  // points from it on have none and what the envelope lacks for them.
+  int refuse_from(int k, int m, const MeridianMirror& mirror) {
+    EnvelopeMisses misses(envelope_rows(session_.mandrel));
+    for (int j = k; j <= m; ++j) {
+      const Written line = fibre_line(j, m, mirror);
+      std::size_t segment = run_.envelope_segment;
+      if (nearest_envelope_cut(session_, envelope_rows(session_.mandrel), line.fibre,
+                               line.direction, segment) == kNoEnvelopeCut)
+        misses.add(j, line.fibre, line.direction);
+    }
+    warning_beep(session_);
+    show_error_text(session_, get_message_utf8(session_, kMsgEnvelopeError) + ": " + misses.text() +
+                                  ". No payout written.");
+    return -1;
+  }
+
+  // Point k of the circuit's m points and the direction its fibre leaves
+  // in, as the placement takes them before any filter.
+  Written fibre_line(int k, int m, const MeridianMirror& mirror) const {
+    const PayoutState& path = session_.payout;
+    if (k == 1)
+      return {point(1), path.circuit_start_dir[static_cast<std::size_t>(path.path_count)]};
+    const Vec3 p = k <= n_ ? point(k) : mirror.image(point(2 * n_ - k));
+    const Vec3 before = k <= n_ ? point(k - 1) : mirror.image(point(2 * n_ - k + 1));
+    const Vec3 d =
+        k == m ? circumferential_tangent(p, run_.turn_sense) : vec::unit(vec::sub(p, before));
+    return {p, d};
+  }
+
   const Vec3& point(int k) const {
     if (!kept_points_.empty()) return kept_points_[static_cast<std::size_t>(k - 1)];
     return session_.payout.path_xyz[static_cast<std::size_t>(first_ + k - 1)];
@@ -243,20 +349,11 @@ Vec3 circumferential_tangent(const Vec3& p, double turn_sense) {
   return turn_sense > 0.0 ? vec::scale(rising, -1.0) : rising;
 }
 
-Vec3 payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d) {
-  const double c = run.options.clearance;
-  if (run.options.constant_length) return vec::add(p, vec::scale(d, c));
-  const MandrelState& mandrel = session.mandrel;
-  double t = nearest_envelope_cut(session, envelope_rows(mandrel), p, d, run.envelope_segment);
-  if (t == kNoEnvelopeCut) {
-    if (!run.envelope_warned) {
-      run.envelope_warned = true;
-      warning_beep(session);
-      warning_box_by_number(session, kMsgEnvelopeError);
-    }
-    log_record(session, "", {p[0], p[1], p[2], d[0], d[1], d[2]});
-    t = c;
-  }
+std::optional<Vec3> payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d) {
+  if (run.options.constant_length) return vec::add(p, vec::scale(d, run.options.clearance));
+  const double t =
+      nearest_envelope_cut(session, envelope_rows(session.mandrel), p, d, run.envelope_segment);
+  if (t == kNoEnvelopeCut) return std::nullopt;
   return vec::add(p, vec::scale(d, t));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "base/vectors.h"
 
 namespace wyndra {
@@ -17,9 +19,8 @@ Vec3 circumferential_tangent(const Vec3& p, double turn_sense);
 
 // The eye of the fibre point p leaving along the unit direction d: where it
 // meets the clearance envelope first, or at the clearance distance with the
-// constant fibre length option or when no envelope segment is cut (message
-// 95, once a run, and a log line per point).
-Vec3 payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d);
+// constant fibre length option; nullopt when it meets no envelope segment.
+std::optional<Vec3> payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d);
 
 // Makes the payout points of the prepared path (the current circuit) and
 // leaves them in the fibre path store as run describes: one per kept fibre
@@ -27,8 +28,9 @@ Vec3 payout_eye(Session& session, PayoutRun& run, const Vec3& p, const Vec3& d);
 // the payout type is complete as generated), thinned by the length, angle
 // and reverse filters, kept as their payout records read back and trimmed
 // of the eyes that overshoot at its end. Returns 0, or negative when a
-// record would not read back or the eyes do not fit in the store (message
-// 99).
+// record would not read back, when the eyes do not fit in the store
+// (message 99), or when a point's fibre meets no envelope (message 95 with
+// the point and what the envelope lacks: no eye is ever off the envelope).
 int place_payout_eyes(Session& session, PayoutRun& run);
 
 }  // namespace wyndra

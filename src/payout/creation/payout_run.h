@@ -7,10 +7,10 @@ namespace wyndra {
 // The payout options of the Thickness Options dialog that the eye placement
 // reads.
 struct PayoutOptions {
-  double clearance = 0;     // eye distance when the envelope gives none; the constant free length
-  float filter_length = 0;  // a point farther than this from the last written one is kept
-  float filter_cosine = 0;  // cosine of the filter angle: a turn beyond it keeps the point
-  bool no_filter = false;   // every point is kept
+  double clearance = 0;            // the constant free length
+  float filter_length = 0;         // a point farther than this from the last written one is kept
+  float filter_cosine = 0;         // cosine of the filter angle: a turn beyond it keeps the point
+  bool no_filter = false;          // every point is kept
   bool no_reverse_filter = false;  // eyes that step back against the turn are kept
   bool constant_length = false;    // every eye at the clearance along the fibre
 };
@@ -28,7 +28,6 @@ struct PayoutRun {
   int point_count = 0;
   int eye_base = 0;
   int hoop_record = 0;               // the record after which the second hoop marker stands
-  bool envelope_warned = false;      // message 95 is shown once a run
   std::size_t envelope_segment = 0;  // the envelope segment of the last eye, tried first
 };
 
