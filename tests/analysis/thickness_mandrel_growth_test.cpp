@@ -96,7 +96,8 @@ TEST_F(MandrelGrowthTest, RowsGoInAtTheEndsOfTheThicknessRange) {
 }
 
 // Each interior row is raised by the thickness at its X, once for every
-// pass of the path over it; the end rows keep their radii.
+// pass of the path over it; the end rows keep their radii. Where the
+// thickness turns between the rows, at X 30, a row goes in with it.
 TEST_F(MandrelGrowthTest, InteriorRowsRiseByTheThicknessOfEveryPass) {
   std::array<ProfileRow, kProfileCapacity> profile{};
   profile[0] = {0, 50, 0, 0};
@@ -104,11 +105,12 @@ TEST_F(MandrelGrowthTest, InteriorRowsRiseByTheThicknessOfEveryPass) {
   profile[2] = {40, 50, 0, 0};
   profile[3] = {100, 50, 0, 0};
   int count = 4;
-  // Out from 10 to 50 and back to 30: X 20 is passed once, 40 twice.
+  // Out from 10 to 50 and back to 30: X 20 is passed once, 30 and 40 twice.
   const std::vector<ThicknessPoint> points = {{10, 1}, {30, 3}, {50, 5}, {30, 7}};
   grow_profile(profile, count, points);
-  ASSERT_EQ(count, 6);  // rows at 10 and 50 put in
-  const float expected[] = {50, 50 + 1, 50 + 2, 50 + 4 + 6, 50 + 5, 50};
+  ASSERT_EQ(count, 7);  // rows at 10, 30 and 50 put in
+  EXPECT_EQ(profile[3].x, 30.0f);
+  const float expected[] = {50, 50 + 1, 50 + 2, 50 + 3 + 7, 50 + 4 + 6, 50 + 5, 50};
   for (int i = 0; i < count; ++i)
     EXPECT_FLOAT_EQ(profile[static_cast<std::size_t>(i)].r, expected[i]) << i;
 }
@@ -197,6 +199,9 @@ TEST_F(MandrelGrowthTest, UnreadableThicknessFileLeavesTheMandrelAsWoundOn) {
       {"letter_in_thickness.thk", "Error reading thickness file"},
       {"count_not_a_number.thk", "Error reading thickness file"},
       {"no_head_line.thk", "Error reading thickness file"},
+      {"negative_thickness.thk", "Error reading thickness file"},
+      {"x_beyond_single_precision.thk", "Error reading thickness file"},
+      {"thickness_beyond_single_precision.thk", "Error reading thickness file"},
   };
   profile_mandrel("PROFILE.MND", {0, 25, 50, 75, 100});
   const auto wound_on = rows();

@@ -380,5 +380,115 @@ TEST_F(WoundPayoutTest, EveryEyeIsOnTheEnvelopeOrTheRunIsRefusedWithNothingWritt
   EXPECT_GT(written, 4);
 }
 
+// A thickness file's point records: X (in single precision, as a profile
+// holds it) and the thickness T.
+std::vector<std::array<double, 2>> thk_points(const std::vector<std::string>& lines) {
+  std::vector<std::array<double, 2>> points;
+  for (std::size_t i = 4; i < lines.size(); ++i) {
+    int number = 0;
+    double x = 0, r = 0, angle = 0, t = 0, slope = 0;
+    EXPECT_EQ(parse_free_form(lines[i], number, x, r, angle, t, slope), ReadStatus::ok) << lines[i];
+    // The X as the profile holds it, in single precision.
+    points.push_back({static_cast<float>(x), t});
+  }
+  return points;
+}
+
+// The laminate the thickness file gives at a station X: the thickness of
+// every pass of the path over it, each taken between the two records on
+// either side (the first record alone where it lies on X).
+double thk_at(const std::vector<std::array<double, 2>>& points, double x) {
+  double sum = points.front()[0] == x ? points.front()[1] : 0.0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const auto [xp, tp] = points[i - 1];
+    const auto [xr, tr] = points[i];
+    if ((xp < x && x <= xr) || (xr <= x && x < xp)) sum += tp + (x - xp) * (tr - tp) / (xr - xp);
+  }
+  return sum;
+}
+
+// "Update Mandrel" after helical and hoop layers, on a profile of two rows
+// and on one of many: every row of the grown mandrel is the old radius at
+// its X plus the laminate the thickness file gives there, and between its
+// rows the grown profile follows the laminate along the wound length, where
+// the thickness file gives the closed form N BW t0 / (pi R cos a).
+TEST_F(WoundPayoutTest, TheGrownMandrelIsTheMandrelPlusTheLaminateAtEachStation) {
+  const double hoop = std::atan(2 * kPi * 50 / 5) / kWindingDegree;
+  struct Winding {
+    const char* name;
+    double angle;  // of the body, degrees
+    std::vector<WindingStretch> plan;
+    double step;
+  } windings[] = {
+      {"helix 55",
+       55,
+       {{125, 55, 20}, {55, 55, 150 / std::cos(55 * kWindingDegree)}, {55, 125, 20}},
+       1.0},
+      {"hoop",
+       hoop,
+       {{180 - hoop, hoop, 20},
+        {hoop, hoop, 150 / std::cos(hoop * kWindingDegree)},
+        {hoop, 180 - hoop, 20}},
+       2.0},
+  };
+  std::vector<double> many;
+  for (int i = 0; i <= 40; ++i) many.push_back(5.0 * i);
+  const std::vector<std::vector<double>> profiles = {{0, 200}, many};
+  for (const Winding& w : windings) {
+    for (const std::vector<double>& xs : profiles) {
+      SCOPED_TRACE(::testing::Message() << w.name << " on " << xs.size() << " rows");
+      std::string text = "XRDATA\n0\n" + std::to_string(xs.size()) + "\n";
+      for (const double x : xs) text += std::to_string(x) + " 50 0 0\n";
+      write("P.MND", text + "2\n-500 300 0 0\n700 300 0 0\n");
+      load_mandrel("P.MND");
+      std::filesystem::remove(folder / "GROWN.MND");
+      lay(lay_winding({0, 50, 0}, 25, 0.2, w.plan, w.step));
+      host.files.queue(path("W.THK"));
+      host.files.queue(path("GROWN.MND"));
+      ASSERT_EQ(create({kThkWriteThk, kThkUpdateMandrel},
+                       {{kThkBandWidth, "5"}, {kThkPlyThickness, "0.5"}, {kThkClearance, "30"}}),
+                0);
+      const auto points = thk_points(lines_of("W.THK"));
+      ASSERT_GT(points.size(), 100u);
+      double x_min = points.front()[0], x_max = x_min;
+      for (const auto& [x, t] : points) {
+        x_min = std::min(x_min, x);
+        x_max = std::max(x_max, x);
+      }
+      // The thickness file's body: the closed form.
+      const double closed =
+          session.payout.no_passes * 5 * 0.5 / (kPi * 50 * std::cos(w.angle * kWindingDegree));
+      EXPECT_NEAR(thk_at(points, 100), closed, 1e-3 * closed);
+
+      load_mandrel("GROWN.MND");
+      const MandrelState& m = session.mandrel;
+      ASSERT_GE(m.NOPNT, static_cast<int>(xs.size()));
+      std::vector<std::array<double, 2>> grown;
+      for (int i = 0; i < m.NOPNT; ++i)
+        grown.push_back(
+            {m.MAN[static_cast<std::size_t>(i)].x, m.MAN[static_cast<std::size_t>(i)].r});
+      for (std::size_t i = 0; i < grown.size(); ++i) {
+        const auto [x, r] = grown[i];
+        // The end rows keep their radii.
+        const double laminate = i == 0 || i + 1 == grown.size() ? 0.0 : thk_at(points, x);
+        EXPECT_NEAR(r, 50 + laminate, 2e-5 * r + 1e-6 * laminate) << "row at X " << x;
+      }
+      // Along the wound length, a hundredth of the laminate at most from
+      // the mandrel plus the laminate at each station.
+      const auto profile_at = [&grown](double x) {
+        for (std::size_t i = 1; i < grown.size(); ++i)
+          if (grown[i - 1][0] <= x && x <= grown[i][0] && grown[i - 1][0] < grown[i][0])
+            return grown[i - 1][1] + (x - grown[i - 1][0]) * (grown[i][1] - grown[i - 1][1]) /
+                                         (grown[i][0] - grown[i - 1][0]);
+        return -1.0;
+      };
+      for (const auto& [x, t] : points) {
+        if (x < x_min + 10 || x > x_max - 10) continue;
+        EXPECT_NEAR(profile_at(x), 50 + thk_at(points, x), 0.01 * closed) << "X " << x;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wyndra

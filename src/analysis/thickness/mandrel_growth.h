@@ -30,8 +30,12 @@ int read_thickness_points(const std::string& name, std::vector<ThicknessPoint>& 
 // Grows the profile rows[0..count-1] by the thickness: first a row is put
 // at the smallest and at the largest x of the points where the profile has
 // none (so that count may grow by two; the caller leaves room), then every
-// interior row is raised by the thickness the points give at its X, once for
-// every pass of the path over it.
+// interior row is raised by the laminate the points give at its X, the
+// thickness of every pass of the path over it. Then, on a profile that
+// rises along X, rows go in at the points' stations where the profile
+// between its rows would stray from the mandrel plus the laminate, up to
+// the rows a mandrel file holds: the laminate is not carried from one row
+// to the next over a stretch where it changes.
 void grow_profile(std::array<ProfileRow, kProfileCapacity>& rows, int& count,
                   std::span<const ThicknessPoint> points);
 
