@@ -490,5 +490,60 @@ TEST_F(WoundPayoutTest, TheGrownMandrelIsTheMandrelPlusTheLaminateAtEachStation)
   }
 }
 
+// A ply thickness or band width no laminate can have ends Create Payout by
+// its field's name, typed in the thickness options: OK says why and keeps
+// the dialog, Escape leaves it, and no payout, thickness file, table or
+// grown mandrel is written. A band too wide to make one cycle is refused by
+// the build-up after the dialog.
+TEST_F(WoundPayoutTest, AnAbsurdPlyOrBandEndsTheRunByNameWithNothingWritten) {
+  struct Case {
+    const char* band_width;
+    const char* ply;
+    const char* field;
+  } cases[] = {
+      {"5", "nan", "Band-Thickness (t0)"},  {"5", "inf", "Band-Thickness (t0)"},
+      {"5", "1e30", "Band-Thickness (t0)"}, {"5", "0", "Band-Thickness (t0)"},
+      {"5", "-0.5", "Band-Thickness (t0)"}, {"1e30", "0.5", "Band-Width (BW)"},
+      {"inf", "0.5", "Band-Width (BW)"},
+  };
+  write("M.MND", "XRDATA\n0\n2\n0 50 0 0\n200 50 0 0\n2\n-300 80 0 0\n500 80 0 0\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.band_width) + " " + c.ply);
+    load_mandrel("M.MND");
+    for (const char* name : {"W.PAY", "W.THK", "W.TH2", "GROWN.MND"})
+      std::filesystem::remove(folder / name);
+    lay(lay_winding(WindingMeridian{0, 50, 0}, 25, 0.2,
+                    {{125, 55, 20}, {55, 55, 150 / std::cos(55 * kWindingDegree)}, {55, 125, 20}},
+                    1.0));
+    host.files.queue(path("W.THK"));
+    host.files.queue(path("GROWN.MND"));
+    const std::size_t boxes_before = boxes().size();
+    BuildUpState& b = session.payout.build_up;
+    b.work_file_name = "W";
+    b.thickness_file_name = "W.THK";
+    session.program.payout_file_name = "W.PAY";
+    store_header_line(session, "$BAND-PAT-MODE=0", 1);
+    prepared = PreparedPath{};
+    ASSERT_GE(cut_payout_path(session, prepared), 0);
+    host.dialog_host.queue([&c](platform::Dialog& d) {
+      d.user_set_text(kThkBandWidth, c.band_width);
+      d.user_set_text(kThkPlyThickness, c.ply);
+      for (const int id : {kThkWriteThk, kThkWriteTh2, kThkUpdateMandrel}) d.user_check(id, true);
+      d.user_click(platform::id_ok);
+      if (!d.ended()) d.command(platform::id_cancel, platform::notify::clicked);  // Escape
+    });
+    int status = build_up();
+    if (status >= 0)
+      status = payout_after_build_up(session, prepared, {flags[0], flags[1], flags[2]}, 0);
+    host.files.drop_pending();
+    EXPECT_LT(status, 0);
+    for (const char* name : {"W.PAY", "W.THK", "W.TH2", "GROWN.MND"})
+      EXPECT_FALSE(exists(name)) << name;
+    const std::vector<std::string> all = boxes();
+    ASSERT_EQ(all.size(), boxes_before + 1);
+    EXPECT_TRUE(all.back().starts_with(c.field)) << all.back();
+  }
+}
+
 }  // namespace
 }  // namespace wyndra
