@@ -778,10 +778,12 @@ TEST_F(NastranBench, MaterialValuesAtTheEdgesAreWrittenAndRead) {
     const auto field = [](const std::string& line, std::size_t k) {
       return testing::read_double(line.substr(8 + 16 * k, 16));
     };
-    EXPECT_NEAR(field(*mat, 1), std::stod(e.ex) / 1e6, 1e-7 * std::stod(e.ex) / 1e6);
-    EXPECT_NEAR(field(*mat, 2), std::stod(e.ey) / 1e6, 1e-7 * std::stod(e.ey) / 1e6);
-    EXPECT_NEAR(field(*mat, 3), std::stod(e.nu), 1e-7);
-    EXPECT_NEAR(field(*(mat + 1), 3), std::stod(e.rho) / 1e9, 1e-15);
+    EXPECT_NEAR(field(*mat, 1), testing::read_double(e.ex) / 1e6,
+                1e-7 * testing::read_double(e.ex) / 1e6);
+    EXPECT_NEAR(field(*mat, 2), testing::read_double(e.ey) / 1e6,
+                1e-7 * testing::read_double(e.ey) / 1e6);
+    EXPECT_NEAR(field(*mat, 3), testing::read_double(e.nu), 1e-7);
+    EXPECT_NEAR(field(*(mat + 1), 3), testing::read_double(e.rho) / 1e9, 1e-15);
   }
 }
 
