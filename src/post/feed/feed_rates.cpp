@@ -6,10 +6,6 @@
 #include <optional>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/edit_format.h"
 #include "base/fatal_stop.h"
 #include "base/session.h"
@@ -44,33 +40,6 @@ double speed_ratio(const Axes& x, double t, const Axes& max_speeds) {
   for (std::size_t i = 0; i < 6; ++i)
     if (max_speeds[i] > 0.0) r = std::max(r, std::fabs(x[i]) / (t * max_speeds[i]));
   return r;
-}
-
-// Whether no axis exceeds its speed in time t: |x_i| <= t V_i holds exactly
-// when |x_i| / (t V_i) rounds to at most 1, so a move within every limit
-// needs none of the divisions of speed_ratio. False for a NaN time where
-// an axis has a speed limit (with none, no ratio can slow the move).
-bool within_speeds(const Axes& x, double t, const Axes& max_speeds) {
-#if defined(__SSE2__)
-  // Two axes a lane, without a branch an axis: an axis fails where it has a
-  // maximum and |x_i| <= t V_i does not hold (a NaN fails, as above).
-  const __m128d time = _mm_set1_pd(t);
-  const __m128d zero = _mm_setzero_pd();
-  const __m128d sign = _mm_set1_pd(-0.0);
-  __m128d fails = zero;
-  for (std::size_t j = 0; j < 6; j += 2) {
-    const __m128d speed = _mm_loadu_pd(max_speeds.data() + j);
-    const __m128d size = _mm_andnot_pd(sign, _mm_loadu_pd(x.data() + j));
-    const __m128d within = _mm_cmple_pd(size, _mm_mul_pd(time, speed));
-    fails = _mm_or_pd(fails, _mm_andnot_pd(within, _mm_cmpgt_pd(speed, zero)));
-  }
-  return _mm_movemask_pd(fails) == 0;
-#else
-  bool within = true;
-  for (std::size_t i = 0; i < 6; ++i)
-    if (max_speeds[i] > 0.0) within &= std::fabs(x[i]) <= t * max_speeds[i];
-  return within;
-#endif
 }
 
 double acceleration_ratios(const Axes& x, double t, const Axes& previous, const Axes& max_accels,
@@ -120,57 +89,23 @@ AccelerationResult acceleration_stage(double& t, double growth, const Axes& x, c
 
 // Keeps the move's velocity record: each axis's share of its maximum speed
 // (0 for an axis without a maximum). Where percent is given, each share also
-// raises the axis's peak there, in per cent, from the same division.
-// Inlined: once a move, and the call cost as much as the divisions.
-[[gnu::always_inline]] inline void record_velocity(FeedState& feed, const Axes& max_speeds,
-                                                   const Axes& x, double t, Axes* percent) {
+// raises the axis's peak there, in per cent.
+void record_velocity(FeedState& feed, const Axes& max_speeds, const Axes& x, double t,
+                     Axes* percent) {
   VelocityScratch& scratch = feed.velocity_scratch;
   if (!scratch.open) {
     scratch.records.clear();
     scratch.max_speeds = max_speeds;
     scratch.open = true;
   }
-  // Every axis is divided and the ones without a maximum masked after, so the
-  // six divisions need no branch each (a masked division by 0 only raises a
-  // flag nobody traps); the record is built whole, not zeroed where it stands
-  // and filled after.
-  Axes fractions;
-#if defined(__SSE2__)
-  // Two axes a lane: the same products, quotients and masks as below.
-  const __m128d time = _mm_set1_pd(t);
-  const __m128d zero = _mm_setzero_pd();
-  __m128d has_maximum[3];
-  __m128d fraction[3];
-  for (std::size_t j = 0; j < 3; ++j) {
-    const __m128d speed = _mm_loadu_pd(max_speeds.data() + 2 * j);
-    has_maximum[j] = _mm_cmpgt_pd(speed, zero);
-    fraction[j] = _mm_and_pd(has_maximum[j],
-                             _mm_div_pd(_mm_loadu_pd(x.data() + 2 * j), _mm_mul_pd(speed, time)));
-    _mm_storeu_pd(fractions.data() + 2 * j, fraction[j]);
-  }
+  Axes fractions{};
+  for (std::size_t i = 0; i < 6; ++i)
+    if (max_speeds[i] > 0.0) fractions[i] = x[i] / (max_speeds[i] * t);
   scratch.records.push_back({feed.winding_time, t, fractions});
   if (!percent) return;
-  // maxpd (p, q) is p > q ? p : q: std::max(q, p) to the bit.
-  const __m128d sign = _mm_set1_pd(-0.0);
-  const __m128d hundred = _mm_set1_pd(100.0);
-  for (std::size_t j = 0; j < 3; ++j) {
-    const __m128d peaks = _mm_loadu_pd(percent->data() + 2 * j);
-    const __m128d peak = _mm_max_pd(_mm_mul_pd(_mm_andnot_pd(sign, fraction[j]), hundred), peaks);
-    _mm_storeu_pd(percent->data() + 2 * j, _mm_or_pd(_mm_and_pd(has_maximum[j], peak),
-                                                     _mm_andnot_pd(has_maximum[j], peaks)));
-  }
-#else
-  for (std::size_t i = 0; i < 6; ++i) fractions[i] = x[i] / (max_speeds[i] * t);
-  for (std::size_t i = 0; i < 6; ++i) fractions[i] = max_speeds[i] > 0.0 ? fractions[i] : 0.0;
-  scratch.records.push_back({feed.winding_time, t, fractions});
-  if (!percent) return;
-  Axes peaks = *percent;
-  for (std::size_t i = 0; i < 6; ++i) {
-    const double peak = std::max(peaks[i], std::fabs(fractions[i]) * 100.0);
-    peaks[i] = max_speeds[i] > 0.0 ? peak : peaks[i];
-  }
-  *percent = peaks;
-#endif
+  for (std::size_t i = 0; i < 6; ++i)
+    if (max_speeds[i] > 0.0)
+      (*percent)[i] = std::max((*percent)[i], std::fabs(fractions[i]) * 100.0);
 }
 
 bool finite(const Axes& x) {
@@ -245,10 +180,6 @@ int nc_feed_rate(Session& session, int first_move) {
   const bool surface_limit = sm.max_mandrel_surf_speed_on == 1 && feed.max_mandrel_radius > 0.001 &&
                              feed.mandrel_max_feed > 0.0;
   const auto speed_stage = [&](bool first_pass) {
-    // Within every limit the time stands: only type 4's first pass needs the ratio itself.
-    if (!(type == 4 && first_pass) && within_speeds(s, t, max_speeds) &&
-        (!surface_limit || std::fabs(s[0]) <= t * feed.mandrel_max_feed))
-      return;
     double r = speed_ratio(s, t, max_speeds);
     if (surface_limit) r = std::max(r, std::fabs(s[0]) / (t * feed.mandrel_max_feed));
     // Type 4 puts the fastest axis at its maximum once; after that the
@@ -334,7 +265,6 @@ int nc_feed_rate_method1(Session& session, int first_move) {
   if (t == 0.0) t = 1.0;
 
   const auto speed_stage = [&](bool first_pass) {
-    if (!(type == 4 && first_pass) && within_speeds(d, t, max_speeds)) return;
     const double r = speed_ratio(d, t, max_speeds);
     if (type == 4 && first_pass) {
       if (r > 0.0) t *= r;

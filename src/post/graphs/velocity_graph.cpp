@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/edit_format.h"
 #include "base/session.h"
 #include "base/text_output.h"
@@ -65,12 +61,6 @@ class AxisTraces {
     }
     last_x_ = x;
     count_ = 2;
-    // Most steps pass no extreme of their column: they only move the last
-    // levels on.
-    if (!passes_an_extreme(next)) {
-      speed_ = next;
-      return;
-    }
     for (std::size_t k = 0; k < 6; ++k) {
       const double f = next[k];
       if (f < low_speed_[k]) {
@@ -99,23 +89,6 @@ class AxisTraces {
   }
 
  private:
-  // Whether a fraction is below its curve's lowest or above its highest in
-  // the column: the comparisons step makes, all at once.
-  bool passes_an_extreme(const Speeds& next) const {
-#if defined(__SSE2__)
-    __m128d passes = _mm_setzero_pd();
-    for (std::size_t j = 0; j < 6; j += 2) {
-      const __m128d f = _mm_loadu_pd(next.data() + j);
-      passes = _mm_or_pd(passes, _mm_cmplt_pd(f, _mm_loadu_pd(low_speed_.data() + j)));
-      passes = _mm_or_pd(passes, _mm_cmpgt_pd(f, _mm_loadu_pd(high_speed_.data() + j)));
-    }
-    return _mm_movemask_pd(passes) != 0;
-#else
-    for (std::size_t k = 0; k < 6; ++k)
-      if (next[k] < low_speed_[k] || next[k] > high_speed_[k]) return true;
-    return false;
-#endif
-  }
   void open(int column, double x) {
     column_ = column;
     entry_x_ = last_x_ = x;

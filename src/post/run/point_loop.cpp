@@ -21,7 +21,7 @@
 #include "post/config/sm_registry.h"
 #include "post/config/sm_text.h"
 #include "post/config/template_blocks.h"
-#include "post/feed/repeated_move_feed.h"
+#include "post/feed/feed_rates.h"
 #include "post/kinematics/head_kinematics.h"
 #include "post/kinematics/kinematics_dump.h"
 #include "post/kinematics/kinematics_math.h"
@@ -154,7 +154,6 @@ class PointLoop {
   bool quaternion_known_ = false;     // the head quaternion of quaternion_axes_ is in the session
   std::array<double, 2> quaternion_axes_{};
   GridQuotients<kAxisCount> quotients_;  // of the axis values and moves on their grids
-  RepeatedMoveFeed feed_rate_;           // the feed of each move written
   std::array<StandingGridSteps, kAxisCount> standing_;  // each axis's last small grid steps
 };
 
@@ -736,7 +735,9 @@ int PointLoop::write_point(AxisArray increments, bool last_line, bool may_revers
 int PointLoop::emit(const AxisArray& increments, bool last_line) {
   const bool first_move = k_ == first_marker_;
   feed_.axis_increments = increments;
-  const int status = feed_rate_(session_, first_move ? 1 : 0);
+  const int status = session_.post.sm.feed_calc_method == 1
+                         ? nc_feed_rate_method1(session_, first_move ? 1 : 0)
+                         : nc_feed_rate(session_, first_move ? 1 : 0);
   if (status < 0) return -1;
   run_.move_time = feed_.winding_time - run_.previous_winding_time;
   if (feed_.velocity_scratch.records.size() >= kVelocityRecordsInMemory)
