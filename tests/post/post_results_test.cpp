@@ -103,7 +103,7 @@ TEST_F(PostResults, VelocityGraphDrawsEachAxisInItsColour) {
 
 // Each axis's curve keeps a few points a device column: it must cover the
 // same pixels as the staircase of every record, drawn step by step here,
-// across records that were set aside beside the program and read back.
+// across records that were set aside and read back.
 TEST_F(PostResults, VelocityCurvesCoverEveryStepOfTheStaircase) {
   platform::Canvas& canvas = host.window.canvas();
   canvas.client_size = {640, 500};
@@ -172,27 +172,6 @@ TEST_F(PostResults, VelocityCurvesCoverEveryStepOfTheStaircase) {
   EXPECT_TRUE(host.text.lines().empty());
 }
 
-// Records moved out of memory, beside the program, to a disk that fills are
-// not drawn as if the ones after them followed on; the graph says it lacks
-// them.
-TEST_F(PostResults, VelocityRecordsLostToAFullDiskAreTold) {
-  host.window.canvas().client_size = {800, 500};
-  host.disk.fill_after(folder().string(), 1000);
-  VelocityScratch& scratch = session.post.feed.velocity_scratch;
-  scratch.open = true;
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 4096; ++i)
-      scratch.records.push_back({i * 1.0, 1.0, {0.5, 0.5, 0, 0, 0, 0}});
-    spill_velocity_records(session);
-  }
-  scratch.records = {{0.0, 1.0, {0.8, -0.5, 0, 0, 0, 0}}, {1.0, 1.0, {0.4, 0.2, 0, 0, 0, 0}}};
-  velocity_graph(session);
-  EXPECT_EQ(host.text.lines(),
-            std::vector<std::string>{
-                "Velocity graph incomplete: its records set aside beside the NC program did not "
-                "write or read whole"});
-}
-
 // The temporary folder of one test: TMPDIR points at a fresh folder while
 // it lives.
 class TemporaryFolder {
@@ -204,12 +183,52 @@ class TemporaryFolder {
   testing::TemporaryFolderOverride override_{folder_.path()};
 };
 
-// Records set aside beside the program come back bit for bit, across
+// Records moved out of memory go to the temporary folder, never beside the
+// program: where that folder's disk fills they are not drawn as if the ones
+// after them followed on, and the graph says it lacks them; a full disk
+// under the program's folder loses none of them.
+TEST_F(PostResults, VelocityRecordsLostToAFullTemporaryFolderAreTold) {
+  struct Case {
+    const char* what;
+    bool temporary_fills;  // else the program's folder fills
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"the temporary folder fills",
+       true,
+       {"Velocity graph incomplete: its records set aside in the temporary folder did not write "
+        "or read whole"}},
+      {"the program's folder fills", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder temporary;
+    host.text = platform::fake::FakeTextWindow();
+    host.disk = platform::fake::FakeFileSystem();
+    host.window.canvas().client_size = {800, 500};
+    host.disk.fill_after(c.temporary_fills ? temporary.folder().str() : folder().string(), 1000);
+    VelocityScratch& scratch = session.post.feed.velocity_scratch;
+    scratch.open = true;
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 4096; ++i)
+        scratch.records.push_back({i * 1.0, 1.0, {0.5, 0.5, 0, 0, 0, 0}});
+      spill_velocity_records(session);
+    }
+    if (!c.temporary_fills) EXPECT_EQ(session.post.run.velocity_spilled, 2 * 4096);
+    scratch.records = {{0.0, 1.0, {0.8, -0.5, 0, 0, 0, 0}}, {1.0, 1.0, {0.4, 0.2, 0, 0, 0, 0}}};
+    velocity_graph(session);
+    EXPECT_EQ(host.text.lines(), c.told);
+    EXPECT_EQ(host.disk.faults > 0, c.temporary_fills);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));
+  }
+}
+
+// Records set aside in the temporary folder come back bit for bit, across
 // blocks of every kind: times that run on from the record before and times
 // that start again, axes that stand still (+0) in a block, a -0, tiny and
-// large fractions. While they are out the program's folder holds no file a
-// killed run could leave behind, and the temporary folder none at all.
-TEST_F(PostResults, VelocityRecordsComeBackFromBesideTheProgramBitForBit) {
+// large fractions. While they are out neither the program's folder nor the
+// temporary folder holds a file a killed run could leave behind.
+TEST_F(PostResults, VelocityRecordsComeBackFromTheTemporaryFolderBitForBit) {
   TemporaryFolder temporary;
   const auto before = testing::folder_snapshot(folder());
   VelocityScratch& scratch = session.post.feed.velocity_scratch;
@@ -267,8 +286,8 @@ TEST_F(PostResults, VelocityRecordsComeBackFromBesideTheProgramBitForBit) {
 }
 
 // Each block carries only the axes that move in it, and only the times that
-// do not run on: a table of blocks whose axes are the first ones (packed as
-// one copy a record) and blocks whose axes are not, with times that run on
+// do not run on: a table of blocks whose axes are the first ones and
+// blocks whose axes are not, with times that run on
 // and times that start again, each back bit for bit in its place.
 TEST_F(PostResults, VelocityBlocksOfEveryAxisSetComeBackBitForBit) {
   struct Case {
@@ -429,33 +448,37 @@ TEST_F(PostResults, VelocitySummaryTakesTheExtremesAsInRecordOrder) {
   }
 }
 
-// Records set aside beside the program that do not all write, or do not all
-// read back, make the graph say so, however far it got, and none of them went
-// to the temporary folder.
+// Records set aside in the temporary folder that do not all write, or do not
+// all read back, make the graph say so, however far it got, and none of them
+// is left in the temporary folder or beside the program.
 TEST_F(PostResults, VelocityGraphSaysSoWhenItsSetAsideRecordsFailAnywhere) {
-  TemporaryFolder temporary;
+  // A block of these records in the file: its head, then the move time and
+  // the four axes that move (the times run on).
+  const long long block = 16 + 5 * 8 * static_cast<long long>(kVelocityRecordsInMemory);
   struct Case {
     const char* what;
-    long long room;      // bytes the program's folder takes (-1: no limit)
-    bool unreadable;     // reads in the program's folder fail
+    long long room;      // bytes the temporary folder takes (-1: no limit)
+    bool unreadable;     // reads in the temporary folder fail
     long long readable;  // bytes the set-aside file gives back (-1: no limit)
   };
   const Case cases[] = {
       {"no room for any record", 0, false, -1},
-      {"room for part of the first block", 1000, false, -1},
-      {"room for the first block, not the second", 300000, false, -1},
+      {"room for part of the first block", block / 2, false, -1},
+      {"room for the first block, not the second", block + block / 2, false, -1},
       {"nothing reads back", -1, true, -1},
-      {"part of the first block reads back", -1, false, 1000},
-      {"the first block reads back, not the second", -1, false, 300000},
+      {"part of the first block reads back", -1, false, block / 2},
+      {"the first block reads back, not the second", -1, false, block + block / 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    TemporaryFolder temporary;
+    const std::string tmp = temporary.folder().str();
     const auto before = testing::folder_snapshot(folder());
     host.text = platform::fake::FakeTextWindow();
     host.disk = platform::fake::FakeFileSystem();
     host.window.canvas().client_size = {800, 500};
-    if (c.room >= 0) host.disk.fill_after(folder().string(), c.room);
-    if (c.unreadable) host.disk.make_unreadable(folder().string());
+    if (c.room >= 0) host.disk.fill_after(tmp, c.room);
+    if (c.unreadable) host.disk.make_unreadable(tmp);
     if (c.readable >= 0) host.disk.break_files_named("wyndra_", -1, c.readable);
     VelocityScratch& scratch = session.post.feed.velocity_scratch;
     scratch.open = true;
@@ -466,8 +489,8 @@ TEST_F(PostResults, VelocityGraphSaysSoWhenItsSetAsideRecordsFailAnywhere) {
     velocity_graph(session);
     EXPECT_EQ(host.text.lines(),
               std::vector<std::string>{
-                  "Velocity graph incomplete: its records set aside beside the NC program did not "
-                  "write or read whole"});
+                  "Velocity graph incomplete: its records set aside in the temporary folder did "
+                  "not write or read whole"});
     EXPECT_GT(host.disk.faults, 0);
     EXPECT_EQ(testing::folder_snapshot(folder()), before);
     EXPECT_TRUE(std::filesystem::is_empty(temporary.folder().path()));

@@ -400,6 +400,57 @@ TEST_F(FailedRuns, NoRunUsesTheTemporaryFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(scratch_));
 }
 
+// A run of more moves than memory holds sets their velocity records aside in
+// the temporary folder, in a file with no name there: after the run the
+// temporary folder holds nothing and the working folder only the program.
+// Where the temporary folder's disk is full, the graph says it lacks them
+// and the program is the same, byte for byte.
+TEST_F(FailedRuns, VelocityRecordsAreSetAsideInTheTemporaryFolderAndLeaveNothing) {
+  ASSERT_EQ(read_config(testing::gcode_machine("")), 0);
+  Helix helix;
+  helix.points = 3 * static_cast<int>(kVelocityRecordsInMemory) + 100;
+  helix.pitch = 0.1;  // on the 400-long tube
+  write("HELIX.PAY", helix.text());
+  const std::string incomplete =
+      "Velocity graph incomplete: its records set aside in the temporary folder did not write "
+      "or read whole";
+  struct Case {
+    const char* what;
+    bool temporary_full;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {{"room in the temporary folder", false, {}},
+                        {"the temporary folder's disk is full", true, {incomplete}}};
+  std::optional<std::string> first_program;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    std::filesystem::remove(path("HELIX.PRG"));
+    const auto before = testing::folder_snapshot(folder());
+    if (c.temporary_full) host.disk.fill_after(scratch_, 0);
+    host.files.queue(path("HELIX.PAY"));
+    host.files.queue(path("HELIX.PRG"));
+    answer_value(0.0);
+    host.dialog_host.queue([](platform::Dialog& d) { d.end(platform::id_cancel); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(platform::id_ok); });
+    host.dialog_host.queue([](platform::Dialog& d) { d.user_click(testing::kNoButton); });
+    run(5);
+    EXPECT_TRUE(host.dialog_host.boxes.empty()) << last_box();
+    std::vector<std::string> told;
+    for (const std::string& line : host.text.lines())
+      if (line.starts_with("Velocity graph")) told.push_back(line);
+    EXPECT_EQ(told, c.told);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_));
+    auto after = testing::folder_snapshot(folder());
+    ASSERT_EQ(after.erase("HELIX.PRG"), 1u);
+    EXPECT_EQ(after, before);
+    const std::string program = read_text(path("HELIX.PRG"));
+    EXPECT_GT(std::count(program.begin(), program.end(), '\n'), helix.points);
+    if (!first_program) first_program = program;
+    EXPECT_EQ(program, *first_program);
+  }
+}
+
 // The payout is read twice, once by the scan and once by the point loop, and
 // nothing of it is kept between: each annotation is acted on once, in its
 // place, and the temporary folder is left empty.

@@ -161,9 +161,11 @@ TEST_F(VelocitySummaryBits, TheExtremeIsFoundInWhicheverRecordHoldsIt) {
 // it: its records are not drawn, so they do not set the graph's scale.
 TEST_F(VelocitySummaryBits, ABlockThatDidNotGoOutLeavesTheSummary) {
   const int block = static_cast<int>(kVelocityRecordsInMemory);
-  // Room beside the program for the first block, not for the second: a
+  // Room in the temporary folder for the first block, not for the second: a
   // block packs a move time and two fractions a record, its times running on.
-  host.disk.fill_after(folder().string(), 4 * block * 8);
+  testing::ScratchFolder temporary;
+  testing::TemporaryFolderOverride override_tmp(temporary.path() / "tmp");
+  host.disk.fill_after((temporary.path() / "tmp").string(), 4 * block * 8);
   VelocityScratch& scratch = session.post.feed.velocity_scratch;
   scratch.open = true;
   double time = 0;

@@ -246,8 +246,8 @@ void velocity_graph(Session& session) {
   }
   if (!whole)
     text_window_write(session,
-                      "Velocity graph incomplete: its records set aside beside the NC "
-                      "program did not write or read whole");
+                      "Velocity graph incomplete: its records set aside in the temporary "
+                      "folder did not write or read whole");
   finish();
 }
 

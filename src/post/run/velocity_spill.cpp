@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/folder_paths.h"
 #include "base/session.h"
 
 namespace wyndra {
@@ -154,7 +155,7 @@ void spill_velocity_records(Session& session) {
   // would be drawn as if they followed on.
   if (run.control_file_run == 0 && !run.velocity_spill.failed()) {
     if (!run.velocity_spill.is_open() &&
-        !run.velocity_spill.create(session.host.file_system(), run.units.program_folder()))
+        !run.velocity_spill.create(session.host.file_system(), scratch_folder()))
       run.velocity_spill.set_failed();
     // The summary is taken as the blocks are packed, and kept only when
     // every record went out.

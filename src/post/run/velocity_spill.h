@@ -24,11 +24,14 @@ struct VelocitySummary {
   void take(std::span<const VelocityRecord> records);
 };
 
-// Velocity records moved out of memory: a scratch file with no name in the
-// NC program's folder (never the temporary folder), a block of records at a time, each block packed
-// without what it can be rebuilt from bit for bit: the winding time before each record where it
-// runs on from the record before, and an axis whose speed fractions are all +0 (a -0 keeps it). A
-// failure the run marks (set_failed) is kept until the file is removed: no block goes after a gap.
+// Velocity records moved out of memory: a scratch file in the temporary
+// folder that has no name there from the moment it is made (a million-point
+// run sets aside tens of megabytes, which have no business on the user's
+// output drive), a block of records at a time, each block packed without
+// what it can be rebuilt from bit for bit: the winding time before each
+// record where it runs on from the record before, and an axis whose speed
+// fractions are all +0 (a -0 keeps it). A failure the run marks (set_failed)
+// is kept until the file is removed: no block goes after a gap.
 class VelocitySpillFile {
  public:
   bool is_open() const { return file_.is_open(); }
