@@ -6,14 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace wyndra {
 namespace {
-
-constexpr std::size_t kBufferSize = 1 << 20;
-constexpr std::size_t kFirstRead = 1 << 16;
 
 class FileSource : public ByteSource {
  public:
@@ -31,60 +26,23 @@ class FileSource : public ByteSource {
   int fd_;
 };
 
-// Buffers of closed readers, kept for the next reader: a fresh megabyte
-// costs its page faults again at every file opened.
-class SpareBuffers {
- public:
-  std::unique_ptr<char[]> take() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (!spare_.empty()) {
-        std::unique_ptr<char[]> buffer = std::move(spare_.back());
-        spare_.pop_back();
-        return buffer;
-      }
-    }
-    return std::unique_ptr<char[]>(new char[kBufferSize]);
-  }
-  void give(std::unique_ptr<char[]> buffer) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (buffer && spare_.size() < kKept) spare_.push_back(std::move(buffer));
-  }
-
- private:
-  static constexpr std::size_t kKept = 4;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<char[]>> spare_;
-};
-
-// Never destroyed, so that a reader closed at the very end still finds it.
-SpareBuffers& spare_buffers() {
-  static SpareBuffers& spares = *new SpareBuffers;
-  return spares;
-}
-
 }  // namespace
 
-RecordReader::RecordReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {
-  allocate_buffer();
-}
+// A megabyte cost a first run more in page faults than the extra reads of
+// a large file cost in calls.
+const std::size_t RecordReader::kBufferSize = std::size_t{64} << 10;
 
-void RecordReader::allocate_buffer() {
-  // The bytes are left as they are: filling a megabyte with zeros that the
-  // first read overwrites would cost more than reading a small file.
-  if (!buffer_) buffer_ = spare_buffers().take();
-}
+RecordReader::RecordReader(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)), buffer_(new char[kBufferSize]) {}
 
-RecordReader::~RecordReader() {
-  spare_buffers().give(std::move(buffer_));
-}
+RecordReader::~RecordReader() = default;
 
 bool RecordReader::open(const std::string& path) {
   close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   source_ = std::make_unique<FileSource>(fd);
-  allocate_buffer();
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
   return true;
 }
 
@@ -105,11 +63,7 @@ bool RecordReader::fill() {
     end_ -= next_;
     start_ = next_ = 0;
   }
-  // The first read takes a little: a reader that wants only a file's first
-  // lines (its header) does not wait for a megabyte of it.
-  const std::size_t room = kBufferSize - end_;
-  const bool first = end_ == 0 && dropped_ == 0;
-  const long n = source_->read(buffer_.get() + end_, first ? std::min(room, kFirstRead) : room);
+  const long n = source_->read(buffer_.get() + end_, kBufferSize - end_);
   if (n <= 0) {
     at_end_ = true;
     error_ = n < 0;
@@ -119,7 +73,7 @@ bool RecordReader::fill() {
   return true;
 }
 
-ReadStatus RecordReader::read_record_filling(std::string_view& record) {
+ReadStatus RecordReader::read_record(std::string_view& record) {
   if (!source_) return ReadStatus::error;
   if (replay_) {
     replay_ = false;

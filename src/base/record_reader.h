@@ -35,29 +35,7 @@ class RecordReader {
 
   // The next record without its line end; the view stays valid until the
   // next call. A record longer than kMaxRecord is cut there.
-  ReadStatus read_record(std::string_view& record) {
-    // Nearly every record ends among the bytes held: that way is inline, as
-    // the payout readers take some four records a point.
-    if (!replay_ && source_) {
-      const char* const from = buffer_.get() + next_;
-      const std::size_t available = end_ - next_;
-      const void* lf = std::memchr(from, '\n', available < kMaxRecord ? available : kMaxRecord);
-      if (lf != nullptr) {
-        std::size_t size = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
-        start_ = next_;
-        next_ += size + 1;
-        if (size != 0 && from[size - 1] == '\r') --size;
-        // Built in a local and stored once: reading back the caller's view
-        // just written would stall on every record.
-        const std::string_view found(from, size);
-        last_ = found;
-        record = found;
-        ++record_number_;
-        return ReadStatus::ok;
-      }
-    }
-    return read_record_filling(record);
-  }
+  ReadStatus read_record(std::string_view& record);
   // Steps back over the record just read, so that it is read again next.
   void step_back();
   // Back to the first record, when the bytes read so far are all still held
@@ -67,19 +45,16 @@ class RecordReader {
   long record_number() const { return record_number_; }
 
   static constexpr std::size_t kMaxRecord = 4096;
+  // The bytes read ahead at most: several records' worth, and small enough
+  // that a fresh process maps no memory of its own for it.
+  static const std::size_t kBufferSize;
 
  private:
   bool fill();  // more bytes after the current record; false at the end
-  // read_record where the record is to be read again, or its line end is not
-  // among the bytes held.
-  ReadStatus read_record_filling(std::string_view& record);
-
-  void allocate_buffer();
 
   std::unique_ptr<ByteSource> source_;
-  // The bytes read ahead (a megabyte), taken at the first open from the
-  // buffers other readers left and given back at the end; never cleared,
-  // since only bytes read into it are looked at.
+  // The bytes read ahead, kBufferSize of them; never cleared, since only
+  // bytes read into it are looked at.
   std::unique_ptr<char[]> buffer_;
   std::size_t start_ = 0;    // start of the record last read
   std::size_t next_ = 0;     // start of the next record

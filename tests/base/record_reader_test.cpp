@@ -59,10 +59,10 @@ std::vector<std::string> read_all(RecordReader& reader) {
   return out;
 }
 
-// A look at a file's first lines reads a little of it, not a megabyte, and
+// A look at a file's first lines reads no more than the buffer holds, and
 // the reader can go back to the first line; the records come whole however
-// the reads fall after that.
-TEST(RecordReader, TheFirstReadTakesLittleAndEveryRecordComesWhole) {
+// the reads fall after that, each read asking for the room the buffer has.
+TEST(RecordReader, EachReadTakesABufferAndEveryRecordComesWhole) {
   for (const std::size_t bytes : {std::size_t{900'000}, std::size_t{2'500'000}}) {
     SCOPED_TRACE(bytes);
     const std::vector<std::string> records = records_of(bytes);
@@ -74,13 +74,13 @@ TEST(RecordReader, TheFirstReadTakesLittleAndEveryRecordComesWhole) {
     ASSERT_EQ(reader.read_record(first), ReadStatus::ok);
     EXPECT_EQ(first, records[0]);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_LE(asked[0], std::size_t{1} << 16);
+    EXPECT_EQ(asked[0], RecordReader::kBufferSize);
     ASSERT_TRUE(reader.rewind());
 
     EXPECT_EQ(read_all(reader), records);
     EXPECT_EQ(reader.record_number(), static_cast<long>(records.size()));
-    // After the first, every read asks for as much as the buffer has room for.
-    EXPECT_GT(*std::max_element(asked.begin(), asked.end()), std::size_t{1} << 19);
+    EXPECT_GT(asked.size(), bytes / RecordReader::kBufferSize);
+    EXPECT_LE(*std::max_element(asked.begin(), asked.end()), RecordReader::kBufferSize);
   }
 }
 

@@ -76,11 +76,11 @@ bool ScratchTextFile::create(platform::FileSystem& disk, const std::string& fold
     disk.remove(pattern);
     return false;
   }
-  // Sections of a million-point program are written line by line, and the
-  // velocity records read back by the block: a megabyte buffer keeps the
-  // calls to the file system few. The C library takes a size only with a
+  // Sections of a million-point program are written line by line: a buffer
+  // of 64 KB keeps the calls to the file system few and maps no memory of
+  // its own in a fresh process. The C library takes a size only with a
   // buffer of the caller's (given none, a cookie stream gets 8 KB).
-  constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  constexpr std::size_t kBufferSize = std::size_t{1} << 16;
   buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::setvbuf(stream_, buffer_.get(), _IOFBF, kBufferSize);
   disk_ = &disk;

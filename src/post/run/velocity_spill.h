@@ -64,8 +64,10 @@ class VelocitySpillFile {
 // thus stays the same however many points a payout file has.
 void spill_velocity_records(Session& session);
 
-// How many records memory holds before they are moved out.
-inline constexpr std::size_t kVelocityRecordsInMemory = 4096;
+// How many records memory holds before they are moved out: 64 KB of them,
+// which a fresh process takes from memory it has, where a larger block maps
+// pages of its own.
+inline constexpr std::size_t kVelocityRecordsInMemory = 1024;
 
 // The summary of every velocity record of the run, spilled or not.
 VelocitySummary velocity_summary(const Session& session);
