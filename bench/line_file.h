@@ -15,7 +15,9 @@ namespace wyndra::bench {
 
 class LineFile {
  public:
-  explicit LineFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {}
+  // size: the most bytes held at once (longer than any line).
+  explicit LineFile(const std::string& path, std::size_t size = kDefaultSize)
+      : size_(size), fd_(::open(path.c_str(), O_RDONLY)) {}
   ~LineFile() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -38,17 +40,18 @@ class LineFile {
       std::memmove(buffer_.get(), buffer_.get() + next_, end_ - next_);
       end_ -= next_;
       next_ = 0;
-      const ssize_t n = fd_ < 0 ? 0 : ::read(fd_, buffer_.get() + end_, kSize - end_);
+      const ssize_t n = fd_ < 0 ? 0 : ::read(fd_, buffer_.get() + end_, size_ - end_);
       if (n <= 0) return false;
       end_ += static_cast<std::size_t>(n);
     }
   }
 
  private:
-  static constexpr std::size_t kSize = 1 << 20;
+  static constexpr std::size_t kDefaultSize = 1 << 20;
+  std::size_t size_;
   int fd_;
   // Not zeroed first: a reader needs only what it reads into it.
-  std::unique_ptr<char[]> buffer_{new char[kSize]};
+  std::unique_ptr<char[]> buffer_{new char[size_]};
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };

@@ -9,13 +9,16 @@
 // fastest conversion there is (the system's own number reader, see
 // BM_PayoutFieldConversion), summing the winding's total rotation; the second converts
 // the eye points again, computes every axis the machine's lines carry from
-// them (the mandrel rotation included) on its output grid, writes the very NC lines the
+// them (the mandrel rotation included) on its output grid, works out each
+// move's feed and writes its velocity record to an unnamed scratch file in
+// the temporary folder (FloorFeed), writes the very NC lines the
 // post-processor writes, byte for byte, each number from the system's own
-// digits (put_fixed), through a buffer of its own, and puts the program on
-// the disk before closing it, as any save that replaces a user's program must.
-// No templates, no feed calculation beyond the configured feed, no scratch
-// sections: only the reading, the geometry, the number conversions and the
-// writing that cannot be avoided. A second, lower floor
+// digits (put_fixed), through a buffer of its own, puts the program on
+// the disk before closing it, as any save that replaces a user's program must,
+// and reads the velocity records back once, as the velocity graph must. No
+// templates, no scratch sections: only the reading, the geometry, the feed,
+// the number conversions and the writing that cannot be avoided. Its
+// buffers are the sizes that make it fastest in a first run. A second, lower floor
 // (run_three_field_floor) reads the file twice and converts only the three
 // numbers a line it uses.
 //
@@ -218,6 +221,109 @@ bool read_fields(std::string_view line, double* values, int wanted) {
   return std::all_of(values, values + wanted, [](double v) { return std::isfinite(v); });
 }
 
+// The buffers of the floor: the payout read, the program written and the
+// velocity records set aside. 64 KB each made it fastest in a first run (a
+// fresh process) of 200,000 points, against 16 KB, 256 KB and 1 MB: a
+// megabyte costs a thousand page faults, 16 KB more calls.
+constexpr std::size_t kFloorReadBuffer = std::size_t{1} << 16;
+constexpr std::size_t kFloorWriteBuffer = std::size_t{1} << 16;
+constexpr std::size_t kFloorVelocityBuffer = std::size_t{1} << 16;
+
+// The feed of each move and its velocity record, as every run must work
+// them out for the benchmark machine (feed by path length at the winding
+// feed, every axis's maximum speed 100000, no acceleration stage, no feed
+// clamp): the move's time is its path length over the feed, made longer
+// where an axis would pass its maximum speed; the record (the winding time
+// before the move, its time and each axis's share of its maximum speed)
+// goes through a buffer to a scratch file with no name in the temporary
+// folder, and each axis's peak share is kept. read_back() reads the records
+// once, as the velocity graph must, for their count, last time and extreme
+// shares.
+class FloorFeed {
+ public:
+  FloorFeed()
+      : fd_(::open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                   0600)),
+        capacity_(std::max<std::size_t>(1, kFloorVelocityBuffer / sizeof(Record))),
+        buffer_(new Record[capacity_]) {}
+  ~FloorFeed() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FloorFeed(const FloorFeed&) = delete;
+  FloorFeed& operator=(const FloorFeed&) = delete;
+
+  // The feed of a move of the given increments (internal axis order).
+  double move(const std::array<double, 6>& s) {
+    constexpr double kWindFeed = 5000;
+    constexpr double kMaxSpeed = 100000;
+    double squares = 0;
+    for (const double v : s) squares += v * v;
+    const double path = std::sqrt(squares);
+    if (path < 1e-4) return kWindFeed;
+    double t = path / kWindFeed;
+    double ratio = 0;
+    for (const double v : s) ratio = std::max(ratio, std::fabs(v) / (t * kMaxSpeed));
+    if (ratio > 1) t *= ratio;
+    t = path / (path / t);  // the feed as the clamp gives it back
+    Record& r = buffer_[used_++];
+    r.time_before = winding_time_;
+    r.move_time = t;
+    for (std::size_t i = 0; i < 6; ++i) {
+      r.fractions[i] = s[i] / (kMaxSpeed * t);
+      peaks_[i] = std::max(peaks_[i], std::fabs(r.fractions[i]) * 100);
+    }
+    winding_time_ += t;
+    if (used_ == capacity_) flush();
+    return path / t;
+  }
+
+  // The scan of the velocity graph over every record: a sum of what it
+  // found, so that nothing is left out.
+  double read_back() {
+    flush();
+    double v_max = -1;
+    double v_min = 1;
+    double last = 0;
+    long count = 0;
+    for (off_t at = 0;;) {
+      const ssize_t n = fd_ < 0 ? 0 : ::pread(fd_, buffer_.get(), capacity_ * sizeof(Record), at);
+      if (n <= 0) break;
+      at += n;
+      const std::size_t records = static_cast<std::size_t>(n) / sizeof(Record);
+      for (std::size_t k = 0; k < records; ++k) {
+        for (const double f : buffer_[k].fractions) {
+          v_max = std::max(v_max, f);
+          v_min = std::min(v_min, f);
+        }
+        last = buffer_[k].time_before;
+      }
+      count += static_cast<long>(records);
+    }
+    return v_max + v_min + last + static_cast<double>(count) + peaks_[0];
+  }
+
+ private:
+  struct Record {
+    double time_before;
+    double move_time;
+    std::array<double, 6> fractions;
+  };
+  void flush() {
+    if (used_ > 0 && fd_ >= 0 &&
+        ::write(fd_, buffer_.get(), used_ * sizeof(Record)) !=
+            static_cast<ssize_t>(used_ * sizeof(Record)))
+      std::fprintf(stderr, "floor: a velocity record did not write\n");
+    used_ = 0;
+  }
+
+  int fd_;
+  std::size_t capacity_;
+  std::unique_ptr<Record[]> buffer_;
+  std::size_t used_ = 0;
+  double winding_time_ = 0;
+  std::array<double, 6> peaks_{};
+};
+
 // The NC program of the floor from the eye points, which next_eye gives in
 // file order (false when there is none more), and the winding's total
 // rotation (radians): the eye of each point turned into the machine's plane
@@ -234,7 +340,6 @@ double write_floor_program(const std::string& program, int points, double total,
   constexpr std::array<double, 4> kResolution{1e3, 1e3, 1e3, 1e4};  // A, X, Y (F12.3), Z (F15.4)
   constexpr std::array<int, 4> kDecimals{3, 3, 3, 4};
   constexpr double kSmallMove = 0.001;
-  constexpr double kFeed = 5000;
   constexpr int kLineNumberMax = 9999;
   // The rotation as the run keeps it: in degrees, then back.
   const double total_rotation = total * kDegreesPerRadian / kDegreesPerRadian;
@@ -244,9 +349,9 @@ double write_floor_program(const std::string& program, int points, double total,
   // A buffer of its own: given none, the C library ignores the size asked for
   // and writes the program 4 KB at a time. Not zeroed first: nothing reads
   // what the writes have not filled.
-  constexpr std::size_t kBufferSize = 1 << 20;
-  const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  std::setvbuf(out, buffer.get(), _IOFBF, kBufferSize);
+  const std::unique_ptr<char[]> buffer(new char[kFloorWriteBuffer]);
+  std::setvbuf(out, buffer.get(), _IOFBF, kFloorWriteBuffer);
+  FloorFeed feed;
   std::fputs("O0001\n", out);
   std::array<double, 4> last{};
   std::array<double, 4> start{};
@@ -304,7 +409,8 @@ double write_floor_program(const std::string& program, int points, double total,
       if (increments[j] != 0) p = put_fixed(p, text_end, increments[j], kDecimals[j]);
     }
     p = std::copy_n(last_point ? " F" : " B C F", last_point ? 2 : 6, p);
-    p = put_fixed(p, text_end, kFeed, 4);
+    p = put_fixed(p, text_end,
+                  feed.move({increments[0], increments[1], increments[2], increments[3], 0, 0}), 4);
     *p++ = '\n';
     // The file is this thread's alone: no lock taken a line.
     fwrite_unlocked(text, 1, static_cast<std::size_t>(p - text), out);
@@ -325,7 +431,7 @@ double write_floor_program(const std::string& program, int points, double total,
   std::fwrite(text, 1, static_cast<std::size_t>(p - text), out);
   if (std::fflush(out) == 0) ::fsync(::fileno(out));
   std::fclose(out);
-  return sum_mandrel;
+  return sum_mandrel + feed.read_back();
 }
 
 // Steps over the payout's header lines.
@@ -358,7 +464,7 @@ double run_floor(const std::string& payout, const std::string& program) {
   double checked = 0;
   int points = 0;
   {
-    LineFile file(payout);
+    LineFile file(payout, kFloorReadBuffer);
     std::string_view line;
     skip_header(file);
     double previous = 0;
@@ -373,7 +479,7 @@ double run_floor(const std::string& payout, const std::string& program) {
       checked += first[3] + first[4] + first[5] + second[0] + second[1] + second[2] + second[3];
     }
   }
-  LineFile file(payout);
+  LineFile file(payout, kFloorReadBuffer);
   std::string_view line;
   skip_header(file);
   const double sum = write_floor_program(program, points, total, [&](double* e) {
@@ -389,7 +495,7 @@ double run_three_field_floor(const std::string& payout, const std::string& progr
   double total = 0;
   int points = 0;
   {
-    LineFile file(payout);
+    LineFile file(payout, kFloorReadBuffer);
     std::string_view line;
     skip_header(file);
     double previous = 0;
@@ -403,7 +509,7 @@ double run_three_field_floor(const std::string& payout, const std::string& progr
       if (!file.next(line)) break;
     }
   }
-  LineFile file(payout);
+  LineFile file(payout, kFloorReadBuffer);
   std::string_view line;
   skip_header(file);
   const double sum = write_floor_program(program, points, total, [&](double* e) {
