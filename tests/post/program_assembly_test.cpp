@@ -355,10 +355,11 @@ TEST_F(FailedRuns, APointPairFileThatCannotBeMadeEndsTheRun) {
   EXPECT_EQ(testing::folder_snapshot(folder()), before);
 }
 
-// Nothing a run makes goes to the temporary folder, whatever the layout of
-// its programs: with that folder closed, every layout is written as before
-// and the folder stays empty. So are a long payout's velocity records and
-// an MCL machine's point pairs.
+// Nothing a run makes for its programs goes to the temporary folder,
+// whatever their layout: with that folder closed, every layout is written as
+// before and the folder stays empty. So is an MCL machine's point pairs.
+// (Velocity records past those memory holds do go there: see
+// VelocityRecordsAreSetAsideInTheTemporaryFolderAndLeaveNothing.)
 TEST_F(FailedRuns, NoRunUsesTheTemporaryFolder) {
   host.disk.make_read_only(scratch_);
   for (int mode = 0; mode <= 4; ++mode) {
@@ -376,8 +377,6 @@ TEST_F(FailedRuns, NoRunUsesTheTemporaryFolder) {
     std::string machine;
     int points;
   } singles[] = {
-      {"velocity records past those memory holds", testing::gcode_machine(),
-       2 * static_cast<int>(kVelocityRecordsInMemory) + 10},
       {"MCL point pairs", testing::gcode_machine("$MCCLEAN-PPAIR-ON=1\n"), 8},
   };
   for (const auto& c : singles) {
