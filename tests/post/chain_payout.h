@@ -27,6 +27,7 @@ struct ChainPayout {
     Vec3 fibre{};
     Vec3 direction{};
     Vec3 eye{};
+    Vec3 normal{};                         // the surface normal, where the record carries one
     std::vector<std::string> annotations;  // the records read before the point
   };
   std::string name;
@@ -144,6 +145,7 @@ struct ChainPayout {
       p.fibre = {fibre[0], fibre[1], fibre[2]};
       p.direction = {fibre[3], fibre[4], fibre[5]};
       p.eye = {eye[0], eye[1], eye[2]};
+      if (fibre.size() >= 9) p.normal = {fibre[6], fibre[7], fibre[8]};
       p.annotations = std::move(annotations);
       annotations.clear();
       pay.points.push_back(std::move(p));
@@ -151,7 +153,7 @@ struct ChainPayout {
     EXPECT_EQ(static_cast<long long>(pay.points.size()), count) << path;
     if (pay.turned)
       for (Point& p : pay.points)
-        for (Vec3* v : {&p.fibre, &p.direction, &p.eye}) *v = turned_for_posting(*v);
+        for (Vec3* v : {&p.fibre, &p.direction, &p.eye, &p.normal}) *v = turned_for_posting(*v);
     return pay;
   }
 };

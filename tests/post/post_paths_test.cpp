@@ -139,7 +139,7 @@ TEST_F(PostPaths, YawStepsMoveEveryAxisOneWayAndEndOnTheEye) {
   int expected_moves = 0;
   for (int i = 1; i < helix.points; ++i) {
     const double n = std::fabs(type10_yaw(helix, i) - type10_yaw(helix, i - 1)) * kDegreesPerRadian;
-    expected_moves += n > 1 ? static_cast<int>(n + 0.999) : 1;
+    expected_moves += n > 1 ? static_cast<int>(std::ceil(n)) : 1;
   }
   EXPECT_GT(expected_moves, 2 * (helix.points - 1));
   ASSERT_EQ(static_cast<int>(nc.moves.size()), expected_moves);

@@ -1,8 +1,10 @@
 // The points of a payout file: axis values, increments, filters and blocks.
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -112,11 +114,13 @@ class PointLoop {
   int write_point(AxisArray increments, bool last_line, bool may_reverse);
   int emit(const AxisArray& increments, bool last_line);
   void not_written(bool last_step_of_point);
+  void hold_back(const AxisArray& increments, bool last_step_of_point);
   void take_into_ranges(const AxisArray& values, bool start);
   bool on_the_grids(const AxisArray& values, bool with_increments);
   bool values_on_grids(AxisArray& values, AxisArray& increments);
   bool start_moves_fit();
   std::optional<double> turn_on_to_start(double& angle);
+  double yaw_target(double psi);
   int hold_unwritten(AxisArray& increments, AxisArray& values, bool last);
   void refuse_off_grid(int n, const std::string& what, const char* quantity, double number);
   bool last_cycle() const { return !expand_ || run_.cycle == cycles_; }
@@ -137,9 +141,14 @@ class PointLoop {
   bool expand_ = false;
   int cycles_ = 1;
   bool last_point_ = false;
-  double start_mandrel_value_ = 0;   // A at the file's first point, before it went on the grid
-  double first_sum_mandrel_ = 0;     // the summed mandrel turn at the first point
-  AxisArray held_increments_{};      // what an ANR05 run holds back
+  double start_mandrel_value_ = 0;    // A at the file's first point, before it went on the grid
+  double first_sum_mandrel_ = 0;      // the summed mandrel turn at the first point
+  AxisArray held_increments_{};       // what an ANR05 run holds back
+  bool held_back_ = false;            // a point's motion waits for the next line written
+  AxisArray held_back_increments_{};  // the motion up to the point held back last
+  // The most a line may turn the yaw axis (its units, past a grid step);
+  // no bound where the yaw's moves are not cut.
+  double largest_yaw_move_ = std::numeric_limits<double>::infinity();
   double repeat_ = 0;                // the mandrel turn of the cycles before, in its units
   double mandrel_base_ = 0;          // the mandrel value before its summed turn
   bool twist_written_ = true;        // a template block writes the twist values
@@ -180,6 +189,9 @@ int PointLoop::run() {
   transform_.emplace(type, run_.head_angle, sm_.ax5_zoffset, run_.direction_flag, sm_.eye_yaw_limit,
                      twist_written_, false, roll_shown_);
   third_vector_ = payout_type_has(kThirdVector, run_.payout_type);
+  if (run_.required_axes[5] == 1 && sm_.max_ax3_incr > 0 && run_.yaw_arm != 0)
+    largest_yaw_move_ =
+        std::fabs(run_.axis_factors[5]) * sm_.max_ax3_incr + 0.5 / sm_.axis_resolutions[5];
   // The resolutions stay those the machine file set for the whole run, and
   // so do the cycle, its repeat and the mandrel's offsets.
   quotients_.use(sm_.axis_resolutions);
@@ -321,7 +333,6 @@ int PointLoop::point(const PayRecord& record, bool plain) {
   const Vec3& R0 = run_.previous_angles;
   double dA = R[0] - R0[0];
   double dB = R[1] - R0[1];
-  double dC = R[2] - R0[2];
   if (anr_.anr15_flag != 0) {
     const std::string text =
         format_values("(1X,A,I8,I8,3G15.7)", {"correction AB", k_, run_.spf_line, R0[0], dA, D[2]})
@@ -334,15 +345,20 @@ int PointLoop::point(const PayRecord& record, bool plain) {
     if (std::fabs(dA) > kPi) dA -= std::copysign(kTwoPi, dA);
     if (std::fabs(dB) > kPi) dB -= std::copysign(kTwoPi, dB);
   }
-  if (std::fabs(dC) > kPi) dC -= std::copysign(kTwoPi, dC);
   if (session_.post.kinematics.dump_kinematics != 0) write_dump_csv(session_, k_, R, P, E, C, D, N);
+  last_point_ = k_ == count_;
+  const double yaw_from = run_.yaw_position;
+  const double yaw_to = yaw_target(R[2]);
+  const double dC = yaw_to - yaw_from;
+  run_.yaw_position = yaw_to;
+  if (k_ == 1 && run_.cycle == 1) run_.start_yaw = yaw_to;
 
   int steps = 1;
   if (run_.required_axes[5] == 1 && k_ != 1 && sm_.max_ax3_incr > 0 && run_.yaw_arm != 0) {
+    // As many steps as keep each within the largest: not a thousandth over.
     const double n = std::fabs(dC) / sm_.max_ax3_incr;
-    if (n > 1 && n + 0.999 < static_cast<double>(INT_MAX)) steps = static_cast<int>(n + 0.999);
+    if (n > 1 && n < static_cast<double>(INT_MAX)) steps = static_cast<int>(std::ceil(n));
   }
-  last_point_ = k_ == count_;
   const Vec3& P0 = run_.previous_positions;
   Vec3 from = P0;
   // A point of one step, nearly every point, divides by 1: those divisions are left out.
@@ -353,7 +369,7 @@ int PointLoop::point(const PayRecord& record, bool plain) {
               one_step ? dA : dA / steps,
               one_step ? dB : dB / steps,
               dB,
-              R0[2] + f * dC,
+              i == steps ? yaw_to : yaw_from + f * dC,
               i == steps,
               steps > 1};
     // Only a robot's feed runs along the straight line between steps.
@@ -507,6 +523,13 @@ int PointLoop::move(const Step& step) {
   }
   AxisArray increments{};
   if (!values_on_grids(values, increments)) return -1;
+  // A block turns the eye's yaw no further than its largest step: where the
+  // motion held back from the points not written would go further with this
+  // one, the point held back last is written first.
+  if (held_back_ && std::fabs(increments[5]) > largest_yaw_move_) {
+    if (write_point(held_back_increments_, false, true) < 0) return -1;
+    if (!values_on_grids(values, increments)) return -1;
+  }
   if ((anr_.anr13_flag != 0 && increments[0] >= 0) || (anr_.anr12_flag != 0 && increments[0] < 0))
     increments[0] = 0;
 
@@ -536,7 +559,7 @@ int PointLoop::move(const Step& step) {
       // its motion and the end of the sub program.
       if (run_counter_ < anr_.anr_run_length && !last) {
         held_increments_ = increments;
-        not_written(step.last_of_point);
+        hold_back(increments, step.last_of_point);
         return 0;
       }
       anr_.anr_run_length = 0;
@@ -544,14 +567,49 @@ int PointLoop::move(const Step& step) {
     }
   }
   if (moving == 0 && !last) {
-    not_written(step.last_of_point);
+    hold_back(increments, step.last_of_point);
     return 0;
   }
   if (mandrel_.mesh_mandrel == 0 && increments[0] == 0 && !last && !step.split) {
-    not_written(step.last_of_point);
+    hold_back(increments, step.last_of_point);
     return 0;
   }
   return write_point(increments, last, true) < 0 ? -1 : 0;
+}
+
+// Where the eye-yaw axis goes for the eye's yaw psi (within the limit):
+// psi, or psi whole turns on, whichever lies nearest where the axis stands
+// and within the limit. The axis never jumps a turn, and where the nearer
+// way round would carry it past its limit it turns the other way, the text
+// window saying where. At the file's last point an axis that returns goes
+// back to its start the way it came.
+double PointLoop::yaw_target(double psi) {
+  const double from = run_.yaw_position;
+  if (last_point_ && k_ != 1 && run_.return_flags[5] == 1 &&
+      (sm_.kuka_mode == 0 || sm_.kuka_mode == 5))
+    return run_.start_yaw;
+  const double limit = sm_.eye_yaw_limit;
+  const double nearest = std::round((from - psi) / kTwoPi);
+  const double lowest = std::ceil((-limit - psi) / kTwoPi);
+  const double highest = std::floor((limit - psi) / kTwoPi);
+  // A yaw the head's solution put past the limit has no turn within it.
+  if (!(lowest <= highest)) return nearest == 0 ? psi : psi + nearest * kTwoPi;
+  const double turns = std::clamp(nearest, lowest, highest);
+  const double to = turns == 0 ? psi : psi + turns * kTwoPi;
+  if (turns != nearest && run_.cycle == 1) {
+    const double factor = run_.axis_factors[5];
+    const double offset = sm_.axis_offsets[2];
+    const auto value = [&](double yaw) {
+      return std::string(trim_blanks(format_real("(F15.3)", yaw * factor + offset).value_or("")));
+    };
+    text_window_write(session_, "Item " + std::to_string(run_.pay_item_index) + ": the eye yaw " +
+                                    std::string(trim_blanks(sm_.axis_labels[2])) + " flips from " +
+                                    value(from) + " to " + value(to) + " at point " +
+                                    std::to_string(k_) + " of " +
+                                    run_.items.back().payout_file_name +
+                                    ", the long way round within its limits");
+  }
+  return to;
 }
 
 // A later item starts on its payout's mandrel angle, reached from where the
@@ -697,6 +755,13 @@ void PointLoop::not_written(bool last_step_of_point) {
   if (first_marker_ == k_ && last_step_of_point) ++first_marker_;
 }
 
+// A point not written: its motion goes into the next line written.
+void PointLoop::hold_back(const AxisArray& increments, bool last_step_of_point) {
+  held_back_ = true;
+  held_back_increments_ = increments;
+  not_written(last_step_of_point);
+}
+
 int PointLoop::write_point(AxisArray increments, bool last_line, bool may_reverse) {
   bool reverses = false;
   if (may_reverse && sm_.axis_reverse_nc_mod == 1 && k_ != first_marker_) {
@@ -756,6 +821,7 @@ int PointLoop::emit(const AxisArray& increments, bool last_line) {
     SM_PRGLIN(session_, 1);
   }
   run_.closing_move = false;
+  held_back_ = false;
   run_.last_increments = increments;
   anr_.anr08_flag = 0;
   run_.previous_winding_time = feed_.winding_time;

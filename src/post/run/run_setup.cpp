@@ -153,6 +153,8 @@ int set_up_run(Session& session) {
   run.last_output_values = {0, 0, 0, 0, sm.axis_offsets[1], sm.axis_offsets[2]};
   run.held_move = {};
   run.angles = {};
+  run.yaw_position = 0;
+  run.start_yaw = 0;
   run.positions = {};
   run.sum_mandrel = 0;
   run.sum_roll = 0;

@@ -285,6 +285,10 @@ struct PostRunState {
   Vec3 angles{};
   Vec3 previous_positions{};
   Vec3 previous_angles{};
+  // Where the eye-yaw axis stands (radians, whole turns kept), and where it
+  // stood at the file's first point.
+  double yaw_position = 0;
+  double start_yaw = 0;
   double sum_mandrel = 0;
   double sum_roll = 0;
   double repeat_rotation = 0;  // T1 of the expanded loops
@@ -298,7 +302,7 @@ struct PostRunState {
   AxisArray start_move{};          // "@@SPOS-INC-n@@"
   AxisArray item_entry_values{};   // where the machine stood when the item began
   int mandrel_sense = 1;           // the way the mandrel turned over the last item that turned it
-  bool closing_move = false;       // the line being written ends the payout file
+  bool closing_move = false;  // the line being written ends the payout file
   std::array<double, 12> axis_range{};
   std::array<double, 6> eye_range{};
   bool ranges_started = false;

@@ -1,0 +1,177 @@
+// The machine kinematics down the whole chain: designs posted on machines
+// whose eye yaw has limits, each program replayed by the tests' own winder
+// (nc_chain_check.h) and held to what the payout asks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/nc_replay.h"
+#include "../support/numbers.h"
+#include "../support/text_lines.h"
+#include "design_chain_fixture.h"
+#include "machine_cases.h"
+
+namespace wyndra {
+namespace {
+
+using testing::MachineCase;
+using testing::NcReplay;
+
+class KinematicsChain : public testing::DesignChain {
+ protected:
+  // Posts the input on the machine of the case, the shipped configuration
+  // with `added` keys, and replays the program.
+  NcReplay post_replayed(const MachineCase& c, const std::string& input, const std::string& added) {
+    const std::string machine =
+        read_text(kShippedMachine) + c.keys() + "$ASK-FOR-PAYOUT-EYE-LEN=0\n" + added;
+    host.text = {};
+    const std::vector<std::string> program = post_on_case(c, machine, input, "KIN.PRG");
+    NcReplay nc(program);
+    std::string fault;
+    EXPECT_TRUE(nc.run(fault)) << fault;
+    return nc;
+  }
+  // The text window's lines that start so.
+  std::vector<std::string> said(const std::string& start) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : host.text.lines())
+      if (line.starts_with(start)) lines.push_back(line);
+    return lines;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The eye yaw within its limits.
+
+// The machines that turn the eye's yaw, on the shipped templates.
+const MachineCase kYawMachines[] = {
+    {.name = "yaw_across_the_fibre",
+     .machine_type = 3,
+     .settings = "$AX-3-ROTN-OFFSET=5\n",
+     .yaw_arm = 15},
+    {.name = "six_axis_from_the_fibre",
+     .machine_type = 6,
+     .answers = {{"Enter 6 axis transform angle deg.", 60}},
+     .yaw_arm = 10},
+    {.name = "six_axis",
+     .machine_type = 7,
+     .answers = {{"Enter 6 axis transform angle deg.", 45}},
+     .yaw_arm = 10},
+    {.name = "yaw", .machine_type = 10, .yaw_arm = 10},
+    {.name = "yaw_across_the_normal", .machine_type = 13, .yaw_arm = 10},
+    {.name = "cylindrical_axis_with_eye_yaw",
+     .machine_type = 15,
+     .gearing = {2, 1, 2, 1, 1, 1.5},
+     // The arm's centre far across the axis: the yaw arm reaches across
+     // every arm, the elbow's included.
+     .settings = "$T11-CENTRE-AX4-COORD=-20\n$T11-CENTRE-AX5-COORD=-600\n$AX-3-ROTN-OFFSET=5\n",
+     .centre = {-20, -300},
+     .yaw_arm = 15},
+    {.name = "from_the_fibre_with_yaw", .machine_type = 16, .yaw_arm = 10},
+};
+
+// The yaw axis may stand within +-90 and turn the eye 5 degrees a block.
+constexpr double kYawLimit = 90;
+constexpr double kLargestYawStep = 5;
+const std::string kYawLimits = "$MIN-POS-AX-3=-90\n$MAX-POS-AX-3=90\n$MAX-AX-3-INCR=5\n";
+
+// The blocks of a replayed program that take the yaw axis past its limits,
+// or, in a sub program, turn it further than the largest yaw step (in the
+// axis's units, through its gearing), each with the line.
+std::vector<std::string> yaw_faults(const NcReplay& nc, const MachineCase& c) {
+  std::vector<std::string> faults;
+  const double half_step = 0.0005;
+  for (const NcReplay::Move& move : nc.moves()) {
+    const double yaw = move.to[5] - c.offsets[5];
+    if (std::fabs(yaw) > kYawLimit + half_step) faults.push_back("past the limit: " + move.line);
+    if (move.call > 0 &&
+        std::fabs(move.to[5] - move.from[5]) > kLargestYawStep * c.gearing[5] + 2 * half_step)
+      faults.push_back("past the largest step: " + move.line);
+  }
+  return faults;
+}
+
+class YawLimitChain : public KinematicsChain,
+                      public ::testing::WithParamInterface<testing::Family> {};
+
+// On every machine that turns the eye's yaw, every block of the program
+// leaves the yaw axis within its limits, and every block of a sub program
+// turns it no further than the largest yaw step.
+TEST_P(YawLimitChain, TheYawAxisStaysWithinItsLimitsAndItsLargestStep) {
+  const std::string input = GetParam().design(*this);
+  ASSERT_TRUE(exists(input));
+  for (const MachineCase& c : kYawMachines) {
+    SCOPED_TRACE(c.name);
+    const NcReplay nc = post_replayed(c, input, kYawLimits);
+    EXPECT_GT(nc.moves().size(), 10u);
+    const std::vector<std::string> faults = yaw_faults(nc, c);
+    EXPECT_EQ(faults.size(), 0u) << ::testing::PrintToString(std::vector<std::string>(
+        faults.begin(), faults.begin() + std::min<std::size_t>(faults.size(), 8)));
+  }
+}
+
+const testing::Family kYawFamilies[] = {
+    {"pipe", [](testing::DesignChain& t) { return pipe(t, "job", "50", "0"); }},
+    {"open_end_cap_vessel",
+     [](testing::DesignChain& t) { return vessel(t, kCapSpherical, kCapNone); }},
+    {"elbow", [](testing::DesignChain& t) { return elbow(t); }},
+    {"tee", [](testing::DesignChain& t) { return tee_pipe(t, testing::Helix{}); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, YawLimitChain, ::testing::ValuesIn(kYawFamilies),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// The yaw a six-axis machine of type 7 asks of its eye at a payout point:
+// the mandrel turns the eye into the machine's plane and on by the head
+// angle, and the eye yaws so that it sees the surface normal in its own
+// Y-Z plane, as far as the limit lets it (degrees).
+double yaw_to_the_normal(const testing::ChainPayout::Point& p, double head_angle, double limit) {
+  const double theta = -std::atan2(p.eye[2], p.eye[1]) + head_angle / testing::kDegreesPerRadian;
+  const Vec3 n = testing::turn_x(p.normal, theta);
+  const double yaw = -std::atan2(n[0], n[1]) * testing::kDegreesPerRadian;
+  return std::clamp(yaw, -limit, limit);
+}
+
+// Where the normal the eye follows swings past the yaw's limits, so that the
+// eye must turn from one limit to the other the long way round (through 0,
+// never past a limit), the text window names the point and the yaw on
+// either side: once for each such point of the elbow, and nowhere else.
+TEST_F(KinematicsChain, WhereTheLimitsMakeTheYawFlipTheTextWindowSaysWhere) {
+  const std::string input = elbow(*this);
+  const MachineCase six_axis{.name = "six_axis",
+                             .machine_type = 7,
+                             .answers = {{"Enter 6 axis transform angle deg.", 45}},
+                             .yaw_arm = 10};
+  const NcReplay nc = post_replayed(six_axis, input, kYawLimits);
+  EXPECT_EQ(yaw_faults(nc, six_axis), std::vector<std::string>{});
+
+  const testing::ChainPayout pay = testing::ChainPayout::read(path(input));
+  // The run names the payout as it upper-cases it.
+  std::string name = pay.name;
+  for (char& letter : name)
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  std::vector<std::string> expected;
+  // The last point brings the yaw back to its start.
+  const std::size_t points = pay.points.size() - (pay.return_flags[5] == 1 ? 1 : 0);
+  for (std::size_t i = 1; i < points; ++i) {
+    ASSERT_NE(pay.points[i].normal, Vec3{}) << "point " << i + 1 << " carries no normal";
+    const double from = yaw_to_the_normal(pay.points[i - 1], 45, kYawLimit);
+    const double to = yaw_to_the_normal(pay.points[i], 45, kYawLimit);
+    if (std::fabs(to - from) < 2 * kYawLimit - 1e-9) continue;
+    expected.push_back("Item 1: the eye yaw C flips from " + testing::fixed(from, 3) + " to " +
+                       testing::fixed(to, 3) + " at point " + std::to_string(i + 1) + " of " +
+                       name + ", the long way round within its limits");
+  }
+  EXPECT_GT(expected.size(), 10u);
+  EXPECT_EQ(said("Item 1: the eye yaw"), expected);
+}
+
+}  // namespace
+}  // namespace wyndra
