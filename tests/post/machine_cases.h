@@ -101,12 +101,13 @@ inline Vec3 eye_from_axes(const MachineCase& c, const std::array<double, 6>& at,
     case 15: {
       // The carriage axis holds the arm angle in degrees and the cross-feed
       // the arm length from the pivot; the eye-yaw arm of type 15 turns the
-      // arm back by the angle it adds at the arm's end.
+      // arm back by the angle it adds at the arm's end. The mandrel datum
+      // moves the pivot along the mandrel, not the angle.
       const double length = y;
-      double angle = x / kDegreesPerRadian;
+      double angle = u[1] / kDegreesPerRadian;
       if (c.machine_type == 15) angle += std::asin(c.yaw_arm * std::sin(u[5]) / length);
-      machine = {c.centre[0] - length * std::sin(angle), c.centre[1] + length * std::cos(angle),
-                 0.0};
+      machine = {c.centre[0] - c.datum - length * std::sin(angle),
+                 c.centre[1] + length * std::cos(angle), 0.0};
       break;
     }
     default:

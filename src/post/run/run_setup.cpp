@@ -88,7 +88,10 @@ int set_up_run(Session& session) {
   } else {
     run.yaw_arm = sm.ax3_rotn_offset + run.eye_length;
   }
-  run.carriage_offset = run.datum_x * run.axis_factors[1] + sm.axis_offsets[3];
+  // The cylindrical winders' carriage holds the arm's angle, in degrees: the
+  // datum, a length, moves the arm's centre (below), not the angle.
+  const bool arm_angle = type == 11 || type == 15;
+  run.carriage_offset = (arm_angle ? 0.0 : run.datum_x * run.axis_factors[1]) + sm.axis_offsets[3];
 
   double rmax = 0;
   if (mandrel.mesh_mandrel == 0) {
