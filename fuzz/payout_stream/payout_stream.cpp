@@ -3,6 +3,7 @@
 // (scan), then the point loop's reading of the file opened again: each
 // record after its annotation records, which are applied and call for
 // template blocks. Nothing of the records is kept between the two passes.
+// The first pass is also made with the points turned, as a tee is posted.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,17 @@ WYNDRA_FUZZ_TARGET(payout_stream) {
   int count = session.payout.circuit_table[session.payout.path_count].count;
   wyndra::PayScan scan;
   if (wyndra::scan_pay_file(session, channel, count, type, scan) != 0) return;
+  // The first pass again, the points turned as a mesh asks for posting (a
+  // tee's 45 degrees about Y): each record is read whole.
+  {
+    wyndra::RecordReader turned;
+    if (wyndra::read_pay(session, wyndra::kReadPayKeepOpen, turned) != 0) return;
+    const double c = std::sqrt(0.5);
+    const wyndra::Mat3 turn{c, 0, -c, 0, 1, 0, c, 0, c};
+    int turned_count = session.payout.circuit_table[session.payout.path_count].count;
+    wyndra::PayScan turned_scan;
+    wyndra::scan_pay_file(session, turned, turned_count, type, turned_scan, &turn);
+  }
 
   wyndra::RecordReader pay;
   if (wyndra::read_pay(session, wyndra::kReadPayKeepOpen, pay) != 0) return;

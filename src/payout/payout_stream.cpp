@@ -255,13 +255,22 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   long counter = 0;
   std::string line;
   PayRecord record;
+  // A turned point is read whole: its eye and direction turn with it, and
+  // the machine's turn into its plane is measured on them.
+  const bool third_vector = turn && JPID(session, kThirdVector, type);
   const auto next = [&] {
-    const int status = next_scanned_record(channel, counter, record);
-    if (status == 0 && turn) {
-      record.fibre = vec::row_times(record.fibre, *turn);
-      record.eye = vec::row_times(record.eye, *turn);
-    }
-    return status;
+    if (!turn) return next_scanned_record(channel, counter, record);
+    std::string_view first;
+    ReadStatus status = channel.read_record(first);
+    if (status == ReadStatus::ok && is_annotation(first)) status = skip_annotations(channel, first);
+    if (status == ReadStatus::end_of_file) return 1;
+    if (status != ReadStatus::ok ||
+        parse_pay_record(counter, channel, first, third_vector, record, false) != 0)
+      return -1;
+    record.fibre = vec::row_times(record.fibre, *turn);
+    record.direction = vec::row_times(record.direction, *turn);
+    record.eye = vec::row_times(record.eye, *turn);
+    return 0;
   };
   if (next() != 0) {
     show_scan_error(session, channel.record_number());
@@ -269,6 +278,15 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
   }
   scan.min_eye_x = scan.max_eye_x = record.eye[0];
   double previous = axis_angle(record.fibre);
+  double previous_eye = axis_angle(record.eye);
+  double previous_direction = axis_angle(record.direction);
+  double eye_turn = 0;
+  double direction_turn = 0;
+  const auto turn_between = [](double from, double to) {
+    double d = from - to;
+    if (std::abs(d) > std::numbers::pi) d -= std::copysign(2 * std::numbers::pi, d);
+    return d;
+  };
   double total = 0;
   const int stated = count;
   int limit = count;
@@ -301,9 +319,19 @@ int scan_pay_file(Session& session, RecordReader& channel, int& count, int type,
     if (std::abs(d) > std::numbers::pi) d -= std::copysign(2 * std::numbers::pi, d);
     total += d;
     previous = angle;
+    if (turn) {
+      const double eye = axis_angle(record.eye);
+      const double direction = axis_angle(record.direction);
+      eye_turn += turn_between(previous_eye, eye);
+      direction_turn += turn_between(previous_direction, direction);
+      previous_eye = eye;
+      previous_direction = direction;
+    }
   }
   scan.direction_flag = total <= 0 ? 1 : 0;
   scan.total_rotation = total * kDegreesPerRadian;
+  scan.eye_turn = eye_turn * kDegreesPerRadian;
+  scan.direction_turn = direction_turn * kDegreesPerRadian;
   scan.scale = 1.0;
   // A file without a count is read up to the limit: a point beyond it would
   // be lost without a word.

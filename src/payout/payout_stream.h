@@ -91,6 +91,11 @@ struct PayScan {
   int direction_flag = 0;     // 1 when the total rotation is not positive
   double total_rotation = 0;  // degrees about the mandrel axis, signed
   double scale = 1.0;
+  // Turned points only: how far a machine turns the mandrel over the file to
+  // bring each eye, or each fibre direction, into its plane (degrees, signed
+  // as the mandrel turns: against the angle round the axis).
+  double eye_turn = 0;
+  double direction_turn = 0;
 };
 
 // Reads every point record from the channel's position (the first body line)
@@ -105,7 +110,8 @@ struct PayScan {
 // Nothing of the records is kept: a second pass reads the file again.
 // With a turn, each point is measured turned as it is posted (the row
 // vector times the matrix), so that the rotation is the one the posted
-// points make.
+// points make, and the machine's turns of its eyes and directions are
+// measured too.
 int scan_pay_file(Session& session, RecordReader& channel, int& count, int type, PayScan& scan,
                   const Mat3* turn = nullptr);
 

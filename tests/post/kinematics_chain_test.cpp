@@ -1,6 +1,6 @@
 // The machine kinematics down the whole chain: designs posted on machines
-// whose eye yaw has limits, each program replayed by the tests' own winder
-// (nc_chain_check.h) and held to what the payout asks.
+// whose eye yaw has limits, and the tee's eye roll, each program replayed by
+// the tests' own winder (nc_chain_check.h) and held to what the payout asks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,6 +171,82 @@ TEST_F(KinematicsChain, WhereTheLimitsMakeTheYawFlipTheTextWindowSaysWhere) {
   }
   EXPECT_GT(expected.size(), 10u);
   EXPECT_EQ(said("Item 1: the eye yaw"), expected);
+}
+
+// ---------------------------------------------------------------------------
+// The tee's eye roll.
+
+// The tee is wound turned 45 degrees about Y: its contact points circle the
+// machine's axis otherwise than the mandrel turns (over a circuit they come
+// round -12.5 degrees where the mandrel turns +335). The eye roll of a
+// machine that leans the eye with the fibre (type 4) takes its sense from
+// the way the mandrel turns: read back from the program, the eye's axis is
+// square to the fibre at most points, more than with the other sense, and
+// it leans the way the mandrel turns.
+TEST_F(KinematicsChain, TheTeesEyeRollLeansTheWayTheMandrelTurns) {
+  const std::string input = tee_pipe(*this, testing::Helix{});
+  const testing::ChainPayout pay = testing::ChainPayout::read(path(input));
+  ASSERT_TRUE(pay.turned);
+  const MachineCase leaning{.name = "roll", .machine_type = 4};
+  const NcReplay nc = post_replayed(leaning, input, "");
+  // The sub program's moves, one a point after the first.
+  std::vector<testing::NcAxes> at;
+  for (const NcReplay::Move& move : nc.moves())
+    if (move.call == 1 && move.pass == 0) {
+      if (at.empty()) at.push_back(move.from);
+      at.push_back(move.to);
+    }
+  ASSERT_EQ(at.size(), pay.points.size());
+  const double mandrel_turn = (at.back()[0] - at.front()[0]) / leaning.gearing[0];
+  EXPECT_NEAR(mandrel_turn, testing::chain_detail::eye_turn_of(pay) * testing::kDegreesPerRadian,
+              0.01);
+  EXPECT_GT(mandrel_turn, 300);
+
+  // How far the eye's axis, leaned by the roll about the machine's Y, lies
+  // from square to the fibre's direction there (degrees): T2 of the twist.
+  const auto off_square = [](double roll, const Vec3& fibre) {
+    const double along = std::sin(roll) * fibre[0] + std::cos(roll) * fibre[2];
+    return std::fabs(std::acos(std::clamp(along, -1.0, 1.0)) * testing::kDegreesPerRadian - 90);
+  };
+  int square = 0;
+  int square_the_other_way = 0;
+  // The roll returns to its start at the last point, ready for the next run.
+  ASSERT_EQ(pay.return_flags[4], 1);
+  const std::size_t points = at.size() - 1;
+  for (std::size_t i = 0; i < points; ++i) {
+    const testing::ChainPayout::Point& p = pay.points[i];
+    const Vec3 fibre = testing::turn_x(p.direction, -std::atan2(p.eye[2], p.eye[1]));
+    const double roll = (at[i][4] - leaning.offsets[4]) / leaning.gearing[4];
+    EXPECT_GE(roll, 0) << "point " << i + 1;
+    const double rho = roll / testing::kDegreesPerRadian;
+    square += off_square(rho, fibre) < 0.01;
+    square_the_other_way += off_square(-rho, fibre) < 0.01;
+  }
+  EXPECT_EQ(square + square_the_other_way, static_cast<int>(points));
+  EXPECT_GT(square, square_the_other_way);
+  EXPECT_GT(2 * square, static_cast<int>(points));
+  EXPECT_NEAR(at.back()[4], at.front()[4], 1e-9);
+}
+
+// The six-axis machine of type 6 turns the mandrel so that the fibre comes
+// to the eye in its plane, on by the head angle the way the mandrel turns:
+// the tee starts with the mandrel there, not half a turn off.
+TEST_F(KinematicsChain, TheTeeStartsSixAxesOnTheHeadAngleTheWayTheMandrelTurns) {
+  const std::string input = tee_pipe(*this, testing::Helix{});
+  const testing::ChainPayout pay = testing::ChainPayout::read(path(input));
+  const MachineCase six_axis{.name = "six_axis_from_the_fibre",
+                             .machine_type = 6,
+                             .answers = {{"Enter 6 axis transform angle deg.", 90}},
+                             .yaw_arm = 10};
+  const NcReplay nc = post_replayed(six_axis, input, "");
+  ASSERT_FALSE(nc.moves().empty());
+  // The mandrel turns each fibre direction into the plane, over the tee
+  // the positive way.
+  ASSERT_GT(testing::chain_detail::turn_of(pay, &testing::ChainPayout::Point::direction), 0);
+  const Vec3& first = pay.points[0].direction;
+  const double start = (-std::atan2(first[2], first[1]) - M_PI / 2) * testing::kDegreesPerRadian;
+  const double a = (nc.moves().front().to[0] - six_axis.offsets[0]) / six_axis.gearing[0];
+  EXPECT_NEAR(std::remainder(a - start, 360.0), 0, 0.001);
 }
 
 }  // namespace

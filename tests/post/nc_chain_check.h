@@ -9,8 +9,8 @@
 // mandrel turns the eye into the upper half of its Y-Z plane (A), the
 // carriage follows the eye along the mandrel (X) and the cross-feed puts it
 // at its distance from the axis (Y); the eye roll (B) leans the eye with the
-// fibre in that plane, the sign following the way the fibre turns round the
-// axis; vertical (Z) and yaw (C) stand still. Each axis value is its offset
+// fibre in that plane, the sign following the way the mandrel turns;
+// vertical (Z) and yaw (C) stand still. Each axis value is its offset
 // plus its gearing times the quantity (angles in degrees).
 
 #include <algorithm>
@@ -91,16 +91,28 @@ inline bool keeps_first_angle(int type) {
   return false;
 }
 
-// The mandrel's turn under the fibre from the first point to the last
-// (radians, the way the mandrel turns: against the fibre's angle round the axis).
-inline double fibre_turn_of(const ChainPayout& pay) {
+// The mandrel's turn that carries one vector of each point (the fibre's
+// contact point, the eye, the fibre's direction) round the axis from the
+// first point to the last (radians, the way the mandrel turns: against the
+// vector's angle round the axis).
+inline double turn_of(const ChainPayout& pay, Vec3 ChainPayout::Point::*vector) {
   double turn = 0;
   for (std::size_t i = 1; i < pay.points.size(); ++i) {
-    const Vec3& a = pay.points[i - 1].fibre;
-    const Vec3& b = pay.points[i].fibre;
+    const Vec3& a = pay.points[i - 1].*vector;
+    const Vec3& b = pay.points[i].*vector;
     turn += wrap(std::atan2(a[2], a[1]) - std::atan2(b[2], b[1]));
   }
   return turn;
+}
+
+// The mandrel's turn under the fibre.
+inline double fibre_turn_of(const ChainPayout& pay) {
+  return turn_of(pay, &ChainPayout::Point::fibre);
+}
+
+// The mandrel's turn that brings the eyes into the machine's plane.
+inline double eye_turn_of(const ChainPayout& pay) {
+  return turn_of(pay, &ChainPayout::Point::eye);
 }
 
 // On an X,R mandrel the file ends on the mandrel's rotation under the
@@ -131,9 +143,12 @@ inline Demand demand_of(const ChainPayout& pay, const ChainMachine& m) {
   Demand d;
   const std::size_t n = pay.points.size();
   if (n == 0) return d;
-  // The way the fibre turns round the axis sets the roll's sign.
+  // The way the mandrel turns sets the roll's sign: the fibre's turn round
+  // the axis, or, for a payout turned for posting, the eyes' turn into the
+  // machine's plane (the turned fibre may circle the axis otherwise).
   const double fibre_turn = fibre_turn_of(pay);
-  const double roll_sign = fibre_turn <= 0 ? -1.0 : 1.0;
+  const double mandrel_turn = pay.turned ? eye_turn_of(pay) : fibre_turn;
+  const double roll_sign = mandrel_turn <= 0 ? -1.0 : 1.0;
   double turned = 0;
   double previous = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -159,6 +159,16 @@ int read_payout_header(Session& session) {
   run.point_count = count;
   run.total_rotation = scan.total_rotation / kDegreesPerRadian;
   run.direction_flag = scan.direction_flag;
+  // The roll's sense follows the way the mandrel turns. Turned for posting
+  // (a tee wound at 45 degrees), the contact points may circle the machine's
+  // axis quite otherwise than the mandrel turns: it turns each eye into the
+  // machine's plane, or each fibre direction on the machines that turn that
+  // into it.
+  if (turn) {
+    const int type = run.machine_type;
+    const bool by_direction = type == 2 || type == 6 || type == 16;
+    run.direction_flag = (by_direction ? scan.direction_turn : scan.eye_turn) <= 0 ? 1 : 0;
+  }
   if (run.pay_item_index == 1) set_axis_factors(session);
   return 0;
 }
