@@ -1,6 +1,7 @@
 // The machine kinematics down the whole chain: designs posted on machines
-// whose eye yaw has limits, and the tee's eye roll, each program replayed by
-// the tests' own winder (nc_chain_check.h) and held to what the payout asks.
+// whose eye yaw has limits, the tee's eye roll, and the lead moves between
+// the items of a control file, each program replayed by the tests' own
+// winder (nc_chain_check.h) and held to what the payout asks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,6 +248,98 @@ TEST_F(KinematicsChain, TheTeeStartsSixAxesOnTheHeadAngleTheWayTheMandrelTurns) 
   const double start = (-std::atan2(first[2], first[1]) - M_PI / 2) * testing::kDegreesPerRadian;
   const double a = (nc.moves().front().to[0] - six_axis.offsets[0]) / six_axis.gearing[0];
   EXPECT_NEAR(std::remainder(a - start, 360.0), 0, 0.001);
+}
+
+// ---------------------------------------------------------------------------
+// Lead moves between the items of a control file.
+
+// An X,R mandrel of radius 50 up to X 300, a flange of radius 150 to X 320,
+// then radius 120 on to X 700.
+const std::string kFlangedMandrel =
+    "XRDATA   (WYNDRA AXISYMMETRIC)\n"
+    "     0          (SYMMETRY FLAG)\n"
+    "     6          (NO. OF MANDREL DATA POINTS)\n"
+    "    0.0    50.0   0     0.0\n"
+    "  300.0    50.0   0     0.0\n"
+    "  300.0   150.0   0     0.0\n"
+    "  320.0   150.0   0     0.0\n"
+    "  320.0   120.0   0     0.0\n"
+    "  700.0   120.0   0     0.0\n"
+    "     2          (NO. OF ENVELOPE DATA POINTS)\n"
+    "  -20.0   200.0   0     0.0\n"
+    "  720.0   200.0   0     0.0\n";
+
+// A helix on the flanged mandrel from X x0 on radius r, its eye 25 out (the
+// payout's clearance).
+std::string helix_on_the_flange(double x0, double radius) {
+  testing::Helix helix;
+  helix.mandrel = "PART.MND";
+  helix.x0 = x0;
+  helix.radius = radius;
+  helix.eye_radius = radius + 25;
+  return helix.text();
+}
+
+// From a helix on radius 50 to one on radius 120 past the flange, the lead
+// move (one straight move of every axis) takes the eye through the flange:
+// the text window says so, naming both items, where the eye comes nearest
+// (worked out here from the replayed move: the eye's distance from the axis
+// is the cross-feed's less the payout eye length, its place the carriage's
+// less the datum), and the program is written all the same. Between two
+// items on the radius 120 the eye stays clear, and nothing is said.
+TEST_F(KinematicsChain, ALeadMoveThatPassesInsideTheMandrelIsReported) {
+  write("PART.MND", kFlangedMandrel);
+  write("SMALL.PAY", helix_on_the_flange(10, 50));
+  write("LARGE.PAY", helix_on_the_flange(400, 120));
+  write("OTHER.PAY", helix_on_the_flange(550, 120));
+  const struct {
+    const char* control;
+    bool passes_inside;
+  } cases[] = {{"2\n 1\nSMALL.PAY\n 1\nLARGE.PAY\n", true},
+               {"2\n 1\nLARGE.PAY\n 1\nOTHER.PAY\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    write("TWO.CTL", c.control);
+    host.text = {};
+    std::filesystem::remove(path("TWO.MPF"));
+    ASSERT_EQ(read_config_file(kShippedMachine), 0);
+    post("TWO.CTL", "TWO.PRG");
+    ASSERT_EQ(session.post.run.output_file_list.size(), 1u);
+    NcReplay nc(lines_of(session.post.run.output_file_list.back()));
+    std::string fault;
+    ASSERT_TRUE(nc.run(fault)) << fault;
+    const std::vector<std::string> lines = said("Item 2");
+    if (!c.passes_inside) {
+      EXPECT_EQ(lines, std::vector<std::string>{});
+      continue;
+    }
+    // The lead move: the main program's move after the first item's runs.
+    const NcReplay::Move* lead = nullptr;
+    bool wound = false;
+    for (const NcReplay::Move& move : nc.moves()) {
+      wound |= move.call != 0;
+      if (wound && move.call == 0) {
+        lead = &move;
+        break;
+      }
+    }
+    ASSERT_NE(lead, nullptr);
+    const double x0 = lead->from[1] - kDatum;
+    const double x1 = lead->to[1] - kDatum;
+    const double r0 = lead->from[2] - kEyeLength;
+    const double r1 = lead->to[2] - kEyeLength;
+    ASSERT_LT(x0, 300);
+    ASSERT_GT(x1, 320);
+    // Climbing along its line, the eye comes nearest the flange at its near face.
+    const double at_face = r0 + (r1 - r0) * (300 - x0) / (x1 - x0);
+    ASSERT_LT(at_face, 150);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "Item 2 (LARGE.PAY): the lead move from item 1 (SMALL.PAY) passes the "
+                         "eye " +
+                         testing::fixed(at_face, 3) +
+                         " from the mandrel axis at X 300.000, where the mandrel reaches "
+                         "150.000 and the clearance asks 175.000"});
+  }
 }
 
 }  // namespace

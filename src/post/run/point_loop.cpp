@@ -31,6 +31,7 @@
 #include "post/kinematics/quaternion_output.h"
 #include "post/post_commands.h"
 #include "post/run/axis_grid.h"
+#include "post/run/lead_move_check.h"
 #include "post/run/run_stages.h"
 #include "post/run/run_stretches.h"
 #include "post/run/velocity_spill.h"
@@ -467,6 +468,10 @@ int PointLoop::move(const Step& step) {
                                                           resolution[static_cast<std::size_t>(j)]);
     if (start_angle) values[0] = *start_angle;
     if (run_.cycle == 1) {
+      if (later_item_start)
+        check_lead_move(session_, run_.last_output_values,
+                        {cx + P[0], P[1] + cy, P[2], run_.sum_roll, step.yaw});
+      keep_lead_item(session_);
       run_.axis_start_values = values;
       for (int j = 0; j < kAxisCount; ++j)
         run_.start_move[static_cast<std::size_t>(j)] =

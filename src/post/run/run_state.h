@@ -215,6 +215,15 @@ struct TemplateLookup {
   std::string number;
 };
 
+// The item a lead move to the next item leaves: its X,R outline (none for a
+// mesh) and its payout's clearance.
+struct LeadItem {
+  int item = 0;  // 0: none kept
+  std::string payout_file_name;
+  std::vector<XrPoint> profile;
+  double clearance = 0;
+};
+
 // State of one post-processor run, reset when a run starts.
 struct PostRunState {
   // Run mode.
@@ -302,6 +311,7 @@ struct PostRunState {
   AxisArray start_move{};          // "@@SPOS-INC-n@@"
   AxisArray item_entry_values{};   // where the machine stood when the item began
   int mandrel_sense = 1;           // the way the mandrel turned over the last item that turned it
+  LeadItem lead_item;
   bool closing_move = false;  // the line being written ends the payout file
   std::array<double, 12> axis_range{};
   std::array<double, 6> eye_range{};
