@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <stdexcept>
+#include <string>
+
 #include "base/catalogue.h"
 #include "design_bench.h"
 #include "designs/axisymmetric/framework/formwiz_fields.h"
@@ -142,6 +146,31 @@ TEST_F(FormwizSheetTest, RowsBeyondTheTableAreHiddenAndTheLastThreeReadOnly) {
   });
   EXPECT_EQ(run_formwiz_sheet(session), kSheetCalculate);
   EXPECT_EQ(fw.fields[15].value_text, "15.00000            ");
+}
+
+// The sheet's rows are 1 to 18: each names a label and an edit the sheet
+// holds; a script naming another row (a 27th) is refused by its number,
+// never read past the sheet's tables.
+TEST_F(FormwizSheetTest, ARowBeyondTheSheetIsRefusedByItsNumber) {
+  formwiz_reset_fields(fw);
+  const auto sheet = make_formwiz_sheet(session);
+  for (int row = 1; row <= kFormwizSheetRows; ++row) {
+    EXPECT_EQ(sheet->at(formwiz_row_label(row)).kind, platform::ControlKind::label) << row;
+    EXPECT_EQ(sheet->at(formwiz_row_edit(row)).kind, platform::ControlKind::edit) << row;
+  }
+  for (const int row : {0, -1, 19, 27, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(row);
+    const std::string refusal =
+        "Form-wiz sheet has no row " + std::to_string(row) + " (rows 1 to 18)";
+    for (int (*control)(int) : {&formwiz_row_label, &formwiz_row_edit}) {
+      try {
+        control(row);
+        ADD_FAILURE() << "row accepted";
+      } catch (const std::out_of_range& e) {
+        EXPECT_EQ(e.what(), refusal);
+      }
+    }
+  }
 }
 
 TEST_F(FormwizSheetTest, JoiningPathBox) {

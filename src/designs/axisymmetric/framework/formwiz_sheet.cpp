@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "base/catalogue.h"
@@ -358,11 +359,24 @@ bool sheet_integer_in_range(Session& session, int label, int value, float lower,
   return false;
 }
 
+namespace {
+
+// The sheet has rows 1 to 18 only: a caller naming another row would read
+// past the tables of their controls.
+std::size_t row_index(int row) {
+  if (row < 1 || row > kFormwizSheetRows)
+    throw std::out_of_range("Form-wiz sheet has no row " + std::to_string(row) + " (rows 1 to " +
+                            std::to_string(kFormwizSheetRows) + ")");
+  return static_cast<std::size_t>(row - 1);
+}
+
+}  // namespace
+
 int formwiz_row_label(int row) {
-  return kRowLabels[static_cast<std::size_t>(row - 1)];
+  return kRowLabels[row_index(row)];
 }
 int formwiz_row_edit(int row) {
-  return kRowEdits[static_cast<std::size_t>(row - 1)];
+  return kRowEdits[row_index(row)];
 }
 
 std::unique_ptr<Dialog> make_formwiz_sheet(Session& session) {

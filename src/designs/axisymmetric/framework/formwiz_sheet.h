@@ -31,7 +31,8 @@ inline constexpr int kActionCalculate = 3;
 inline constexpr int kActionCancel = -1;
 inline constexpr int kActionOther = -2;
 
-// Label and edit control of sheet row 1..18.
+// Label and edit control of sheet row 1..18; std::out_of_range, naming the
+// row, for another.
 int formwiz_row_label(int row);
 int formwiz_row_edit(int row);
 
