@@ -142,6 +142,14 @@ const Refused kRefused[] = {
     {"vessal3_angle_1e400.par", 0, Route::vessel,
      "Error Reading .PAR file vessal3_angle_1e400.par: Wind Angle (A 0-90) (record 14) is out "
      "of range, too large to read"},
+    // The material block's flag after a vessel that would wind: the file is
+    // refused as it is opened, and the sheet, with no design named, winds
+    // nothing.
+    {"vessal3_material_abc.par", 0, Route::vessel,
+     "Error Reading .PAR file vessal3_material_abc.par: Material data set (1) or not (0) "
+     "(record 29) is not a whole number"},
+    {"vessal3_material_2.par", 0, Route::vessel,
+     "Material data set (1) or not (0): Value out of range       0 :       1"},
     {"autofib_band_zero.par", 23, Route::batch,
      "invalid bandwidth: .00 - Band Width must be above 0 and at most 1000000"},
     // A station's angle beyond the hoop is refused as the file is read,

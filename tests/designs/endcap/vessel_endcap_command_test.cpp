@@ -230,7 +230,9 @@ TEST_F(VesselCommand, TheTextWindowNamesTheParameterFileSaved) {
 }
 
 // Files that do not read whole: what the text window and the boxes say, and
-// what the sheet then shows.
+// what the sheet then shows. A file that ends early keeps what it held; one
+// with a value there that does not read (the winding-material block's
+// among them) is refused, the sheet left as it stood.
 TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {
   const struct {
     const char* file;
@@ -247,14 +249,14 @@ TEST_F(VesselCommand, BadFilesKeepWhatReadBeforeTheFault) {
       {"letter_in_wind_angle.par", "",
        "Error Reading .PAR file letter_in_wind_angle.par: Wind Angle (A 0-90) (record 14) is not a "
        "number",
-       "100.000", "0.000", 0},
+       "0.000", "0.000", 0},
       {"another_design.par", "", "Invalid parametric file type", "0.000", "0.000", 0},
       {"surplus_values.par",
        "Parameter file holds 22 values and 6 options: only the first 20 and 5 are read", "",
        "100.000", "45.000", 4},
       {"material_cut_short.par", "",
-       "Error Reading .PAR file material_cut_short.par: Fibre tex (record 32) is missing",
-       "100.000", "45.000", 4},
+       "Error Reading .PAR file material_cut_short.par: Fibre tex (record 32) is missing", "0.000",
+       "0.000", 0},
       {"cap_type_outside_list.par", "", "", "100.000", "45.000", 1},
   };
   for (const auto& c : cases) {

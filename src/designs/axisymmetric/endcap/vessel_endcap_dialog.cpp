@@ -107,6 +107,9 @@ void save(Session& session, VesselParameters& v, Dialog& d) {
 void open(Session& session, VesselParameters& v, Dialog& d) {
   const int status = open_vessel_par_file(session, session.program.design_file_name, v);
   d.set_enabled(vessel_id::create_multihoop, status >= 0);
+  // Nothing read (the choice cancelled, or the file refused): the sheet
+  // stays as it stood.
+  if (status < 0) return;
   show_values(v, d);
   vessel_endcaps_controls(v, d);
 }

@@ -77,7 +77,8 @@ int read_vessel_values(Session& session, std::string_view file, RecordReader& ch
       return static_cast<int>(fault.record);
     if (shown) v.option(i) = value;
   }
-  read_par_material(session, file, in);
+  // A material block that does not read is refused there, named.
+  if (read_par_material(session, file, in) != 0) return kVesselMaterialRefused;
   // Values beyond the sheet's are skipped; the user learns that they were.
   if (reals > kVesselRealCount || options > kVesselOptionCount)
     text_window_write(session, "Parameter file holds " + std::to_string(reals) + " values and " +
@@ -97,11 +98,22 @@ int open_vessel_par_file(Session& session, std::string& design_name, VesselParam
   open_par_file(session, kNoQuestion, kTags, name, length, channel, status, index);
   if (status == kParTagUnreadable) report_par_read_error(session, name);
   if (status != 0) return -1;
-  design_name = name;
-  if (index == 0) return 1;
+  if (index == 0) {
+    design_name = name;
+    return 1;
+  }
+  // A value that is there but does not read refuses the file: the sheet
+  // and the design's name stay as they were, so that nothing is wound from
+  // it. A file that ends early keeps what it held before the end.
+  const VesselParameters before = v;
   ParReadFault fault;
-  if (read_vessel_values(session, name, channel, v, fault) != 0)
-    report_par_read_fault(session, name, fault);
+  const int read = read_vessel_values(session, name, channel, v, fault);
+  if (read > 0) report_par_read_fault(session, name, fault);
+  if (read == kVesselMaterialRefused || (read > 0 && fault.kind != ParValueFault::missing)) {
+    v = before;
+    return -1;
+  }
+  design_name = name;
   return 0;
 }
 
