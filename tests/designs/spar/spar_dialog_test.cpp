@@ -294,6 +294,54 @@ TEST_F(SparDialogTest, ABlankLineStopsTheReading) {
   EXPECT_TRUE(program.wrote("Line No 3"));
 }
 
+// A clearance mode or a rotation that is there but no whole number would
+// put the sheet on another entry than the file's: the file is refused by
+// its record and field, and no field of the sheet changes.
+TEST_F(SparDialogTest, AModeOrRotationThatIsNoWholeNumberRefusesTheFile) {
+  const struct {
+    const char* mode;
+    const char* rotation;
+    const char* refusal;
+  } cases[] = {
+      {"6a", "1", "Payout Clearance Mode (record 14) is not a whole number"},
+      {"6.0", "1", "Payout Clearance Mode (record 14) is not a whole number"},
+      {"abc", "-1", "Payout Clearance Mode (record 14) is not a whole number"},
+      {"                    6", "1", "Payout Clearance Mode (record 14) is not a whole number"},
+      {"2", "minus", "Mandrel rotation in + direction (record 16) is not a whole number"},
+      {"2", "-1.0", "Mandrel rotation in + direction (record 16) is not a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " / " + c.rotation);
+    program.clear_output();
+    program.host.dialog_host.boxes.clear();
+    ScratchFolder::write(program.folder / "odd.par",
+                         std::string("spar2\n0\n1000\n20\n-10\n0.0\n1010\n0.0\n25\n0.0\n12.5\n"
+                                     "sec.dxf\n200.0\n") +
+                             c.mode + "\n0.0\n" + c.rotation +
+                             "\n40\n300\n150\n100\n80\n0.8\n15\n");
+    std::string start, drawing;
+    int mode_before = -1, mode_entry = -1;
+    bool plus = false;
+    run(id::low_angle_end_plate, [&](platform::Dialog& d) {
+      d.user_set_text(id::start_x, "7");
+      d.set_checked(id::rotation_plus, false);
+      mode_before = d.selection(id::clearance_mode);
+      file("odd.par");
+      d.user_click(id::read_params);
+      start = d.text(id::start_x);
+      drawing = d.text(id::dxf_name);
+      mode_entry = d.selection(id::clearance_mode);
+      plus = d.checked(id::rotation_plus);
+      d.user_click(id::cancel);
+    });
+    EXPECT_TRUE(program.wrote(std::string("Error Reading .PAR file odd.par: ") + c.refusal));
+    EXPECT_EQ(start, "7");
+    EXPECT_EQ(drawing, "");
+    EXPECT_EQ(mode_entry, mode_before);
+    EXPECT_FALSE(plus);
+  }
+}
+
 TEST(SparClearanceModeLine, ReadAsTheSheetReadsIt) {
   const std::vector<std::pair<std::string, int>> cases{{"6", 6},
                                                        {"2", 2},

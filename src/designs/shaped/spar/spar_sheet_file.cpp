@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/session.h"
 #include "base/text_output.h"
@@ -44,6 +45,26 @@ int entry_of_digit(const platform::Control& list, char digit) {
   return -1;
 }
 
+// The first token of a line, up to a blank or a comma.
+std::string_view first_token(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::string_view token =
+      first == std::string_view::npos ? std::string_view() : line.substr(first);
+  return token.substr(0, token.find_first_of(" ,"));
+}
+
+// The name a refusal gives the field of a record the sheet reads as a whole
+// number, where the record holds none; empty when it reads (or the record
+// is text).
+std::string_view unreadable_field(int control, std::string_view line) {
+  int value = 0;
+  if (control == id::clearance_mode && !spar_clearance_mode_readable(line))
+    return "Payout Clearance Mode";
+  if (control == id::rotation_plus && !parse_list_integer(first_token(line), value))
+    return "Mandrel rotation in + direction";
+  return {};
+}
+
 void put_line(platform::Dialog& d, int control, std::string_view line) {
   if (control == id::clearance_mode) {
     const int mode = spar_clearance_mode_of(line);
@@ -52,10 +73,7 @@ void put_line(platform::Dialog& d, int control, std::string_view line) {
                                                                        : '0'));
   } else if (control == id::rotation_plus) {
     int value = 0;
-    const std::size_t first = line.find_first_not_of(' ');
-    const std::string_view token =
-        first == std::string_view::npos ? std::string_view() : line.substr(first);
-    const bool read = parse_list_integer(token.substr(0, token.find_first_of(" ,")), value);
+    const bool read = parse_list_integer(first_token(line), value);
     d.set_checked(control, !(read && value == -1));
   } else {
     d.set_text(control, platform::latin1_to_utf8(without_trailing_blanks(line)));
@@ -63,6 +81,17 @@ void put_line(platform::Dialog& d, int control, std::string_view line) {
 }
 
 }  // namespace
+
+bool spar_clearance_mode_readable(std::string_view line) {
+  line = line.substr(0, kModeColumns);
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == ',')) ++i;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
+  const std::size_t digits = i;
+  for (; i < line.size() && line[i] != ' ' && line[i] != ','; ++i)
+    if (line[i] < '0' || line[i] > '9') return false;
+  return i > digits;
+}
 
 int spar_clearance_mode_of(std::string_view line) {
   line = line.substr(0, kModeColumns);
@@ -87,19 +116,40 @@ void read_spar_sheet(Session& session, platform::Dialog& d, std::string_view tag
   RecordReader channel;
   open_par_file(session, kNoQuestion, tags, name, name_length, channel, status, index);
   if (status != 0 || index == 0) return;
+  // The records up to the end of the file or a blank line. A value there
+  // that the sheet cannot read as its field refuses the file by its record
+  // and field, the sheet left as it stood; a file that ends early (an
+  // older one) fills the fields it holds.
+  std::vector<std::string> lines;
+  int blank_record = 0;
   for (std::size_t r = 0; r < kRecords.size(); ++r) {
     std::string_view record;
     if (channel.read_record(record) != ReadStatus::ok) break;
     std::string_view line = record.substr(0, kLongestLine);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const int number = static_cast<int>(r) + 2;
     if (line.find_first_not_of(' ') == std::string_view::npos) {
-      warning_box_by_number(session, kMsgBlankLine);
-      text_window_write(session, "Line No " + int_to_text(static_cast<int>(r) + 2));
+      blank_record = number;
       break;
     }
-    put_line(d, kRecords[r], line);
+    const std::string_view field = unreadable_field(kRecords[r], line);
+    if (!field.empty()) {
+      channel.close();
+      ParReadFault fault;
+      fault.record = number;
+      fault.name = std::string(field);
+      fault.kind = ParValueFault::not_a_whole_number;
+      report_par_read_fault(session, name, fault);
+      return;
+    }
+    lines.emplace_back(line);
   }
   channel.close();
+  for (std::size_t r = 0; r < lines.size(); ++r) put_line(d, kRecords[r], lines[r]);
+  if (blank_record != 0) {
+    warning_box_by_number(session, kMsgBlankLine);
+    text_window_write(session, "Line No " + int_to_text(blank_record));
+  }
 }
 
 bool save_spar_sheet(Session& session, const platform::Dialog& d, std::string_view tag) {

@@ -13,7 +13,9 @@ struct Session;
 // clearance mode as the digit 0 or 6 and the rotation as "+1" or "-1".
 
 // Read Param's: a file chosen in the open dialog whose tag is tag fills the
-// fields line by line; a blank line stops the reading with message 208.
+// fields line by line; a blank line stops the reading with message 208. A
+// clearance mode or rotation there that is no whole number refuses the file
+// by its record and field, no field filled.
 void read_spar_sheet(Session& session, platform::Dialog& dialog, std::string_view tag);
 
 // Write Param's: saves the fields under a name chosen in the save dialog,
@@ -25,5 +27,7 @@ bool save_spar_sheet(Session& session, const platform::Dialog& dialog, std::stri
 // characters, after blanks and commas, ended by a blank, a comma or the
 // twentieth character; anything else there gives 0.
 int spar_clearance_mode_of(std::string_view line);
+// Whether that integer is there: not letters, a fraction or nothing.
+bool spar_clearance_mode_readable(std::string_view line);
 
 }  // namespace wyndra
