@@ -51,8 +51,7 @@ const BadFile kBadFiles[] = {
     {"mbd_mandrel_path.par", "Mandrel file name is not a bare name: ../FUZZ.MND"},
     {"mbd_value_over_field.par", "$MBD_YAW_RADIUS is longer than its field of 30 characters"},
     {"mbd_friction_zero.par",
-     "MBD_WIND_ANG must lie between 0 and 90, MBD_FRIC_COEF, MBD_ANGLE_STEP and MBD_BANDWIDTH "
-     "above 0"},
+     "MBD_FRIC_COEF must be a number above 0 and at most 1000000"},
     {"pipe_records_short.pay", "Point records do not match the header's point count"},
     {"pipe_letter_in_record.pay", "Point records do not match the header's point count"},
     {"pipe_no_records.pay", "Errors, Check Data"},

@@ -395,9 +395,10 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
       {"feed_override_above_two.par", "Error: 0.01>end feed over-ride> 2.0, value 1.0 set"},
       {"start_before_end_plane_1.par",
        "Error: end plane 1< xstart < xfinish < end plane 2 , not true"},
-      {"zero_arc_step.par", "Error: Minimum arc length around Section must be above 0"},
-      {"zero_band_width.par", "Error: Band Width must be above 0"},
-      {"hoop_wind_angle.par", "Error: 0 <= Wind Angle < 90, not true"},
+      {"zero_arc_step.par",
+       "Error: Minimum arc length around Section must be a number above 0 and at most 1000000"},
+      {"zero_band_width.par", "Error: Band Width must be a number above 0 and at most 1000000"},
+      {"hoop_wind_angle.par", "Error: Wind Angle must be a number from 0 to below 90"},
       {"drawing_in_another_folder.par", "DXF file name is not a bare name: ..\\sec.dxf"},
       {"drawing_is_the_runs_own_mandrel.par",
        "The DXF file run.mnd is this design's own output file: name another outline"},
@@ -419,9 +420,13 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
       {"shaft_radius_below_zero.par", "Error: Shaft Radius must be a number from 0 to 1000000"},
       {"shaft_length_below_zero.par", "Error: Shaft Length must be a number from 0 to 1000000"},
       {"dome_sections_below_zero.par",
-       "Error: No. Dome sections must be a number from 0 to 1000000"},
+       "Error: No. Dome sections must be a whole number from 0 to 62"},
+      {"dome_sections_beyond_the_mandrel_file.par",
+       "Error: No. Dome sections must be a whole number from 0 to 62"},
+      {"band_width_not_a_number.par",
+       "Error: Band Width is no number: it must be a number above 0 and at most 1000000"},
       {"feed_override_not_a_number.par",
-       "Error: End zone speed over-ride must be a number from 0.01 to 2.0"},
+       "Error: End zone speed over-ride is no number: it must be a number from 0.01 to 2.0"},
       {"shaft_radius_beyond_the_outline.par",
        "Error: Shaft Radius must be below the section's nearest point to the axis, 30.000"},
       {"wind_angle_turning_on_the_shaft.par",
@@ -452,6 +457,56 @@ TEST_F(SparGeneratorTest, BadFilesAreRefusedWithTheirMessage) {
   EXPECT_EQ(shaped_designer_state(session).spar.end_zone_feed, 1.0);
 }
 
+// A value its field cannot take is refused with one line naming the field
+// and the range the field takes (not a wider one), and saying so of a value
+// that is no number; nothing is written. The end domes' sections are held to
+// what the mandrel file has room for: 127 bands, of which the body and the
+// two shafts take three, leave 62 for each dome.
+TEST_F(SparGeneratorTest, AValueItsFieldCannotTakeIsRefusedNamingTheFieldAndItsRange) {
+  const struct {
+    int mode;
+    int record;
+    const char* value;
+    const char* said;
+  } cases[] = {
+      {4, 18, "99999", "Error: No. Dome sections must be a whole number from 0 to 62"},
+      {4, 18, "63", "Error: No. Dome sections must be a whole number from 0 to 62"},
+      {4, 9, "nan",
+       "Error: Band Width is no number: it must be a number above 0 and at most 1000000"},
+      {4, 9, "-25", "Error: Band Width must be a number above 0 and at most 1000000"},
+      {4, 4, "nan",
+       "Error: Minimum arc length around Section is no number: it must be a number above 0 and at "
+       "most 1000000"},
+      {4, 11, "nan", "Error: Wind Angle is no number: it must be a number from 0 to below 90"},
+      {4, 11, "90", "Error: Wind Angle must be a number from 0 to below 90"},
+      {4, 17, "-inf", "Error: Dome length is no number: it must be a number from 0 to 1000000"},
+      {4, 19, "nan", "Error: Shaft Radius is no number: it must be a number from 0 to 1000000"},
+      {4, 21, "nan",
+       "Error: Dwell Hold radius is no number: it must be a number from 0 to 1000000"},
+      {4, 22, "nan",
+       "Error: End zone speed over-ride is no number: it must be a number from 0.01 to 2.0"},
+      {5, 19, "inf",
+       "Error: Elliptal boss Dim B is no number: it must be a number from -1000000 to 1000000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " on line " + std::to_string(c.record));
+    std::map<int, std::string> changed{{c.record, c.value}};
+    if (c.mode == 5 && c.record != 18) changed[18] = "40";
+    const std::string name = "field" + std::to_string(c.record) + "_" + c.value;
+    EXPECT_EQ(run_fresh(name, par_text(changed), {}, c.mode), "");
+    std::vector<std::string> errors;
+    for (const auto& line : host.text.lines())
+      if (line.starts_with("Error")) errors.push_back(line);
+    EXPECT_EQ(errors, std::vector<std::string>{c.said});
+    EXPECT_TRUE(wrote("Spar winding finished"));
+    EXPECT_FALSE(std::filesystem::exists(folder / name / "run.MND"));
+  }
+  // The most sections the file holds room for are written.
+  EXPECT_NE(run_fresh("sections62", par_text({{18, "62"}})), "");
+  const auto mandrel = testing::text_lines(ScratchFolder::read(folder / "sections62" / "run.MND"));
+  ASSERT_GE(mandrel.size(), 3u);
+  EXPECT_EQ(std::stoi(mandrel[2]), 2 * 62 + 4);
+}
+
 // A run never reads its outline from the mandrel it is about to replace: the
 // mandrel of the run before (outline and envelope) stays as it was.
 // The boss of mode 5 takes only finite values of a size a machine winds.
@@ -461,7 +516,8 @@ TEST_F(SparGeneratorTest, ABossOfNoFiniteSizeIsRefused) {
     const char* value;
     const char* line;
   } cases[] = {
-      {23, "nan", "Error: Boss Rotation Angle must be a number from -1000000 to 1000000"},
+      {23, "nan",
+       "Error: Boss Rotation Angle is no number: it must be a number from -1000000 to 1000000"},
       {18, "1e300", "Error: Elliptal boss Dim A must be a number from -1000000 to 1000000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -43,7 +43,9 @@ constexpr int kTurnRecordInterval = 3;
 constexpr char kHoopPointRecord[] = "ANR08 ; previous point was hoop point";
 // Payout points a duct winding may have; more comes of a mistyped value.
 constexpr double kMostPoints = 2000000;
-constexpr double kMostFriction = 1000000;  // MBD_FRIC_COEF, as the pipe sheet takes it
+// MBD_FRIC_COEF, as the pipe sheet takes it: beyond it the duct's turns
+// would be of nothing.
+constexpr double kMostFriction = 1000000;
 
 // The parameters as the calculation reads them.
 struct Duct {
@@ -239,28 +241,36 @@ Outcome calculate(Session& session) {
     session.mandrel.mandrel_file_name.clear();
     return Outcome::ask_again;
   }
-  // Every real is a finite number; a dwell turns the mandrel on, never back.
+  // Every real is a finite number within what its row takes, each refusal
+  // naming the row and that range: the kernel divides by the wind angle,
+  // the friction, the step and the band width and steps by the angle (none
+  // may be 0; the payout's reader takes no band width of 0, one way or
+  // not), and a dwell turns the mandrel on, never back.
   const struct {
     const char* key;
     double value;
-    bool at_least_zero;
-  } reals[] = {{"MBD_WIND_ANG", d.alpha, false},
-               {"MBD_FRIC_COEF", d.mu, false},
-               {"MBD_BANDWIDTH", d.band_width, false},
-               {"MBD_ANGLE_STEP", d.angle_step, false},
-               {"MBD_START_ORIEN", d.start_orientation, false},
-               {"MBD_POS_START", d.start, false},
-               {"MBD_POS_END", d.finish, false},
-               {"MBD_END1_DWELL", d.dwell1, true},
-               {"MBD_END2_DWELL", d.dwell2, true}};
+    const char* range;  // what the row takes, or null for any finite number
+    bool holds;
+  } reals[] = {
+      {"MBD_WIND_ANG", d.alpha, "a number above 0 and below 90", d.alpha > 0 && d.alpha < 90},
+      {"MBD_FRIC_COEF", d.mu, "a number above 0 and at most 1000000",
+       d.mu > 0 && d.mu <= kMostFriction},
+      {"MBD_BANDWIDTH", d.band_width, "a number above 0", d.band_width > 0},
+      {"MBD_ANGLE_STEP", d.angle_step, "a number above 0", d.angle_step > 0},
+      {"MBD_START_ORIEN", d.start_orientation, nullptr, true},
+      {"MBD_POS_START", d.start, nullptr, true},
+      {"MBD_POS_END", d.finish, nullptr, true},
+      {"MBD_END1_DWELL", d.dwell1, "a number of 0 or more", d.dwell1 >= 0},
+      {"MBD_END2_DWELL", d.dwell2, "a number of 0 or more", d.dwell2 >= 0}};
   for (const auto& real : reals) {
     if (!std::isfinite(real.value)) {
       if (!too_large_to_read(session, real.key, real.value))
-        missing(session, std::string(real.key) + " must be a finite number");
+        missing(session, std::string(real.key) + " is no number" +
+                             (real.range ? std::string(": it must be ") + real.range : ""));
       return Outcome::ask_again;
     }
-    if (real.at_least_zero && real.value < 0) {
-      missing(session, std::string(real.key) + " cannot be negative");
+    if (!real.holds) {
+      missing(session, std::string(real.key) + " must be " + real.range);
       return Outcome::ask_again;
     }
   }
@@ -273,23 +283,10 @@ Outcome calculate(Session& session) {
     text_window_write(session, "data error MBD_RETURN_PATH=0 assumed");
     d.return_path = 0;
   }
-  // The kernel divides by these and steps by the angle: none may be 0. The
-  // payout's reader takes no band width of 0, one way or not.
-  if (!(d.alpha > 0 && d.alpha < 90) || !(d.mu > 0) || !(d.angle_step > 0) || !(d.band_width > 0)) {
-    missing(session,
-            "MBD_WIND_ANG must lie between 0 and 90, MBD_FRIC_COEF, MBD_ANGLE_STEP and "
-            "MBD_BANDWIDTH above 0");
-    return Outcome::ask_again;
-  }
   // The payout's band width is single-precision: a width it would hold as 0
   // is none.
   if (const std::string fault = single_field_fault("MBD_BANDWIDTH", d.band_width); !fault.empty()) {
     missing(session, fault + ": " + format_real("(G0.6)", d.band_width).value_or(""));
-    return Outcome::ask_again;
-  }
-  // Beyond the largest a pipe takes, the duct's turns would be of nothing.
-  if (d.mu > kMostFriction) {
-    missing(session, "MBD_FRIC_COEF must lie between 0 and 1000000");
     return Outcome::ask_again;
   }
   if (!set_clearance(session, d)) return Outcome::ask_again;

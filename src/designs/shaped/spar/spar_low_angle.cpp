@@ -26,6 +26,7 @@
 #include "designs/shaped/spar/spar_parameters.h"
 #include "mandrel/mandrel_commands.h"
 #include "mandrel/mandrel_reader.h"
+#include "mandrel/mandrel_state.h"
 #include "mandrel/mandrel_writer.h"
 #include "mandrel/point_database.h"
 #include "path/band_patterns.h"
@@ -78,6 +79,39 @@ std::string stem_with_dot(std::string_view name) {
                                        : std::string(name.substr(0, dot + 1));
 }
 
+// The end domes' sections the mandrel file holds room for: its bands are
+// the body's, each dome's and each shaft's.
+constexpr int kMostDomeSections = (kMaxSegments - 3) / 2;
+
+// A value and the range its field takes (ends included unless said).
+struct FieldRange {
+  const char* field;
+  double value;
+  double low;
+  double high = kLongest;
+  bool above_low = false;
+  bool below_high = false;
+  bool whole = false;
+
+  static std::string number(double v) {
+    return v == std::trunc(v) ? std::to_string(static_cast<long long>(v))
+                              : format_real("(G0)", v).value_or("?");
+  }
+  std::string range() const {
+    std::string text = whole ? "a whole number " : "a number ";
+    text += above_low ? "above " + number(low) + " and at most " : "from " + number(low) + " to ";
+    return text + (below_high ? "below " : "") + number(high);
+  }
+  // What is wrong with the value, or nothing.
+  std::string fault() const {
+    if (!std::isfinite(value)) return std::string(field) + " is no number: it must be " + range();
+    const bool over_low = above_low ? value > low : value >= low;
+    const bool under_high = below_high ? value < high : value <= high;
+    if (over_low && under_high) return {};
+    return std::string(field) + " must be " + range();
+  }
+};
+
 // The checks of the values read; each failure is said in the text window.
 bool values_hold(Session& session, int mode, const SparParameters& p) {
   int errors = 0;
@@ -85,7 +119,8 @@ bool values_hold(Session& session, int mode, const SparParameters& p) {
   // A value that is no number is refused as such: it is not set to 1.0 and
   // wound, as the message of a value out of range would say.
   if (!std::isfinite(feed)) {
-    say(session, "Error: End zone speed over-ride must be a number from 0.01 to 2.0");
+    say(session,
+        "Error: End zone speed over-ride is no number: it must be a number from 0.01 to 2.0");
     feed = 1.0;
     --errors;
   } else if (!(feed >= 0.01 && feed <= 2.0)) {
@@ -97,51 +132,42 @@ bool values_hold(Session& session, int mode, const SparParameters& p) {
     say(session, "Error: end plane 1< xstart < xfinish < end plane 2 , not true");
     --errors;
   }
-  // Every value is a finite number of a size a machine winds; a length
-  // beyond a kilometre comes of a mistyped value.
+  // Every value is a finite number of a size a machine winds (a length
+  // beyond a kilometre comes of a mistyped value), within what its field
+  // may take; each refusal names the field and that range, and says so of
+  // a value that is no number at all.
   const double hold_radius = session.payout.emitter.settings.clearance_distance;
-  // The end domes (and the boss arcs) reach out from the ends, and the
-  // domes close on a shaft: none of their lengths and radii is negative.
-  const double dome_least = mode == 4 ? 0 : -kLongest;
-  const struct {
-    const char* field;
-    double value;
-    double lowest;
-  } reals[] = {{"Mandrel Start X", p.xstart, -kLongest},
-               {"Mandrel Finish X", p.xfinish, -kLongest},
-               {"Minimum arc length around Section", p.min_arc, -kLongest},
-               {"End Plane X Pos 1", p.end_plane_1, -kLongest},
-               {"End Plane X Pos 2", p.end_plane_2, -kLongest},
-               {"Band Width", session.payout.band_width, -kLongest},
-               {"Wind Angle", p.wind_angle, -kLongest},
-               {"Payout Clearance", session.payout.file.payout_clearance, -kLongest},
-               {"Friction Mu", p.friction, -kLongest},
-               {"Dome length", p.dome_length, 0},
-               {"Shaft Radius", p.shaft_radius, dome_least},
-               {"Shaft Length", p.shaft_length, dome_least},
-               {"No. Dome sections", static_cast<double>(p.dome_sections), dome_least},
-               {"Elliptal boss Dim A", p.boss_a, -kLongest},
-               {"Elliptal boss Dim B", p.boss_b, -kLongest},
-               {"Envelope Vertex Offset", p.vertex_offset, -kLongest},
-               {"Dwell Hold radius", hold_radius, 0},
-               {"Boss Rotation Angle", p.boss_rotation * kDegreesPerRadian, -kLongest}};
-  for (const auto& real : reals) {
-    if (std::isfinite(real.value) && real.value >= real.lowest && real.value <= kLongest) continue;
-    say(session, std::string("Error: ") + real.field + " must be a number from " +
-                     (real.lowest == 0 ? "0" : "-1000000") + " to 1000000");
-    --errors;
+  std::vector<FieldRange> fields{
+      {"Mandrel Start X", p.xstart, -kLongest},
+      {"Mandrel Finish X", p.xfinish, -kLongest},
+      {"Minimum arc length around Section", p.min_arc, 0, kLongest, true},
+      {"End Plane X Pos 1", p.end_plane_1, -kLongest},
+      {"End Plane X Pos 2", p.end_plane_2, -kLongest},
+      {"Band Width", session.payout.band_width, 0, kLongest, true},
+      {"Wind Angle", p.wind_angle, 0, 90, false, true},
+      {"Payout Clearance", session.payout.file.payout_clearance, -kLongest},
+      {"Friction Mu", p.friction, -kLongest},
+      // The end domes (and the boss arcs) reach out from the ends.
+      {"Dome length", p.dome_length, mode == 4 ? 0 : -kLongest},
+      {"Dwell Hold radius", hold_radius, 0}};
+  if (mode == 4) {
+    // The domes close on a shaft; the mandrel file holds two sections of
+    // the body and each dome's sections and one more at each shaft's end
+    // as its bands.
+    fields.push_back({"Shaft Radius", p.shaft_radius, 0});
+    fields.push_back({"Shaft Length", p.shaft_length, 0});
+    fields.push_back({"No. Dome sections", static_cast<double>(p.dome_sections), 0,
+                      static_cast<double>(kMostDomeSections), false, false, true});
+  } else {
+    fields.push_back({"Elliptal boss Dim A", p.boss_a, -kLongest});
+    fields.push_back({"Elliptal boss Dim B", p.boss_b, -kLongest});
+    fields.push_back({"Envelope Vertex Offset", p.vertex_offset, -kLongest});
+    fields.push_back({"Boss Rotation Angle", p.boss_rotation * kDegreesPerRadian, -kLongest});
   }
-  // Values that would make a pass of no end, or no pass at all.
-  if (!(p.min_arc > 0)) {
-    say(session, "Error: Minimum arc length around Section must be above 0");
-    --errors;
-  }
-  if (!(session.payout.band_width > 0)) {
-    say(session, "Error: Band Width must be above 0");
-    --errors;
-  }
-  if (!(p.wind_angle >= 0 && p.wind_angle < 90)) {
-    say(session, "Error: 0 <= Wind Angle < 90, not true");
+  for (const FieldRange& field : fields) {
+    const std::string fault = field.fault();
+    if (fault.empty()) continue;
+    say(session, "Error: " + fault);
     --errors;
   }
   return errors == 0;
