@@ -269,7 +269,7 @@ TEST_F(MbdWindingTest, UnequalDwellsKeepThePatternClosed) {
   }
 }
 
-// The rotation the header states for a circuit, read from its third line.
+// The rotation the header states for its one pass, read from its third line.
 double header_rotation(const std::filesystem::path& pay) {
   std::ifstream in(pay);
   std::string line;
@@ -278,9 +278,10 @@ double header_rotation(const std::filesystem::path& pay) {
 }
 
 // A duct that repeats, by its return pass or by a band pattern, with dwells
-// of every kind: each circuit turns the mandrel by the rotation the header
-// states, as the records wind it (a return pass a whole number of turns),
-// and the circuits of a pattern together a whole number of turns. A circuit
+// of every kind: the file is one pass, and its records turn the mandrel by
+// the rotation the header states, each circuit by an equal share of it (a
+// return pass a whole number of turns), and the circuits of a pattern
+// together a whole number of turns. A circuit
 // is measured from where its helix leaves the start (the last record of
 // the stay at X 20) to where the next one's does, which takes in the next
 // circuit's start dwell in place of its own; the first circuit's dwell
@@ -323,8 +324,10 @@ TEST_F(MbdWindingTest, RepeatedCircuitsTurnWhatTheHeaderStates) {
                                          "ANR08 ; previous point was hoop point")) /
           2;
       ASSERT_GE(circuits, 1);
-      const double stated = std::fabs(header_rotation(program.folder / "duct.pay"));
-      EXPECT_NEAR(wound / circuits, stated, 0.05);
+      EXPECT_EQ(pay.passes, 1);
+      const double stated_pass = std::fabs(header_rotation(program.folder / "duct.pay"));
+      EXPECT_NEAR(wound, stated_pass, 0.05);
+      const double stated = stated_pass / circuits;
       if (one_way) {
         EXPECT_EQ(circuits, 1);
         continue;

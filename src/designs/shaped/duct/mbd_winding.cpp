@@ -453,12 +453,15 @@ Outcome calculate(Session& session) {
   if (!payout_points_fit(session, "the duct winding",
                          static_cast<double>(emitter.emitted_point_count)))
     return Outcome::done;
+  // The file is one pass of every circuit: it states the rotation they
+  // wind together.
+  const int circuits = path.no_passes;
   path.no_passes = 1;
   PayoutHeader header;
   header.no_passes = 1;
   header.clearance = emitter.settings.clearance_distance - R;
   header.band_width = static_cast<float>(d.band_width);
-  header.angt = static_cast<float>(F * d.direction);
+  header.angt = static_cast<float>(F * circuits * d.direction);
   header.point_count = emitter.emitted_point_count;
   header.mandrel_name = session.mandrel.mandrel_file_name;
   header.mesh_mandrel = 1;
