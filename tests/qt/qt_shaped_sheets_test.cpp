@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     Designs, QtShapedRuns,
     ::testing::Values(RunCase{309,
                               {"7", "2", "80", "100", "10", "100", "300", "10", "20", "15", "10",
-                               "0"},
+                               "5"},
                               true,
                               {"Continue", "Continue", "Payout files(s) created"},
                               {"job.PAR", "JOB.MND", "JOB.PAY", "JOB.FIB"}},

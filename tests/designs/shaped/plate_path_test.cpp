@@ -23,8 +23,8 @@ using testing::text_lines;
 using testing::Triple;
 
 // A plate 100 high, 300 long and 10 thick, wound at 80 degrees on both
-// faces: the fit makes the advance 4 band widths (wind angle 79.29), 4
-// circuits a pass.
+// faces from half a band width in: the fit makes the advance 4 band widths
+// (wind angle 79.29), 4 circuits a pass.
 PlateParameters plate() {
   PlateParameters p;
   p.NPT = 7;
@@ -38,7 +38,7 @@ PlateParameters plate() {
   p.CLRT = 20;
   p.CLRS = 15;
   p.CLREND = 10;
-  p.XSTART = 0;
+  p.XSTART = 5;  // the band's edge at the plate's end
   return p;
 }
 
@@ -337,41 +337,70 @@ TEST_F(PlatePathTest, NegativeStartCentresTheWinding) {
   }
 }
 
-// Whatever the plate's width, start or wind angle, every record's fibre
-// lies on the plate (between X 0 and PWID, as written), or the winding is
-// refused as too long and no payout is written.
-TEST_F(PlatePathTest, TheFibreNeverRunsOffThePlate) {
+// Whatever the plate's width, start or wind angle, every band lies on the
+// plate with both its edges, half a band width (along X, the way the bands
+// lie side by side) either side of its fibre, as written; or the winding is
+// refused as too long, naming where the edges would reach, and no payout
+// is written. The winding's reach is measured on a plate wide enough for it
+// (its fibre from lo to hi), and the widths tried are those where it comes
+// to fit: a millimetre either side of hi + BWID / 2 (of hi - lo + BWID,
+// centred), and starts at the band's half width, within it and beyond.
+TEST_F(PlatePathTest, TheBandNeverRunsOffThePlate) {
   int made = 0;
   int wound = 0;
   int refused = 0;
+  const auto in_fresh_folder = [&](PlateParameters& p) {
+    const std::filesystem::path fresh = folder / ("w" + std::to_string(++made));
+    std::filesystem::create_directory(fresh);
+    std::filesystem::current_path(fresh);
+    host.dialog_host.boxes.clear();
+    host.text = platform::fake::FakeTextWindow();
+    const int status = run(p);
+    std::filesystem::current_path(folder.path());
+    return std::pair{status, fresh};
+  };
   for (const float theta : {45.0f, -45.0f, 70.0f, -70.0f}) {
     for (const int iadv : {1, 2}) {
-      for (const float start : {20.0f, -1.0f}) {
-        for (float width = 150; width <= 700; width += 50) {
+      for (const float start : {20.0f, 5.0f, 3.0f, 0.0f, -1.0f}) {
+        PlateParameters wide = plate();
+        wide.THETA = theta;
+        wide.IADV = iadv;
+        wide.WLREQ = 200;
+        wide.PWID = 5000;
+        wide.XSTART = start;
+        const auto [wide_status, wide_folder] = in_fresh_folder(wide);
+        const float half = wide.BWID / 2;
+        if (start >= 0 && start < half) {
+          // The first band's edge lies before the plate's end on any plate.
+          EXPECT_EQ(wide_status, -1) << theta << " " << iadv << " " << start;
+          EXPECT_FALSE(std::filesystem::exists(wide_folder / "PLATE.PAY"));
+          continue;
+        }
+        ASSERT_EQ(wide_status, 1) << theta << " " << iadv << " " << start;
+        const auto wide_reach = x_reach(PayoutRecords::read(wide_folder / "PLATE.PAY"));
+        const double fits =
+            start < 0 ? wide_reach[1] - wide_reach[0] + wide.BWID : wide_reach[1] + half;
+        for (const double width : {fits - 1, fits + 1, fits + 200}) {
           SCOPED_TRACE(::testing::Message()
                        << theta << " " << iadv << " " << start << " " << width);
-          const std::filesystem::path fresh = folder / ("w" + std::to_string(++made));
-          std::filesystem::create_directory(fresh);
-          std::filesystem::current_path(fresh);
-          host.dialog_host.boxes.clear();
-          PlateParameters p = plate();
-          p.THETA = theta;
-          p.IADV = iadv;
-          p.WLREQ = 200;
-          p.PWID = width;
+          PlateParameters p = wide;
           p.XSTART = start;
-          if (run(p) == 1) {
+          p.PWID = static_cast<float>(width);
+          const auto [status, fresh] = in_fresh_folder(p);
+          EXPECT_EQ(status == 1, width > fits);
+          if (status == 1) {
             ++wound;
             // As far as single precision places the points.
             const auto reach = x_reach(PayoutRecords::read(fresh / "PLATE.PAY"));
-            EXPECT_GE(reach[0], -1e-5 * width);
-            EXPECT_LE(reach[1], width * (1 + 1e-5));
+            EXPECT_GE(reach[0] - half, -1e-5 * width);
+            EXPECT_LE(reach[1] + half, width * (1 + 1e-5));
           } else {
             ++refused;
             EXPECT_TRUE(boxed("Winding Is Too Long For The Plate, Generation Aborted"));
+            EXPECT_TRUE(said("The band's edges reach from X "));
             EXPECT_FALSE(std::filesystem::exists(fresh / "PLATE.PAY"));
+            EXPECT_FALSE(std::filesystem::exists(fresh / "PLATE.FIB"));
           }
-          std::filesystem::current_path(folder.path());
         }
       }
     }

@@ -80,7 +80,7 @@ TEST_F(ShapedSheetTest, PlateFromTheSheetToItsFilesShownInTheViewer) {
   const std::vector<std::string> par = text_lines(ScratchFolder::read(program.folder / "job.PAR"));
   ASSERT_EQ(par.size(), 13u);
   EXPECT_EQ(par[0], "PLATES1");
-  const std::vector<double> expected{7, 2, 80, 100, 10, 100, 300, 10, 20, 15, 10, 0};
+  const std::vector<double> expected{7, 2, 80, 100, 10, 100, 300, 10, 20, 15, 10, 5};
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(numbers_of(par[i + 1]), std::vector<double>{expected[i]}) << i;
   for (const char* name : {"JOB.PAY", "JOB.FIB", "JOB.MND"})
@@ -102,7 +102,7 @@ TEST_F(ShapedSheetTest, PlateReadsItsFileAndWriteWithoutSavingCalculates) {
 
   EXPECT_EQ(rows, (std::vector<std::string>{"7", "2", "80.00000", "100.0000", "10.00000",
                                             "100.0000", "300.0000", "10.00000", "20.00000",
-                                            "15.00000", "10.00000", "0.000000"}));
+                                            "15.00000", "10.00000", "5.000000"}));
   EXPECT_EQ(program.session.program.payout_file_name, "PLATE1.PAY");
   const PayoutRecords pay = PayoutRecords::read(program.folder / "PLATE1.PAY");
   EXPECT_EQ(pay.records.size(), 127u);

@@ -224,12 +224,20 @@ int plate_path(Session& session, const std::string& design_name, PlateParameters
 
   const float start_x = plate_start(session, envelope, p, f, centred);
   report_plate_fit(session, p, f);
-  // Every point of the fibre on the plate, as it is wound (to the single
+  // Every band on the plate, both its edges, as it is wound (to the single
   // precision of its steps: a hoop's return circuit ends where it began).
+  // The bands lie a band width apart along X, each reaching half of it
+  // either side of its fibre.
   const Reach reach = plate_reach(session, envelope, p, f, start_x);
   const float rounding = 1e-5f * p.PWID;
-  if (!(reach.low >= -rounding && reach.high <= p.PWID + rounding)) {
+  const float low = reach.low - p.BWID / 2;
+  const float high = reach.high + p.BWID / 2;
+  if (!(low >= -rounding && high <= p.PWID + rounding)) {
     files->keep();
+    text_window_write(
+        session, "The band's edges reach from X " + format_real("(F0.2)", low).value_or("?") +
+                     " to " + format_real("(F0.2)", high).value_or("?") +
+                     ", beyond the plate from 0 to " + format_real("(F0.2)", p.PWID).value_or("?"));
     warning_beep(session);
     warning_box_by_number(session, kMsgTooLong);
     return -1;
