@@ -284,9 +284,10 @@ TEST_F(ThicknessBuildUpTest, ScratchFileThatCannotBeWrittenFailsWithAMessage) {
 }
 
 // A band so wide that the path covers the mandrel in less than half a cycle
-// would make a payout of no cycles: it is refused by its name, typed in the
-// dialog or set by the design that calls the build-up, and nothing is left.
-TEST_F(ThicknessBuildUpTest, ABandTooWideForOneCycleIsRefusedByName) {
+// would make a payout of no cycles, one so narrow a payout of more cycles
+// than its file holds: either is refused by its name, typed in the dialog or
+// set by the design that calls the build-up, and nothing is left.
+TEST_F(ThicknessBuildUpTest, ABandTooWideOrTooNarrowForAPayoutIsRefusedByName) {
   struct Case {
     const char* typed;  // in the dialog; else set by the caller
     float width;
@@ -294,7 +295,10 @@ TEST_F(ThicknessBuildUpTest, ABandTooWideForOneCycleIsRefusedByName) {
                {"400", 0},
                {nullptr, 1e30f},
                {nullptr, 400},
-               {nullptr, std::numeric_limits<float>::infinity()}};
+               {nullptr, std::numeric_limits<float>::infinity()},
+               // so narrow that it needs more cycles than a payout file holds
+               {nullptr, 1e-3f},
+               {nullptr, 1e-30f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed ? c.typed : std::to_string(c.width));
     cylinder(50);

@@ -20,7 +20,6 @@
 #include "base/warnings.h"
 #include "graphics/drawing_primitives.h"
 #include "graphics/profile_view.h"
-#include "payout/payout_point_limit.h"
 #include "payout/payout_types.h"
 #include "payout/payout_writer.h"
 
@@ -257,7 +256,12 @@ void BILDUP(Session& session, int interactive, int& write_thk, int& write_th2, i
   // cycle gives no cycles to wind, nor a thickness; one so narrow that it
   // needs more cycles than a payout records gives no payout.
   if (whole_cycles > kMaxPayoutCircuits) {
-    refuse_circuit_count(session, static_cast<double>(whole_cycles));
+    show_error_text(session, std::string(kBandWidthField) + " " +
+                                 format_real("(G0.6)", band_width).value_or("") +
+                                 ": too narrow, the path covers the mandrel in " +
+                                 format_real("(G0.4)", cycles).value_or("") +
+                                 " cycles of it, more than the " +
+                                 std::to_string(kMaxPayoutCircuits) + " a payout file holds");
     return end_failed();
   }
   if (whole_cycles < 1) {
