@@ -85,10 +85,8 @@ class FileSave {
   int error() const { return error_; }
 
  private:
-  // What the buffer holds before it goes to the file: small enough that a
-  // fresh process maps no memory of its own for it (a megabyte cost a first
-  // run more in page faults than the extra calls of a large file).
-  static constexpr std::size_t kFlushSize = std::size_t{1} << 16;
+  // What the buffer holds before it goes to the file.
+  static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
   // write() where the buffer must grow or go to the file.
   void write_through(std::string_view bytes);
   void flush();

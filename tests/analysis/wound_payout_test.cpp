@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/numbers.h"
 #include "analysis/payout_creation/create_payout.h"
 #include "base/catalogue.h"
 #include "base/edit_format.h"
@@ -295,10 +296,10 @@ TEST_F(WoundPayoutTest, EveryEyeIsOnTheEnvelopeOrTheRunIsRefusedWithNothingWritt
         return found;
       };
       std::string text = "XRDATA\n0\n2\n0 50 0 0\n200 " +
-                         std::to_string(w.surface.r(200 / std::cos(w.surface.psi))) + " 0 0\n" +
+                         testing::to_text(w.surface.r(200 / std::cos(w.surface.psi))) + " 0 0\n" +
                          std::to_string(e.rows.size()) + "\n";
       for (const auto& [x, r] : e.rows)
-        text += std::to_string(x) + " " + std::to_string(r) + " 0 0\n";
+        text += testing::to_text(x) + " " + testing::to_text(r) + " 0 0\n";
       write("M.MND", text);
       load_mandrel("M.MND");
       for (const char* name : {"W.PAY", "W.THK", "W.TH2", "GROWN.MND"})
@@ -438,7 +439,7 @@ TEST_F(WoundPayoutTest, TheGrownMandrelIsTheMandrelPlusTheLaminateAtEachStation)
     for (const std::vector<double>& xs : profiles) {
       SCOPED_TRACE(::testing::Message() << w.name << " on " << xs.size() << " rows");
       std::string text = "XRDATA\n0\n" + std::to_string(xs.size()) + "\n";
-      for (const double x : xs) text += std::to_string(x) + " 50 0 0\n";
+      for (const double x : xs) text += testing::to_text(x) + " 50 0 0\n";
       write("P.MND", text + "2\n-500 300 0 0\n700 300 0 0\n");
       load_mandrel("P.MND");
       std::filesystem::remove(folder / "GROWN.MND");

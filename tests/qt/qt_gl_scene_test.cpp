@@ -306,6 +306,7 @@ TEST_F(QtGlScene, EveryPromptOfThe3DFamilyIsOwnedByIt) {
     session.graphics.gl3d.tools.selected_points[0] = {.point = 2};
     session.graphics.gl3d.tools.selected_point_count = 1;
     options->activateWindow();
+    QApplication::setActiveWindow(options);  // with no window manager to grant it
     ASSERT_TRUE(wait_until([&] { return options->isActiveWindow(); }, 10000));
     std::vector<std::string> owners;  // of each prompt, in turn
     std::vector<QString> answers = c.answers;
