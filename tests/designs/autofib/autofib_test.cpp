@@ -452,12 +452,6 @@ struct BadAutofib {
   double most = 0;
 };
 
-// The circuits of a band of width w that cover a circumference of radius r
-// crossed at angle degrees.
-double circuits_to_cover(double r, double degrees, double w) {
-  return 2 * std::numbers::pi * r * std::cos(degrees * std::numbers::pi / 180) / w;
-}
-
 const BadAutofib kBadFiles[] = {
     {"elements_too_few.par", "number of mandrel elements small: 15"},
     {"elements_too_many.par", "number of mandrel elements large: 6000"},
@@ -497,9 +491,10 @@ const BadAutofib kBadFiles[] = {
     // mandrel's circumference where the path is flattest, R 50 at its 45
     // degrees, which the path reaches within the 0.1 degree its solver
     // accepts on a first attempt: near 2 pi 50 cos 45 / 0.0001, 2,221,441.
-    {"band_width_too_fine.par", "Too many circuits, a payout file holds at most 99999: ",
-     std::floor(circuits_to_cover(50, 45.1, 0.0001)),
-     std::ceil(circuits_to_cover(50, 44.9, 0.0001))},
+    // The band width is named, with the cycles near 2,221,441 in four digits.
+    {"band_width_too_fine.par",
+     "Band-Width (BW) 0.100000E-3: too narrow, the path covers the mandrel in 0.2224E+7 cycles "
+     "of it, more than the 99999 a payout file holds"},
 };
 
 TEST_F(AutofibTest, EveryBadFileSaysWhatIsWrongAndFails) {
