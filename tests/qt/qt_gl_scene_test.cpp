@@ -53,6 +53,12 @@ class QtGlScene : public ::testing::Test {
     session.program.log.open(session.program.log_path);
     testing::load_cylinder_scene(session, folder_);
   }
+  // The 3D window's options dialog, none while it is not open.
+  DialogWindow* options_dialog() {
+    for (DialogWindow* w : host.qt_dialogs().modeless())
+      if (w->model().number() == kGraphicsOptionsDialog) return w;
+    return nullptr;
+  }
   ~QtGlScene() override {
     host.gl_window().close();
     settle();
@@ -193,9 +199,7 @@ TEST_F(QtGlScene, PlaysOnTheHostTimerAndPausesOnP) {
 TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
   advanced_graphics_build(session, 4);
   wait_posted_frame_shown();
-  DialogWindow* options = nullptr;
-  for (DialogWindow* w : host.qt_dialogs().modeless())
-    if (w->model().number() == kGraphicsOptionsDialog) options = w;
+  DialogWindow* options = options_dialog();
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->windowTitle(), "3D Graphics Options");
   // Beside the 3D window, where the screen has room.
@@ -256,9 +260,7 @@ TEST_F(QtGlScene, TheOptionsDialogDrivesThePlaybackAndRunsItsMenu) {
 TEST_F(QtGlScene, EveryPromptOfThe3DFamilyIsOwnedByIt) {
   advanced_graphics_build(session, 4);
   wait_posted_frame_shown();
-  DialogWindow* options = nullptr;
-  for (DialogWindow* w : host.qt_dialogs().modeless())
-    if (w->model().number() == kGraphicsOptionsDialog) options = w;
+  DialogWindow* options = options_dialog();
   ASSERT_NE(options, nullptr);
   QWidget* view = host.qt_gl_window().widget()->window();
   QWidget elsewhere;  // the window that becomes active between prompts
